@@ -1,0 +1,26 @@
+# mirefold_library(NAME DEPS...) builds src/NAME/*.cpp into the static library mirefold_NAME.
+# New source files are picked up without editing any CMake file.
+function(mirefold_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  add_library(mirefold_${name} STATIC ${sources})
+  target_include_directories(mirefold_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(mirefold_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# mirefold_test_suite(NAME) builds tests/NAME/*.cpp into NAME_tests against mirefold_NAME.
+function(mirefold_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE mirefold_${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    MIREFOLD_FIXTURES_DIR="${MIREFOLD_FIXTURES_DIR}"
+    MIREFOLD_CORPUS_DIR="${MIREFOLD_CORPUS_DIR}"
+    MIREFOLD_DEV_BIN="$<TARGET_FILE:mirefold-dev>")
+  add_dependencies(${name}_tests mirefold-dev)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mirefold::core {
+
+// Decodes the code point starting at byte `pos` and advances `pos` past it. Malformed bytes decode
+// as U+FFFD one byte at a time, so a scan over any input always moves forward.
+char32_t decode_utf8(std::string_view text, std::size_t& pos);
+
+void append_utf8(std::string& out, char32_t cp);
+
+// Number of UTF-16 code units the text would take (a character above U+FFFF counts 2). Stored-text
+// limits count in these units.
+std::size_t utf16_length(std::string_view text);
+
+// Largest byte offset <= `pos` that does not fall inside a UTF-8 sequence.
+std::size_t floor_char_boundary(std::string_view text, std::size_t pos);
+
+// Smallest byte offset >= `pos` that does not fall inside a UTF-8 sequence.
+std::size_t ceil_char_boundary(std::string_view text, std::size_t pos);
+
+// Byte offset reached after `units` UTF-16 units from the start, never splitting a character (a
+// character that would straddle the limit is left out).
+std::size_t byte_offset_for_utf16(std::string_view text, std::size_t units);
+
+}

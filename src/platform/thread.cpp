@@ -1,0 +1,49 @@
+#include "platform/thread.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace mirefold::platform {
+
+namespace {
+
+std::mutex& registry_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& registry()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+}
+
+void spawn_named(std::string name, std::function<void()> body)
+{
+    {
+        std::lock_guard lock(registry_mutex());
+        registry().push_back(name);
+    }
+    std::thread([name, body = std::move(body)] {
+        std::string os_name = name.substr(0, 15);
+        pthread_setname_np(pthread_self(), os_name.c_str());
+        body();
+        std::lock_guard lock(registry_mutex());
+        auto& names = registry();
+        if (auto it = std::find(names.begin(), names.end(), name); it != names.end())
+            names.erase(it);
+    }).detach();
+}
+
+std::vector<std::string> running_thread_names()
+{
+    std::lock_guard lock(registry_mutex());
+    return registry();
+}
+
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mirefold::platform {
+
+// Starts a detached worker thread with the given name. The OS name is cut to 15 bytes (Linux's
+// limit); the full name stays listed in running_thread_names() for display.
+void spawn_named(std::string name, std::function<void()> body);
+
+// Names of the workers started through spawn_named that are still running.
+std::vector<std::string> running_thread_names();
+
+}

@@ -1,0 +1,65 @@
+#include "registry.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace mirefold::dev {
+
+namespace {
+
+struct Entry {
+    std::string usage;
+    Subcommand run;
+};
+
+std::map<std::string, Entry>& commands()
+{
+    static std::map<std::string, Entry> table;
+    return table;
+}
+
+}
+
+Registrar::Registrar(std::string name, std::string usage, Subcommand run)
+{
+    commands()[std::move(name)] = Entry { std::move(usage), std::move(run) };
+}
+
+std::string read_stdin()
+{
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    return buffer.str();
+}
+
+bool read_file(const std::string& path, std::string& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    using namespace mirefold::dev;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || !commands().contains(args.front())) {
+        std::fprintf(stderr, "usage: mirefold-dev SUBCOMMAND ...\n");
+        for (auto const& [name, entry] : commands())
+            std::fprintf(stderr, "  %s\n", entry.usage.c_str());
+        return 2;
+    }
+    auto const& entry = commands().at(args.front());
+    return entry.run(std::span<const std::string>(args).subspan(1));
+}
