@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,17 @@ public:
     void* allocate(std::size_t size)
     {
         size = (size + 15) & ~std::size_t{15};
-        if (size > BLOCK_SIZE / 4) {
+        if (size > MAX_BLOCK_SIZE / 4) {
             blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
             return blocks_.back().get();
         }
-        if (!head_ || used_ + size > BLOCK_SIZE) {
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[BLOCK_SIZE]));
+        if (!head_ || used_ + size > block_size_) {
+            // Blocks grow with the input, so a short fragment costs one small allocation.
+            if (head_)
+                block_size_ = std::min(block_size_ * 2, MAX_BLOCK_SIZE);
+            while (block_size_ < size)
+                block_size_ *= 2;
+            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
             head_ = blocks_.back().get();
             used_ = 0;
         }
@@ -39,6 +45,7 @@ public:
     void reset()
     {
         blocks_.clear();
+        block_size_ = MIN_BLOCK_SIZE;
         head_ = nullptr;
         used_ = 0;
     }
@@ -50,7 +57,9 @@ public:
     static void gumbo_deallocate(void*, void*) {}
 
 private:
-    static constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+    static constexpr std::size_t MIN_BLOCK_SIZE = 4 * 1024;
+    static constexpr std::size_t MAX_BLOCK_SIZE = 1024 * 1024;
+    std::size_t block_size_ = MIN_BLOCK_SIZE;
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* head_ = nullptr;
     std::size_t used_ = 0;
