@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+
+#include <setjmp.h>
+#include <signal.h>
 
 namespace mirefold::core {
 
@@ -200,6 +205,47 @@ void append_raw_text_escaped(std::string_view raw, std::string& out)
     }
 }
 
+// gumbo asserts on some foreign-content input (for example
+// "<math><head><mi><table></table></i></math>"), and its assertions are compiled in. A failed
+// assertion raises SIGABRT; while this thread is inside gumbo the handler jumps back out of the
+// parse, whose memory all lives in the arena. Elsewhere the previous disposition applies.
+thread_local sigjmp_buf* t_parse_escape = nullptr;
+struct sigaction g_previous_abort {};
+
+void on_abort(int signal)
+{
+    if (t_parse_escape)
+        siglongjmp(*t_parse_escape, 1);
+    sigaction(SIGABRT, &g_previous_abort, nullptr);
+    std::raise(signal);
+}
+
+void install_abort_guard()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = on_abort;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGABRT, &action, &g_previous_abort);
+    });
+}
+
+// Nothing with a destructor lives in this frame, so jumping back into it is sound.
+GumboOutput* guarded_gumbo_parse(const GumboOptions* options, std::string_view html)
+{
+    install_abort_guard();
+    sigjmp_buf escape;
+    if (sigsetjmp(escape, 1) != 0) {
+        t_parse_escape = nullptr;
+        return nullptr;
+    }
+    t_parse_escape = &escape;
+    GumboOutput* output = gumbo_parse_with_options(options, html.data(), html.size());
+    t_parse_escape = nullptr;
+    return output;
+}
+
 struct Parsed {
     ParseArena arena;
     GumboOptions options = kGumboDefaultOptions;
@@ -214,7 +260,7 @@ void run_gumbo(Parsed& parsed, GumboTag context, std::string_view html)
     parsed.options.max_errors = 0;
     parsed.options.fragment_context = context;
     parsed.options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    parsed.output = gumbo_parse_with_options(&parsed.options, html.data(), html.size());
+    parsed.output = guarded_gumbo_parse(&parsed.options, html);
 }
 
 // The first HTML `noscript` element whose start tag begins at or after `from`, in source order.
@@ -274,7 +320,7 @@ void parse_into(Parsed& parsed, GumboTag context, std::string_view html, std::st
         return;
     }
     run_gumbo(parsed, context, html);
-    if (!contains_noscript(html))
+    if (!parsed.output || !contains_noscript(html))
         return;
     std::string current(html);
     std::size_t from = 0;
@@ -294,7 +340,28 @@ void parse_into(Parsed& parsed, GumboTag context, std::string_view html, std::st
         from = resume;
         parsed.arena.reset();
         run_gumbo(parsed, context, storage);
+        if (!parsed.output)
+            return;
     }
+}
+
+// What the input stream would deliver as characters: CR LF and CR become LF, NUL becomes U+FFFD.
+std::string text_of_unparsable(std::string_view html)
+{
+    std::string out;
+    out.reserve(html.size());
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        char c = html[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < html.size() && html[i + 1] == '\n')
+                ++i;
+        } else if (c == '\0')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+    return out;
 }
 
 HtmlNodes parse_with_context(GumboTag context, std::string_view html)
@@ -305,6 +372,11 @@ HtmlNodes parse_with_context(GumboTag context, std::string_view html)
     std::string storage;
     parse_into(parsed, context, html, storage);
     HtmlNodes out;
+    if (!parsed.output) {
+        // Input the parser cannot take is kept as text, so nothing in it can act as markup.
+        out.push_back(HtmlText{text_of_unparsable(html)});
+        return out;
+    }
     convert_dom_children(*parsed.output->root, out, 0);
     return out;
 }
