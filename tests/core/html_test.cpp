@@ -118,6 +118,8 @@ TEST(HtmlParse, ContextElement)
 {
     EXPECT_EQ(parse_html_fragment_in_context("p", "<tr><td>1</td></tr>"), (HtmlNodes{txt("1")}));
     EXPECT_EQ(parse_html_fragment_in_context("pre", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
+    EXPECT_EQ(parse_html_fragment_in_context("DIV", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
+    EXPECT_EQ(parse_html_fragment_in_context("not-a-tag", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
 }
 
 TEST(HtmlParse, TableFragment)
