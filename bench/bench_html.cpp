@@ -124,6 +124,13 @@ void BM_RipgrepCountOnPlainText(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// What starting a command through the shell costs, to read the ripgrep figure against.
+void BM_ShellSpawnBaseline(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system("rg --version > /dev/null"));
+}
+
 BENCHMARK(BM_SanitizeProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SanitizeEveryBlockParsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
@@ -131,6 +138,7 @@ BENCHMARK(BM_ManuscriptWordCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectSearchEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchCommonWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RipgrepCountOnPlainText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShellSpawnBaseline)->Unit(benchmark::kMillisecond);
 
 }
 
