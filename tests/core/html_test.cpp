@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace mirefold::core {
 
 // Readable failure output: the serialised form, with foreign elements marked.
@@ -102,6 +105,26 @@ TEST(HtmlParse, InputThatTripsTheParserBecomesText)
     const char* html = "<math><head><mi><table></table></i></math>\r\n";
     EXPECT_EQ(parse_html_fragment(html), (HtmlNodes{txt("<math><head><mi><table></table></i></math>\n")}));
     EXPECT_EQ(parse_html_fragment("<p>after</p>"), (HtmlNodes{el("p", {}, {txt("after")})}));
+}
+
+TEST(HtmlParse, ParsesOnManyThreadsAtOnce)
+{
+    // The abort guard is per thread: one thread's failed parse must not disturb another's.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                bool tripping = (i + t) % 2 == 0;
+                auto nodes = parse_html_fragment(tripping ? "<math><head><mi><table></table></i></math>" : "<p>x</p>");
+                bool as_expected = tripping ? nodes.size() == 1 && nodes[0].text() : nodes.size() == 1 && nodes[0].element();
+                if (!as_expected)
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(HtmlParseDeathTest, AbortOutsideTheParserStillEndsTheProcess)
