@@ -1,6 +1,7 @@
 #include "store/legacy.hpp"
 
 #include "core/utf8.hpp"
+#include "store/library_paths.hpp"
 
 #include <fmt/format.h>
 
@@ -34,16 +35,6 @@ bool next_is_valid(std::string_view text, std::size_t& pos, char32_t& cp)
     std::size_t start = pos;
     cp = core::decode_utf8(text, pos);
     return cp != 0xFFFD || text.substr(start, pos - start) == "\xEF\xBF\xBD";
-}
-
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t pos = 0;
-    char32_t cp = 0;
-    while (pos < text.size())
-        if (!next_is_valid(text, pos, cp))
-            return false;
-    return true;
 }
 
 std::vector<char16_t> utf16_units(std::string_view bytes, bool little_endian)

@@ -24,6 +24,8 @@ std::filesystem::path join_library_path(const std::filesystem::path& folder, std
 std::filesystem::path library_id_file(const std::filesystem::path& root, std::string_view folder,
     std::string_view id, std::string_view extension);
 
+bool is_valid_utf8(std::string_view text);
+
 // The text after a name's last full stop; a name whose only full stop is its first character, and
 // "..", have none.
 std::string_view file_extension(std::string_view name);
