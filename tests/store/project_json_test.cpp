@@ -1,3 +1,5 @@
+#include "core/json_read.hpp"
+#include "core/json_write.hpp"
 #include "store/project_json.hpp"
 #include "temp_folder.hpp"
 
@@ -33,4 +35,14 @@ TEST(OrderedProjectJson, TextThatIsNotUtf8FailsWithoutThrowing)
     value["projectName"] = std::string("\xFF");
     std::string out;
     EXPECT_FALSE(write_ordered_project_json(value, out));
+}
+
+TEST(OrderedProjectJson, ModelValueGivesTheStoredForm)
+{
+    const std::string golden = test::fixture("project-file.json");
+    auto project = core::project_from_json_ref(Json::parse(golden).at("project"));
+    ASSERT_TRUE(project) << project.error();
+    std::string out;
+    ASSERT_TRUE(write_ordered_project_json(core::project_to_json(*project), out));
+    EXPECT_EQ("{\"id\":\"proj-1\",\"revision\":7,\"project\":" + out + "}", golden);
 }
