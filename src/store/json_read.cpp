@@ -137,11 +137,6 @@ Result<StrictJson> parse_json_strict(std::string_view text, std::size_t max_dept
     return out;
 }
 
-bool is_json_integer(const Json& value)
-{
-    return value.is_number_integer();
-}
-
 Result<std::string> compact_json_text(const Json& value)
 {
     try {

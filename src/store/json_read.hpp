@@ -28,9 +28,6 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 127;
 // error is the reader's own text.
 [[nodiscard]] Result<StrictJson> parse_json_strict(std::string_view text, std::size_t max_depth = MAX_JSON_DEPTH);
 
-// An integer written without fraction or exponent.
-bool is_json_integer(const Json& value);
-
 // Compact JSON text with minimal escapes; a string that is not valid UTF-8 is an error.
 [[nodiscard]] Result<std::string> compact_json_text(const Json& value);
 

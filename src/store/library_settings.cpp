@@ -212,8 +212,9 @@ std::string kept_aside_settings_name(const std::filesystem::path& root)
     std::string stem = fmt::format("settings.unreadable-{:%Y%m%d-%H%M%S}", now);
     std::string name = stem + ".json";
     for (int n = 2;; ++n) {
+        // A name the system cannot look up is taken; the rename then reports the failure.
         auto kind = platform::entry_kind(join_library_path(root, name), platform::FollowLinks::No);
-        if (kind && !*kind)
+        if (!kind || !*kind)
             return name;
         name = fmt::format("{}-{}.json", stem, n);
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace mirefold;
 using namespace mirefold::store;
 using mirefold::test::TempFolder;
@@ -119,4 +121,23 @@ TEST(LibraryPaths, Extensions)
     EXPECT_EQ(file_extension(".."), "");
     EXPECT_EQ(file_extension("a."), "");
     EXPECT_EQ(file_extension("tmp-0123"), "");
+}
+
+TEST(AtomicWrite, ConcurrentWritesToOneTargetEndWithOneWholeContent)
+{
+    TempFolder tmp;
+    auto target = tmp / "shared.bin";
+    const std::string a(100'000, 'a');
+    const std::string b(150'000, 'b');
+    auto writer = [&](const std::string& bytes) {
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(write_file_atomic(target, bytes));
+    };
+    std::thread first(writer, std::cref(a));
+    std::thread second(writer, std::cref(b));
+    first.join();
+    second.join();
+    auto content = test::read_bytes(target);
+    EXPECT_TRUE(content == a || content == b);
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "shared.bin" });
 }
