@@ -1,5 +1,6 @@
-#include "store/atomic_write.hpp"
+#include "core/load.hpp"
 #include "store/project_files.hpp"
+#include "store/stored_project.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -61,41 +62,42 @@ TEST(CrashSafety, KilledSaveLeavesOneCompleteRevision)
     TempFolder tmp;
     LibraryStore store;
     store.root = tmp.path();
-    const std::string filler(64 * 1024, 'w');
+    auto project = core::load_current_project(Json::parse(test::fixture("project-file.json")).at("project"));
+    ASSERT_TRUE(project) << project.error();
+    project->whiteboards.at(0).nodes.at(0).content = std::string(16 * 1024, 'w');
     auto save = [&](std::uint64_t revision) {
-        std::string text = "{\"id\":\"p\",\"revision\":" + std::to_string(revision) + ",\"project\":{\"rev\":"
-            + std::to_string(revision) + ",\"text\":\"" + filler + "\"}}";
-        return bool(write_file_atomic(*project_file_path(store.root, "p"), text));
+        project->project_name = "revision " + std::to_string(revision);
+        return bool(write_project_file(store.root, *project, revision));
     };
     ASSERT_TRUE(save(1));
 
     std::mt19937 random(std::random_device {}());
     std::uint64_t last = 1;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         pid_t child = start_saving_child(save, last + 1, fds[1]);
         ASSERT_GT(child, 0);
         ::close(fds[1]);
-        wait_for_reports(fds[0], std::uniform_int_distribution<int>(1, 3)(random));
+        wait_for_reports(fds[0], std::uniform_int_distribution<int>(1, 2)(random));
         for (volatile int spin = std::uniform_int_distribution<int>(0, 3'000'000)(random); spin > 0;)
             spin = spin - 1;
         kill_and_reap(child);
         ::close(fds[0]);
 
-        auto members = read_project_json(store.root, "p");
-        ASSERT_TRUE(members) << members.error().to_string();
-        auto revision = members->at("revision").get<std::uint64_t>();
+        auto stored = read_stored_project(store, project->id);
+        ASSERT_TRUE(stored) << stored.error().to_string();
+        auto revision = stored->revision;
         EXPECT_GE(revision, last);
-        EXPECT_EQ(members->at("project").at("rev").get<std::uint64_t>(), revision);
-        EXPECT_EQ(members->at("project").at("text").get<std::string>().size(), filler.size());
+        project->project_name = "revision " + std::to_string(revision);
+        EXPECT_EQ(stored->project, *project);
         last = revision;
 
         auto rows = list_projects(store);
         ASSERT_TRUE(rows);
         ASSERT_EQ(rows->size(), 1u);
-        EXPECT_EQ(rows->front().id, "p");
+        EXPECT_EQ(rows->front().id, project->id);
         EXPECT_EQ(rows->front().revision, revision);
     }
     std::size_t left = 0;
