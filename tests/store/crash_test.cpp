@@ -81,7 +81,7 @@ TEST(CrashSafety, KilledSaveLeavesOneCompleteRevision)
         ASSERT_GT(child, 0);
         ::close(fds[1]);
         wait_for_reports(fds[0], std::uniform_int_distribution<int>(1, 2)(random));
-        for (volatile int spin = std::uniform_int_distribution<int>(0, 3'000'000)(random); spin > 0;)
+        for (volatile int spin = std::uniform_int_distribution<int>(0, 12'000'000)(random); spin > 0;)
             spin = spin - 1;
         kill_and_reap(child);
         ::close(fds[0]);
