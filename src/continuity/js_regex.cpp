@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "continuity/alternation.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::continuity {
@@ -158,21 +159,22 @@ struct Regex::Subject {
 
 struct RegexBuilder {
     // Compiles an engine pattern; on failure gives the engine's error text.
-    static Result<RegexPtr> build(std::string pattern, Dialect dialect, std::uint32_t limit)
+    static Result<RegexPtr> build(std::string pattern, Dialect dialect, std::uint32_t limit, bool factor = true)
     {
         const auto& contexts = compile_contexts();
+        const std::string factored = factor ? factor_alternations(pattern) : pattern;
         auto re = std::shared_ptr<Regex>(new Regex());
         re->match_limit_ = limit;
         int code = 0;
         PCRE2_SIZE offset = 0;
-        auto* code8 = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(),
+        auto* code8 = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(factored.data()), factored.size(),
                                       compile_options(dialect), &code, &offset,
                                       dialect == Dialect::js ? contexts.js8 : contexts.reader8);
         if (code8 != nullptr) {
             re->code8_ = code8;
             pcre2_jit_compile_8(code8, PCRE2_JIT_COMPLETE);
         } else if (code == PATTERN_TOO_LARGE) {
-            std::u32string wide = to_utf32(pattern);
+            std::u32string wide = to_utf32(factored);
             auto* code32 = pcre2_compile_32(reinterpret_cast<PCRE2_SPTR32>(wide.data()), wide.size(),
                                             compile_options(dialect), &code, &offset,
                                             dialect == Dialect::js ? contexts.js32 : contexts.reader32);
@@ -691,6 +693,11 @@ Result<RegexPtr> compile_reader_regex(std::string_view source)
     if (!t)
         return fail(t.error());
     return RegexBuilder::build(std::move(*t), Dialect::reader, READER_BACKTRACK_LIMIT);
+}
+
+Result<RegexPtr> compile_engine_pattern(std::string pattern, bool factor)
+{
+    return RegexBuilder::build(std::move(pattern), Dialect::reader, READER_BACKTRACK_LIMIT, factor);
 }
 
 RegexPtr compile_reader_regex_or_die(std::string_view source, std::string_view what)
