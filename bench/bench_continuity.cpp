@@ -139,7 +139,9 @@ std::string name_placeholder(std::size_t count, std::size_t length)
     std::string joined;
     for (const auto& n : names)
         joined += (joined.empty() ? "" : "|") + caseless(n);
-    return "(?<![\\p{L}\\p{N}])(?:" + joined + "|" + std::string(GENERIC_NAME_PATTERN) + ")(?![\\p{L}\\p{N}])";
+    std::string out = "(?<![\\p{L}\\p{N}])(?:";
+    out.append(joined).append("|").append(GENERIC_NAME_PATTERN).append(")(?![\\p{L}\\p{N}])");
+    return out;
 }
 
 std::string parent_template(const std::string& name)

@@ -180,8 +180,9 @@ struct RegexBuilder {
                                             dialect == Dialect::js ? contexts.js32 : contexts.reader32);
             if (code32 == nullptr)
                 return fail(engine_error_text(code));
+            // No JIT here: for patterns this large its compile time and code size outweigh the gain
+            // once long alternations are factored.
             re->code32_ = code32;
-            pcre2_jit_compile_32(code32, PCRE2_JIT_COMPLETE);
         } else {
             return fail(engine_error_text(code));
         }
