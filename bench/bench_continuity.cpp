@@ -137,8 +137,11 @@ std::string name_placeholder(std::size_t count, std::size_t length)
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
     std::string joined;
-    for (const auto& n : names)
-        joined += (joined.empty() ? "" : "|") + caseless(n);
+    for (const auto& n : names) {
+        if (!joined.empty())
+            joined += '|';
+        joined += caseless(n);
+    }
     std::string out = "(?<![\\p{L}\\p{N}])(?:";
     out.append(joined).append("|").append(GENERIC_NAME_PATTERN).append(")(?![\\p{L}\\p{N}])");
     return out;

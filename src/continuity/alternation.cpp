@@ -172,6 +172,17 @@ std::string emit(const std::vector<const Alternative*>& alts, std::size_t depth,
     return wrap ? out + ")" : out;
 }
 
+std::string join_pieces(const std::vector<std::string>& pieces)
+{
+    std::string out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0)
+            out += '|';
+        out += pieces[k];
+    }
+    return out;
+}
+
 std::string factor_body(const std::vector<std::string>& pieces)
 {
     std::vector<Alternative> alts(pieces.size());
@@ -181,10 +192,7 @@ std::string factor_body(const std::vector<std::string>& pieces)
     }
     const auto plain = std::count_if(alts.begin(), alts.end(), [](const Alternative& a) { return !a.opaque; });
     if (static_cast<std::size_t>(plain) < FACTOR_MIN_ALTERNATIVES) {
-        std::string out;
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            out += (k > 0 ? "|" : "") + pieces[k];
-        return out;
+        return join_pieces(pieces);
     }
     std::vector<const Alternative*> refs;
     for (const auto& a : alts)
@@ -219,10 +227,7 @@ public:
         }
         if (rewrite && pieces.size() >= FACTOR_MIN_ALTERNATIVES)
             return factor_body(pieces);
-        std::string out;
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            out += (k > 0 ? "|" : "") + pieces[k];
-        return out;
+        return join_pieces(pieces);
     }
 
     std::size_t position() const { return i_; }

@@ -43,7 +43,7 @@ TEST(FactorAlternations, MatchesExactlyAsTheUnfactoredPattern)
         }
         std::string joined;
         for (std::size_t k = 0; k < words.size(); ++k)
-            joined += (k ? "|" : "") + words[k];
+            joined.append(k ? "|" : "").append(words[k]);
         std::string pattern = wrappers[rng() % wrappers.size()];
         pattern.replace(pattern.find("{}"), 2, joined);
         auto plain = compile_engine_pattern(pattern, false);

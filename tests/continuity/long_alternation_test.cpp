@@ -84,7 +84,7 @@ TEST(LongAlternation, ReaderNameListsOfManyThousandNames)
         names.push_back(name_for(i, 16));
     std::string joined;
     for (const auto& n : names)
-        joined += (joined.empty() ? "" : "|") + n;
+        joined.append(joined.empty() ? "" : "|").append(n);
     auto re = compile_reader_regex("\\b(?P<name>" + joined + ")\\b (?i:died|was killed)");
     ASSERT_TRUE(re.has_value()) << re.error();
     EXPECT_TRUE((*re)->wide());
