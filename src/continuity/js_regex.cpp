@@ -520,11 +520,11 @@ private:
 
     Result<ClassNode> expression()
     {
-        auto lhs = MF_TRY(set(true));
+        auto lhs = MF_TRY(nonempty_set(true));
         while (at_op()) {
             const char op = s_[i_];
             i_ += 2;
-            auto rhs = MF_TRY(set(false));
+            auto rhs = MF_TRY(nonempty_set(false));
             ClassNode node;
             node.kind = ClassNode::Kind::op;
             node.op = op;
@@ -533,6 +533,14 @@ private:
             lhs = std::move(node);
         }
         return lhs;
+    }
+
+    Result<ClassNode> nonempty_set(bool first_in_bracket)
+    {
+        auto node = MF_TRY(set(first_in_bracket));
+        if (node.items.empty() && node.children.empty())
+            return fail("empty character class");
+        return node;
     }
 
     // One literal or escape as engine class text.

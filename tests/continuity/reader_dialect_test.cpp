@@ -78,6 +78,8 @@ TEST(ReaderDialect, NamedGroupsAndErrors)
     ASSERT_FALSE(bad.has_value());
     EXPECT_FALSE(bad.error().empty());
     EXPECT_FALSE(compile_reader_regex("[a-").has_value());
+    EXPECT_FALSE(compile_reader_regex("[a--]").has_value());
+    EXPECT_FALSE(compile_reader_regex("[&&a]").has_value());
 }
 
 }
