@@ -10,13 +10,13 @@ namespace mirefold::checkers {
 const Regex& reader_sentence_pattern()
 {
     static const auto re =
-        continuity::compile_reader_regex_or_die(R"re([^.!?]+[.!?]*['"”’]*[\s\x1c-\x1f]*)re", "reader_sentence_pattern");
+        continuity::compile_reader_regex_or_die(READER_SENTENCE_SOURCE, "reader_sentence_pattern");
     return *re;
 }
 
 const Regex& judge_sentence_pattern()
 {
-    static const auto re = continuity::compile_reader_regex_or_die(R"re([^.!?]+[.!?]*['"”’]*\s*)re", "judge_sentence_pattern");
+    static const auto re = continuity::compile_reader_regex_or_die(JUDGE_SENTENCE_SOURCE, "judge_sentence_pattern");
     return *re;
 }
 
@@ -168,6 +168,22 @@ std::string_view hit_sentence_text(const std::vector<ReaderChapter>& chapters, s
     const std::string& text = chapters.at(chapter).passages.at(passage);
     const Span s = hit_sentence_range(chapters, chapter, passage, offset);
     return std::string_view(text).substr(s.start, s.end - s.start);
+}
+
+std::size_t chapter_word_count(const std::vector<ReaderChapter>& chapters)
+{
+    std::size_t words = 0;
+    for (const auto& chapter : chapters) {
+        for (const auto& text : chapter.passages) {
+            bool in_word = false;
+            for (std::size_t pos = 0; pos < text.size();) {
+                const bool space = reader_space(core::decode_utf8(text, pos));
+                words += !space && !in_word;
+                in_word = !space;
+            }
+        }
+    }
+    return words;
 }
 
 std::string pair_excerpt(const std::vector<ReaderChapter>& chapters, std::size_t chapter, std::size_t passage,

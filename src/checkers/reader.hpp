@@ -48,6 +48,9 @@ struct SentenceSpan {
 
 inline constexpr std::size_t EXCERPT_BUDGET = 450;
 
+inline constexpr std::string_view READER_SENTENCE_SOURCE = R"re([^.!?]+[.!?]*['"”’]*[\s\x1c-\x1f]*)re";
+inline constexpr std::string_view JUDGE_SENTENCE_SOURCE = R"re([^.!?]+[.!?]*['"”’]*\s*)re";
+
 // A run of non-terminal characters, its terminal marks, closing quotes and trailing space.
 const Regex& reader_sentence_pattern();
 // The same without U+001C to U+001F in the trailing run.
@@ -75,6 +78,9 @@ Span hit_sentence_range(const std::vector<ReaderChapter>& chapters, std::size_t 
                         std::size_t offset);
 std::string_view hit_sentence_text(const std::vector<ReaderChapter>& chapters, std::size_t chapter,
                                    std::size_t passage, std::size_t offset);
+
+// Words over every passage of every chapter: maximal runs of characters that are not reader space.
+std::size_t chapter_word_count(const std::vector<ReaderChapter>& chapters);
 
 // A pair's excerpt: the standard cut around a hit's first offset, as an owned text.
 std::string pair_excerpt(const std::vector<ReaderChapter>& chapters, std::size_t chapter, std::size_t passage,

@@ -177,8 +177,8 @@ std::vector<Span> trimmed_ranges(std::string_view text, const std::vector<Span>&
 std::vector<BuiltInReaderPattern> reader_pattern_sources()
 {
     std::vector<BuiltInReaderPattern> out = {
-        {"reader_sentence_pattern", R"re([^.!?]+[.!?]*['"”’]*[\s\x1c-\x1f]*)re"},
-        {"judge_sentence_pattern", R"re([^.!?]+[.!?]*['"”’]*\s*)re"},
+        {"reader_sentence_pattern", std::string(READER_SENTENCE_SOURCE)},
+        {"judge_sentence_pattern", std::string(JUDGE_SENTENCE_SOURCE)},
         {"linker_sentence_end_pattern", std::string(LINKER_SENTENCE_END)},
         {"linker_sentence_break_pattern", std::string(LINKER_SENTENCE_BREAK)},
         {"linker_pronoun_pattern", std::string(LINKER_PRONOUN)},

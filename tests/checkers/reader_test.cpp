@@ -111,6 +111,8 @@ TEST(HitSpans, SentenceHoldingTheOffsetOrTheWholePassage)
     EXPECT_EQ(hit_sentence_range(chapters, 0, 0, 21), (Span{20, 28}));
     EXPECT_EQ(hit_sentence_range(chapters, 0, 0, 1), (Span{0, 28}));
     EXPECT_EQ(pair_excerpt(chapters, 0, 0, 8), "Mr. Brown died. He rose.");
+    const std::vector<ReaderChapter> two = {{{"One two\x1ethree", "  "}}, {{"\u00a0four\u3000five. "}}};
+    EXPECT_EQ(chapter_word_count(two), 5u);
 }
 
 TEST(AlignWordChars, KeepsOffsetsAndMakesWordBoundariesFollowLettersAndNumbers)
