@@ -1,0 +1,187 @@
+// The fact pattern table over a ~150k-word manuscript, beside one pass of a single simple pattern, and
+// the cost of the scan's largest name alternations.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "continuity/fact_patterns.hpp"
+#include "continuity/js_regex.hpp"
+
+using namespace mirefold::continuity;
+
+namespace {
+
+constexpr std::size_t MANUSCRIPT_WORDS = 150'000;
+
+// Paragraphs of the corpus novels, in file-name order, until the word budget is spent.
+const std::vector<std::string>& manuscript()
+{
+    static const std::vector<std::string> passages = [] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(MIREFOLD_CORPUS_DIR))
+            if (entry.path().extension() == ".txt")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> out;
+        std::size_t words = 0;
+        for (const auto& file : files) {
+            std::ifstream in(file);
+            std::string line, paragraph;
+            auto flush = [&] {
+                if (!paragraph.empty() && words < MANUSCRIPT_WORDS) {
+                    std::istringstream count(paragraph);
+                    std::string w;
+                    while (count >> w)
+                        ++words;
+                    out.push_back(std::move(paragraph));
+                }
+                paragraph.clear();
+            };
+            while (std::getline(in, line)) {
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    flush();
+                else
+                    paragraph += (paragraph.empty() ? "" : " ") + line;
+            }
+            flush();
+            if (words >= MANUSCRIPT_WORDS)
+                break;
+        }
+        return out;
+    }();
+    return passages;
+}
+
+std::size_t manuscript_bytes()
+{
+    std::size_t n = 0;
+    for (const auto& p : manuscript())
+        n += p.size();
+    return n;
+}
+
+std::size_t run_over_manuscript(const Regex& re)
+{
+    std::size_t hits = 0;
+    for (const auto& passage : manuscript())
+        hits += re.captures_all(passage).size();
+    return hits;
+}
+
+void BM_FactTableOverManuscript(benchmark::State& state)
+{
+    for (const auto& entry : fact_pattern_table())
+        entry.accessor();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        for (const auto& entry : fact_pattern_table())
+            hits += run_over_manuscript(entry.accessor());
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["patterns"] = static_cast<double>(fact_pattern_table().size());
+    state.counters["passages"] = static_cast<double>(manuscript().size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * manuscript_bytes()));
+}
+BENCHMARK(BM_FactTableOverManuscript)->Unit(benchmark::kMillisecond);
+
+void BM_SimplePatternOverManuscript(benchmark::State& state)
+{
+    const RegexPtr re = compile_js_regex("\\bthe\\b", "");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_over_manuscript(*re));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * manuscript_bytes()));
+}
+BENCHMARK(BM_SimplePatternOverManuscript)->Unit(benchmark::kMillisecond);
+
+// One row per fact pattern, to see which ones dominate.
+void BM_EachFactPattern(benchmark::State& state)
+{
+    const auto& entry = fact_pattern_table().at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(std::string(entry.name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_over_manuscript(entry.accessor()));
+}
+BENCHMARK(BM_EachFactPattern)->DenseRange(0, 68)->Unit(benchmark::kMillisecond);
+
+std::string caseless(std::string_view name)
+{
+    std::string out;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z')
+            out += std::string("(?:") + c + "|" + char(c - 32) + ")";
+        else if (c >= 'A' && c <= 'Z')
+            out += std::string("(?:") + char(c + 32) + "|" + c + ")";
+        else
+            out += escape_regex_meta(std::string(1, c));
+    }
+    return out;
+}
+
+// `count` distinct capitalised names of about `length` letters, as the scan's NAME placeholder.
+std::string name_placeholder(std::size_t count, std::size_t length)
+{
+    std::mt19937 rng(7);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string n(1, static_cast<char>('A' + rng() % 26));
+        const std::size_t len = length > 6 ? length - rng() % 4 : length;
+        while (n.size() < len)
+            n += static_cast<char>('a' + rng() % 26);
+        names.push_back(n + std::to_string(i % 10));
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+    std::string joined;
+    for (const auto& n : names) {
+        if (!joined.empty())
+            joined += '|';
+        joined += caseless(n);
+    }
+    std::string out = "(?<![\\p{L}\\p{N}])(?:";
+    out.append(joined).append("|").append(GENERIC_NAME_PATTERN).append(")(?![\\p{L}\\p{N}])");
+    return out;
+}
+
+std::string parent_template(const std::string& name)
+{
+    return "((?:" + name + "['’]s|\\b(?:his|her|their)\\b))\\s+(?:(biological|adoptive|step)\\s+)?(father|dad|mother|"
+           "mum|mom)\\s+(?:is|was)\\s+(" + name + ")";
+}
+
+void BM_CompileNameTemplate(benchmark::State& state)
+{
+    const std::string source =
+        parent_template(name_placeholder(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    for (auto _ : state) {
+        RegexPtr re = compile_js_regex(source, "u");
+        if (re->compile_error())
+            state.SkipWithError(re->compile_error()->c_str());
+        benchmark::DoNotOptimize(re);
+    }
+    state.counters["source_bytes"] = static_cast<double>(source.size());
+}
+BENCHMARK(BM_CompileNameTemplate)->Args({300, 10})->Args({4000, 10})->Args({4000, 120})->Unit(benchmark::kMillisecond);
+
+void BM_NameTemplateOverManuscript(benchmark::State& state)
+{
+    const std::string source =
+        parent_template(name_placeholder(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    RegexPtr re = compile_js_regex(source, "u");
+    if (re->compile_error()) {
+        state.SkipWithError(re->compile_error()->c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_over_manuscript(*re));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * manuscript_bytes()));
+}
+BENCHMARK(BM_NameTemplateOverManuscript)->Args({300, 10})->Args({4000, 10})->Args({4000, 120})->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();

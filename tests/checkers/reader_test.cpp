@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checkers/reader.hpp"
+#include "checkers/reader_helpers.hpp"
+#include "checkers/reader_text.hpp"
+
+using namespace mirefold::checkers;
+
+namespace {
+
+TEST(ReaderPatterns, EveryBuiltInPatternCompiles)
+{
+    const auto sources = reader_pattern_sources();
+    ASSERT_GT(sources.size(), 50u);
+    for (const auto& p : sources) {
+        SCOPED_TRACE(std::string(p.name));
+        auto re = mirefold::continuity::compile_reader_regex(p.source);
+        EXPECT_TRUE(re.has_value()) << p.source << ": " << (re ? "" : re.error());
+    }
+    EXPECT_EQ(name_stop_words().size(), 139u);
+    EXPECT_EQ(possession_nouns().size(), 28u);
+}
+
+std::string sentence_of(std::size_t length, char fill)
+{
+    // `length` characters including the full stop and one trailing space.
+    return std::string(length - 2, fill) + ". ";
+}
+
+TEST(CutExcerpt, WidensByWholeSentencesWithinTheBudget)
+{
+    std::string text;
+    for (char c = 'a'; c < 'a' + 9; ++c)
+        text += sentence_of(100, c);
+    const std::size_t fifth = 4 * 100 + 10;
+    const std::string_view excerpt = cut_excerpt(text, fifth, 450, reader_sentence_pattern());
+    EXPECT_EQ(excerpt.size(), 399u);
+    EXPECT_EQ(excerpt.front(), 'c');
+    EXPECT_EQ(excerpt.back(), '.');
+    EXPECT_EQ(excerpt, std::string_view(text).substr(200, 399));
+}
+
+struct ExcerptCase {
+    const char* name;
+    std::string text;
+    std::size_t position;
+    std::size_t budget;
+    std::string expected;
+};
+
+TEST(CutExcerpt, Table)
+{
+    const std::string long_sentence = std::string(599, 'x') + ".";
+    const std::string two_byte = std::string("A ") + [] {
+        std::string s;
+        for (int i = 0; i < 447; ++i)
+            s += "é";
+        return s;
+    }() + ".";
+    const ExcerptCase cases[] = {
+        {"long own sentence", "Short one. " + long_sentence + " Short two.", 20, 450, long_sentence},
+        {"only punctuation", " ... ", 1, 450, "..."},
+        {"position in no sentence", "!!! First one. Second one.", 1, 12, "First one."},
+        {"abbreviation splits", "Mr. Brown died.", 4, 11, "Brown died."},
+        {"abbreviation fits", "Mr. Brown died.", 4, 450, "Mr. Brown died."},
+        {"separator trimmed", "He died.\x1e", 0, 450, "He died."},
+        {"stops at text start", "One. Two. Three. Four.", 0, 450, "One. Two. Three. Four."},
+        {"counts characters not bytes", two_byte, 3, 450, two_byte},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cut_excerpt(c.text, c.position, c.budget, reader_sentence_pattern()), c.expected);
+    }
+    EXPECT_EQ(judge_excerpt("He died.\x1e", 0, 450), "He died.\x1e");
+    EXPECT_EQ(reader_trim("\x1f a \x1c"), "a");
+    EXPECT_EQ(unicode_trim("\x1f a \x1c"), "\x1f a \x1c");
+}
+
+struct SpanCase {
+    const char* text;
+    std::vector<SentenceSpan> spans;
+};
+
+TEST(SentenceSpans, Table)
+{
+    const SpanCase cases[] = {
+        {"Mr. Smith left. He waved.", {{0, "Mr. Smith left. "}, {16, "He waved."}}},
+        {"St. Ives is far.", {{0, "St. Ives is far."}}},
+        {"Mrs. Grey sat.", {{0, "Mrs. Grey sat."}}},
+        {"Ms. Grey sat.", {{0, "Ms. "}, {4, "Grey sat."}}},
+        {"Miss. Grey sat.", {{0, "Miss. "}, {6, "Grey sat."}}},
+        {"Wait... what?", {{0, "Wait... "}, {8, "what?"}}},
+        {"...Hello", {{3, "Hello"}}},
+        {"", {}},
+        {"He said “Go.” Then left.", {{0, "He said “Go.” "}, {18, "Then left."}}},
+        {"Dr. Mme. Lune came.\x1d Next.", {{0, "Dr. Mme. Lune came.\x1d "}, {21, "Next."}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sentence_spans(c.text), c.spans);
+    }
+}
+
+TEST(HitSpans, SentenceHoldingTheOffsetOrTheWholePassage)
+{
+    const std::vector<ReaderChapter> chapters = {{{"!!! Mr. Brown died. He rose."}}};
+    EXPECT_EQ(hit_sentence_text(chapters, 0, 0, 8), " Mr. Brown died. ");
+    EXPECT_EQ(hit_sentence_range(chapters, 0, 0, 21), (Span{20, 28}));
+    EXPECT_EQ(hit_sentence_range(chapters, 0, 0, 1), (Span{0, 28}));
+    EXPECT_EQ(pair_excerpt(chapters, 0, 0, 8), "Mr. Brown died. He rose.");
+    const std::vector<ReaderChapter> two = {{{"One two\x1ethree", "  "}}, {{"\u00a0four\u3000five. "}}};
+    EXPECT_EQ(chapter_word_count(two), 5u);
+}
+
+TEST(AlignWordChars, KeepsOffsetsAndMakesWordBoundariesFollowLettersAndNumbers)
+{
+    const std::string ascii = "plain text";
+    EXPECT_TRUE(align_word_chars(ascii).borrowed());
+    EXPECT_EQ(align_word_chars(ascii).view().data(), ascii.data());
+    for (const std::string text : {"x² and ½", "e\u0301clat", "a\u200db", "naïve"}) {
+        SCOPED_TRACE(text);
+        const CowText aligned = align_word_chars(text);
+        EXPECT_EQ(aligned.view().size(), text.size());
+    }
+    auto bounded_x = mirefold::continuity::compile_reader_regex("\\bx\\b");
+    ASSERT_TRUE(bounded_x);
+    EXPECT_FALSE((*bounded_x)->is_match(align_word_chars("x²").view()));
+    auto bounded_e = mirefold::continuity::compile_reader_regex("\\be\\b");
+    ASSERT_TRUE(bounded_e);
+    EXPECT_TRUE((*bounded_e)->is_match(align_word_chars("e\u0301clat").view()));
+}
+
+TEST(ReaderText, AlternationQuotationAndFolding)
+{
+    EXPECT_EQ(escaped_alternation({"Mary", "Mary Ann", "Al"}), "Mary Ann|Mary|Al");
+    EXPECT_EQ(escaped_alternation({"a.b"}), "a\\.b");
+    EXPECT_EQ(escaped_alternation({}), "");
+    EXPECT_EQ(word_alternation({"bb", "a", "cc", "bb"}), "bb|bb|cc|a");
+
+    EXPECT_TRUE(contains_quotation_mark("'Tis late"));
+    EXPECT_TRUE(contains_quotation_mark("rock 'n' roll"));
+    EXPECT_FALSE(contains_quotation_mark("don't"));
+    EXPECT_FALSE(contains_quotation_mark("it’s"));
+
+    EXPECT_TRUE(inside_quotation("x", 0, "He said \"no\"."));
+    EXPECT_TRUE(inside_quotation("“Come here. Now.", 12, "Now."));
+    EXPECT_TRUE(inside_quotation("\"a\" \"b", 6, "Next."));
+    EXPECT_FALSE(inside_quotation("\"a\" b ", 6, "Next."));
+    EXPECT_FALSE(inside_quotation("I don’t know. ", 14, "Next."));
+    EXPECT_TRUE(inside_quotation("‘Wait. ", 7, "Next."));
+    EXPECT_FALSE(inside_quotation("‘Wait.’ ", 12, "Next."));
+
+    EXPECT_EQ(fold_dotted_i("İSTANBUL ılık"), "iSTANBUL ilik");
+    EXPECT_EQ(fold_dotted_i_if_needed("İstanbul").view(), "istanbul");
+    const std::string plain = "plain";
+    EXPECT_EQ(fold_dotted_i_if_needed(plain).view().data(), plain.data());
+
+    EXPECT_EQ(advance_chars("añb", 0, 2), 3u);
+    EXPECT_EQ(advance_chars("añb", 0, 10), 4u);
+
+    const PeopleIndex people = {{"Anna", Gender::female}};
+    EXPECT_EQ(known_names_in_text("Anna met Bob and Anna", people), (std::vector<std::string_view>{"Anna", "Anna"}));
+
+    ReasonCounts counts;
+    bump_reason_count(&counts, "fits");
+    bump_reason_count(&counts, "fits");
+    bump_reason_count(nullptr, "fits");
+    EXPECT_EQ(counts.at("fits"), 2u);
+}
+
+TEST(ReaderHelpers, WordsChecksumsAndStats)
+{
+    const std::string text = "a\x1e" "b  c";
+    EXPECT_EQ(collect_whitespace_words(text), (std::vector<std::string_view>{"a", "b", "c"}));
+    EXPECT_EQ(collect_name_words(text), (std::vector<std::string_view>{"a\x1e" "b", "c"}));
+
+    EXPECT_EQ(checksum_entries("abc  one.onnx\r\n\ndef  two words.txt"),
+              (std::vector<ChecksumEntry>{{"one.onnx", "abc"}, {"two words.txt", "def"}}));
+    EXPECT_TRUE(checksum_entries("abc one.onnx\n").empty());
+
+    const CountMap candidates = {{"Ann", 1}, {"Bob", 1}, {"Cy", 1}, {"Dee", 1}, {"Eve", 1}};
+    const CountMap qualifying = {{"Ann", 5}, {"Bob", 5}, {"Cy", 5}, {"Dee", 5}, {"Eve", 1}};
+    const CountMap he = {{"Ann", 2}, {"Bob", 3}, {"Cy", 1}};
+    const CountMap she = {{"Bob", 2}, {"Dee", 4}};
+    const auto stats = name_stats(candidates, qualifying, he, she, 2);
+    const std::vector<std::pair<std::string, Gender>> expected = {
+        {"Ann", Gender::male}, {"Bob", Gender::unknown}, {"Cy", Gender::unknown}, {"Dee", Gender::female}};
+    EXPECT_EQ(stats, expected);
+
+    const std::string ranged = "  word\x1f  ";
+    EXPECT_EQ(trimmed_ranges(ranged, {{0, ranged.size()}, {0, 2}}), (std::vector<Span>{{2, 6}}));
+
+    const PeopleIndex people = {{"Al", Gender::male}, {"Anna Lee", Gender::female}, {"B", Gender::male},
+                                {"Bea", Gender::female}, {"eve", Gender::female}};
+    EXPECT_EQ(collect_name_keys_for_ages(people), (std::vector<std::string_view>{"Al", "Bea"}));
+
+    EXPECT_TRUE(abbreviation_end_pattern().is_match("said Mr. "));
+    EXPECT_TRUE(abbreviation_end_pattern().is_match("Mme."));
+    EXPECT_FALSE(abbreviation_end_pattern().is_match("said Mrs"));
+    EXPECT_EQ(collect_match_ends(linker_sentence_end_pattern(), "Go. Now! x"), (std::vector<std::size_t>{4, 9}));
+
+    std::map<std::string, int> map = {{"a", 1}, {"b", 2}};
+    const auto moved = entries_in_key_order(map, {"b", "a"});
+    EXPECT_EQ(moved, (std::vector<std::pair<std::string, int>>{{"b", 2}, {"a", 1}}));
+    EXPECT_TRUE(map.empty());
+}
+
+struct YearsStatement {
+    std::size_t chapter, passage, start, sentence_start;
+};
+
+TEST(ReaderHelpers, HitsBetweenPositions)
+{
+    const std::vector<YearsStatement> statements = {
+        {0, 0, 5, 0},   // before the earlier age
+        {0, 0, 20, 15}, // between
+        {0, 1, 40, 30}, // in the later age's sentence, after the age
+        {0, 1, 60, 55}, // in the sentence after
+    };
+    EXPECT_EQ(hits_between_positions(statements, {0, 0, 10}, {0, 1, 30}), (std::vector<std::size_t>{1, 2}));
+}
+
+}
