@@ -170,17 +170,18 @@ Rule rule_for(const core::HtmlNode& element)
 std::vector<core::HtmlNode> normalise_list(std::vector<core::HtmlNode> children)
 {
     std::vector<core::HtmlNode> out;
-    std::optional<std::size_t> last_li;
+    constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+    std::size_t last_li = NONE;
     for (core::HtmlNode& child : children) {
         if (html::is_element(child)) {
             const std::string& name = html::name_of(child);
             if (name == "li") {
                 last_li = out.size();
-            } else if ((name == "ol" || name == "ul") && last_li) {
-                html::children_of(out[*last_li]).push_back(std::move(child));
+            } else if ((name == "ol" || name == "ul") && last_li != NONE) {
+                html::children_of(out[last_li]).push_back(std::move(child));
                 continue;
             } else {
-                last_li.reset();
+                last_li = NONE;
             }
         }
         out.push_back(std::move(child));
