@@ -22,5 +22,7 @@ function(mirefold_test_suite name)
     MIREFOLD_CORPUS_DIR="${MIREFOLD_CORPUS_DIR}"
     MIREFOLD_DEV_BIN="$<TARGET_FILE:mirefold-dev>")
   add_dependencies(${name}_tests mirefold-dev)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  # Suites named "...Oracle" check our output with outside software and carry the label oracle too.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Oracle.*" PROPERTIES LABELS ${name})
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "*Oracle.*" PROPERTIES LABELS "${name};oracle")
 endfunction()
