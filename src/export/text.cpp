@@ -1,0 +1,366 @@
+#include "export/text.hpp"
+
+#include "export/render.hpp"
+
+#include "core/utf8.hpp"
+
+#include <algorithm>
+
+namespace mirefold::exporter {
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t found = text.find(from, at);
+        out += text.substr(at, found == std::string_view::npos ? std::string_view::npos : found - at);
+        if (found == std::string_view::npos)
+            return out;
+        out += to;
+        at = found + from.size();
+    }
+}
+
+// Inline HTML for what Markdown cannot say. Line feeds are written as character references: an
+// empty line would end the HTML block and let the rest be read as Markdown (an indented line as
+// code), and indentation added under list markers would leak into preformatted text.
+std::string html_fallback(const ExportNode& node)
+{
+    return replace_all(html::serialize({ render_node_with_marks(node) }), "\n", "&#10;");
+}
+
+// A line that starts with blanks would become indented code (four columns) or lose them; its
+// first blank is written as a character reference, which Markdown reads back as that blank.
+std::string protect_leading_blank(std::string text)
+{
+    if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
+        text.replace(0, 1, text[0] == ' ' ? "&#32;" : "&#9;");
+    return text;
+}
+
+std::size_t longest_backtick_run(std::string_view text)
+{
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (char c : text) {
+        run = c == '`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+bool has_line_break(const ExportNode& node)
+{
+    if (node.kind == NodeKind::HardBreak)
+        return true;
+    if (node.kind == NodeKind::Text && node.text.find_first_of("\r\n") != std::string::npos)
+        return true;
+    return std::ranges::any_of(node.children, has_line_break);
+}
+
+bool is_ecma_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+std::string encode_link_target(std::string_view href)
+{
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < href.size()) {
+        std::size_t start = pos;
+        char32_t c = core::decode_utf8(href, pos);
+        if (is_ecma_space(c) || c == '<' || c == '>' || c == '\\') {
+            for (std::size_t i = start; i < pos; ++i) {
+                auto byte = static_cast<unsigned char>(href[i]);
+                out += '%';
+                out += HEX[byte >> 4];
+                out += HEX[byte & 0xF];
+            }
+        } else {
+            out += href.substr(start, pos - start);
+        }
+    }
+    return out;
+}
+
+std::string code_span(std::string_view raw)
+{
+    std::string fence(longest_backtick_run(raw) + 1, '`');
+    bool pad = !raw.empty()
+        && (raw.front() == ' ' || raw.front() == '`' || raw.back() == ' ' || raw.back() == '`');
+    std::string space = pad ? " " : "";
+    return fence + space + std::string(raw) + space + fence;
+}
+
+// Note ids of the usual form are written as they are; any other id is escaped so that it can
+// neither close the label nor carry markup.
+std::string markdown_note_label(std::string_view id)
+{
+    bool plain = std::ranges::all_of(id, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    if (plain)
+        return std::string(id);
+    std::string label = escape_markdown(id);
+    std::ranges::replace_if(label, [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    return label;
+}
+
+// A note whose text is one word is also a link definition to a renderer without notes; when that
+// word has a scheme that runs code or reads local data, an empty comment in front keeps the line
+// from being a definition.
+bool starts_with_unsafe_scheme(std::string_view text)
+{
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return false;
+    std::string scheme;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ':') {
+            return scheme == "javascript" || scheme == "vbscript" || scheme == "data" || scheme == "file";
+        }
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+                || c == '.'))
+            return false;
+        scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return false;
+}
+
+std::string markdown_note(const core::Note& note)
+{
+    std::vector<std::string> lines;
+    std::string escaped = escape_markdown(note.text);
+    std::size_t at = 0;
+    while (true) {
+        std::size_t end = escaped.find('\n', at);
+        lines.push_back(protect_leading_blank(escaped.substr(at, end == std::string::npos ? end : end - at)));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    std::string text = join(lines, "\n    ");
+    if (starts_with_unsafe_scheme(note.text))
+        text = "<!-- -->" + text;
+    return "[^" + markdown_note_label(note.id) + "]: " + text;
+}
+
+std::string render_list(const ExportNode& node, bool markdown)
+{
+    bool ordered = node.kind == NodeKind::OrderedList;
+    std::int64_t first = ordered ? node.start : 1;
+    if (markdown && ordered && !node.children.empty()) {
+        bool expressible = node.start >= 0;
+        for (std::size_t i = 0; i < node.children.size() && expressible; ++i) {
+            const auto& value = node.children[i].value;
+            if (value && *value != node.start + static_cast<std::int64_t>(i))
+                expressible = false;
+        }
+        if (!expressible)
+            return html_fallback(node);
+    }
+    std::int64_t counter = first;
+    std::vector<std::string> items;
+    for (const ExportNode& item : node.children) {
+        std::string marker = "- ";
+        if (ordered) {
+            if (item.value)
+                counter = *item.value;
+            marker = std::to_string(counter) + ". ";
+            ++counter;
+        }
+        std::string content = render_block_text(item, markdown);
+        items.push_back(marker + replace_all(content, "\n", "\n" + std::string(marker.size(), ' ')));
+    }
+    return join(items, "\n\n");
+}
+
+std::string render_inline_block(const ExportNode& node, bool markdown)
+{
+    std::string out;
+    for (const ExportNode& child : node.children) {
+        if (markdown) {
+            out += render_markdown_inline(child);
+            continue;
+        }
+        std::string text = flatten_node_text(child);
+        auto link = std::ranges::find_if(child.marks, [](const Mark& m) { return m.kind == MarkKind::Link; });
+        if (link != child.marks.end() && !link->href.empty() && link->href != text)
+            text += " (" + link->href + ")";
+        out += text;
+    }
+    return out;
+}
+
+std::string one_line(std::string_view text)
+{
+    std::string out(text);
+    std::ranges::replace_if(out, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return out;
+}
+
+}
+
+std::string render_block_text(const ExportNode& node, bool markdown)
+{
+    auto children_joined = [&] {
+        std::vector<std::string> parts;
+        for (const ExportNode& child : node.children)
+            parts.push_back(render_block_text(child, markdown));
+        return join(parts, "\n\n");
+    };
+    switch (node.kind) {
+    case NodeKind::HorizontalRule: return "---";
+    case NodeKind::Table: {
+        if (markdown)
+            return html_fallback(node);
+        std::vector<std::string> rows;
+        for (const ExportNode& row : node.children) {
+            std::vector<std::string> cells;
+            for (const ExportNode& cell : row.children) {
+                std::vector<std::string> parts;
+                for (const ExportNode& block : cell.children)
+                    parts.push_back(render_block_text(block, false));
+                cells.push_back(join(parts, " "));
+            }
+            rows.push_back(join(cells, "\t"));
+        }
+        return join(rows, "\n");
+    }
+    default: break;
+    }
+    bool text_block = node.kind == NodeKind::Paragraph || node.kind == NodeKind::Heading;
+    // A heading line cannot hold a line break, so such a heading keeps its break as HTML.
+    if (markdown && text_block && (node.style || (node.kind == NodeKind::Heading && has_line_break(node))))
+        return html_fallback(node);
+    switch (node.kind) {
+    case NodeKind::Doc:
+    case NodeKind::ListItem: return children_joined();
+    case NodeKind::Blockquote: {
+        std::string inner = children_joined();
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (true) {
+            std::size_t end = inner.find('\n', at);
+            lines.push_back("> " + inner.substr(at, end == std::string::npos ? end : end - at));
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        return join(lines, "\n");
+    }
+    case NodeKind::CodeBlock: {
+        std::string text = flatten_node_text(node);
+        if (!markdown)
+            return text;
+        std::string fence(std::max<std::size_t>(3, longest_backtick_run(text) + 1), '`');
+        return fence + "\n" + text + "\n" + fence;
+    }
+    case NodeKind::OrderedList:
+    case NodeKind::BulletList: return render_list(node, markdown);
+    default: break;
+    }
+    std::string inline_text = render_inline_block(node, markdown);
+    if (node.kind == NodeKind::Heading)
+        return markdown ? std::string(node.level, '#') + " " + inline_text : inline_text;
+    return markdown ? protect_leading_blank(std::move(inline_text)) : inline_text;
+}
+
+std::string flatten_node_text(const ExportNode& node)
+{
+    switch (node.kind) {
+    case NodeKind::NoteRef: return "[" + node.note_id + "]";
+    case NodeKind::Text: return node.text;
+    case NodeKind::HardBreak: return "\n";
+    default: break;
+    }
+    std::string out;
+    for (const ExportNode& child : node.children)
+        out += flatten_node_text(child);
+    return out;
+}
+
+std::string render_markdown_inline(const ExportNode& node)
+{
+    if (node.kind == NodeKind::NoteRef)
+        return "[^" + markdown_note_label(node.note_id) + "]";
+    if (node.kind == NodeKind::HardBreak)
+        return "  \n";
+    std::string current = replace_all(escape_markdown(node.text), "\n", "  \n");
+    for (const Mark& mark : node.marks) {
+        switch (mark.kind) {
+        case MarkKind::Link: current = "[" + current + "](<" + encode_link_target(mark.href) + ">)"; break;
+        case MarkKind::Em: current = "*" + current + "*"; break;
+        case MarkKind::Strong: current = "**" + current + "**"; break;
+        case MarkKind::Code: current = code_span(node.text); break;
+        case MarkKind::Underline: current = "<u>" + current + "</u>"; break;
+        case MarkKind::Strike: current = "<s>" + current + "</s>"; break;
+        case MarkKind::Sub: current = "<sub>" + current + "</sub>"; break;
+        case MarkKind::Sup: current = "<sup>" + current + "</sup>"; break;
+        }
+    }
+    return current;
+}
+
+std::string escape_markdown(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        bool punctuation = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60)
+            || (c >= 0x7B && c <= 0x7E);
+        if (punctuation)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string export_plain_text(const ExportDocument& document)
+{
+    std::vector<std::string> texts;
+    for (const ExportedDocument& exported : document.documents) {
+        std::string notes;
+        if (!exported.notes.empty()) {
+            std::vector<std::string> lines;
+            for (const core::Note& note : exported.notes)
+                lines.push_back("[" + note.id + "] " + note.text);
+            notes = "\n\nNotes\n" + join(lines, "\n");
+        }
+        texts.push_back(exported.title + "\n\n" + render_block_text(exported.body, false) + notes);
+    }
+    return join(texts, "\n\n\n") + "\n";
+}
+
+std::string export_markdown(const ExportDocument& document)
+{
+    std::vector<std::string> texts;
+    for (const ExportedDocument& exported : document.documents) {
+        std::vector<std::string> notes;
+        for (const core::Note& note : exported.notes)
+            notes.push_back(markdown_note(note));
+        texts.push_back("# " + escape_markdown(one_line(exported.title)) + "\n\n"
+            + render_block_text(exported.body, true) + "\n\n" + join(notes, "\n\n"));
+    }
+    return join(texts, "\n\n") + "\n";
+}
+
+}

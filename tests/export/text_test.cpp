@@ -1,0 +1,163 @@
+#include "export/text.hpp"
+
+#include "build_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mirefold::exporter {
+namespace {
+
+using namespace testing;
+
+ExportDocument one(ExportedDocument d)
+{
+    ExportDocument doc;
+    doc.title = "Project";
+    doc.documents.push_back(std::move(d));
+    return doc;
+}
+
+std::string md(const ExportNode& block)
+{
+    return render_block_text(block, true);
+}
+
+std::string plain(const ExportNode& block)
+{
+    return render_block_text(block, false);
+}
+
+TEST(TextExport, EmptyDocumentIsOneLineFeed)
+{
+    EXPECT_EQ(export_plain_text({}), "\n");
+    EXPECT_EQ(export_markdown({}), "\n");
+}
+
+TEST(TextExport, DocumentFrames)
+{
+    ExportDocument doc = one(exported("Ch", { para("Hi") }));
+    EXPECT_EQ(export_plain_text(doc), "Ch\n\nHi\n");
+    EXPECT_EQ(export_markdown(doc), "# Ch\n\nHi\n\n\n");
+    doc.documents.push_back(exported("Ch", { para("Hi") }));
+    EXPECT_EQ(export_plain_text(doc), "Ch\n\nHi\n\n\nCh\n\nHi\n");
+    EXPECT_EQ(export_markdown(doc), "# Ch\n\nHi\n\n\n\n# Ch\n\nHi\n\n\n");
+}
+
+TEST(TextExport, NoteForms)
+{
+    ExportDocument doc = one(exported("T", { para({ text("x"), note_ref("fn1") }) },
+        { note("fn1", "first"), note("fn2", "second", "endnote") }));
+    EXPECT_EQ(export_plain_text(doc), "T\n\nx[fn1]\n\nNotes\n[fn1] first\n[fn2] second\n");
+    EXPECT_EQ(export_markdown(doc), "# T\n\nx[^fn1]\n\n[^fn1]: first\n\n[^fn2]: second\n");
+    doc = one(exported("T", {}, { note("n", "a\nb") }));
+    EXPECT_EQ(export_markdown(doc), "# T\n\n\n\n[^n]: a\n    b\n");
+}
+
+TEST(TextExport, MarkdownEscapes)
+{
+    EXPECT_EQ(escape_markdown("It's 5.0, ok!"), "It\\'s 5\\.0\\, ok\\!");
+    EXPECT_EQ(escape_markdown("naïve — “quoted”"), "naïve — “quoted”");
+    EXPECT_EQ(escape_markdown("<script>"), "\\<script\\>");
+    EXPECT_EQ(export_markdown(one(exported("A*B", {}))), "# A\\*B\n\n\n\n\n");
+}
+
+TEST(TextExport, Links)
+{
+    ExportNode p = para({ text("site", { link("a b") }) });
+    EXPECT_EQ(plain(p), "site (a b)");
+    EXPECT_EQ(md(p), "[site](<a%20b>)");
+    EXPECT_EQ(plain(para({ text("x.org", { link("x.org") }) })), "x.org");
+    EXPECT_EQ(md(para({ text("t", { link("a<b>\\c\u3000") }) })), "[t](<a%3Cb%3E%5Cc%E3%80%80>)");
+}
+
+TEST(TextExport, MarkOrder)
+{
+    EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Em), mark(MarkKind::Strong) }) })), "***x***");
+    EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Strong), mark(MarkKind::Code) }) })), "`x`");
+    EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Code), mark(MarkKind::Underline) }) })), "<u>`x`</u>");
+    EXPECT_EQ(md(para({ text("a`b", { mark(MarkKind::Code) }) })), "``a`b``");
+    EXPECT_EQ(md(para({ text("`x", { mark(MarkKind::Code) }) })), "`` `x ``");
+    EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Strike), mark(MarkKind::Sub) }) })), "<sub><s>x</s></sub>");
+}
+
+TEST(TextExport, CodeBlocks)
+{
+    EXPECT_EQ(md(node(NodeKind::CodeBlock, { text("a\n```\nb") })), "````\na\n```\nb\n````");
+    EXPECT_EQ(md(node(NodeKind::CodeBlock)), "```\n\n```");
+    EXPECT_EQ(plain(node(NodeKind::CodeBlock, { text("a*b") })), "a*b");
+}
+
+TEST(TextExport, Lists)
+{
+    ExportNode list = node(NodeKind::OrderedList, { item({ para("a") }), item({ para("b") }) });
+    list.start = 3;
+    EXPECT_EQ(md(list), "3. a\n\n4. b");
+    list.children[1].value = 10;
+    EXPECT_EQ(plain(list), "3. a\n\n10. b");
+    EXPECT_EQ(md(list), "<ol start=\"3\"><li><p>a</p></li><li value=\"10\"><p>b</p></li></ol>");
+    ExportNode bullets = node(NodeKind::BulletList, { item({ para("p1"), para("p2") }) });
+    EXPECT_EQ(md(bullets), "- p1\n  \n  p2");
+    ExportNode negative = node(NodeKind::OrderedList, { item({ para("a") }) });
+    negative.start = -1;
+    EXPECT_EQ(plain(negative), "-1. a");
+    EXPECT_EQ(md(negative), "<ol start=\"-1\"><li><p>a</p></li></ol>");
+}
+
+TEST(TextExport, QuotesTablesAndStyledBlocks)
+{
+    ExportNode quote = node(NodeKind::Blockquote, { para("a"), para("b") });
+    EXPECT_EQ(md(quote), "> a\n> \n> b");
+    EXPECT_EQ(plain(quote), "> a\n> \n> b");
+    EXPECT_EQ(md(node(NodeKind::Blockquote, { quote })), "> > a\n> > \n> > b");
+    auto cell = [](const char* t) { return node(NodeKind::TableCell, { para(t) }); };
+    ExportNode table = node(NodeKind::Table,
+        { node(NodeKind::TableRow, { cell("a"), cell("b") }), node(NodeKind::TableRow, { cell("c"), cell("d") }) });
+    EXPECT_EQ(plain(table), "a\tb\nc\td");
+    EXPECT_EQ(md(table), "<table><tbody><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td><td><p>d</p>"
+                         "</td></tr></tbody></table>");
+    ExportNode centred = para("c");
+    centred.style = core::Typography { "center", 1.5, 0, 12, 0 };
+    EXPECT_EQ(md(centred), "<p style=\"text-align: center; line-height: 1.5; margin-top: 0pt; margin-bottom: 12pt; "
+                           "text-indent: 0pt;\">c</p>");
+    EXPECT_EQ(md(heading(3, "Intro")), "### Intro");
+    EXPECT_EQ(plain(heading(3, "Intro")), "Intro");
+    EXPECT_EQ(md(node(NodeKind::HorizontalRule)), "---");
+}
+
+TEST(TextExport, HeadingWithALineBreakStaysOneHeading)
+{
+    ExportNode h = heading(2, "One");
+    h.children.push_back(make_node(NodeKind::HardBreak));
+    h.children.push_back(text("Two"));
+    EXPECT_EQ(md(h), "<h2>One<br>Two</h2>");
+    EXPECT_EQ(plain(h), "One\nTwo");
+    EXPECT_EQ(export_markdown(one(exported("A\nB", {}))), "# A B\n\n\n\n\n");
+}
+
+TEST(TextExport, LeadingBlanksNeverMakeCode)
+{
+    EXPECT_EQ(md(para("    not code")), "&#32;   not code");
+    EXPECT_EQ(md(para("\tnot code")), "&#9;not code");
+    EXPECT_EQ(md(node(NodeKind::BulletList, { item({ para("    x") }) })), "- &#32;   x");
+    ExportNode code_in_table = node(NodeKind::Table,
+        { node(NodeKind::TableRow, { node(NodeKind::TableCell, { node(NodeKind::CodeBlock, { text("a\n\n    b") }) }) }) });
+    EXPECT_EQ(md(code_in_table).find('\n'), std::string::npos);
+    EXPECT_EQ(export_markdown(one(exported("T", {}, { note("n", "a\n    b") }))), "# T\n\n\n\n[^n]: a\n    &#32;   b\n");
+}
+
+TEST(TextExport, HostileNoteIdsAndTexts)
+{
+    ExportDocument doc = one(exported("T", { para({ note_ref("x]<b>") }) }, { note("x]<b>", "javascript:alert(1)") }));
+    std::string out = export_markdown(doc);
+    EXPECT_EQ(out, "# T\n\n[^x\\]\\<b\\>]\n\n[^x\\]\\<b\\>]: <!-- -->javascript\\:alert\\(1\\)\n");
+}
+
+TEST(TextExport, PlainFlattening)
+{
+    ExportNode p = para({ text("a"), make_node(NodeKind::HardBreak), note_ref("n1"), text("b", { mark(MarkKind::Em) }) });
+    EXPECT_EQ(plain(p), "a\n[n1]b");
+    EXPECT_EQ(md(p), "a  \n[^n1]*b*");
+}
+
+}
+}
