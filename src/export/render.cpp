@@ -69,8 +69,11 @@ core::HtmlNode render_export_node(const ExportNode& node)
     case NodeKind::Paragraph: return html::element("p", style_attributes(node), kids());
     case NodeKind::Blockquote: return html::element("blockquote", {}, kids());
     case NodeKind::HorizontalRule: return html::element("hr");
-    case NodeKind::Heading:
-        return html::element("h" + std::to_string(node.level), style_attributes(node), kids());
+    case NodeKind::Heading: {
+        std::string name = "h";
+        name += std::to_string(node.level);
+        return html::element(std::move(name), style_attributes(node), kids());
+    }
     case NodeKind::CodeBlock: return html::element("pre", {}, { html::element("code", {}, kids()) });
     case NodeKind::NoteRef:
         return html::element("sup", { { "data-note-id", node.note_id }, { "title", "Publication note" } },

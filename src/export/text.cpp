@@ -100,6 +100,19 @@ std::string encode_link_target(std::string_view href)
     return out;
 }
 
+// Emphasis delimiters only work against non-blank text: "* a*" is a list item, not emphasis. So
+// blanks at either end stay outside them, and a blank-only text gets none.
+std::string delimit(const std::string& text, std::string_view delimiter)
+{
+    constexpr std::string_view BLANKS = " \t\n";
+    std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string::npos)
+        return text;
+    std::size_t last = text.find_last_not_of(BLANKS) + 1;
+    return text.substr(0, first) + std::string(delimiter) + text.substr(first, last - first) + std::string(delimiter)
+        + text.substr(last);
+}
+
 std::string code_span(std::string_view raw)
 {
     std::string fence(longest_backtick_run(raw) + 1, '`');
@@ -188,7 +201,9 @@ std::string render_list(const ExportNode& node, bool markdown)
             ++counter;
         }
         std::string content = render_block_text(item, markdown);
-        items.push_back(marker + replace_all(content, "\n", "\n" + std::string(marker.size(), ' ')));
+        std::string continuation = "\n";
+        continuation.append(marker.size(), ' ');
+        items.push_back(marker + replace_all(content, "\n", continuation));
     }
     return join(items, "\n\n");
 }
@@ -210,6 +225,11 @@ std::string render_inline_block(const ExportNode& node, bool markdown)
     return out;
 }
 
+bool is_list(NodeKind kind)
+{
+    return kind == NodeKind::BulletList || kind == NodeKind::OrderedList;
+}
+
 std::string one_line(std::string_view text)
 {
     std::string out(text);
@@ -223,8 +243,13 @@ std::string render_block_text(const ExportNode& node, bool markdown)
 {
     auto children_joined = [&] {
         std::vector<std::string> parts;
-        for (const ExportNode& child : node.children)
-            parts.push_back(render_block_text(child, markdown));
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            // Two lists of one kind in a row would be read as one list; an empty comment between
+            // them keeps them apart.
+            if (markdown && i > 0 && is_list(node.children[i].kind) && node.children[i].kind == node.children[i - 1].kind)
+                parts.push_back("<!-- -->");
+            parts.push_back(render_block_text(node.children[i], markdown));
+        }
         return join(parts, "\n\n");
     };
     switch (node.kind) {
@@ -308,8 +333,8 @@ std::string render_markdown_inline(const ExportNode& node)
     for (const Mark& mark : node.marks) {
         switch (mark.kind) {
         case MarkKind::Link: current = "[" + current + "](<" + encode_link_target(mark.href) + ">)"; break;
-        case MarkKind::Em: current = "*" + current + "*"; break;
-        case MarkKind::Strong: current = "**" + current + "**"; break;
+        case MarkKind::Em: current = delimit(current, "*"); break;
+        case MarkKind::Strong: current = delimit(current, "**"); break;
         case MarkKind::Code: current = code_span(node.text); break;
         case MarkKind::Underline: current = "<u>" + current + "</u>"; break;
         case MarkKind::Strike: current = "<s>" + current + "</s>"; break;

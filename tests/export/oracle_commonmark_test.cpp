@@ -27,7 +27,9 @@ ExportDocument markdown_fixture()
     doc.documents.push_back(exported("Chapter One",
         { heading(2, "Opening #1"), para("    Four spaces lead this line."), broken, numbered, nested,
             node(NodeKind::Blockquote, { para("Quoted"), para("More") }),
-            node(NodeKind::CodeBlock, { text("if (a) {\n    b();\n}") }), linked },
+            node(NodeKind::CodeBlock, { text("if (a) {\n    b();\n}") }), linked,
+            para({ text("  spaced", { mark(MarkKind::Em) }), text(" words") }),
+            node(NodeKind::BulletList, { item({ para("one") }) }), node(NodeKind::BulletList, { item({ para("two") }) }) },
         { note("fn1", "A note."), note("js", "javascript:alert(1)") }));
     return doc;
 }
@@ -62,6 +64,14 @@ block_quote
   paragraph "More"
 code_block "if (a) {\n    b();\n}\n"
 paragraph "see site[^fn1]"
+paragraph "  spaced words"
+list bullet
+  item
+    paragraph "one"
+html_block "<!-- -->"
+list bullet
+  item
+    paragraph "two"
 paragraph "[^fn1]: A note."
 paragraph "[^js]: <!-- -->javascript:alert(1)"
 link "https://example.com/a%20b"

@@ -80,6 +80,21 @@ TEST(TextExport, MarkOrder)
     EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Strike), mark(MarkKind::Sub) }) })), "<sub><s>x</s></sub>");
 }
 
+TEST(TextExport, EmphasisKeepsBlanksOutsideItsDelimiters)
+{
+    EXPECT_EQ(md(para({ text("  a b ", { mark(MarkKind::Em) }), text("c") })), "&#32; *a b* c");
+    EXPECT_EQ(md(para({ text("x"), text(" ", { mark(MarkKind::Strong) }), text("y") })), "x y");
+    EXPECT_EQ(md(para({ text("x\n", { mark(MarkKind::Strong) }) })), "**x**  \n");
+}
+
+TEST(TextExport, NeighbouringListsStayApart)
+{
+    ExportNode a = node(NodeKind::BulletList, { item({ para("a") }) });
+    ExportNode doc = node(NodeKind::Doc, { a, a, para("p"), a });
+    EXPECT_EQ(md(doc), "- a\n\n<!-- -->\n\n- a\n\np\n\n- a");
+    EXPECT_EQ(plain(doc), "- a\n\n- a\n\np\n\n- a");
+}
+
 TEST(TextExport, CodeBlocks)
 {
     EXPECT_EQ(md(node(NodeKind::CodeBlock, { text("a\n```\nb") })), "````\na\n```\nb\n````");
