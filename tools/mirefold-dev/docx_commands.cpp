@@ -3,6 +3,7 @@
 
 #include "core/json_read.hpp"
 #include "export/docx.hpp"
+#include "export/file_name.hpp"
 #include "export/scope.hpp"
 #include "platform/clock.hpp"
 #include "store/atomic_write.hpp"
@@ -62,7 +63,7 @@ int export_docx_command(std::span<const std::string> args)
         std::fprintf(stderr, "Could not write %s: %s\n", args[1].c_str(), written.error().text.c_str());
         return 1;
     }
-    std::printf("%zu bytes\n", bytes->size());
+    std::printf("%s\n", exporter::export_file_name(document->title, "docx").c_str());
     return 0;
 }
 
