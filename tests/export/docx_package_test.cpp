@@ -275,3 +275,21 @@ TEST(DocxPackage, ArchiveHoldsThePartsAndIsReproducible)
 
 }
 }
+
+namespace mirefold::exporter {
+namespace {
+
+TEST(DocxPackage, ManuscriptNeedingMorePartsThanAZipCanListIsRefused)
+{
+    // Each document under a layout that blanks its first page brings eight parts.
+    ExportDocument d;
+    d.title = "Long";
+    d.publication = layout(true);
+    d.documents.resize(8190, testing::exported("Scene", testing::doc({})));
+    auto bytes = export_docx(d, STAMP);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), "The archive would hold more than 65,535 files, more than a ZIP file can list.");
+}
+
+}
+}
