@@ -2,10 +2,16 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+
+#include <setjmp.h>
+#include <signal.h>
 
 namespace mirefold::core {
 
@@ -22,12 +28,17 @@ public:
     void* allocate(std::size_t size)
     {
         size = (size + 15) & ~std::size_t{15};
-        if (size > BLOCK_SIZE / 4) {
+        if (size > MAX_BLOCK_SIZE / 4) {
             blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
             return blocks_.back().get();
         }
-        if (!head_ || used_ + size > BLOCK_SIZE) {
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[BLOCK_SIZE]));
+        if (!head_ || used_ + size > block_size_) {
+            // Blocks grow with the input, so a short fragment costs one small allocation.
+            if (head_)
+                block_size_ = std::min(block_size_ * 2, MAX_BLOCK_SIZE);
+            while (block_size_ < size)
+                block_size_ *= 2;
+            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
             head_ = blocks_.back().get();
             used_ = 0;
         }
@@ -39,6 +50,7 @@ public:
     void reset()
     {
         blocks_.clear();
+        block_size_ = MIN_BLOCK_SIZE;
         head_ = nullptr;
         used_ = 0;
     }
@@ -50,7 +62,9 @@ public:
     static void gumbo_deallocate(void*, void*) {}
 
 private:
-    static constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+    static constexpr std::size_t MIN_BLOCK_SIZE = 4 * 1024;
+    static constexpr std::size_t MAX_BLOCK_SIZE = 1024 * 1024;
+    std::size_t block_size_ = MIN_BLOCK_SIZE;
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* head_ = nullptr;
     std::size_t used_ = 0;
@@ -191,6 +205,47 @@ void append_raw_text_escaped(std::string_view raw, std::string& out)
     }
 }
 
+// gumbo asserts on some foreign-content input (for example
+// "<math><head><mi><table></table></i></math>"), and its assertions are compiled in. A failed
+// assertion raises SIGABRT; while this thread is inside gumbo the handler jumps back out of the
+// parse, whose memory all lives in the arena. Elsewhere the previous disposition applies.
+thread_local sigjmp_buf* t_parse_escape = nullptr;
+struct sigaction g_previous_abort {};
+
+void on_abort(int signal)
+{
+    if (t_parse_escape)
+        siglongjmp(*t_parse_escape, 1);
+    sigaction(SIGABRT, &g_previous_abort, nullptr);
+    std::raise(signal);
+}
+
+void install_abort_guard()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = on_abort;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGABRT, &action, &g_previous_abort);
+    });
+}
+
+// Nothing with a destructor lives in this frame, so jumping back into it is sound.
+GumboOutput* guarded_gumbo_parse(const GumboOptions* options, std::string_view html)
+{
+    install_abort_guard();
+    sigjmp_buf escape;
+    if (sigsetjmp(escape, 1) != 0) {
+        t_parse_escape = nullptr;
+        return nullptr;
+    }
+    t_parse_escape = &escape;
+    GumboOutput* output = gumbo_parse_with_options(options, html.data(), html.size());
+    t_parse_escape = nullptr;
+    return output;
+}
+
 struct Parsed {
     ParseArena arena;
     GumboOptions options = kGumboDefaultOptions;
@@ -205,7 +260,7 @@ void run_gumbo(Parsed& parsed, GumboTag context, std::string_view html)
     parsed.options.max_errors = 0;
     parsed.options.fragment_context = context;
     parsed.options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    parsed.output = gumbo_parse_with_options(&parsed.options, html.data(), html.size());
+    parsed.output = guarded_gumbo_parse(&parsed.options, html);
 }
 
 // The first HTML `noscript` element whose start tag begins at or after `from`, in source order.
@@ -265,7 +320,7 @@ void parse_into(Parsed& parsed, GumboTag context, std::string_view html, std::st
         return;
     }
     run_gumbo(parsed, context, html);
-    if (!contains_noscript(html))
+    if (!parsed.output || !contains_noscript(html))
         return;
     std::string current(html);
     std::size_t from = 0;
@@ -285,7 +340,28 @@ void parse_into(Parsed& parsed, GumboTag context, std::string_view html, std::st
         from = resume;
         parsed.arena.reset();
         run_gumbo(parsed, context, storage);
+        if (!parsed.output)
+            return;
     }
+}
+
+// What the input stream would deliver as characters: CR LF and CR become LF, NUL becomes U+FFFD.
+std::string text_of_unparsable(std::string_view html)
+{
+    std::string out;
+    out.reserve(html.size());
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        char c = html[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < html.size() && html[i + 1] == '\n')
+                ++i;
+        } else if (c == '\0')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+    return out;
 }
 
 HtmlNodes parse_with_context(GumboTag context, std::string_view html)
@@ -296,6 +372,11 @@ HtmlNodes parse_with_context(GumboTag context, std::string_view html)
     std::string storage;
     parse_into(parsed, context, html, storage);
     HtmlNodes out;
+    if (!parsed.output) {
+        // Input the parser cannot take is kept as text, so nothing in it can act as markup.
+        out.push_back(HtmlText{text_of_unparsable(html)});
+        return out;
+    }
     convert_dom_children(*parsed.output->root, out, 0);
     return out;
 }

@@ -62,6 +62,7 @@ std::optional<std::string> attribute(const HtmlNode& node, std::string_view name
 
 std::vector<HtmlNode>& children_of(HtmlNode& node)
 {
+    // Texts and comments have no children; what is added to them is dropped.
     static thread_local std::vector<HtmlNode> scratch;
     core::HtmlElement* e = node.element();
     if (!e) {

@@ -97,6 +97,23 @@ TEST(HtmlParse, NoscriptContentIsRawText)
     EXPECT_EQ(parse_html_fragment_in_context("noscript", "<b>x</b>"), (HtmlNodes{txt("<b>x</b>")}));
 }
 
+TEST(HtmlParse, InputThatTripsTheParserBecomesText)
+{
+    const char* html = "<math><head><mi><table></table></i></math>\r\n";
+    EXPECT_EQ(parse_html_fragment(html), (HtmlNodes{txt("<math><head><mi><table></table></i></math>\n")}));
+    EXPECT_EQ(parse_html_fragment("<p>after</p>"), (HtmlNodes{el("p", {}, {txt("after")})}));
+}
+
+TEST(HtmlParseDeathTest, AbortOutsideTheParserStillEndsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            parse_html_fragment("<math><head><mi><table></table></i></math>");
+            std::abort();
+        },
+        "");
+}
+
 TEST(HtmlParse, ContextElement)
 {
     EXPECT_EQ(parse_html_fragment_in_context("p", "<tr><td>1</td></tr>"), (HtmlNodes{txt("1")}));
