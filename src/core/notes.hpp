@@ -18,9 +18,18 @@ namespace mirefold::core {
 // Reserved note id of the anchor that marks where a new note is to go.
 inline constexpr std::string_view PENDING_NOTE_ID = "pending-publication-note";
 
-// (note id, block id) for every anchor, in block order and text order. A text scan, not a parse:
-// an anchor-shaped text inside any attribute or text counts too.
-std::vector<std::pair<std::string, std::string>> note_anchor_ids(const std::vector<Block>& blocks);
+struct NoteAnchor {
+    std::string note_id;
+    std::string block_id;
+
+    bool operator==(const NoteAnchor&) const = default;
+};
+
+// Lists the note anchors of the blocks, in block order and text order within a block: every
+// `data-note-id` attribute of a start tag whose quoted value is one or more id characters. Only
+// markup counts; text that merely reads like an anchor (and comments, and the content of raw-text
+// elements such as style) does not. A plain scan over the stored text, without building a tree.
+std::vector<NoteAnchor> note_anchor_ids(const std::vector<Block>& blocks);
 
 // The anchor markup "<sup data-note-id=\"{id}\">†</sup>".
 std::string note_anchor_markup(std::string_view note_id);
