@@ -1,9 +1,8 @@
 #pragma once
 
 // The fixture project tests/fixtures/docx/tides.json: two documents under one publication layout
-// that touch every part of a Word document (headings, marks, a link, a footnote, an endnote and an
-// anchor whose note is gone, nested lists, code, a quotation, a table, a rule, paragraph styles and
-// running text with page numbers).
+// that touch every part of a Word document (headings, marks, a link, a footnote, an endnote, nested
+// lists, code, a quotation, a table, a rule, paragraph styles and running text with page numbers).
 
 #include "core/json_read.hpp"
 #include "export/scope.hpp"
