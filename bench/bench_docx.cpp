@@ -56,10 +56,11 @@ void BM_ExportDocx(benchmark::State& state)
 {
     auto const& f = fixture();
     std::size_t bytes = 0;
+    double total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         auto docx = exporter::export_docx(f.document, "2026-03-01T09:05:07.250Z");
-        docx_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!docx) {
             state.SkipWithError(docx.error().c_str());
             return;
@@ -67,6 +68,7 @@ void BM_ExportDocx(benchmark::State& state)
         bytes = docx->size();
         benchmark::DoNotOptimize(docx);
     }
+    docx_seconds = total / static_cast<double>(state.iterations());
     state.counters["docx_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -74,7 +76,7 @@ BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 void BM_PandocMarkdownToDocx(benchmark::State& state)
 {
     auto const& f = fixture();
-    auto const command = "pandoc -f markdown -t docx -o '" + (f.folder / "pandoc.docx").string() + "' '"
+    auto const command = "pandoc --quiet -f markdown -t docx -o '" + (f.folder / "pandoc.docx").string() + "' '"
         + (f.folder / "manuscript.md").string() + "'";
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
