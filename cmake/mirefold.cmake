@@ -22,8 +22,9 @@ function(mirefold_test_suite name)
     MIREFOLD_CORPUS_DIR="${MIREFOLD_CORPUS_DIR}"
     MIREFOLD_DEV_BIN="$<TARGET_FILE:mirefold-dev>")
   add_dependencies(${name}_tests mirefold-dev)
-  # Suites named Oracle* check our output with outside software; they carry the label "oracle" so
-  # they can be listed and run on their own (ctest -L oracle).
+  # Suites named Oracle* check our output with outside software; they carry the label "oracle"
+  # instead of the library's (one label: a list would be split into separate properties) so they
+  # can be listed and run on their own (ctest -L oracle).
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-Oracle*" PROPERTIES LABELS ${name})
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS "${name};oracle")
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS oracle)
 endfunction()
