@@ -1,3 +1,4 @@
+#include "docx_commands.hpp"
 #include "registry.hpp"
 
 #include "core/load.hpp"
@@ -44,6 +45,7 @@ const std::vector<ExportFormat>& export_formats()
         { "print", "html", [](const ExportDocument& d, const ExportOptions& o) {
              return mirefold::exporter::build_publication_html(d, true, o.page_preset);
          } },
+        { "docx", "docx", [](const ExportDocument& d, const ExportOptions&) { return mirefold::dev::export_docx_now(d); } },
     };
     return formats;
 }
@@ -59,7 +61,7 @@ int run_export(std::span<const std::string> args)
             positional.push_back(args[i]);
     }
     if (positional.size() != 3) {
-        std::fprintf(stderr, "usage: mirefold-dev export txt|md|html|print FILE OUT [--page a4|letter]\n");
+        std::fprintf(stderr, "usage: mirefold-dev export txt|md|html|print|docx FILE OUT [--page a4|letter]\n");
         return 2;
     }
     const ExportFormat* format = nullptr;
@@ -104,7 +106,7 @@ int run_export(std::span<const std::string> args)
     return 0;
 }
 
-const mirefold::dev::Registrar export_command("export", "export txt|md|html|print FILE OUT [--page a4|letter]",
+const mirefold::dev::Registrar export_command("export", "export txt|md|html|print|docx FILE OUT [--page a4|letter]",
     run_export);
 
 }
