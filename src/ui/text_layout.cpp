@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <hb.h>
+#include <unicode/uchar.h>
 
 namespace mirefold::ui {
 
@@ -23,6 +24,16 @@ bool breaks_anywhere(char32_t cp)
 {
     return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF)
         || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// Characters that extend the one before them (combining marks, joiners, variation selectors,
+// skin tones): they are shaped with their base, whatever face has them.
+bool extends_previous(char32_t cp)
+{
+    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x1F3FB && cp <= 0x1F3FF))
+        return true;
+    auto type = u_charType(static_cast<UChar32>(cp));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
 struct Shaped {
@@ -136,7 +147,8 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
             std::uint16_t face = fonts.face_for(faces, chars[i].cp);
             std::size_t j = i + 1;
             // Combining marks stay with their base even when the base's face lacks them.
-            while (j < end && chars[j].cp != U'\n' && (fonts.face_for(faces, chars[j].cp) == face || !fonts.has_glyph(fonts.face_for(faces, chars[j].cp), chars[j].cp)))
+            while (j < end && chars[j].cp != U'\n'
+                && (extends_previous(chars[j].cp) || fonts.face_for(faces, chars[j].cp) == face || !fonts.has_glyph(fonts.face_for(faces, chars[j].cp), chars[j].cp)))
                 ++j;
             std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
             shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
