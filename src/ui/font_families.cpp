@@ -1,0 +1,179 @@
+#include "ui/font_families.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <imgui.h>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+namespace mirefold::ui {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::shared_ptr<const Bytes> read_whole_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    auto bytes = std::make_shared<Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || bytes->empty())
+        return nullptr;
+    return bytes;
+}
+
+// The toolkit's built-in proportional face, taken from the GUI library's embedded font.
+std::shared_ptr<const Bytes> builtin_face_bytes()
+{
+    static const std::shared_ptr<const Bytes> bytes = [] {
+        ImFontAtlas atlas;
+        atlas.AddFontDefault();
+        auto const& config = atlas.ConfigData.back();
+        auto const* data = static_cast<const std::uint8_t*>(config.FontData);
+        return std::make_shared<const Bytes>(data, data + config.FontDataSize);
+    }();
+    return bytes;
+}
+
+constexpr std::string_view BUILTIN_FACE = "builtin";
+constexpr std::string_view BUILTIN_MONO = "builtin-mono";
+
+void set_family(FontDefinitions& definitions, std::string_view family, std::vector<std::string> list)
+{
+    definitions.families.insert_or_assign(std::string(family), std::move(list));
+}
+
+}
+
+const FontData* FontDefinitions::find(std::string_view name) const
+{
+    for (auto const& data : font_data)
+        if (data.name == name)
+            return &data;
+    return nullptr;
+}
+
+const std::vector<FontCandidates>& font_candidate_table()
+{
+    static const std::vector<FontCandidates> table = {
+        { "ui", { "segoeui.ttf", "SFNS.ttf", "Inter-Regular.otf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf" } },
+        { "ui-bold", { "seguisb.ttf", "segoeuib.ttf", "Inter-SemiBold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
+        { "ui-heavy", { "segoeuib.ttf", "Inter-Bold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
+        { "serif", { "georgia.ttf", "Georgia.ttf", "LiberationSerif-Regular.ttf", "DejaVuSerif.ttf" } },
+        { "serif-bold", { "georgiab.ttf", "Georgia Bold.ttf", "LiberationSerif-Bold.ttf", "DejaVuSerif-Bold.ttf" } },
+        { "serif-italic", { "georgiai.ttf", "Georgia Italic.ttf", "LiberationSerif-Italic.ttf", "DejaVuSerif-Italic.ttf" } },
+        { "serif-bold-italic", { "georgiaz.ttf", "Georgia Bold Italic.ttf", "LiberationSerif-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf" } },
+        { "symbols", { "seguisym.ttf", "DejaVuSans.ttf" } },
+        { "cjk", { "YuGothM.ttc", "msyh.ttc", "msgothic.ttc", "Hiragino Sans GB.ttc", "wqy-microhei.ttc", "wqy-zenhei.ttc", "NotoSansCJK-Regular.ttc" } },
+    };
+    return table;
+}
+
+FontFileIndex::FontFileIndex(std::vector<std::filesystem::path> folders)
+    : m_folders(std::move(folders))
+    , m_indexed(m_folders.size(), false)
+    , m_files(m_folders.size())
+{
+}
+
+void FontFileIndex::index_folder(std::size_t i)
+{
+    m_indexed[i] = true;
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(m_folders[i], options, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            found.push_back(it->path());
+    }
+    // Listing order is the file system's; sort so the same machine always picks the same file.
+    std::sort(found.begin(), found.end());
+    for (auto& path : found)
+        m_files[i].try_emplace(path.filename().string(), path);
+}
+
+std::vector<std::filesystem::path> FontFileIndex::lookup(std::string_view file_name)
+{
+    std::vector<std::filesystem::path> paths;
+    for (std::size_t i = 0; i < m_folders.size(); ++i) {
+        if (!m_indexed[i])
+            index_folder(i);
+        if (auto it = m_files[i].find(file_name); it != m_files[i].end())
+            paths.push_back(it->second);
+    }
+    return paths;
+}
+
+bool find_system_font(FontDefinitions& definitions, std::string_view name, std::span<const std::string_view> candidates, FontFileIndex& index)
+{
+    for (auto candidate : candidates) {
+        for (auto const& path : index.lookup(candidate)) {
+            ++index.files_read;
+            if (auto bytes = read_whole_file(path)) {
+                definitions.font_data.push_back({ std::string(name), std::move(bytes), 0 });
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+FontDefinitions default_font_definitions(FontFileIndex& index)
+{
+    FontDefinitions definitions;
+    definitions.font_data.push_back({ std::string(BUILTIN_FACE), builtin_face_bytes(), 0 });
+    std::vector<std::string> mono;
+    static constexpr std::string_view MONO_FILES[] = { "DejaVuSansMono.ttf", "LiberationMono-Regular.ttf" };
+    if (find_system_font(definitions, BUILTIN_MONO, MONO_FILES, index))
+        mono.emplace_back(BUILTIN_MONO);
+    mono.emplace_back(BUILTIN_FACE);
+    set_family(definitions, FAMILY_PROPORTIONAL, { std::string(BUILTIN_FACE) });
+    set_family(definitions, FAMILY_MONOSPACE, std::move(mono));
+    return definitions;
+}
+
+FontDefinitions build_font_families(FontDefinitions definitions, FontFileIndex& index)
+{
+    std::vector<std::string> builtin_tail;
+    if (auto it = definitions.families.find(FAMILY_PROPORTIONAL); it != definitions.families.end())
+        builtin_tail = it->second;
+
+    std::map<std::string, bool, std::less<>> found;
+    for (auto const& entry : font_candidate_table())
+        found[std::string(entry.name)] = find_system_font(definitions, entry.name, entry.files, index);
+
+    std::vector<std::string> fallbacks;
+    if (found["symbols"])
+        fallbacks.emplace_back("symbols");
+    if (found["cjk"])
+        fallbacks.emplace_back("cjk");
+    fallbacks.insert(fallbacks.end(), builtin_tail.begin(), builtin_tail.end());
+
+    // Each family's head: its own face when found, else the head chosen for the family it leans on.
+    std::map<std::string, std::optional<std::string>, std::less<>> head;
+    auto choose = [&](std::string_view family, std::optional<std::string_view> leans_on) {
+        std::optional<std::string> chosen;
+        if (found[std::string(family)])
+            chosen = std::string(family);
+        else if (leans_on)
+            chosen = head[std::string(*leans_on)];
+        head[std::string(family)] = chosen;
+        std::vector<std::string> list;
+        if (chosen)
+            list.push_back(*chosen);
+        list.insert(list.end(), fallbacks.begin(), fallbacks.end());
+        return list;
+    };
+    set_family(definitions, FAMILY_PROPORTIONAL, choose("ui", std::nullopt));
+    set_family(definitions, "ui-bold", choose("ui-bold", "ui"));
+    set_family(definitions, "ui-heavy", choose("ui-heavy", "ui-bold"));
+    set_family(definitions, "serif", choose("serif", "ui"));
+    set_family(definitions, "serif-bold", choose("serif-bold", "serif"));
+    set_family(definitions, "serif-italic", choose("serif-italic", "serif"));
+    set_family(definitions, "serif-bold-italic", choose("serif-bold-italic", "serif-bold"));
+    return definitions;
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::ui {
+
+inline constexpr std::string_view FAMILY_PROPORTIONAL = "proportional";
+inline constexpr std::string_view FAMILY_MONOSPACE = "monospace";
+
+struct FontData {
+    std::string name;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // The face of a collection file; the first face is used.
+    int face_index = 0;
+};
+
+// Font data registered by name and families as priority lists of those names: the first font in
+// a family that has a glyph draws it.
+struct FontDefinitions {
+    std::vector<FontData> font_data;
+    std::map<std::string, std::vector<std::string>, std::less<>> families;
+
+    const FontData* find(std::string_view name) const;
+};
+
+struct FontCandidates {
+    std::string_view name;
+    std::vector<std::string_view> files;
+};
+
+// The candidate files of every font name, in lookup order.
+const std::vector<FontCandidates>& font_candidate_table();
+
+// Finds font files by file name inside folders searched recursively, the folders in the order
+// given (system folders first, then the user's own). Each folder is listed once, on first use.
+class FontFileIndex {
+public:
+    explicit FontFileIndex(std::vector<std::filesystem::path> folders);
+
+    // Every path with this file name, in folder order.
+    std::vector<std::filesystem::path> lookup(std::string_view file_name);
+
+    // How many files were read through find_system_font, for checking that later candidates are
+    // never opened once an earlier one was found.
+    std::size_t files_read = 0;
+
+private:
+    void index_folder(std::size_t i);
+
+    std::vector<std::filesystem::path> m_folders;
+    std::vector<bool> m_indexed;
+    std::vector<std::map<std::string, std::filesystem::path, std::less<>>> m_files;
+};
+
+// The toolkit's own defaults: its built-in proportional face and a monospace family.
+FontDefinitions default_font_definitions(FontFileIndex& index);
+
+// Registers the first candidate file that can be read in full under `name`.
+bool find_system_font(FontDefinitions& definitions, std::string_view name, std::span<const std::string_view> candidates, FontFileIndex& index);
+
+// The definitions with the system fonts and the seven families installed over the defaults.
+FontDefinitions build_font_families(FontDefinitions defaults, FontFileIndex& index);
+
+}

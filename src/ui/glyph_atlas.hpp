@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/text_layout.hpp"
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+struct ImDrawList;
+
+namespace mirefold::ui {
+
+class FontLibrary;
+
+struct AtlasGlyph {
+    // Placement of the bitmap relative to the pen position on the baseline, in pixels.
+    float left = 0, top = 0, width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    // Colour bitmaps (emoji) keep their own colours; the rest take the text colour.
+    bool colored = false;
+};
+
+// Glyph bitmaps rasterised on demand at any size into one RGBA texture the renderer uploads when
+// `dirty` is set. When the texture is full it is cleared and refilled from what is drawn next.
+class GlyphAtlas {
+public:
+    explicit GlyphAtlas(int width = 1024, int height = 1024);
+
+    const AtlasGlyph* glyph(FontLibrary& fonts, std::uint16_t face, std::uint32_t glyph_id, float size);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    const std::vector<std::uint32_t>& pixels() const { return m_pixels; }
+    bool dirty = true;
+    // Raised when the atlas was cleared: every UV handed out before is stale.
+    std::uint64_t generation() const { return m_generation; }
+    std::size_t glyph_count() const { return m_glyphs.size(); }
+
+private:
+    bool place(int w, int h, int& x, int& y);
+    void clear();
+
+    int m_width;
+    int m_height;
+    std::vector<std::uint32_t> m_pixels;
+    int m_shelf_x = 1, m_shelf_y = 1, m_shelf_h = 0;
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_fonts_generation = 0;
+    std::map<std::tuple<std::uint16_t, std::uint32_t, int>, AtlasGlyph> m_glyphs;
+};
+
+// Draws a galley with its top-left corner at (x, y): selection, section backgrounds, glyphs,
+// underlines and strikethroughs.
+void draw_galley(ImDrawList& list, float x, float y, const Galley& galley, FontLibrary& fonts, GlyphAtlas& atlas, void* texture_id);
+
+}

@@ -1,0 +1,420 @@
+#include "ui/text_layout.hpp"
+
+#include "core/utf8.hpp"
+#include "ui/font_library.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <hb.h>
+#include <unicode/uchar.h>
+
+namespace mirefold::ui {
+
+namespace {
+
+constexpr float UNBOUNDED = 1e8f;
+
+bool is_space(char32_t cp)
+{
+    return cp == U' ' || cp == U'\t' || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x205F;
+}
+
+// Characters between which a row may break without a space (ideographic scripts).
+bool breaks_anywhere(char32_t cp)
+{
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF)
+        || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// Characters that extend the one before them (combining marks, joiners, variation selectors,
+// skin tones): they are shaped with their base, whatever face has them.
+bool extends_previous(char32_t cp)
+{
+    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x1F3FB && cp <= 0x1F3FF))
+        return true;
+    auto type = u_charType(static_cast<UChar32>(cp));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+struct Shaped {
+    std::vector<Cluster> clusters;
+    std::vector<PlacedGlyph> glyphs;
+    // Extra pen advance before a cluster (a section's leading space).
+    std::vector<float> lead;
+    std::vector<bool> break_after;
+};
+
+struct CharInfo {
+    std::size_t byte;
+    std::size_t index;
+    char32_t cp;
+};
+
+// Shapes one stretch of text drawn by one face, appending its clusters.
+void shape_item(FontLibrary& fonts, const std::string& text, std::span<const CharInfo> chars, std::size_t item_end,
+    std::uint16_t face, std::uint32_t section, float size, Shaped& out)
+{
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::size_t item_start = chars.front().byte;
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(item_start), static_cast<int>(item_end - item_start));
+    hb_buffer_guess_segment_properties(buffer);
+    // Rows are laid out left to right; a right-to-left script still shapes in logical order.
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_shape(fonts.shaping_font(face), buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    float scale = fonts.scale(face, size);
+
+    auto char_at_byte = [&](std::size_t byte) {
+        auto it = std::lower_bound(chars.begin(), chars.end(), byte, [](const CharInfo& c, std::size_t b) { return c.byte < b; });
+        return it;
+    };
+
+    unsigned g = 0;
+    while (g < count) {
+        std::size_t cluster_byte = info[g].cluster;
+        Cluster cluster;
+        cluster.byte_start = cluster_byte;
+        cluster.section = section;
+        cluster.glyph_start = static_cast<std::uint32_t>(out.glyphs.size());
+        float pen = 0.0f;
+        while (g < count && info[g].cluster == cluster_byte) {
+            PlacedGlyph glyph;
+            glyph.glyph_id = info[g].codepoint;
+            glyph.face = face;
+            glyph.size = size;
+            glyph.x = pen + static_cast<float>(pos[g].x_offset) * scale;
+            glyph.baseline = -static_cast<float>(pos[g].y_offset) * scale;
+            out.glyphs.push_back(glyph);
+            pen += static_cast<float>(pos[g].x_advance) * scale;
+            ++g;
+        }
+        cluster.glyph_end = static_cast<std::uint32_t>(out.glyphs.size());
+        cluster.byte_end = g < count ? info[g].cluster : item_end;
+        cluster.width = pen;
+        auto first = char_at_byte(cluster.byte_start);
+        auto last = char_at_byte(cluster.byte_end);
+        cluster.char_start = first->index;
+        cluster.char_end = last != chars.end() ? last->index : chars.back().index + 1;
+        cluster.is_space = cluster.char_end - cluster.char_start == 1 && is_space(first->cp);
+        out.clusters.push_back(cluster);
+        out.lead.push_back(0.0f);
+        char32_t last_cp = (last - 1)->cp;
+        out.break_after.push_back(cluster.is_space || breaks_anywhere(last_cp) || (last != chars.end() && breaks_anywhere(last->cp)));
+    }
+    hb_buffer_destroy(buffer);
+}
+
+Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_chars)
+{
+    std::vector<CharInfo> chars;
+    for (std::size_t pos = 0; pos < job.text.size();) {
+        std::size_t start = pos;
+        char32_t cp = core::decode_utf8(job.text, pos);
+        chars.push_back({ start, chars.size(), cp });
+    }
+    total_chars = chars.size();
+
+    Shaped shaped;
+    auto char_index_of = [&](std::size_t byte) {
+        auto it = std::lower_bound(chars.begin(), chars.end(), byte, [](const CharInfo& c, std::size_t b) { return c.byte < b; });
+        return static_cast<std::size_t>(it - chars.begin());
+    };
+    for (std::uint32_t s = 0; s < job.sections.size(); ++s) {
+        auto const& section = job.sections[s];
+        std::size_t begin = char_index_of(std::min(section.byte_start, job.text.size()));
+        std::size_t end = char_index_of(std::min(section.byte_end, job.text.size()));
+        std::size_t first_cluster = shaped.clusters.size();
+        auto const& faces = fonts.family_faces(section.format.family);
+        std::size_t i = begin;
+        while (i < end) {
+            if (chars[i].cp == U'\n') {
+                Cluster newline;
+                newline.byte_start = chars[i].byte;
+                newline.byte_end = chars[i].byte + 1;
+                newline.char_start = i;
+                newline.char_end = i + 1;
+                newline.section = s;
+                newline.glyph_start = newline.glyph_end = static_cast<std::uint32_t>(shaped.glyphs.size());
+                newline.is_newline = true;
+                shaped.clusters.push_back(newline);
+                shaped.lead.push_back(0.0f);
+                shaped.break_after.push_back(true);
+                ++i;
+                continue;
+            }
+            std::uint16_t face = fonts.face_for(faces, chars[i].cp);
+            std::size_t j = i + 1;
+            // Combining marks stay with their base even when the base's face lacks them.
+            while (j < end && chars[j].cp != U'\n'
+                && (extends_previous(chars[j].cp) || fonts.face_for(faces, chars[j].cp) == face || !fonts.has_glyph(fonts.face_for(faces, chars[j].cp), chars[j].cp)))
+                ++j;
+            std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
+            shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
+            i = j;
+        }
+        if (shaped.clusters.size() > first_cluster)
+            shaped.lead[first_cluster] += section.leading_space;
+    }
+    return shaped;
+}
+
+struct RowMetrics {
+    float height = 0.0f;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+};
+
+RowMetrics section_metrics(FontLibrary& fonts, const LayoutSection& section)
+{
+    auto const& faces = fonts.family_faces(section.format.family);
+    FaceMetrics m = fonts.metrics(faces.empty() ? 0 : faces.front(), section.format.size);
+    return { section.format.line_height.value_or(m.height()), m.ascent, m.descent };
+}
+
+}
+
+Galley layout_text(FontLibrary& fonts, LayoutJob job)
+{
+    Galley galley;
+    Shaped shaped = shape_job(fonts, job, galley.char_count);
+    galley.glyphs = std::move(shaped.glyphs);
+    auto& clusters = shaped.clusters;
+    float wrap = job.wrap_width > 0 ? job.wrap_width : 0.0f;
+
+    // Greedy rows: break after the last opportunity that fits; a word wider than the row is cut
+    // between clusters; spaces at the end of a wrapped row hang past the edge.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t row_start = 0;
+    while (row_start < clusters.size()) {
+        float x = 0.0f;
+        std::size_t last_break = SIZE_MAX;
+        std::size_t i = row_start;
+        std::size_t row_end = clusters.size();
+        for (; i < clusters.size(); ++i) {
+            auto const& c = clusters[i];
+            if (c.is_newline) {
+                row_end = i + 1;
+                break;
+            }
+            float next = x + shaped.lead[i] + c.width;
+            if (!c.is_space && next > wrap && i > row_start) {
+                row_end = last_break != SIZE_MAX ? last_break + 1 : i;
+                break;
+            }
+            x = next;
+            if (shaped.break_after[i])
+                last_break = i;
+        }
+        ranges.emplace_back(row_start, row_end);
+        row_start = row_end;
+    }
+    if (ranges.empty() || clusters[ranges.back().second - 1].is_newline)
+        ranges.emplace_back(clusters.size(), clusters.size());
+
+    std::size_t text_chars = galley.char_count;
+    float y = 0.0f;
+    for (auto [begin, end] : ranges) {
+        Row row;
+        row.top = y;
+        row.cluster_start = static_cast<std::uint32_t>(begin);
+        row.cluster_end = static_cast<std::uint32_t>(end);
+        row.ends_with_newline = end > begin && clusters[end - 1].is_newline;
+        row.char_start = begin < clusters.size() ? clusters[begin].char_start : text_chars;
+        row.char_end = end > begin ? clusters[end - 1].char_end - (row.ends_with_newline ? 1 : 0) : row.char_start;
+
+        RowMetrics bottom {}, top {};
+        float height = 0.0f;
+        auto take = [&](const LayoutSection& section) {
+            RowMetrics m = section_metrics(fonts, section);
+            height = std::max(height, m.height);
+            auto& side = section.format.valign == VerticalAlign::Top ? top : bottom;
+            side.ascent = std::max(side.ascent, m.ascent);
+            side.descent = std::max(side.descent, m.descent);
+        };
+        for (std::size_t i = begin; i < end; ++i)
+            take(job.sections[clusters[i].section]);
+        if (begin == end && !job.sections.empty()) {
+            // An empty row keeps the height of the section it stands in.
+            std::size_t s = begin > 0 ? clusters[begin - 1].section : 0;
+            take(job.sections[s]);
+        }
+        if (bottom.ascent + bottom.descent <= 0)
+            bottom = top;
+        row.height = height;
+        float baseline = y + (height - (bottom.ascent + bottom.descent)) / 2.0f + bottom.ascent;
+        float content_top = baseline - bottom.ascent;
+
+        float pen = 0.0f;
+        std::size_t visible_end = end;
+        while (visible_end > begin && (clusters[visible_end - 1].is_space || clusters[visible_end - 1].is_newline))
+            --visible_end;
+        for (std::size_t i = begin; i < end; ++i) {
+            pen += shaped.lead[i];
+            clusters[i].x = pen;
+            pen += clusters[i].width;
+        }
+        float content_width = visible_end > begin ? clusters[visible_end - 1].x + clusters[visible_end - 1].width : pen;
+        if (begin == end && !job.sections.empty())
+            content_width = job.sections[begin > 0 ? clusters[begin - 1].section : 0].leading_space * (begin == 0 ? 1.0f : 0.0f);
+
+        bool wrapped = end < clusters.size() && !row.ends_with_newline;
+        if (job.justify && wrapped && wrap < UNBOUNDED) {
+            std::size_t gaps = 0;
+            for (std::size_t i = begin; i < visible_end; ++i)
+                gaps += clusters[i].is_space ? 1 : 0;
+            float extra = wrap - content_width;
+            if (gaps > 0 && extra > 0) {
+                float add = extra / static_cast<float>(gaps);
+                float shift = 0.0f;
+                for (std::size_t i = begin; i < end; ++i) {
+                    clusters[i].x += shift;
+                    if (i < visible_end && clusters[i].is_space) {
+                        clusters[i].width += add;
+                        shift += add;
+                    }
+                }
+                content_width = wrap;
+            }
+        }
+        row.left = 0.0f;
+        row.right = content_width;
+        for (std::size_t i = begin; i < end; ++i) {
+            auto const& c = clusters[i];
+            float glyph_baseline = job.sections[c.section].format.valign == VerticalAlign::Top
+                ? content_top + fonts.metrics(galley.glyphs.empty() || c.glyph_start == c.glyph_end ? 0 : galley.glyphs[c.glyph_start].face, job.sections[c.section].format.size).ascent
+                : baseline;
+            for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) {
+                galley.glyphs[g].x += c.x;
+                galley.glyphs[g].baseline += glyph_baseline;
+            }
+        }
+        galley.rows.push_back(row);
+        y += height;
+    }
+
+    // Alignment moves whole rows once their widths are known.
+    float available = wrap < UNBOUNDED ? wrap : 0.0f;
+    if (available == 0.0f)
+        for (auto const& row : galley.rows)
+            available = std::max(available, row.right);
+    if (job.halign != HorizontalAlign::Left) {
+        for (auto& row : galley.rows) {
+            float free = std::max(0.0f, available - (row.right - row.left));
+            float dx = job.halign == HorizontalAlign::Center ? free / 2.0f : free;
+            row.left += dx;
+            row.right += dx;
+            for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
+                clusters[i].x += dx;
+                for (std::uint32_t g = clusters[i].glyph_start; g < clusters[i].glyph_end; ++g)
+                    galley.glyphs[g].x += dx;
+            }
+        }
+    }
+    for (auto const& row : galley.rows)
+        galley.width = std::max(galley.width, row.right);
+    galley.height = y;
+    galley.clusters = std::move(clusters);
+    galley.job = std::move(job);
+    return galley;
+}
+
+namespace {
+
+float index_x(const Galley& galley, const Row& row, std::size_t index)
+{
+    for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
+        auto const& c = galley.clusters[i];
+        if (c.is_newline)
+            break;
+        if (index < c.char_end && index >= c.char_start) {
+            float share = static_cast<float>(index - c.char_start) / static_cast<float>(c.char_end - c.char_start);
+            return c.x + c.width * share;
+        }
+    }
+    // At the row's end: after its last drawn cluster.
+    float x = row.left;
+    for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i)
+        if (!galley.clusters[i].is_newline && galley.clusters[i].char_start < index)
+            x = galley.clusters[i].x + galley.clusters[i].width;
+    return x;
+}
+
+}
+
+Caret caret_at(const Galley& galley, float x, float y)
+{
+    if (galley.rows.empty())
+        return {};
+    std::size_t r = 0;
+    while (r + 1 < galley.rows.size() && y >= galley.rows[r].bottom())
+        ++r;
+    auto const& row = galley.rows[r];
+    for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
+        auto const& c = galley.clusters[i];
+        if (c.is_newline)
+            break;
+        if (x < c.x + c.width / 2.0f)
+            return { c.char_start, r };
+    }
+    return { row.char_end, r };
+}
+
+Caret caret_for_index(const Galley& galley, std::size_t index)
+{
+    index = std::min(index, galley.char_count);
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < galley.rows.size(); ++i)
+        if (galley.rows[i].char_start <= index)
+            r = i;
+    // Inside a cluster the caret snaps to the cluster's start.
+    if (!galley.rows.empty()) {
+        auto const& row = galley.rows[r];
+        for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
+            auto const& c = galley.clusters[i];
+            if (index > c.char_start && index < c.char_end)
+                index = c.char_start;
+        }
+    }
+    return { index, r };
+}
+
+Rect caret_rect(const Galley& galley, Caret caret)
+{
+    if (galley.rows.empty())
+        return {};
+    auto const& row = galley.rows[std::min(caret.row, galley.rows.size() - 1)];
+    float x = index_x(galley, row, caret.index);
+    return { x, row.top, x, row.bottom() };
+}
+
+std::vector<Rect> selection_rects(const Galley& galley, std::size_t start, std::size_t end)
+{
+    if (start > end)
+        std::swap(start, end);
+    std::vector<Rect> rects;
+    for (auto const& row : galley.rows) {
+        std::size_t row_end = row.char_end + (row.ends_with_newline ? 1 : 0);
+        if (end <= row.char_start || start >= std::max(row_end, row.char_start + 1))
+            continue;
+        std::size_t a = std::max(start, row.char_start);
+        std::size_t b = std::min(end, row.char_end);
+        float x0 = index_x(galley, row, a);
+        float x1 = index_x(galley, row, b);
+        // A selected line break shows as a sliver past the row's end.
+        if (row.ends_with_newline && end > row.char_end)
+            x1 += row.height * 0.25f;
+        if (x1 > x0)
+            rects.push_back({ x0, row.top, x1, row.bottom() });
+    }
+    return rects;
+}
+
+void paint_selection(Galley& galley, std::size_t start, std::size_t end, Color32 color)
+{
+    galley.selection = selection_rects(galley, start, end);
+    galley.selection_color = color;
+}
+
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::ui {
+
+// Inline marks of a run, as bits.
+using InlineMarks = std::uint8_t;
+inline constexpr InlineMarks MARK_BOLD = 1;
+inline constexpr InlineMarks MARK_ITALIC = 2;
+inline constexpr InlineMarks MARK_UNDERLINE = 4;
+inline constexpr InlineMarks MARK_STRIKETHROUGH = 8;
+inline constexpr InlineMarks MARK_CODE = 16;
+inline constexpr InlineMarks MARK_SUBSCRIPT = 32;
+inline constexpr InlineMarks MARK_SUPERSCRIPT = 64;
+
+struct InlineLink {
+    std::string href;
+    // An absent title and an empty title are different values.
+    std::optional<std::string> title;
+
+    bool operator==(const InlineLink&) const = default;
+};
+
+struct TextStyle {
+    std::optional<InlineLink> link;
+    // A run with a note id is a note marker: its text is U+2020 once per marker.
+    std::optional<std::string> note_id;
+    InlineMarks marks = 0;
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+// Style equality as runs merge by it: marks and links equal, and neither a note marker (a note
+// marker equals nothing, itself included, so markers never merge).
+bool same_style(const TextStyle& a, const TextStyle& b);
+
+struct TextRun {
+    TextStyle style;
+    // Bytes of the unit's text the run covers.
+    std::uint64_t len = 0;
+
+    bool operator==(const TextRun&) const = default;
+};
+
+// One editable paragraph: text plus runs that cover it from the start. Offsets into a unit are
+// UTF-8 byte offsets on character boundaries.
+struct TextUnit {
+    std::string text;
+    std::vector<TextRun> runs;
+
+    bool operator==(const TextUnit&) const = default;
+};
+
+TextUnit new_text_unit(std::string text, const TextStyle& style);
+TextUnit plain_text_unit(std::string text);
+void push_styled_text(TextUnit& unit, std::string_view text, const TextStyle& style);
+
+// No empty runs, lengths adding up to the text, neighbours with different styles. Note markers
+// side by side stay apart, since each stands for its own note.
+void normalize_runs(TextUnit& unit);
+void split_run_at(TextUnit& unit, std::size_t offset);
+TextStyle find_run_at(const std::vector<TextRun>& runs, std::size_t offset);
+bool range_has_mark(const TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark);
+void set_mark_in_range(TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark, bool on);
+void set_link_in_range(TextUnit& unit, std::size_t start, std::size_t end, const std::optional<InlineLink>& link);
+
+// The runs for an edited text, keeping the styling of the unchanged prefix and suffix.
+std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_text, const std::optional<TextStyle>& style);
+void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional<TextStyle>& style);
+TextUnit split_unit_at(TextUnit& unit, std::size_t offset);
+void append_unit(TextUnit& unit, const TextUnit& other);
+
+// Byte offset of the n-th character (the byte length when the text is shorter).
+std::size_t char_to_byte_offset(std::string_view text, std::size_t n);
+std::size_t char_count(std::string_view text);
+
+// Pasted text as paragraph texts: every line, or runs of line feeds as one split.
+std::vector<std::string> normalize_line_endings(std::string_view text, bool every_line);
+
+}

@@ -1,0 +1,68 @@
+#include "ui/font_library.hpp"
+#include "ui/glyph_atlas.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirefold::ui;
+
+namespace {
+
+FontLibrary& fonts()
+{
+    static FontLibrary* library = [] {
+        auto* l = new FontLibrary;
+        install_font_families(*l);
+        return l;
+    }();
+    return *library;
+}
+
+LayoutJob one_line(std::string text, float size)
+{
+    LayoutJob job;
+    job.text = std::move(text);
+    LayoutSection s;
+    s.byte_end = job.text.size();
+    s.format.family = "serif";
+    s.format.size = size;
+    job.sections.push_back(s);
+    return job;
+}
+
+}
+
+TEST(GlyphAtlas, RasterisesAnySizeAndCharactersBeyondTheBasicPlane)
+{
+    GlyphAtlas atlas(512, 512);
+    for (float size : { 7.0f, 18.0f, 96.0f }) {
+        Galley g = layout_text(fonts(), one_line("Ag\xE6\x97\xA5\xF0\x9F\x98\x80", size));
+        ASSERT_EQ(g.glyphs.size(), 4u);
+        for (auto const& glyph : g.glyphs) {
+            SCOPED_TRACE(size);
+            const AtlasGlyph* entry = atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_GT(entry->width, 0.0f);
+            EXPECT_GT(entry->height, 0.0f);
+            EXPECT_LT(entry->u0, entry->u1);
+        }
+        // Taller text gets taller bitmaps.
+        EXPECT_NEAR(atlas.glyph(fonts(), g.glyphs[0].face, g.glyphs[0].glyph_id, size)->height, size * 0.66f, size * 0.2f + 1);
+    }
+    std::size_t cached = atlas.glyph_count();
+    atlas.glyph(fonts(), 0, 36, 18.0f);
+    atlas.glyph(fonts(), 0, 36, 18.0f);
+    EXPECT_EQ(atlas.glyph_count(), cached + 1);
+}
+
+TEST(GlyphAtlas, StartsAfreshWhenFull)
+{
+    GlyphAtlas atlas(128, 128);
+    Galley g = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyz", 40.0f));
+    std::uint64_t generation = atlas.generation();
+    for (auto const& glyph : g.glyphs)
+        ASSERT_NE(atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size), nullptr);
+    EXPECT_GT(atlas.generation(), generation);
+    // What was placed after the reset is still valid.
+    auto const& last = g.glyphs.back();
+    EXPECT_GT(atlas.glyph(fonts(), last.face, last.glyph_id, last.size)->width, 0.0f);
+}
