@@ -74,7 +74,10 @@ bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key)
         auto const* k = std::get_if<KeyEvent>(&event);
         return k && k->pressed && k->key == key && modifiers_match(pattern, k->modifiers);
     });
-    return input.events.size() != before;
+    bool consumed = input.events.size() != before;
+    if (consumed && input.on_consume)
+        input.on_consume(key);
+    return consumed;
 }
 
 bool command_palette_shortcut(FrameInput& input)

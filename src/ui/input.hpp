@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -89,6 +90,9 @@ struct FrameInput {
     Tristate maximized = Tristate::Unknown;
     Tristate fullscreen = Tristate::Unknown;
     bool close_requested = false;
+    // Told of every key whose presses a query consumed, so the GUI library's own widgets drawn
+    // later in the frame stop seeing them too.
+    std::function<void(Key)> on_consume;
 };
 
 bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key);
