@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -15,6 +16,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <iterator>
+#include <csignal>
+#include <pthread.h>
+
+#include "platform/thread.hpp"
 
 namespace mirefold::ui {
 
@@ -22,11 +27,18 @@ namespace {
 
 // A press this close to an edge resizes the window.
 constexpr int RESIZE_EDGE = 5;
+constexpr int MAX_WAIT_MS = 250;
 
-Uint32 wake_event_type()
+std::atomic<bool>& termination_requested()
 {
-    static const Uint32 type = SDL_RegisterEvents(1);
-    return type;
+    static std::atomic<bool> flag { false };
+    return flag;
+}
+
+std::atomic<bool>& wake_requested()
+{
+    static std::atomic<bool> flag { false };
+    return flag;
 }
 
 std::optional<Key> key_from_sdl(SDL_Keycode code)
@@ -225,8 +237,6 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             any = true;
-            if (event.type == wake_event_type())
-                continue;
             ImGui_ImplSDL2_ProcessEvent(&event);
             translate(event, input);
         }
@@ -300,7 +310,9 @@ public:
             if (m_repaint_at)
                 wake = std::min(wake, *m_repaint_at);
             if (wake > t) {
-                int wait_ms = static_cast<int>(std::ceil((wake - t) * 1000.0));
+                // Events posted from other threads do not always interrupt a wait already under
+                // way, so no wait is longer than a quarter second; waking draws nothing by itself.
+                int wait_ms = std::min(MAX_WAIT_MS, static_cast<int>(std::ceil((wake - t) * 1000.0)));
                 SDL_Event first;
                 if (SDL_WaitEventTimeout(&first, std::max(1, wait_ms))) {
                     SDL_PushEvent(&first);
@@ -308,6 +320,12 @@ public:
             }
             FrameInput input;
             bool had_events = gather(input);
+            if (termination_requested().exchange(false)) {
+                input.close_requested = true;
+                had_events = true;
+            }
+            if (wake_requested().exchange(false))
+                request_repaint();
             t = now();
             if (t >= m_last_save + m_options.persist_interval_seconds)
                 save_state();
@@ -425,16 +443,40 @@ private:
 
 void wake_window_thread()
 {
-    SDL_Event event {};
-    event.type = wake_event_type();
-    SDL_PushEvent(&event);
+    // Seen by the window thread within one bounded wait; posting into the windowing library's
+    // queue from another thread can leave its wait spinning.
+    wake_requested().store(true);
+}
+
+namespace {
+
+// A termination request (SIGTERM, SIGINT) reaches the window as a close request. The signals are
+// taken by one waiting thread, which can post the event safely, instead of a handler that can
+// interrupt the event loop at any point.
+void route_termination_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    platform::spawn_named("mirefold-signals", [set] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&set, &signal) == 0)
+                termination_requested().store(true);
+        }
+    });
+}
+
 }
 
 Status run_native(const WindowOptions& options, const ShellCreator& creator)
 {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(SDL_GetError());
-    wake_event_type();
+    route_termination_signals();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
