@@ -3,6 +3,8 @@
 function(mirefold_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  # A program's entry point is built into its executable, not into the library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(mirefold_${name} STATIC ${sources})
   target_include_directories(mirefold_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(mirefold_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -1,0 +1,161 @@
+#include "app/frame.hpp"
+
+#include "app/layouts.hpp"
+#include "app/style.hpp"
+
+#include <cstdio>
+#include <fmt/format.h>
+#include <imgui.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void refresh_theme(AppState& state)
+{
+    if (state.applied_theme == state.palette.dark)
+        return;
+    apply_palette_style(state.palette);
+    state.applied_theme = state.palette.dark;
+}
+
+void edge_resize_cursor(ui::Shell& shell, const ui::FrameInput& input)
+{
+    if (ui::window_maximized_or_fullscreen(input) || !input.pointer)
+        return;
+    switch (resize_direction(input.pointer->x, input.pointer->y, shell.inner_width(), shell.inner_height())) {
+    case ResizeDirection::NorthWest:
+    case ResizeDirection::SouthEast: shell.set_cursor(ui::CursorIcon::ResizeNwSe); break;
+    case ResizeDirection::NorthEast:
+    case ResizeDirection::SouthWest: shell.set_cursor(ui::CursorIcon::ResizeNeSw); break;
+    case ResizeDirection::West:
+    case ResizeDirection::East: shell.set_cursor(ui::CursorIcon::ResizeHorizontal); break;
+    case ResizeDirection::North:
+    case ResizeDirection::South: shell.set_cursor(ui::CursorIcon::ResizeVertical); break;
+    case ResizeDirection::None: break;
+    }
+}
+
+void global_shortcuts(AppState& state, ui::FrameInput& input)
+{
+    using ui::Key;
+    using ui::Modifiers;
+    if (state.dialog || !has_open_project(state))
+        return;
+    if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z) || ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Y)) {
+        // Redo runs through the workspace once it exists.
+    } else if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Z)) {
+        // Undo likewise.
+    }
+    if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
+        save_project_now(state);
+    if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::F)) {
+        state.focus_mode = !state.focus_mode;
+        state.open_tool.reset();
+    }
+    if (ui::escape_pressed(input) && state.focus_mode)
+        state.focus_mode = false;
+}
+
+void error_banner(AppState& state, ui::Shell& shell)
+{
+    std::optional<std::string>* texts[] = { &state.action_error, &state.error };
+    const std::string* shown = nullptr;
+    for (auto* text : texts)
+        if (text->has_value()) {
+            shown = &text->value();
+            break;
+        }
+    if (!shown)
+        return;
+    if (show_error_banner(state, shell, *shown))
+        for (auto* text : texts)
+            text->reset();
+}
+
+void notice_toast(AppState& state, ui::Shell& shell)
+{
+    if (!state.notice)
+        return;
+    if (!notice_visible(state.notice->set_at, Clock::now())) {
+        state.notice.reset();
+        return;
+    }
+    if (show_notice_toast(state, shell, state.notice->text))
+        state.notice.reset();
+    shell.request_repaint_after(0.5);
+}
+
+}
+
+bool has_open_project(const AppState&)
+{
+    // Projects open through the library store's session, which this build does not have yet.
+    return false;
+}
+
+void save_project_now(AppState& state)
+{
+    if (!state.store || !has_open_project(state))
+        return;
+}
+
+bool notice_visible(Clock::time_point set_at, Clock::time_point now)
+{
+    if (now <= set_at)
+        return true;
+    return std::chrono::duration<double>(now - set_at).count() <= NOTICE_SECONDS;
+}
+
+ResizeDirection resize_direction(float x, float y, float width, float height)
+{
+    bool left = x < RESIZE_EDGE, right = width - x < RESIZE_EDGE;
+    bool top = y < RESIZE_EDGE, bottom = height - y < RESIZE_EDGE;
+    if (left)
+        return top ? ResizeDirection::NorthWest : bottom ? ResizeDirection::SouthWest : ResizeDirection::West;
+    if (right)
+        return top ? ResizeDirection::NorthEast : bottom ? ResizeDirection::SouthEast : ResizeDirection::East;
+    if (top)
+        return ResizeDirection::North;
+    if (bottom)
+        return ResizeDirection::South;
+    return ResizeDirection::None;
+}
+
+SidebarKind sidebar_kind(float window_width, bool open_narrow, bool collapsed_setting)
+{
+    if (window_width < NARROW_WINDOW)
+        return open_narrow ? SidebarKind::Full : SidebarKind::Slim;
+    return collapsed_setting ? SidebarKind::Slim : SidebarKind::Full;
+}
+
+std::string frame_time_line(double milliseconds)
+{
+    return fmt::format("  ui took {:.1f} ms\n", milliseconds);
+}
+
+void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
+{
+    bool debug = debug_flag_from_env();
+    auto frame_start = Clock::now();
+    if (debug)
+        ui::input_debug_print(input);
+    refresh_theme(state);
+    edge_resize_cursor(shell, input);
+    global_shortcuts(state, input);
+    draw_window_layout(state, shell, input);
+    error_banner(state, shell);
+    notice_toast(state, shell);
+    if (ui::close_requested(input) && !state.close_handled) {
+        state.close_handled = true;
+        save_project_now(state);
+    }
+    if (debug) {
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
+        std::fputs(frame_time_line(ms).c_str(), stderr);
+    }
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "ui/input.hpp"
+#include "ui/window_shell.hpp"
+
+#include <chrono>
+
+namespace mirefold::app {
+
+inline constexpr double NOTICE_SECONDS = 9.0;
+inline constexpr float RESIZE_EDGE = 5.0f;
+inline constexpr float NARROW_WINDOW = 900.0f;
+
+// One frame of the application: chrome and central area, shortcuts, banner, notice, timing and
+// the close request. Keeps nothing of its own between frames.
+void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input);
+
+// Ctrl+S, the first close request and the exit hook force the open project to disk.
+void save_project_now(AppState& state);
+
+bool has_open_project(const AppState& state);
+
+// Whether a notice set at `set_at` is still shown at `now` (exactly nine seconds still shows; a
+// clock that reads earlier than the stored instant counts as no time passed).
+bool notice_visible(std::chrono::steady_clock::time_point set_at, std::chrono::steady_clock::time_point now);
+
+enum class ResizeDirection : std::uint8_t { None, North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
+ResizeDirection resize_direction(float x, float y, float width, float height);
+
+// Which sidebar the "mirefold" layout shows at a window width.
+enum class SidebarKind : std::uint8_t { Full, Slim };
+SidebarKind sidebar_kind(float window_width, bool open_narrow, bool collapsed_setting);
+
+// The frame's two debug lines, written only while MIREFOLD_DEBUG is present.
+std::string frame_time_line(double milliseconds);
+
+}

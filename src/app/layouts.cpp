@@ -1,0 +1,215 @@
+#include "app/layouts.hpp"
+
+#include "app/frame.hpp"
+#include "ui/label.hpp"
+
+#include <imgui.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using ui::Margin;
+using ui::PanelSide;
+using ui::PanelSpec;
+
+constexpr float WINDOW_BUTTON_WIDTH = 46.0f;
+
+ui::Rect window_rect(ui::Shell& shell)
+{
+    return { 0, 0, shell.inner_width(), shell.inner_height() };
+}
+
+// A flat button drawn with the interface face; returns true when clicked.
+bool chrome_button(ui::Shell& shell, const char* id, std::string_view glyph, ImVec2 size, const Palette& p, ui::Color32 hover)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    bool clicked = ImGui::InvisibleButton(id, size);
+    if (ImGui::IsItemHovered())
+        ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), hover);
+    ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(pos.x + size.x / 2 - 6, pos.y + size.y / 2 - 9));
+    ui::text_label(shell, glyph, "proportional", 14.0f, p[4]);
+    ImGui::SetCursorScreenPos(after);
+    return clicked;
+}
+
+void draw_title_bar(AppState& state, ui::Shell& shell, ui::Rect rect)
+{
+    const Palette& p = state.palette;
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 18, rect.min_y + 13));
+    ui::text_label(shell, "Mirefold", "serif-bold", 17.0f, p[4]);
+    float buttons_left = rect.max_x - 3 * WINDOW_BUTTON_WIDTH;
+    ImGui::SetCursorScreenPos(ImVec2(buttons_left, rect.min_y));
+    if (chrome_button(shell, "##minimize", "\xE2\x80\x94", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, p[3]))
+        shell.minimize();
+    ImGui::SameLine(0, 0);
+    if (chrome_button(shell, "##maximize", shell.maximized() ? "\xE2\x9D\x90" : "\xE2\x96\xA1", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, p[3]))
+        shell.set_maximized(!shell.maximized());
+    ImGui::SameLine(0, 0);
+    if (chrome_button(shell, "##close", "\xC3\x97", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, IM_COL32(0xc4, 0x2b, 0x1c, 0xff)))
+        shell.close();
+    // The rest of the bar moves the window; a double click there maximises or restores it.
+    ui::Rect drag { rect.min_x, rect.min_y, buttons_left, rect.max_y };
+    shell.set_drag_areas({ drag });
+    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        ImVec2 m = ImGui::GetIO().MousePos;
+        if (m.x >= drag.min_x && m.x < drag.max_x && m.y >= drag.min_y && m.y < drag.max_y)
+            shell.set_maximized(!shell.maximized());
+    }
+}
+
+void placeholder_panel(ui::PanelLayout& layout, const PanelSpec& spec)
+{
+    layout.begin(spec);
+    layout.end();
+}
+
+void draw_projects_page(AppState& state, ui::Shell& shell, ui::Rect rect)
+{
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 48, rect.min_y + 48));
+    ui::text_label(shell, "Projects", "serif", 26.0f, state.palette[4]);
+}
+
+void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+{
+    const Palette& p = state.palette;
+    if (!state.focus_mode) {
+        placeholder_panel(layout, rail_panel(p));
+        auto kind = sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed);
+        placeholder_panel(layout, kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
+    }
+    layout.begin_central("central", p[0]);
+    layout.end_central();
+}
+
+void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
+{
+    const Palette& p = state.palette;
+    if (!state.focus_mode)
+        placeholder_panel(layout, command_bar_panel(p));
+    placeholder_panel(layout, status_bar_panel(p));
+    layout.begin_central("central", p[0]);
+    layout.end_central();
+}
+
+}
+
+PanelSpec title_bar_panel(const Palette& p)
+{
+    return { "title-bar", PanelSide::Top, 48, false, 0, 0, p[1], { 18, 0, 0, 0 } };
+}
+PanelSpec rail_panel(const Palette& p)
+{
+    return { "workspace-rail", PanelSide::Right, 44, false, 0, 0, p[1], {} };
+}
+PanelSpec sidebar_panel(const Palette& p)
+{
+    return { "workspace-sidebar", PanelSide::Left, 228, true, 210, 420, p[2], {} };
+}
+PanelSpec slim_sidebar_panel(const Palette& p)
+{
+    return { "workspace-sidebar-slim", PanelSide::Left, 44, false, 0, 0, p[2], {} };
+}
+PanelSpec command_bar_panel(const Palette& p)
+{
+    return { "command-bar", PanelSide::Top, 52, false, 0, 0, p[1], { 18, 18, 0, 0 } };
+}
+PanelSpec status_bar_panel(const Palette& p)
+{
+    return { "status-bar", PanelSide::Bottom, 26, false, 0, 0, p[1], { 18, 18, 0, 0 } };
+}
+
+std::vector<std::string> layout_panel_ids(const AppState& state, float window_width)
+{
+    std::vector<std::string> ids;
+    bool mirefold = has_open_project(state) && state.settings.ui_layout == "mirefold";
+    if (!mirefold && !state.focus_mode)
+        ids.push_back("title-bar");
+    if (!has_open_project(state))
+        return ids;
+    if (mirefold) {
+        if (!state.focus_mode) {
+            ids.push_back("workspace-rail");
+            bool full = sidebar_kind(window_width, state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full;
+            ids.push_back(full ? "workspace-sidebar" : "workspace-sidebar-slim");
+        }
+    } else {
+        if (!state.focus_mode)
+            ids.push_back("command-bar");
+        ids.push_back("status-bar");
+    }
+    return ids;
+}
+
+void show_library_error_page(const Palette& palette, const std::optional<std::string>& error, ui::Shell& shell)
+{
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + 48, origin.y + 120));
+    ImGui::BeginGroup();
+    ui::text_label(shell, "Mirefold could not open your library", "serif", 26.0f, palette[4]);
+    if (error)
+        ui::text_label(shell, *error, "proportional", 12.0f, palette[4], shell.inner_width() - 96);
+    ImGui::EndGroup();
+}
+
+void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput&)
+{
+    ui::PanelLayout layout(window_rect(shell));
+    shell.set_drag_areas({});
+    bool mirefold = has_open_project(state) && state.settings.ui_layout == "mirefold";
+    if (!mirefold && !state.focus_mode) {
+        ui::Rect bar = layout.begin(title_bar_panel(state.palette));
+        draw_title_bar(state, shell, bar);
+        layout.end();
+    }
+    if (!state.store) {
+        layout.begin_central("central", state.palette[0]);
+        show_library_error_page(state.palette, state.error, shell);
+        layout.end_central();
+        return;
+    }
+    if (!has_open_project(state)) {
+        ui::Rect rect = layout.begin_central("central", state.palette[0]);
+        draw_projects_page(state, shell, rect);
+        layout.end_central();
+        return;
+    }
+    if (mirefold)
+        mirefold_layout(state, shell, layout);
+    else
+        classical_layout(state, shell, layout);
+}
+
+bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)
+{
+    const Palette& p = state.palette;
+    float width = std::min(640.0f, shell.inner_width() - 40);
+    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, 108), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, p[1]);
+    ImGui::PushStyleColor(ImGuiCol_Border, p[12]);
+    ImGui::Begin("error-banner", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    ui::text_label(shell, text, "proportional", 13.0f, p[12], width - 110);
+    ImGui::SameLine();
+    bool dismissed = ImGui::Button("Dismiss");
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    return dismissed;
+}
+
+bool show_notice_toast(AppState& state, ui::Shell& shell, const std::string& text)
+{
+    const Palette& p = state.palette;
+    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() - 46), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, p[1]);
+    ImGui::Begin("notice-toast", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    ui::text_label(shell, text, "proportional", 13.0f, p[4], 560);
+    ImGui::SameLine();
+    bool closed = ImGui::Button("Close");
+    ImGui::End();
+    ImGui::PopStyleColor();
+    return closed;
+}
+
+}

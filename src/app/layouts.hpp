@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "ui/input.hpp"
+#include "ui/panels.hpp"
+#include "ui/window_shell.hpp"
+
+namespace mirefold::app {
+
+// The panels around the central area, by id, side and size.
+ui::PanelSpec title_bar_panel(const Palette& palette);
+ui::PanelSpec rail_panel(const Palette& palette);
+ui::PanelSpec sidebar_panel(const Palette& palette);
+ui::PanelSpec slim_sidebar_panel(const Palette& palette);
+ui::PanelSpec command_bar_panel(const Palette& palette);
+ui::PanelSpec status_bar_panel(const Palette& palette);
+
+// Which panels the frame draws around the central area, outermost first.
+std::vector<std::string> layout_panel_ids(const AppState& state, float window_width);
+
+void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input);
+void show_library_error_page(const Palette& palette, const std::optional<std::string>& error, ui::Shell& shell);
+
+// The banner and the toast return true when the writer dismissed them.
+bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text);
+bool show_notice_toast(AppState& state, ui::Shell& shell, const std::string& text);
+
+}

@@ -1,0 +1,74 @@
+#include "app/frame.hpp"
+#include "app/startup.hpp"
+#include "store/atomic_write.hpp"
+#include "store/data_folder.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <stb_image.h>
+
+namespace mirefold::app {
+
+extern const unsigned char ICON_PNG[];
+extern const std::size_t ICON_PNG_SIZE;
+
+namespace {
+
+class MirefoldApp final : public ui::ShellApp {
+public:
+    explicit MirefoldApp(AppState state)
+        : m_state(std::move(state))
+    {
+    }
+    void update(ui::Shell& shell, ui::FrameInput& input) override { update_app(m_state, shell, input); }
+    void on_exit(ui::Shell&) override { save_project_now(m_state); }
+
+private:
+    AppState m_state;
+};
+
+ui::WindowOptions main_window_options()
+{
+    ui::WindowOptions options;
+    options.title = "Mirefold";
+    options.app_id = "Mirefold";
+    options.width = 1320;
+    options.height = 860;
+    options.min_width = 760;
+    options.min_height = 520;
+    int w = 0, h = 0, channels = 0;
+    if (unsigned char* pixels = stbi_load_from_memory(ICON_PNG, static_cast<int>(ICON_PNG_SIZE), &w, &h, &channels, 4)) {
+        options.icon_rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+        options.icon_width = w;
+        options.icon_height = h;
+        stbi_image_free(pixels);
+    }
+    options.persistence_path = store::window_state_path();
+    options.persist_interval_seconds = 30.0;
+    float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };
+    std::copy(std::begin(clear), std::end(clear), options.clear_color);
+    options.write_file = [](const std::filesystem::path& path, std::string_view bytes) { return store::write_file_atomic(path, bytes).has_value(); };
+    return options;
+}
+
+Status app_main()
+{
+    store::DataFolderChoice choice = store::resolve_data_dir();
+    ui::WindowOptions options = main_window_options();
+    return ui::run_native(options, [&](ui::Shell&) { return std::make_unique<MirefoldApp>(create_app(choice)); });
+}
+
+}
+
+}
+
+int main()
+{
+    auto result = mirefold::app::app_main();
+    if (!result) {
+        std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+        return 1;
+    }
+    return 0;
+}

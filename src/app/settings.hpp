@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/fs.hpp"
+#include "platform/locale.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace mirefold::app {
+
+inline constexpr std::string_view SETTINGS_FILE = "app-settings.json";
+
+// The writer's preferences; field order is the file's key order.
+struct Settings {
+    std::string theme = "light";
+    bool research_helper = true;
+    bool continuity_pack = false;
+    bool meaning_search = false;
+    bool smart_typography = true;
+    bool spellcheck = true;
+    std::string spelling_language;
+    bool plain_paste = false;
+    bool focus_paragraph = false;
+    bool typewriter = false;
+    bool page_view = false;
+    std::string page_size = "a4";
+    std::string ui_layout = "classical";
+    bool sidebar_collapsed = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+Settings default_settings();
+
+// The record from any JSON value: an object by key, an array by position; a value of the wrong
+// type anywhere gives the defaults in full. Never fails.
+Settings normalize_settings(const nlohmann::json& value);
+
+// The settings file of the data folder, or nothing when it is missing, unreadable or not one JSON
+// document (a byte-order mark, nesting of 128 levels or trailing text count as not JSON).
+std::optional<Settings> load_settings(const std::filesystem::path& data_dir);
+
+// The file's exact form: two-space indentation, keys in declared order, no final line feed.
+std::string settings_json(const Settings& settings);
+
+[[nodiscard]] platform::IoStatus save_settings(const std::filesystem::path& data_dir, const Settings& settings);
+
+// "en-GB" or "en-US": the chosen language, else the system's first interface language.
+std::string effective_spelling_language(const Settings& settings);
+std::string spelling_language_for_system(std::string_view system_language);
+
+// MIREFOLD_DEBUG present (whatever its value) at the first call; fixed for the run.
+bool debug_flag_from_env();
+
+using Color = std::uint32_t;
+
+// The 20 interface colours of a theme and whether it is dark.
+struct Palette {
+    std::array<Color, 20> colors {};
+    bool dark = false;
+
+    Color operator[](std::size_t i) const { return colors[i]; }
+};
+
+Palette light_palette();
+Palette dark_palette();
+Palette palette_for_theme(std::string_view theme);
+
+}

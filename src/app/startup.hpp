@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "platform/result.hpp"
+#include "store/data_folder.hpp"
+
+namespace mirefold::app {
+
+inline constexpr std::string_view ALREADY_OPEN_SENTENCE = "Mirefold is already open in another window. Switch to that window to keep writing.";
+inline constexpr std::string_view COPIED_NOTICE = "Your projects and settings were copied into Mirefold's new folder. The previous folder was left as it was, as a backup.";
+
+// Builds the application state: library folders, the library lock, the store, the settings and
+// the palette. Never fails: every problem becomes a text the window shows.
+AppState create_app(const store::DataFolderChoice& choice);
+
+// The part of start-up that opens the library folder under the lock; the error is the sentence
+// the error page shows.
+Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
+
+}

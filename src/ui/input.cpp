@@ -1,0 +1,230 @@
+#include "ui/input.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+
+namespace mirefold::ui {
+
+namespace {
+
+constexpr const char* KEY_NAMES[] = { "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp", "Escape", "Backspace", "Enter", "Delete", "Tab", "Home", "End", "PageUp", "PageDown",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z" };
+
+bool modifiers_match(Modifiers pattern, Modifiers event)
+{
+    if ((pattern.alt && !event.alt) || (pattern.shift && !event.shift))
+        return false;
+    if (pattern.mac_cmd)
+        return event.mac_cmd && event.ctrl == pattern.ctrl;
+    if (!pattern.ctrl && !pattern.command)
+        return !event.ctrl && !event.command;
+    return (!pattern.ctrl || event.ctrl) && (!pattern.command || event.command);
+}
+
+std::string modifiers_text(Modifiers m)
+{
+    return fmt::format("Modifiers {{ alt: {}, ctrl: {}, shift: {}, mac_cmd: {}, command: {} }}", m.alt, m.ctrl, m.shift, m.mac_cmd, m.command);
+}
+
+bool has_event(const FrameInput& input, auto predicate)
+{
+    return std::any_of(input.events.begin(), input.events.end(), predicate);
+}
+
+bool no_modifier(const FrameInput& input)
+{
+    return !input.modifiers.any();
+}
+
+}
+
+std::string debug_text(const InputEvent& event)
+{
+    struct Printer {
+        std::string operator()(const KeyEvent& e) const
+        {
+            return fmt::format("Key {{ key: {}, pressed: {}, repeat: {}, modifiers: {} }}", KEY_NAMES[static_cast<int>(e.key)], e.pressed, e.repeat, modifiers_text(e.modifiers));
+        }
+        std::string operator()(const TextEvent& e) const { return fmt::format("Text({:?})", e.text); }
+        std::string operator()(const CopyEvent&) const { return "Copy"; }
+        std::string operator()(const CutEvent&) const { return "Cut"; }
+        std::string operator()(const PasteEvent& e) const { return fmt::format("Paste({:?})", e.text); }
+        std::string operator()(const PointerMoved& e) const { return fmt::format("PointerMoved(Pos2 {{ x: {:.1f}, y: {:.1f} }})", e.pos.x, e.pos.y); }
+        std::string operator()(const PointerButton& e) const
+        {
+            return fmt::format("PointerButton {{ pos: Pos2 {{ x: {:.1f}, y: {:.1f} }}, button: {}, pressed: {} }}", e.pos.x, e.pos.y, e.button == 0 ? "Primary" : e.button == 1 ? "Secondary" : "Middle", e.pressed);
+        }
+    };
+    return std::visit(Printer {}, event);
+}
+
+std::string debug_text(const std::vector<InputEvent>& events)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < events.size(); ++i)
+        out += (i ? ", " : "") + debug_text(events[i]);
+    return out + "]";
+}
+
+bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key)
+{
+    auto before = input.events.size();
+    std::erase_if(input.events, [&](const InputEvent& event) {
+        auto const* k = std::get_if<KeyEvent>(&event);
+        return k && k->pressed && k->key == key && modifiers_match(pattern, k->modifiers);
+    });
+    bool consumed = input.events.size() != before;
+    if (consumed && input.on_consume)
+        input.on_consume(key);
+    return consumed;
+}
+
+bool command_palette_shortcut(FrameInput& input)
+{
+    return consume_shortcut(input, Modifiers::ctrl_shift(), Key::P);
+}
+
+bool consume_delete_key(FrameInput& input)
+{
+    return consume_shortcut(input, Modifiers::none(), Key::Delete);
+}
+
+bool consume_enter_key(FrameInput& input)
+{
+    return consume_shortcut(input, Modifiers::none(), Key::Enter);
+}
+
+bool key_pressed(const FrameInput& input, Key key)
+{
+    return has_event(input, [&](const InputEvent& event) {
+        auto const* k = std::get_if<KeyEvent>(&event);
+        return k && k->pressed && k->key == key;
+    });
+}
+
+bool escape_pressed(const FrameInput& input)
+{
+    return key_pressed(input, Key::Escape);
+}
+
+bool enter_pressed(const FrameInput& input)
+{
+    return key_pressed(input, Key::Enter);
+}
+
+bool arrow_up_or_left_pressed(const FrameInput& input)
+{
+    return (key_pressed(input, Key::ArrowUp) || key_pressed(input, Key::ArrowLeft)) && no_modifier(input);
+}
+
+bool arrow_down_or_right_pressed(const FrameInput& input)
+{
+    return (key_pressed(input, Key::ArrowDown) || key_pressed(input, Key::ArrowRight)) && no_modifier(input);
+}
+
+DeleteKeyAndPress delete_key_and_press_pos(const FrameInput& input)
+{
+    DeleteKeyAndPress out;
+    bool pressed_now = has_event(input, [](const InputEvent& event) {
+        auto const* b = std::get_if<PointerButton>(&event);
+        return b && b->pressed;
+    });
+    if (pressed_now)
+        out.press = input.press_origin;
+    out.delete_pressed = key_pressed(input, Key::Delete) && no_modifier(input);
+    return out;
+}
+
+PointerState escape_and_pointer_state(const FrameInput& input)
+{
+    return { input.pointer, !input.primary_down, escape_pressed(input) };
+}
+
+BoardZoomInput board_zoom_input(const FrameInput& input)
+{
+    return { input.scroll_delta, input.zoom_delta, input.pointer };
+}
+
+BoardKeyInput board_clipboard_shortcuts(FrameInput& input)
+{
+    BoardKeyInput out;
+    out.select_all = consume_shortcut(input, Modifiers::ctrl_only(), Key::A);
+    out.copy = consume_shortcut(input, Modifiers::ctrl_only(), Key::C)
+        || has_event(input, [](const InputEvent& e) { return std::holds_alternative<CopyEvent>(e); });
+    out.paste = has_event(input, [](const InputEvent& e) { return std::holds_alternative<PasteEvent>(e); })
+        || consume_shortcut(input, Modifiers::ctrl_only(), Key::V);
+    out.remove = key_pressed(input, Key::Delete) || key_pressed(input, Key::Backspace);
+    bool left = key_pressed(input, Key::ArrowLeft), right = key_pressed(input, Key::ArrowRight);
+    bool up = key_pressed(input, Key::ArrowUp), down = key_pressed(input, Key::ArrowDown);
+    out.nudge.x = right ? (left ? 0.0f : 20.0f) : (left ? -20.0f : 0.0f);
+    out.nudge.y = up ? (down ? 0.0f : -20.0f) : (down ? 20.0f : 0.0f);
+    return out;
+}
+
+bool window_maximized(const FrameInput& input)
+{
+    return input.maximized == Tristate::Yes;
+}
+
+bool window_maximized_or_fullscreen(const FrameInput& input)
+{
+    return input.maximized == Tristate::Yes || input.fullscreen == Tristate::Yes;
+}
+
+bool close_requested(const FrameInput& input)
+{
+    return input.close_requested;
+}
+
+std::string input_debug_line(const FrameInput& input)
+{
+    return fmt::format("frame {} at {:.3f}s focused {} events {}\n", input.frame, input.time, input.focused, debug_text(input.events));
+}
+
+void input_debug_print(const FrameInput& input)
+{
+    std::fputs(input_debug_line(input).c_str(), stderr);
+}
+
+std::variant<bool, unsigned>* WidgetMemory::find(std::uint64_t id)
+{
+    for (auto& [key, value] : m_values)
+        if (key == id)
+            return &value;
+    return nullptr;
+}
+
+bool WidgetMemory::remembered_flag(std::uint64_t id)
+{
+    if (auto* value = find(id); value && std::holds_alternative<bool>(*value))
+        return std::get<bool>(*value);
+    set_flag(id, false);
+    return false;
+}
+
+void WidgetMemory::set_flag(std::uint64_t id, bool value)
+{
+    if (auto* slot = find(id))
+        *slot = value;
+    else
+        m_values.emplace_back(id, value);
+}
+
+unsigned WidgetMemory::remembered_show_count(std::uint64_t id)
+{
+    if (auto* value = find(id); value && std::holds_alternative<unsigned>(*value))
+        return std::get<unsigned>(*value);
+    set_show_count(id, 10);
+    return 10;
+}
+
+void WidgetMemory::set_show_count(std::uint64_t id, unsigned value)
+{
+    if (auto* slot = find(id))
+        *slot = value;
+    else
+        m_values.emplace_back(id, value);
+}
+
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mirefold::ui {
+
+// The platform's shortcut key is `command`; on this platform it is set together with ctrl.
+struct Modifiers {
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool mac_cmd = false;
+    bool command = false;
+
+    bool any() const { return alt || ctrl || shift || mac_cmd || command; }
+    bool operator==(const Modifiers&) const = default;
+
+    static Modifiers ctrl_only() { return { false, true, false, false, true }; }
+    static Modifiers ctrl_shift() { return { false, true, true, false, true }; }
+    static Modifiers none() { return {}; }
+};
+
+enum class Key : std::uint8_t {
+    ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Escape, Backspace, Enter, Delete, Tab, Home, End, PageUp, PageDown,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+};
+
+struct Point {
+    float x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct KeyEvent {
+    Key key;
+    bool pressed = true;
+    bool repeat = false;
+    Modifiers modifiers;
+    bool operator==(const KeyEvent&) const = default;
+};
+struct TextEvent {
+    std::string text;
+    bool operator==(const TextEvent&) const = default;
+};
+struct CopyEvent {
+    bool operator==(const CopyEvent&) const = default;
+};
+struct CutEvent {
+    bool operator==(const CutEvent&) const = default;
+};
+struct PasteEvent {
+    std::string text;
+    bool operator==(const PasteEvent&) const = default;
+};
+struct PointerMoved {
+    Point pos;
+    bool operator==(const PointerMoved&) const = default;
+};
+struct PointerButton {
+    Point pos;
+    int button = 0;
+    bool pressed = true;
+    bool operator==(const PointerButton&) const = default;
+};
+
+using InputEvent = std::variant<KeyEvent, TextEvent, CopyEvent, CutEvent, PasteEvent, PointerMoved, PointerButton>;
+
+std::string debug_text(const InputEvent& event);
+std::string debug_text(const std::vector<InputEvent>& events);
+
+enum class Tristate : std::uint8_t { Unknown, No, Yes };
+
+// One frame's input as the window shell gathered it. Queries read it; the shortcut queries remove
+// the presses they match so that nothing drawn later in the frame sees them.
+struct FrameInput {
+    std::vector<InputEvent> events;
+    Modifiers modifiers;
+    std::optional<Point> pointer;
+    std::optional<Point> press_origin;
+    bool primary_down = false;
+    Point scroll_delta;
+    float zoom_delta = 1.0f;
+    double time = 0.0;
+    bool focused = false;
+    std::uint64_t frame = 0;
+    Tristate maximized = Tristate::Unknown;
+    Tristate fullscreen = Tristate::Unknown;
+    bool close_requested = false;
+    // Told of every key whose presses a query consumed, so the GUI library's own widgets drawn
+    // later in the frame stop seeing them too.
+    std::function<void(Key)> on_consume;
+};
+
+bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key);
+bool command_palette_shortcut(FrameInput& input);
+bool consume_delete_key(FrameInput& input);
+bool consume_enter_key(FrameInput& input);
+
+bool key_pressed(const FrameInput& input, Key key);
+bool escape_pressed(const FrameInput& input);
+bool enter_pressed(const FrameInput& input);
+bool arrow_up_or_left_pressed(const FrameInput& input);
+bool arrow_down_or_right_pressed(const FrameInput& input);
+
+struct DeleteKeyAndPress {
+    std::optional<Point> press;
+    bool delete_pressed = false;
+};
+DeleteKeyAndPress delete_key_and_press_pos(const FrameInput& input);
+
+struct PointerState {
+    std::optional<Point> pointer;
+    bool released = false;
+    bool escape = false;
+};
+PointerState escape_and_pointer_state(const FrameInput& input);
+
+struct BoardZoomInput {
+    Point scroll_delta;
+    float zoom_delta = 1.0f;
+    std::optional<Point> pointer;
+};
+BoardZoomInput board_zoom_input(const FrameInput& input);
+
+struct BoardKeyInput {
+    bool select_all = false;
+    bool copy = false;
+    bool paste = false;
+    bool remove = false;
+    Point nudge;
+};
+BoardKeyInput board_clipboard_shortcuts(FrameInput& input);
+
+bool window_maximized(const FrameInput& input);
+bool window_maximized_or_fullscreen(const FrameInput& input);
+bool close_requested(const FrameInput& input);
+
+// "frame {} at {:.3}s focused {} events {:?}" and a line feed, on standard error.
+std::string input_debug_line(const FrameInput& input);
+void input_debug_print(const FrameInput& input);
+
+}
+
+namespace mirefold::ui {
+
+// Small typed values kept by widget id between frames while the program runs (never written to
+// the persistence file).
+class WidgetMemory {
+public:
+    bool remembered_flag(std::uint64_t id);
+    void set_flag(std::uint64_t id, bool value);
+    unsigned remembered_show_count(std::uint64_t id);
+    void set_show_count(std::uint64_t id, unsigned value);
+
+private:
+    std::vector<std::pair<std::uint64_t, std::variant<bool, unsigned>>> m_values;
+    std::variant<bool, unsigned>* find(std::uint64_t id);
+};
+
+}

@@ -1,0 +1,534 @@
+#include "ui/window_shell.hpp"
+
+#include "ui/font_library.hpp"
+#include "ui/glyph_atlas.hpp"
+#include "ui/glyph_texture.hpp"
+#include "ui/window_state.hpp"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <iterator>
+#include <csignal>
+#include <pthread.h>
+
+#include "platform/thread.hpp"
+
+namespace mirefold::ui {
+
+namespace {
+
+// A press this close to an edge resizes the window.
+constexpr int RESIZE_EDGE = 5;
+constexpr int MAX_WAIT_MS = 250;
+
+std::atomic<bool>& termination_requested()
+{
+    static std::atomic<bool> flag { false };
+    return flag;
+}
+
+std::atomic<bool>& wake_requested()
+{
+    static std::atomic<bool> flag { false };
+    return flag;
+}
+
+std::optional<Key> key_from_sdl(SDL_Keycode code)
+{
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    switch (code) {
+    case SDLK_DOWN: return Key::ArrowDown;
+    case SDLK_LEFT: return Key::ArrowLeft;
+    case SDLK_RIGHT: return Key::ArrowRight;
+    case SDLK_UP: return Key::ArrowUp;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    default: return std::nullopt;
+    }
+}
+
+SDL_Scancode scancode_for(Key key)
+{
+    if (key >= Key::A && key <= Key::Z)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (static_cast<int>(key) - static_cast<int>(Key::A)));
+    switch (key) {
+    case Key::ArrowDown: return SDL_SCANCODE_DOWN;
+    case Key::ArrowLeft: return SDL_SCANCODE_LEFT;
+    case Key::ArrowRight: return SDL_SCANCODE_RIGHT;
+    case Key::ArrowUp: return SDL_SCANCODE_UP;
+    case Key::Escape: return SDL_SCANCODE_ESCAPE;
+    case Key::Backspace: return SDL_SCANCODE_BACKSPACE;
+    case Key::Enter: return SDL_SCANCODE_RETURN;
+    case Key::Delete: return SDL_SCANCODE_DELETE;
+    case Key::Tab: return SDL_SCANCODE_TAB;
+    case Key::Home: return SDL_SCANCODE_HOME;
+    case Key::End: return SDL_SCANCODE_END;
+    case Key::PageUp: return SDL_SCANCODE_PAGEUP;
+    case Key::PageDown: return SDL_SCANCODE_PAGEDOWN;
+    default: return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+Modifiers modifiers_from_sdl(Uint16 mod)
+{
+    Modifiers m;
+    m.alt = (mod & KMOD_ALT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+    m.command = m.ctrl;
+    return m;
+}
+
+std::optional<std::string> read_small_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text;
+    // The state file is small; a huge one is not ours.
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > (4u << 20))
+            return std::nullopt;
+    }
+    return text;
+}
+
+class SdlShell final : public Shell {
+public:
+    SdlShell(SDL_Window* window, const WindowOptions& options)
+        : m_window(window)
+        , m_options(options)
+    {
+        install_font_families(m_fonts);
+    }
+
+    void request_repaint() override { m_repaint_at = now(); }
+    void request_repaint_after(double seconds) override
+    {
+        double at = now() + std::max(0.0, seconds);
+        m_repaint_at = m_repaint_at ? std::min(*m_repaint_at, at) : at;
+    }
+    void set_drag_areas(std::vector<Rect> areas) override { m_drag_areas = std::move(areas); }
+    void set_cursor(CursorIcon cursor) override { m_cursor = cursor; }
+    void minimize() override { SDL_MinimizeWindow(m_window); }
+    void set_maximized(bool maximized) override
+    {
+        if (maximized)
+            SDL_MaximizeWindow(m_window);
+        else
+            SDL_RestoreWindow(m_window);
+    }
+    bool maximized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0; }
+    void close() override { m_close = true; }
+    std::string clipboard_text() override
+    {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+    void set_clipboard_text(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    float inner_width() const override
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        return static_cast<float>(w);
+    }
+    float inner_height() const override
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        return static_cast<float>(h);
+    }
+    std::uint64_t frame_count() const override { return m_frames; }
+    FontLibrary& fonts() override { return m_fonts; }
+    GlyphAtlas& atlas() override { return m_atlas; }
+    void* glyph_texture() override { return m_texture.id(); }
+
+    static double now()
+    {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    static SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void* data)
+    {
+        auto* shell = static_cast<SdlShell*>(data);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN))) {
+            bool left = p->x < RESIZE_EDGE, right = p->x >= w - RESIZE_EDGE;
+            bool top = p->y < RESIZE_EDGE, bottom = p->y >= h - RESIZE_EDGE;
+            if (left && top) return SDL_HITTEST_RESIZE_TOPLEFT;
+            if (left && bottom) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+            if (left) return SDL_HITTEST_RESIZE_LEFT;
+            if (right && top) return SDL_HITTEST_RESIZE_TOPRIGHT;
+            if (right && bottom) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+            if (right) return SDL_HITTEST_RESIZE_RIGHT;
+            if (top) return SDL_HITTEST_RESIZE_TOP;
+            if (bottom) return SDL_HITTEST_RESIZE_BOTTOM;
+        }
+        for (auto const& r : shell->m_drag_areas)
+            if (p->x >= r.min_x && p->x < r.max_x && p->y >= r.min_y && p->y < r.max_y)
+                return SDL_HITTEST_DRAGGABLE;
+        return SDL_HITTEST_NORMAL;
+    }
+
+    void load_state()
+    {
+        if (!m_options.persistence_path)
+            return;
+        auto text = read_small_file(*m_options.persistence_path);
+        auto state = text ? parse_window_state(*text) : std::nullopt;
+        if (!state)
+            return;
+        SDL_SetWindowSize(m_window, std::max(state->width, m_options.min_width), std::max(state->height, m_options.min_height));
+        SDL_SetWindowPosition(m_window, state->x, state->y);
+        if (state->maximized)
+            SDL_MaximizeWindow(m_window);
+        if (!state->interface_memory.empty())
+            ImGui::LoadIniSettingsFromMemory(state->interface_memory.c_str(), state->interface_memory.size());
+    }
+
+    void save_state()
+    {
+        if (!m_options.persistence_path || !m_options.write_file)
+            return;
+        WindowState state;
+        bool max = maximized();
+        if (!max) {
+            SDL_GetWindowPosition(m_window, &state.x, &state.y);
+            SDL_GetWindowSize(m_window, &state.width, &state.height);
+            m_restored = state;
+        } else {
+            state = m_restored.value_or(WindowState { 0, 0, m_options.width, m_options.height, false, {} });
+        }
+        state.maximized = max;
+        std::size_t size = 0;
+        const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+        state.interface_memory.assign(ini, size);
+        m_options.write_file(*m_options.persistence_path, window_state_text(state));
+        m_last_save = now();
+    }
+
+    // Turns the SDL events of one wait into the frame's input and the GUI library's.
+    bool gather(FrameInput& input)
+    {
+        bool any = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            any = true;
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            translate(event, input);
+        }
+        return any;
+    }
+
+    void translate(const SDL_Event& event, FrameInput& input)
+    {
+        switch (event.type) {
+        case SDL_QUIT:
+            input.close_requested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                input.close_requested = true;
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                m_pointer.reset();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (auto key = key_from_sdl(event.key.keysym.sym))
+                input.events.push_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
+            break;
+        case SDL_TEXTINPUT:
+            input.events.push_back(TextEvent { event.text.text });
+            break;
+        case SDL_MOUSEMOTION:
+            m_pointer = Point { float(event.motion.x), float(event.motion.y) };
+            input.events.push_back(PointerMoved { *m_pointer });
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            Point pos { float(event.button.x), float(event.button.y) };
+            m_pointer = pos;
+            int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            input.events.push_back(PointerButton { pos, button, down });
+            if (button == 0)
+                m_primary_down = down;
+            if (down)
+                m_press_origin = pos;
+            else if (!(SDL_GetMouseState(nullptr, nullptr) & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)))
+                m_press_origin.reset();
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+            if (ctrl)
+                input.zoom_delta *= event.wheel.preciseY > 0 ? 1.1f : (event.wheel.preciseY < 0 ? 1.0f / 1.1f : 1.0f);
+            else {
+                input.scroll_delta.x += event.wheel.preciseX * 50.0f;
+                input.scroll_delta.y += event.wheel.preciseY * 50.0f;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    Status run(ShellApp& app)
+    {
+        load_state();
+        m_last_save = now();
+        // The first frame is drawn at once.
+        m_repaint_at = now();
+        bool running = true;
+        while (running) {
+            double t = now();
+            double wake = m_last_save + m_options.persist_interval_seconds;
+            if (m_repaint_at)
+                wake = std::min(wake, *m_repaint_at);
+            if (wake > t) {
+                // Events posted from other threads do not always interrupt a wait already under
+                // way, so no wait is longer than a quarter second; waking draws nothing by itself.
+                int wait_ms = std::min(MAX_WAIT_MS, static_cast<int>(std::ceil((wake - t) * 1000.0)));
+                SDL_Event first;
+                if (SDL_WaitEventTimeout(&first, std::max(1, wait_ms))) {
+                    SDL_PushEvent(&first);
+                }
+            }
+            FrameInput input;
+            bool had_events = gather(input);
+            if (termination_requested().exchange(false)) {
+                input.close_requested = true;
+                had_events = true;
+            }
+            if (wake_requested().exchange(false))
+                request_repaint();
+            t = now();
+            if (t >= m_last_save + m_options.persist_interval_seconds)
+                save_state();
+            bool due = m_repaint_at && *m_repaint_at <= t;
+            if (!had_events && !due)
+                continue;
+            m_repaint_at.reset();
+            draw_frame(app, input, t);
+            // Widgets settle one frame after input (hover, focus); one more frame shows that.
+            if (had_events)
+                request_repaint_after(0.0);
+            if (m_extra_frame_pending) {
+                m_extra_frame_pending = false;
+            } else if (had_events) {
+                m_extra_frame_pending = true;
+            } else {
+                // A repaint-only frame (a deadline) asks for nothing more by itself.
+                if (!m_repaint_requested_in_frame)
+                    m_repaint_at.reset();
+            }
+            if (input.close_requested || m_close)
+                running = false;
+        }
+        app.on_exit(*this);
+        save_state();
+        return {};
+    }
+
+    void draw_frame(ShellApp& app, FrameInput& input, double t)
+    {
+        input.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
+        input.pointer = m_pointer;
+        input.press_origin = m_press_origin;
+        input.primary_down = m_primary_down;
+        input.time = t - m_start;
+        input.focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        input.frame = m_frames;
+        Uint32 flags = SDL_GetWindowFlags(m_window);
+        input.maximized = (flags & SDL_WINDOW_MAXIMIZED) ? Tristate::Yes : Tristate::No;
+        input.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) ? Tristate::Yes : Tristate::No;
+        input.on_consume = [](Key key) {
+            ImGuiIO& io = ImGui::GetIO();
+            int index = scancode_for(key);
+            if (index > 0 && index < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
+                io.KeysDown[index] = false;
+                io.KeysDownDuration[index] = -1.0f;
+            }
+        };
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        auto repaint_before = m_repaint_at;
+        m_cursor = CursorIcon::Default;
+        app.update(*this, input);
+        m_repaint_requested_in_frame = m_repaint_at != repaint_before && m_repaint_at.has_value();
+        apply_cursor();
+        ImGui::Render();
+        m_texture.sync(m_atlas);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(m_window);
+        ++m_frames;
+    }
+
+    void apply_cursor()
+    {
+        SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+        switch (m_cursor) {
+        case CursorIcon::ResizeHorizontal: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        case CursorIcon::ResizeVertical: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+        case CursorIcon::ResizeNwSe: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case CursorIcon::ResizeNeSw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case CursorIcon::Default: return;
+        }
+        if (!m_cursors[id])
+            m_cursors[id] = SDL_CreateSystemCursor(id);
+        SDL_SetCursor(m_cursors[id]);
+    }
+
+    ~SdlShell() override
+    {
+        for (auto* c : m_cursors)
+            if (c)
+                SDL_FreeCursor(c);
+    }
+
+private:
+    SDL_Window* m_window;
+    const WindowOptions& m_options;
+    FontLibrary m_fonts;
+    GlyphAtlas m_atlas;
+    GlyphTexture m_texture;
+    std::vector<Rect> m_drag_areas;
+    CursorIcon m_cursor = CursorIcon::Default;
+    SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] {};
+    std::optional<double> m_repaint_at;
+    bool m_repaint_requested_in_frame = false;
+    bool m_extra_frame_pending = false;
+    bool m_close = false;
+    std::optional<Point> m_pointer;
+    std::optional<Point> m_press_origin;
+    bool m_primary_down = false;
+    std::optional<WindowState> m_restored;
+    double m_last_save = 0;
+    double m_start = now();
+    std::uint64_t m_frames = 0;
+};
+
+}
+
+void wake_window_thread()
+{
+    // Seen by the window thread within one bounded wait; posting into the windowing library's
+    // queue from another thread can leave its wait spinning.
+    wake_requested().store(true);
+}
+
+namespace {
+
+// A termination request (SIGTERM, SIGINT) reaches the window as a close request. The signals are
+// taken by one waiting thread, which can post the event safely, instead of a handler that can
+// interrupt the event loop at any point.
+void route_termination_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    platform::spawn_named("mirefold-signals", [set] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&set, &signal) == 0)
+                termination_requested().store(true);
+        }
+    });
+}
+
+}
+
+Status run_native(const WindowOptions& options, const ShellCreator& creator)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(SDL_GetError());
+    route_termination_signals();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::string error = SDL_GetError();
+        SDL_Quit();
+        return fail(error);
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return fail(error);
+    }
+    SDL_GL_SetSwapInterval(1);
+    SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+    if (!options.icon_rgba.empty() && options.icon_width > 0 && options.icon_height > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba.data()), options.icon_width, options.icon_height, 32, options.icon_width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    // The shell keeps the interface memory in its own persistence file.
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    Status result;
+    {
+        SdlShell shell(window, options);
+        SDL_SetWindowHitTest(window, &SdlShell::hit_test, &shell);
+        std::unique_ptr<ShellApp> app = creator(shell);
+        result = shell.run(*app);
+        app.reset();
+        SDL_SetWindowHitTest(window, nullptr, nullptr);
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return result;
+}
+
+}

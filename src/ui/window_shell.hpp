@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/result.hpp"
+#include "ui/input.hpp"
+#include "ui/text_layout.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirefold::ui {
+
+class FontLibrary;
+class GlyphAtlas;
+
+enum class CursorIcon : std::uint8_t { Default, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw };
+
+struct WindowOptions {
+    std::string title;
+    std::string app_id;
+    int width = 800;
+    int height = 600;
+    int min_width = 0;
+    int min_height = 0;
+    // RGBA pixels of the window icon; none when empty.
+    std::vector<std::uint8_t> icon_rgba;
+    int icon_width = 0;
+    int icon_height = 0;
+    // Where the geometry and interface memory are kept between runs; none keeps nothing.
+    std::optional<std::filesystem::path> persistence_path;
+    double persist_interval_seconds = 30.0;
+    // Premultiplied RGBA, 0-1.
+    float clear_color[4] = { 0, 0, 0, 1 };
+    // Writes the persistence file; the shell stays free of any particular file layer.
+    std::function<bool(const std::filesystem::path&, std::string_view)> write_file;
+};
+
+class Shell;
+
+// What the window shell runs: one update per frame, and an exit hook once the loop ends.
+class ShellApp {
+public:
+    virtual ~ShellApp() = default;
+    virtual void update(Shell& shell, FrameInput& input) = 0;
+    virtual void on_exit(Shell&) { }
+};
+
+// The running window as the application sees it during a frame.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Draw another frame soon, or after the given delay, even without input.
+    virtual void request_repaint() = 0;
+    virtual void request_repaint_after(double seconds) = 0;
+
+    // Areas (window points) where a press moves the window, set again every frame.
+    virtual void set_drag_areas(std::vector<Rect> areas) = 0;
+    virtual void set_cursor(CursorIcon cursor) = 0;
+    virtual void minimize() = 0;
+    virtual void set_maximized(bool maximized) = 0;
+    virtual bool maximized() const = 0;
+    virtual void close() = 0;
+
+    virtual std::string clipboard_text() = 0;
+    virtual void set_clipboard_text(const std::string& text) = 0;
+
+    virtual float inner_width() const = 0;
+    virtual float inner_height() const = 0;
+    virtual std::uint64_t frame_count() const = 0;
+
+    virtual FontLibrary& fonts() = 0;
+    virtual GlyphAtlas& atlas() = 0;
+    virtual void* glyph_texture() = 0;
+};
+
+// Asks the window thread for a frame; safe from any thread (workers call it after posting).
+void wake_window_thread();
+
+using ShellCreator = std::function<std::unique_ptr<ShellApp>(Shell&)>;
+
+// Opens the frameless window and runs the event loop until it closes. Frames are drawn only when
+// input arrives or a requested repaint falls due; an idle window draws nothing. The error is the
+// reason the window could not be started.
+[[nodiscard]] Status run_native(const WindowOptions& options, const ShellCreator& creator);
+
+}

@@ -1,0 +1,129 @@
+#include "ui/input.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirefold::ui;
+
+namespace {
+
+KeyEvent press(Key key, Modifiers m = {}, bool repeat = false)
+{
+    return KeyEvent { key, true, repeat, m };
+}
+
+Modifiers shift()
+{
+    Modifiers m;
+    m.shift = true;
+    return m;
+}
+
+Modifiers ctrl_only_without_command()
+{
+    Modifiers m;
+    m.ctrl = true;
+    return m;
+}
+
+}
+
+TEST(Input, ShortcutMatchingRule)
+{
+    struct Case {
+        const char* name;
+        Modifiers pattern;
+        Key key;
+        KeyEvent event;
+        bool matches;
+    } cases[] = {
+        { "Ctrl+Z takes Ctrl+Shift+Z", Modifiers::ctrl_only(), Key::Z, press(Key::Z, Modifiers::ctrl_shift()), true },
+        { "Ctrl+Z needs ctrl", Modifiers::ctrl_only(), Key::Z, press(Key::Z), false },
+        { "Ctrl+Shift+Z needs shift", Modifiers::ctrl_shift(), Key::Z, press(Key::Z, Modifiers::ctrl_only()), false },
+        { "plain Delete takes Shift+Delete", Modifiers::none(), Key::Delete, press(Key::Delete, shift()), true },
+        { "plain Delete refuses Ctrl+Delete", Modifiers::none(), Key::Delete, press(Key::Delete, Modifiers::ctrl_only()), false },
+        { "plain Delete refuses ctrl without command", Modifiers::none(), Key::Delete, press(Key::Delete, ctrl_only_without_command()), false },
+        { "command pattern needs command", Modifiers::ctrl_only(), Key::S, press(Key::S, ctrl_only_without_command()), false },
+        { "other key", Modifiers::ctrl_only(), Key::S, press(Key::A, Modifiers::ctrl_only()), false },
+        { "release is never taken", Modifiers::none(), Key::Enter, KeyEvent { Key::Enter, false, false, {} }, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameInput input;
+        input.events.push_back(c.event);
+        EXPECT_EQ(consume_shortcut(input, c.pattern, c.key), c.matches);
+        EXPECT_EQ(input.events.empty(), c.matches);
+    }
+}
+
+TEST(Input, ConsumedPressesAreGoneForLaterQueries)
+{
+    FrameInput input;
+    input.events = { TextEvent { "a" }, press(Key::Z, Modifiers::ctrl_shift()), press(Key::Delete), press(Key::Delete, {}, true), press(Key::Escape, shift()) };
+    EXPECT_TRUE(consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z));
+    EXPECT_FALSE(consume_shortcut(input, Modifiers::ctrl_only(), Key::Z));
+    EXPECT_TRUE(consume_delete_key(input)) << "both presses, repeat included, go at once";
+    EXPECT_FALSE(consume_delete_key(input));
+    EXPECT_TRUE(escape_pressed(input)) << "Shift+Escape is still Escape";
+    ASSERT_EQ(input.events.size(), 2u);
+    EXPECT_EQ(input.events[0], InputEvent(TextEvent { "a" }));
+
+    FrameInput palette;
+    palette.events = { press(Key::P, Modifiers::ctrl_shift()) };
+    EXPECT_TRUE(command_palette_shortcut(palette));
+    EXPECT_FALSE(command_palette_shortcut(palette));
+}
+
+TEST(Input, QueriesThatOnlyRead)
+{
+    FrameInput input;
+    input.events = { press(Key::ArrowUp, shift()) };
+    input.modifiers = shift();
+    EXPECT_FALSE(arrow_up_or_left_pressed(input));
+    input.modifiers = {};
+    EXPECT_TRUE(arrow_up_or_left_pressed(input));
+    EXPECT_EQ(input.events.size(), 1u);
+
+    FrameInput held;
+    held.press_origin = Point { 3, 4 };
+    held.primary_down = true;
+    EXPECT_FALSE(delete_key_and_press_pos(held).press) << "no press began this frame";
+    held.events.push_back(PointerButton { { 3, 4 }, 0, true });
+    EXPECT_EQ(delete_key_and_press_pos(held).press, (Point { 3, 4 }));
+
+    FrameInput outside;
+    EXPECT_FALSE(escape_and_pointer_state(outside).pointer);
+    EXPECT_TRUE(escape_and_pointer_state(outside).released);
+    EXPECT_FALSE(window_maximized(outside));
+    outside.fullscreen = Tristate::Yes;
+    EXPECT_TRUE(window_maximized_or_fullscreen(outside));
+}
+
+TEST(Input, BoardShortcuts)
+{
+    FrameInput input;
+    input.events = { PasteEvent { "x" }, press(Key::V, Modifiers::ctrl_only()), press(Key::ArrowLeft), press(Key::ArrowRight, {}, true), press(Key::ArrowDown), press(Key::A, Modifiers::ctrl_only()) };
+    BoardKeyInput keys = board_clipboard_shortcuts(input);
+    EXPECT_TRUE(keys.select_all);
+    EXPECT_FALSE(keys.copy);
+    EXPECT_TRUE(keys.paste);
+    EXPECT_EQ(keys.nudge, (Point { 0, 20 }));
+    EXPECT_TRUE(std::any_of(input.events.begin(), input.events.end(), [](auto& e) { return e == InputEvent(press(Key::V, Modifiers::ctrl_only())); }))
+        << "with a paste event the Ctrl+V press stays";
+}
+
+TEST(Input, DebugLineAndMemory)
+{
+    FrameInput input;
+    input.frame = 7;
+    input.time = 1.25;
+    input.focused = true;
+    input.events = { TextEvent { "h\"i" } };
+    EXPECT_EQ(input_debug_line(input), "frame 7 at 1.250s focused true events [Text(\"h\\\"i\")]\n");
+
+    WidgetMemory memory;
+    EXPECT_EQ(memory.remembered_show_count(1), 10u);
+    memory.set_show_count(1, 25);
+    EXPECT_EQ(memory.remembered_show_count(1), 25u);
+    EXPECT_FALSE(memory.remembered_flag(2));
+    EXPECT_EQ(memory.remembered_show_count(2), 10u) << "a value of another type gives the default";
+}
