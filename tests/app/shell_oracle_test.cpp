@@ -68,7 +68,7 @@ std::string slurp(const fs::path& path)
 // The real program in a virtual display: the window is drawn at its size, a second instance on
 // the same library shows the error page and leaves the library alone, an idle window draws no
 // frames, and closing writes the window state.
-TEST(ShellOracle, StartsSecondInstanceIdlesAndCloses)
+TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-shell-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());

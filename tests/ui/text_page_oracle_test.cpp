@@ -44,7 +44,7 @@ Image shoot(const std::string& extra)
 // Draws the formatted-text page in a real window under a virtual display and checks the picture:
 // the page surface is there, text is drawn on it in many shades (anti-aliased glyphs, marks,
 // colours), and the dark palette really is dark.
-TEST(TextPageOracle, DrawsTheTestPageInBothPalettes)
+TEST(OracleTextPage, DrawsTheTestPageInBothPalettes)
 {
     for (std::string palette : { "", "--dark" }) {
         SCOPED_TRACE(palette.empty() ? "light" : "dark");
