@@ -1,0 +1,205 @@
+#include "core/notes.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace mirefold::core {
+
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+bool is_alpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_id_run(std::string_view value)
+{
+    if (value.empty())
+        return false;
+    for (char c : value)
+        if (!(is_alpha(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_lower(std::string_view text, std::string_view lower_word)
+{
+    if (text.size() != lower_word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (lower(text[i]) != lower_word[i])
+            return false;
+    return true;
+}
+
+// Elements whose content the HTML tokenizer reads as text up to the matching end tag.
+bool is_raw_text_element(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 9> NAMES { "script", "style", "xmp", "iframe", "noembed",
+        "noframes", "noscript", "textarea", "title" };
+    for (auto n : NAMES)
+        if (equals_lower(name, n))
+            return true;
+    return false;
+}
+
+// Position of the end tag "</name" that closes raw text, or the end of the text.
+std::size_t find_raw_text_end(std::string_view html, std::size_t pos, std::string_view name)
+{
+    while ((pos = html.find("</", pos)) != std::string_view::npos) {
+        std::size_t after = pos + 2 + name.size();
+        if (after <= html.size() && equals_lower(html.substr(pos + 2, name.size()), name)
+            && (after == html.size() || is_space(html[after]) || html[after] == '/' || html[after] == '>'))
+            return pos;
+        pos += 2;
+    }
+    return html.size();
+}
+
+std::size_t skip_to_after(std::string_view html, std::size_t pos, std::string_view end)
+{
+    std::size_t found = html.find(end, pos);
+    return found == std::string_view::npos ? html.size() : found + end.size();
+}
+
+std::size_t skip_comment(std::string_view html, std::size_t lt)
+{
+    std::size_t p = lt + 4;
+    if (html.substr(p, 1) == ">")
+        return p + 1;
+    if (html.substr(p, 2) == "->")
+        return p + 2;
+    while (p < html.size()) {
+        std::size_t dash = html.find("--", p);
+        if (dash == std::string_view::npos)
+            return html.size();
+        if (html.substr(dash + 2, 1) == ">")
+            return dash + 3;
+        if (html.substr(dash + 2, 2) == "!>")
+            return dash + 4;
+        p = dash + 1;
+    }
+    return html.size();
+}
+
+// Reads one tag from just after "<" (and the "/" of an end tag). Appends the anchor of a start tag
+// to `out` only when the tag is closed by ">", as the tokenizer drops a tag cut off by the end of
+// the text. Returns the position after the tag, and the tag name in `name`.
+std::size_t scan_tag(std::string_view html, std::size_t p, bool end_tag, std::string_view& name,
+    std::string_view block_id, std::vector<NoteAnchor>& out)
+{
+    const std::size_t n = html.size();
+    const std::size_t name_start = p;
+    while (p < n && !is_space(html[p]) && html[p] != '/' && html[p] != '>')
+        ++p;
+    name = html.substr(name_start, p - name_start);
+    std::string_view anchor;
+    bool seen_anchor_attribute = false;
+    while (true) {
+        while (p < n && (is_space(html[p]) || html[p] == '/'))
+            ++p;
+        if (p >= n)
+            return n;
+        if (html[p] == '>')
+            break;
+        const std::size_t attr_start = p++;
+        while (p < n && !is_space(html[p]) && html[p] != '/' && html[p] != '>' && html[p] != '=')
+            ++p;
+        const std::string_view attr = html.substr(attr_start, p - attr_start);
+        while (p < n && is_space(html[p]))
+            ++p;
+        bool quoted = false;
+        std::string_view value;
+        if (p < n && html[p] == '=') {
+            ++p;
+            while (p < n && is_space(html[p]))
+                ++p;
+            if (p < n && (html[p] == '"' || html[p] == '\'')) {
+                const std::size_t close = html.find(html[p], p + 1);
+                if (close == std::string_view::npos)
+                    return n;
+                value = html.substr(p + 1, close - p - 1);
+                quoted = true;
+                p = close + 1;
+            } else {
+                const std::size_t value_start = p;
+                while (p < n && !is_space(html[p]) && html[p] != '>')
+                    ++p;
+                value = html.substr(value_start, p - value_start);
+            }
+        }
+        // A repeated attribute is dropped by the parser: only the first one names the note.
+        if (attr == "data-note-id" && !seen_anchor_attribute) {
+            seen_anchor_attribute = true;
+            if (quoted && is_id_run(value))
+                anchor = value;
+        }
+    }
+    if (!end_tag && !anchor.empty())
+        out.push_back(NoteAnchor { std::string(anchor), std::string(block_id) });
+    return p + 1;
+}
+
+void scan_block(std::string_view html, std::string_view block_id, std::vector<NoteAnchor>& out)
+{
+    const std::size_t n = html.size();
+    std::size_t pos = 0;
+    while ((pos = html.find('<', pos)) != std::string_view::npos) {
+        const std::size_t lt = pos;
+        std::size_t p = lt + 1;
+        if (p < n && html[p] == '!') {
+            pos = html.substr(lt, 4) == "<!--" ? skip_comment(html, lt) : skip_to_after(html, p, ">");
+            continue;
+        }
+        if (p < n && html[p] == '?') {
+            pos = skip_to_after(html, p, ">");
+            continue;
+        }
+        const bool end_tag = p < n && html[p] == '/';
+        if (end_tag) {
+            ++p;
+            if (p < n && html[p] == '>') {
+                pos = p + 1;
+                continue;
+            }
+            if (p < n && !is_alpha(html[p])) {
+                pos = skip_to_after(html, p, ">");
+                continue;
+            }
+        }
+        if (p >= n || !is_alpha(html[p])) {
+            pos = lt + 1;
+            continue;
+        }
+        std::string_view name;
+        pos = scan_tag(html, p, end_tag, name, block_id, out);
+        if (!end_tag && pos < n && is_raw_text_element(name))
+            pos = find_raw_text_end(html, pos, name);
+    }
+}
+
+}
+
+std::vector<NoteAnchor> note_anchor_ids(const std::vector<Block>& blocks)
+{
+    std::vector<NoteAnchor> anchors;
+    for (auto const& block : blocks) {
+        // Most blocks carry no anchor at all; skip them without scanning their markup.
+        if (block.html.find("data-note-id") == std::string::npos)
+            continue;
+        scan_block(block.html, block.id, anchors);
+    }
+    return anchors;
+}
+
+}

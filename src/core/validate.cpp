@@ -1,0 +1,357 @@
+#include "core/validate.hpp"
+
+#include "core/notes.hpp"
+#include "core/utf8.hpp"
+
+#include <cmath>
+
+namespace mirefold::core {
+
+namespace {
+
+const std::optional<std::string> NONE;
+
+bool one_of(std::string_view value, std::initializer_list<std::string_view> allowed)
+{
+    for (auto a : allowed)
+        if (value == a)
+            return true;
+    return false;
+}
+
+bool in_range(double v, double low, double high)
+{
+    return std::isfinite(v) && v >= low && v <= high;
+}
+
+std::string ordered_pair(std::string_view a, std::string_view b)
+{
+    std::string key;
+    key.reserve(a.size() + b.size() + 1);
+    if (b < a)
+        std::swap(a, b);
+    key.append(a);
+    key.push_back('|');
+    key.append(b);
+    return key;
+}
+
+Status validate_typography(const Block& block)
+{
+    const Typography& t = *block.typography;
+    if (!one_of(block.tag, { "p", "h1", "h2", "h3", "h4", "h5", "h6" })
+        || !one_of(t.align, { "left", "right", "center", "justify" }))
+        return fail("invalid paragraph typography");
+    if (!in_range(t.line, 1, 3) || !in_range(t.before, 0, 72) || !in_range(t.after, 0, 72)
+        || !in_range(t.indent, 0, 72))
+        return fail("invalid typography metric");
+    return {};
+}
+
+Status validate_file(IdIndex& index, const File& file, const std::string& folder_id)
+{
+    MF_TRY_STATUS(check_unique_id(index, file.id, EntityKind::File, NONE, folder_id));
+    MF_TRY_STATUS(check_text_limit(file.title, "title", 1000));
+    MF_TRY_STATUS(check_iso_timestamp(file.created));
+    MF_TRY_STATUS(check_iso_timestamp(file.modified));
+    MF_TRY_STATUS(validate_blocks(index, file.blocks, file.id, false));
+    MF_TRY_STATUS(check_tags(file.tags));
+    MF_TRY_STATUS(validate_notes_of_file(index, file.blocks, file.notes, file.id, false));
+    MF_TRY_STATUS(check_text_limit(file.meta.pov, "metadata pov", 1000000));
+    MF_TRY_STATUS(check_text_limit(file.meta.location, "metadata location", 1000000));
+    MF_TRY_STATUS(check_text_limit(file.meta.status, "metadata status", 1000000));
+    MF_TRY_STATUS(check_text_limit(file.meta.notes, "metadata notes", 1000000));
+    if (file.versions.size() > 25)
+        return fail("snapshot retention limit exceeded");
+    const std::optional<std::string> owner = file.id;
+    for (auto const& snapshot : file.versions) {
+        MF_TRY_STATUS(check_unique_id(index, snapshot.id, EntityKind::Snapshot, owner, NONE));
+        MF_TRY_STATUS(check_iso_timestamp(snapshot.created));
+        MF_TRY_STATUS(check_text_limit(snapshot.label, "snapshot label", 1000));
+        MF_TRY_STATUS(validate_blocks(index, snapshot.blocks, file.id, true));
+        if (snapshot.notes)
+            MF_TRY_STATUS(validate_notes_of_file(index, snapshot.blocks, snapshot.notes, file.id, true));
+    }
+    return {};
+}
+
+Status validate_whiteboard(IdIndex& index, const Whiteboard& board)
+{
+    MF_TRY_STATUS(check_unique_id(index, board.id, EntityKind::Whiteboard, NONE, NONE));
+    MF_TRY_STATUS(check_text_limit(board.title, "board title", 1000));
+    MF_TRY_STATUS(check_iso_timestamp(board.created));
+    MF_TRY_STATUS(check_iso_timestamp(board.modified));
+    const std::optional<std::string> owner = board.id;
+    std::unordered_set<std::string_view> card_ids;
+    for (auto const& card : board.nodes) {
+        MF_TRY_STATUS(check_unique_id(index, card.id, EntityKind::Card, owner, NONE));
+        card_ids.insert(card.id);
+        if (!one_of(card.type, { "note", "lore", "card", "image", "location", "timeline", "character" }))
+            return fail("unknown card type");
+        MF_TRY_STATUS(check_text_limit(card.title, "card title", 1000));
+        MF_TRY_STATUS(check_text_limit(card.content, "card content", 1000000));
+        MF_TRY_STATUS(check_tags(card.tags));
+        if (!in_range(card.x, -1000000, 1000000))
+            return fail("invalid card x");
+        if (!in_range(card.y, -1000000, 1000000))
+            return fail("invalid card y");
+        if (!in_range(card.w, 40, 10000))
+            return fail("invalid card w");
+        if (!in_range(card.h, 40, 10000))
+            return fail("invalid card h");
+    }
+    std::unordered_set<std::string> edge_keys;
+    for (auto const& edge : board.edges) {
+        MF_TRY_STATUS(check_unique_id(index, edge.id, EntityKind::Edge, owner, NONE));
+        MF_TRY_STATUS(check_text_limit(edge.label, "edge label", 1000));
+        if (!card_ids.contains(edge.from) || !card_ids.contains(edge.to) || edge.from == edge.to)
+            return fail("invalid board edge endpoints");
+        if (!edge_keys.insert(ordered_pair(edge.from, edge.to)).second)
+            return fail("duplicate board edge");
+    }
+    return {};
+}
+
+std::optional<EntityKind> endpoint_kind(std::string_view type)
+{
+    if (type == "folder")
+        return EntityKind::Folder;
+    if (type == "file")
+        return EntityKind::File;
+    if (type == "block")
+        return EntityKind::Block;
+    if (type == "whiteboard")
+        return EntityKind::Whiteboard;
+    if (type == "node")
+        return EntityKind::Card;
+    return std::nullopt;
+}
+
+Status check_endpoint(const IdIndex& index, const Endpoint& endpoint)
+{
+    auto kind = endpoint_kind(endpoint.type);
+    auto it = index.live.find(endpoint.id);
+    if (!kind || it == index.live.end() || it->second.entity_kind != *kind)
+        return fail("dangling or incorrectly typed relationship");
+    return {};
+}
+
+Status validate_links(IdIndex& index, const std::vector<Link>& links)
+{
+    std::unordered_set<std::string> link_keys;
+    for (auto const& link : links) {
+        MF_TRY_STATUS(check_unique_id(index, link.id, EntityKind::Link, NONE, NONE));
+        MF_TRY_STATUS(check_text_limit(link.label, "link label", 1000));
+        if (link.created)
+            MF_TRY_STATUS(check_iso_timestamp(*link.created));
+        MF_TRY_STATUS(check_endpoint(index, link.from));
+        MF_TRY_STATUS(check_endpoint(index, link.to));
+        if (link.from.id == link.to.id)
+            return fail("self relationship");
+        if (!link_keys.insert(endpoint_pair_key(link.from, link.to)).second)
+            return fail("duplicate relationship");
+    }
+    return {};
+}
+
+Status merge_pending(IdIndex& index)
+{
+    for (auto& [id, entry] : index.pending) {
+        auto [it, inserted] = index.full.try_emplace(id, entry);
+        if (inserted)
+            continue;
+        if (it->second.entity_kind != entry.entity_kind || it->second.owner_id != entry.owner_id)
+            return fail("historical block identity belongs to another entity or document");
+        it->second = std::move(entry);
+    }
+    index.pending.clear();
+    return {};
+}
+
+}
+
+Status check_unique_id(IdIndex& index, const std::string& id, EntityKind kind,
+    const std::optional<std::string>& owner_id, const std::optional<std::string>& parent_id)
+{
+    if (!is_valid_id(id))
+        return fail("invalid ID");
+    IdEntry entry { kind, owner_id, parent_id };
+    auto [it, inserted] = index.live.try_emplace(id, entry);
+    if (!inserted)
+        return fail("duplicate ID " + id);
+    index.full.insert_or_assign(id, std::move(entry));
+    return {};
+}
+
+bool within_utf16_length(std::string_view text, std::size_t limit)
+{
+    return text.size() <= limit || utf16_length(text) <= limit;
+}
+
+Status check_text_limit(std::string_view text, std::string_view label, std::size_t limit)
+{
+    if (!within_utf16_length(text, limit))
+        return fail("invalid " + std::string(label));
+    return {};
+}
+
+Status check_iso_timestamp(std::string_view text)
+{
+    if (!parse_iso_millis(text))
+        return fail("expected ISO timestamp");
+    return {};
+}
+
+Status check_tags(const std::vector<std::string>& tags)
+{
+    for (auto const& tag : tags)
+        if (!within_utf16_length(tag, 200))
+            return fail("invalid tag");
+    return {};
+}
+
+Status validate_publication_layout(const std::optional<PublicationLayout>& layout)
+{
+    if (!layout)
+        return {};
+    MF_TRY_STATUS(check_text_limit(layout->author, "author", 1000));
+    MF_TRY_STATUS(check_text_limit(layout->header, "header", 1000));
+    MF_TRY_STATUS(check_text_limit(layout->footer, "footer", 1000));
+    return {};
+}
+
+Status validate_folder_tree(IdIndex& index, const Folder& folder, const std::optional<std::string>& parent_id)
+{
+    MF_TRY_STATUS(check_unique_id(index, folder.id, EntityKind::Folder, NONE, parent_id));
+    MF_TRY_STATUS(check_text_limit(folder.title, "title", 1000));
+    MF_TRY_STATUS(check_iso_timestamp(folder.created));
+    MF_TRY_STATUS(check_iso_timestamp(folder.modified));
+    MF_TRY_STATUS(validate_publication_layout(folder.publication));
+    const std::optional<std::string> self = folder.id;
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<Folder>(&child))
+            MF_TRY_STATUS(validate_folder_tree(index, *sub, self));
+        else
+            MF_TRY_STATUS(validate_file(index, std::get<File>(child), folder.id));
+    }
+    return {};
+}
+
+Status validate_blocks(IdIndex& index, const std::vector<Block>& blocks, const std::string& file_id, bool in_snapshot)
+{
+    const std::optional<std::string> owner = file_id;
+    std::unordered_set<std::string_view> block_ids;
+    block_ids.reserve(blocks.size());
+    for (auto const& block : blocks) {
+        if (!is_valid_id(block.id))
+            return fail("invalid ID");
+        if (block.typography)
+            MF_TRY_STATUS(validate_typography(block));
+        if (!block_ids.insert(block.id).second)
+            return fail("duplicate block in document or snapshot");
+        if (!one_of(block.tag, { "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "hr", "pre", "div", "table", "blockquote" }))
+            return fail("unsupported block tag");
+        MF_TRY_STATUS(check_text_limit(block.html, "block HTML", 1000000));
+        if (in_snapshot)
+            index.pending.emplace_back(block.id, IdEntry { EntityKind::Block, owner, std::nullopt });
+        else
+            MF_TRY_STATUS(check_unique_id(index, block.id, EntityKind::Block, owner, NONE));
+    }
+    return {};
+}
+
+Status validate_notes_of_file(IdIndex& index, const std::vector<Block>& blocks,
+    const std::optional<std::vector<Note>>& notes, const std::string& file_id, bool in_snapshot)
+{
+    const std::vector<NoteAnchor> anchors = note_anchor_ids(blocks);
+    std::unordered_map<std::string_view, std::size_t> anchor_counts;
+    for (auto const& anchor : anchors)
+        ++anchor_counts[anchor.note_id];
+    const std::optional<std::string> owner = file_id;
+    std::unordered_set<std::string_view> note_ids;
+    if (notes) {
+        for (auto const& note : *notes) {
+            if (!is_valid_id(note.id))
+                return fail("invalid ID");
+            MF_TRY_STATUS(check_text_limit(note.text, "note body", 100000));
+            if (!one_of(note.kind, { "footnote", "endnote" }) || !note_ids.insert(note.id).second)
+                return fail("invalid or duplicate note");
+            auto count = anchor_counts.find(note.id);
+            if (count == anchor_counts.end() || count->second != 1)
+                return fail("note must have exactly one anchor");
+            if (in_snapshot)
+                index.pending.emplace_back(note.id, IdEntry { EntityKind::Note, owner, std::nullopt });
+            else
+                MF_TRY_STATUS(check_unique_id(index, note.id, EntityKind::Note, owner, NONE));
+        }
+    }
+    for (auto const& anchor : anchors)
+        if (!note_ids.contains(anchor.note_id))
+            return fail("dangling note reference");
+    return {};
+}
+
+Status validate_board_tree(IdIndex& index, const BoardFolder& folder, const std::optional<std::string>& parent_id,
+    std::unordered_set<std::string>& referenced_boards)
+{
+    MF_TRY_STATUS(check_unique_id(index, folder.id, EntityKind::BoardFolder, NONE, parent_id));
+    MF_TRY_STATUS(check_text_limit(folder.title, "board folder title", 1000));
+    const std::optional<std::string> self = folder.id;
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<BoardFolder>(&child)) {
+            MF_TRY_STATUS(validate_board_tree(index, *sub, self, referenced_boards));
+            continue;
+        }
+        auto const& ref = std::get<BoardRef>(child);
+        MF_TRY_STATUS(check_unique_id(index, ref.id, EntityKind::BoardRef, NONE, self));
+        auto it = index.live.find(ref.wb_id);
+        if (it == index.live.end() || it->second.entity_kind != EntityKind::Whiteboard
+            || !referenced_boards.insert(ref.wb_id).second)
+            return fail("dangling or duplicate board reference");
+    }
+    return {};
+}
+
+std::string endpoint_pair_key(const Endpoint& from, const Endpoint& to)
+{
+    return ordered_pair(from.type + ":" + from.id, to.type + ":" + to.id);
+}
+
+std::string wrap_import_error(std::string_view error)
+{
+    return "Invalid project: " + std::string(error);
+}
+
+Result<IdIndex> validate_project(const Project& project)
+{
+    if (project.version != 3)
+        return fail("unsupported schema version");
+    IdIndex index;
+    MF_TRY_STATUS(check_unique_id(index, project.id, EntityKind::Project, NONE, NONE));
+    MF_TRY_STATUS(check_text_limit(project.project_name, "project name", 1000));
+    MF_TRY_STATUS(check_iso_timestamp(project.created));
+    MF_TRY_STATUS(check_iso_timestamp(project.content_modified));
+    MF_TRY_STATUS(validate_publication_layout(project.publication));
+    MF_TRY_STATUS(validate_folder_tree(index, project.tree, NONE));
+    for (auto const& board : project.whiteboards)
+        MF_TRY_STATUS(validate_whiteboard(index, board));
+    std::unordered_set<std::string> referenced;
+    MF_TRY_STATUS(validate_board_tree(index, project.wb_folder_tree, NONE, referenced));
+    if (referenced.size() != project.whiteboards.size())
+        return fail("every board must have exactly one reference");
+    MF_TRY_STATUS(validate_links(index, project.links));
+    MF_TRY_STATUS(merge_pending(index));
+    return index;
+}
+
+IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)
+{
+    IdAllocator allocator;
+    allocator.ids_in_use.reserve(index.full.size());
+    for (auto const& [id, entry] : index.full)
+        allocator.ids_in_use.insert(id);
+    allocator.generator = std::move(generator);
+    return allocator;
+}
+
+}
