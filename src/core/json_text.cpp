@@ -122,7 +122,7 @@ std::string depth_error(std::string_view text, std::size_t max_depth)
 
 }
 
-Result<json> parse_json_text(std::string_view text, std::size_t max_depth)
+Result<json> parse_json_with_depth_limit(std::string_view text, std::size_t max_depth)
 {
     json root;
     BoundedBuilder builder(root, max_depth);
@@ -140,16 +140,6 @@ Result<json> parse_json_text(std::string_view text, std::size_t max_depth)
     if (!builder.error().starts_with("parse error at line"))
         return fail("parse error at " + line_and_column(text, builder.position()) + ": " + builder.error());
     return fail(builder.error());
-}
-
-Result<std::string> write_compact_json(const json& value)
-{
-    try {
-        return value.dump();
-    } catch (const json::exception&) {
-        // Only a text that is not UTF-8 can stop the writer.
-        return fail("text is not valid UTF-8");
-    }
 }
 
 }

@@ -277,7 +277,7 @@ Result<json> convert_legacy_manuscript_item(const json& legacy, const json& defa
     return fail("unknown legacy manuscript type");
 }
 
-Result<LegacyConversion> convert_legacy_project(const json& legacy, const MigrationIdGenerator& id_generator)
+Result<LegacyConversion> convert_legacy_project(const json& legacy, const IdGenerator& id_generator)
 {
     MF_TRY_STATUS(check_legacy_entity(legacy, PROJECT_KEYS));
     MigrationIds ids { id_generator, {} };

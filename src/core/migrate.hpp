@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ids.hpp"
 #include "platform/result.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <span>
 #include <set>
 #include <string>
@@ -17,9 +17,6 @@ namespace mirefold::core {
 // version-3 JSON form, value to value. Only the legacy shape is checked here (objects, arrays,
 // allowed keys, snapshot word counts); every copied value is judged later by the version-3 reader
 // and validation.
-
-// Returns one candidate id text per call; the conversion checks each one.
-using MigrationIdGenerator = std::function<std::string()>;
 
 inline constexpr std::string_view REPORT_BOARDS_REBUILT =
     "Missing board organization was rebuilt in board array order.";
@@ -36,7 +33,7 @@ struct LegacyConversion {
 
 // The id state of one conversion: every legacy id, then every fresh id handed out.
 struct MigrationIds {
-    const MigrationIdGenerator& generator;
+    const IdGenerator& generator;
     std::set<std::string, std::less<>> in_use;
 };
 
@@ -47,7 +44,7 @@ using LegacyBlockConverter = std::function<Result<nlohmann::json>(const nlohmann
 
 // The caller bounds the document's nesting first (the import's input limits); the walks recurse.
 [[nodiscard]] Result<LegacyConversion> convert_legacy_project(const nlohmann::json& legacy,
-    const MigrationIdGenerator& id_generator);
+    const IdGenerator& id_generator);
 
 [[nodiscard]] Status check_legacy_entity(const nlohmann::json& value, LegacyKeys allowed);
 

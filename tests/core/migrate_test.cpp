@@ -19,7 +19,7 @@ json read_fixture(const std::string& name)
 // Hands out "gen-1", "gen-2", ... and remembers how often it was asked.
 struct CountingGenerator {
     int calls = 0;
-    MigrationIdGenerator function()
+    IdGenerator function()
     {
         return [this] { return "gen-" + std::to_string(++calls); };
     }
