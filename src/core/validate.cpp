@@ -69,8 +69,7 @@ Status validate_file(IdIndex& index, const File& file, const std::string& folder
         MF_TRY_STATUS(check_iso_timestamp(snapshot.created));
         MF_TRY_STATUS(check_text_limit(snapshot.label, "snapshot label", 1000));
         MF_TRY_STATUS(validate_blocks(index, snapshot.blocks, file.id, true));
-        if (snapshot.notes)
-            MF_TRY_STATUS(validate_notes_of_file(index, snapshot.blocks, snapshot.notes, file.id, true));
+        MF_TRY_STATUS(validate_notes_of_file(index, snapshot.blocks, snapshot.notes, file.id, true));
     }
     return {};
 }

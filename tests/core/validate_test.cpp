@@ -134,6 +134,11 @@ TEST(ValidateProject, ReportsTheFirstBrokenRule)
              auto& s = first_file(p).versions[0];
              s.blocks[0].html = "<sup data-note-id=\"b1\">x</sup>";
              s.notes = std::vector<Note> { Note { "b1", "endnote", "" } }; }, "historical block identity belongs to another entity or document" },
+        { "snapshot anchor without notes", [](Project& p) { first_file(p).versions[0].blocks[0].html = "<sup data-note-id=\"n1\">x</sup>"; }, "dangling note reference" },
+        { "snapshot keeps a live note", [](Project& p) {
+             auto& s = first_file(p).versions[0];
+             s.blocks[0].html = "<sup data-note-id=\"n1\">x</sup>";
+             s.notes = std::vector<Note> { first_file(p).notes->at(0) }; }, "<valid>" },
         { "snapshot note dangling", [](Project& p) {
              first_file(p).versions[0].blocks[0].html = "<sup data-note-id=\"zz\">x</sup>";
              first_file(p).versions[0].notes = std::vector<Note> {}; }, "dangling note reference" },
