@@ -1,11 +1,22 @@
 #pragma once
 
+#include "core/html.hpp"
 #include "core/model.hpp"
+#include "platform/result.hpp"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace mirefold::core {
+
+// Reserved note id of the anchor that marks where a new note is to go.
+inline constexpr std::string_view PENDING_NOTE_ID = "pending-publication-note";
 
 struct NoteAnchor {
     std::string note_id;
@@ -19,5 +30,37 @@ struct NoteAnchor {
 // markup counts; text that merely reads like an anchor (and comments, and the content of raw-text
 // elements such as style) does not. A plain scan over the stored text, without building a tree.
 std::vector<NoteAnchor> note_anchor_ids(const std::vector<Block>& blocks);
+
+// The anchor markup "<sup data-note-id=\"{id}\">†</sup>".
+std::string note_anchor_markup(std::string_view note_id);
+
+// Appends an anchor for the note: into the last cell of a table block, else at the end of the html.
+[[nodiscard]] Status attach_note_anchor(Block& block, std::string_view note_id);
+
+// Yields a fresh note id each time it is called.
+using NoteIdSource = std::function<std::string()>;
+
+struct NotePruneContext {
+    std::unordered_map<std::string, Note> notes;
+    std::unordered_set<std::string> met;
+    NoteIdSource fresh_id;
+    std::vector<Note> kept;
+};
+
+// Brings a file's anchors and notes into one-to-one agreement, notes in anchor order; a second
+// anchor of one note gets a copy of the note under a fresh id.
+void prune_note_anchors(File& file, const NoteIdSource& fresh_id);
+
+// Whether the node stays; kept anchors are renamed and their notes collected in the context.
+bool filter_note_anchor_node(NotePruneContext& context, HtmlNode& node);
+
+// Keeps, in order, the nodes that `filter_note_anchor_node` keeps.
+void retain_html_nodes(HtmlNodes& nodes, NotePruneContext& context);
+
+// Rewrites each quoted anchor value through `ids`, writing "undefined" for an id it lacks.
+std::string remap_note_ids_in_html(std::string_view html, const std::unordered_map<std::string, std::string>& ids);
+
+// Index path of the last td or th element in depth-first document order.
+std::optional<std::vector<std::size_t>> find_table_cell_path(const HtmlNodes& nodes);
 
 }

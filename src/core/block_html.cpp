@@ -1,0 +1,114 @@
+#include "core/block_html.hpp"
+
+#include "core/sanitize.hpp"
+
+#include <charconv>
+
+namespace mirefold::core {
+
+std::optional<std::string_view> find_attribute_value(const HtmlElement& element, std::string_view name)
+{
+    for (const auto& a : element.attributes)
+        if (a.name == name)
+            return a.value;
+    return std::nullopt;
+}
+
+void set_attribute_value(HtmlElement& element, std::string_view name, std::string_view value)
+{
+    for (auto& a : element.attributes)
+        if (a.name == name) {
+            a.value = value;
+            return;
+        }
+    element.attributes.push_back({std::string(name), std::string(value)});
+}
+
+namespace {
+
+bool all_digits(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+}
+
+double parse_pt_length(std::string_view text, double maximum, double fallback)
+{
+    if (text.size() >= 2 && text.ends_with("pt"))
+        text.remove_suffix(2);
+    if (text.empty())
+        return fallback;
+    std::size_t dot = text.find('.');
+    bool shaped = dot == std::string_view::npos
+        ? all_digits(text)
+        : all_digits(text.substr(0, dot)) && all_digits(text.substr(dot + 1));
+    if (!shaped)
+        return fallback;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return fallback;
+    return value <= maximum ? value : fallback;
+}
+
+namespace {
+
+void sanitize_blocks(std::vector<Block>& blocks, bool& changed)
+{
+    for (auto& block : blocks) {
+        std::string clean = sanitize_block_html(block.html);
+        if (clean != block.html) {
+            block.html = std::move(clean);
+            changed = true;
+        }
+    }
+}
+
+}
+
+void sanitize_tree_html(Folder& root, bool& changed)
+{
+    // An explicit stack of (folder, next child), so the walk keeps child order without recursion.
+    std::vector<std::pair<Folder*, std::size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto& [folder, next] = stack.back();
+        if (next == folder->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        ManuscriptNode& child = folder->children[next++];
+        if (auto* sub = std::get_if<Folder>(&child)) {
+            stack.emplace_back(sub, 0);
+            continue;
+        }
+        auto& file = std::get<File>(child);
+        sanitize_blocks(file.blocks, changed);
+        for (auto& snapshot : file.versions)
+            sanitize_blocks(snapshot.blocks, changed);
+    }
+}
+
+void collect_files(const std::vector<ManuscriptNode>& children, std::vector<const File*>& files)
+{
+    std::vector<std::pair<const std::vector<ManuscriptNode>*, std::size_t>> stack{{&children, 0}};
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next == list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ManuscriptNode& child = (*list)[next++];
+        if (const auto* sub = std::get_if<Folder>(&child))
+            stack.emplace_back(&sub->children, 0);
+        else
+            files.push_back(&std::get<File>(child));
+    }
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/html.hpp"
+#include "core/model.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::core {
+
+// Value of the first attribute named exactly `name` (names compare byte for byte).
+std::optional<std::string_view> find_attribute_value(const HtmlElement& element, std::string_view name);
+
+// Replaces the value of the first attribute named `name` where it stands, or appends the pair.
+void set_attribute_value(HtmlElement& element, std::string_view name, std::string_view value);
+
+// A length such as "12", "12.5" or "12pt" that is at most `maximum`; anything else gives `fallback`.
+double parse_pt_length(std::string_view text, double maximum, double fallback);
+
+// Sanitises the html of every block of every file below `root`, snapshots included; each replaced
+// text sets `changed` (which is never cleared).
+void sanitize_tree_html(Folder& root, bool& changed);
+
+// Appends every File below `children`, depth first in child order; folders are entered, not listed.
+void collect_files(const std::vector<ManuscriptNode>& children, std::vector<const File*>& files);
+
+}

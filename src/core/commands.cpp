@@ -1,0 +1,62 @@
+#include "core/commands.hpp"
+
+#include "core/command_kinds.hpp"
+#include "core/lookup.hpp"
+#include "core/notes.hpp"
+
+#include <algorithm>
+
+namespace mirefold::core {
+
+namespace {
+
+// Rebuilds every file's notes from the anchors in its blocks, depth first.
+Status prune_anchors_in(Folder& folder, IdAllocator& ids)
+{
+    for (ManuscriptNode& child : folder.children) {
+        if (Folder* sub = std::get_if<Folder>(&child)) {
+            MF_TRY_STATUS(prune_anchors_in(*sub, ids));
+            continue;
+        }
+        std::optional<std::string> error;
+        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error));
+        if (error)
+            return fail(*error);
+    }
+    return {};
+}
+
+std::string next_content_modified(const std::string& previous, std::int64_t command_millis)
+{
+    std::int64_t after_previous = parse_iso_millis(previous).value_or(command_millis) + 1;
+    return iso_timestamp_from_millis(std::max(after_previous, command_millis));
+}
+
+}
+
+Result<CommandOutcome> execute_command(const Project& project, const ProjectCommand& command)
+{
+    return apply_command(project, command, now_iso_timestamp(), [] { return new_uuid_text(); });
+}
+
+Result<CommandOutcome> apply_command(const Project& project, const ProjectCommand& command, std::string timestamp, IdGenerator generator)
+{
+    std::optional<std::int64_t> command_millis = parse_iso_millis(timestamp);
+    if (!command_millis)
+        return fail("invalid command timestamp");
+    CommandOutcome outcome { project, false, {} };
+    Project& working = outcome.project;
+    IdIndex index = MF_TRY(validate_project(working));
+    IdAllocator ids = id_allocator_from_index(index, std::move(generator));
+    CommandContext ctx { working, index, ids, timestamp, outcome.copied_ids };
+    MF_TRY_STATUS(std::visit([&](const auto& kind) { return run_kind(ctx, kind); }, command));
+    MF_TRY_STATUS(prune_anchors_in(working.tree, ids));
+    if (working == project)
+        return outcome;
+    working.content_modified = next_content_modified(project.content_modified, *command_millis);
+    MF_TRY(validate_project(working));
+    outcome.changed = true;
+    return outcome;
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/model.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mirefold::core {
+
+struct SearchEntry {
+    std::string id;
+    std::string title;
+    std::string text;
+    // For a link: (title, id) of the entries found for its endpoints, from-end first.
+    std::vector<std::pair<std::string, std::string>> endpoints;
+    std::optional<std::string> file_id;
+    std::optional<std::string> board_id;
+    // "folder", "file", "block", "note", "wbfolder", "whiteboard", "node" or "link".
+    std::string_view kind;
+
+    bool operator==(const SearchEntry&) const = default;
+};
+
+struct SearchHit : SearchEntry {
+    std::string excerpt;
+    std::uint64_t match_count = 0;
+
+    bool operator==(const SearchHit&) const = default;
+};
+
+// A byte range [start, end) of UTF-8 text.
+struct MatchRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    bool operator==(const MatchRange&) const = default;
+};
+
+std::vector<SearchEntry> collect_search_entries(const Project& project);
+void collect_tree_search_entries(const ManuscriptNode& node, const std::string& prefix, std::vector<SearchEntry>& entries);
+void collect_board_search_entries(const BoardNode& node, const std::string& prefix, const Project& project,
+    std::vector<SearchEntry>& entries);
+
+std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
+    bool match_case, bool whole_words);
+
+// Literal, non-overlapping matches from left to right; without `match_case` characters are equal
+// under simple case folding.
+std::vector<MatchRange> find_query_matches(std::string_view text, std::string_view query, bool match_case,
+    bool whole_words);
+
+// Underscore, or a letter, mark or number.
+bool is_word_char(char32_t c);
+
+// The text around a match: up to 45 bytes before and 100 after, cut at character starts, with
+// "…" where text was left out.
+std::string match_excerpt(std::string_view text, MatchRange match);
+
+}

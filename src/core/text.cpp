@@ -1,0 +1,265 @@
+#include "core/text.hpp"
+
+#include "core/block_html.hpp"
+#include "core/utf8.hpp"
+
+#include <unicode/uchar.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace mirefold::core {
+
+namespace {
+
+template<std::size_t N>
+bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names)
+{
+    for (auto n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+constexpr std::array<std::string_view, 17> BLOCK_ELEMENTS = {"p", "div", "br", "li", "ul", "ol", "blockquote",
+    "pre", "h1", "h2", "h3", "h4", "h5", "h6", "td", "th", "tr"};
+constexpr std::array<std::string_view, 7> SKIPPED_ELEMENTS = {"svg", "math", "style", "script", "iframe",
+    "object", "template"};
+
+bool is_block_element(std::string_view name) { return name == "hr" || is_one_of(name, BLOCK_ELEMENTS); }
+
+bool is_skipped(const HtmlElement& e)
+{
+    return is_one_of(e.name, SKIPPED_ELEMENTS) || find_attribute_value(e, "data-note-id").has_value();
+}
+
+struct RunCollector {
+    std::vector<TextRun> runs;
+    TextRun current;
+    NodePath path;
+
+    void finish_run()
+    {
+        if (!current.empty())
+            runs.push_back(std::move(current));
+        current.clear();
+    }
+
+    // Recursion is bounded by the parse depth limit of the node lists walked here.
+    void walk(const HtmlNodes& nodes)
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            path.push_back(i);
+            const HtmlNode& node = nodes[i];
+            if (node.text()) {
+                current.push_back(path);
+            } else if (const auto* e = node.element(); e && !is_skipped(*e)) {
+                bool block = is_block_element(e->name);
+                if (block)
+                    finish_run();
+                walk(e->children);
+                if (block)
+                    finish_run();
+            }
+            path.pop_back();
+        }
+    }
+};
+
+[[noreturn]] void text_path_fault()
+{
+    std::fputs("text path through element\n", stderr);
+    std::abort();
+}
+
+bool is_ident_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool starts_with_tag_ci(std::string_view text, std::string_view tag)
+{
+    if (text.size() < tag.size())
+        return false;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != tag[i])
+            return false;
+    }
+    return text.size() == tag.size() || !is_ident_char(text[tag.size()]);
+}
+
+std::uint32_t category_mask(char32_t c) { return U_GET_GC_MASK(static_cast<UChar32>(c)); }
+bool is_letter_or_number(char32_t c) { return (category_mask(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0; }
+bool is_word_body(char32_t c) { return (category_mask(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; }
+
+void skip_word_body(std::string_view text, std::size_t& pos)
+{
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        if (!is_word_body(decode_utf8(text, next)))
+            return;
+        pos = next;
+    }
+}
+
+void for_each_manuscript_block(const Project& project, auto&& visit)
+{
+    std::vector<const File*> files;
+    collect_files(project.tree.children, files);
+    for (const File* file : files)
+        for (const Block& block : file->blocks)
+            visit(*file, block);
+}
+
+}
+
+HtmlNodes parse_block_nodes(std::string_view html)
+{
+    std::size_t start = 0;
+    while (start < html.size()) {
+        std::size_t next = start;
+        if (!u_isUWhiteSpace(static_cast<UChar32>(decode_utf8(html, next))))
+            break;
+        start = next;
+    }
+    std::string_view rest = html.substr(start);
+    if (starts_with_tag_ci(rest, "<tbody") || starts_with_tag_ci(rest, "<thead") || starts_with_tag_ci(rest, "<tr"))
+        return parse_table_fragment(html);
+    return parse_html_fragment(html);
+}
+
+std::vector<TextRun> collect_text_runs(const HtmlNodes& nodes)
+{
+    RunCollector collector;
+    collector.walk(nodes);
+    collector.finish_run();
+    return std::move(collector.runs);
+}
+
+HtmlText& text_at_path(HtmlNodes& nodes, const NodePath& path)
+{
+    HtmlNodes* level = &nodes;
+    for (std::size_t step = 0; step + 1 < path.size(); ++step) {
+        HtmlElement* e = (*level)[path[step]].element();
+        if (!e)
+            text_path_fault();
+        level = &e->children;
+    }
+    HtmlText* text = (*level)[path.back()].text();
+    if (!text)
+        text_path_fault();
+    return *text;
+}
+
+const HtmlText& text_at_path(const HtmlNodes& nodes, const NodePath& path)
+{
+    return text_at_path(const_cast<HtmlNodes&>(nodes), path);
+}
+
+std::string nodes_plain_text(const HtmlNodes& nodes)
+{
+    std::string out;
+    bool first = true;
+    for (const TextRun& run : collect_text_runs(nodes)) {
+        if (!first)
+            out += '\n';
+        first = false;
+        for (const NodePath& path : run)
+            out += text_at_path(nodes, path).text;
+    }
+    return out;
+}
+
+std::string html_to_plain_text(std::string_view html)
+{
+    if (html.find_first_of("&<") == std::string_view::npos)
+        return std::string(html);
+    return nodes_plain_text(parse_block_nodes(html));
+}
+
+std::uint64_t count_words(std::string_view text)
+{
+    // The word pattern [LN][LMN]*(?:['’][LN][LMN]*)* as a scanner: a word goes on across an
+    // apostrophe only when a letter or number follows it.
+    std::uint64_t count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        if (!is_letter_or_number(decode_utf8(text, next))) {
+            pos = next;
+            continue;
+        }
+        pos = next;
+        skip_word_body(text, pos);
+        while (pos < text.size()) {
+            std::size_t after = pos;
+            char32_t c = decode_utf8(text, after);
+            if ((c != U'\'' && c != U'\u2019') || after >= text.size())
+                break;
+            std::size_t after_letter = after;
+            if (!is_letter_or_number(decode_utf8(text, after_letter)))
+                break;
+            pos = after_letter;
+            skip_word_body(text, pos);
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::uint64_t manuscript_word_count(const Project& project)
+{
+    std::uint64_t total = 0;
+    for_each_manuscript_block(project, [&](const File&, const Block& block) {
+        total += count_words(html_to_plain_text(block.html));
+    });
+    return total;
+}
+
+std::string file_plain_text(const File& file)
+{
+    std::string out;
+    for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += html_to_plain_text(file.blocks[i].html);
+    }
+    return out;
+}
+
+std::int64_t net_word_change(const Project& before, const Project& after)
+{
+    using BlockMap = std::unordered_map<std::string, std::string_view>;
+    auto build = [](const Project& project) {
+        BlockMap map;
+        for_each_manuscript_block(project, [&](const File& file, const Block& block) {
+            std::string key = file.id;
+            key += '\0';
+            key += block.id;
+            map.insert_or_assign(std::move(key), std::string_view(block.html));
+        });
+        return map;
+    };
+    BlockMap old_blocks = build(before);
+    BlockMap new_blocks = build(after);
+    auto words = [](std::string_view html) { return static_cast<std::int64_t>(count_words(html_to_plain_text(html))); };
+    std::int64_t net = 0;
+    for (const auto& [key, html] : new_blocks) {
+        auto it = old_blocks.find(key);
+        if (it == old_blocks.end() || it->second != html)
+            net += words(html);
+    }
+    for (const auto& [key, html] : old_blocks) {
+        auto it = new_blocks.find(key);
+        if (it == new_blocks.end() || it->second != html)
+            net -= words(html);
+    }
+    return net;
+}
+
+}

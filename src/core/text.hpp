@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/html.hpp"
+#include "core/model.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::core {
+
+// Indices from a top-level node list down to one node.
+using NodePath = std::vector<std::size_t>;
+
+// Paths of text nodes, in document order, not interrupted by a block element boundary.
+using TextRun = std::vector<NodePath>;
+
+// Block HTML parsed for text work: as table content when it starts with a row group or row tag.
+HtmlNodes parse_block_nodes(std::string_view html);
+
+std::vector<TextRun> collect_text_runs(const HtmlNodes& nodes);
+
+// The text node a path of `collect_text_runs` leads to; a path through a non-element is fatal.
+const HtmlText& text_at_path(const HtmlNodes& nodes, const NodePath& path);
+HtmlText& text_at_path(HtmlNodes& nodes, const NodePath& path);
+
+// The texts of the runs joined by "\n".
+std::string nodes_plain_text(const HtmlNodes& nodes);
+std::string html_to_plain_text(std::string_view html);
+
+std::uint64_t count_words(std::string_view text);
+
+std::uint64_t manuscript_word_count(const Project& project);
+std::string file_plain_text(const File& file);
+
+// Words added minus words removed between two states of one project; only blocks whose html is
+// new, gone or changed are converted.
+std::int64_t net_word_change(const Project& before, const Project& after);
+
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The few file-system services the store needs, kept small so that another system's version can
+// sit beside the POSIX one.
+namespace mirefold::platform {
+
+// An operating-system failure: the error number and the system's text for it.
+struct IoError {
+    int code = 0;
+    std::string text;
+
+    bool is_not_found() const;
+    bool is_too_large() const;
+    bool would_block() const;
+};
+
+template<class T>
+using IoResult = std::expected<T, IoError>;
+using IoStatus = std::expected<void, IoError>;
+
+IoError io_error(int code);
+// A failure without an error number of its own, such as a short write.
+IoError io_error(std::string text);
+
+enum class EntryKind { File, Directory, Symlink, Other };
+
+// One listed entry; `name` is the entry's last path component as the system gave its bytes.
+struct DirEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Other;
+};
+using ListedEntry = std::expected<DirEntry, IoError>;
+
+// The per-user data folder: $XDG_DATA_HOME when set to an absolute path, else ~/.local/share;
+// nothing when neither can be determined.
+std::optional<std::filesystem::path> user_data_dir();
+
+// $TMPDIR, else /tmp.
+std::filesystem::path temp_dir();
+
+// A new folder (mode 0700) in the temporary folder whose name starts with the prefix.
+[[nodiscard]] IoResult<std::filesystem::path> make_temp_dir(std::string_view prefix);
+
+[[nodiscard]] IoStatus create_directories(const std::filesystem::path& dir);
+
+// Creates or truncates the file, writes every byte, flushes it to the storage device and closes it.
+[[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves `from` over `to`, replacing an existing file in one step.
+[[nodiscard]] IoStatus rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries (after a rename) to the storage device.
+[[nodiscard]] IoStatus sync_directory(const std::filesystem::path& dir);
+
+[[nodiscard]] IoStatus remove_file(const std::filesystem::path& path);
+
+// Removes a file, or a folder with everything in it; symbolic links are removed, not followed.
+[[nodiscard]] IoStatus remove_all(const std::filesystem::path& path);
+
+// The entries of a folder in the system's order, without "." and "..". The kind of a symbolic link
+// is Symlink: links are never followed.
+[[nodiscard]] IoResult<std::vector<ListedEntry>> list_directory(const std::filesystem::path& dir);
+
+enum class FollowLinks : bool { No, Yes };
+
+// What stands at a path, nothing when nothing does; an error when the system can't tell.
+[[nodiscard]] IoResult<std::optional<EntryKind>> entry_kind(const std::filesystem::path& path, FollowLinks follow);
+
+// Copies one regular file's bytes to a new file at `to` (replaced when present).
+[[nodiscard]] IoStatus copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Reads a whole file of at most `max_bytes`; a longer file fails with a too-large error before
+// more than `max_bytes` + 1 bytes are read.
+[[nodiscard]] IoResult<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
+
+// An exclusive lock on a file, held until the value is destroyed.
+class FileLock {
+public:
+    // Opens (creating) the file and locks it without waiting; another holder gives an error for
+    // which would_block() is true.
+    [[nodiscard]] static IoResult<FileLock> try_lock_exclusive(const std::filesystem::path& path);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    explicit FileLock(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+}

@@ -1,0 +1,311 @@
+#include "platform/fs.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirefold::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    // Closes now and reports the failure, which a write-back file system may only give here.
+    int close()
+    {
+        int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc;
+    }
+
+private:
+    int m_fd;
+};
+
+IoStatus status_of(const std::error_code& ec)
+{
+    if (ec)
+        return std::unexpected(io_error(ec.value()));
+    return {};
+}
+
+IoStatus write_all(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(io_error(errno));
+        }
+        if (n == 0)
+            return std::unexpected(io_error(std::string("failed to write whole buffer")));
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+EntryKind kind_of_mode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Directory;
+    if (S_ISLNK(mode))
+        return EntryKind::Symlink;
+    return EntryKind::Other;
+}
+
+}
+
+bool IoError::is_not_found() const { return code == ENOENT || code == ENOTDIR; }
+bool IoError::is_too_large() const { return code == EFBIG; }
+bool IoError::would_block() const { return code == EWOULDBLOCK || code == EAGAIN; }
+
+IoError io_error(int code) { return IoError { code, std::strerror(code) }; }
+IoError io_error(std::string text) { return IoError { EIO, std::move(text) }; }
+
+std::optional<fs::path> user_data_dir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return fs::path(home) / ".local" / "share";
+    return std::nullopt;
+}
+
+fs::path temp_dir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp)
+        return fs::path(tmp);
+    return fs::path("/tmp");
+}
+
+IoResult<fs::path> make_temp_dir(std::string_view prefix)
+{
+    std::string pattern = (temp_dir() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return std::unexpected(io_error(errno));
+    return fs::path(pattern);
+}
+
+IoStatus create_directories(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return status_of(ec);
+}
+
+IoStatus write_file_synced(const fs::path& path, std::string_view bytes)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return std::unexpected(io_error(errno));
+    if (auto written = write_all(fd.get(), bytes); !written)
+        return written;
+    if (::fsync(fd.get()) != 0)
+        return std::unexpected(io_error(errno));
+    if (fd.close() != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoStatus rename_replace(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoStatus sync_directory(const fs::path& dir)
+{
+    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::unexpected(io_error(errno));
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoStatus remove_file(const fs::path& path)
+{
+    if (::unlink(path.c_str()) != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoStatus remove_all(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return status_of(ec);
+}
+
+IoResult<std::vector<ListedEntry>> list_directory(const fs::path& dir)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return std::unexpected(io_error(errno));
+    std::vector<ListedEntry> entries;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d);
+        if (!e) {
+            int err = errno;
+            ::closedir(d);
+            if (err != 0)
+                return std::unexpected(io_error(err));
+            return entries;
+        }
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        DirEntry entry { name, EntryKind::Other };
+        switch (e->d_type) {
+        case DT_REG: entry.kind = EntryKind::File; break;
+        case DT_DIR: entry.kind = EntryKind::Directory; break;
+        case DT_LNK: entry.kind = EntryKind::Symlink; break;
+        case DT_UNKNOWN: {
+            struct stat st {};
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                entries.push_back(std::unexpected(io_error(errno)));
+                continue;
+            }
+            entry.kind = kind_of_mode(st.st_mode);
+            break;
+        }
+        default: break;
+        }
+        entries.push_back(std::move(entry));
+    }
+}
+
+IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks follow)
+{
+    struct stat st {};
+    int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::optional<EntryKind>();
+        return std::unexpected(io_error(errno));
+    }
+    return std::optional<EntryKind>(kind_of_mode(st.st_mode));
+}
+
+IoStatus copy_file(const fs::path& from, const fs::path& to)
+{
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return std::unexpected(io_error(errno));
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        return std::unexpected(io_error(errno));
+    if (S_ISDIR(st.st_mode))
+        return std::unexpected(io_error(EISDIR));
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
+    if (out.get() < 0)
+        return std::unexpected(io_error(errno));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(io_error(errno));
+        }
+        if (n == 0)
+            break;
+        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n))); !written)
+            return written;
+    }
+    if (out.close() != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoResult<std::string> read_file_capped(const fs::path& path, std::size_t max_bytes)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::unexpected(io_error(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return std::unexpected(io_error(errno));
+    if (S_ISDIR(st.st_mode))
+        return std::unexpected(io_error(EISDIR));
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+        return std::unexpected(io_error(EFBIG));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    // The size may change under us, so the cap is enforced on what is actually read.
+    char buffer[65536];
+    for (;;) {
+        std::size_t room = max_bytes - bytes.size() + 1;
+        ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(io_error(errno));
+        }
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + static_cast<std::size_t>(n) > max_bytes)
+            return std::unexpected(io_error(EFBIG));
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+IoResult<FileLock> FileLock::try_lock_exclusive(const fs::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::unexpected(io_error(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return std::unexpected(io_error(err));
+    }
+    return FileLock(fd);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+}

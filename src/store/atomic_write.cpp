@@ -1,0 +1,37 @@
+#include "store/atomic_write.hpp"
+
+#include "platform/random.hpp"
+#include "platform/result.hpp"
+
+namespace mirefold::store {
+
+std::string temporary_file_name()
+{
+    std::string name(TEMP_PREFIX);
+    for (char c : platform::uuid_v4())
+        if (c != '-')
+            name.push_back(c);
+    return name;
+}
+
+platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes)
+{
+    auto folder = target.parent_path();
+    if (!folder.empty())
+        MF_TRY_STATUS(platform::create_directories(folder));
+    auto temp = target;
+    temp.replace_filename(temporary_file_name());
+    auto written = platform::write_file_synced(temp, bytes);
+    if (written)
+        written = platform::rename_replace(temp, target);
+    if (!written) {
+        (void)platform::remove_file(temp);
+        return written;
+    }
+    // The rename is durable only once the folder's entries are flushed; the new content is in place
+    // either way, so a failure here is not reported as a failed write.
+    (void)platform::sync_directory(folder);
+    return {};
+}
+
+}

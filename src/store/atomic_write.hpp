@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/fs.hpp"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mirefold::store {
+
+inline constexpr std::string_view TEMP_PREFIX = "tmp-";
+
+// Replaces the target so that a reader, or a crash at any moment, sees the old content or the
+// whole new one: the bytes go to "tmp-" plus 32 random hex digits in the same folder, are flushed,
+// and the file is renamed over the target; the folder is flushed after. Missing folders are
+// created; the temporary file is removed on failure. Every file the program writes goes here.
+[[nodiscard]] platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// "tmp-" followed by the 32 lower-case hex digits of a random version-4 UUID.
+std::string temporary_file_name();
+
+}

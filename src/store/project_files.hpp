@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/json_read.hpp"
+#include "store/library_error.hpp"
+#include "store/library_store.hpp"
+#include "store/project_summary.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::store {
+
+inline constexpr std::string_view PROJECT_NOT_FOUND_TEXT = "Project not found.";
+inline constexpr std::string_view PROJECT_METADATA_UNREADABLE_TEXT = "Local record metadata is unreadable. Export its stored original.";
+
+// A stored project is at most 16 MiB of compact JSON; the cap leaves room for its wrapper and for
+// whitespace that another writer may have put in.
+inline constexpr std::size_t MAX_PROJECT_FILE_BYTES = 17 * 1024 * 1024;
+
+// projects/<id>.json, or "Project not found." for an id that cannot name a file.
+[[nodiscard]] LibraryResult<std::filesystem::path> project_file_path(const std::filesystem::path& root, std::string_view project_id);
+
+// The members of the stored file's object (a repeated key keeps its later value).
+[[nodiscard]] LibraryResult<Json> read_project_json(const std::filesystem::path& root, std::string_view project_id);
+
+// One row per ".json" entry of `projects`, most recently changed first; files that cannot be read
+// are rows named "Unreadable project".
+[[nodiscard]] LibraryResult<std::vector<ProjectSummary>> list_projects(const LibraryStore& store);
+
+}

@@ -1,0 +1,110 @@
+#include "store/stored_project.hpp"
+
+#include "core/ids.hpp"
+#include "core/json_write.hpp"
+#include "core/load.hpp"
+#include "store/atomic_write.hpp"
+#include "store/library_settings.hpp"
+#include "store/project_files.hpp"
+#include "store/project_json.hpp"
+#include "store/recovery.hpp"
+
+namespace mirefold::store {
+
+namespace {
+
+std::unexpected<LibraryError> metadata_unreadable()
+{
+    return library_fail(std::string(PROJECT_METADATA_UNREADABLE_TEXT));
+}
+
+bool is_stored_revision(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() >= 1;
+    return value.is_number_integer() && value.get<std::int64_t>() >= 1;
+}
+
+}
+
+Status write_project_json(const core::Project& project, std::string& buffer)
+{
+    return write_ordered_project_json(core::project_to_json(project), buffer);
+}
+
+Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision)
+{
+    std::string text = "{\"id\":";
+    try {
+        text += Json(project.id).dump();
+    } catch (const std::exception& ex) {
+        return fail(ex.what());
+    }
+    text += ",\"revision\":";
+    text += std::to_string(revision);
+    text += ",\"project\":";
+    MF_TRY_STATUS(write_project_json(project, text));
+    text += '}';
+    return text;
+}
+
+LibraryStatus write_project_file(const std::filesystem::path& root, const core::Project& project, std::uint64_t revision)
+{
+    auto text = project_file_text(project, revision);
+    if (!text)
+        return library_fail(text.error());
+    auto path = MF_TRY(project_file_path(root, project.id));
+    if (auto written = write_file_atomic(path, *text); !written)
+        return std::unexpected(library_io_error(written.error()));
+    return {};
+}
+
+LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
+{
+    auto members = MF_TRY(read_project_json(store.root, project_id));
+    auto project_member = members.find("project");
+    auto project = core::load_current_project(project_member != members.end() ? *project_member : Json(nullptr));
+    if (!project)
+        return library_fail(store_error_to_string(project.error()));
+    auto revision = members.find("revision");
+    if (revision == members.end() || !is_stored_revision(*revision))
+        return metadata_unreadable();
+    auto id = members.find("id");
+    if (id == members.end() || !id->is_string() || id->get<std::string>() != project->id)
+        return metadata_unreadable();
+    return StoredProject { std::move(*project), revision->get<std::uint64_t>() };
+}
+
+LibraryResult<bool> store_imported_project(const LibraryStore& store, const core::Project& project, std::uint64_t revision)
+{
+    if (auto error = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*error));
+    auto path = MF_TRY(project_file_path(store.root, project.id));
+    auto kind = platform::entry_kind(path, platform::FollowLinks::Yes);
+    if (!kind || *kind)
+        return false;
+    MF_TRY_STATUS(write_project_file(store.root, project, revision == 0 ? 1 : revision));
+    return true;
+}
+
+LibraryStatus set_active_project(const LibraryStore& store, std::string_view project_id)
+{
+    MF_TRY(read_stored_project(store, project_id));
+    auto settings = read_library_settings(store.root);
+    settings.active = std::string(project_id);
+    return write_library_settings(store.root, settings);
+}
+
+LibraryResult<std::string> create_recovery_copy(const LibraryStore& store, const core::Project& project,
+    std::string_view reason, bool is_protected)
+{
+    if (auto error = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*error));
+    std::string content;
+    if (auto written = write_project_json(project, content); !written)
+        return library_fail(written.error());
+    return keep_recovery_content(store,
+        { project.id, project.project_name, std::move(content), std::string(reason), is_protected, core::now_iso_timestamp() });
+}
+
+}

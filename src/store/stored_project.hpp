@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/model.hpp"
+#include "platform/result.hpp"
+#include "store/library_error.hpp"
+#include "store/library_store.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mirefold::store {
+
+// Appends the project's compact JSON, every record's members in declaration order: the text that
+// project files and recovery copies hold.
+[[nodiscard]] Status write_project_json(const core::Project& project, std::string& buffer);
+
+// {"id":...,"revision":...,"project":...} with nothing between tokens.
+[[nodiscard]] Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision);
+
+[[nodiscard]] LibraryStatus write_project_file(const std::filesystem::path& root, const core::Project& project,
+    std::uint64_t revision);
+
+struct StoredProject {
+    core::Project project;
+    std::uint64_t revision = 0;
+};
+
+// The project loaded and validated, with its revision (1 or more) and an id equal to the project's.
+[[nodiscard]] LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id);
+
+// Writes a validated project unless something already stands at its file (then false); a revision
+// of 0 is written as 1.
+[[nodiscard]] LibraryResult<bool> store_imported_project(const LibraryStore& store, const core::Project& project,
+    std::uint64_t revision);
+
+// Records the project to open at the next start, once its stored file opens.
+[[nodiscard]] LibraryStatus set_active_project(const LibraryStore& store, std::string_view project_id);
+
+// Keeps a recovery copy of the project (see keep_recovery_content) and returns the copy's id.
+[[nodiscard]] LibraryResult<std::string> create_recovery_copy(const LibraryStore& store, const core::Project& project,
+    std::string_view reason, bool is_protected);
+
+}

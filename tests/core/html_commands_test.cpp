@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Runs a mirefold-dev subcommand with `input` on stdin and returns its stdout.
+std::string run_dev(const std::string& arguments, const std::string& input)
+{
+    auto path = std::filesystem::temp_directory_path() / ("mirefold-html-" + std::to_string(::getpid()));
+    {
+        std::ofstream(path, std::ios::binary) << input;
+    }
+    std::string command = std::string("'") + MIREFOLD_DEV_BIN + "' " + arguments + " < '" + path.string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0);
+    }
+    std::filesystem::remove(path);
+    return out;
+}
+
+TEST(DevHtmlCommands, FilterStdinWithoutAddedNewline)
+{
+    EXPECT_EQ(run_dev("sanitize", "<p onclick=x>Tom &amp; <b>Jerry</b><script>x</script></p>"),
+        "<p>Tom &amp; <b>Jerry</b></p>");
+    EXPECT_EQ(run_dev("plain", "<p>Tom &amp; <b>Jerry</b></p><p>two</p>"), "Tom & Jerry\ntwo");
+    EXPECT_EQ(run_dev("words", "<p>don't stop</p><p>well-known</p>"), "4");
+}
+
+}

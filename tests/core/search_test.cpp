@@ -1,0 +1,141 @@
+#include "core/search.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mirefold::core {
+namespace {
+
+std::vector<MatchRange> find(std::string_view text, std::string_view query, bool match_case = false, bool whole = false)
+{
+    return find_query_matches(text, query, match_case, whole);
+}
+
+TEST(FindQueryMatches, LiteralAndNonOverlapping)
+{
+    EXPECT_TRUE(find("anything", "").empty());
+    EXPECT_EQ(find("aaaa", "aa"), (std::vector<MatchRange>{{0, 2}, {2, 4}}));
+    EXPECT_EQ(find("a.b axb", "a.b"), (std::vector<MatchRange>{{0, 3}}));
+    EXPECT_EQ(find("A.B", "a.b"), (std::vector<MatchRange>{{0, 3}}));
+    EXPECT_TRUE(find("A.B", "a.b", true).empty());
+    EXPECT_EQ(find("x(?i)[a]*y", "(?i)[a]*"), (std::vector<MatchRange>{{1, 9}}));
+}
+
+TEST(FindQueryMatches, SimpleCaseFoldingWithByteOffsets)
+{
+    // Kelvin sign (3 bytes) folds to k, long s (2 bytes) to s; offsets stay those of the text.
+    EXPECT_EQ(find("\xE2\x84\xAA" "ing", "king"), (std::vector<MatchRange>{{0, 6}}));
+    EXPECT_EQ(find("Mi\xC5\xBF" "s", "MISS"), (std::vector<MatchRange>{{0, 5}}));
+    EXPECT_EQ(find("\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89", "\xC3\xA9t\xC3\xA9"), (std::vector<MatchRange>{{0, 5}, {6, 11}}));
+    EXPECT_EQ(find("\xCE\xA3\xCE\xB9\xCF\x82", "\xCF\x83\xCE\xB9\xCF\x83"), (std::vector<MatchRange>{{0, 6}}));
+    // Full folding would match ß with "ss"; simple folding does not.
+    EXPECT_TRUE(find("stra\xC3\x9F" "e", "strasse").empty());
+    EXPECT_TRUE(find("\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true).empty());
+}
+
+TEST(FindQueryMatches, WholeWords)
+{
+    struct Case {
+        const char* text;
+        std::size_t matches;
+    } cases[] = {
+        {"the cat sat", 1},
+        {"cat-like", 1},
+        {"cats", 0},
+        {"concat", 0},
+        {"cat_1", 0},
+        {"cat2", 0},
+        {"\xC3\xA9" "cat", 0},
+        {"cat\xCC\x81", 0},
+        {"(cat)", 1},
+        {"Cat CAT", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(find(c.text, "cat", false, true).size(), c.matches);
+    }
+    // A dropped match is not retried inside: "catcat cat" finds only the last.
+    EXPECT_EQ(find("catcat cat", "cat", false, true), (std::vector<MatchRange>{{7, 10}}));
+}
+
+TEST(MatchExcerpt, CutsAtCharacterStarts)
+{
+    std::string text(45, 'a');
+    text += "MATCH";
+    EXPECT_EQ(match_excerpt(text, {45, 50}), text);
+    std::string longer = "b" + text + std::string(101, 'c');
+    EXPECT_EQ(match_excerpt(longer, {46, 51}), "\u2026" + text + std::string(100, 'c') + "\u2026");
+
+    // "é" is two bytes; start - 45 falls on its second byte, end + 100 inside the last "é".
+    std::string wide = "\xC3\xA9" + std::string(44, 'x') + "Q" + std::string(99, 'y') + "\xC3\xA9" + "z";
+    std::string excerpt = match_excerpt(wide, {46, 47});
+    EXPECT_EQ(excerpt, wide.substr(0, 146) + "\u2026");
+}
+
+Project sample()
+{
+    Project p;
+    p.tree.id = "root";
+    p.tree.title = "Manuscript";
+    File chapter;
+    chapter.id = "f1";
+    chapter.title = "Chapter 1";
+    chapter.blocks = {{"b1", "p", "<p>The harbour at dawn</p>", std::nullopt}, {"b2", "p", "Nothing here", std::nullopt}};
+    chapter.notes = std::vector<Note>{{"n1", "footnote", "A harbour note"}};
+    p.tree.children.push_back(chapter);
+    p.wb_folder_tree.id = "wroot";
+    p.wb_folder_tree.title = "Boards";
+    p.wb_folder_tree.children.push_back(BoardRef{"r1", "w1"});
+    p.wb_folder_tree.children.push_back(BoardRef{"r2", "missing"});
+    Whiteboard board;
+    board.id = "w1";
+    board.title = "Places";
+    board.nodes.push_back(Card{"c1", "note", "Harbour", "Fishing boats", 0, 0, 1, 1, {"sea", "town"}});
+    p.whiteboards.push_back(board);
+    p.links.push_back(Link{"l1", {"block", "b1"}, {"card", "c1"}, "harbour link", std::nullopt});
+    p.links.push_back(Link{"l2", {"block", "b1"}, {"card", "gone"}, "dangling", std::nullopt});
+    return p;
+}
+
+TEST(CollectSearchEntries, ListsEveryItemInOrder)
+{
+    auto entries = collect_search_entries(sample());
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& e : entries)
+        seen.emplace_back(std::string(e.kind), e.title);
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"folder", "Manuscript"},
+        {"file", "Manuscript / Chapter 1"},
+        {"block", "Manuscript / Chapter 1 \u00b7 Passage 1"},
+        {"block", "Manuscript / Chapter 1 \u00b7 Passage 2"},
+        {"note", "Manuscript / Chapter 1 \u00b7 footnote"},
+        {"wbfolder", "Boards"},
+        {"whiteboard", "Boards / Places"},
+        {"node", "Boards / Places / Harbour"},
+        {"link", "Manuscript / Chapter 1 \u00b7 Passage 1 \u2194 Boards / Places / Harbour"},
+        {"link", "Manuscript / Chapter 1 \u00b7 Passage 1 \u2194 undefined"},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(entries[2].text, "The harbour at dawn");
+    EXPECT_EQ(entries[2].file_id, "f1");
+    EXPECT_EQ(entries[7].text, "Harbour\nFishing boats\nsea town");
+    EXPECT_EQ(entries[7].board_id, "w1");
+    EXPECT_FALSE(entries[7].file_id);
+    EXPECT_EQ(entries[8].endpoints.size(), 2u);
+    EXPECT_EQ(entries[9].endpoints,
+        (std::vector<std::pair<std::string, std::string>>{{"Manuscript / Chapter 1 \u00b7 Passage 1", "b1"}}));
+}
+
+TEST(SearchProjectText, HitsInEntryOrderWithCounts)
+{
+    auto hits = search_project_text(collect_search_entries(sample()), "harbour", false, false);
+    std::vector<std::string> ids;
+    for (const auto& h : hits)
+        ids.push_back(h.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"b1", "n1", "c1", "l1"}));
+    EXPECT_EQ(hits[2].match_count, 1u);
+    EXPECT_EQ(hits[0].excerpt, "The harbour at dawn");
+    EXPECT_TRUE(search_project_text(collect_search_entries(sample()), "", false, false).empty());
+}
+
+}
+}

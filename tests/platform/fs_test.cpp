@@ -1,0 +1,65 @@
+#include "platform/fs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unistd.h>
+
+using namespace mirefold::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+    fs::path path = *make_temp_dir("mirefold-fs-test-");
+    ~Scratch() { (void)mirefold::platform::remove_all(path); }
+};
+
+}
+
+TEST(Files, ReadingStopsAtTheCap)
+{
+    Scratch tmp;
+    auto file = tmp.path / "f";
+    ASSERT_TRUE(write_file_synced(file, std::string(100, 'x')));
+    EXPECT_EQ(read_file_capped(file, 100)->size(), 100u);
+    auto over = read_file_capped(file, 99);
+    ASSERT_FALSE(over);
+    EXPECT_TRUE(over.error().is_too_large());
+    auto missing = read_file_capped(tmp.path / "missing", 10);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is_not_found());
+    EXPECT_FALSE(read_file_capped(tmp.path, 10));
+}
+
+TEST(Files, ListingNamesKindsWithoutFollowingLinks)
+{
+    Scratch tmp;
+    ASSERT_TRUE(write_file_synced(tmp.path / "file", ""));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "dir"));
+    ASSERT_EQ(::symlink("dir", (tmp.path / "link").c_str()), 0);
+    auto listed = list_directory(tmp.path);
+    ASSERT_TRUE(listed);
+    std::map<std::string, EntryKind> kinds;
+    for (const auto& entry : *listed)
+        kinds[entry->name] = entry->kind;
+    EXPECT_EQ(kinds, (std::map<std::string, EntryKind> {
+                         { "dir", EntryKind::Directory }, { "file", EntryKind::File }, { "link", EntryKind::Symlink } }));
+    EXPECT_EQ(*entry_kind(tmp.path / "link", FollowLinks::No), EntryKind::Symlink);
+    EXPECT_EQ(*entry_kind(tmp.path / "link", FollowLinks::Yes), EntryKind::Directory);
+    EXPECT_FALSE(*entry_kind(tmp.path / "none", FollowLinks::No));
+    EXPECT_FALSE(list_directory(tmp.path / "none"));
+}
+
+TEST(Files, ExclusiveLockFailsAtOnceWhileHeld)
+{
+    Scratch tmp;
+    auto path = tmp.path / "library.lock";
+    auto first = FileLock::try_lock_exclusive(path);
+    ASSERT_TRUE(first);
+    auto second = FileLock::try_lock_exclusive(path);
+    ASSERT_FALSE(second);
+    EXPECT_TRUE(second.error().would_block());
+    { auto released = std::move(*first); }
+    EXPECT_TRUE(FileLock::try_lock_exclusive(path));
+}

@@ -1,0 +1,143 @@
+#include "store/atomic_write.hpp"
+#include "store/library_error.hpp"
+#include "store/library_paths.hpp"
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace mirefold;
+using namespace mirefold::store;
+using mirefold::test::TempFolder;
+
+TEST(AtomicWrite, CreatesMissingFoldersAndLeavesNoTemporaryFile)
+{
+    TempFolder tmp;
+    auto target = tmp / "a/b/c/file.json";
+    ASSERT_TRUE(write_file_atomic(target, "{\"x\":1}"));
+    EXPECT_EQ(test::read_bytes(target), "{\"x\":1}");
+    EXPECT_EQ(test::names_in(target.parent_path()), std::vector<std::string> { "file.json" });
+}
+
+TEST(AtomicWrite, ReplacesContentAndWritesEmptyFiles)
+{
+    TempFolder tmp;
+    auto target = tmp / "file";
+    ASSERT_TRUE(write_file_atomic(target, "old content that is longer"));
+    ASSERT_TRUE(write_file_atomic(target, ""));
+    EXPECT_EQ(test::read_bytes(target), "");
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" });
+}
+
+TEST(AtomicWrite, FailedRenameKeepsTargetAndRemovesTemporaryFile)
+{
+    TempFolder tmp;
+    // A folder that is not empty cannot be replaced by a file.
+    auto target = tmp / "target";
+    test::put_bytes(target / "inside", "kept");
+    auto written = write_file_atomic(target, "new");
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.error().text.empty());
+    EXPECT_EQ(test::read_bytes(target / "inside"), "kept");
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "target" });
+}
+
+TEST(AtomicWrite, FailedCreateReportsTheSystemError)
+{
+    TempFolder tmp;
+    test::put_bytes(tmp / "plain-file", "x");
+    auto written = write_file_atomic(tmp / "plain-file" / "child.json", "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(library_io_error(written.error()).to_string(),
+        "Could not read or write the library: " + written.error().text);
+}
+
+TEST(AtomicWrite, TemporaryNameIsTmpAndThirtyTwoHexDigitsOfAVersion4Uuid)
+{
+    auto a = temporary_file_name();
+    auto b = temporary_file_name();
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a.size(), 36u);
+    EXPECT_TRUE(a.starts_with("tmp-"));
+    for (char c : a.substr(4))
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << a;
+    EXPECT_EQ(a[4 + 12], '4');
+    EXPECT_NE(std::string("89ab").find(a[4 + 16]), std::string::npos);
+    EXPECT_TRUE(file_extension(a).empty());
+}
+
+TEST(LibraryErrorText, FixedKindsAndMessages)
+{
+    struct Case {
+        LibraryError error;
+        std::string text;
+    } cases[] = {
+        { LibraryError::conflict(), "Another Mirefold window saved this project. Your draft is retained; preserve it before opening the saved copy." },
+        { LibraryError::recovery_full(), "Recovery storage is full of protected copies. Export and review copies for deletion before continuing." },
+        { LibraryError::already_open(), "Mirefold is already open in another window." },
+        { LibraryError::text("Wait for the project to finish opening."), "Wait for the project to finish opening." },
+        { LibraryError::text(store_error_to_string("unsupported schema version")), "Invalid project: unsupported schema version" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string sink = ">";
+        library_error_text(c.error, sink);
+        EXPECT_EQ(sink, ">" + c.text);
+    }
+}
+
+TEST(LibraryIds, OnlyShortAsciiWordCharactersNameFiles)
+{
+    struct Case {
+        std::string id;
+        bool ok;
+    } cases[] = {
+        { "a", true },
+        { std::string(128, 'Z'), true },
+        { "abc-DEF_019", true },
+        { "", false },
+        { std::string(129, 'a'), false },
+        { "..", false },
+        { "../x", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "a.json", false },
+        { "a b", false },
+        { std::string("a\0b", 3), false },
+        { "caf\xC3\xA9", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(is_library_id(c.id), c.ok);
+    }
+}
+
+TEST(LibraryPaths, Extensions)
+{
+    EXPECT_EQ(file_extension("a.json"), "json");
+    EXPECT_EQ(file_extension("a.json.bak"), "bak");
+    EXPECT_EQ(file_extension(".json"), "");
+    EXPECT_EQ(file_extension(".."), "");
+    EXPECT_EQ(file_extension("a."), "");
+    EXPECT_EQ(file_extension("tmp-0123"), "");
+}
+
+TEST(AtomicWrite, ConcurrentWritesToOneTargetEndWithOneWholeContent)
+{
+    TempFolder tmp;
+    auto target = tmp / "shared.bin";
+    const std::string a(100'000, 'a');
+    const std::string b(150'000, 'b');
+    auto writer = [&](const std::string& bytes) {
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(write_file_atomic(target, bytes));
+    };
+    std::thread first(writer, std::cref(a));
+    std::thread second(writer, std::cref(b));
+    first.join();
+    second.join();
+    auto content = test::read_bytes(target);
+    EXPECT_TRUE(content == a || content == b);
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "shared.bin" });
+}
