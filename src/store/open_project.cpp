@@ -18,8 +18,10 @@ LibraryStatus switch_preamble(LibraryStore& store)
 {
     if (store.dirty)
         MF_TRY_STATUS(save_project_checked(store));
-    if (store.project)
-        MF_TRY(create_recovery_copy(store, *store.project, REASON_BEFORE_SWITCH, false));
+    if (!store.project)
+        return {};
+    if (auto kept = create_recovery_copy(store, *store.project, REASON_BEFORE_SWITCH, false); !kept)
+        return std::unexpected(std::move(kept.error()));
     return {};
 }
 
