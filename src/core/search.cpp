@@ -66,11 +66,28 @@ bool word_char_at(std::string_view text, std::size_t pos)
     return is_word_char(decode_utf8(text, pos));
 }
 
+// Only two non-ASCII characters fold to ASCII under simple case folding: KELVIN SIGN to "k" and
+// LONG S to "s". Without them in the text (or those letters in the query), an ASCII query can be
+// matched on ASCII-lowered bytes, since no byte of a multi-byte character equals an ASCII byte.
+bool ascii_folding_suffices(std::string_view text, std::string_view query)
+{
+    if (!is_ascii(query))
+        return false;
+    bool has_k = false;
+    bool has_s = false;
+    for (char c : query) {
+        has_k = has_k || c == 'k' || c == 'K';
+        has_s = has_s || c == 's' || c == 'S';
+    }
+    return !(has_k && text.find("\xE2\x84\xAA") != std::string_view::npos)
+        && !(has_s && text.find("\xC5\xBF") != std::string_view::npos);
+}
+
 // Calls `found(start, end)` for each candidate, left to right; the next search starts at `end`.
 template<class Found>
 void scan_matches(std::string_view text, std::string_view query, bool match_case, Found&& found)
 {
-    if (match_case || (is_ascii(text) && is_ascii(query))) {
+    if (match_case || ascii_folding_suffices(text, query)) {
         std::string lowered_text;
         std::string lowered_query;
         std::string_view hay = text;

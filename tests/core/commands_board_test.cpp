@@ -3,7 +3,7 @@
 #include <set>
 
 using namespace mirefold::core;
-using namespace mirefold::core::testing;
+using namespace mirefold::core::command_testing;
 
 namespace {
 

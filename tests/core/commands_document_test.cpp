@@ -1,7 +1,7 @@
 #include "commands_fixture.hpp"
 
 using namespace mirefold::core;
-using namespace mirefold::core::testing;
+using namespace mirefold::core::command_testing;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::core::testing {
+namespace mirefold::core::command_testing {
 
 inline constexpr const char* T0 = "2025-01-01T00:00:00.000Z";
 inline constexpr const char* NOW = "2026-01-02T03:04:05.006Z";

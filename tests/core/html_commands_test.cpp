@@ -1,3 +1,7 @@
+#include "core/json_parse.hpp"
+#include "core/json_write.hpp"
+#include "sample_project.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +28,25 @@ std::string run_dev(const std::string& arguments, const std::string& input)
     }
     std::filesystem::remove(path);
     return out;
+}
+
+std::string write_sample_project()
+{
+    auto path = std::filesystem::temp_directory_path() / ("mirefold-search-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path, std::ios::binary)
+        << mirefold::core::to_compact_json(mirefold::core::project_to_json(mirefold::core::testing::sample_project()));
+    return path.string();
+}
+
+TEST(DevHtmlCommands, SearchPrintsCountThenHits)
+{
+    std::string path = write_sample_project();
+    EXPECT_EQ(run_dev("search '" + path + "' harbour", ""),
+        "1\nBoards / Plans / Plot / Harbour\tHarbour\\n\\n\n");
+    EXPECT_EQ(run_dev("search '" + path + "' harbour --case", ""), "0\n");
+    EXPECT_EQ(run_dev("search '" + path + "' was --whole-word", ""),
+        "1\nManuscript / Part One / Chapter One \u00b7 Passage 2\tIt was late.\n");
+    std::filesystem::remove(path);
 }
 
 TEST(DevHtmlCommands, FilterStdinWithoutAddedNewline)

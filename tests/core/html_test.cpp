@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace mirefold::core {
 
 // Readable failure output: the serialised form, with foreign elements marked.
@@ -104,6 +107,26 @@ TEST(HtmlParse, InputThatTripsTheParserBecomesText)
     EXPECT_EQ(parse_html_fragment("<p>after</p>"), (HtmlNodes{el("p", {}, {txt("after")})}));
 }
 
+TEST(HtmlParse, ParsesOnManyThreadsAtOnce)
+{
+    // The abort guard is per thread: one thread's failed parse must not disturb another's.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                bool tripping = (i + t) % 2 == 0;
+                auto nodes = parse_html_fragment(tripping ? "<math><head><mi><table></table></i></math>" : "<p>x</p>");
+                bool as_expected = tripping ? nodes.size() == 1 && nodes[0].text() : nodes.size() == 1 && nodes[0].element();
+                if (!as_expected)
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(HtmlParseDeathTest, AbortOutsideTheParserStillEndsTheProcess)
 {
     EXPECT_DEATH(
@@ -118,6 +141,8 @@ TEST(HtmlParse, ContextElement)
 {
     EXPECT_EQ(parse_html_fragment_in_context("p", "<tr><td>1</td></tr>"), (HtmlNodes{txt("1")}));
     EXPECT_EQ(parse_html_fragment_in_context("pre", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
+    EXPECT_EQ(parse_html_fragment_in_context("DIV", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
+    EXPECT_EQ(parse_html_fragment_in_context("not-a-tag", "<b>x</b>"), (HtmlNodes{el("b", {}, {txt("x")})}));
 }
 
 TEST(HtmlParse, TableFragment)

@@ -27,6 +27,7 @@ TEST(FindQueryMatches, SimpleCaseFoldingWithByteOffsets)
     EXPECT_EQ(find("Mi\xC5\xBF" "s", "MISS"), (std::vector<MatchRange>{{0, 5}}));
     EXPECT_EQ(find("\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89", "\xC3\xA9t\xC3\xA9"), (std::vector<MatchRange>{{0, 5}, {6, 11}}));
     EXPECT_EQ(find("\xCE\xA3\xCE\xB9\xCF\x82", "\xCF\x83\xCE\xB9\xCF\x83"), (std::vector<MatchRange>{{0, 6}}));
+    EXPECT_EQ(find("na\xC3\xAFve The \xE2\x84\xAA", "the"), (std::vector<MatchRange>{{7, 10}}));
     // Full folding would match ß with "ss"; simple folding does not.
     EXPECT_TRUE(find("stra\xC3\x9F" "e", "strasse").empty());
     EXPECT_TRUE(find("\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true).empty());

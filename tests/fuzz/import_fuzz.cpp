@@ -2,6 +2,8 @@
 // crash", whatever imports must back up, read back as the same project, and open again as a
 // stored project does.
 #include "core/backup.hpp"
+#include "core/json_write.hpp"
+#include "core/load.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "core/json_parse.hpp"
 #include "core/load.hpp"
 #include "platform/random.hpp"
+#include "store/atomic_write.hpp"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -64,8 +64,7 @@ int run_backup_read(std::span<const std::string> args)
     return 0;
 }
 
-// Loads FILE as a stored project is loaded and writes its backup to OUT. The file is written
-// plainly here: the library's atomic replace belongs to the store.
+// Loads FILE as a stored project is loaded and writes its backup to OUT.
 int run_backup_write(std::span<const std::string> args)
 {
     std::string text;
@@ -82,11 +81,8 @@ int run_backup_write(std::span<const std::string> args)
     auto backup = core::write_backup(*project);
     if (!backup)
         return print_error(backup.error());
-    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-    out.write(backup->data(), static_cast<std::streamsize>(backup->size()));
-    out.close();
-    if (!out)
-        return print_error("cannot write " + args[1]);
+    if (auto written = store::write_file_atomic(args[1], *backup); !written)
+        return print_error("cannot write " + args[1] + ": " + written.error().text);
     std::printf("ok %s\n", project->id.c_str());
     return 0;
 }
