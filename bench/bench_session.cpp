@@ -131,8 +131,31 @@ void BM_plain_write_fsync_rename(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(text->size());
 }
 
+// The parts of the autosave that the plain write does not have.
+void BM_read_stored_revision(benchmark::State& state)
+{
+    Session& s = session();
+    for (auto _ : state) {
+        auto stored = store::read_stored_project(s.store, s.store.project->id);
+        if (!stored)
+            die(stored.error().to_string());
+        benchmark::DoNotOptimize(stored->revision);
+    }
+}
+
+void BM_encode_project_file(benchmark::State& state)
+{
+    Session& s = session();
+    for (auto _ : state) {
+        auto text = store::project_file_text(*s.store.project, s.store.revision);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
 BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_plain_write_fsync_rename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 
