@@ -1,22 +1,72 @@
 #pragma once
 
+#include "core/model.hpp"
+#include "core/progress.hpp"
 #include "platform/fs.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mirefold::store {
 
 inline constexpr std::uint64_t DEFAULT_MAX_RECOVERY_COPIES = 20;
 inline constexpr std::uint64_t DEFAULT_MAX_RECOVERY_BYTES = 104'857'600;
+inline constexpr std::uint64_t DEFAULT_UNDO_LIMIT = 80;
+inline constexpr std::uint64_t DEFAULT_MERGE_WINDOW_MS = 1'500;
 
-// The handle of the project library. The file operations use only its folder and recovery budget.
+// What the window chrome shows about saving. SaveFailed and WindowConflict switch autosave off
+// until an explicit save succeeds or another project is opened.
+enum class SaveState : std::uint8_t {
+    NoProject = 0,
+    Saved = 1,
+    Edited = 2,
+    Saving = 3,
+    SaveFailed = 4,
+    WindowConflict = 5,
+};
+
+using MonotonicInstant = std::chrono::steady_clock::time_point;
+// The store reads time only through this, so tests can drive autosave and undo merging.
+using MonotonicClock = std::function<MonotonicInstant()>;
+
+// The handle of the project library: the open project with its history, pending writing progress
+// and save bookkeeping. The file operations use only its folder and recovery budget.
 struct LibraryStore {
     std::optional<platform::FileLock> lock;
     std::filesystem::path root;
     std::uint64_t max_recovery_copies = DEFAULT_MAX_RECOVERY_COPIES;
     std::uint64_t max_recovery_bytes = DEFAULT_MAX_RECOVERY_BYTES;
+    std::vector<core::Project> undo;
+    std::vector<core::Project> redo;
+    std::optional<std::string> merge_key;
+    std::uint64_t merge_at_ms = 0;
+    std::uint64_t undo_limit = DEFAULT_UNDO_LIMIT;
+    std::uint64_t merge_window_ms = DEFAULT_MERGE_WINDOW_MS;
+    std::vector<core::ProgressEvent> pending_progress;
+    std::string session_id;
+    std::optional<core::Project> project;
+    std::optional<std::string> error;
+    MonotonicInstant started {};
+    std::optional<MonotonicInstant> first_unsaved_at;
+    std::optional<MonotonicInstant> last_edit_at;
+    std::uint64_t revision = 0;
+    std::uint64_t change_count = 0;
+    bool dirty = false;
+    SaveState save_state = SaveState::NoProject;
+    // How many of the first `pending_progress` events already reached the ledger in settings.json
+    // by a save whose project write then failed; the next save merges only the rest.
+    std::size_t ledgered_progress = 0;
+    MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
 };
+
+// The store with an empty history, no open project and a new session id; the lock stays held for
+// the store's lifetime.
+LibraryStore new_library_store(platform::FileLock lock, std::filesystem::path root, std::uint64_t max_recovery_copies,
+    std::uint64_t max_recovery_bytes, MonotonicClock clock = {});
 
 }

@@ -1,0 +1,162 @@
+// The autosave of an open 200k-word project (revision check by reading the stored file, ledger
+// merge into settings.json, atomic replace of the project file) next to a plain write, fsync and
+// rename of the same bytes.
+#include "core/commands.hpp"
+#include "core/ids.hpp"
+#include "gen_project.hpp"
+#include "platform/fs.hpp"
+#include "store/library_session.hpp"
+#include "store/stored_project.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace mirefold;
+using namespace std::chrono_literals;
+
+[[noreturn]] void die(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::exit(1);
+}
+
+const core::File* first_file(const core::Folder& folder)
+{
+    for (const auto& node : folder.children) {
+        if (const auto* file = std::get_if<core::File>(&node); file && !file->blocks.empty())
+            return file;
+        if (const auto* sub = std::get_if<core::Folder>(&node))
+            if (const auto* found = first_file(*sub))
+                return found;
+    }
+    return nullptr;
+}
+
+struct Session {
+    std::filesystem::path dir;
+    std::shared_ptr<store::MonotonicInstant> now = std::make_shared<store::MonotonicInstant>(1000s);
+    store::LibraryStore store;
+    std::string file_id;
+    std::vector<core::Block> blocks;
+
+    Session()
+    {
+        auto made = platform::make_temp_dir("mirefold-bench-session-");
+        if (!made)
+            die(made.error().text);
+        dir = *made;
+        auto lock = store::lock_library(dir / "library");
+        if (!lock)
+            die(lock.error().to_string());
+        auto clock = now;
+        store = store::new_library_store(std::move(*lock), dir / "library", 20, 104'857'600, [clock] { return *clock; });
+        auto project = gen::gen_project(200'000, 7);
+        if (!project)
+            die(project.error());
+        if (auto added = store::add_project_file(store, *project); !added)
+            die(added.error().to_string());
+        if (auto opened = store::open_project(store, project->id); !opened)
+            die(opened.error().to_string());
+        const core::File* file = first_file(store.project->tree);
+        if (!file)
+            die("the generated project has no text");
+        file_id = file->id;
+        blocks = file->blocks;
+    }
+    ~Session() { (void)platform::remove_all(dir); }
+
+    // One debounced document edit that changes the word count, then the pause that makes it due.
+    void edit(std::int64_t round)
+    {
+        auto changed = blocks;
+        changed[0].html += round % 2 ? " and more" : "";
+        if (auto applied = store::apply_project_command(store, core::ReplaceDocument { file_id, changed }, "doc:" + file_id);
+            !applied)
+            die(applied.error().to_string());
+        *now += 600ms;
+    }
+};
+
+Session& session()
+{
+    static Session instance;
+    return instance;
+}
+
+void BM_autosave(benchmark::State& state)
+{
+    Session& s = session();
+    std::int64_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.edit(++round);
+        state.ResumeTiming();
+        auto wait = store::autosave_if_due(s.store);
+        benchmark::DoNotOptimize(wait);
+        if (s.store.dirty)
+            die(s.store.error.value_or("autosave did not run"));
+    }
+}
+
+void BM_plain_write_fsync_rename(benchmark::State& state)
+{
+    Session& s = session();
+    auto text = store::project_file_text(*s.store.project, s.store.revision);
+    if (!text)
+        die(text.error());
+    std::filesystem::path target = s.dir / "plain.json";
+    std::filesystem::path temporary = s.dir / "plain.tmp";
+    for (auto _ : state) {
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            die("open failed");
+        std::size_t done = 0;
+        while (done < text->size()) {
+            ssize_t n = ::write(fd, text->data() + done, text->size() - done);
+            if (n <= 0)
+                die("write failed");
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
+            die("fsync or rename failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+    state.counters["bytes"] = static_cast<double>(text->size());
+}
+
+// The parts of the autosave that the plain write does not have.
+void BM_read_stored_revision(benchmark::State& state)
+{
+    Session& s = session();
+    for (auto _ : state) {
+        auto stored = store::read_stored_project(s.store, s.store.project->id);
+        if (!stored)
+            die(stored.error().to_string());
+        benchmark::DoNotOptimize(stored->revision);
+    }
+}
+
+void BM_encode_project_file(benchmark::State& state)
+{
+    Session& s = session();
+    for (auto _ : state) {
+        auto text = store::project_file_text(*s.store.project, s.store.revision);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_plain_write_fsync_rename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
+
+BENCHMARK_MAIN();

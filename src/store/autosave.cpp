@@ -1,0 +1,117 @@
+#include "store/library_session.hpp"
+
+#include "core/load.hpp"
+#include "store/library_settings.hpp"
+#include "store/recovery.hpp"
+#include "store/stored_project.hpp"
+
+#include <algorithm>
+
+namespace mirefold::store {
+
+namespace {
+
+std::chrono::nanoseconds elapsed_since(MonotonicInstant now, MonotonicInstant since)
+{
+    return now < since ? std::chrono::nanoseconds(0) : std::chrono::nanoseconds(now - since);
+}
+
+void drop_first_events(LibraryStore& store, std::size_t count)
+{
+    count = std::min(count, store.pending_progress.size());
+    store.pending_progress.erase(store.pending_progress.begin(),
+        store.pending_progress.begin() + static_cast<std::ptrdiff_t>(count));
+    store.ledgered_progress -= std::min(store.ledgered_progress, count);
+}
+
+}
+
+LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
+{
+    if (auto invalid = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*invalid));
+    auto stored = read_stored_project(store, project.id);
+    if (!stored)
+        return std::unexpected(std::move(stored.error()));
+    if (stored->revision != expected)
+        return std::unexpected(LibraryError::conflict());
+
+    if (!events.empty()) {
+        auto settings = read_library_settings(store.root);
+        auto found = settings.progress.find(project.id);
+        core::Progress ledger = found != settings.progress.end() ? found->second : core::Progress {};
+        auto merged = core::apply_progress_events(ledger, events);
+        if (!merged)
+            return library_fail(merged.error());
+        settings.progress[project.id] = std::move(*merged);
+        MF_TRY_STATUS(write_library_settings(store.root, settings));
+        if (done)
+            done->progress_written = true;
+    }
+    MF_TRY_STATUS(write_project_file(store.root, project, expected + 1));
+    return expected + 1;
+}
+
+LibraryStatus save_project_checked(LibraryStore& store)
+{
+    if (!store.dirty || !store.project)
+        return {};
+    core::Project draft = *store.project;
+    store.save_state = SaveState::Saving;
+
+    // Events that an earlier save already merged into the ledger, before its project write failed,
+    // are not merged again.
+    std::size_t ledgered = std::min(store.ledgered_progress, store.pending_progress.size());
+    std::vector<core::ProgressEvent> events(store.pending_progress.begin() + static_cast<std::ptrdiff_t>(ledgered),
+        store.pending_progress.end());
+    std::size_t count = store.pending_progress.size();
+
+    RevisionWrite done;
+    auto written = write_project_revision(store, draft, store.revision, events, &done);
+    if (written) {
+        drop_first_events(store, count);
+        store.revision = *written;
+        store.dirty = false;
+        store.save_state = SaveState::Saved;
+        store.error.reset();
+        store.first_unsaved_at.reset();
+        return {};
+    }
+    if (done.progress_written)
+        store.ledgered_progress = count;
+
+    LibraryError failure = std::move(written.error());
+    std::string text = failure.to_string();
+    if (failure.kind == LibraryError::Kind::Conflict) {
+        auto kept = create_recovery_copy(store, draft, REASON_WINDOW_CONFLICT, true);
+        if (!kept) {
+            text += RECOVERY_NOT_SAVED_TEXT;
+            text += kept.error().to_string();
+            text += EXPORT_DRAFT_TEXT;
+        }
+        store.save_state = SaveState::WindowConflict;
+    } else {
+        store.save_state = SaveState::SaveFailed;
+    }
+    store.error = std::move(text);
+    return std::unexpected(std::move(failure));
+}
+
+std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store)
+{
+    if (!store.dirty)
+        return std::nullopt;
+    if (store.save_state == SaveState::SaveFailed || store.save_state == SaveState::WindowConflict)
+        return std::nullopt;
+    auto now = store.clock();
+    auto since_last = store.last_edit_at ? elapsed_since(now, *store.last_edit_at) : std::chrono::nanoseconds(0);
+    auto since_first = store.first_unsaved_at ? elapsed_since(now, *store.first_unsaved_at) : std::chrono::nanoseconds(0);
+    if (!store.last_edit_at || since_last >= AUTOSAVE_PAUSE || since_first >= AUTOSAVE_LIMIT) {
+        (void)save_project_checked(store);
+        return std::nullopt;
+    }
+    return std::min(AUTOSAVE_PAUSE - since_last, AUTOSAVE_LIMIT - since_first);
+}
+
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/commands.hpp"
+#include "core/model.hpp"
+#include "core/progress.hpp"
+#include "store/library_error.hpp"
+#include "store/library_store.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::store {
+
+inline constexpr std::string_view WAIT_FOR_OPEN_TEXT = "Wait for the project to finish opening.";
+inline constexpr std::string_view PROJECT_EXISTS_TEXT = "A project with this id already exists.";
+inline constexpr std::string_view HTML_REMOVED_TEXT = "Unsafe or unsupported HTML was removed from the imported copy.";
+inline constexpr std::string_view RECOVERY_NOT_SAVED_TEXT = " Recovery could not be saved: ";
+inline constexpr std::string_view EXPORT_DRAFT_TEXT = " Export your draft now.";
+
+inline constexpr std::chrono::nanoseconds AUTOSAVE_PAUSE = std::chrono::milliseconds(600);
+inline constexpr std::chrono::nanoseconds AUTOSAVE_LIMIT = std::chrono::seconds(4);
+
+// Creates the library folder with its subfolders and takes the exclusive lock on library.lock
+// without waiting; another holder gives AlreadyOpen.
+[[nodiscard]] LibraryResult<platform::FileLock> lock_library(const std::filesystem::path& root);
+
+// Runs the command on the open project; keeps the earlier state for undo unless the change merges
+// into the previous step (same key within the merge window) and records the word change. Returns
+// the copied ids of DuplicateItem and PasteCards.
+[[nodiscard]] LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store,
+    const core::ProjectCommand& command, std::optional<std::string> merge_key = std::nullopt);
+
+// Steps back (false) or forth (true) through the kept states; nothing to step is a success. A
+// step that fails leaves the project and both histories as they were.
+[[nodiscard]] LibraryStatus undo_or_redo(LibraryStore& store, bool redo);
+
+// Appends the manuscript word change from the open project to `next`, when not zero.
+void record_progress_event(LibraryStore& store, const core::Project& next);
+
+// Milliseconds on the store's clock since it was made; a reading before that counts as 0.
+std::uint64_t merge_time_ms(const LibraryStore& store, MonotonicInstant now);
+
+// Saves the open project as the next revision after checking that no other window saved a newer
+// one; a conflict keeps the draft as a protected recovery copy. Nothing unsaved writes nothing.
+[[nodiscard]] LibraryStatus save_project_checked(LibraryStore& store);
+
+// What write_project_revision got done before it failed.
+struct RevisionWrite {
+    bool progress_written = false;
+};
+
+// Validates, checks the stored revision, merges the events into settings.json, then writes the
+// project file at `expected` + 1.
+[[nodiscard]] LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done = nullptr);
+
+// Called every frame: saves when the pause after the last change or the limit after the first
+// unsaved one has passed, otherwise returns the wait until it will be due.
+std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store);
+
+// Opens the project recorded as active; failures end up in `error` with no project open.
+void open_active_project(LibraryStore& store);
+
+// Saves and keeps a recovery copy of the open project, then opens the stored project.
+[[nodiscard]] LibraryStatus open_project(LibraryStore& store, std::string_view project_id);
+
+[[nodiscard]] LibraryStatus create_and_open_project(LibraryStore& store, std::string_view name);
+
+// Imports a backup or project file text as a new project (sanitised, with a fresh id) and opens it;
+// returns the sentences to show.
+[[nodiscard]] LibraryResult<std::vector<std::string>> import_backup_and_open(LibraryStore& store, std::string_view text);
+
+// Stores a project that has no file yet at revision 1 and makes it the active project.
+[[nodiscard]] LibraryResult<std::uint64_t> add_project_file(LibraryStore& store, const core::Project& project);
+
+}

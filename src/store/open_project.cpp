@@ -1,0 +1,113 @@
+#include "store/library_session.hpp"
+
+#include "core/backup.hpp"
+#include "core/ids.hpp"
+#include "core/load.hpp"
+#include "core/sanitize.hpp"
+#include "store/library_settings.hpp"
+#include "store/project_files.hpp"
+#include "store/recovery.hpp"
+#include "store/stored_project.hpp"
+
+namespace mirefold::store {
+
+namespace {
+
+// Saves the draft and keeps a copy of it before the store leaves the open project.
+LibraryStatus switch_preamble(LibraryStore& store)
+{
+    if (store.dirty)
+        MF_TRY_STATUS(save_project_checked(store));
+    if (!store.project)
+        return {};
+    if (auto kept = create_recovery_copy(store, *store.project, REASON_BEFORE_SWITCH, false); !kept)
+        return std::unexpected(std::move(kept.error()));
+    return {};
+}
+
+void open_tail(LibraryStore& store, core::Project project, std::uint64_t revision)
+{
+    store.undo.clear();
+    store.redo.clear();
+    store.merge_key.reset();
+    store.pending_progress.clear();
+    store.ledgered_progress = 0;
+    store.project = std::move(project);
+    store.revision = revision;
+    store.dirty = false;
+    store.save_state = SaveState::Saved;
+    store.error.reset();
+    store.first_unsaved_at.reset();
+    ++store.change_count;
+}
+
+}
+
+void open_active_project(LibraryStore& store)
+{
+    auto settings = read_library_settings(store.root);
+    if (!settings.active) {
+        store.save_state = SaveState::NoProject;
+        return;
+    }
+    if (auto opened = open_project(store, *settings.active); !opened) {
+        store.save_state = SaveState::NoProject;
+        store.error = opened.error().to_string();
+    }
+}
+
+LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
+{
+    MF_TRY_STATUS(switch_preamble(store));
+    auto stored = MF_TRY(read_stored_project(store, project_id));
+    MF_TRY_STATUS(set_active_project(store, project_id));
+    open_tail(store, std::move(stored.project), stored.revision);
+    return {};
+}
+
+LibraryResult<std::uint64_t> add_project_file(LibraryStore& store, const core::Project& project)
+{
+    if (auto invalid = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*invalid));
+    auto path = MF_TRY(project_file_path(store.root, project.id));
+    auto found = platform::entry_kind(path, platform::FollowLinks::No);
+    if (found && *found)
+        return library_fail(std::string(PROJECT_EXISTS_TEXT));
+    MF_TRY_STATUS(write_project_file(store.root, project, 1));
+    auto settings = read_library_settings(store.root);
+    settings.active = project.id;
+    MF_TRY_STATUS(write_library_settings(store.root, settings));
+    return 1;
+}
+
+LibraryStatus create_and_open_project(LibraryStore& store, std::string_view name)
+{
+    MF_TRY_STATUS(switch_preamble(store));
+    core::Project project = core::new_project(std::string(name), core::new_uuid_text);
+    auto revision = MF_TRY(add_project_file(store, project));
+    open_tail(store, std::move(project), revision);
+    return {};
+}
+
+LibraryResult<std::vector<std::string>> import_backup_and_open(LibraryStore& store, std::string_view text)
+{
+    auto imported = core::read_backup(text, core::new_uuid_text);
+    if (!imported)
+        return library_fail(imported.error());
+    core::Project project = std::move(imported->project);
+    bool sanitised = core::sanitize_project_html(project);
+    project.id = core::new_uuid_text();
+    if (auto invalid = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*invalid));
+
+    MF_TRY_STATUS(switch_preamble(store));
+    auto revision = MF_TRY(add_project_file(store, project));
+    open_tail(store, std::move(project), revision);
+
+    std::vector<std::string> report = std::move(imported->report);
+    if (sanitised)
+        report.emplace_back(HTML_REMOVED_TEXT);
+    return report;
+}
+
+}

@@ -1,0 +1,222 @@
+#include "session_fixture.hpp"
+
+#include "core/backup.hpp"
+#include "store/library_settings.hpp"
+#include "store/project_files.hpp"
+#include "store/recovery.hpp"
+
+#include <cstdio>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mirefold::store {
+namespace {
+
+using test::SessionTest;
+using namespace std::chrono_literals;
+
+TEST(OpenActiveProject, NoActiveProjectOpensNothing)
+{
+    test::TempFolder tmp;
+    auto lock = lock_library(tmp.path());
+    ASSERT_TRUE(lock);
+    LibraryStore store = new_library_store(std::move(*lock), tmp.path(), 20, 104'857'600);
+    open_active_project(store);
+    EXPECT_FALSE(store.project);
+    EXPECT_EQ(store.save_state, SaveState::NoProject);
+    EXPECT_FALSE(store.error);
+}
+
+TEST(OpenActiveProject, MissingActiveFileKeepsTheReadFailure)
+{
+    test::TempFolder tmp;
+    test::put_bytes(tmp.path() / "settings.json", "{\n  \"active\": \"gone\",\n  \"progress\": {}\n}");
+    auto lock = lock_library(tmp.path());
+    ASSERT_TRUE(lock);
+    LibraryStore store = new_library_store(std::move(*lock), tmp.path(), 20, 104'857'600);
+    open_active_project(store);
+    EXPECT_FALSE(store.project);
+    EXPECT_EQ(store.save_state, SaveState::NoProject);
+    EXPECT_EQ(store.error, "Project not found.");
+}
+
+TEST_F(SessionTest, RestartOpensTheActiveProjectAsSaved)
+{
+    type("saved words");
+    ASSERT_TRUE(save_project_checked(store));
+    core::Project saved = *store.project;
+    auto revision = store.revision;
+    store = LibraryStore {};
+    LibraryStore next = make_store();
+    open_active_project(next);
+    ASSERT_TRUE(next.project);
+    EXPECT_EQ(*next.project, saved);
+    EXPECT_EQ(next.revision, revision);
+    EXPECT_EQ(next.save_state, SaveState::Saved);
+}
+
+TEST_F(SessionTest, SwitchSavesTheDraftThenKeepsACopyOfIt)
+{
+    std::string first_id = store.project->id;
+    type("unsaved words");
+    ASSERT_TRUE(create_and_open_project(store, "Second"));
+    EXPECT_EQ(store.project->project_name, "Second");
+    EXPECT_EQ(store.revision, 1u);
+    EXPECT_TRUE(store.undo.empty() && store.redo.empty() && store.pending_progress.empty());
+    EXPECT_FALSE(store.merge_key);
+    EXPECT_EQ(read_library_settings(root).active, store.project->id);
+
+    auto first = read_stored_project(store, first_id);
+    ASSERT_TRUE(first);
+    std::string saved_json;
+    ASSERT_TRUE(write_project_json(first->project, saved_json));
+    EXPECT_NE(saved_json.find("unsaved words"), std::string::npos);
+    auto copies = list_recovery_copies(store);
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->size(), 1u);
+    EXPECT_EQ((*copies)[0].reason, "Before project switch");
+    EXPECT_FALSE((*copies)[0].is_protected);
+    EXPECT_EQ((*copies)[0].content, saved_json);
+
+    ASSERT_TRUE(open_project(store, first_id));
+    EXPECT_EQ(store.project->id, first_id);
+    EXPECT_EQ(file_text(), "unsaved words");
+    EXPECT_EQ(read_library_settings(root).active, first_id);
+}
+
+TEST_F(SessionTest, SwitchDuringAConflictFailsAndKeepsTheProject)
+{
+    std::string id = store.project->id;
+    ASSERT_TRUE(write_project_file(root, *store.project, store.revision + 1));
+    type("draft under conflict");
+    type("draft under conflict, more");
+    auto switched = create_and_open_project(store, "Elsewhere");
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error(), LibraryError::conflict());
+    EXPECT_EQ(store.project->id, id);
+    EXPECT_EQ(store.undo.size(), 1u);
+    EXPECT_EQ(store.save_state, SaveState::WindowConflict);
+    auto copies = list_recovery_copies(store);
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->size(), 1u);
+    EXPECT_TRUE((*copies)[0].is_protected);
+    auto listed = list_projects(store);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 1u);
+}
+
+TEST_F(SessionTest, FullRecoveryStopsEverySwitch)
+{
+    store.max_recovery_copies = 1;
+    core::Project other = *store.project;
+    other.project_name = "Protected elsewhere";
+    ASSERT_TRUE(create_recovery_copy(store, other, REASON_WINDOW_CONFLICT, true));
+    std::string id = store.project->id;
+    auto switched = create_and_open_project(store, "Blocked");
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error(), LibraryError::recovery_full());
+    EXPECT_EQ(store.project->id, id);
+}
+
+TEST_F(SessionTest, ImportBecomesASeparateProject)
+{
+    std::string stored_id = store.project->id;
+    std::string stored_bytes_before = stored_bytes();
+    core::Project same = *store.project;
+    same.project_name = "Imported twin";
+    auto backup = core::write_backup(same);
+    ASSERT_TRUE(backup);
+
+    auto report = import_backup_and_open(store, *backup);
+    ASSERT_TRUE(report) << report.error().to_string();
+    EXPECT_TRUE(report->empty());
+    EXPECT_NE(store.project->id, stored_id);
+    EXPECT_EQ(store.project->project_name, "Imported twin");
+    EXPECT_EQ(store.revision, 1u);
+    EXPECT_EQ(read_library_settings(root).active, store.project->id);
+    EXPECT_EQ(test::read_bytes(root / "projects" / (stored_id + ".json")), stored_bytes_before);
+}
+
+TEST_F(SessionTest, ImportReportsRemovedHtml)
+{
+    core::Project unsafe = *store.project;
+    std::get<core::File>(unsafe.tree.children.back()).blocks
+        = { core::new_block("p", "Hello<img src=x onerror=\"alert(1)\">") };
+    auto backup = core::write_backup(unsafe);
+    ASSERT_TRUE(backup);
+    auto report = import_backup_and_open(store, *backup);
+    ASSERT_TRUE(report) << report.error().to_string();
+    ASSERT_FALSE(report->empty());
+    EXPECT_EQ(report->back(), "Unsafe or unsupported HTML was removed from the imported copy.");
+    EXPECT_EQ(file_text().find("onerror"), std::string::npos);
+}
+
+TEST_F(SessionTest, FailedImportLeavesEverythingAlone)
+{
+    type("open draft");
+    auto count = store.change_count;
+    auto report = import_backup_and_open(store, "not json");
+    ASSERT_FALSE(report);
+    EXPECT_EQ(store.change_count, count);
+    EXPECT_TRUE(store.dirty);
+    EXPECT_EQ(file_text(), "open draft");
+    auto copies = list_recovery_copies(store);
+    ASSERT_TRUE(copies);
+    EXPECT_TRUE(copies->empty());
+}
+
+TEST_F(SessionTest, AddingAProjectWhoseFileExistsFails)
+{
+    auto added = add_project_file(store, *store.project);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().to_string(), "A project with this id already exists.");
+}
+
+// A second process opening the library gets AlreadyOpen while this one keeps working.
+TEST_F(SessionTest, SecondProcessFindsTheLibraryOpen)
+{
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto second = lock_library(root);
+        _exit(!second && second.error() == LibraryError::already_open() ? 0 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int polls = 0; polls < 1000 && done == 0; ++polls) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not finish";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    type("still mine");
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_NE(stored_bytes().find("still mine"), std::string::npos);
+}
+
+TEST_F(SessionTest, DevCommandListsTheLibrary)
+{
+    std::string command = std::string(MIREFOLD_DEV_BIN) + " library " + root.string() + " list";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out, store.project->id + "\tMarsh Book\t" + std::to_string(store.revision) + "\n");
+}
+
+}
+}
