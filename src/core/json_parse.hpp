@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace mirefold::core {
 
@@ -16,8 +18,28 @@ using Json = nlohmann::json;
 // loader's own limit plus a margin is ever built, and nothing later recurses without bound.
 inline constexpr std::size_t MAX_PARSE_NESTING = 128;
 
-// Parses one JSON text (duplicate keys: the last one wins). The error is the parser's message,
-// with its position.
+struct JsonParseFailure {
+    // The parser's own description, without its internal identifier.
+    std::string message;
+    // Bytes read when the parse stopped.
+    std::size_t position = 0;
+    // The parse stopped at a container nested deeper than allowed; `message` is then empty.
+    bool too_deep = false;
+};
+
+struct BoundedJson {
+    Json value;
+    // Objects in which a key stood more than once (the later value is kept), when asked for.
+    std::unordered_set<const Json::object_t*> repeated;
+};
+
+// The one JSON text reader: exactly one value, with only white space after it, arrays and objects
+// nested at most `max_depth` levels (the outermost is level 1). Deep input is refused before it is
+// built, so no input can exhaust the stack.
+[[nodiscard]] std::expected<BoundedJson, JsonParseFailure> parse_json_bounded(std::string_view text, std::size_t max_depth, bool track_repeated_keys = false);
+
+// Parses one JSON text (duplicate keys: the last one wins) nested at most MAX_PARSE_NESTING deep.
+// The error is the parser's message.
 [[nodiscard]] Result<Json> parse_json_text(std::string_view text);
 
 // Compact JSON text of a value (members in key order, no whitespace). Never throws: bytes that
