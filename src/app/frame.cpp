@@ -2,6 +2,7 @@
 
 #include "app/layouts.hpp"
 #include "app/style.hpp"
+#include "store/library_session.hpp"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -88,18 +89,33 @@ void notice_toast(AppState& state, ui::Shell& shell)
     shell.request_repaint_after(0.5);
 }
 
+void save_timing(AppState& state, ui::Shell& shell)
+{
+    if (!state.store)
+        return;
+    std::optional<double> deadline;
+    if (auto wait = store::autosave_if_due(*state.store))
+        deadline = std::chrono::duration<double>(*wait).count();
+    else if (state.store->dirty)
+        deadline = 0.6;
+    // Ten milliseconds late, so the deadline has surely passed when the frame runs.
+    if (deadline)
+        shell.request_repaint_after(*deadline + 0.010);
 }
 
-bool has_open_project(const AppState&)
+}
+
+bool has_open_project(const AppState& state)
 {
-    // Projects open through the library store's session, which this build does not have yet.
-    return false;
+    return state.store && state.store->project.has_value();
 }
 
 void save_project_now(AppState& state)
 {
-    if (!state.store || !has_open_project(state))
+    if (!state.store)
         return;
+    if (auto saved = store::save_project_checked(*state.store); !saved)
+        state.action_error = saved.error().to_string();
 }
 
 bool notice_visible(Clock::time_point set_at, Clock::time_point now)
@@ -148,6 +164,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     draw_window_layout(state, shell, input);
     error_banner(state, shell);
     notice_toast(state, shell);
+    save_timing(state, shell);
     if (ui::close_requested(input) && !state.close_handled) {
         state.close_handled = true;
         save_project_now(state);

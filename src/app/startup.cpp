@@ -1,36 +1,20 @@
 #include "app/startup.hpp"
 
 #include "platform/fs.hpp"
+#include "store/library_session.hpp"
 
 namespace mirefold::app {
-
-namespace {
-
-constexpr const char* LIBRARY_FOLDERS[] = { "projects", "recovery", "layouts", "research" };
-
-std::string library_io_error(const platform::IoError& error)
-{
-    return "Could not read or write the library: " + error.text;
-}
-
-}
 
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir)
 {
     std::filesystem::path library = data_dir / "library";
-    for (auto const* folder : LIBRARY_FOLDERS)
-        if (auto made = platform::create_directories(library / folder); !made)
-            return fail("Your project library could not be opened: " + library_io_error(made.error()));
-    auto lock = platform::FileLock::try_lock_exclusive(library / "library.lock");
+    auto lock = store::lock_library(library);
     if (!lock) {
-        if (lock.error().would_block())
+        if (lock.error().kind == store::LibraryError::Kind::AlreadyOpen)
             return fail(std::string(ALREADY_OPEN_SENTENCE));
-        return fail("Your project library could not be opened: " + library_io_error(lock.error()));
+        return fail("Your project library could not be opened: " + lock.error().to_string());
     }
-    store::LibraryStore opened;
-    opened.lock = std::move(*lock);
-    opened.root = library;
-    return opened;
+    return store::new_library_store(std::move(*lock), library, store::DEFAULT_MAX_RECOVERY_COPIES, store::DEFAULT_MAX_RECOVERY_BYTES);
 }
 
 AppState create_app(const store::DataFolderChoice& choice)
@@ -41,10 +25,14 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.notice = Notice { std::string(COPIED_NOTICE), {} };
     state.error = choice.message;
 
-    if (auto library = open_library(state.data_dir))
+    if (auto library = open_library(state.data_dir)) {
         state.store = std::move(*library);
-    else
+        store::open_active_project(*state.store);
+        if (state.store->error)
+            state.error = state.store->error;
+    } else {
         state.error = library.error();
+    }
 
     state.settings = load_settings(state.data_dir).value_or(default_settings());
     state.palette = palette_for_theme(state.settings.theme);
