@@ -51,9 +51,7 @@ CowText align_word_chars(std::string_view text)
     return CowText(std::move(out));
 }
 
-namespace {
-
-std::string join_longest_first(std::vector<std::string_view> words, bool escape)
+std::string longest_first_alternation(std::vector<std::string_view> words, bool escape)
 {
     std::stable_sort(words.begin(), words.end(), [](std::string_view a, std::string_view b) {
         if (a.size() != b.size())
@@ -73,6 +71,8 @@ std::string join_longest_first(std::vector<std::string_view> words, bool escape)
     return out;
 }
 
+namespace {
+
 bool is_ascii_letter(char32_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -91,12 +91,12 @@ std::u32string decode_all(std::string_view text)
 
 std::string escaped_alternation(std::vector<std::string_view> words)
 {
-    return join_longest_first(std::move(words), true);
+    return longest_first_alternation(std::move(words), true);
 }
 
 std::string word_alternation(std::vector<std::string_view> words)
 {
-    return join_longest_first(std::move(words), true);
+    return longest_first_alternation(std::move(words), true);
 }
 
 bool contains_quotation_mark(std::string_view text)

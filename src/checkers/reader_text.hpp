@@ -55,4 +55,8 @@ std::size_t advance_chars(std::string_view text, std::size_t position, std::size
 
 const std::unordered_set<std::string>& possession_nouns();
 
+// The words as one alternation, longest first (then in byte order) so that a longer word wins
+// over its prefix; with `escape`, pattern characters in the words are escaped.
+std::string longest_first_alternation(std::vector<std::string_view> words, bool escape = false);
+
 }

@@ -1,26 +1,11 @@
 #include "checkers/time_kin_patterns.hpp"
+#include "continuity/patterns.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace mirefold::checkers {
-
-std::string longest_first_alternation(std::vector<std::string_view> words)
-{
-    std::stable_sort(words.begin(), words.end(), [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return a.size() > b.size();
-        return a < b;
-    });
-    std::string out;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            out += '|';
-        out += words[i];
-    }
-    return out;
-}
 
 std::string widen_dotted_i(std::string_view text)
 {
@@ -103,20 +88,8 @@ const std::vector<HedgeLabel>& age_hedge_labels()
 
 const std::unordered_set<std::string>& title_words()
 {
-    static const std::unordered_set<std::string> words = [] {
-        constexpr std::string_view text = "mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
-                                          "colonel king queen prince princess duke count uncle aunt st saint";
-        std::unordered_set<std::string> out;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t space = text.find(' ', start);
-            if (space == std::string_view::npos)
-                space = text.size();
-            out.emplace(text.substr(start, space - start));
-            start = space + 1;
-        }
-        return out;
-    }();
+    static const std::unordered_set<std::string> words = continuity::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
+                                          "colonel king queen prince princess duke count uncle aunt st saint");
     return words;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/reader_text.hpp"
+
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,8 +22,6 @@ PatternList compile_relation_patterns(const PatternTexts& texts);
 PatternList compile_day_patterns(const PatternTexts& texts);
 PatternList compile_age_patterns(const PatternTexts& texts);
 
-// Sorted by byte length, longest first, ties in byte order, joined with "|" (not escaped).
-std::string longest_first_alternation(std::vector<std::string_view> words);
 // Every "i" widened to "[iİı]", the whole wrapped as "(?i:...)".
 std::string widen_dotted_i(std::string_view text);
 

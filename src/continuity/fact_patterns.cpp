@@ -1,4 +1,5 @@
 #include "continuity/fact_patterns.hpp"
+#include "continuity/patterns.hpp"
 
 #include <utility>
 
@@ -73,21 +74,8 @@ const std::string& describing_stop_words_text()
 
 const std::unordered_set<std::string>& passage_stop_words()
 {
-    static const std::unordered_set<std::string> words = [] {
-        constexpr std::string_view text =
-            "a an the he she her his him it they their in on at during before after then later year chapter scene "
-            "people i we you your father mother dad mum mom born now back years months weeks";
-        std::unordered_set<std::string> out;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t space = text.find(' ', start);
-            if (space == std::string_view::npos)
-                space = text.size();
-            out.emplace(text.substr(start, space - start));
-            start = space + 1;
-        }
-        return out;
-    }();
+    static const std::unordered_set<std::string> words = split_words("a an the he she her his him it they their in on at during before after then later year chapter scene "
+            "people i we you your father mother dad mum mom born now back years months weeks");
     return words;
 }
 

@@ -15,19 +15,6 @@ constexpr std::string_view KIN_WORDS_SOURCE =
 constexpr std::string_view LEARNING_TEMPLATE =
     R"re(\b(?i:learn(?:ed|t|s|ing)?|taught|teach(?:es|ing)?|lessons?)\b[^.!?]{0,40}\b(?i:{})\b)re";
 
-std::unordered_set<std::string> split_words(std::string_view text)
-{
-    std::unordered_set<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t space = text.find(' ', start);
-        if (space == std::string_view::npos)
-            space = text.size();
-        out.emplace(text.substr(start, space - start));
-        start = space + 1;
-    }
-    return out;
-}
 
 std::string skill_alternation(std::string_view skill)
 {
@@ -117,6 +104,20 @@ std::vector<BuiltInPattern> scan_pattern_sources()
     };
     for (std::string_view skill : {"read", "write", "swim"})
         out.push_back({"learning_pattern", learning_source(skill)});
+    return out;
+}
+
+std::unordered_set<std::string> split_words(std::string_view text)
+{
+    std::unordered_set<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t space = text.find(' ', start);
+        if (space == std::string_view::npos)
+            space = text.size();
+        out.emplace(text.substr(start, space - start));
+        start = space + 1;
+    }
     return out;
 }
 

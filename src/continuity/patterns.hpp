@@ -40,4 +40,7 @@ struct BuiltInPattern {
 // The plain-engine sources above, for the check that every built-in pattern compiles.
 std::vector<BuiltInPattern> scan_pattern_sources();
 
+// The words of a space-separated list, as a set.
+std::unordered_set<std::string> split_words(std::string_view text);
+
 }

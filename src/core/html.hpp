@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,5 +85,15 @@ void escape_html_text(std::string_view text, std::string& out);
 
 // Appends text escaped for a double-quoted attribute value: & " and U+00A0.
 void escape_html_attribute(std::string_view text, std::string& out);
+
+// Whether a name is one of a fixed list of element or attribute names.
+template<std::size_t N>
+bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names)
+{
+    for (auto n : names)
+        if (n == name)
+            return true;
+    return false;
+}
 
 }

@@ -15,15 +15,6 @@ namespace mirefold::core {
 
 namespace {
 
-template<std::size_t N>
-bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names)
-{
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
-
 constexpr std::array<std::string_view, 33> RETAINED = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "sup", "td",
     "th", "ol", "li", "a", "ul", "blockquote", "pre", "div", "hr", "br", "table", "thead", "tbody", "tr", "b",
     "strong", "i", "em", "u", "s", "strike", "sub", "code", "span"};

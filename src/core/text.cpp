@@ -14,15 +14,6 @@ namespace mirefold::core {
 
 namespace {
 
-template<std::size_t N>
-bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names)
-{
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
-
 constexpr std::array<std::string_view, 17> BLOCK_ELEMENTS = {"p", "div", "br", "li", "ul", "ol", "blockquote",
     "pre", "h1", "h2", "h3", "h4", "h5", "h6", "td", "th", "tr"};
 constexpr std::array<std::string_view, 7> SKIPPED_ELEMENTS = {"svg", "math", "style", "script", "iframe",

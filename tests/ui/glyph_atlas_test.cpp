@@ -1,6 +1,8 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 
+#include "test_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
@@ -9,12 +11,7 @@ namespace {
 
 FontLibrary& fonts()
 {
-    static FontLibrary* library = [] {
-        auto* l = new FontLibrary;
-        install_font_families(*l);
-        return l;
-    }();
-    return *library;
+    return test_support::system_fonts();
 }
 
 LayoutJob one_line(std::string text, float size)

@@ -2,6 +2,8 @@
 #include "ui/rich_paragraph.hpp"
 #include "ui/text_layout.hpp"
 
+#include "test_fonts.hpp"
+
 #include <gtest/gtest.h>
 #include <set>
 
@@ -9,15 +11,9 @@ using namespace mirefold::ui;
 
 namespace {
 
-// One library with the system's fonts for every test; assembling it reads the font files once.
 FontLibrary& fonts()
 {
-    static FontLibrary* library = [] {
-        auto* l = new FontLibrary;
-        install_font_families(*l);
-        return l;
-    }();
-    return *library;
+    return test_support::system_fonts();
 }
 
 LayoutJob job(std::string text, float wrap, std::string family = std::string(FAMILY_MONOSPACE), float size = 16.0f)
