@@ -1,3 +1,4 @@
+#include "store/atomic_write.hpp"
 #include "docx_commands.hpp"
 #include "registry.hpp"
 
@@ -94,12 +95,8 @@ int run_export(std::span<const std::string> args)
         std::fprintf(stderr, "%s\n", bytes.error().c_str());
         return 1;
     }
-    // Written plainly for now; this moves to the store's atomic write once that helper is here.
-    std::ofstream out(positional[2], std::ios::binary | std::ios::trunc);
-    out << *bytes;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "could not write %s\n", positional[2].c_str());
+    if (auto written = mirefold::store::write_file_atomic(positional[2], *bytes); !written) {
+        std::fprintf(stderr, "could not write %s: %s\n", positional[2].c_str(), written.error().text.c_str());
         return 1;
     }
     std::printf("%s\n", mirefold::exporter::export_file_name(document->title, format->extension).c_str());

@@ -1,3 +1,4 @@
+#include "store/atomic_write.hpp"
 #include "registry.hpp"
 
 #include "core/json_parse.hpp"
@@ -77,12 +78,8 @@ const dev::Registrar gen_command("gen-project", "gen-project --words N --seed S 
     if (!project)
         return print_error(project.error());
     std::string text = core::to_compact_json(core::project_to_json(*project));
-    // A developer tool writing its own output file; the library's atomic write is for user data.
-    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
-        return print_error("cannot write " + out_path);
+    if (auto written = store::write_file_atomic(out_path, text); !written)
+        return print_error("cannot write " + out_path + ": " + written.error().text);
     std::printf("ok %s\n", project->id.c_str());
     return 0;
 });
