@@ -75,7 +75,7 @@ TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
     fs::path data = root / "data", out = root / "out";
     fs::create_directories(data);
     fs::create_directories(out);
-    std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SHELL_SCRIPT) + " " + MIREFOLD_APP_BIN + " " + data.string() + " " + out.string();
+    std::string command = "xvfb-run -a -n 160 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SHELL_SCRIPT) + " " + MIREFOLD_APP_BIN + " " + data.string() + " " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
 

@@ -26,7 +26,7 @@ Image shoot(const std::string& extra)
 {
     fs::path out = fs::temp_directory_path() / ("mirefold-text-page-" + std::to_string(::getpid()) + extra + ".png");
     // The windowing libraries keep a few allocations to the end of the process; they are not ours.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1400x1000x24' " + std::string(MIREFOLD_TEXT_PAGE_BIN) + " " + out.string() + " " + extra;
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n 140 -s '-screen 0 1400x1000x24' " + std::string(MIREFOLD_TEXT_PAGE_BIN) + " " + out.string() + " " + extra;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     Image image;
     int channels = 0;
