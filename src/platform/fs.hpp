@@ -51,8 +51,12 @@ std::filesystem::path temp_dir();
 
 [[nodiscard]] IoStatus create_directories(const std::filesystem::path& dir);
 
-// Creates or truncates the file, writes every byte, flushes it to the storage device and closes it.
-[[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+enum class FileCreation : bool { ReplaceExisting, NewOnly };
+
+// Creates (or, unless NewOnly, truncates) the file, writes every byte, flushes it to the storage
+// device and closes it. NewOnly fails on anything already at the path, a symbolic link included.
+[[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes,
+    FileCreation creation = FileCreation::ReplaceExisting);
 
 // Moves `from` over `to`, replacing an existing file in one step.
 [[nodiscard]] IoStatus rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);

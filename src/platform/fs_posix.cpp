@@ -117,9 +117,10 @@ IoStatus create_directories(const fs::path& dir)
     return status_of(ec);
 }
 
-IoStatus write_file_synced(const fs::path& path, std::string_view bytes)
+IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation)
 {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == FileCreation::NewOnly ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    Fd fd(::open(path.c_str(), flags, 0644));
     if (fd.get() < 0)
         return std::unexpected(io_error(errno));
     if (auto written = write_all(fd.get(), bytes); !written)

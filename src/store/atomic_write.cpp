@@ -21,7 +21,9 @@ platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::s
         MF_TRY_STATUS(platform::create_directories(folder));
     auto temp = target;
     temp.replace_filename(temporary_file_name());
-    auto written = platform::write_file_synced(temp, bytes);
+    // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
+    // (a link, say) is ever written through.
+    auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly);
     if (written)
         written = platform::rename_replace(temp, target);
     if (!written) {

@@ -63,3 +63,17 @@ TEST(Files, ExclusiveLockFailsAtOnceWhileHeld)
     { auto released = std::move(*first); }
     EXPECT_TRUE(FileLock::try_lock_exclusive(path));
 }
+
+TEST(Files, NewOnlyNeverWritesThroughWhatIsAlreadyThere)
+{
+    Scratch tmp;
+    auto victim = tmp.path / "victim";
+    ASSERT_TRUE(write_file_synced(victim, "kept"));
+    ASSERT_EQ(::symlink(victim.c_str(), (tmp.path / "tmp-link").c_str()), 0);
+    EXPECT_FALSE(write_file_synced(tmp.path / "tmp-link", "overwritten", FileCreation::NewOnly));
+    EXPECT_FALSE(write_file_synced(victim, "overwritten", FileCreation::NewOnly));
+    EXPECT_EQ(*read_file_capped(victim, 100), "kept");
+    EXPECT_TRUE(write_file_synced(tmp.path / "fresh", "new", FileCreation::NewOnly));
+    EXPECT_TRUE(write_file_synced(victim, "replaced"));
+    EXPECT_EQ(*read_file_capped(victim, 100), "replaced");
+}
