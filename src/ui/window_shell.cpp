@@ -334,18 +334,10 @@ public:
                 continue;
             m_repaint_at.reset();
             draw_frame(app, input, t);
-            // Widgets settle one frame after input (hover, focus); one more frame shows that.
+            // Widgets settle one frame after input (hover, focus); one more frame shows that. A
+            // frame without input asks for nothing more by itself.
             if (had_events)
                 request_repaint_after(0.0);
-            if (m_extra_frame_pending) {
-                m_extra_frame_pending = false;
-            } else if (had_events) {
-                m_extra_frame_pending = true;
-            } else {
-                // A repaint-only frame (a deadline) asks for nothing more by itself.
-                if (!m_repaint_requested_in_frame)
-                    m_repaint_at.reset();
-            }
             if (input.close_requested || m_close)
                 running = false;
         }
@@ -378,10 +370,8 @@ public:
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        auto repaint_before = m_repaint_at;
         m_cursor = CursorIcon::Default;
         app.update(*this, input);
-        m_repaint_requested_in_frame = m_repaint_at != repaint_before && m_repaint_at.has_value();
         apply_cursor();
         ImGui::Render();
         m_texture.sync(m_atlas);
@@ -427,8 +417,6 @@ private:
     CursorIcon m_cursor = CursorIcon::Default;
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] {};
     std::optional<double> m_repaint_at;
-    bool m_repaint_requested_in_frame = false;
-    bool m_extra_frame_pending = false;
     bool m_close = false;
     std::optional<Point> m_pointer;
     std::optional<Point> m_press_origin;
