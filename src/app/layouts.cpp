@@ -120,28 +120,6 @@ PanelSpec status_bar_panel(const Palette& p)
     return { "status-bar", PanelSide::Bottom, 26, false, 0, 0, p[1], { 18, 18, 0, 0 } };
 }
 
-std::vector<std::string> layout_panel_ids(const AppState& state, float window_width)
-{
-    std::vector<std::string> ids;
-    bool mirefold = has_open_project(state) && state.settings.ui_layout == "mirefold";
-    if (!mirefold && !state.focus_mode)
-        ids.push_back("title-bar");
-    if (!has_open_project(state))
-        return ids;
-    if (mirefold) {
-        if (!state.focus_mode) {
-            ids.push_back("workspace-rail");
-            bool full = sidebar_kind(window_width, state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full;
-            ids.push_back(full ? "workspace-sidebar" : "workspace-sidebar-slim");
-        }
-    } else {
-        if (!state.focus_mode)
-            ids.push_back("command-bar");
-        ids.push_back("status-bar");
-    }
-    return ids;
-}
-
 void show_library_error_page(const Palette& palette, const std::optional<std::string>& error, ui::Shell& shell)
 {
     ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -15,9 +15,6 @@ ui::PanelSpec slim_sidebar_panel(const Palette& palette);
 ui::PanelSpec command_bar_panel(const Palette& palette);
 ui::PanelSpec status_bar_panel(const Palette& palette);
 
-// Which panels the frame draws around the central area, outermost first.
-std::vector<std::string> layout_panel_ids(const AppState& state, float window_width);
-
 void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input);
 void show_library_error_page(const Palette& palette, const std::optional<std::string>& error, ui::Shell& shell);
 
