@@ -45,11 +45,8 @@ void global_shortcuts(AppState& state, ui::FrameInput& input)
     using ui::Modifiers;
     if (state.dialog || !has_open_project(state))
         return;
-    if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z) || ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Y)) {
-        // Redo runs through the workspace once it exists.
-    } else if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Z)) {
-        // Undo likewise.
-    }
+    // Undo and redo (Ctrl+Shift+Z, Ctrl+Y, Ctrl+Z) act only through a workspace, which this build
+    // does not have; without one their presses are left to the widgets.
     if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
         save_project_now(state);
     if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::F)) {
