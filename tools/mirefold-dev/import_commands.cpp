@@ -34,34 +34,32 @@ core::IdGenerator random_ids()
     return [] { return platform::uuid_v4(); };
 }
 
-int run_import(std::span<const std::string> args)
+// `import` and `backup-read` read the same way; only import lists the report's notes.
+int read_and_report(std::span<const std::string> args, const char* usage, bool with_notes)
 {
     std::string text;
     if (args.size() != 1)
-        return print_error("usage: mirefold-dev import FILE");
+        return print_error(usage);
     if (!read_input(args[0], text))
         return 1;
     auto outcome = core::read_backup(text, random_ids());
     if (!outcome)
         return print_error(outcome.error());
     std::printf("ok %s\n", outcome->project.id.c_str());
-    for (const std::string& note : outcome->report)
-        std::printf("note %s\n", note.c_str());
+    if (with_notes)
+        for (const std::string& note : outcome->report)
+            std::printf("note %s\n", note.c_str());
     return 0;
+}
+
+int run_import(std::span<const std::string> args)
+{
+    return read_and_report(args, "usage: mirefold-dev import FILE", true);
 }
 
 int run_backup_read(std::span<const std::string> args)
 {
-    std::string text;
-    if (args.size() != 1)
-        return print_error("usage: mirefold-dev backup-read FILE");
-    if (!read_input(args[0], text))
-        return 1;
-    auto outcome = core::read_backup(text, random_ids());
-    if (!outcome)
-        return print_error(outcome.error());
-    std::printf("ok %s\n", outcome->project.id.c_str());
-    return 0;
+    return read_and_report(args, "usage: mirefold-dev backup-read FILE", false);
 }
 
 // Loads FILE as a stored project is loaded and writes its backup to OUT.
