@@ -1,0 +1,116 @@
+#include "app/update_state.hpp"
+
+#include "platform/desktop_open.hpp"
+
+#include <fmt/format.h>
+
+namespace mirefold::app {
+
+namespace {
+
+std::shared_ptr<UpdateJob> current_job(const UpdateUi& ui)
+{
+    std::lock_guard guard(ui.job_slot->lock);
+    return ui.job_slot->job;
+}
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1048576.0);
+}
+
+}
+
+UpdateUi new_update_ui()
+{
+    UpdateUi ui;
+    ui.job_slot = std::make_shared<JobSlot>();
+    ui.job_slot->job = std::make_shared<UpdateJob>();
+    return ui;
+}
+
+void post_update_outcome(UpdateJob& job, std::uint64_t job_number, UpdateOutcome outcome)
+{
+    std::lock_guard guard(job.outcome_lock);
+    job.outcome.emplace(job_number, std::move(outcome));
+}
+
+std::optional<std::filesystem::path> poll_update_state(UpdateUi& ui, const std::function<void(double)>& repaint_after,
+    const UpdateClock& clock)
+{
+    bool downloading = std::holds_alternative<update_phase::Downloading>(ui.phase);
+    if (!downloading && !std::holds_alternative<update_phase::Checking>(ui.phase))
+        return std::nullopt;
+    auto job = current_job(ui);
+    std::optional<std::pair<std::uint64_t, UpdateOutcome>> taken;
+    {
+        std::lock_guard guard(job->outcome_lock);
+        taken.swap(job->outcome);
+    }
+    if (taken && taken->first == ui.job_number) {
+        auto& outcome = taken->second;
+        if (std::holds_alternative<update_outcome::Latest>(outcome))
+            ui.phase = update_phase::UpToDate {};
+        else if (auto* failed = std::get_if<update_outcome::CheckFailed>(&outcome))
+            ui.phase = update_phase::Failed { std::move(failed->text) };
+        else if (auto* available = std::get_if<update_outcome::Available>(&outcome))
+            ui.phase = update_phase::Available { std::move(available->release) };
+        else if (auto* finished = std::get_if<update_outcome::DownloadFinished>(&outcome)) {
+            if (auto* path = std::get_if<std::filesystem::path>(&finished->result))
+                return std::move(*path);
+            set_update_failed(ui, std::move(std::get<std::string>(finished->result)));
+        }
+        return std::nullopt;
+    }
+    std::chrono::nanoseconds quiet { 0 };
+    {
+        std::lock_guard guard(job->progress_lock);
+        if (job->last_progress)
+            quiet = std::max(std::chrono::nanoseconds(0), clock.now() - *job->last_progress);
+    }
+    if (downloading && quiet > DOWNLOAD_STALL_LIMIT)
+        set_update_failed(ui, std::string(CANNOT_REACH_TEXT));
+    else if (repaint_after)
+        repaint_after(0.25);
+    return std::nullopt;
+}
+
+void set_update_failed(UpdateUi& ui, std::string text)
+{
+    ++ui.job_number;
+    ui.phase = update_phase::Failed { "The update was not installed. " + text };
+}
+
+std::string update_status_text(const UpdateUi& ui)
+{
+    return std::visit(
+        [&](const auto& phase) -> std::string {
+            using Phase = std::decay_t<decltype(phase)>;
+            if constexpr (std::is_same_v<Phase, update_phase::Idle>)
+                return fmt::format("You have version {}; Mirefold only goes online when you press this button.", APP_VERSION);
+            else if constexpr (std::is_same_v<Phase, update_phase::Checking>)
+                return "Looking for a newer version\xE2\x80\xA6";
+            else if constexpr (std::is_same_v<Phase, update_phase::UpToDate>)
+                return fmt::format("You have version {}, the latest.", APP_VERSION);
+            else if constexpr (std::is_same_v<Phase, update_phase::Available>)
+                return fmt::format("Version {} is available (you have {}).", phase.release.version, APP_VERSION);
+            else if constexpr (std::is_same_v<Phase, update_phase::Downloading>) {
+                auto job = current_job(ui);
+                std::uint64_t received = job->received, total = job->total;
+                if (total != 0 && received < total)
+                    return fmt::format("Downloading\xE2\x80\xA6 {} of {}", megabytes(received), megabytes(total));
+                return "Downloading and checking the update\xE2\x80\xA6";
+            } else
+                return fmt::format("You have version {}.", APP_VERSION);
+        },
+        ui.phase);
+}
+
+std::optional<std::string> launch_installer(const std::filesystem::path& installer)
+{
+    if (auto error = platform::desktop_open(installer))
+        return fmt::format("Windows did not start the installer (error {}).", *error);
+    return std::nullopt;
+}
+
+}

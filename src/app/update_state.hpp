@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace mirefold::app {
+
+inline constexpr std::string_view APP_VERSION = "0.4.1";
+inline constexpr std::string_view CANNOT_REACH_TEXT = "Mirefold could not reach its website. Check the internet connection and try again.";
+inline constexpr std::chrono::seconds DOWNLOAD_STALL_LIMIT { 30 };
+
+struct AvailableRelease {
+    std::string version;
+    std::string notes;
+    std::string url;
+    std::string signature;
+};
+
+namespace update_outcome {
+struct Latest { };
+struct CheckFailed {
+    std::string text;
+};
+struct Available {
+    AvailableRelease release;
+};
+// Either the saved, verified installer or the download's failure sentence.
+struct DownloadFinished {
+    std::variant<std::filesystem::path, std::string> result;
+};
+}
+using UpdateOutcome = std::variant<update_outcome::Latest, update_outcome::CheckFailed, update_outcome::Available, update_outcome::DownloadFinished>;
+
+// What one update worker shares with the window thread; a worker posts exactly one outcome.
+struct UpdateJob {
+    std::mutex outcome_lock;
+    std::optional<std::pair<std::uint64_t, UpdateOutcome>> outcome;
+    std::atomic<std::uint64_t> received { 0 };
+    std::atomic<std::uint64_t> total { 0 };
+    std::mutex progress_lock;
+    std::optional<std::chrono::steady_clock::time_point> last_progress;
+};
+
+struct JobSlot {
+    std::mutex lock;
+    std::shared_ptr<UpdateJob> job;
+};
+
+namespace update_phase {
+struct Idle { };
+struct Checking { };
+struct UpToDate { };
+struct Available {
+    AvailableRelease release;
+};
+struct Downloading {
+    AvailableRelease release;
+};
+struct Failed {
+    std::string text;
+};
+}
+using UpdatePhase = std::variant<update_phase::Idle, update_phase::Checking, update_phase::UpToDate, update_phase::Available,
+    update_phase::Downloading, update_phase::Failed>;
+
+struct UpdateUi {
+    UpdatePhase phase;
+    std::shared_ptr<JobSlot> job_slot;
+    std::uint64_t job_number = 0;
+};
+
+struct UpdateClock {
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+};
+
+UpdateUi new_update_ui();
+
+// Posts a worker's one outcome, replacing an unread earlier one.
+void post_update_outcome(UpdateJob& job, std::uint64_t job_number, UpdateOutcome outcome);
+
+// Turns the current job's outcome into the next phase. Returns the installer to hand over once a
+// download finished; `repaint_after` is asked for a frame while a worker is still busy.
+std::optional<std::filesystem::path> poll_update_state(UpdateUi& ui, const std::function<void(double)>& repaint_after,
+    const UpdateClock& clock = {});
+
+void set_update_failed(UpdateUi& ui, std::string text);
+std::string update_status_text(const UpdateUi& ui);
+
+// Starts the verified installer through the desktop; the error is the sentence to show.
+std::optional<std::string> launch_installer(const std::filesystem::path& installer);
+
+}
