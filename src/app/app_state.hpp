@@ -1,21 +1,65 @@
 #pragma once
 
+#include "app/boards.hpp"
 #include "app/settings.hpp"
+#include "app/update_state.hpp"
+#include "app/workspace.hpp"
 #include "store/library_store.hpp"
+#include "store/project_summary.hpp"
+#include "store/recovery_copy.hpp"
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace mirefold::app {
 
-// The modal window that may be open; global shortcuts are off while one is.
-enum class AppDialog : std::uint8_t { SettingsPage, ProjectsPage, DeleteRecoveryCopy, DeleteManuscriptItem, ContinuityResearch };
+namespace dialog {
+struct SettingsPage { };
+struct ProjectsPage { };
+struct DeleteRecoveryCopy {
+    store::RecoveryCopy copy;
+};
+struct DeleteManuscriptItem { };
+struct ContinuityResearch { };
+}
+// The one modal window that may be open; global shortcuts are off while one is.
+using AppDialog = std::variant<dialog::SettingsPage, dialog::ProjectsPage, dialog::DeleteRecoveryCopy, dialog::DeleteManuscriptItem,
+    dialog::ContinuityResearch>;
+
+// A source the continuity research window asks to show.
+struct ResearchOpenTarget {
+    std::string kind;
+    std::string file_id;
+    std::string block_id;
+    std::string folder_id;
+    std::string board_id;
+    std::string card_id;
+};
 
 struct Notice {
     std::string text;
     std::chrono::steady_clock::time_point set_at;
+};
+
+// When the project and recovery-copy lists were last read; not loaded means the next drawing of
+// a page that shows them reads them again.
+struct ListsKey {
+    bool loaded = false;
+    std::uint64_t change_count = 0;
+    std::uint64_t revision = 0;
+};
+
+// Where the meaning search finds its model during development, with the runtime's expected digest.
+struct PassageFinderPaths {
+    std::filesystem::path model;
+    std::filesystem::path tokenizer;
+    std::filesystem::path settings;
+    std::filesystem::path runtime_library;
+    std::optional<std::string> runtime_digest;
 };
 
 // The one application record, owned by the window thread for the whole run.
@@ -27,6 +71,16 @@ struct AppState {
     std::optional<AppDialog> dialog;
     std::optional<Notice> notice;
     std::optional<std::string> action_error;
+    std::string new_project_name;
+    std::vector<store::ProjectSummary> project_list;
+    std::vector<store::RecoveryCopy> recovery_list;
+    std::optional<Workspace> workspace;
+    BoardsState boards;
+    std::optional<std::pair<std::string, std::string>> title_edit;
+    UpdateUi update_state;
+    std::optional<PassageFinderPaths> passage_finder_paths;
+    ListsKey lists_key;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> word_count_cache;
     Palette palette;
     bool boards_space = false;
     bool focus_mode = false;

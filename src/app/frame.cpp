@@ -1,10 +1,12 @@
 #include "app/frame.hpp"
 
+#include "app/dialog.hpp"
 #include "app/layouts.hpp"
 #include "app/style.hpp"
 #include "store/library_session.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -39,27 +41,11 @@ void edge_resize_cursor(ui::Shell& shell, const ui::FrameInput& input)
     }
 }
 
-void global_shortcuts(AppState& state, ui::FrameInput& input)
-{
-    using ui::Key;
-    using ui::Modifiers;
-    if (state.dialog || !has_open_project(state))
-        return;
-    // Undo and redo (Ctrl+Shift+Z, Ctrl+Y, Ctrl+Z) act only through a workspace, which this build
-    // does not have; without one their presses are left to the widgets.
-    if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
-        save_project_now(state);
-    if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::F)) {
-        state.focus_mode = !state.focus_mode;
-        state.open_tool.reset();
-    }
-    if (ui::escape_pressed(input) && state.focus_mode)
-        state.focus_mode = false;
-}
-
 void error_banner(AppState& state, ui::Shell& shell)
 {
-    std::optional<std::string>* texts[] = { &state.action_error, &state.error };
+    std::optional<std::string> none;
+    std::optional<std::string>* texts[] = { &state.action_error, &state.error, state.workspace ? &state.workspace->error : &none,
+        &state.boards.error };
     const std::string* shown = nullptr;
     for (auto* text : texts)
         if (text->has_value()) {
@@ -86,20 +72,88 @@ void notice_toast(AppState& state, ui::Shell& shell)
     shell.request_repaint_after(0.5);
 }
 
-void save_timing(AppState& state, ui::Shell& shell)
+std::optional<double> seconds(std::optional<std::chrono::nanoseconds> wait)
 {
-    if (!state.store)
-        return;
-    std::optional<double> deadline;
-    if (auto wait = store::autosave_if_due(*state.store))
-        deadline = std::chrono::duration<double>(*wait).count();
-    else if (state.store->dirty)
-        deadline = 0.6;
-    // Ten milliseconds late, so the deadline has surely passed when the frame runs.
-    if (deadline)
-        shell.request_repaint_after(*deadline + 0.010);
+    if (!wait)
+        return std::nullopt;
+    return std::chrono::duration<double>(*wait).count();
 }
 
+std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
+{
+    if (a && b)
+        return std::min(*a, *b);
+    return a ? a : b;
+}
+
+std::optional<double> save_timing(AppState& state)
+{
+    if (!state.store)
+        return std::nullopt;
+    std::optional<double> deadline;
+    if (state.workspace)
+        deadline = seconds(autosave_after_pause(*state.workspace, *state.store));
+    deadline = earlier(deadline, seconds(store::autosave_if_due(*state.store)));
+    if (!deadline && state.store->dirty)
+        deadline = 0.6;
+    return deadline;
+}
+
+// Continuity checks and meaning search follow the research helper setting; the model packs'
+// download polls run every frame.
+std::optional<double> background_work(AppState& state, ui::Shell&)
+{
+    bool research = has_open_project(state) && state.settings.research_helper;
+    if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
+        state.dialog.reset();
+    return std::nullopt;
+}
+
+void install_update(AppState& state, ui::Shell& shell)
+{
+    auto installer = poll_update_state(state.update_state, [&](double after) { shell.request_repaint_after(after); });
+    if (!installer)
+        return;
+    if (state.store) {
+        if (state.workspace)
+            save_workspace(*state.workspace, *state.store);
+        if (auto saved = store::save_project_checked(*state.store); !saved) {
+            set_update_failed(state.update_state,
+                "Your work could not be saved first (" + saved.error().to_string() + "), so the installer was not started.");
+            return;
+        }
+    }
+    if (auto refused = launch_installer(*installer)) {
+        set_update_failed(state.update_state, std::move(*refused));
+        return;
+    }
+    // The installer replaces this program: nothing else of the frame or the exit runs.
+    std::_Exit(0);
+}
+
+}
+
+void apply_global_shortcuts(AppState& state, ui::FrameInput& input)
+{
+    using ui::Key;
+    using ui::Modifiers;
+    if (state.dialog || !has_open_project(state))
+        return;
+    if (state.workspace) {
+        auto& workspace = *state.workspace;
+        if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z) || ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Y))
+            undo_redo_project_change(workspace, *state.store, HistoryStep::Redo);
+        if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Z))
+            undo_redo_project_change(workspace, *state.store, HistoryStep::Undo);
+    }
+    if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
+        save_project_now(state);
+    if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::F)) {
+        state.focus_mode = !state.focus_mode;
+        state.open_tool.reset();
+    }
+    if (ui::escape_pressed(input) && state.focus_mode)
+        state.focus_mode = false;
 }
 
 bool has_open_project(const AppState& state)
@@ -111,6 +165,8 @@ void save_project_now(AppState& state)
 {
     if (!state.store)
         return;
+    if (state.workspace)
+        save_workspace(*state.workspace, *state.store);
     if (auto saved = store::save_project_checked(*state.store); !saved)
         state.action_error = saved.error().to_string();
 }
@@ -157,11 +213,17 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         ui::input_debug_print(input);
     refresh_theme(state);
     edge_resize_cursor(shell, input);
-    global_shortcuts(state, input);
+    apply_global_shortcuts(state, input);
     draw_window_layout(state, shell, input);
+    show_dialog(state, shell, input);
     error_banner(state, shell);
     notice_toast(state, shell);
-    save_timing(state, shell);
+    std::optional<double> deadline = save_timing(state);
+    deadline = earlier(deadline, background_work(state, shell));
+    // Ten milliseconds late, so the deadline has surely passed when the frame runs.
+    if (deadline)
+        shell.request_repaint_after(*deadline + 0.010);
+    install_update(state, shell);
     if (ui::close_requested(input) && !state.close_handled) {
         state.close_handled = true;
         save_project_now(state);

@@ -21,6 +21,9 @@ void save_project_now(AppState& state);
 
 bool has_open_project(const AppState& state);
 
+// Undo, redo, save and focus mode; only while no dialog is open and a project is.
+void apply_global_shortcuts(AppState& state, ui::FrameInput& input);
+
 // Whether a notice set at `set_at` is still shown at `now` (exactly nine seconds still shows; a
 // clock that reads earlier than the stored instant counts as no time passed).
 bool notice_visible(std::chrono::steady_clock::time_point set_at, std::chrono::steady_clock::time_point now);

@@ -1,7 +1,10 @@
 #include "app/startup.hpp"
 
+#include "app/frame.hpp"
 #include "platform/fs.hpp"
 #include "store/library_session.hpp"
+
+#include <cstdlib>
 
 namespace mirefold::app {
 
@@ -15,6 +18,20 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir)
         return fail("Your project library could not be opened: " + lock.error().to_string());
     }
     return store::new_library_store(std::move(*lock), library, store::DEFAULT_MAX_RECOVERY_COPIES, store::DEFAULT_MAX_RECOVERY_BYTES);
+}
+
+std::optional<PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library)
+{
+    if (!passage_dir || !runtime_library)
+        return std::nullopt;
+    std::filesystem::path folder(passage_dir);
+    PassageFinderPaths paths { folder / "model.fp16-weights.onnx", folder / "tokenizer.json", folder / "passage.json", runtime_library, {} };
+    for (const auto* file : { &paths.model, &paths.tokenizer, &paths.settings, &paths.runtime_library }) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error)))
+            return std::nullopt;
+    }
+    return paths;
 }
 
 AppState create_app(const store::DataFolderChoice& choice)
@@ -35,7 +52,12 @@ AppState create_app(const store::DataFolderChoice& choice)
     }
 
     state.settings = load_settings(state.data_dir).value_or(default_settings());
+    if (has_open_project(state))
+        state.workspace = new_workspace(*state.store);
     state.palette = palette_for_theme(state.settings.theme);
+    state.boards = new_boards_state();
+    state.passage_finder_paths = development_passage_paths(std::getenv("MRF_PASSAGE_DIR"), std::getenv("ORT_DYLIB_PATH"));
+    state.update_state = new_update_ui();
     if (state.notice)
         state.notice->set_at = std::chrono::steady_clock::now();
     return state;

@@ -17,4 +17,8 @@ AppState create_app(const store::DataFolderChoice& choice);
 // the error page shows.
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 
+// The passage finder of a development copy: the model, tokenizer and settings inside the folder,
+// and the runtime library, kept only when all four are regular files (links and folders are not).
+std::optional<PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library);
+
 }

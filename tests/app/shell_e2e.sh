@@ -22,6 +22,11 @@ MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/second.err" & second=$
 wait_for_frame "$OUT/second.err" || echo "second never drew" >>"$OUT/problems"
 sleep 1
 xwd -root -silent | convert xwd:- "$OUT/second.png"
+# Read what both windows say; doubling the size makes the 12-point text reliable to read.
+for shot in first second; do
+  convert "$OUT/$shot.png" -resize 200% -colorspace Gray "$OUT/$shot-large.png"
+  tesseract "$OUT/$shot-large.png" "$OUT/$shot-text" >/dev/null 2>&1 || echo "could not read $shot" >>"$OUT/problems"
+done
 kill -TERM $second
 wait $second
 echo $? >"$OUT/second.rc"

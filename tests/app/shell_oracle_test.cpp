@@ -90,14 +90,12 @@ TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
             shades.insert(first.at(x, y));
     EXPECT_GT(shades.size(), 20u) << "the window holds drawn text, not one flat colour";
 
-    // The error page's heading stands 120 points below the title bar, where the projects page has
-    // nothing.
-    Image second = Image::load(out / "second.png");
-    ASSERT_EQ(second.width, first.width);
-    int x0 = box[0] + 48, y0 = box[1] + 48 + 120;
-    unsigned page = first.at(box[0] + 700, box[1] + 700);
-    EXPECT_EQ(first.inked(x0, y0, x0 + 400, y0 + 30, page), 0u);
-    EXPECT_GT(second.inked(x0, y0, x0 + 400, y0 + 30, page), 500u);
+    // The sentence is read off the screen; its closing full stop is too small to read reliably.
+    std::string first_text = slurp(out / "first-text.txt"), second_text = slurp(out / "second-text.txt");
+    EXPECT_EQ(first_text.find("could not open your library"), std::string::npos) << first_text;
+    EXPECT_NE(second_text.find("Mirefold could not open your library"), std::string::npos) << second_text;
+    EXPECT_NE(second_text.find("Mirefold is already open in another window. Switch to that window to keep writing"), std::string::npos)
+        << second_text;
     EXPECT_EQ(slurp(out / "library-before"), slurp(out / "library-after")) << "the second instance wrote the library";
     EXPECT_EQ(slurp(out / "second.rc"), "0\n");
 
