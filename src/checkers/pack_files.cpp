@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -47,6 +49,8 @@ bool is_valid_utf8(std::string_view bytes)
 {
     if (bytes.empty())
         return true;
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
     UErrorCode err = U_ZERO_ERROR;
     int32_t units = 0;
     // A preflight into no buffer only overflows for valid input.
