@@ -4,13 +4,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unicode/ustring.h>
-#include <unistd.h>
 #include <vector>
 
 namespace mirefold::checkers {
@@ -26,22 +22,6 @@ std::mutex& checksums_mutex()
     static std::mutex m;
     return m;
 }
-
-class ReadFd {
-public:
-    explicit ReadFd(int fd) : m_fd(fd) {}
-    ReadFd(const ReadFd&) = delete;
-    ReadFd& operator=(const ReadFd&) = delete;
-    ~ReadFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 }
 
@@ -114,10 +94,10 @@ Status record_pack_checksum(const std::filesystem::path& pack_dir, std::string_v
 
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    auto info = platform::entry_info(path, platform::FollowLinks::No);
+    if (!info || !*info || (*info)->kind != platform::EntryKind::File)
         return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    return (*info)->size;
 }
 
 bool pack_file_is_current(const InstalledPack& pack, const PackChecksums& checksums, const PackFile& file)
@@ -171,9 +151,8 @@ PackInstallStatus pack_install_status(const InstalledPack& pack)
         const auto path = pack_file_path(pack, file.name);
         if (regular_file_size(path))
             status.has_stale_file = true;
-        struct stat st {};
-        if (::stat(part_file_path(path).c_str(), &st) == 0)
-            status.present_bytes += static_cast<std::uint64_t>(st.st_size);
+        if (auto part = platform::entry_info(part_file_path(path), platform::FollowLinks::Yes); part && *part)
+            status.present_bytes += (*part)->size;
     }
     return status;
 }
@@ -191,28 +170,19 @@ void remove_pack(const InstalledPack& pack)
         remove_with_part(name);
     remove_with_part(CHECKSUMS_FILE);
     for (std::string_view sub : pack.manifest->subfolders)
-        (void)::rmdir(pack_file_path(pack, sub).c_str());
+        (void)platform::remove_empty_directory(pack_file_path(pack, sub));
 }
 
 Result<std::string> file_sha256_hex(const std::filesystem::path& path)
 {
-    ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return fail(platform::io_error(errno).text);
-    std::vector<unsigned char> buffer(HASH_BLOCK, 0);
+    std::vector<char> buffer(HASH_BLOCK, 0);
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(platform::io_error(errno).text);
-        }
-        if (n == 0)
-            break;
-        crypto_hash_sha256_update(&state, buffer.data(), static_cast<unsigned long long>(n));
-    }
+    auto read = platform::read_file_blocks(path, buffer, [&](std::string_view block) {
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    });
+    if (!read)
+        return fail(read.error().text);
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
     crypto_hash_sha256_final(&state, digest.data());
     std::string out;
