@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +80,20 @@ enum class FollowLinks : bool { No, Yes };
 
 // What stands at a path, nothing when nothing does; an error when the system can't tell.
 [[nodiscard]] IoResult<std::optional<EntryKind>> entry_kind(const std::filesystem::path& path, FollowLinks follow);
+
+// What stands at a path with its size in bytes, nothing when nothing does.
+struct EntryInfo {
+    EntryKind kind = EntryKind::Other;
+    std::uint64_t size = 0;
+};
+[[nodiscard]] IoResult<std::optional<EntryInfo>> entry_info(const std::filesystem::path& path, FollowLinks follow);
+
+// Removes a folder that is empty; a folder with entries is an error and stays.
+[[nodiscard]] IoStatus remove_empty_directory(const std::filesystem::path& dir);
+
+// Reads a file from start to end through `buffer`, handing `consume` each block as it is read.
+[[nodiscard]] IoStatus read_file_blocks(const std::filesystem::path& path, std::span<char> buffer,
+    const std::function<void(std::string_view)>& consume);
 
 // Copies one regular file's bytes to a new file at `to` (replaced when present).
 [[nodiscard]] IoStatus copy_file(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -214,6 +214,44 @@ IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks 
     return std::optional<EntryKind>(kind_of_mode(st.st_mode));
 }
 
+IoResult<std::optional<EntryInfo>> entry_info(const fs::path& path, FollowLinks follow)
+{
+    struct stat st {};
+    int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::optional<EntryInfo>();
+        return std::unexpected(io_error(errno));
+    }
+    return std::optional<EntryInfo>(EntryInfo { kind_of_mode(st.st_mode), static_cast<std::uint64_t>(st.st_size) });
+}
+
+IoStatus remove_empty_directory(const fs::path& dir)
+{
+    if (::rmdir(dir.c_str()) != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
+IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
+    const std::function<void(std::string_view)>& consume)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::unexpected(io_error(errno));
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(io_error(errno));
+        }
+        if (n == 0)
+            return {};
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
 IoStatus copy_file(const fs::path& from, const fs::path& to)
 {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace mirefold::platform {
@@ -21,23 +22,49 @@ std::vector<std::string>& registry()
     return names;
 }
 
+void unlist(const std::string& name)
+{
+    std::lock_guard lock(registry_mutex());
+    auto& names = registry();
+    if (auto it = std::find(names.begin(), names.end(), name); it != names.end())
+        names.erase(it);
 }
 
-void spawn_named(std::string name, std::function<void()> body)
+// Throws std::system_error when the thread cannot be started, with the name already unlisted.
+void start_listed(std::string name, std::function<void()> body)
 {
     {
         std::lock_guard lock(registry_mutex());
         registry().push_back(name);
     }
-    std::thread([name, body = std::move(body)] {
-        std::string os_name = name.substr(0, 15);
-        pthread_setname_np(pthread_self(), os_name.c_str());
-        body();
-        std::lock_guard lock(registry_mutex());
-        auto& names = registry();
-        if (auto it = std::find(names.begin(), names.end(), name); it != names.end())
-            names.erase(it);
-    }).detach();
+    try {
+        std::thread([name, body = std::move(body)] {
+            std::string os_name = name.substr(0, 15);
+            pthread_setname_np(pthread_self(), os_name.c_str());
+            body();
+            unlist(name);
+        }).detach();
+    } catch (...) {
+        unlist(name);
+        throw;
+    }
+}
+
+}
+
+void spawn_named(std::string name, std::function<void()> body)
+{
+    start_listed(std::move(name), std::move(body));
+}
+
+Status try_spawn_named(std::string name, std::function<void()> body)
+{
+    try {
+        start_listed(std::move(name), std::move(body));
+    } catch (const std::system_error& e) {
+        return fail(e.code().message());
+    }
+    return {};
 }
 
 std::vector<std::string> running_thread_names()

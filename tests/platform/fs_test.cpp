@@ -77,3 +77,44 @@ TEST(Files, NewOnlyNeverWritesThroughWhatIsAlreadyThere)
     EXPECT_TRUE(write_file_synced(victim, "replaced"));
     EXPECT_EQ(*read_file_capped(victim, 100), "replaced");
 }
+
+TEST(Files, EntryInfoGivesKindAndSizeWithOrWithoutLinks)
+{
+    Scratch tmp;
+    ASSERT_TRUE(write_file_synced(tmp.path / "file", "12345"));
+    ASSERT_EQ(::symlink("file", (tmp.path / "link").c_str()), 0);
+    auto file = entry_info(tmp.path / "file", FollowLinks::No);
+    ASSERT_TRUE(file && *file);
+    EXPECT_EQ((*file)->kind, EntryKind::File);
+    EXPECT_EQ((*file)->size, 5u);
+    EXPECT_EQ((*entry_info(tmp.path / "link", FollowLinks::No))->kind, EntryKind::Symlink);
+    EXPECT_EQ((*entry_info(tmp.path / "link", FollowLinks::Yes))->size, 5u);
+    auto missing = entry_info(tmp.path / "missing" / "deeper", FollowLinks::Yes);
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+}
+
+TEST(Files, OnlyEmptyFoldersAreRemoved)
+{
+    Scratch tmp;
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "empty"));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "full"));
+    ASSERT_TRUE(write_file_synced(tmp.path / "full" / "f", ""));
+    EXPECT_TRUE(remove_empty_directory(tmp.path / "empty"));
+    EXPECT_FALSE(remove_empty_directory(tmp.path / "full"));
+    EXPECT_TRUE(*entry_kind(tmp.path / "full" / "f", FollowLinks::No));
+    EXPECT_FALSE(*entry_kind(tmp.path / "empty", FollowLinks::No));
+}
+
+TEST(Files, BlocksOfAFileAddUpToItsBytes)
+{
+    Scratch tmp;
+    ASSERT_TRUE(write_file_synced(tmp.path / "f", "abcdefghij"));
+    char buffer[4];
+    std::vector<std::string> blocks;
+    ASSERT_TRUE(read_file_blocks(tmp.path / "f", buffer, [&](std::string_view b) { blocks.emplace_back(b); }));
+    EXPECT_EQ(blocks, (std::vector<std::string> { "abcd", "efgh", "ij" }));
+    auto missing = read_file_blocks(tmp.path / "missing", buffer, [](std::string_view) {});
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is_not_found());
+}

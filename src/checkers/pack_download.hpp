@@ -1,0 +1,22 @@
+#pragma once
+
+#include "checkers/pack_files.hpp"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace mirefold::checkers {
+
+// The curl command line for one file: resumes its partial file, follows redirects, retries three
+// times and fails on an HTTP error; each argument is its own argv entry.
+std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url);
+
+// Brings the pack up to date, file by file in manifest order: a current file is skipped; any other
+// is fetched with the system's curl into its partial file, which replaces the file only once its
+// SHA-256 equals the manifest's, and the digest is recorded. Blocks until done, the first failure
+// or the cancel flag; the text of the failure is ready to show.
+[[nodiscard]] Status download_pack_files(const InstalledPack& pack, const std::atomic<bool>& cancel,
+    const PackFileWriter& write);
+
+}

@@ -1,0 +1,247 @@
+#include "checkers/pack_download.hpp"
+#include "continuity/js_regex.hpp"
+#include "pack_test_support.hpp"
+#include "platform/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <sys/stat.h>
+
+using namespace mirefold;
+using namespace mirefold::checkers;
+using namespace mirefold::checkers::testing;
+
+namespace {
+
+// Stands in for the system's curl: logs its arguments, then serves "fake:PATH" from PATH,
+// continuing the --output file from its length. Beside a served file, NAME.fail makes it fail
+// with that text on standard error, and NAME.hang makes it write three bytes, leave NAME.started
+// and wait to be killed.
+constexpr std::string_view FAKE_CURL = R"(#!/bin/sh
+log="$(dirname "$0")/calls.log"
+for a in "$@"; do printf '%s\n' "$a" >> "$log"; done
+printf '%s\n' '--end--' >> "$log"
+while [ $# -gt 1 ]; do
+  if [ "$1" = "--output" ]; then part="$2"; shift; fi
+  shift
+done
+src="${1#fake:}"
+if [ -e "$src.fail" ]; then cat "$src.fail" >&2; exit 22; fi
+if [ -e "$src.hang" ]; then
+  head -c 3 "$src" >> "$part"
+  : > "$src.started"
+  exec sleep 600
+fi
+have=0
+if [ -e "$part" ]; then have=$(wc -c < "$part"); fi
+tail -c +$((have + 1)) "$src" >> "$part"
+)";
+
+const std::string BIG = std::string(5000, 'x') + "tail";
+
+class PackDownload : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        put_file(bin() / "curl", FAKE_CURL);
+        ASSERT_EQ(::chmod((bin() / "curl").c_str(), 0755), 0);
+        put_file(src() / "a.bin", HELLO);
+        put_file(src() / "sub/b.bin", BIG);
+        m_base = "fake:" + src().string() + "/";
+        m_digests = { continuity::sha256_hex(HELLO), continuity::sha256_hex(BIG) };
+        m_manifest = PackManifest {
+            .id = "test-pack",
+            .root = "models",
+            .folder = "checkers",
+            .base_url = m_base,
+            .files = { { "a.bin", m_digests[0], HELLO.size() }, { "sub/b.bin", m_digests[1], BIG.size() } },
+            .old_files = {},
+            .subfolders = { "sub" },
+            .display_name = "test pack",
+        };
+        m_pack = pack_folder(m_manifest, m_tmp.path / "data folder");
+        m_cancel = false;
+        const char* path = std::getenv("PATH");
+        m_old_path = path ? path : "";
+        ::setenv("PATH", (bin().string() + ":" + m_old_path).c_str(), 1);
+    }
+
+    void TearDown() override { ::setenv("PATH", m_old_path.c_str(), 1); }
+
+    std::filesystem::path bin() const { return m_tmp.path / "bin"; }
+    std::filesystem::path src() const { return m_tmp.path / "served"; }
+    std::filesystem::path final_path(std::string_view name) const { return pack_file_path(m_pack, name); }
+
+    // Each curl run's arguments.
+    std::vector<std::vector<std::string>> calls() const
+    {
+        std::vector<std::vector<std::string>> out(1);
+        auto text = platform::read_file_capped(bin() / "calls.log", 1 << 20);
+        if (!text)
+            return {};
+        std::string_view rest = *text;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            const auto line = rest.substr(0, end);
+            rest.remove_prefix(end + 1);
+            if (line == "--end--")
+                out.emplace_back();
+            else
+                out.back().emplace_back(line);
+        }
+        out.pop_back();
+        return out;
+    }
+
+    Status download() { return download_pack_files(m_pack, m_cancel, atomic_writer()); }
+
+    Scratch m_tmp;
+    std::string m_base;
+    std::vector<std::string> m_digests;
+    PackManifest m_manifest;
+    InstalledPack m_pack;
+    std::atomic<bool> m_cancel { false };
+    std::string m_old_path;
+};
+
+TEST_F(PackDownload, FetchesMissingFilesVerifiesAndRecordsThem)
+{
+    ASSERT_TRUE(download());
+    EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+    EXPECT_EQ(file_text(final_path("sub/b.bin")), BIG);
+    EXPECT_FALSE(regular_file_size(part_file_path(final_path("a.bin"))));
+    const PackChecksums want { { "a.bin", m_digests[0] }, { "sub/b.bin", m_digests[1] } };
+    EXPECT_EQ(read_pack_checksums(m_pack.folder), want);
+    const auto runs = calls();
+    ASSERT_EQ(runs.size(), 2u);
+    // The data folder's space stays inside one argument.
+    EXPECT_EQ(runs[0], (std::vector<std::string> { "--location", "--fail", "--silent", "--show-error", "--retry",
+                           "3", "-C", "-", "--output", part_file_path(final_path("a.bin")).string(), m_base + "a.bin" }));
+    EXPECT_TRUE(pack_install_status(m_pack).complete);
+
+    // Everything current now: nothing is fetched again.
+    ASSERT_TRUE(download());
+    EXPECT_EQ(calls().size(), 2u);
+}
+
+TEST_F(PackDownload, CurrentFilesWithoutDigestsAreHashedOnceAndSkipped)
+{
+    put_file(final_path("a.bin"), HELLO);
+    put_file(final_path("sub/b.bin"), BIG);
+    ASSERT_TRUE(download());
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(read_pack_checksums(m_pack.folder).size(), 2u);
+}
+
+TEST_F(PackDownload, ARightSizedFileThatDoesNotMatchIsRecordedThenReplaced)
+{
+    std::string wrong(HELLO.size(), '?');
+    put_file(final_path("a.bin"), wrong);
+    put_file(final_path("sub/b.bin"), BIG);
+    ASSERT_TRUE(download());
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+    EXPECT_EQ(read_pack_checksums(m_pack.folder).at("a.bin"), m_digests[0]);
+}
+
+TEST_F(PackDownload, FailuresEndTheDownloadWithTheirSentence)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PackDownload&)> arrange;
+        std::string want;
+    };
+    const Case cases[] = {
+        { "curl error output is trimmed",
+            [](PackDownload& t) { put_file(t.src() / "a.bin.fail", "\n curl: (22) The requested URL returned error: 404 \n"); },
+            "The download failed. curl: (22) The requested URL returned error: 404" },
+        { "curl fails silently", [](PackDownload& t) { put_file(t.src() / "a.bin.fail", ""); }, "The download failed. " },
+        { "error output that is not UTF-8", [](PackDownload& t) { put_file(t.src() / "a.bin.fail", "bad \xff"); },
+            "The download failed. " },
+        { "served bytes do not match", [](PackDownload& t) { put_file(t.src() / "a.bin", "something else"); },
+            "A downloaded file did not match its checksum, so it was deleted. Try again." },
+        { "a folder stands at the file's place",
+            [](PackDownload& t) { ASSERT_TRUE(platform::create_directories(t.final_path("a.bin") / "inside")); },
+            "a.bin could not be replaced (Is a directory). Close and reopen Mirefold, then try again." },
+        { "curl is missing", [](PackDownload& t) { ::setenv("PATH", (t.m_tmp.path / "empty").c_str(), 1); },
+            "Could not start the download (No such file or directory)." },
+        { "cancelled before a file", [](PackDownload& t) { t.m_cancel = true; }, "Download cancelled." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        (void)platform::remove_all(m_tmp.path);
+        SetUp();
+        c.arrange(*this);
+        auto outcome = download();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), c.want);
+        // A failure at the first file leaves the second one untouched.
+        EXPECT_FALSE(regular_file_size(final_path("sub/b.bin")));
+        EXPECT_FALSE(read_pack_checksums(m_pack.folder).contains("a.bin"));
+    }
+}
+
+TEST_F(PackDownload, MismatchDeletesThePartialFileAndFailedRunsKeepIt)
+{
+    put_file(src() / "a.bin", "something else");
+    ASSERT_FALSE(download());
+    EXPECT_FALSE(regular_file_size(part_file_path(final_path("a.bin"))));
+
+    put_file(src() / "a.bin", HELLO);
+    put_file(part_file_path(final_path("a.bin")), "hel");
+    put_file(src() / "a.bin.fail", "");
+    ASSERT_FALSE(download());
+    EXPECT_EQ(file_text(part_file_path(final_path("a.bin"))), "hel");
+}
+
+TEST_F(PackDownload, CancelKillsCurlKeepsThePartialFileAndTheNextRunResumes)
+{
+    put_file(src() / "sub/b.bin.hang", "");
+    std::promise<Status> done;
+    auto outcome = done.get_future();
+    std::thread worker([&] { done.set_value(download()); });
+    const bool started = eventually([&] { return regular_file_size(src() / "sub/b.bin.started").has_value(); });
+    m_cancel = true;
+    worker.join();
+    ASSERT_TRUE(started);
+    auto result = outcome.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Download cancelled.");
+    EXPECT_EQ(file_text(part_file_path(final_path("sub/b.bin"))), "xxx");
+    // The file before the cancelled one stays installed.
+    EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+
+    (void)platform::remove_file(src() / "sub/b.bin.hang");
+    m_cancel = false;
+    ASSERT_TRUE(download());
+    EXPECT_EQ(file_text(final_path("sub/b.bin")), BIG);
+    EXPECT_EQ(calls().back()[7], "-");
+}
+
+TEST(PackDownloadWithSystemCurl, FetchesFromAFileAddress)
+{
+    auto probe = platform::ChildProcess::spawn({ "curl", "--version" });
+    if (!probe)
+        GTEST_SKIP() << "no curl on this machine";
+    ASSERT_TRUE(probe->wait_for(std::chrono::seconds(30)));
+    Scratch served_tmp;
+    const std::filesystem::path served = *platform::make_temp_dir("mirefold-pack-served-");
+    put_file(served / "sub/a.bin", HELLO);
+    const std::string base = "file://" + served.string() + "/";
+    const std::string digest = continuity::sha256_hex(HELLO);
+    const PackManifest manifest { .id = "file-pack", .root = "models", .folder = "search", .base_url = base,
+        .files = { { "sub/a.bin", digest, HELLO.size() }, { "sub/missing.bin", digest, HELLO.size() } },
+        .old_files = {}, .subfolders = {}, .display_name = "file pack" };
+    const InstalledPack pack = pack_folder(manifest, served_tmp.path / "data folder");
+    std::atomic<bool> cancel { false };
+    auto outcome = download_pack_files(pack, cancel, atomic_writer());
+    (void)platform::remove_all(served);
+    EXPECT_EQ(file_text(pack_file_path(pack, "sub/a.bin")), HELLO);
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(outcome.error().starts_with("The download failed. curl: (37)")) << outcome.error();
+}
+
+}
