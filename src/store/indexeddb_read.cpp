@@ -158,7 +158,8 @@ Result<Json> decode_payload(std::string_view payload)
             break;
         }
     }
-    StoredValueReader reader { {}, payload, pos };
+    // A value without the back-reference tag byte anywhere needs no copies of its objects.
+    StoredValueReader reader { {}, payload, pos, payload.find('^', pos) != std::string_view::npos };
     return decode_v8_value(reader, 0);
 }
 

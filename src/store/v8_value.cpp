@@ -107,7 +107,8 @@ Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
     }
     (void)next_value_tag(reader);
     MF_TRY(read_value_varint(reader));
-    reader.objects[slot] = object;
+    if (reader.keep_objects)
+        reader.objects[slot] = object;
     return object;
 }
 
@@ -127,7 +128,8 @@ Result<Json> decode_dense_array(StoredValueReader& reader, std::size_t depth)
     (void)next_value_tag(reader);
     MF_TRY(read_value_varint(reader));
     MF_TRY(read_value_varint(reader));
-    reader.objects[slot] = array;
+    if (reader.keep_objects)
+        reader.objects[slot] = array;
     return array;
 }
 
@@ -148,7 +150,8 @@ Result<Json> decode_sparse_array(StoredValueReader& reader, std::size_t depth)
     (void)next_value_tag(reader);
     MF_TRY(read_value_varint(reader));
     MF_TRY(read_value_varint(reader));
-    reader.objects[slot] = array;
+    if (reader.keep_objects)
+        reader.objects[slot] = array;
     return array;
 }
 

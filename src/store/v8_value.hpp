@@ -28,6 +28,8 @@ struct StoredValueReader {
     std::vector<Json> objects;
     std::string_view bytes;
     std::size_t position = 0;
+    // Whether back references can occur at all; without one, the table keeps only placeholders.
+    bool keep_objects = true;
 };
 
 // Decodes one value at the reader's position; bytes after it are not looked at.

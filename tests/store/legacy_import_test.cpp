@@ -343,3 +343,25 @@ TEST_F(LegacyImportTest, ResearchMemoryMergesOnlyWhatIsMissing)
     ASSERT_TRUE(platform::remove_file(root / "research" / "p1.json"));
     EXPECT_EQ(run({ record }).research_projects, 1u);
 }
+
+TEST(LegacyDevCommand, PrintsTheRecordsOfAProfile)
+{
+    TempFolder tmp;
+    auto profile = tmp / "Default";
+    put_bytes(profile / "Local Storage" / "leveldb" / "000003.log",
+        log_file({ write_batch(1, { local_storage("s://h", "mirefold-theme", "dark") }) }));
+    std::string command = std::string("'") + MIREFOLD_DEV_BIN + "' legacy-read '" + profile.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    auto printed = Json::parse(out, nullptr, false);
+    ASSERT_TRUE(printed.is_array()) << out;
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0]["origin"], "s_h_0");
+    EXPECT_EQ(printed[0]["localStorage"], (Json { { "mirefold-theme", "dark" } }));
+    EXPECT_EQ(printed[0]["projects"], Json::array());
+}
