@@ -1,0 +1,292 @@
+#include "store/v8_value.hpp"
+
+#include "core/ids.hpp"
+#include "core/utf8.hpp"
+#include "store/leveldb_read.hpp"
+#include "store/legacy.hpp"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace mirefold::store {
+
+namespace {
+
+constexpr double MAX_SAFE_INTEGER = 9'007'199'254'740'991.0;
+constexpr std::size_t DENSE_RESERVE_LIMIT = 65'536;
+
+Result<unsigned char> next_value_tag(StoredValueReader& reader)
+{
+    while (reader.position < reader.bytes.size()) {
+        auto tag = static_cast<unsigned char>(reader.bytes[reader.position++]);
+        if (tag != 0)
+            return tag;
+    }
+    return fail(std::string(VALUE_ENDS_EARLY_TEXT));
+}
+
+Result<unsigned char> peek_value_tag(StoredValueReader& reader)
+{
+    std::size_t saved = reader.position;
+    auto tag = next_value_tag(reader);
+    reader.position = saved;
+    return tag;
+}
+
+Result<std::string_view> take_value_bytes(StoredValueReader& reader, std::uint64_t n)
+{
+    if (n > reader.bytes.size() - reader.position)
+        return fail(std::string(VALUE_ENDS_EARLY_TEXT));
+    auto out = reader.bytes.substr(reader.position, static_cast<std::size_t>(n));
+    reader.position += static_cast<std::size_t>(n);
+    return out;
+}
+
+Result<std::uint64_t> read_value_varint(StoredValueReader& reader)
+{
+    auto value = read_legacy_varint(reader.bytes, reader.position);
+    if (!value)
+        return fail(std::string(VALUE_BROKEN_NUMBER_TEXT));
+    return *value;
+}
+
+Result<double> read_double(StoredValueReader& reader)
+{
+    auto bytes = MF_TRY(take_value_bytes(reader, 8));
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return std::bit_cast<double>(bits);
+}
+
+std::string date_text(double millis)
+{
+    std::int64_t count = 0;
+    if (std::isnan(millis))
+        count = 0;
+    else if (millis >= 9'223'372'036'854'775'807.0)
+        count = std::numeric_limits<std::int64_t>::max();
+    else if (millis <= -9'223'372'036'854'775'808.0)
+        count = std::numeric_limits<std::int64_t>::min();
+    else
+        count = static_cast<std::int64_t>(std::trunc(millis));
+    return core::iso_timestamp_from_millis(count);
+}
+
+std::string key_text(Json key)
+{
+    if (key.is_string())
+        return key.get<std::string>();
+    return key.dump();
+}
+
+Result<Json> decode_string(StoredValueReader& reader, unsigned char tag)
+{
+    auto count = MF_TRY(read_value_varint(reader));
+    auto bytes = MF_TRY(take_value_bytes(reader, count));
+    if (tag == 0x22)
+        return Json(latin1_to_text(bytes));
+    if (tag == 0x63)
+        return Json(utf16_to_text_lossy(legacy_utf16le_units(bytes)));
+    return Json(utf8_to_text_lossy(bytes));
+}
+
+Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
+{
+    std::size_t slot = reader.objects.size();
+    reader.objects.emplace_back(nullptr);
+    Json object = Json::object();
+    while (MF_TRY(peek_value_tag(reader)) != 0x7B) {
+        auto key = MF_TRY(decode_v8_value(reader, depth + 1));
+        auto value = MF_TRY(decode_v8_value(reader, depth + 1));
+        object[key_text(std::move(key))] = std::move(value);
+    }
+    (void)next_value_tag(reader);
+    MF_TRY(read_value_varint(reader));
+    if (reader.keep_objects)
+        reader.objects[slot] = object;
+    return object;
+}
+
+Result<Json> decode_dense_array(StoredValueReader& reader, std::size_t depth)
+{
+    std::size_t slot = reader.objects.size();
+    reader.objects.emplace_back(nullptr);
+    auto length = MF_TRY(read_value_varint(reader));
+    Json array = Json::array();
+    array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, DENSE_RESERVE_LIMIT)));
+    for (std::uint64_t i = 0; i < length; ++i)
+        array.push_back(MF_TRY(decode_v8_value(reader, depth + 1)));
+    while (MF_TRY(peek_value_tag(reader)) != 0x24) {
+        MF_TRY(decode_v8_value(reader, depth + 1));
+        MF_TRY(decode_v8_value(reader, depth + 1));
+    }
+    (void)next_value_tag(reader);
+    MF_TRY(read_value_varint(reader));
+    MF_TRY(read_value_varint(reader));
+    if (reader.keep_objects)
+        reader.objects[slot] = array;
+    return array;
+}
+
+Result<Json> decode_sparse_array(StoredValueReader& reader, std::size_t depth)
+{
+    std::size_t slot = reader.objects.size();
+    reader.objects.emplace_back(nullptr);
+    auto length = MF_TRY(read_value_varint(reader));
+    auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, MAX_SPARSE_ARRAY_LENGTH));
+    Json array = Json::array();
+    array.get_ref<Json::array_t&>().assign(size, Json(nullptr));
+    while (MF_TRY(peek_value_tag(reader)) != 0x40) {
+        auto key = MF_TRY(decode_v8_value(reader, depth + 1));
+        auto value = MF_TRY(decode_v8_value(reader, depth + 1));
+        if (key.is_number_unsigned() && key.get<std::uint64_t>() < size)
+            array[static_cast<std::size_t>(key.get<std::uint64_t>())] = std::move(value);
+    }
+    (void)next_value_tag(reader);
+    MF_TRY(read_value_varint(reader));
+    MF_TRY(read_value_varint(reader));
+    if (reader.keep_objects)
+        reader.objects[slot] = array;
+    return array;
+}
+
+}
+
+Json json_number_from_double(double x)
+{
+    if (!std::isfinite(x))
+        return nullptr;
+    if (std::trunc(x) == x && std::fabs(x) <= MAX_SAFE_INTEGER) {
+        if (x < 0)
+            return static_cast<std::int64_t>(x);
+        return static_cast<std::uint64_t>(x);
+    }
+    return x;
+}
+
+std::string latin1_to_text(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        core::append_utf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string utf8_to_text_lossy(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        auto lead = static_cast<unsigned char>(bytes[pos]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
+        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        std::size_t taken = 1;
+        while (length != 0 && taken < length && pos + taken < bytes.size()) {
+            auto next = static_cast<unsigned char>(bytes[pos + taken]);
+            if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
+                break;
+            ++taken;
+        }
+        if (length != 0 && taken == length)
+            out.append(bytes.substr(pos, length));
+        else
+            core::append_utf8(out, 0xFFFD);
+        pos += taken;
+    }
+    return out;
+}
+
+namespace {
+
+template<bool Strict>
+std::optional<std::string> utf16_to_text(const std::vector<char16_t>& units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            core::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (Strict)
+                return std::nullopt;
+            core::append_utf8(out, 0xFFFD);
+        } else {
+            core::append_utf8(out, unit);
+        }
+    }
+    return out;
+}
+
+}
+
+std::string utf16_to_text_lossy(const std::vector<char16_t>& units) { return *utf16_to_text<false>(units); }
+std::optional<std::string> utf16_to_text_strict(const std::vector<char16_t>& units) { return utf16_to_text<true>(units); }
+
+Result<Json> decode_v8_value(StoredValueReader& reader, std::size_t depth)
+{
+    if (depth > MAX_STORED_VALUE_DEPTH)
+        return fail(std::string(VALUE_TOO_DEEP_TEXT));
+    auto tag = MF_TRY(next_value_tag(reader));
+    switch (tag) {
+    case 0x22:
+    case 0x63:
+    case 0x53:
+        return decode_string(reader, tag);
+    case 0x49: {
+        auto z = MF_TRY(read_value_varint(reader));
+        if (z & 1)
+            return Json(static_cast<std::int64_t>((z >> 1) ^ ~std::uint64_t { 0 }));
+        return Json(z >> 1);
+    }
+    case 0x55:
+        return Json(MF_TRY(read_value_varint(reader)));
+    case 0x4E:
+        return json_number_from_double(MF_TRY(read_double(reader)));
+    case 0x5F:
+    case 0x30:
+    case 0x2D:
+        return Json(nullptr);
+    case 0x54:
+        return Json(true);
+    case 0x46:
+        return Json(false);
+    case 0x44: {
+        std::size_t slot = reader.objects.size();
+        reader.objects.emplace_back(nullptr);
+        Json text = date_text(MF_TRY(read_double(reader)));
+        reader.objects[slot] = text;
+        return text;
+    }
+    case 0x6F:
+        return decode_object(reader, depth);
+    case 0x41:
+        return decode_dense_array(reader, depth);
+    case 0x61:
+        return decode_sparse_array(reader, depth);
+    case 0x5E: {
+        auto id = MF_TRY(read_value_varint(reader));
+        if (id >= reader.objects.size())
+            return fail(std::string(VALUE_MISSING_OBJECT_TEXT));
+        return reader.objects[static_cast<std::size_t>(id)];
+    }
+    default:
+        return fail(fmt::format("The stored value uses an unsupported type (0x{:02x}).", tag));
+    }
+}
+
+}
