@@ -4,6 +4,7 @@
 #include "app/settings.hpp"
 #include "app/update_state.hpp"
 #include "app/workspace.hpp"
+#include "checkers/pack_runtime.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
 #include "store/recovery_copy.hpp"
@@ -78,6 +79,8 @@ struct AppState {
     BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;
+    checkers::ContinuityPackState continuity_pack;
+    checkers::PackSlot passage_finder;
     std::optional<PassageFinderPaths> passage_finder_paths;
     ListsKey lists_key;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> word_count_cache;

@@ -72,7 +72,8 @@ void notice_toast(AppState& state, ui::Shell& shell)
     shell.request_repaint_after(0.5);
 }
 
-std::optional<double> seconds(std::optional<std::chrono::nanoseconds> wait)
+template<class Duration>
+std::optional<double> seconds(std::optional<Duration> wait)
 {
     if (!wait)
         return std::nullopt;
@@ -101,12 +102,14 @@ std::optional<double> save_timing(AppState& state)
 
 // Continuity checks and meaning search follow the research helper setting; the model packs'
 // download polls run every frame.
-std::optional<double> background_work(AppState& state, ui::Shell&)
+std::optional<double> background_work(AppState& state)
 {
     bool research = has_open_project(state) && state.settings.research_helper;
     if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
         state.dialog.reset();
-    return std::nullopt;
+    auto continuity_wait = seconds(checkers::poll_pack_download(state.continuity_pack.slot));
+    auto passage_wait = seconds(checkers::poll_pack_download(state.passage_finder));
+    return earlier(continuity_wait, passage_wait);
 }
 
 void install_update(AppState& state, ui::Shell& shell)
@@ -219,7 +222,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     error_banner(state, shell);
     notice_toast(state, shell);
     std::optional<double> deadline = save_timing(state);
-    deadline = earlier(deadline, background_work(state, shell));
+    deadline = earlier(deadline, background_work(state));
     // Ten milliseconds late, so the deadline has surely passed when the frame runs.
     if (deadline)
         shell.request_repaint_after(*deadline + 0.010);

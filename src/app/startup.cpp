@@ -2,7 +2,13 @@
 
 #include "app/frame.hpp"
 #include "platform/fs.hpp"
+#include "core/ids.hpp"
+#include "store/atomic_write.hpp"
+#include "store/legacy_import.hpp"
 #include "store/library_session.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cstdlib>
 
@@ -34,6 +40,57 @@ std::optional<PassageFinderPaths> development_passage_paths(const char* passage_
     return paths;
 }
 
+namespace {
+
+bool marker_present(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::status(path, error));
+}
+
+std::string projects_word(std::size_t count)
+{
+    return count == 1 ? "project" : "projects";
+}
+
+}
+
+EarlierEditionOutcome bring_over_earlier_edition(const store::LibraryStore& store, const std::optional<std::filesystem::path>& profile)
+{
+    const std::filesystem::path markers[] = { store.root / store::PREVIOUS_VERSION_MARKER, store.root / store::PREVIOUS_RESEARCH_MARKER,
+        store.root / store::PREVIOUS_REVIEWS_MARKER };
+    bool version_done = marker_present(markers[0]), research_done = marker_present(markers[1]);
+    if (version_done && research_done && marker_present(markers[2]))
+        return {};
+    EarlierEditionOutcome outcome;
+    auto failed = [&](const store::LibraryError& error) { outcome.error = std::string(store::LEGACY_READ_FAILED_PREFIX) + error.to_string(); };
+    if (profile) {
+        auto records = store::read_legacy_browser_data(*profile);
+        if (!records) {
+            failed(records.error());
+        } else if (!version_done) {
+            if (auto report = store::import_legacy_data(store, *records); !report) {
+                failed(report.error());
+            } else {
+                if (std::size_t count = report->imported.size())
+                    outcome.notice = fmt::format("Brought {} {} over from the previous version.", count, projects_word(count));
+                if (!report->failures.empty())
+                    outcome.error = fmt::format("{}", fmt::join(report->failures, " "));
+                outcome.settings = report->earlier_settings;
+            }
+        } else if (!research_done) {
+            if (auto written = store::write_legacy_records(store, *records); !written)
+                failed(written.error());
+        } else if (auto written = store::import_legacy_reviews(store, *records); !written) {
+            failed(written.error());
+        }
+    }
+    // A marker that cannot be written only means the import is tried again next time.
+    for (const auto& marker : markers)
+        (void)store::write_file_atomic(marker, core::now_iso_timestamp());
+    return outcome;
+}
+
 AppState create_app(const store::DataFolderChoice& choice)
 {
     AppState state;
@@ -42,8 +99,15 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.notice = Notice { std::string(COPIED_NOTICE), {} };
     state.error = choice.message;
 
+    std::optional<nlohmann::json> earlier_settings;
     if (auto library = open_library(state.data_dir)) {
         state.store = std::move(*library);
+        auto earlier = bring_over_earlier_edition(*state.store, store::find_legacy_browser_data());
+        if (earlier.notice)
+            state.notice = Notice { std::move(*earlier.notice), {} };
+        if (earlier.error)
+            state.error = std::move(earlier.error);
+        earlier_settings = std::move(earlier.settings);
         store::open_active_project(*state.store);
         if (state.store->error)
             state.error = state.store->error;
@@ -51,11 +115,20 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.error = library.error();
     }
 
-    state.settings = load_settings(state.data_dir).value_or(default_settings());
+    if (auto loaded = load_settings(state.data_dir)) {
+        state.settings = std::move(*loaded);
+    } else if (earlier_settings) {
+        state.settings = normalize_settings(*earlier_settings);
+        (void)save_settings(state.data_dir, state.settings);
+    } else {
+        state.settings = default_settings();
+    }
     if (has_open_project(state))
         state.workspace = new_workspace(*state.store);
     state.palette = palette_for_theme(state.settings.theme);
     state.boards = new_boards_state();
+    state.continuity_pack = checkers::create_pack_runtime(state.data_dir, store::write_file_atomic);
+    state.passage_finder = checkers::start_pack_load(checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);
     state.passage_finder_paths = development_passage_paths(std::getenv("MRF_PASSAGE_DIR"), std::getenv("ORT_DYLIB_PATH"));
     state.update_state = new_update_ui();
     if (state.notice)

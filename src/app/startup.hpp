@@ -4,6 +4,8 @@
 #include "platform/result.hpp"
 #include "store/data_folder.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace mirefold::app {
 
 inline constexpr std::string_view ALREADY_OPEN_SENTENCE = "Mirefold is already open in another window. Switch to that window to keep writing.";
@@ -20,5 +22,18 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 // The passage finder of a development copy: the model, tokenizer and settings inside the folder,
 // and the runtime library, kept only when all four are regular files (links and folders are not).
 std::optional<PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library);
+
+// What bringing the earlier browser-based edition over left to show, and its settings when they
+// were found.
+struct EarlierEditionOutcome {
+    std::optional<std::string> notice;
+    std::optional<std::string> error;
+    std::optional<nlohmann::json> settings;
+};
+
+// The one-time import of the earlier edition's browser profile (none: nothing was found). It is
+// chosen by which marker files are missing, and all three markers are written afterwards whatever
+// happened, so a failed import is not retried at every start.
+EarlierEditionOutcome bring_over_earlier_edition(const store::LibraryStore& store, const std::optional<std::filesystem::path>& profile);
 
 }
