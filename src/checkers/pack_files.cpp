@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <mutex>
 #include <sodium.h>
-#include <unicode/ustring.h>
 #include <vector>
 
 namespace mirefold::checkers {
@@ -23,19 +22,6 @@ std::mutex& checksums_mutex()
     return m;
 }
 
-}
-
-bool is_valid_utf8(std::string_view bytes)
-{
-    if (bytes.empty())
-        return true;
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return false;
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t units = 0;
-    // A preflight into no buffer only overflows for valid input.
-    u_strFromUTF8(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
-    return err == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(err);
 }
 
 std::optional<std::pair<std::string_view, std::string_view>> checksum_lines_next(std::string_view& rest)
@@ -191,14 +177,5 @@ Result<std::string> file_sha256_hex(const std::filesystem::path& path)
     return out;
 }
 
-void hex_encode(std::string_view bytes, std::string& out)
-{
-    static constexpr char HEX[] = "0123456789abcdef";
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += HEX[b >> 4];
-        out += HEX[b & 0x0F];
-    }
-}
 
 }

@@ -6,6 +6,7 @@
 
 #include "continuity/js_regex.hpp"
 #include "core/utf8.hpp"
+#include "platform/hex.hpp"
 
 namespace mirefold::continuity {
 
@@ -76,13 +77,8 @@ std::string sha256_hex(std::string_view bytes)
 {
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
     crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    out.reserve(digest.size() * 2);
-    for (unsigned char b : digest) {
-        out += HEX[b >> 4];
-        out += HEX[b & 0x0F];
-    }
+    platform::hex_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()), out);
     return out;
 }
 

@@ -116,4 +116,16 @@ std::size_t byte_offset_for_utf16(std::string_view text, std::size_t units)
     return pos;
 }
 
+bool is_valid_utf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t start = pos;
+        // U+FFFD also stands for malformed bytes, so only its own encoding counts as valid.
+        if (decode_utf8(text, pos) == 0xFFFD && text.substr(start, pos - start) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
 }

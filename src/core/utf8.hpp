@@ -13,6 +13,9 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos);
 
 void append_utf8(std::string& out, char32_t cp);
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view text);
+
 // Number of UTF-16 code units the text would take (a character above U+FFFF counts 2). Stored-text
 // limits count in these units.
 std::size_t utf16_length(std::string_view text);

@@ -41,16 +41,5 @@ std::string_view file_extension(std::string_view name)
     return name.substr(dot + 1);
 }
 
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t start = pos;
-        // U+FFFD also stands for malformed bytes, so only its own encoding counts as valid.
-        if (core::decode_utf8(text, pos) == 0xFFFD && text.substr(start, pos - start) != "\xEF\xBF\xBD")
-            return false;
-    }
-    return true;
-}
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utf8.hpp"
+
 #include <filesystem>
 #include <string_view>
 
@@ -24,7 +26,7 @@ std::filesystem::path join_library_path(const std::filesystem::path& folder, std
 std::filesystem::path library_id_file(const std::filesystem::path& root, std::string_view folder,
     std::string_view id, std::string_view extension);
 
-bool is_valid_utf8(std::string_view text);
+using core::is_valid_utf8;
 
 // The text after a name's last full stop; a name whose only full stop is its first character, and
 // "..", have none.
