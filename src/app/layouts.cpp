@@ -40,14 +40,18 @@ void draw_title_bar(AppState& state, ui::Shell& shell, ui::Rect rect)
     ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 18, rect.min_y + 13));
     ui::text_label(shell, "Mirefold", "serif-bold", 17.0f, p[4]);
     float buttons_left = rect.max_x - 3 * WINDOW_BUTTON_WIDTH;
-    ImGui::SetCursorScreenPos(ImVec2(buttons_left, rect.min_y));
-    if (chrome_button(shell, "##minimize", "\xE2\x80\x94", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, p[3]))
+    ImVec2 size(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y);
+    // Each button is placed by its own position: a glyph drawn inside a button is an item of its
+    // own, so laying the next button out "on the same line" would follow the glyph instead.
+    auto place = [&](int index) { ImGui::SetCursorScreenPos(ImVec2(buttons_left + index * WINDOW_BUTTON_WIDTH, rect.min_y)); };
+    place(0);
+    if (chrome_button(shell, "##minimize", "\xE2\x80\x94", size, p, p[3]))
         shell.minimize();
-    ImGui::SameLine(0, 0);
-    if (chrome_button(shell, "##maximize", shell.maximized() ? "\xE2\x9D\x90" : "\xE2\x96\xA1", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, p[3]))
+    place(1);
+    if (chrome_button(shell, "##maximize", shell.maximized() ? "\xE2\x9D\x90" : "\xE2\x96\xA1", size, p, p[3]))
         shell.set_maximized(!shell.maximized());
-    ImGui::SameLine(0, 0);
-    if (chrome_button(shell, "##close", "\xC3\x97", ImVec2(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y), p, IM_COL32(0xc4, 0x2b, 0x1c, 0xff)))
+    place(2);
+    if (chrome_button(shell, "##close", "\xC3\x97", size, p, IM_COL32(0xc4, 0x2b, 0x1c, 0xff)))
         shell.close();
     // The rest of the bar moves the window; a double click there maximises or restores it.
     ui::Rect drag { rect.min_x, rect.min_y, buttons_left, rect.max_y };

@@ -89,6 +89,12 @@ TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
         for (int x = box[0]; x <= box[2]; x += 2)
             shades.insert(first.at(x, y));
     EXPECT_GT(shades.size(), 20u) << "the window holds drawn text, not one flat colour";
+    // Minimise, maximise and close each draw their glyph inside their own 46-point cell.
+    unsigned bar = first.at(box[2] - 200, box[1] + 4);
+    for (int cell = 0; cell < 3; ++cell) {
+        int x0 = box[2] + 1 - (3 - cell) * 46;
+        EXPECT_GT(first.inked(x0 + 8, box[1] + 8, x0 + 38, box[1] + 40, bar), 10u) << "window button " << cell;
+    }
 
     // The sentence is read off the screen; its closing full stop is too small to read reliably.
     std::string first_text = slurp(out / "first-text.txt"), second_text = slurp(out / "second-text.txt");
