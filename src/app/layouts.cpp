@@ -75,16 +75,37 @@ void draw_projects_page(AppState& state, ui::Shell& shell, ui::Rect rect)
     ui::text_label(shell, "Projects", "serif", 26.0f, state.palette[4]);
 }
 
+// The workspace follows the project while writing; on the boards its typing is flushed instead.
+void sync_workspace(AppState& state)
+{
+    if (!state.store || !state.workspace)
+        return;
+    if (state.boards_space)
+        save_workspace(*state.workspace, *state.store);
+    else
+        refresh_after_project_change(*state.workspace, *state.store);
+}
+
+// A binder deletion waits for its confirmation, which opens once no other dialog is showing.
+void ask_pending_deletion(AppState& state)
+{
+    if (!state.boards_space && state.workspace && state.workspace->pending_delete && !state.dialog)
+        state.dialog = dialog::DeleteManuscriptItem {};
+}
+
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
-    if (!state.focus_mode) {
+    if (!state.focus_mode)
         placeholder_panel(layout, rail_panel(p));
+    sync_workspace(state);
+    if (!state.focus_mode) {
         auto kind = sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed);
         placeholder_panel(layout, kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
     }
     layout.begin_central("central", p[0]);
     layout.end_central();
+    ask_pending_deletion(state);
 }
 
 void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
@@ -93,8 +114,10 @@ void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
     if (!state.focus_mode)
         placeholder_panel(layout, command_bar_panel(p));
     placeholder_panel(layout, status_bar_panel(p));
+    sync_workspace(state);
     layout.begin_central("central", p[0]);
     layout.end_central();
+    ask_pending_deletion(state);
 }
 
 }

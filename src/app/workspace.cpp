@@ -1,6 +1,7 @@
 #include "app/workspace.hpp"
 
 #include "core/block_html.hpp"
+#include "core/lookup.hpp"
 #include "store/library_session.hpp"
 
 #include <algorithm>
@@ -31,6 +32,21 @@ void open_project_workspace(Workspace& workspace, const store::LibraryStore& sto
         workspace.active_tab = files.front()->id;
     }
     workspace.selected_item = workspace.active_tab;
+}
+
+void refresh_after_project_change(Workspace& workspace, const store::LibraryStore& store)
+{
+    open_project_workspace(workspace, store);
+    if (!store.project)
+        return;
+    auto gone = [&](const std::string& id) { return core::find_file_from_root(*store.project, id) == nullptr; };
+    std::erase_if(workspace.tabs, gone);
+    if (workspace.active_tab && gone(*workspace.active_tab)) {
+        workspace.active_tab = workspace.tabs.empty() ? std::nullopt : std::optional(workspace.tabs.front());
+        workspace.view_changed = true;
+    }
+    // A jump selects text in the pane's editor; with no editor document shown it is dropped.
+    workspace.pending_jump.reset();
 }
 
 void save_workspace(Workspace&, store::LibraryStore&)

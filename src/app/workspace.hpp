@@ -49,6 +49,10 @@ enum class HistoryStep : std::uint8_t { Undo, Redo };
 Workspace new_workspace(const store::LibraryStore& store);
 void open_project_workspace(Workspace& workspace, const store::LibraryStore& store);
 
+// The per-frame step that keeps the workspace in line with the project: a switched project resets
+// it, tabs of documents that are gone are dropped, and a pending jump is carried out.
+void refresh_after_project_change(Workspace& workspace, const store::LibraryStore& store);
+
 // Turns every pane's unflushed typing into ReplaceDocument commands; failures become `error`.
 void save_workspace(Workspace& workspace, store::LibraryStore& store);
 // The wait until every dirty editor has been idle for half a second, or none after saving them.

@@ -215,3 +215,29 @@ TEST(Dialog, FramesByVariant)
         EXPECT_EQ(frame.corner_radius, c.radius);
     }
 }
+
+TEST_F(WorkspaceTest, RefreshDropsTabsOfDeletedDocumentsAndFollowsAProjectSwitch)
+{
+    auto second = core::new_file_node("Two");
+    std::string second_id = second.id;
+    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(second)) }));
+    Workspace workspace = new_workspace(store);
+    workspace.tabs = { second_id, file_id };
+    workspace.active_tab = file_id;
+    workspace.pending_jump = PendingJump { file_id, "b", "x" };
+
+    ASSERT_TRUE(store::apply_project_command(store, core::DeleteItem { file_id }));
+    refresh_after_project_change(workspace, store);
+    EXPECT_EQ(workspace.tabs, std::vector<std::string> { second_id });
+    EXPECT_EQ(workspace.active_tab, second_id) << "the first remaining tab takes over";
+    EXPECT_TRUE(workspace.view_changed);
+    EXPECT_FALSE(workspace.pending_jump);
+
+    ASSERT_TRUE(store::create_and_open_project(store, "Another Book"));
+    workspace.outline_mode = true;
+    refresh_after_project_change(workspace, store);
+    EXPECT_EQ(workspace.project_id, store.project->id);
+    EXPECT_TRUE(workspace.tabs.empty()) << "a project without documents shows none";
+    EXPECT_FALSE(workspace.active_tab);
+    EXPECT_TRUE(workspace.outline_mode) << "the outline switch carries over to the next project";
+}
