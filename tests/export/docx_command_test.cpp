@@ -42,8 +42,9 @@ TEST(DocxCommand, WritesWhatTheLibraryWrites)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(entries[i].name);
         EXPECT_EQ(entries[i].name, (*expected)[i].name);
-        if (entries[i].name != "docProps/core.xml")
+        if (entries[i].name != "docProps/core.xml") {
             EXPECT_TRUE(entries[i].data == (*expected)[i].data);
+        }
     }
     auto const& core = entries[2].data;
     auto const at = core.find("<dcterms:created xsi:type=\"dcterms:W3CDTF\">");
