@@ -41,19 +41,12 @@ bool expect(std::string_view text, std::size_t& pos, char c)
     return true;
 }
 
-int days_in_month(int year, int month)
-{
-    static constexpr int DAYS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
-}
-
 bool read_date(std::string_view text, std::size_t& pos)
 {
     int year = 0, month = 0, day = 0;
     return digits(text, pos, 4, year) && expect(text, pos, '-') && digits(text, pos, 2, month)
         && expect(text, pos, '-') && digits(text, pos, 2, day) && month >= 1 && month <= 12 && day >= 1
-        && day <= days_in_month(year, month);
+        && unsigned(day) <= days_in_month(year, unsigned(month));
 }
 
 bool read_time(std::string_view text, std::size_t& pos)

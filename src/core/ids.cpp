@@ -40,17 +40,6 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
     y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
 }
 
-bool is_leap(std::int64_t y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned days_in_month(std::int64_t y, unsigned m)
-{
-    static constexpr unsigned DAYS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
-}
-
 UtcDateTime from_days_and_seconds(std::int64_t days, std::int64_t second_of_day, std::uint32_t nanos)
 {
     UtcDateTime t;
@@ -85,6 +74,13 @@ bool read_digits(std::string_view text, std::size_t pos, std::size_t count, unsi
     std::abort();
 }
 
+}
+
+unsigned days_in_month(std::int64_t year, unsigned month)
+{
+    static constexpr unsigned DAYS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
 bool is_valid_id(std::string_view id)

@@ -45,6 +45,9 @@ struct UtcDateTime {
     std::uint32_t nanosecond = 0;
 };
 
+// Days of `month` (1 to 12) in the proleptic Gregorian calendar.
+unsigned days_in_month(std::int64_t year, unsigned month);
+
 // "%Y-%m-%dT%H:%M:%S%.3fZ"; milliseconds are cut, not rounded. Years outside 0..9999 get a sign.
 std::string format_iso_timestamp(const UtcDateTime& time);
 
