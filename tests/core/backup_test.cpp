@@ -2,13 +2,13 @@
 
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -17,20 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string fixture_path(const std::string& name)
-{
-    return std::string(MIREFOLD_FIXTURES_DIR) + "/import/" + name;
-}
+using mirefold::core::testing::read_text;
+using mirefold::core::testing::import_fixture_path;
 
 Project fixture_project()
 {
-    auto project = load_current_project(json::parse(read_text(fixture_path("v3-project.json"))));
+    auto project = load_current_project(mirefold::core::testing::read_import_fixture("v3-project.json"));
     EXPECT_TRUE(project) << project.error();
     return *project;
 }
@@ -42,7 +34,7 @@ IdGenerator sequence_ids()
 
 std::string envelope(const std::string& members)
 {
-    std::string project = read_text(fixture_path("v3-project.json"));
+    std::string project = read_text(import_fixture_path("v3-project.json"));
     return "{" + members + (members.empty() ? "" : ",") + "\"project\":" + project + "}";
 }
 
@@ -211,7 +203,7 @@ TEST(Backup, ProjectErrorsAreFramed)
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "Invalid project: project must be an object");
 
-    std::string floated = read_text(fixture_path("v3-project.json"));
+    std::string floated = read_text(import_fixture_path("v3-project.json"));
     floated.replace(floated.find("\"version\": 3"), 12, "\"version\": 3.0");
     auto refused = read_backup(floated, sequence_ids());
     ASSERT_FALSE(refused);
@@ -220,14 +212,14 @@ TEST(Backup, ProjectErrorsAreFramed)
 
 TEST(Backup, BareProjectFilesImportAsTheyAre)
 {
-    std::string bare = read_text(fixture_path("v3-project.json"));
+    std::string bare = read_text(import_fixture_path("v3-project.json"));
     auto read = read_backup(bare, sequence_ids());
     ASSERT_TRUE(read) << read.error();
     auto direct = import_project_json(json::parse(bare), sequence_ids());
     ASSERT_TRUE(direct);
     EXPECT_EQ(read->project, direct->project);
 
-    auto legacy = read_backup(read_text(fixture_path("v2-no-board-tree.json")), sequence_ids());
+    auto legacy = read_backup(read_text(import_fixture_path("v2-no-board-tree.json")), sequence_ids());
     ASSERT_TRUE(legacy) << legacy.error();
     EXPECT_EQ(legacy->project.id, "new-4");
     EXPECT_EQ(legacy->report.size(), 2u);
@@ -262,13 +254,13 @@ TEST(Backup, DeveloperCommands)
     std::filesystem::create_directories(dir);
     std::string out = (dir / "backup.json").string();
 
-    DevRun written = run_dev("backup-write " + fixture_path("v3-project.json") + " " + out);
+    DevRun written = run_dev("backup-write " + import_fixture_path("v3-project.json") + " " + out);
     EXPECT_EQ(written.status, 0);
     DevRun read = run_dev("backup-read " + out);
     EXPECT_EQ(read.status, 0);
     EXPECT_EQ(read.out, "ok 3b0c4a52-7d6e-4f43-9a51-2c8e1f0d9b77\n");
 
-    DevRun imported = run_dev("import " + fixture_path("v2-novel.json"));
+    DevRun imported = run_dev("import " + import_fixture_path("v2-novel.json"));
     EXPECT_EQ(imported.status, 0);
     ASSERT_EQ(imported.out.substr(0, 3), "ok ");
     EXPECT_EQ(imported.out.substr(39), "\nnote " + std::string(REPORT_CLOUD_OMITTED) + "\nnote "

@@ -2,11 +2,10 @@
 
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 using namespace mirefold::core;
@@ -14,11 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-json read_fixture(const std::string& name)
-{
-    std::ifstream in(std::string(MIREFOLD_FIXTURES_DIR) + "/import/" + name, std::ios::binary);
-    return json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-}
+using mirefold::core::testing::read_import_fixture;
 
 IdGenerator sequence_ids(std::string prefix = "new-")
 {
@@ -39,8 +34,8 @@ json nested_arrays(int depth)
 
 TEST(Import, DispatchesOnTheVersionNumberOnly)
 {
-    json v3 = read_fixture("v3-project.json");
-    json v2 = read_fixture("v2-no-board-tree.json");
+    json v3 = read_import_fixture("v3-project.json");
+    json v2 = read_import_fixture("v2-no-board-tree.json");
     auto with_version = [](json document, json version) {
         document["version"] = std::move(version);
         return document;
@@ -93,7 +88,7 @@ TEST(Import, DispatchesOnTheVersionNumberOnly)
 
 TEST(Import, VersionThreeKeepsItsIdAndHasNoReport)
 {
-    json document = read_fixture("v3-project.json");
+    json document = read_import_fixture("v3-project.json");
     int calls = 0;
     auto outcome = import_project_json(document, [&] { return "x" + std::to_string(++calls); });
     ASSERT_TRUE(outcome) << outcome.error();
@@ -105,7 +100,7 @@ TEST(Import, VersionThreeKeepsItsIdAndHasNoReport)
 
 TEST(Import, VersionThreeErrorsPassUnchanged)
 {
-    json document = read_fixture("v3-project.json");
+    json document = read_import_fixture("v3-project.json");
     document["whiteboards"][0]["nodes"][1]["id"] = "cd-1";
     auto outcome = import_project_json(document, sequence_ids());
     ASSERT_FALSE(outcome);
@@ -114,7 +109,7 @@ TEST(Import, VersionThreeErrorsPassUnchanged)
 
 TEST(Import, VersionTwoConvertsToAValidProjectWithAFreshId)
 {
-    json legacy = read_fixture("v2-novel.json");
+    json legacy = read_import_fixture("v2-novel.json");
     std::set<std::string, std::less<>> legacy_ids;
     collect_legacy_ids(legacy, legacy_ids);
     // The first candidate is a legacy id and must be passed over.
@@ -148,7 +143,7 @@ TEST(Import, VersionTwoConvertsToAValidProjectWithAFreshId)
 
 TEST(Import, VersionTwoWithoutBoardTreeGetsOneReferencePerBoard)
 {
-    auto outcome = import_project_json(read_fixture("v2-no-board-tree.json"), sequence_ids());
+    auto outcome = import_project_json(read_import_fixture("v2-no-board-tree.json"), sequence_ids());
     ASSERT_TRUE(outcome) << outcome.error();
     json written = project_to_json(outcome->project);
     EXPECT_EQ(written["wbFolderTree"]["id"], "new-1");
@@ -161,7 +156,7 @@ TEST(Import, VersionTwoWithoutBoardTreeGetsOneReferencePerBoard)
 TEST(Import, ConvertedDocumentsAreJudgedByTheVersionThreeRules)
 {
     auto snapshots = [](int count) {
-        json legacy = read_fixture("v2-no-board-tree.json");
+        json legacy = read_import_fixture("v2-no-board-tree.json");
         json& versions = legacy["tree"]["children"][1]["versions"];
         versions = json::array();
         for (int i = 0; i < count; ++i)
@@ -169,13 +164,13 @@ TEST(Import, ConvertedDocumentsAreJudgedByTheVersionThreeRules)
                 { "blocks", json::array() } });
         return legacy;
     };
-    json unnamed_block = read_fixture("v2-no-board-tree.json");
+    json unnamed_block = read_import_fixture("v2-no-board-tree.json");
     unnamed_block["tree"]["children"][0]["blocks"][0].erase("id");
-    json loose_edge = read_fixture("v2-novel.json");
+    json loose_edge = read_import_fixture("v2-novel.json");
     loose_edge["whiteboards"][0]["edges"][0]["to"] = "c-point";
-    json bad_time = read_fixture("v2-novel.json");
+    json bad_time = read_import_fixture("v2-novel.json");
     bad_time["contentModified"] = "2024-11-02";
-    json folder_as_file = read_fixture("v2-no-board-tree.json");
+    json folder_as_file = read_import_fixture("v2-no-board-tree.json");
     folder_as_file["tree"] = folder_as_file["tree"]["children"][0];
 
     struct Case {

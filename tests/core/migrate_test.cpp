@@ -1,20 +1,15 @@
 #include "core/migrate.hpp"
 
-#include <gtest/gtest.h>
+#include "test_files.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <gtest/gtest.h>
 
 using namespace mirefold::core;
 using nlohmann::json;
 
 namespace {
 
-json read_fixture(const std::string& name)
-{
-    std::ifstream in(std::string(MIREFOLD_FIXTURES_DIR) + "/import/" + name, std::ios::binary);
-    return json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-}
+using mirefold::core::testing::read_import_fixture;
 
 // Hands out "gen-1", "gen-2", ... and remembers how often it was asked.
 struct CountingGenerator {
@@ -45,7 +40,7 @@ json minimal_legacy()
 
 TEST(Migrate, KeepsLegacyIdsAndCopiesAnExistingBoardTree)
 {
-    json legacy = read_fixture("v2-novel.json");
+    json legacy = read_import_fixture("v2-novel.json");
     CountingGenerator gen;
     auto converted = convert_legacy_project(legacy, gen.function());
     ASSERT_TRUE(converted) << converted.error();
@@ -91,7 +86,7 @@ TEST(Migrate, KeepsLegacyIdsAndCopiesAnExistingBoardTree)
 
 TEST(Migrate, FillsDefaultsAndRebuildsAMissingBoardTree)
 {
-    json legacy = read_fixture("v2-no-board-tree.json");
+    json legacy = read_import_fixture("v2-no-board-tree.json");
     const json before = legacy;
     CountingGenerator gen;
     auto converted = convert_legacy_project(legacy, gen.function());

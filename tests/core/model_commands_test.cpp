@@ -1,12 +1,12 @@
 #include "core/json_parse.hpp"
 #include "core/load.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace mirefold::core {
@@ -40,14 +40,6 @@ void write_text(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(ModelCommands, GenerateLoadAndWriteRoundTrip)
 {
     const std::string gen = temp_path("gen.json");
@@ -61,7 +53,7 @@ TEST(ModelCommands, GenerateLoadAndWriteRoundTrip)
 
     DevRun written = run_dev("write " + gen);
     ASSERT_EQ(written.status, 0);
-    EXPECT_EQ(written.out, read_text(gen));
+    EXPECT_EQ(written.out, testing::read_text(gen));
     const std::string again = temp_path("again.json");
     write_text(again, written.out);
     EXPECT_EQ(run_dev("write " + again).out, written.out);
@@ -69,7 +61,7 @@ TEST(ModelCommands, GenerateLoadAndWriteRoundTrip)
     // The same seed gives the same project; the project holds the promised kinds of content.
     const std::string twin = temp_path("twin.json");
     ASSERT_EQ(run_dev("gen-project --words 20000 --seed 3 " + twin).status, 0);
-    EXPECT_EQ(read_text(twin), written.out);
+    EXPECT_EQ(testing::read_text(twin), written.out);
     for (const char* needle : { "\"tag\":\"h2\"", "\"tag\":\"blockquote\"", "data-note-id", "\"versions\":[{", "\"wbId\"", "\"tag\":\"table\"" })
         EXPECT_NE(written.out.find(needle), std::string::npos) << needle;
     for (auto const& path : { gen, again, twin })
