@@ -2,11 +2,11 @@
 
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "dev_run.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -225,31 +225,10 @@ TEST(Backup, BareProjectFilesImportAsTheyAre)
     EXPECT_EQ(legacy->report.size(), 2u);
 }
 
-namespace {
-
-struct DevRun {
-    int status;
-    std::string out;
-};
-
-DevRun run_dev(const std::string& arguments)
-{
-    std::string command = std::string(MIREFOLD_DEV_BIN) + " " + arguments + " 2>/dev/null";
-    DevRun run { -1, {} };
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
-}
-
-}
-
 TEST(Backup, DeveloperCommands)
 {
+    using mirefold::core::testing::DevRun;
+    using mirefold::core::testing::run_dev;
     auto dir = std::filesystem::temp_directory_path() / ("mirefold-backup-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string out = (dir / "backup.json").string();

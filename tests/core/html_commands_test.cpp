@@ -1,10 +1,10 @@
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
+#include "dev_run.hpp"
 #include "sample_project.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,16 +18,10 @@ std::string run_dev(const std::string& arguments, const std::string& input)
     {
         std::ofstream(path, std::ios::binary) << input;
     }
-    std::string command = std::string("'") + MIREFOLD_DEV_BIN + "' " + arguments + " < '" + path.string() + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0);
-    }
+    auto run = mirefold::core::testing::run_dev(arguments + " < '" + path.string() + "'");
+    EXPECT_EQ(run.status, 0);
     std::filesystem::remove(path);
-    return out;
+    return run.out;
 }
 
 std::string write_sample_project()

@@ -1,34 +1,19 @@
 #include "core/json_parse.hpp"
 #include "core/load.hpp"
+#include "dev_run.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mirefold::core {
 namespace {
 
-struct DevRun {
-    int status;
-    std::string out;
-};
-
-DevRun run_dev(const std::string& args)
-{
-    std::string command = std::string(MIREFOLD_DEV_BIN) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    int status = pclose(pipe);
-    return DevRun { WIFEXITED(status) ? WEXITSTATUS(status) : -1, out };
-}
+using testing::DevRun;
+using testing::run_dev;
 
 std::string temp_path(const std::string& name)
 {

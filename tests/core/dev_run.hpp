@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace mirefold::core::testing {
+
+struct DevRun {
+    int status;
+    std::string out;
+};
+
+// Runs mirefold-dev with `arguments` (shell text, so redirections work) and returns its exit code
+// (-1 when it did not exit normally) and its standard output; standard error is dropped.
+inline DevRun run_dev(const std::string& arguments)
+{
+    std::string command = "'" + std::string(MIREFOLD_DEV_BIN) + "' " + arguments + " 2>/dev/null";
+    DevRun run { -1, {} };
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}
