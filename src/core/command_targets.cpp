@@ -121,14 +121,6 @@ Folder* find_folder_in_node(ManuscriptNode& node, const std::string& id)
     return nullptr;
 }
 
-std::optional<std::size_t> position_block_str(const std::vector<Block>& blocks, const std::string& id)
-{
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i].id == id)
-            return i;
-    return std::nullopt;
-}
-
 void remove_whiteboards_in_set(std::vector<Whiteboard>& whiteboards, const std::vector<std::string>& ids)
 {
     erase_where(whiteboards, [&](const Whiteboard& w) { return std::find(ids.begin(), ids.end(), w.id) != ids.end(); });

@@ -57,8 +57,8 @@ Status run_kind(CommandContext& ctx, const ReplaceDocument& command)
 Status run_kind(CommandContext& ctx, const MergeBlocks& command)
 {
     File* file = MF_TRY(resolved_file(ctx, command.file_id));
-    auto removed = position_block_str(file->blocks, command.removed_block_id);
-    auto kept = position_block_str(file->blocks, command.kept_block_id);
+    auto removed = position_block(file->blocks, command.removed_block_id);
+    auto kept = position_block(file->blocks, command.kept_block_id);
     if (!removed || !kept || (*removed + 1 != *kept && *kept + 1 != *removed))
         return fail("merge requires two adjacent blocks in the same file");
     std::vector<Block> blocks = file->blocks;

@@ -31,7 +31,7 @@ Status add_note_at_block(CommandContext& ctx, const AddNote& command)
     File* file = MF_TRY(resolved_file(ctx, command.file_id));
     std::optional<std::size_t> position;
     if (command.anchor_block_id)
-        position = position_block_str(file->blocks, *command.anchor_block_id);
+        position = position_block(file->blocks, *command.anchor_block_id);
     if (!position)
         return fail("missing note anchor block");
     std::string id = MF_TRY(generate_id(ctx.ids));
