@@ -108,19 +108,6 @@ const Note* find_note(const std::optional<std::vector<Note>>& notes, const std::
     return nullptr;
 }
 
-Folder* find_folder_in_node(ManuscriptNode& node, const std::string& id)
-{
-    Folder* folder = std::get_if<Folder>(&node);
-    if (!folder)
-        return nullptr;
-    if (folder->id == id)
-        return folder;
-    for (ManuscriptNode& child : folder->children)
-        if (Folder* found = find_folder_in_node(child, id))
-            return found;
-    return nullptr;
-}
-
 void remove_whiteboards_in_set(std::vector<Whiteboard>& whiteboards, const std::vector<std::string>& ids)
 {
     erase_where(whiteboards, [&](const Whiteboard& w) { return std::find(ids.begin(), ids.end(), w.id) != ids.end(); });

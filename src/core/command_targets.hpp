@@ -39,7 +39,6 @@ std::vector<std::size_t> count_insertion_markers(const std::vector<Block>& block
 std::string fill_insertion_marker(const std::string& html, const std::string& note_id);
 
 const Note* find_note(const std::optional<std::vector<Note>>& notes, const std::string& id);
-Folder* find_folder_in_node(ManuscriptNode& node, const std::string& id);
 
 // Id rewriting of copied subtrees: an id the map holds becomes its copy's id, any other id stays.
 void apply_id_remap_to_subtree(ManuscriptNode& node, const std::string& timestamp, const IdRemap& map);
