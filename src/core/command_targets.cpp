@@ -7,12 +7,6 @@ namespace mirefold::core {
 
 namespace {
 
-template<class T, class Pred>
-void erase_where(std::vector<T>& list, Pred pred)
-{
-    std::erase_if(list, pred);
-}
-
 template<class Node>
 Status insert_at(std::vector<Node>& children, std::optional<std::int64_t> index, Node node)
 {
@@ -110,47 +104,47 @@ const Note* find_note(const std::optional<std::vector<Note>>& notes, const std::
 
 void remove_whiteboards_in_set(std::vector<Whiteboard>& whiteboards, const std::vector<std::string>& ids)
 {
-    erase_where(whiteboards, [&](const Whiteboard& w) { return std::find(ids.begin(), ids.end(), w.id) != ids.end(); });
+    std::erase_if(whiteboards, [&](const Whiteboard& w) { return std::find(ids.begin(), ids.end(), w.id) != ids.end(); });
 }
 
 void remove_whiteboard(std::vector<Whiteboard>& whiteboards, const std::string& id)
 {
-    erase_where(whiteboards, [&](const Whiteboard& w) { return w.id == id; });
+    std::erase_if(whiteboards, [&](const Whiteboard& w) { return w.id == id; });
 }
 
 void remove_card(std::vector<Card>& cards, const std::string& id)
 {
-    erase_where(cards, [&](const Card& c) { return c.id == id; });
+    std::erase_if(cards, [&](const Card& c) { return c.id == id; });
 }
 
 void remove_cards_in_set(std::vector<Card>& cards, const IdSet& ids)
 {
-    erase_where(cards, [&](const Card& c) { return ids.contains(c.id); });
+    std::erase_if(cards, [&](const Card& c) { return ids.contains(c.id); });
 }
 
 void remove_edges_of_card(std::vector<Edge>& edges, const std::string& id)
 {
-    erase_where(edges, [&](const Edge& e) { return e.id == id || e.from == id || e.to == id; });
+    std::erase_if(edges, [&](const Edge& e) { return e.id == id || e.from == id || e.to == id; });
 }
 
 void remove_edges_touching_set(std::vector<Edge>& edges, const IdSet& ids)
 {
-    erase_where(edges, [&](const Edge& e) { return ids.contains(e.from) || ids.contains(e.to); });
+    std::erase_if(edges, [&](const Edge& e) { return ids.contains(e.from) || ids.contains(e.to); });
 }
 
 void remove_links_touching_set(std::vector<Link>& links, const IdSet& ids)
 {
-    erase_where(links, [&](const Link& l) { return ids.contains(l.from.id) || ids.contains(l.to.id); });
+    std::erase_if(links, [&](const Link& l) { return ids.contains(l.from.id) || ids.contains(l.to.id); });
 }
 
 void remove_link(std::vector<Link>& links, const std::string& id)
 {
-    erase_where(links, [&](const Link& l) { return l.id == id; });
+    std::erase_if(links, [&](const Link& l) { return l.id == id; });
 }
 
 void remove_snapshot(std::vector<Snapshot>& versions, const std::string& id)
 {
-    erase_where(versions, [&](const Snapshot& s) { return s.id == id; });
+    std::erase_if(versions, [&](const Snapshot& s) { return s.id == id; });
 }
 
 }
