@@ -7,14 +7,6 @@ namespace {
 
 constexpr double PASTE_OFFSET = 20.0;
 
-Card* find_card_in(Whiteboard& board, const std::string& id)
-{
-    for (Card& card : board.nodes)
-        if (card.id == id)
-            return &card;
-    return nullptr;
-}
-
 }
 
 Result<Whiteboard*> resolved_whiteboard(CommandContext& ctx, const std::string& board_id)
@@ -99,7 +91,7 @@ Status run_kind(CommandContext& ctx, const UpdateCard& command)
 {
     IdEntry entry = MF_TRY(resolve_command_target(ctx.index, command.card_id, { EntityKind::Card }));
     Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, *entry.owner_id) : nullptr;
-    Card* card = board ? find_card_in(*board, command.card_id) : nullptr;
+    Card* card = board ? find_card(board->nodes, command.card_id) : nullptr;
     if (!card)
         return fail(missing_target_error(command.card_id));
     if (command.type)
@@ -133,10 +125,8 @@ Status run_kind(CommandContext& ctx, const AddEdge& command)
 
 Status run_kind(CommandContext& ctx, const AddLink& command)
 {
-    std::string key = endpoint_pair_key(command.from, command.to);
-    for (const Link& link : ctx.project.links)
-        if (endpoint_pair_key(link.from, link.to) == key)
-            return {};
+    if (any_link_with_pair_key(ctx.project.links, endpoint_pair_key(command.from, command.to)))
+        return {};
     std::string id = MF_TRY(generate_id(ctx.ids));
     ctx.project.links.push_back(Link { std::move(id), command.from, command.to, command.label.value_or(""), std::nullopt });
     return {};

@@ -76,12 +76,7 @@ Status run_kind(CommandContext& ctx, const CreateSnapshot& command)
 Status run_kind(CommandContext& ctx, const RestoreSnapshot& command)
 {
     File* file = MF_TRY(resolved_file(ctx, command.file_id));
-    const Snapshot* snapshot = nullptr;
-    for (const Snapshot& s : file->versions)
-        if (s.id == command.snapshot_id) {
-            snapshot = &s;
-            break;
-        }
+    const Snapshot* snapshot = find_snapshot(file->versions, command.snapshot_id);
     if (!snapshot)
         return fail("snapshot does not belong to this file");
     std::vector<Block> blocks = snapshot->blocks;

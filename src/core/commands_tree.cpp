@@ -377,13 +377,11 @@ Status run_kind(CommandContext& ctx, const Rename& command)
     }
     default: {
         Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, *entry.owner_id) : nullptr;
-        if (board)
-            for (Card& card : board->nodes)
-                if (card.id == id) {
-                    card.title = command.title;
-                    return {};
-                }
-        return fail(missing_target_error(id));
+        Card* card = board ? find_card(board->nodes, id) : nullptr;
+        if (!card)
+            return fail(missing_target_error(id));
+        card->title = command.title;
+        return {};
     }
     }
 }
