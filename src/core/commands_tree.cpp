@@ -12,16 +12,6 @@ bool is_manuscript_kind(EntityKind kind)
     return kind == EntityKind::Folder || kind == EntityKind::File;
 }
 
-std::string node_id(const ManuscriptNode& node)
-{
-    return std::visit([](const auto& n) { return n.id; }, node);
-}
-
-std::string node_id(const BoardNode& node)
-{
-    return std::visit([](const auto& n) { return n.id; }, node);
-}
-
 Result<std::vector<ManuscriptNode>*> folder_children(Project& project, const std::string& folder_id)
 {
     Folder* folder = find_folder_node_mut(project.tree, folder_id);

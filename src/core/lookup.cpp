@@ -20,7 +20,7 @@ template<class FolderT, class NodeT>
 NodeT* find_node_below_impl(FolderT& folder, const std::string& id)
 {
     for (auto& child : folder.children) {
-        if (std::visit([&](auto& n) { return n.id == id; }, child))
+        if (node_id(child) == id)
             return &child;
         if (auto* sub = std::get_if<Folder>(&child))
             if (auto* found = find_node_below_impl<FolderT, NodeT>(*sub, id))
@@ -33,7 +33,7 @@ template<class FolderT, class NodeT>
 NodeT* find_board_node_impl(FolderT& folder, const std::string& id)
 {
     for (auto& child : folder.children) {
-        if (std::visit([&](auto& n) { return n.id == id; }, child))
+        if (node_id(child) == id)
             return &child;
         if (auto* sub = std::get_if<BoardFolder>(&child))
             if (auto* found = find_board_node_impl<FolderT, NodeT>(*sub, id))

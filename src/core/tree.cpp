@@ -17,16 +17,6 @@ FileT* find_file_in(std::string_view id, Node& node)
     return nullptr;
 }
 
-std::string_view node_id(const ManuscriptNode& node)
-{
-    return std::visit([](auto const& n) -> std::string_view { return n.id; }, node);
-}
-
-std::string_view node_id(const BoardNode& node)
-{
-    return std::visit([](auto const& n) -> std::string_view { return n.id; }, node);
-}
-
 template<class T>
 std::optional<std::size_t> position_of(const std::vector<T>& items, std::string_view id)
 {
@@ -36,6 +26,16 @@ std::optional<std::size_t> position_of(const std::vector<T>& items, std::string_
     return std::nullopt;
 }
 
+}
+
+const std::string& node_id(const ManuscriptNode& node)
+{
+    return std::visit([](auto const& n) -> const std::string& { return n.id; }, node);
+}
+
+const std::string& node_id(const BoardNode& node)
+{
+    return std::visit([](auto const& n) -> const std::string& { return n.id; }, node);
 }
 
 const File* find_file_node(std::string_view id, const ManuscriptNode& node)

@@ -14,6 +14,10 @@ namespace mirefold::core {
 // Lookups by id in the project trees and lists. Ids compare byte for byte. Tree searches start at
 // one entry (callers walk a root's children in order) and go depth first.
 
+// The id of a tree entry, whichever of its two kinds it holds.
+const std::string& node_id(const ManuscriptNode& node);
+const std::string& node_id(const BoardNode& node);
+
 // The File with the id at or below the node; folders' own ids are never compared.
 const File* find_file_node(std::string_view id, const ManuscriptNode& node);
 File* find_file_node_mut(std::string_view id, ManuscriptNode& node);
