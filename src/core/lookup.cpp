@@ -1,5 +1,7 @@
 #include "core/lookup.hpp"
 
+#include <type_traits>
+
 namespace mirefold::core {
 
 namespace {
@@ -16,27 +18,15 @@ auto find_folder_impl(FolderT& start, const std::string& id) -> FolderT*
     return nullptr;
 }
 
+// Serves both trees: FolderT is Folder or BoardFolder (const or not), NodeT its child variant.
 template<class FolderT, class NodeT>
-NodeT* find_node_below_impl(FolderT& folder, const std::string& id)
+NodeT* find_child_below(FolderT& folder, const std::string& id)
 {
     for (auto& child : folder.children) {
         if (node_id(child) == id)
             return &child;
-        if (auto* sub = std::get_if<Folder>(&child))
-            if (auto* found = find_node_below_impl<FolderT, NodeT>(*sub, id))
-                return found;
-    }
-    return nullptr;
-}
-
-template<class FolderT, class NodeT>
-NodeT* find_board_node_impl(FolderT& folder, const std::string& id)
-{
-    for (auto& child : folder.children) {
-        if (node_id(child) == id)
-            return &child;
-        if (auto* sub = std::get_if<BoardFolder>(&child))
-            if (auto* found = find_board_node_impl<FolderT, NodeT>(*sub, id))
+        if (auto* sub = std::get_if<std::remove_const_t<FolderT>>(&child))
+            if (auto* found = find_child_below<FolderT, NodeT>(*sub, id))
                 return found;
     }
     return nullptr;
@@ -73,12 +63,12 @@ Folder* find_folder_node_mut(Folder& start, const std::string& id)
 
 const ManuscriptNode* find_node_below(const Folder& folder, const std::string& id)
 {
-    return find_node_below_impl<const Folder, const ManuscriptNode>(folder, id);
+    return find_child_below<const Folder, const ManuscriptNode>(folder, id);
 }
 
 ManuscriptNode* find_node_below_mut(Folder& folder, const std::string& id)
 {
-    return find_node_below_impl<Folder, ManuscriptNode>(folder, id);
+    return find_child_below<Folder, ManuscriptNode>(folder, id);
 }
 
 const File* find_file_from_root(const Project& project, const std::string& id)
@@ -99,12 +89,12 @@ File* find_file_from_root_mut(Project& project, const std::string& id)
 
 const BoardNode* find_board_node(const BoardFolder& folder, const std::string& id)
 {
-    return find_board_node_impl<const BoardFolder, const BoardNode>(folder, id);
+    return find_child_below<const BoardFolder, const BoardNode>(folder, id);
 }
 
 BoardNode* find_board_node_mut(BoardFolder& folder, const std::string& id)
 {
-    return find_board_node_impl<BoardFolder, BoardNode>(folder, id);
+    return find_child_below<BoardFolder, BoardNode>(folder, id);
 }
 
 BoardFolder* find_board_folder_from_root(Project& project, const std::string& id)
