@@ -34,7 +34,7 @@ Result<ImportOutcome> import_project_json(const json& document, const IdGenerato
         return fail(std::string(UNSUPPORTED_VERSION));
     double number = version->get<double>();
     if (number == 3) {
-        Project project = MF_TRY(load_current_project(document));
+        Project project = MF_TRY(load_project_within_limits(document));
         return ImportOutcome { std::move(project), {} };
     }
     if (number == 2)

@@ -118,6 +118,11 @@ bool backup_has_unknown_keys(const std::vector<std::string>& keys)
 Result<Project> load_current_project(const Json& value)
 {
     MF_TRY_STATUS(check_json_input_limits(value));
+    return load_project_within_limits(value);
+}
+
+Result<Project> load_project_within_limits(const Json& value)
+{
     // The reader copies what it keeps, so the caller's value serves directly as the deep copy.
     Project project = MF_TRY(project_from_json_ref(value));
     if (auto error = validation_error_of(project))

@@ -23,6 +23,9 @@ inline constexpr std::size_t MAX_JSON_COMPACT_BYTES = 16777216;
 // validation; the first failure's text is returned. The value is not changed.
 [[nodiscard]] Result<Project> load_current_project(const Json& value);
 
+// The reader and validation alone, for a value that has passed check_json_input_limits already.
+[[nodiscard]] Result<Project> load_project_within_limits(const Json& value);
+
 // Depth at most 100 (root at 0), at most 500,000 values, no key "__proto__", "prototype" or
 // "constructor", compact form at most 16 MiB.
 [[nodiscard]] Status check_json_input_limits(const Json& value);
