@@ -28,9 +28,7 @@ Status replace_file_blocks(Project& project, const std::string& file_id, std::ve
     for (const Block& block : blocks)
         kept.insert(block.id);
     IdSet removed;
-    for (const Block& block : file->blocks)
-        if (!kept.contains(block.id))
-            removed.insert(block.id);
+    collect_removed_block_ids(file->blocks, kept, removed);
     file->blocks = std::move(blocks);
     file->modified = timestamp;
     remove_links_touching_set(project.links, removed);
