@@ -76,11 +76,7 @@ ReplacementPlan plan_scope_replacement(const Project& project, std::string_view 
         if (change.count == 0)
             continue;
         change.before_text = file_plain_text(*file);
-        for (std::size_t i = 0; i < change.blocks.size(); ++i) {
-            if (i > 0)
-                change.after_text += '\n';
-            change.after_text += html_to_plain_text(change.blocks[i].html);
-        }
+        change.after_text = blocks_plain_text(change.blocks);
         plan.total += change.count;
         plan.files.push_back(std::move(change));
     }

@@ -212,15 +212,20 @@ std::uint64_t manuscript_word_count(const Project& project)
     return total;
 }
 
-std::string file_plain_text(const File& file)
+std::string blocks_plain_text(const std::vector<Block>& blocks)
 {
     std::string out;
-    for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0)
             out += '\n';
-        out += html_to_plain_text(file.blocks[i].html);
+        out += html_to_plain_text(blocks[i].html);
     }
     return out;
+}
+
+std::string file_plain_text(const File& file)
+{
+    return blocks_plain_text(file.blocks);
 }
 
 std::int64_t net_word_change(const Project& before, const Project& after)

@@ -32,6 +32,9 @@ std::string html_to_plain_text(std::string_view html);
 std::uint64_t count_words(std::string_view text);
 
 std::uint64_t manuscript_word_count(const Project& project);
+
+// The plain texts of the blocks joined by "\n".
+std::string blocks_plain_text(const std::vector<Block>& blocks);
 std::string file_plain_text(const File& file);
 
 // Words added minus words removed between two states of one project; only blocks whose html is
