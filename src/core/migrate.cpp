@@ -53,16 +53,6 @@ bool is_text(const json* value, std::string_view text)
     return value && value->is_string() && value->get_ref<const std::string&>() == text;
 }
 
-bool valid_candidate(std::string_view id)
-{
-    if (id.empty() || id.size() > 128)
-        return false;
-    return std::ranges::all_of(id, [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-            || c == '-';
-    });
-}
-
 Status check_word_count(const json& snapshot)
 {
     const json* words = member(snapshot, "words");
@@ -225,7 +215,7 @@ Result<std::string> next_migration_id(MigrationIds& ids)
 {
     for (int attempt = 0; attempt < MAX_ID_CANDIDATES; ++attempt) {
         std::string candidate = ids.generator ? ids.generator() : std::string();
-        if (!valid_candidate(candidate))
+        if (!is_valid_id(candidate))
             return fail("invalid migration ID generator");
         if (ids.in_use.insert(candidate).second)
             return candidate;
