@@ -1,6 +1,7 @@
 #include "core/sanitize.hpp"
 
 #include "core/block_html.hpp"
+#include "core/ids.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 
@@ -34,16 +35,6 @@ std::string ascii_lower(std::string_view s)
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool valid_note_id(std::string_view v)
-{
-    if (v.empty() || v.size() > 128)
-        return false;
-    for (char c : v)
-        if (!(is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-'))
-            return false;
-    return true;
-}
-
 bool valid_span(std::string_view v)
 {
     if (v.empty() || v.size() > 2 || !is_ascii_digit(v[0]) || (v.size() == 2 && !is_ascii_digit(v[1])))
@@ -63,7 +54,7 @@ bool valid_list_number(std::string_view v)
     return true;
 }
 
-void copy_if(const HtmlElement& source, HtmlElement& target, std::string_view name, bool (*accept)(std::string_view))
+void copy_attribute_if(const HtmlElement& source, HtmlElement& target, std::string_view name, bool (*accept)(std::string_view))
 {
     auto value = find_attribute_value(source, name);
     if (value && accept(*value))
@@ -77,17 +68,17 @@ void add_allowed_attributes(const HtmlElement& source, HtmlElement& target)
         if (auto style = find_attribute_value(source, "style"))
             set_attribute_value(target, "style", format_block_style(parse_style_declarations(*style)));
     } else if (name == "sup") {
-        copy_if(source, target, "data-note-id", valid_note_id);
+        copy_attribute_if(source, target, "data-note-id", is_valid_id);
     } else if (name == "td" || name == "th") {
-        copy_if(source, target, "colspan", valid_span);
-        copy_if(source, target, "rowspan", valid_span);
+        copy_attribute_if(source, target, "colspan", valid_span);
+        copy_attribute_if(source, target, "rowspan", valid_span);
     } else if (name == "ol") {
-        copy_if(source, target, "start", valid_list_number);
+        copy_attribute_if(source, target, "start", valid_list_number);
     } else if (name == "li") {
-        copy_if(source, target, "value", valid_list_number);
+        copy_attribute_if(source, target, "value", valid_list_number);
     } else if (name == "a") {
-        copy_if(source, target, "href", [](std::string_view v) { return safe_link_href(v).has_value(); });
-        copy_if(source, target, "title", [](std::string_view v) { return !v.empty(); });
+        copy_attribute_if(source, target, "href", [](std::string_view v) { return safe_link_href(v).has_value(); });
+        copy_attribute_if(source, target, "title", [](std::string_view v) { return !v.empty(); });
     }
 }
 
