@@ -11,11 +11,6 @@ namespace mirefold::core {
 
 namespace {
 
-bool is_id_byte(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
 {
@@ -83,12 +78,17 @@ unsigned days_in_month(std::int64_t year, unsigned month)
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
+bool is_id_char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
 bool is_valid_id(std::string_view id)
 {
     if (id.empty() || id.size() > 128)
         return false;
-    for (unsigned char c : id)
-        if (!is_id_byte(c))
+    for (char c : id)
+        if (!is_id_char(c))
             return false;
     return true;
 }

@@ -15,6 +15,9 @@ namespace mirefold::core {
 
 using IdGenerator = std::function<std::string()>;
 
+// One of A-Z, a-z, 0-9, "_" and "-".
+bool is_id_char(char c);
+
 // 1 to 128 bytes of A-Z, a-z, 0-9, "_" and "-".
 bool is_valid_id(std::string_view id);
 

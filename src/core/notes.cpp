@@ -1,6 +1,7 @@
 #include "core/notes.hpp"
 
 #include "core/block_html.hpp"
+#include "core/ids.hpp"
 
 #include <array>
 #include <string_view>
@@ -24,7 +25,7 @@ bool is_id_run(std::string_view value)
     if (value.empty())
         return false;
     for (char c : value)
-        if (!(is_alpha(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!is_id_char(c))
             return false;
     return true;
 }
@@ -208,11 +209,6 @@ std::vector<NoteAnchor> note_anchor_ids(const std::vector<Block>& blocks)
 namespace {
 
 constexpr std::string_view ANCHOR_ATTRIBUTE = "data-note-id=";
-
-bool is_id_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
