@@ -28,15 +28,6 @@ constexpr KeptStore KEPT_STORES[] = {
     { "continuityPreferences", LEGACY_MEMORY_DATABASE },
 };
 
-// Decoding gives U+FFFD for malformed bytes as well as for a real U+FFFD, so tell them apart by
-// the bytes.
-bool next_is_valid(std::string_view text, std::size_t& pos, char32_t& cp)
-{
-    std::size_t start = pos;
-    cp = core::decode_utf8(text, pos);
-    return cp != 0xFFFD || text.substr(start, pos - start) == "\xEF\xBF\xBD";
-}
-
 std::vector<char16_t> utf16_units(std::string_view bytes, bool little_endian)
 {
     std::vector<char16_t> units;
@@ -65,14 +56,9 @@ std::string path_text(const std::filesystem::path& path)
     std::string text;
     text.reserve(raw.size());
     std::size_t pos = 0;
-    while (pos < raw.size()) {
-        char32_t cp = 0;
-        std::size_t start = pos;
-        if (next_is_valid(raw, pos, cp))
-            text.append(raw, start, pos - start);
-        else
-            core::append_utf8(text, 0xFFFD);
-    }
+    // Each malformed byte decodes as U+FFFD, and a valid character encodes back to its own bytes.
+    while (pos < raw.size())
+        core::append_utf8(text, core::decode_utf8(raw, pos));
     return text;
 }
 
