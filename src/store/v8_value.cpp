@@ -56,11 +56,7 @@ Result<std::uint64_t> read_value_varint(StoredValueReader& reader)
 
 Result<double> read_double(StoredValueReader& reader)
 {
-    auto bytes = MF_TRY(take_value_bytes(reader, 8));
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(read_legacy_little_endian(MF_TRY(take_value_bytes(reader, 8))));
 }
 
 std::string date_text(double millis)
