@@ -40,6 +40,16 @@ std::vector<char16_t> utf16_units(std::string_view bytes, bool little_endian)
     return units;
 }
 
+template<class Row>
+IdSet ids_of(std::vector<Row> rows)
+{
+    IdSet ids;
+    ids.reserve(rows.size());
+    for (auto& row : rows)
+        ids.insert(std::move(row.id));
+    return ids;
+}
+
 }
 
 platform::IoResult<FolderListing> open_folder_listing(const std::filesystem::path& folder)
@@ -160,23 +170,8 @@ std::optional<std::vector<std::uint64_t>> legacy_blob_entry_insert(LegacyBlobEnt
     return std::exchange(it->second, std::move(blob_numbers));
 }
 
-IdSet legacy_project_ids(std::vector<ProjectSummary> projects)
-{
-    IdSet ids;
-    ids.reserve(projects.size());
-    for (auto& project : projects)
-        ids.insert(std::move(project.id));
-    return ids;
-}
-
-IdSet legacy_recovery_copy_keys(std::vector<RecoveryCopy> copies)
-{
-    IdSet ids;
-    ids.reserve(copies.size());
-    for (auto& copy : copies)
-        ids.insert(std::move(copy.id));
-    return ids;
-}
+IdSet legacy_project_ids(std::vector<ProjectSummary> projects) { return ids_of(std::move(projects)); }
+IdSet legacy_recovery_copy_keys(std::vector<RecoveryCopy> copies) { return ids_of(std::move(copies)); }
 
 std::map<std::string, std::string>& local_storage_origin_entry(LocalStorageOrigins& origins, std::string origin)
 {
