@@ -32,12 +32,8 @@ struct ImportRun {
 std::uint64_t stored_revision(const Json& value)
 {
     if (value.is_object())
-        if (auto found = value.find("revision"); found != value.end()) {
-            if (found->is_number_unsigned())
-                return found->get<std::uint64_t>();
-            if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
-                return static_cast<std::uint64_t>(found->get<std::int64_t>());
-        }
+        if (auto found = value.find("revision"); found != value.end())
+            return revision_from_json(*found).value_or(1);
     return 1;
 }
 
