@@ -11,8 +11,6 @@ namespace mirefold::store {
 
 namespace {
 
-constexpr std::string_view INDEXEDDB_SUFFIX = ".indexeddb.leveldb";
-
 struct KeptStore {
     std::string_view store;
     std::string_view database;
