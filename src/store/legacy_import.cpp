@@ -92,7 +92,7 @@ LibraryStatus import_settings(ImportRun& run, const LegacyRecords& record)
         if (text == "active") {
             if (stored->is_string() && !run.active)
                 run.active = stored->get<std::string>();
-        } else if (text.size() >= PROGRESS_ID_PREFIX.size() && text.starts_with(PROGRESS_ID_PREFIX)) {
+        } else if (text.starts_with(PROGRESS_ID_PREFIX)) {
             auto progress = progress_from_json_value(*stored);
             if (!progress)
                 continue;
@@ -130,7 +130,7 @@ std::optional<Json> parse_json_value(std::string_view text)
 LibraryStatus import_local_storage(ImportRun& run, const LegacyRecords& record)
 {
     for (const auto& [key, text] : record.local_storage) {
-        if (key.size() >= LAYOUT_KEY_PREFIX.size() && key.starts_with(LAYOUT_KEY_PREFIX)) {
+        if (key.starts_with(LAYOUT_KEY_PREFIX)) {
             std::string project_id = key.substr(LAYOUT_KEY_PREFIX.size());
             if (read_layout(run.library, project_id))
                 continue;
