@@ -54,9 +54,7 @@ LibraryStatus write_project_file(const std::filesystem::path& root, const core::
     if (!text)
         return library_fail(text.error());
     auto path = MF_TRY(project_file_path(root, project.id));
-    if (auto written = write_file_atomic(path, *text); !written)
-        return std::unexpected(library_io_error(written.error()));
-    return {};
+    return write_library_file(path, *text);
 }
 
 LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
