@@ -5,15 +5,14 @@
 
 namespace mirefold::core {
 
-namespace {
-
 std::string without_exception_tag(std::string text)
 {
-    // The library's messages start with an identifier in brackets that says nothing to a reader.
     if (auto close = text.find("] "); text.starts_with("[json.exception") && close != std::string::npos)
         text.erase(0, close + 2);
     return text;
 }
+
+namespace {
 
 // Builds the value as the library's own DOM parser would, but stops at the first container that
 // would nest deeper than allowed, and notes objects that repeat a key.

@@ -42,6 +42,10 @@ struct BoundedJson {
 // The error is the parser's message.
 [[nodiscard]] Result<Json> parse_json_text(std::string_view text);
 
+// A message of the JSON library without the identifier in brackets it starts with, which says
+// nothing to a reader.
+std::string without_exception_tag(std::string text);
+
 // Compact JSON text of a value (members in key order, no whitespace). Never throws: bytes that
 // are not UTF-8 are replaced.
 std::string to_compact_json(const Json& value);

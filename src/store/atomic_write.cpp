@@ -36,4 +36,11 @@ platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::s
     return {};
 }
 
+LibraryStatus write_library_file(const std::filesystem::path& target, std::string_view bytes)
+{
+    if (auto written = write_file_atomic(target, bytes); !written)
+        return std::unexpected(library_io_error(written.error()));
+    return {};
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fs.hpp"
+#include "store/library_error.hpp"
 
 #include <filesystem>
 #include <string>
@@ -15,6 +16,9 @@ inline constexpr std::string_view TEMP_PREFIX = "tmp-";
 // and the file is renamed over the target; the folder is flushed after. Missing folders are
 // created; the temporary file is removed on failure. Every file the program writes goes here.
 [[nodiscard]] platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// The same for a file of the library, its failure given as the store's I/O error.
+[[nodiscard]] LibraryStatus write_library_file(const std::filesystem::path& target, std::string_view bytes);
 
 // "tmp-" followed by the 32 lower-case hex digits of a random version-4 UUID.
 std::string temporary_file_name();

@@ -26,14 +26,6 @@ struct KeyPrefix {
     std::size_t length = 0;
 };
 
-std::uint64_t little_endian(std::string_view bytes)
-{
-    std::uint64_t v = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;)
-        v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-    return v;
-}
-
 std::optional<KeyPrefix> split_prefix(std::string_view key)
 {
     if (key.empty())
@@ -45,8 +37,8 @@ std::optional<KeyPrefix> split_prefix(std::string_view key)
     std::size_t length = 1 + db_len + store_len + index_len;
     if (key.size() < length)
         return std::nullopt;
-    return KeyPrefix { little_endian(key.substr(1, db_len)), little_endian(key.substr(1 + db_len, store_len)),
-        little_endian(key.substr(1 + db_len + store_len, index_len)), length };
+    return KeyPrefix { read_legacy_little_endian(key.substr(1, db_len)), read_legacy_little_endian(key.substr(1 + db_len, store_len)),
+        read_legacy_little_endian(key.substr(1 + db_len + store_len, index_len)), length };
 }
 
 std::optional<std::string> read_text_with_length(std::string_view bytes, std::size_t& pos)
@@ -64,7 +56,7 @@ std::optional<double> read_key_double(std::string_view bytes, std::size_t& pos)
 {
     if (bytes.size() - pos < 8)
         return std::nullopt;
-    double x = std::bit_cast<double>(little_endian(bytes.substr(pos, 8)));
+    double x = std::bit_cast<double>(read_legacy_little_endian(bytes.substr(pos, 8)));
     pos += 8;
     return x;
 }

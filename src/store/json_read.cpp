@@ -7,20 +7,6 @@
 
 namespace mirefold::store {
 
-namespace {
-
-std::string without_exception_tag(std::string text)
-{
-    if (text.starts_with("[json.exception.")) {
-        auto end = text.find("] ");
-        if (end != std::string::npos)
-            text.erase(0, end + 2);
-    }
-    return text;
-}
-
-}
-
 bool StrictJson::has_repeated_key(const Json& object) const
 {
     return object.is_object() && repeated.contains(object.get_ptr<const Json::object_t*>());
@@ -42,7 +28,7 @@ Result<std::string> compact_json_text(const Json& value)
     try {
         return value.dump();
     } catch (const std::exception& ex) {
-        return fail(without_exception_tag(ex.what()));
+        return fail(core::without_exception_tag(ex.what()));
     }
 }
 

@@ -11,8 +11,6 @@ namespace mirefold::store {
 
 namespace {
 
-constexpr std::string_view INDEXEDDB_SUFFIX = ".indexeddb.leveldb";
-
 struct KeptStore {
     std::string_view store;
     std::string_view database;
@@ -28,15 +26,6 @@ constexpr KeptStore KEPT_STORES[] = {
     { "continuityPreferences", LEGACY_MEMORY_DATABASE },
 };
 
-// Decoding gives U+FFFD for malformed bytes as well as for a real U+FFFD, so tell them apart by
-// the bytes.
-bool next_is_valid(std::string_view text, std::size_t& pos, char32_t& cp)
-{
-    std::size_t start = pos;
-    cp = core::decode_utf8(text, pos);
-    return cp != 0xFFFD || text.substr(start, pos - start) == "\xEF\xBF\xBD";
-}
-
 std::vector<char16_t> utf16_units(std::string_view bytes, bool little_endian)
 {
     std::vector<char16_t> units;
@@ -47,6 +36,16 @@ std::vector<char16_t> utf16_units(std::string_view bytes, bool little_endian)
         units.push_back(little_endian ? static_cast<char16_t>(first | (second << 8)) : static_cast<char16_t>((first << 8) | second));
     }
     return units;
+}
+
+template<class Row>
+IdSet ids_of(std::vector<Row> rows)
+{
+    IdSet ids;
+    ids.reserve(rows.size());
+    for (auto& row : rows)
+        ids.insert(std::move(row.id));
+    return ids;
 }
 
 }
@@ -65,14 +64,9 @@ std::string path_text(const std::filesystem::path& path)
     std::string text;
     text.reserve(raw.size());
     std::size_t pos = 0;
-    while (pos < raw.size()) {
-        char32_t cp = 0;
-        std::size_t start = pos;
-        if (next_is_valid(raw, pos, cp))
-            text.append(raw, start, pos - start);
-        else
-            core::append_utf8(text, 0xFFFD);
-    }
+    // Each malformed byte decodes as U+FFFD, and a valid character encodes back to its own bytes.
+    while (pos < raw.size())
+        core::append_utf8(text, core::decode_utf8(raw, pos));
     return text;
 }
 
@@ -174,23 +168,8 @@ std::optional<std::vector<std::uint64_t>> legacy_blob_entry_insert(LegacyBlobEnt
     return std::exchange(it->second, std::move(blob_numbers));
 }
 
-IdSet legacy_project_ids(std::vector<ProjectSummary> projects)
-{
-    IdSet ids;
-    ids.reserve(projects.size());
-    for (auto& project : projects)
-        ids.insert(std::move(project.id));
-    return ids;
-}
-
-IdSet legacy_recovery_copy_keys(std::vector<RecoveryCopy> copies)
-{
-    IdSet ids;
-    ids.reserve(copies.size());
-    for (auto& copy : copies)
-        ids.insert(std::move(copy.id));
-    return ids;
-}
+IdSet legacy_project_ids(std::vector<ProjectSummary> projects) { return ids_of(std::move(projects)); }
+IdSet legacy_recovery_copy_keys(std::vector<RecoveryCopy> copies) { return ids_of(std::move(copies)); }
 
 std::map<std::string, std::string>& local_storage_origin_entry(LocalStorageOrigins& origins, std::string origin)
 {

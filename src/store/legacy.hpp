@@ -22,6 +22,9 @@ namespace mirefold::store {
 // their names, and they are read first.
 inline constexpr std::string_view LEGACY_APP_HOST = "mirefold.localhost";
 
+// The ending of every IndexedDB origin folder's name.
+inline constexpr std::string_view INDEXEDDB_SUFFIX = ".indexeddb.leveldb";
+
 inline constexpr std::string_view LEGACY_LIBRARY_DATABASE = "mirefold-library-v1";
 inline constexpr std::string_view LEGACY_MEMORY_DATABASE = "mirefold-assistant-memory";
 

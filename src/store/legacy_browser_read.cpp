@@ -12,7 +12,6 @@ namespace mirefold::store {
 
 namespace {
 
-constexpr std::string_view INDEXEDDB_SUFFIX = ".indexeddb.leveldb";
 constexpr std::string_view LOCAL_STORAGE_PREFIX = "mirefold-";
 
 bool is_plain_directory(const std::filesystem::path& path)

@@ -32,12 +32,8 @@ struct ImportRun {
 std::uint64_t stored_revision(const Json& value)
 {
     if (value.is_object())
-        if (auto found = value.find("revision"); found != value.end()) {
-            if (found->is_number_unsigned())
-                return found->get<std::uint64_t>();
-            if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
-                return static_cast<std::uint64_t>(found->get<std::int64_t>());
-        }
+        if (auto found = value.find("revision"); found != value.end())
+            return revision_from_json(*found).value_or(1);
     return 1;
 }
 
@@ -96,7 +92,7 @@ LibraryStatus import_settings(ImportRun& run, const LegacyRecords& record)
         if (text == "active") {
             if (stored->is_string() && !run.active)
                 run.active = stored->get<std::string>();
-        } else if (text.size() >= PROGRESS_ID_PREFIX.size() && text.starts_with(PROGRESS_ID_PREFIX)) {
+        } else if (text.starts_with(PROGRESS_ID_PREFIX)) {
             auto progress = progress_from_json_value(*stored);
             if (!progress)
                 continue;
@@ -134,7 +130,7 @@ std::optional<Json> parse_json_value(std::string_view text)
 LibraryStatus import_local_storage(ImportRun& run, const LegacyRecords& record)
 {
     for (const auto& [key, text] : record.local_storage) {
-        if (key.size() >= LAYOUT_KEY_PREFIX.size() && key.starts_with(LAYOUT_KEY_PREFIX)) {
+        if (key.starts_with(LAYOUT_KEY_PREFIX)) {
             std::string project_id = key.substr(LAYOUT_KEY_PREFIX.size());
             if (read_layout(run.library, project_id))
                 continue;

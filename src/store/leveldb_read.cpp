@@ -27,18 +27,12 @@ struct NamedFile {
 
 std::uint32_t read_u32(std::string_view bytes, std::size_t pos)
 {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[pos + static_cast<std::size_t>(i)]);
-    return v;
+    return static_cast<std::uint32_t>(read_legacy_little_endian(bytes.substr(pos, 4)));
 }
 
 std::uint64_t read_u64(std::string_view bytes, std::size_t pos)
 {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[pos + static_cast<std::size_t>(i)]);
-    return v;
+    return read_legacy_little_endian(bytes.substr(pos, 8));
 }
 
 std::optional<std::string_view> read_prefixed(std::string_view bytes, std::size_t& pos)
@@ -184,6 +178,14 @@ std::optional<std::uint64_t> read_legacy_varint(std::string_view bytes, std::siz
             return value;
     }
     return std::nullopt;
+}
+
+std::uint64_t read_legacy_little_endian(std::string_view bytes)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;)
+        v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+    return v;
 }
 
 std::vector<std::string> read_leveldb_log(std::string_view bytes)

@@ -23,6 +23,9 @@ inline constexpr std::size_t MAX_LEVELDB_FILE_BYTES = std::size_t { 512 } * 1024
 // tenth byte. `pos` moves past every byte looked at, also on failure.
 std::optional<std::uint64_t> read_legacy_varint(std::string_view bytes, std::size_t& pos);
 
+// The bytes (at most eight) as an unsigned little-endian number.
+std::uint64_t read_legacy_little_endian(std::string_view bytes);
+
 // Key bytes to value bytes for every key whose newest record is a put.
 using LevelDbRecords = std::unordered_map<std::string, std::string>;
 

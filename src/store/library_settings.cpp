@@ -226,9 +226,7 @@ LibraryStatus write_library_settings(const std::filesystem::path& root, const Li
     if (!text)
         return library_fail(text.error());
     MF_TRY_STATUS(keep_unreadable_settings_aside(root));
-    if (auto written = write_file_atomic(settings_path(root), *text); !written)
-        return std::unexpected(library_io_error(written.error()));
-    return {};
+    return write_library_file(settings_path(root), *text);
 }
 
 core::Progress project_progress(const LibraryStore& store, std::string_view project_id)

@@ -8,15 +8,6 @@ namespace mirefold::store {
 
 namespace {
 
-std::optional<std::uint64_t> listed_revision(const Json& value)
-{
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return std::nullopt;
-}
-
 ProjectSummary summary_of(std::string id, const LibraryResult<Json>& members)
 {
     ProjectSummary row { std::move(id), std::string(UNREADABLE_PROJECT_NAME), std::nullopt, 0 };
@@ -29,7 +20,7 @@ ProjectSummary summary_of(std::string id, const LibraryResult<Json>& members)
             row.content_modified = modified->get<std::string>();
     }
     if (auto revision = members->find("revision"); revision != members->end())
-        row.revision = listed_revision(*revision).value_or(0);
+        row.revision = revision_from_json(*revision).value_or(0);
     return row;
 }
 
@@ -42,6 +33,15 @@ bool listed_before(const ProjectSummary& a, const ProjectSummary& b)
     return a.name < b.name;
 }
 
+}
+
+std::optional<std::uint64_t> revision_from_json(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    return std::nullopt;
 }
 
 LibraryResult<std::filesystem::path> project_file_path(const std::filesystem::path& root, std::string_view project_id)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ inline constexpr std::string_view PROJECT_METADATA_UNREADABLE_TEXT = "Local reco
 // A stored project is at most 16 MiB of compact JSON; the cap leaves room for its wrapper and for
 // whitespace that another writer may have put in.
 inline constexpr std::size_t MAX_PROJECT_FILE_BYTES = 17 * 1024 * 1024;
+
+// A stored "revision" member read as a count: a non-negative integer, else nothing.
+std::optional<std::uint64_t> revision_from_json(const Json& value);
 
 // projects/<id>.json, or "Project not found." for an id that cannot name a file.
 [[nodiscard]] LibraryResult<std::filesystem::path> project_file_path(const std::filesystem::path& root, std::string_view project_id);

@@ -166,9 +166,7 @@ LibraryStatus write_recovery_copy_file(const LibraryStore& store, const Recovery
     auto text = recovery_copy_text(copy);
     if (!text)
         return library_fail(text.error());
-    if (auto written = write_file_atomic(copy_path(store, copy.id), *text); !written)
-        return std::unexpected(library_io_error(written.error()));
-    return {};
+    return write_library_file(copy_path(store, copy.id), *text);
 }
 
 LibraryResult<bool> import_recovery_copy(const LibraryStore& store, const RecoveryCopy& copy)

@@ -14,9 +14,7 @@ LibraryStatus write_json_file(const std::filesystem::path& path, const Json& val
     auto text = compact_json_text(value);
     if (!text)
         return library_fail(text.error());
-    if (auto written = write_file_atomic(path, *text); !written)
-        return std::unexpected(library_io_error(written.error()));
-    return {};
+    return write_library_file(path, *text);
 }
 
 }

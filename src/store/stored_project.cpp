@@ -18,13 +18,6 @@ std::unexpected<LibraryError> metadata_unreadable()
     return library_fail(std::string(PROJECT_METADATA_UNREADABLE_TEXT));
 }
 
-bool is_stored_revision(const Json& value)
-{
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() >= 1;
-    return value.is_number_integer() && value.get<std::int64_t>() >= 1;
-}
-
 }
 
 Status write_project_json(const core::Project& project, std::string& buffer)
@@ -54,9 +47,7 @@ LibraryStatus write_project_file(const std::filesystem::path& root, const core::
     if (!text)
         return library_fail(text.error());
     auto path = MF_TRY(project_file_path(root, project.id));
-    if (auto written = write_file_atomic(path, *text); !written)
-        return std::unexpected(library_io_error(written.error()));
-    return {};
+    return write_library_file(path, *text);
 }
 
 LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
@@ -66,13 +57,14 @@ LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std:
     auto project = core::load_current_project(project_member != members.end() ? *project_member : Json(nullptr));
     if (!project)
         return library_fail(store_error_to_string(project.error()));
-    auto revision = members.find("revision");
-    if (revision == members.end() || !is_stored_revision(*revision))
+    auto revision_member = members.find("revision");
+    auto revision = revision_member != members.end() ? revision_from_json(*revision_member) : std::nullopt;
+    if (!revision || *revision == 0)
         return metadata_unreadable();
     auto id = members.find("id");
     if (id == members.end() || !id->is_string() || id->get<std::string>() != project->id)
         return metadata_unreadable();
-    return StoredProject { std::move(*project), revision->get<std::uint64_t>() };
+    return StoredProject { std::move(*project), *revision };
 }
 
 LibraryResult<bool> store_imported_project(const LibraryStore& store, const core::Project& project, std::uint64_t revision)

@@ -56,11 +56,7 @@ Result<std::uint64_t> read_value_varint(StoredValueReader& reader)
 
 Result<double> read_double(StoredValueReader& reader)
 {
-    auto bytes = MF_TRY(take_value_bytes(reader, 8));
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(read_legacy_little_endian(MF_TRY(take_value_bytes(reader, 8))));
 }
 
 std::string date_text(double millis)
@@ -95,64 +91,71 @@ Result<Json> decode_string(StoredValueReader& reader, unsigned char tag)
     return Json(utf8_to_text_lossy(bytes));
 }
 
-Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
+// Claims the table slot that back references name the container by, before its contents take
+// the slots after it.
+std::size_t claim_slot(StoredValueReader& reader)
 {
-    std::size_t slot = reader.objects.size();
     reader.objects.emplace_back(nullptr);
-    Json object = Json::object();
-    while (MF_TRY(peek_value_tag(reader)) != 0x7B) {
+    return reader.objects.size() - 1;
+}
+
+Json remember(StoredValueReader& reader, std::size_t slot, Json value)
+{
+    if (reader.keep_objects)
+        reader.objects[slot] = value;
+    return value;
+}
+
+// Reads key and value pairs up to `end_tag`, hands each to `take`, then passes over the end tag and
+// the `counts` numbers after it.
+template<class Take>
+Status read_properties(StoredValueReader& reader, std::size_t depth, unsigned char end_tag, int counts, Take take)
+{
+    while (MF_TRY(peek_value_tag(reader)) != end_tag) {
         auto key = MF_TRY(decode_v8_value(reader, depth + 1));
         auto value = MF_TRY(decode_v8_value(reader, depth + 1));
-        object[key_text(std::move(key))] = std::move(value);
+        take(std::move(key), std::move(value));
     }
     (void)next_value_tag(reader);
-    MF_TRY(read_value_varint(reader));
-    if (reader.keep_objects)
-        reader.objects[slot] = object;
-    return object;
+    for (int i = 0; i < counts; ++i)
+        MF_TRY(read_value_varint(reader));
+    return {};
+}
+
+Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
+{
+    std::size_t slot = claim_slot(reader);
+    Json object = Json::object();
+    MF_TRY_STATUS(read_properties(reader, depth, 0x7B, 1,
+        [&](Json key, Json value) { object[key_text(std::move(key))] = std::move(value); }));
+    return remember(reader, slot, std::move(object));
 }
 
 Result<Json> decode_dense_array(StoredValueReader& reader, std::size_t depth)
 {
-    std::size_t slot = reader.objects.size();
-    reader.objects.emplace_back(nullptr);
+    std::size_t slot = claim_slot(reader);
     auto length = MF_TRY(read_value_varint(reader));
     Json array = Json::array();
     array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, DENSE_RESERVE_LIMIT)));
     for (std::uint64_t i = 0; i < length; ++i)
         array.push_back(MF_TRY(decode_v8_value(reader, depth + 1)));
-    while (MF_TRY(peek_value_tag(reader)) != 0x24) {
-        MF_TRY(decode_v8_value(reader, depth + 1));
-        MF_TRY(decode_v8_value(reader, depth + 1));
-    }
-    (void)next_value_tag(reader);
-    MF_TRY(read_value_varint(reader));
-    MF_TRY(read_value_varint(reader));
-    if (reader.keep_objects)
-        reader.objects[slot] = array;
-    return array;
+    // Named properties beside the elements are read past.
+    MF_TRY_STATUS(read_properties(reader, depth, 0x24, 2, [](Json, Json) {}));
+    return remember(reader, slot, std::move(array));
 }
 
 Result<Json> decode_sparse_array(StoredValueReader& reader, std::size_t depth)
 {
-    std::size_t slot = reader.objects.size();
-    reader.objects.emplace_back(nullptr);
+    std::size_t slot = claim_slot(reader);
     auto length = MF_TRY(read_value_varint(reader));
     auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, MAX_SPARSE_ARRAY_LENGTH));
     Json array = Json::array();
     array.get_ref<Json::array_t&>().assign(size, Json(nullptr));
-    while (MF_TRY(peek_value_tag(reader)) != 0x40) {
-        auto key = MF_TRY(decode_v8_value(reader, depth + 1));
-        auto value = MF_TRY(decode_v8_value(reader, depth + 1));
+    MF_TRY_STATUS(read_properties(reader, depth, 0x40, 2, [&](Json key, Json value) {
         if (key.is_number_unsigned() && key.get<std::uint64_t>() < size)
             array[static_cast<std::size_t>(key.get<std::uint64_t>())] = std::move(value);
-    }
-    (void)next_value_tag(reader);
-    MF_TRY(read_value_varint(reader));
-    MF_TRY(read_value_varint(reader));
-    if (reader.keep_objects)
-        reader.objects[slot] = array;
-    return array;
+    }));
+    return remember(reader, slot, std::move(array));
 }
 
 }
@@ -266,8 +269,7 @@ Result<Json> decode_v8_value(StoredValueReader& reader, std::size_t depth)
     case 0x46:
         return Json(false);
     case 0x44: {
-        std::size_t slot = reader.objects.size();
-        reader.objects.emplace_back(nullptr);
+        std::size_t slot = claim_slot(reader);
         Json text = date_text(MF_TRY(read_double(reader)));
         reader.objects[slot] = text;
         return text;

@@ -51,6 +51,9 @@ TEST(LegacyFolders, LevelDbNamesSkipErrorsAndInvalidUtf8)
     EXPECT_EQ(leveldb_list_file_names(std::move(listing)),
         (std::vector<std::string> { "CURRENT", "000005.ldb", "sub", "ok\xEF\xBF\xBD" }));
     EXPECT_EQ(path_text(fs::path("/a/b\xFF\xFE")), "/a/b\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Valid characters and a real U+FFFD stay; each byte of a cut-off sequence becomes one U+FFFD.
+    EXPECT_EQ(path_text(fs::path("/\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x93\x96\xE2\x82")),
+        "/\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x93\x96\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(LegacyBlobs, PathsPerBlobNumber)

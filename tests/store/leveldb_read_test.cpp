@@ -19,6 +19,13 @@ LevelDbRecords expect_read(const std::filesystem::path& folder)
 
 }
 
+TEST(LevelDbBytes, LittleEndianNumbersOfAnyWidth)
+{
+    EXPECT_EQ(read_legacy_little_endian(""), 0u);
+    EXPECT_EQ(read_legacy_little_endian(fixed(0x1234, 2)), 0x1234u);
+    EXPECT_EQ(read_legacy_little_endian(fixed(0xdb4775248b80fb57ULL, 8)), 0xdb4775248b80fb57ULL);
+}
+
 TEST(LevelDbLog, AssemblesFragmentsAndDropsTornPieces)
 {
     std::string log = log_physical(1, "one") + log_physical(2, "tw") + log_physical(3, "o-") + log_physical(4, "two")
