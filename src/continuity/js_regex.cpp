@@ -59,15 +59,6 @@ const CompileContexts& compile_contexts()
     return contexts;
 }
 
-std::u32string to_utf32(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 // Per-thread scratch: match contexts with their JIT stacks, and match data that grows as needed.
 struct MatchScratch {
     pcre2_match_context_8* context8 = pcre2_match_context_create_8(nullptr);
@@ -174,7 +165,7 @@ struct RegexBuilder {
             re->code8_ = code8;
             pcre2_jit_compile_8(code8, PCRE2_JIT_COMPLETE);
         } else if (code == PATTERN_TOO_LARGE) {
-            std::u32string wide = to_utf32(factored);
+            std::u32string wide = core::to_utf32(factored);
             auto* code32 = pcre2_compile_32(reinterpret_cast<PCRE2_SPTR32>(wide.data()), wide.size(),
                                             compile_options(dialect), &code, &offset,
                                             dialect == Dialect::js ? contexts.js32 : contexts.reader32);

@@ -161,15 +161,6 @@ bool is_upper_for_compare(char32_t c)
     return c >= 0xC0 && u_isUUppercase(static_cast<UChar32>(c));
 }
 
-std::u32string code_points(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 template<class Key>
 int compare_by(const std::u32string& a, const std::u32string& b, Key key)
 {
@@ -191,8 +182,8 @@ int compare_by(const std::u32string& a, const std::u32string& b, Key key)
 
 int js_locale_compare(std::string_view a, std::string_view b)
 {
-    const std::u32string ca = code_points(a);
-    const std::u32string cb = code_points(b);
+    const std::u32string ca = core::to_utf32(a);
+    const std::u32string cb = core::to_utf32(b);
     if (int r = compare_by(ca, cb, collation_key); r != 0)
         return r;
     if (int r = compare_by(ca, cb, lower_for_compare); r != 0)
