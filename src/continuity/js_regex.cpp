@@ -115,14 +115,6 @@ bool is_ascii_alnum(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Number of bytes of the UTF-8 character starting at `pos` (1 for a stray byte).
-std::size_t char_len(std::string_view s, std::size_t pos)
-{
-    std::size_t p = pos;
-    core::decode_utf8(s, p);
-    return p - pos;
-}
-
 }
 
 struct Regex::Subject {
@@ -313,7 +305,7 @@ std::vector<Captures> Regex::captures_all(std::string_view text) const
         if (m.start == m.end && last_end == m.start) {
             if (m.start >= text.size())
                 break;
-            pos = m.start + char_len(text, m.start);
+            pos = m.start + core::utf8_char_length(text, m.start);
             continue;
         }
         last_end = m.end;
@@ -321,7 +313,7 @@ std::vector<Captures> Regex::captures_all(std::string_view text) const
         if (m.start == m.end) {
             if (m.end >= text.size())
                 break;
-            pos = m.end + char_len(text, m.end);
+            pos = m.end + core::utf8_char_length(text, m.end);
         } else {
             pos = m.end;
         }
@@ -387,7 +379,7 @@ Translation translate_js(std::string_view src, std::string_view flags)
                 o += '\\';
                 o += e;
             } else {
-                const std::size_t len = char_len(src, i + 1);
+                const std::size_t len = core::utf8_char_length(src, i + 1);
                 if (std::string_view("\\.+*?()|[]{}^$#&-~").find(e) != std::string_view::npos)
                     o += '\\';
                 o.append(src.substr(i + 1, len));
@@ -552,13 +544,13 @@ private:
             } else if (e == 'p' || e == 'P') {
                 stop = std::min(s_.size(), i_ + 3);
             } else {
-                stop = i_ + 1 + char_len(s_, i_ + 1);
+                stop = i_ + 1 + core::utf8_char_length(s_, i_ + 1);
             }
             std::string text(s_.substr(i_, stop - i_));
             i_ = stop;
             return text;
         }
-        const std::size_t len = char_len(s_, i_);
+        const std::size_t len = core::utf8_char_length(s_, i_);
         std::string text;
         const char c = s_[i_];
         if (len == 1 && !is_ascii_alnum(c) && c != ' ')
@@ -661,7 +653,7 @@ Result<std::string> translate_reader(std::string_view src)
                 ++i;
                 continue;
             }
-            const std::size_t len = char_len(src, i + 1);
+            const std::size_t len = core::utf8_char_length(src, i + 1);
             o.append(src.substr(i, 1 + len));
             i += 1 + len;
             continue;
