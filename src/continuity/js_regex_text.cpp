@@ -17,11 +17,6 @@ std::size_t units_of(char32_t cp)
     return cp > 0xFFFF ? 2 : 1;
 }
 
-bool is_continuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
 }
 
 std::size_t utf8_to_js_index(std::string_view text, std::size_t offset)
@@ -46,9 +41,7 @@ std::size_t js_step_back(std::string_view text, std::size_t end, std::size_t uni
 {
     std::size_t pos = end;
     while (units > 0 && pos > 0) {
-        std::size_t prev = pos - 1;
-        while (prev > 0 && is_continuation(static_cast<unsigned char>(text[prev])))
-            --prev;
+        const std::size_t prev = core::floor_char_boundary(text, pos - 1);
         std::size_t p = prev;
         const std::size_t n = units_of(core::decode_utf8(text, p));
         units = units > n ? units - n : 0;
