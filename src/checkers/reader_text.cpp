@@ -129,7 +129,7 @@ bool inside_quotation(std::string_view text, std::size_t position, std::string_v
     return left_double > right_double || straight % 2 == 1 || left_single > closing_single;
 }
 
-CowText fold_dotted_i_if_needed(std::string_view text)
+CowText fold_dotted_i_cow(std::string_view text)
 {
     if (text.find("\xC4\xB0") == std::string_view::npos && text.find("\xC4\xB1") == std::string_view::npos)
         return CowText(text);
