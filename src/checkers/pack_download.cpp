@@ -1,6 +1,7 @@
 #include "checkers/pack_download.hpp"
 
 #include "checkers/reader.hpp"
+#include "core/utf8.hpp"
 #include "platform/process.hpp"
 
 #include <chrono>
@@ -56,7 +57,7 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
     }
     if (exit_code != 0) {
         const std::string& err = curl.error_output();
-        const std::string_view shown = is_valid_utf8(err) ? unicode_trim(err) : std::string_view();
+        const std::string_view shown = core::is_valid_utf8(err) ? unicode_trim(err) : std::string_view();
         return fail("The download failed. " + std::string(shown));
     }
     const std::string digest = MF_TRY(file_sha256_hex(part));
