@@ -17,14 +17,12 @@ constexpr std::string_view CANCELLED = "Download cancelled.";
 // so that the download never trusts a size alone.
 Result<bool> file_is_current(const InstalledPack& pack, const PackFile& file, const PackFileWriter& write)
 {
-    const auto path = pack_file_path(pack, file.name);
-    const auto size = regular_file_size(path);
-    if (!size || *size != file.size)
-        return false;
     const PackChecksums checksums = read_pack_checksums(pack.folder);
-    if (auto recorded = checksums.find(file.name); recorded != checksums.end())
-        return recorded->second == file.sha256;
-    const std::string digest = MF_TRY(file_sha256_hex(path));
+    if (!pack_file_is_current(pack, checksums, file))
+        return false;
+    if (checksums.contains(file.name))
+        return true;
+    const std::string digest = MF_TRY(file_sha256_hex(pack_file_path(pack, file.name)));
     MF_TRY_STATUS(record_pack_checksum(pack.folder, file.name, digest, write));
     return digest == file.sha256;
 }
