@@ -431,23 +431,14 @@ std::string translate_js_regex(std::string_view source, std::string_view flags)
     return translate_js(source, flags).text;
 }
 
-namespace {
-
-RegexPtr never_matching(std::string error)
-{
-    return RegexBuilder::never(std::move(error));
-}
-
-}
-
 RegexPtr compile_js_regex(std::string_view source, std::string_view flags)
 {
     Translation t = translate_js(source, flags);
     if (t.empty_class)
-        return never_matching("empty character class");
+        return RegexBuilder::never("empty character class");
     auto built = RegexBuilder::build(std::move(t.text), Dialect::js, JS_BACKTRACK_LIMIT);
     if (!built)
-        return never_matching(built.error());
+        return RegexBuilder::never(built.error());
     return *built;
 }
 
