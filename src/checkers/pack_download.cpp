@@ -1,6 +1,7 @@
 #include "checkers/pack_download.hpp"
 
 #include "checkers/reader.hpp"
+#include "core/utf8.hpp"
 #include "platform/process.hpp"
 
 #include <chrono>
@@ -16,14 +17,12 @@ constexpr std::string_view CANCELLED = "Download cancelled.";
 // so that the download never trusts a size alone.
 Result<bool> file_is_current(const InstalledPack& pack, const PackFile& file, const PackFileWriter& write)
 {
-    const auto path = pack_file_path(pack, file.name);
-    const auto size = regular_file_size(path);
-    if (!size || *size != file.size)
-        return false;
     const PackChecksums checksums = read_pack_checksums(pack.folder);
-    if (auto recorded = checksums.find(file.name); recorded != checksums.end())
-        return recorded->second == file.sha256;
-    const std::string digest = MF_TRY(file_sha256_hex(path));
+    if (!pack_file_is_current(pack, checksums, file))
+        return false;
+    if (checksums.contains(file.name))
+        return true;
+    const std::string digest = MF_TRY(file_sha256_hex(pack_file_path(pack, file.name)));
     MF_TRY_STATUS(record_pack_checksum(pack.folder, file.name, digest, write));
     return digest == file.sha256;
 }
@@ -56,7 +55,7 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
     }
     if (exit_code != 0) {
         const std::string& err = curl.error_output();
-        const std::string_view shown = is_valid_utf8(err) ? unicode_trim(err) : std::string_view();
+        const std::string_view shown = core::is_valid_utf8(err) ? unicode_trim(err) : std::string_view();
         return fail("The download failed. " + std::string(shown));
     }
     const std::string digest = MF_TRY(file_sha256_hex(part));

@@ -1,5 +1,8 @@
 #include "checkers/pack_files.hpp"
 
+#include "core/utf8.hpp"
+#include "platform/hex.hpp"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -44,7 +47,7 @@ PackChecksums read_pack_checksums(const std::filesystem::path& pack_dir)
 {
     PackChecksums out;
     auto bytes = platform::read_file_capped(pack_dir / CHECKSUMS_FILE, MAX_CHECKSUMS_BYTES);
-    if (!bytes || !is_valid_utf8(*bytes))
+    if (!bytes || !core::is_valid_utf8(*bytes))
         return out;
     std::string_view rest = *bytes;
     // The map keeps the last of equal names, which is the file's last line for that name.
@@ -172,8 +175,7 @@ Result<std::string> file_sha256_hex(const std::filesystem::path& path)
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
     crypto_hash_sha256_final(&state, digest.data());
     std::string out;
-    out.reserve(digest.size() * 2);
-    hex_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()), out);
+    platform::hex_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()), out);
     return out;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "checkers/pack_manifest.hpp"
-#include "core/utf8.hpp"
 #include "platform/fs.hpp"
-#include "platform/hex.hpp"
 #include "platform/result.hpp"
 
 #include <cstdint>
@@ -72,9 +70,6 @@ void remove_pack(const InstalledPack& pack);
 
 // The SHA-256 of a file's bytes as 64 lower-case hex characters, read 1 MiB at a time.
 [[nodiscard]] Result<std::string> file_sha256_hex(const std::filesystem::path& path);
-
-using core::is_valid_utf8;
-using platform::hex_encode;
 
 // What stands at a path without following links, when it is a regular file: its size.
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "checkers/reader_text.hpp"
+#include "continuity/patterns.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -128,27 +129,14 @@ std::string fold_dotted_i(std::string_view text)
 
 const std::unordered_set<std::string>& name_stop_words()
 {
-    static const auto words = [] {
-        constexpr std::string_view text =
-            "a an the and but or nor so yet for if then than when while where what which who whom whose why how "
-            "as at by from in into of on to with without he she it they we you i me him her his hers its their "
-            "them our us your my this that these those there here yes no oh ah well now not all one some only even "
-            "still just also after before since until though although because once perhaps indeed chapter however "
-            "many let good come go are is was were be do did does have has had shall would should could might must "
-            "can nothing everything something every each both either neither none such very much more most never "
-            "always often sometimes i'm i've i'll i'd i’m i’ve i’ll i’d it's it’s let's let’s";
-        std::unordered_set<std::string> out;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t space = text.find(' ', start);
-            if (space == std::string_view::npos)
-                space = text.size();
-            if (space > start)
-                out.emplace(text.substr(start, space - start));
-            start = space + 1;
-        }
-        return out;
-    }();
+    static const auto words = continuity::split_words(
+        "a an the and but or nor so yet for if then than when while where what which who whom whose why how "
+        "as at by from in into of on to with without he she it they we you i me him her his hers its their "
+        "them our us your my this that these those there here yes no oh ah well now not all one some only even "
+        "still just also after before since until though although because once perhaps indeed chapter however "
+        "many let good come go are is was were be do did does have has had shall would should could might must "
+        "can nothing everything something every each both either neither none such very much more most never "
+        "always often sometimes i'm i've i'll i'd i’m i’ve i’ll i’d it's it’s let's let’s");
     return words;
 }
 

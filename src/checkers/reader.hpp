@@ -37,6 +37,7 @@ struct ScorerPair {
     std::string kind;
     std::string excerpt_a;
     std::string excerpt_b;
+    friend bool operator==(const ScorerPair&, const ScorerPair&) = default;
 };
 
 // One sentence of a passage: its byte offset and its text.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "checkers/pack_files.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/utf8.hpp"
 
@@ -116,21 +117,8 @@ std::vector<std::size_t> collect_match_ends(const Regex& re, std::string_view te
 std::vector<ChecksumEntry> checksum_entries(std::string_view text)
 {
     std::vector<ChecksumEntry> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (end < text.size() && line.ends_with('\r'))
-            line.remove_suffix(1);
-        start = next;
-        const std::size_t gap = line.find("  ");
-        if (gap == std::string_view::npos)
-            continue;
-        out.push_back(ChecksumEntry{std::string(line.substr(gap + 2)), std::string(line.substr(0, gap))});
-    }
+    while (auto entry = checksum_lines_next(text))
+        out.push_back(ChecksumEntry{std::string(entry->first), std::string(entry->second)});
     return out;
 }
 

@@ -78,15 +78,6 @@ bool is_ascii_letter(char32_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::u32string decode_all(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 }
 
 std::string escaped_alternation(std::vector<std::string_view> words)
@@ -101,7 +92,7 @@ std::string word_alternation(std::vector<std::string_view> words)
 
 bool contains_quotation_mark(std::string_view text)
 {
-    const std::u32string cs = decode_all(text);
+    const std::u32string cs = core::to_utf32(text);
     for (std::size_t i = 0; i < cs.size(); ++i) {
         const char32_t c = cs[i];
         if (c == U'"' || c == 0x2018 || c == 0x201C || c == 0x201D)
@@ -120,7 +111,7 @@ bool inside_quotation(std::string_view text, std::size_t position, std::string_v
 {
     if (contains_quotation_mark(sentence))
         return true;
-    const std::u32string prefix = decode_all(text.substr(0, position));
+    const std::u32string prefix = core::to_utf32(text.substr(0, position));
     std::size_t left_double = 0, right_double = 0, straight = 0, left_single = 0, closing_single = 0;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         switch (prefix[i]) {
@@ -138,7 +129,7 @@ bool inside_quotation(std::string_view text, std::size_t position, std::string_v
     return left_double > right_double || straight % 2 == 1 || left_single > closing_single;
 }
 
-CowText fold_dotted_i_if_needed(std::string_view text)
+CowText fold_dotted_i_cow(std::string_view text)
 {
     if (text.find("\xC4\xB0") == std::string_view::npos && text.find("\xC4\xB1") == std::string_view::npos)
         return CowText(text);

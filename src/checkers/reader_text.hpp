@@ -41,8 +41,7 @@ bool contains_quotation_mark(std::string_view text);
 bool inside_quotation(std::string_view text, std::size_t position, std::string_view sentence);
 
 // "İ" and "ı" as "i", borrowed when neither occurs.
-CowText fold_dotted_i_if_needed(std::string_view text);
-inline CowText fold_dotted_i_cow(std::string_view text) { return fold_dotted_i_if_needed(text); }
+CowText fold_dotted_i_cow(std::string_view text);
 
 using ReasonCounts = std::map<std::string, std::size_t, std::less<>>;
 void bump_reason_count(ReasonCounts* counts, std::string_view reason);

@@ -14,9 +14,4 @@ std::size_t ScorerPairHash::operator()(const ScorerPair& pair) const
     return seed;
 }
 
-bool ScorerPairEqual::operator()(const ScorerPair& a, const ScorerPair& b) const
-{
-    return a.subject == b.subject && a.kind == b.kind && a.excerpt_a == b.excerpt_a && a.excerpt_b == b.excerpt_b;
-}
-
 }

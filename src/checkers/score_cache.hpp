@@ -15,10 +15,6 @@ struct ScorerPairHash {
     std::size_t operator()(const ScorerPair& pair) const;
 };
 
-struct ScorerPairEqual {
-    bool operator()(const ScorerPair& a, const ScorerPair& b) const;
-};
-
 inline constexpr std::size_t SCORE_CACHE_LIMIT = 4000;
 
 // The answers of one checker kept across checks: `order` and `scores` hold the same pairs, oldest
@@ -27,7 +23,7 @@ struct ScoreCache {
     std::deque<ScorerPair> order;
     // Absent until a call stores a pair; reported as 1.0 meanwhile.
     std::optional<float> learned_threshold;
-    std::unordered_map<ScorerPair, std::array<float, 3>, ScorerPairHash, ScorerPairEqual> scores;
+    std::unordered_map<ScorerPair, std::array<float, 3>, ScorerPairHash> scores;
     std::size_t max_entries = SCORE_CACHE_LIMIT;
 };
 

@@ -18,13 +18,6 @@ bool is_ascii_alnum(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::size_t char_len(std::string_view s, std::size_t pos)
-{
-    std::size_t p = pos;
-    core::decode_utf8(s, p);
-    return p - pos;
-}
-
 // One character position of a word: a literal (maybe escaped) or a case pair "(?:x|X)".
 struct Atom {
     std::string_view text;
@@ -220,7 +213,7 @@ public:
             } else if (c == '(') {
                 pieces.back() += group(rewrite);
             } else {
-                const std::size_t len = char_len(p_, i_);
+                const std::size_t len = core::utf8_char_length(p_, i_);
                 pieces.back().append(p_.substr(i_, len));
                 i_ += len;
             }
@@ -242,7 +235,7 @@ private:
 
     std::string escape()
     {
-        std::size_t end = std::min(p_.size(), i_ + 1 + (i_ + 1 < p_.size() ? char_len(p_, i_ + 1) : 0));
+        std::size_t end = std::min(p_.size(), i_ + 1 + (i_ + 1 < p_.size() ? core::utf8_char_length(p_, i_ + 1) : 0));
         if (i_ + 1 < p_.size() && p_[i_ + 1] == 'Q') {
             const std::size_t close = p_.find("\\E", i_ + 2);
             end = close == std::string_view::npos ? p_.size() : close + 2;

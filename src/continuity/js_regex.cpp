@@ -59,15 +59,6 @@ const CompileContexts& compile_contexts()
     return contexts;
 }
 
-std::u32string to_utf32(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 // Per-thread scratch: match contexts with their JIT stacks, and match data that grows as needed.
 struct MatchScratch {
     pcre2_match_context_8* context8 = pcre2_match_context_create_8(nullptr);
@@ -124,14 +115,6 @@ bool is_ascii_alnum(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Number of bytes of the UTF-8 character starting at `pos` (1 for a stray byte).
-std::size_t char_len(std::string_view s, std::size_t pos)
-{
-    std::size_t p = pos;
-    core::decode_utf8(s, p);
-    return p - pos;
-}
-
 }
 
 struct Regex::Subject {
@@ -174,7 +157,7 @@ struct RegexBuilder {
             re->code8_ = code8;
             pcre2_jit_compile_8(code8, PCRE2_JIT_COMPLETE);
         } else if (code == PATTERN_TOO_LARGE) {
-            std::u32string wide = to_utf32(factored);
+            std::u32string wide = core::to_utf32(factored);
             auto* code32 = pcre2_compile_32(reinterpret_cast<PCRE2_SPTR32>(wide.data()), wide.size(),
                                             compile_options(dialect), &code, &offset,
                                             dialect == Dialect::js ? contexts.js32 : contexts.reader32);
@@ -322,7 +305,7 @@ std::vector<Captures> Regex::captures_all(std::string_view text) const
         if (m.start == m.end && last_end == m.start) {
             if (m.start >= text.size())
                 break;
-            pos = m.start + char_len(text, m.start);
+            pos = m.start + core::utf8_char_length(text, m.start);
             continue;
         }
         last_end = m.end;
@@ -330,7 +313,7 @@ std::vector<Captures> Regex::captures_all(std::string_view text) const
         if (m.start == m.end) {
             if (m.end >= text.size())
                 break;
-            pos = m.end + char_len(text, m.end);
+            pos = m.end + core::utf8_char_length(text, m.end);
         } else {
             pos = m.end;
         }
@@ -396,7 +379,7 @@ Translation translate_js(std::string_view src, std::string_view flags)
                 o += '\\';
                 o += e;
             } else {
-                const std::size_t len = char_len(src, i + 1);
+                const std::size_t len = core::utf8_char_length(src, i + 1);
                 if (std::string_view("\\.+*?()|[]{}^$#&-~").find(e) != std::string_view::npos)
                     o += '\\';
                 o.append(src.substr(i + 1, len));
@@ -448,23 +431,14 @@ std::string translate_js_regex(std::string_view source, std::string_view flags)
     return translate_js(source, flags).text;
 }
 
-namespace {
-
-RegexPtr never_matching(std::string error)
-{
-    return RegexBuilder::never(std::move(error));
-}
-
-}
-
 RegexPtr compile_js_regex(std::string_view source, std::string_view flags)
 {
     Translation t = translate_js(source, flags);
     if (t.empty_class)
-        return never_matching("empty character class");
+        return RegexBuilder::never("empty character class");
     auto built = RegexBuilder::build(std::move(t.text), Dialect::js, JS_BACKTRACK_LIMIT);
     if (!built)
-        return never_matching(built.error());
+        return RegexBuilder::never(built.error());
     return *built;
 }
 
@@ -561,13 +535,13 @@ private:
             } else if (e == 'p' || e == 'P') {
                 stop = std::min(s_.size(), i_ + 3);
             } else {
-                stop = i_ + 1 + char_len(s_, i_ + 1);
+                stop = i_ + 1 + core::utf8_char_length(s_, i_ + 1);
             }
             std::string text(s_.substr(i_, stop - i_));
             i_ = stop;
             return text;
         }
-        const std::size_t len = char_len(s_, i_);
+        const std::size_t len = core::utf8_char_length(s_, i_);
         std::string text;
         const char c = s_[i_];
         if (len == 1 && !is_ascii_alnum(c) && c != ' ')
@@ -670,7 +644,7 @@ Result<std::string> translate_reader(std::string_view src)
                 ++i;
                 continue;
             }
-            const std::size_t len = char_len(src, i + 1);
+            const std::size_t len = core::utf8_char_length(src, i + 1);
             o.append(src.substr(i, 1 + len));
             i += 1 + len;
             continue;

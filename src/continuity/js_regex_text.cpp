@@ -17,11 +17,6 @@ std::size_t units_of(char32_t cp)
     return cp > 0xFFFF ? 2 : 1;
 }
 
-bool is_continuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
 }
 
 std::size_t utf8_to_js_index(std::string_view text, std::size_t offset)
@@ -46,9 +41,7 @@ std::size_t js_step_back(std::string_view text, std::size_t end, std::size_t uni
 {
     std::size_t pos = end;
     while (units > 0 && pos > 0) {
-        std::size_t prev = pos - 1;
-        while (prev > 0 && is_continuation(static_cast<unsigned char>(text[prev])))
-            --prev;
+        const std::size_t prev = core::floor_char_boundary(text, pos - 1);
         std::size_t p = prev;
         const std::size_t n = units_of(core::decode_utf8(text, p));
         units = units > n ? units - n : 0;
@@ -161,15 +154,6 @@ bool is_upper_for_compare(char32_t c)
     return c >= 0xC0 && u_isUUppercase(static_cast<UChar32>(c));
 }
 
-std::u32string code_points(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 template<class Key>
 int compare_by(const std::u32string& a, const std::u32string& b, Key key)
 {
@@ -191,8 +175,8 @@ int compare_by(const std::u32string& a, const std::u32string& b, Key key)
 
 int js_locale_compare(std::string_view a, std::string_view b)
 {
-    const std::u32string ca = code_points(a);
-    const std::u32string cb = code_points(b);
+    const std::u32string ca = core::to_utf32(a);
+    const std::u32string cb = core::to_utf32(b);
     if (int r = compare_by(ca, cb, collation_key); r != 0)
         return r;
     if (int r = compare_by(ca, cb, lower_for_compare); r != 0)

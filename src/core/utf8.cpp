@@ -58,6 +58,22 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos)
     return cp;
 }
 
+std::size_t utf8_char_length(std::string_view text, std::size_t pos)
+{
+    std::size_t end = pos;
+    decode_utf8(text, end);
+    return end - pos;
+}
+
+std::u32string to_utf32(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();)
+        out.push_back(decode_utf8(text, pos));
+    return out;
+}
+
 void append_utf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {

@@ -11,6 +11,12 @@ namespace mirefold::core {
 // as U+FFFD one byte at a time, so a scan over any input always moves forward.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 
+// Bytes of the character starting at `pos`, as decode_utf8 reads it (1 for a malformed byte).
+std::size_t utf8_char_length(std::string_view text, std::size_t pos);
+
+// Every code point of the text, decoded as decode_utf8 does.
+std::u32string to_utf32(std::string_view text);
+
 void append_utf8(std::string& out, char32_t cp);
 
 // Whether the bytes are well-formed UTF-8 throughout.

@@ -1,5 +1,6 @@
 #include "checkers/pack_files.hpp"
 #include "continuity/js_regex.hpp"
+#include "platform/hex.hpp"
 #include "pack_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -366,7 +367,7 @@ TEST(FileDigest, HashesWholeFilesBlockByBlock)
 TEST(FileDigest, HexEncodingIsLowerCaseHighNibbleFirst)
 {
     std::string out = "x";
-    hex_encode(std::string_view("\x00\x0f\xa0\xff", 4), out);
+    platform::hex_encode(std::string_view("\x00\x0f\xa0\xff", 4), out);
     EXPECT_EQ(out, "x000fa0ff");
 }
 

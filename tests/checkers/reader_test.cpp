@@ -154,9 +154,9 @@ TEST(ReaderText, AlternationQuotationAndFolding)
     EXPECT_FALSE(inside_quotation("‘Wait.’ ", 12, "Next."));
 
     EXPECT_EQ(fold_dotted_i("İSTANBUL ılık"), "iSTANBUL ilik");
-    EXPECT_EQ(fold_dotted_i_if_needed("İstanbul").view(), "istanbul");
+    EXPECT_EQ(fold_dotted_i_cow("İstanbul").view(), "istanbul");
     const std::string plain = "plain";
-    EXPECT_EQ(fold_dotted_i_if_needed(plain).view().data(), plain.data());
+    EXPECT_EQ(fold_dotted_i_cow(plain).view().data(), plain.data());
 
     EXPECT_EQ(advance_chars("añb", 0, 2), 3u);
     EXPECT_EQ(advance_chars("añb", 0, 10), 4u);
