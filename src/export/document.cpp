@@ -13,16 +13,6 @@ constexpr std::array<NodeKind, 8> BLOCK_KINDS { NodeKind::Paragraph, NodeKind::B
 
 constexpr std::array<NodeKind, 3> INLINE_KINDS { NodeKind::NoteRef, NodeKind::Text, NodeKind::HardBreak };
 
-bool typography_equal(const std::optional<core::Typography>& a, const std::optional<core::Typography>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    return a->align == b->align && a->line == b->line && a->before == b->before && a->after == b->after
-        && a->indent == b->indent;
-}
-
 bool visit_fillers(ContentState state, const std::vector<NodeKind>& following, bool to_end,
     std::vector<ContentState>& seen, std::vector<NodeKind>& chosen)
 {
@@ -309,7 +299,7 @@ std::vector<ExportNode> join_text_nodes(std::vector<ExportNode> nodes)
 
 bool same_markup(const ExportNode& a, const ExportNode& b)
 {
-    if (a.kind != b.kind || a.value != b.value || a.note_id != b.note_id || !typography_equal(a.style, b.style)
+    if (a.kind != b.kind || a.value != b.value || a.note_id != b.note_id || a.style != b.style
         || a.start != b.start || a.colspan != b.colspan || a.rowspan != b.rowspan || a.level != b.level
         || a.marks.size() != b.marks.size())
         return false;
