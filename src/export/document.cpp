@@ -49,14 +49,8 @@ bool marks_equal(const Mark& a, const Mark& b)
 ExportNode make_node(NodeKind kind, const NodeAttributes& attributes)
 {
     ExportNode node;
+    static_cast<NodeAttributes&>(node) = attributes;
     node.kind = kind;
-    node.value = attributes.value;
-    node.note_id = attributes.note_id;
-    node.style = attributes.style;
-    node.start = attributes.start;
-    node.colspan = attributes.colspan;
-    node.rowspan = attributes.rowspan;
-    node.level = attributes.level;
     return node;
 }
 
@@ -299,8 +293,7 @@ std::vector<ExportNode> join_text_nodes(std::vector<ExportNode> nodes)
 
 bool same_markup(const ExportNode& a, const ExportNode& b)
 {
-    if (a.kind != b.kind || a.value != b.value || a.note_id != b.note_id || a.style != b.style
-        || a.start != b.start || a.colspan != b.colspan || a.rowspan != b.rowspan || a.level != b.level
+    if (a.kind != b.kind || static_cast<const NodeAttributes&>(a) != static_cast<const NodeAttributes&>(b)
         || a.marks.size() != b.marks.size())
         return false;
     for (std::size_t i = 0; i < a.marks.size(); ++i) {
