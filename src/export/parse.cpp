@@ -31,11 +31,7 @@ bool is_whitespace_only(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        char32_t c = core::decode_utf8(text, pos);
-        bool blank = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680
-            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-            || c == 0x3000 || c == 0xFEFF;
-        if (!blank)
+        if (!is_ecma_space(core::decode_utf8(text, pos)))
             return false;
     }
     return true;
@@ -452,6 +448,12 @@ std::int64_t parse_int_attribute(std::string_view text)
         return magnitude == MAX + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
     }
     return magnitude > MAX ? 0 : static_cast<std::int64_t>(magnitude);
+}
+
+bool is_ecma_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 bool is_safe_link_target(std::string_view href)

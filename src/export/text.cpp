@@ -1,5 +1,6 @@
 #include "export/text.hpp"
 
+#include "export/parse.hpp"
 #include "export/render.hpp"
 
 #include "core/utf8.hpp"
@@ -70,12 +71,6 @@ bool has_line_break(const ExportNode& node)
     if (node.kind == NodeKind::Text && node.text.find_first_of("\r\n") != std::string::npos)
         return true;
     return std::ranges::any_of(node.children, has_line_break);
-}
-
-bool is_ecma_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 std::string encode_link_target(std::string_view href)
