@@ -40,11 +40,6 @@ std::string virtual_page_style(const PagePreset& preset)
         format_css_number(preset.geometry.padding), preset.css_size);
 }
 
-std::optional<std::string> optional_text(const std::string& text)
-{
-    return text;
-}
-
 core::HtmlNode running_element(std::string name, const std::string& text)
 {
     if (text.empty())
@@ -81,10 +76,10 @@ std::vector<core::HtmlNode> virtual_pages(const ExportDocument& document, const 
             attributes.emplace_back("data-overflow", "true");
         bool running = layout && !(page.number == 1 && layout->suppress_first);
         std::string header = running
-            ? expand_page_text(optional_text(layout->header), document, exported, layout, page.number)
+            ? expand_page_text(layout->header, document, exported, layout, page.number)
             : std::string();
         std::string footer = running
-            ? expand_page_text(optional_text(layout->footer), document, exported, layout, page.number)
+            ? expand_page_text(layout->footer, document, exported, layout, page.number)
             : std::string();
         std::vector<core::HtmlNode> children;
         children.push_back(running_element("header", header));
