@@ -40,11 +40,12 @@ std::string virtual_page_style(const PagePreset& preset)
         format_css_number(preset.geometry.padding), preset.css_size);
 }
 
-core::HtmlNode running_element(std::string name, const std::string& text)
+core::HtmlNode running_element(std::string name, const std::string& text,
+    std::vector<std::pair<std::string, std::string>> attributes = {})
 {
     if (text.empty())
-        return html::element(std::move(name));
-    return html::element(std::move(name), {}, { html::text(text) });
+        return html::element(std::move(name), std::move(attributes));
+    return html::element(std::move(name), std::move(attributes), { html::text(text) });
 }
 
 // With virtual pages the notes get a page of their own after the document's last one: listed
@@ -83,12 +84,8 @@ std::vector<core::HtmlNode> virtual_pages(const ExportDocument& document, const 
             : std::string();
         std::vector<core::HtmlNode> children;
         children.push_back(running_element("header", header));
-        if (page.number == 1) {
-            core::HtmlNode title = running_element("h1", exported.title);
-            core::HtmlNode titled = html::element("h1", { { "class", "page-document-title" } },
-                std::move(html::children_of(title)));
-            children.push_back(std::move(titled));
-        }
+        if (page.number == 1)
+            children.push_back(running_element("h1", exported.title, { { "class", "page-document-title" } }));
         for (const ExportNode& node : page.nodes)
             children.push_back(render_node_with_marks(node));
         children.push_back(running_element("footer", footer));
