@@ -274,19 +274,7 @@ std::string render_block_text(const ExportNode& node, bool markdown)
     switch (node.kind) {
     case NodeKind::Doc:
     case NodeKind::ListItem: return children_joined();
-    case NodeKind::Blockquote: {
-        std::string inner = children_joined();
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        while (true) {
-            std::size_t end = inner.find('\n', at);
-            lines.push_back("> " + inner.substr(at, end == std::string::npos ? end : end - at));
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        return join(lines, "\n");
-    }
+    case NodeKind::Blockquote: return "> " + replace_all(children_joined(), "\n", "\n> ");
     case NodeKind::CodeBlock: {
         std::string text = flatten_node_text(node);
         if (!markdown)
