@@ -1,5 +1,7 @@
 #include "export/docx.hpp"
 
+#include "export/docx_fixed.hpp"
+
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -13,8 +15,6 @@ namespace mirefold::exporter {
 
 namespace {
 
-constexpr std::string_view CODE_FONT =
-    "<w:rFonts w:ascii=\"Consolas\" w:cs=\"Consolas\" w:eastAsia=\"Consolas\" w:hAnsi=\"Consolas\"/>";
 constexpr std::string_view RULE_PROPERTIES =
     "<w:pBdr><w:bottom w:val=\"single\" w:color=\"808080\" w:sz=\"6\"/></w:pBdr>";
 constexpr std::string_view TABLE_PROPERTIES =
@@ -71,7 +71,7 @@ std::string run_properties(const ExportNode& text, bool in_code_block)
 {
     std::string p;
     if (in_code_block || has_mark(text, MarkKind::Code))
-        p += CODE_FONT;
+        p += docx_fixed::CODE_FONT;
     p += has_mark(text, MarkKind::Strong) ? "<w:b/><w:bCs/>" : "<w:b w:val=\"false\"/><w:bCs w:val=\"false\"/>";
     p += has_mark(text, MarkKind::Em) ? "<w:i/><w:iCs/>" : "<w:i w:val=\"false\"/><w:iCs w:val=\"false\"/>";
     p += has_mark(text, MarkKind::Strike) ? "<w:strike/>" : "<w:strike w:val=\"false\"/>";
