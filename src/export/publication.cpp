@@ -3,6 +3,7 @@
 #include "export/paginate.hpp"
 #include "export/render.hpp"
 #include "export/running_text.hpp"
+#include "export/text.hpp"
 
 #include <fmt/format.h>
 
@@ -190,17 +191,8 @@ Result<std::string> build_publication_html(
     if (!preset)
         return fail(std::string(UNKNOWN_PRESET));
     std::string width = use_page_boundaries ? format_css_number(preset->geometry.width) + "px" : "44rem";
-    std::string extra;
-    if (use_page_boundaries) {
-        extra = virtual_page_style(*preset);
-    } else {
-        for (std::size_t i = 0; i < page_rules.size(); ++i)
-            extra += (i ? "\n" : "") + page_rules[i];
-    }
-    std::string joined;
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        joined += (i ? "\n" : "") + sections[i];
-    return page_template(escape_for_html(document.title), width, extra, joined);
+    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : join(page_rules, "\n");
+    return page_template(escape_for_html(document.title), width, extra, join(sections, "\n"));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "export/collation.hpp"
 #include "export/parse.hpp"
+#include "export/text.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -50,14 +51,6 @@ struct Collected {
     std::string path;
 };
 
-std::string joined(const std::vector<std::string>& titles)
-{
-    std::string out;
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        out += (i ? " / " : "") + titles[i];
-    return out;
-}
-
 void collect_folder(const core::Folder& folder, bool sort_by_title, std::vector<std::string>& titles,
     std::vector<Collected>& out);
 
@@ -68,7 +61,7 @@ void collect_node(const core::ManuscriptNode& node, bool sort_by_title, std::vec
         collect_folder(*folder, sort_by_title, titles, out);
     } else if (const auto* file = std::get_if<core::File>(&node)) {
         titles.push_back(file->title);
-        out.push_back({ file, joined(titles) });
+        out.push_back({ file, join(titles, " / ") });
         titles.pop_back();
     }
 }

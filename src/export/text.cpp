@@ -11,17 +11,6 @@ namespace mirefold::exporter {
 
 namespace {
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
     std::string out;
@@ -338,6 +327,17 @@ std::string escape_markdown(std::string_view text)
         if (punctuation)
             out += '\\';
         out += c;
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += parts[i];
     }
     return out;
 }
