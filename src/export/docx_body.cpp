@@ -1,6 +1,7 @@
 #include "export/docx.hpp"
 
 #include "export/docx_fixed.hpp"
+#include "export/text.hpp"
 
 #include "core/utf8.hpp"
 
@@ -42,21 +43,6 @@ std::string format_number(double v)
     char buffer[64];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
     return std::string(buffer, end);
-}
-
-std::vector<std::string> split_lines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (true) {
-        auto at = text.find('\n', from);
-        if (at == std::string_view::npos) {
-            lines.emplace_back(text.substr(from));
-            return lines;
-        }
-        lines.emplace_back(text.substr(from, at - from));
-        from = at + 1;
-    }
 }
 
 bool has_mark(const ExportNode& node, MarkKind kind)

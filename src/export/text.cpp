@@ -144,16 +144,9 @@ bool starts_with_unsafe_scheme(std::string_view text)
 
 std::string markdown_note(const core::Note& note)
 {
-    std::vector<std::string> lines;
-    std::string escaped = escape_markdown(note.text);
-    std::size_t at = 0;
-    while (true) {
-        std::size_t end = escaped.find('\n', at);
-        lines.push_back(protect_leading_blank(escaped.substr(at, end == std::string::npos ? end : end - at)));
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
+    std::vector<std::string> lines = split_lines(escape_markdown(note.text));
+    for (std::string& line : lines)
+        line = protect_leading_blank(std::move(line));
     std::string text = join(lines, "\n    ");
     if (starts_with_unsafe_scheme(note.text))
         text = "<!-- -->" + text;
@@ -329,6 +322,21 @@ std::string escape_markdown(std::string_view text)
         out += c;
     }
     return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (true) {
+        auto at = text.find('\n', from);
+        if (at == std::string_view::npos) {
+            lines.emplace_back(text.substr(from));
+            return lines;
+        }
+        lines.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator)
