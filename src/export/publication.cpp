@@ -160,6 +160,8 @@ Result<std::string> build_publication_html(
     const ExportDocument& document, bool use_page_boundaries, std::string_view page_preset)
 {
     std::optional<PagePreset> preset = find_page_preset(page_preset);
+    if (!preset)
+        return fail(std::string(UNKNOWN_PRESET));
     std::vector<std::string> page_rules;
     std::vector<std::string> sections;
     for (std::size_t index = 0; index < document.documents.size(); ++index) {
@@ -175,21 +177,16 @@ Result<std::string> build_publication_html(
                     "@page section{0}:first{{@top-center{{content:none}}@bottom-center{{content:none}}}}", index));
         }
         std::vector<core::HtmlNode> body;
-        if (use_page_boundaries) {
-            if (!preset)
-                return fail(std::string(UNKNOWN_PRESET));
+        if (use_page_boundaries)
             body = virtual_pages(document, exported, layout, *preset);
-        } else {
+        else
             body = render_export_nodes(exported.body.children);
-        }
         number_note_references(body, exported.notes);
         std::string title = use_page_boundaries ? std::string() : "<h1>" + escape_for_html(exported.title) + "</h1>";
         std::string notes = use_page_boundaries ? std::string() : notes_text(exported.notes);
         sections.push_back(fmt::format("<section class=\"publication-{0}\">{1}{2}{3}</section>", index, title,
             html::serialize(body), notes));
     }
-    if (!preset)
-        return fail(std::string(UNKNOWN_PRESET));
     std::string width = use_page_boundaries ? format_css_number(preset->geometry.width) + "px" : "44rem";
     std::string extra = use_page_boundaries ? virtual_page_style(*preset) : join(page_rules, "\n");
     return page_template(escape_for_html(document.title), width, extra, join(sections, "\n"));
