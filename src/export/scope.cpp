@@ -4,6 +4,8 @@
 #include "export/parse.hpp"
 #include "export/text.hpp"
 
+#include "core/lookup.hpp"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -28,22 +30,6 @@ void collect_contexts(const core::Folder& folder, const std::optional<core::Publ
             table.emplace(file->id, FileContext { inherited, parent_title });
         }
     }
-}
-
-const core::ManuscriptNode* find_in(const core::Folder& folder, std::string_view id)
-{
-    for (const core::ManuscriptNode& child : folder.children) {
-        if (const auto* sub = std::get_if<core::Folder>(&child)) {
-            if (sub->id == id)
-                return &child;
-            if (const auto* found = find_in(*sub, id))
-                return found;
-        } else if (const auto* file = std::get_if<core::File>(&child)) {
-            if (file->id == id)
-                return &child;
-        }
-    }
-    return nullptr;
 }
 
 struct Collected {
@@ -112,7 +98,7 @@ Result<ExportDocument> build_export_document(const core::Project& project, std::
     std::vector<Collected> files;
     if (root.id == scope_id) {
         collect_folder(root, sort_by_title, titles, files);
-    } else if (const core::ManuscriptNode* scope = find_in(root, scope_id)) {
+    } else if (const core::ManuscriptNode* scope = core::find_node_below(root, std::string(scope_id))) {
         collect_node(*scope, sort_by_title, titles, files);
     } else {
         return fail("The export scope is no longer available.");
