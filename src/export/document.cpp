@@ -13,16 +13,6 @@ constexpr std::array<NodeKind, 8> BLOCK_KINDS { NodeKind::Paragraph, NodeKind::B
 
 constexpr std::array<NodeKind, 3> INLINE_KINDS { NodeKind::NoteRef, NodeKind::Text, NodeKind::HardBreak };
 
-bool typography_equal(const std::optional<core::Typography>& a, const std::optional<core::Typography>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    return a->align == b->align && a->line == b->line && a->before == b->before && a->after == b->after
-        && a->indent == b->indent;
-}
-
 bool visit_fillers(ContentState state, const std::vector<NodeKind>& following, bool to_end,
     std::vector<ContentState>& seen, std::vector<NodeKind>& chosen)
 {
@@ -59,14 +49,8 @@ bool marks_equal(const Mark& a, const Mark& b)
 ExportNode make_node(NodeKind kind, const NodeAttributes& attributes)
 {
     ExportNode node;
+    static_cast<NodeAttributes&>(node) = attributes;
     node.kind = kind;
-    node.value = attributes.value;
-    node.note_id = attributes.note_id;
-    node.style = attributes.style;
-    node.start = attributes.start;
-    node.colspan = attributes.colspan;
-    node.rowspan = attributes.rowspan;
-    node.level = attributes.level;
     return node;
 }
 
@@ -309,8 +293,7 @@ std::vector<ExportNode> join_text_nodes(std::vector<ExportNode> nodes)
 
 bool same_markup(const ExportNode& a, const ExportNode& b)
 {
-    if (a.kind != b.kind || a.value != b.value || a.note_id != b.note_id || !typography_equal(a.style, b.style)
-        || a.start != b.start || a.colspan != b.colspan || a.rowspan != b.rowspan || a.level != b.level
+    if (a.kind != b.kind || static_cast<const NodeAttributes&>(a) != static_cast<const NodeAttributes&>(b)
         || a.marks.size() != b.marks.size())
         return false;
     for (std::size_t i = 0; i < a.marks.size(); ++i) {

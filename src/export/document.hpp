@@ -39,8 +39,8 @@ struct Mark {
 
 bool marks_equal(const Mark& a, const Mark& b);
 
-struct ExportNode {
-    NodeKind kind = NodeKind::Doc;
+// Attribute values of a node, without its kind or content; used for filler nodes and by the parser.
+struct NodeAttributes {
     std::optional<std::int64_t> value;
     std::string note_id;
     std::optional<core::Typography> style;
@@ -48,6 +48,12 @@ struct ExportNode {
     std::int64_t colspan = 1;
     std::int64_t rowspan = 1;
     std::uint8_t level = 1;
+
+    bool operator==(const NodeAttributes&) const = default;
+};
+
+struct ExportNode : NodeAttributes {
+    NodeKind kind = NodeKind::Doc;
     std::vector<ExportNode> children;
     std::vector<Mark> marks;
     std::string text;
@@ -67,17 +73,6 @@ struct ExportDocument {
     std::string title;
     std::vector<ExportedDocument> documents;
     std::optional<core::PublicationLayout> publication;
-};
-
-// Attribute values of a node, without its content; used for filler nodes and by the parser.
-struct NodeAttributes {
-    std::optional<std::int64_t> value;
-    std::string note_id;
-    std::optional<core::Typography> style;
-    std::int64_t start = 1;
-    std::int64_t colspan = 1;
-    std::int64_t rowspan = 1;
-    std::uint8_t level = 1;
 };
 
 ExportNode make_node(NodeKind kind, const NodeAttributes& attributes = {});

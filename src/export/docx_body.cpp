@@ -1,5 +1,8 @@
 #include "export/docx.hpp"
 
+#include "export/docx_fixed.hpp"
+#include "export/text.hpp"
+
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -13,8 +16,6 @@ namespace mirefold::exporter {
 
 namespace {
 
-constexpr std::string_view CODE_FONT =
-    "<w:rFonts w:ascii=\"Consolas\" w:cs=\"Consolas\" w:eastAsia=\"Consolas\" w:hAnsi=\"Consolas\"/>";
 constexpr std::string_view RULE_PROPERTIES =
     "<w:pBdr><w:bottom w:val=\"single\" w:color=\"808080\" w:sz=\"6\"/></w:pBdr>";
 constexpr std::string_view TABLE_PROPERTIES =
@@ -44,21 +45,6 @@ std::string format_number(double v)
     return std::string(buffer, end);
 }
 
-std::vector<std::string> split_lines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (true) {
-        auto at = text.find('\n', from);
-        if (at == std::string_view::npos) {
-            lines.emplace_back(text.substr(from));
-            return lines;
-        }
-        lines.emplace_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-}
-
 bool has_mark(const ExportNode& node, MarkKind kind)
 {
     for (auto const& mark : node.marks)
@@ -71,7 +57,7 @@ std::string run_properties(const ExportNode& text, bool in_code_block)
 {
     std::string p;
     if (in_code_block || has_mark(text, MarkKind::Code))
-        p += CODE_FONT;
+        p += docx_fixed::CODE_FONT;
     p += has_mark(text, MarkKind::Strong) ? "<w:b/><w:bCs/>" : "<w:b w:val=\"false\"/><w:bCs w:val=\"false\"/>";
     p += has_mark(text, MarkKind::Em) ? "<w:i/><w:iCs/>" : "<w:i w:val=\"false\"/><w:iCs w:val=\"false\"/>";
     p += has_mark(text, MarkKind::Strike) ? "<w:strike/>" : "<w:strike w:val=\"false\"/>";

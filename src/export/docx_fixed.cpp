@@ -39,8 +39,6 @@ struct StyleDef {
     std::string_view run;
 };
 
-constexpr std::string_view CONSOLAS =
-    "<w:rFonts w:ascii=\"Consolas\" w:cs=\"Consolas\" w:eastAsia=\"Consolas\" w:hAnsi=\"Consolas\"/>";
 constexpr std::string_view NOTE_TEXT_SPACING = "<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>";
 constexpr std::string_view SIZE_20 = "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>";
 constexpr std::string_view SUPERSCRIPT = "<w:vertAlign w:val=\"superscript\"/>";
@@ -94,7 +92,7 @@ std::vector<StyleDef> style_table()
         true, true, false, "", SIZE_20 });
     s.push_back({ "character", "LineNumber", "", "line number", "DefaultParagraphFont", "", "", 99, true, true, false, "",
         "" });
-    s.push_back({ "paragraph", "Code", "", "Code", "Normal", "", "", 0, false, false, false, "", CONSOLAS });
+    s.push_back({ "paragraph", "Code", "", "Code", "Normal", "", "", 0, false, false, false, "", CODE_FONT });
     return s;
 }
 

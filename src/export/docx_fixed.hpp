@@ -11,6 +11,10 @@ inline constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=
 inline constexpr std::string_view DECLARATION_STANDALONE =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
+// The run font of code, in the Code style and on code runs of the body.
+inline constexpr std::string_view CODE_FONT =
+    "<w:rFonts w:ascii=\"Consolas\" w:cs=\"Consolas\" w:eastAsia=\"Consolas\" w:hAnsi=\"Consolas\"/>";
+
 // Namespace declarations, each list separated by single blanks.
 extern const std::string NS_A;
 extern const std::string NS_B;

@@ -1,6 +1,7 @@
 #include "export/docx.hpp"
 
 #include "export/docx_fixed.hpp"
+#include "export/publication.hpp"
 #include "export/running_text.hpp"
 #include "export/zip.hpp"
 
@@ -24,7 +25,7 @@ constexpr std::string_view PAGE_FIELD =
 std::string section_properties(HeaderFooterContext& context, const ExportDocument& document,
     const ExportedDocument& exported)
 {
-    auto const& layout = exported.layout ? exported.layout : document.publication;
+    auto const layout = governing_layout(document, exported);
     std::string content;
     if (!layout) {
         content = std::string(PAGE_SETUP) + std::string(DOC_GRID);

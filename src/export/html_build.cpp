@@ -1,5 +1,7 @@
 #include "export/html_build.hpp"
 
+#include "core/block_html.hpp"
+
 namespace mirefold::exporter::html {
 
 namespace {
@@ -53,11 +55,8 @@ std::optional<std::string> attribute(const HtmlNode& node, std::string_view name
     const core::HtmlElement* e = node.element();
     if (!e)
         return std::nullopt;
-    for (const core::HtmlAttribute& attribute : e->attributes) {
-        if (attribute.name == name)
-            return attribute.value;
-    }
-    return std::nullopt;
+    auto value = core::find_attribute_value(*e, name);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 std::vector<HtmlNode>& children_of(HtmlNode& node)

@@ -22,12 +22,6 @@ constexpr std::array<std::string_view, 33> BLOCK_TAG_NAMES { "address", "article
 constexpr std::array<std::string_view, 14> BLOCK_TAGS { "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "hr",
     "pre", "div", "table", "blockquote" };
 
-template<std::size_t N>
-bool contains(const std::array<std::string_view, N>& names, std::string_view name)
-{
-    return std::ranges::find(names, name) != names.end();
-}
-
 bool is_text_context(NodeKind kind)
 {
     return kind == NodeKind::Paragraph || kind == NodeKind::Heading || kind == NodeKind::CodeBlock;
@@ -37,11 +31,7 @@ bool is_whitespace_only(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        char32_t c = core::decode_utf8(text, pos);
-        bool blank = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680
-            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-            || c == 0x3000 || c == 0xFEFF;
-        if (!blank)
+        if (!is_ecma_space(core::decode_utf8(text, pos)))
             return false;
     }
     return true;
@@ -243,7 +233,7 @@ private:
             normalised = normalise_list(*children);
             children = &normalised;
         }
-        if (contains(IGNORED_NAMES, name))
+        if (core::is_one_of(name, IGNORED_NAMES))
             return;
         Rule rule = rule_for(element);
         if (rule.type == Rule::Type::Mark) {
@@ -271,7 +261,7 @@ private:
                 current_ = current_ > 0 ? current_ - 1 : 0;
             return;
         }
-        if (contains(BLOCK_TAG_NAMES, name)) {
+        if (core::is_one_of(name, BLOCK_TAG_NAMES)) {
             const OpenNode& here = stack_[current_];
             if (current_ > 0 && !here.content.empty() && is_inline_kind(here.content.front().kind))
                 --current_;
@@ -460,6 +450,12 @@ std::int64_t parse_int_attribute(std::string_view text)
     return magnitude > MAX ? 0 : static_cast<std::int64_t>(magnitude);
 }
 
+bool is_ecma_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
 bool is_safe_link_target(std::string_view href)
 {
     return core::safe_link_href(href).has_value();
@@ -467,7 +463,7 @@ bool is_safe_link_target(std::string_view href)
 
 core::HtmlNode block_to_element(const core::Block& block)
 {
-    std::string name = contains(BLOCK_TAGS, block.tag) ? block.tag : "p";
+    std::string name = core::is_one_of(block.tag, BLOCK_TAGS) ? block.tag : "p";
     std::vector<std::pair<std::string, std::string>> attributes;
     if (block.typography)
         attributes.emplace_back("style", core::format_block_style(*block.typography));

@@ -3,6 +3,7 @@
 #include "export/paginate.hpp"
 #include "export/render.hpp"
 #include "export/running_text.hpp"
+#include "export/text.hpp"
 
 #include <fmt/format.h>
 
@@ -40,16 +41,12 @@ std::string virtual_page_style(const PagePreset& preset)
         format_css_number(preset.geometry.padding), preset.css_size);
 }
 
-std::optional<std::string> optional_text(const std::string& text)
-{
-    return text;
-}
-
-core::HtmlNode running_element(std::string name, const std::string& text)
+core::HtmlNode running_element(std::string name, const std::string& text,
+    std::vector<std::pair<std::string, std::string>> attributes = {})
 {
     if (text.empty())
-        return html::element(std::move(name));
-    return html::element(std::move(name), {}, { html::text(text) });
+        return html::element(std::move(name), std::move(attributes));
+    return html::element(std::move(name), std::move(attributes), { html::text(text) });
 }
 
 // With virtual pages the notes get a page of their own after the document's last one: listed
@@ -81,19 +78,15 @@ std::vector<core::HtmlNode> virtual_pages(const ExportDocument& document, const 
             attributes.emplace_back("data-overflow", "true");
         bool running = layout && !(page.number == 1 && layout->suppress_first);
         std::string header = running
-            ? expand_page_text(optional_text(layout->header), document, exported, layout, page.number)
+            ? expand_page_text(layout->header, document, exported, layout, page.number)
             : std::string();
         std::string footer = running
-            ? expand_page_text(optional_text(layout->footer), document, exported, layout, page.number)
+            ? expand_page_text(layout->footer, document, exported, layout, page.number)
             : std::string();
         std::vector<core::HtmlNode> children;
         children.push_back(running_element("header", header));
-        if (page.number == 1) {
-            core::HtmlNode title = running_element("h1", exported.title);
-            core::HtmlNode titled = html::element("h1", { { "class", "page-document-title" } },
-                std::move(html::children_of(title)));
-            children.push_back(std::move(titled));
-        }
+        if (page.number == 1)
+            children.push_back(running_element("h1", exported.title, { { "class", "page-document-title" } }));
         for (const ExportNode& node : page.nodes)
             children.push_back(render_node_with_marks(node));
         children.push_back(running_element("footer", footer));
@@ -167,6 +160,8 @@ Result<std::string> build_publication_html(
     const ExportDocument& document, bool use_page_boundaries, std::string_view page_preset)
 {
     std::optional<PagePreset> preset = find_page_preset(page_preset);
+    if (!preset)
+        return fail(std::string(UNKNOWN_PRESET));
     std::vector<std::string> page_rules;
     std::vector<std::string> sections;
     for (std::size_t index = 0; index < document.documents.size(); ++index) {
@@ -182,33 +177,19 @@ Result<std::string> build_publication_html(
                     "@page section{0}:first{{@top-center{{content:none}}@bottom-center{{content:none}}}}", index));
         }
         std::vector<core::HtmlNode> body;
-        if (use_page_boundaries) {
-            if (!preset)
-                return fail(std::string(UNKNOWN_PRESET));
+        if (use_page_boundaries)
             body = virtual_pages(document, exported, layout, *preset);
-        } else {
+        else
             body = render_export_nodes(exported.body.children);
-        }
         number_note_references(body, exported.notes);
         std::string title = use_page_boundaries ? std::string() : "<h1>" + escape_for_html(exported.title) + "</h1>";
         std::string notes = use_page_boundaries ? std::string() : notes_text(exported.notes);
         sections.push_back(fmt::format("<section class=\"publication-{0}\">{1}{2}{3}</section>", index, title,
             html::serialize(body), notes));
     }
-    if (!preset)
-        return fail(std::string(UNKNOWN_PRESET));
     std::string width = use_page_boundaries ? format_css_number(preset->geometry.width) + "px" : "44rem";
-    std::string extra;
-    if (use_page_boundaries) {
-        extra = virtual_page_style(*preset);
-    } else {
-        for (std::size_t i = 0; i < page_rules.size(); ++i)
-            extra += (i ? "\n" : "") + page_rules[i];
-    }
-    std::string joined;
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        joined += (i ? "\n" : "") + sections[i];
-    return page_template(escape_for_html(document.title), width, extra, joined);
+    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : join(page_rules, "\n");
+    return page_template(escape_for_html(document.title), width, extra, join(sections, "\n"));
 }
 
 }

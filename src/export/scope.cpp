@@ -2,6 +2,9 @@
 
 #include "export/collation.hpp"
 #include "export/parse.hpp"
+#include "export/text.hpp"
+
+#include "core/lookup.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -29,34 +32,10 @@ void collect_contexts(const core::Folder& folder, const std::optional<core::Publ
     }
 }
 
-const core::ManuscriptNode* find_in(const core::Folder& folder, std::string_view id)
-{
-    for (const core::ManuscriptNode& child : folder.children) {
-        if (const auto* sub = std::get_if<core::Folder>(&child)) {
-            if (sub->id == id)
-                return &child;
-            if (const auto* found = find_in(*sub, id))
-                return found;
-        } else if (const auto* file = std::get_if<core::File>(&child)) {
-            if (file->id == id)
-                return &child;
-        }
-    }
-    return nullptr;
-}
-
 struct Collected {
     const core::File* file;
     std::string path;
 };
-
-std::string joined(const std::vector<std::string>& titles)
-{
-    std::string out;
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        out += (i ? " / " : "") + titles[i];
-    return out;
-}
 
 void collect_folder(const core::Folder& folder, bool sort_by_title, std::vector<std::string>& titles,
     std::vector<Collected>& out);
@@ -68,7 +47,7 @@ void collect_node(const core::ManuscriptNode& node, bool sort_by_title, std::vec
         collect_folder(*folder, sort_by_title, titles, out);
     } else if (const auto* file = std::get_if<core::File>(&node)) {
         titles.push_back(file->title);
-        out.push_back({ file, joined(titles) });
+        out.push_back({ file, join(titles, " / ") });
         titles.pop_back();
     }
 }
@@ -119,7 +98,7 @@ Result<ExportDocument> build_export_document(const core::Project& project, std::
     std::vector<Collected> files;
     if (root.id == scope_id) {
         collect_folder(root, sort_by_title, titles, files);
-    } else if (const core::ManuscriptNode* scope = find_in(root, scope_id)) {
+    } else if (const core::ManuscriptNode* scope = core::find_node_below(root, std::string(scope_id))) {
         collect_node(*scope, sort_by_title, titles, files);
     } else {
         return fail("The export scope is no longer available.");

@@ -1,5 +1,6 @@
 #include "export/text.hpp"
 
+#include "export/parse.hpp"
 #include "export/render.hpp"
 
 #include "core/utf8.hpp"
@@ -9,17 +10,6 @@
 namespace mirefold::exporter {
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
@@ -70,12 +60,6 @@ bool has_line_break(const ExportNode& node)
     if (node.kind == NodeKind::Text && node.text.find_first_of("\r\n") != std::string::npos)
         return true;
     return std::ranges::any_of(node.children, has_line_break);
-}
-
-bool is_ecma_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 std::string encode_link_target(std::string_view href)
@@ -160,16 +144,9 @@ bool starts_with_unsafe_scheme(std::string_view text)
 
 std::string markdown_note(const core::Note& note)
 {
-    std::vector<std::string> lines;
-    std::string escaped = escape_markdown(note.text);
-    std::size_t at = 0;
-    while (true) {
-        std::size_t end = escaped.find('\n', at);
-        lines.push_back(protect_leading_blank(escaped.substr(at, end == std::string::npos ? end : end - at)));
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
+    std::vector<std::string> lines = split_lines(escape_markdown(note.text));
+    for (std::string& line : lines)
+        line = protect_leading_blank(std::move(line));
     std::string text = join(lines, "\n    ");
     if (starts_with_unsafe_scheme(note.text))
         text = "<!-- -->" + text;
@@ -279,19 +256,7 @@ std::string render_block_text(const ExportNode& node, bool markdown)
     switch (node.kind) {
     case NodeKind::Doc:
     case NodeKind::ListItem: return children_joined();
-    case NodeKind::Blockquote: {
-        std::string inner = children_joined();
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        while (true) {
-            std::size_t end = inner.find('\n', at);
-            lines.push_back("> " + inner.substr(at, end == std::string::npos ? end : end - at));
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        return join(lines, "\n");
-    }
+    case NodeKind::Blockquote: return "> " + replace_all(children_joined(), "\n", "\n> ");
     case NodeKind::CodeBlock: {
         std::string text = flatten_node_text(node);
         if (!markdown)
@@ -355,6 +320,32 @@ std::string escape_markdown(std::string_view text)
         if (punctuation)
             out += '\\';
         out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (true) {
+        auto at = text.find('\n', from);
+        if (at == std::string_view::npos) {
+            lines.emplace_back(text.substr(from));
+            return lines;
+        }
+        lines.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += parts[i];
     }
     return out;
 }

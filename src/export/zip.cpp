@@ -33,6 +33,21 @@ void put32(std::string& out, std::uint32_t v)
         out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
+// The run of fields a local header and its central directory record share: flags, method, time,
+// date, CRC, both sizes and the name length. The sizes have been checked to fit 32 bits.
+void put_entry_fields(std::string& out, std::uint32_t crc, std::size_t compressed_size, std::size_t size,
+    std::uint16_t name_length)
+{
+    put16(out, FLAG_UTF8_NAME);
+    put16(out, METHOD_DEFLATE);
+    put16(out, DOS_TIME);
+    put16(out, DOS_DATE);
+    put32(out, crc);
+    put32(out, static_cast<std::uint32_t>(compressed_size));
+    put32(out, static_cast<std::uint32_t>(size));
+    put16(out, name_length);
+}
+
 // One zlib stream reused for every entry of an archive (reset between entries).
 class ZlibDeflater {
 public:
@@ -122,14 +137,7 @@ Result<std::string> write_zip(std::span<const ZipEntry> entries, const Deflate& 
 
         put32(archive, 0x04034b50);
         put16(archive, VERSION);
-        put16(archive, FLAG_UTF8_NAME);
-        put16(archive, METHOD_DEFLATE);
-        put16(archive, DOS_TIME);
-        put16(archive, DOS_DATE);
-        put32(archive, crc);
-        put32(archive, static_cast<std::uint32_t>(compressed.size()));
-        put32(archive, static_cast<std::uint32_t>(entry.data.size()));
-        put16(archive, name_length);
+        put_entry_fields(archive, crc, compressed.size(), entry.data.size(), name_length);
         put16(archive, 0);
         archive.append(entry.name);
         archive.append(compressed);
@@ -137,14 +145,7 @@ Result<std::string> write_zip(std::span<const ZipEntry> entries, const Deflate& 
         put32(directory, 0x02014b50);
         put16(directory, VERSION);
         put16(directory, VERSION);
-        put16(directory, FLAG_UTF8_NAME);
-        put16(directory, METHOD_DEFLATE);
-        put16(directory, DOS_TIME);
-        put16(directory, DOS_DATE);
-        put32(directory, crc);
-        put32(directory, static_cast<std::uint32_t>(compressed.size()));
-        put32(directory, static_cast<std::uint32_t>(entry.data.size()));
-        put16(directory, name_length);
+        put_entry_fields(directory, crc, compressed.size(), entry.data.size(), name_length);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
