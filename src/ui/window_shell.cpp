@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -19,6 +18,7 @@
 #include <csignal>
 #include <pthread.h>
 
+#include "platform/fs.hpp"
 #include "platform/thread.hpp"
 
 namespace mirefold::ui {
@@ -96,21 +96,8 @@ Modifiers modifiers_from_sdl(Uint16 mod)
     return m;
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    // The state file is small; a huge one is not ours.
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > (4u << 20))
-            return std::nullopt;
-    }
-    return text;
-}
+// The state file is small; a larger one is not ours.
+constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 
 class SdlShell final : public Shell {
 public:
@@ -197,7 +184,7 @@ public:
     {
         if (!m_options.persistence_path)
             return;
-        auto text = read_small_file(*m_options.persistence_path);
+        auto text = platform::read_file_capped(*m_options.persistence_path, MAX_STATE_BYTES);
         auto state = text ? parse_window_state(*text) : std::nullopt;
         if (!state)
             return;
