@@ -145,10 +145,16 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
                 continue;
             }
             std::uint16_t face = fonts.face_for(faces, chars[i].cp);
+            // Combining marks stay with their base even when the base's face lacks them; so does a
+            // character no face of the family has.
+            auto joins_item = [&](char32_t cp) {
+                if (extends_previous(cp))
+                    return true;
+                std::uint16_t own = fonts.face_for(faces, cp);
+                return own == face || !fonts.has_glyph(own, cp);
+            };
             std::size_t j = i + 1;
-            // Combining marks stay with their base even when the base's face lacks them.
-            while (j < end && chars[j].cp != U'\n'
-                && (extends_previous(chars[j].cp) || fonts.face_for(faces, chars[j].cp) == face || !fonts.has_glyph(fonts.face_for(faces, chars[j].cp), chars[j].cp)))
+            while (j < end && chars[j].cp != U'\n' && joins_item(chars[j].cp))
                 ++j;
             std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
             shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
