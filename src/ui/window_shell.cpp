@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
+#include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 
 #include <GL/gl.h>
@@ -452,9 +453,7 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(SDL_GetError());
     route_termination_signals();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    request_gui_gl_context();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -480,12 +479,8 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
         }
     }
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
     // The shell keeps the interface memory in its own persistence file.
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 330");
+    start_gui(window, gl);
 
     Status result;
     {
@@ -497,12 +492,7 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
         SDL_SetWindowHitTest(window, nullptr, nullptr);
     }
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    close_gui_window(window, gl);
     return result;
 }
 
