@@ -341,9 +341,9 @@ public:
         input.press_origin = m_press_origin;
         input.primary_down = m_primary_down;
         input.time = t - m_start;
-        input.focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-        input.frame = m_frames;
         Uint32 flags = SDL_GetWindowFlags(m_window);
+        input.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+        input.frame = m_frames;
         input.maximized = (flags & SDL_WINDOW_MAXIMIZED) ? Tristate::Yes : Tristate::No;
         input.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) ? Tristate::Yes : Tristate::No;
         input.on_consume = [](Key key) {
