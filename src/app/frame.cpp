@@ -112,19 +112,26 @@ std::optional<double> background_work(AppState& state)
     return earlier(continuity_wait, passage_wait);
 }
 
+// Flushes the workspace's typing and writes the open project; the error sentence when that failed.
+std::optional<std::string> save_open_work(AppState& state)
+{
+    if (!state.store)
+        return std::nullopt;
+    if (state.workspace)
+        save_workspace(*state.workspace, *state.store);
+    if (auto saved = store::save_project_checked(*state.store); !saved)
+        return saved.error().to_string();
+    return std::nullopt;
+}
+
 void install_update(AppState& state, ui::Shell& shell)
 {
     auto installer = poll_update_state(state.update_state, [&](double after) { shell.request_repaint_after(after); });
     if (!installer)
         return;
-    if (state.store) {
-        if (state.workspace)
-            save_workspace(*state.workspace, *state.store);
-        if (auto saved = store::save_project_checked(*state.store); !saved) {
-            set_update_failed(state.update_state,
-                "Your work could not be saved first (" + saved.error().to_string() + "), so the installer was not started.");
-            return;
-        }
+    if (auto unsaved = save_open_work(state)) {
+        set_update_failed(state.update_state, "Your work could not be saved first (" + *unsaved + "), so the installer was not started.");
+        return;
     }
     if (auto refused = launch_installer(*installer)) {
         set_update_failed(state.update_state, std::move(*refused));
@@ -166,12 +173,8 @@ bool has_open_project(const AppState& state)
 
 void save_project_now(AppState& state)
 {
-    if (!state.store)
-        return;
-    if (state.workspace)
-        save_workspace(*state.workspace, *state.store);
-    if (auto saved = store::save_project_checked(*state.store); !saved)
-        state.action_error = saved.error().to_string();
+    if (auto unsaved = save_open_work(state))
+        state.action_error = std::move(*unsaved);
 }
 
 bool notice_visible(Clock::time_point set_at, Clock::time_point now)

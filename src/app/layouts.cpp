@@ -96,16 +96,13 @@ void ask_pending_deletion(AppState& state)
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
-    if (!state.focus_mode)
-        placeholder_panel(layout, rail_panel(p));
-    sync_workspace(state);
     if (!state.focus_mode) {
+        placeholder_panel(layout, rail_panel(p));
         auto kind = sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed);
         placeholder_panel(layout, kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
     }
     layout.begin_central("central", p[0]);
     layout.end_central();
-    ask_pending_deletion(state);
 }
 
 void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
@@ -114,10 +111,8 @@ void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
     if (!state.focus_mode)
         placeholder_panel(layout, command_bar_panel(p));
     placeholder_panel(layout, status_bar_panel(p));
-    sync_workspace(state);
     layout.begin_central("central", p[0]);
     layout.end_central();
-    ask_pending_deletion(state);
 }
 
 }
@@ -180,10 +175,12 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput&)
         layout.end_central();
         return;
     }
+    sync_workspace(state);
     if (mirefold)
         mirefold_layout(state, shell, layout);
     else
         classical_layout(state, shell, layout);
+    ask_pending_deletion(state);
 }
 
 bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)

@@ -202,18 +202,6 @@ IoResult<std::vector<ListedEntry>> list_directory(const fs::path& dir)
     }
 }
 
-IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks follow)
-{
-    struct stat st {};
-    int rc = follow == FollowLinks::Yes ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    if (rc != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::optional<EntryKind>();
-        return std::unexpected(io_error(errno));
-    }
-    return std::optional<EntryKind>(kind_of_mode(st.st_mode));
-}
-
 IoResult<std::optional<EntryInfo>> entry_info(const fs::path& path, FollowLinks follow)
 {
     struct stat st {};
@@ -224,6 +212,16 @@ IoResult<std::optional<EntryInfo>> entry_info(const fs::path& path, FollowLinks 
         return std::unexpected(io_error(errno));
     }
     return std::optional<EntryInfo>(EntryInfo { kind_of_mode(st.st_mode), static_cast<std::uint64_t>(st.st_size) });
+}
+
+IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks follow)
+{
+    auto info = entry_info(path, follow);
+    if (!info)
+        return std::unexpected(info.error());
+    if (!*info)
+        return std::optional<EntryKind>();
+    return std::optional<EntryKind>((*info)->kind);
 }
 
 IoStatus remove_empty_directory(const fs::path& dir)

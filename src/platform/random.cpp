@@ -1,5 +1,7 @@
 #include "platform/random.hpp"
 
+#include "platform/hex.hpp"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -38,15 +40,10 @@ std::string uuid_v4()
     random_bytes(b);
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
-    static constexpr char HEX[] = "0123456789abcdef";
     std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(HEX[b[i] >> 4]);
-        text.push_back(HEX[b[i] & 0x0f]);
-    }
+    hex_encode(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), text);
+    for (std::size_t dash : { 8, 13, 18, 23 })
+        text.insert(dash, 1, '-');
     return text;
 }
 

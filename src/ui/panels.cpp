@@ -12,11 +12,14 @@ constexpr ImGuiWindowFlags AREA_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWin
     | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing;
 
 // The sizes of resizable panels, kept by panel id in the GUI library's storage.
+ImGuiID size_key(const PanelSpec& spec)
+{
+    return ImHashStr(("panel-size/" + spec.id).c_str());
+}
+
 float remembered_size(const PanelSpec& spec)
 {
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    ImGuiID key = ImHashStr(("panel-size/" + spec.id).c_str());
-    float size = storage->GetFloat(key, spec.size);
+    float size = ImGui::GetStateStorage()->GetFloat(size_key(spec), spec.size);
     return std::clamp(size, spec.min_size, std::max(spec.min_size, spec.max_size));
 }
 
@@ -35,10 +38,14 @@ void resize_handle(const PanelSpec& spec, Rect rect)
         float d = vertical_edge ? delta.x : delta.y;
         if (spec.side == PanelSide::Right || spec.side == PanelSide::Bottom)
             d = -d;
-        ImGuiStorage* storage = ImGui::GetStateStorage();
-        ImGuiID key = ImHashStr(("panel-size/" + spec.id).c_str());
-        storage->SetFloat(key, std::clamp(remembered_size(spec) + d, spec.min_size, spec.max_size));
+        ImGui::GetStateStorage()->SetFloat(size_key(spec), std::clamp(remembered_size(spec) + d, spec.min_size, spec.max_size));
     }
+}
+
+// Content is clipped to the rectangle inside the margins.
+void push_content_clip(Rect rect, Margin margin)
+{
+    ImGui::PushClipRect(ImVec2(rect.min_x + margin.left, rect.min_y + margin.top), ImVec2(rect.max_x - margin.right, rect.max_y - margin.bottom), true);
 }
 
 }
@@ -56,7 +63,7 @@ void begin_area(const std::string& id, Rect rect, Color32 fill, Margin margin)
     ImGui::PopStyleVar(3);
     ImGui::SetCursorPos(ImVec2(margin.left, margin.top));
     ImGui::BeginGroup();
-    ImGui::PushClipRect(ImVec2(rect.min_x + margin.left, rect.min_y + margin.top), ImVec2(rect.max_x - margin.right, rect.max_y - margin.bottom), true);
+    push_content_clip(rect, margin);
 }
 
 void end_area()
@@ -97,7 +104,7 @@ Rect PanelLayout::begin(const PanelSpec& spec)
     if (spec.resizable) {
         ImGui::PopClipRect();
         resize_handle(spec, rect);
-        ImGui::PushClipRect(ImVec2(rect.min_x + spec.margin.left, rect.min_y + spec.margin.top), ImVec2(rect.max_x - spec.margin.right, rect.max_y - spec.margin.bottom), true);
+        push_content_clip(rect, spec.margin);
         ImGui::SetCursorScreenPos(ImVec2(rect.min_x + spec.margin.left, rect.min_y + spec.margin.top));
     }
     return rect;

@@ -138,7 +138,7 @@ LayoutJob paragraph_job(const ParagraphInput& input, float wrap_width)
         rest.byte_start = at;
         rest.byte_end = job.text.size();
         rest.leading_space = job.sections.empty() ? style.first_line_indent : 0.0f;
-        rest.format.family = style.monospace ? std::string(FAMILY_MONOSPACE) : (style.bold ? "serif-bold" : "serif");
+        rest.format.family = style.monospace ? std::string(FAMILY_MONOSPACE) : serif_family(style.bold, false);
         rest.format.size = style.size;
         rest.format.color = color;
         rest.format.line_height = line_height;

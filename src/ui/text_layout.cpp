@@ -145,10 +145,16 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
                 continue;
             }
             std::uint16_t face = fonts.face_for(faces, chars[i].cp);
+            // Combining marks stay with their base even when the base's face lacks them; so does a
+            // character no face of the family has.
+            auto joins_item = [&](char32_t cp) {
+                if (extends_previous(cp))
+                    return true;
+                std::uint16_t own = fonts.face_for(faces, cp);
+                return own == face || !fonts.has_glyph(own, cp);
+            };
             std::size_t j = i + 1;
-            // Combining marks stay with their base even when the base's face lacks them.
-            while (j < end && chars[j].cp != U'\n'
-                && (extends_previous(chars[j].cp) || fonts.face_for(faces, chars[j].cp) == face || !fonts.has_glyph(fonts.face_for(faces, chars[j].cp), chars[j].cp)))
+            while (j < end && chars[j].cp != U'\n' && joins_item(chars[j].cp))
                 ++j;
             std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
             shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
@@ -213,6 +219,12 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
     if (ranges.empty() || clusters[ranges.back().second - 1].is_newline)
         ranges.emplace_back(clusters.size(), clusters.size());
 
+    // Each section's metrics, looked up once rather than for every cluster of every row.
+    std::vector<RowMetrics> metrics_of_section;
+    metrics_of_section.reserve(job.sections.size());
+    for (auto const& section : job.sections)
+        metrics_of_section.push_back(section_metrics(fonts, section));
+
     std::size_t text_chars = galley.char_count;
     float y = 0.0f;
     for (auto [begin, end] : ranges) {
@@ -226,19 +238,18 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
 
         RowMetrics bottom {}, top {};
         float height = 0.0f;
-        auto take = [&](const LayoutSection& section) {
-            RowMetrics m = section_metrics(fonts, section);
+        auto take = [&](std::uint32_t section) {
+            RowMetrics m = metrics_of_section[section];
             height = std::max(height, m.height);
-            auto& side = section.format.valign == VerticalAlign::Top ? top : bottom;
+            auto& side = job.sections[section].format.valign == VerticalAlign::Top ? top : bottom;
             side.ascent = std::max(side.ascent, m.ascent);
             side.descent = std::max(side.descent, m.descent);
         };
         for (std::size_t i = begin; i < end; ++i)
-            take(job.sections[clusters[i].section]);
+            take(clusters[i].section);
         if (begin == end && !job.sections.empty()) {
             // An empty row keeps the height of the section it stands in.
-            std::size_t s = begin > 0 ? clusters[begin - 1].section : 0;
-            take(job.sections[s]);
+            take(begin > 0 ? clusters[begin - 1].section : 0);
         }
         if (bottom.ascent + bottom.descent <= 0)
             bottom = top;

@@ -10,7 +10,7 @@ namespace {
 
 bool is_boundary(std::string_view text, std::size_t pos)
 {
-    return pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+    return core::ceil_char_boundary(text, pos) == pos;
 }
 
 // Cuts the runs at `offset`, keeping the parts before it (or, with `keep_after`, the parts after).

@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
+#include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 
 #include <GL/gl.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -19,6 +19,7 @@
 #include <csignal>
 #include <pthread.h>
 
+#include "platform/fs.hpp"
 #include "platform/thread.hpp"
 
 namespace mirefold::ui {
@@ -96,21 +97,8 @@ Modifiers modifiers_from_sdl(Uint16 mod)
     return m;
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    // The state file is small; a huge one is not ours.
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > (4u << 20))
-            return std::nullopt;
-    }
-    return text;
-}
+// The state file is small; a larger one is not ours.
+constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 
 class SdlShell final : public Shell {
 public:
@@ -197,7 +185,7 @@ public:
     {
         if (!m_options.persistence_path)
             return;
-        auto text = read_small_file(*m_options.persistence_path);
+        auto text = platform::read_file_capped(*m_options.persistence_path, MAX_STATE_BYTES);
         auto state = text ? parse_window_state(*text) : std::nullopt;
         if (!state)
             return;
@@ -353,9 +341,9 @@ public:
         input.press_origin = m_press_origin;
         input.primary_down = m_primary_down;
         input.time = t - m_start;
-        input.focused = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-        input.frame = m_frames;
         Uint32 flags = SDL_GetWindowFlags(m_window);
+        input.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+        input.frame = m_frames;
         input.maximized = (flags & SDL_WINDOW_MAXIMIZED) ? Tristate::Yes : Tristate::No;
         input.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) ? Tristate::Yes : Tristate::No;
         input.on_consume = [](Key key) {
@@ -465,9 +453,7 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(SDL_GetError());
     route_termination_signals();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    request_gui_gl_context();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -493,12 +479,8 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
         }
     }
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
     // The shell keeps the interface memory in its own persistence file.
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 330");
+    start_gui(window, gl);
 
     Status result;
     {
@@ -510,12 +492,7 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
         SDL_SetWindowHitTest(window, nullptr, nullptr);
     }
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    close_gui_window(window, gl);
     return result;
 }
 

@@ -74,8 +74,7 @@ std::string trim(std::string_view s)
 
 bool is_chapter_heading(std::string_view line)
 {
-    return line.size() < 60
-        && (line.starts_with("CHAPTER") || line.starts_with("Chapter") || line.starts_with("CHAPTER "));
+    return line.size() < 60 && (line.starts_with("CHAPTER") || line.starts_with("Chapter"));
 }
 
 // Splits one novel into chapters of unwrapped paragraphs; the front matter before the first

@@ -2,7 +2,6 @@
 #include "docx_commands.hpp"
 #include "registry.hpp"
 
-#include "core/load.hpp"
 #include "core/model.hpp"
 #include "export/file_name.hpp"
 #include "export/publication.hpp"
@@ -74,13 +73,7 @@ int run_export(std::span<const std::string> args)
         std::fprintf(stderr, "unknown export format %s\n", positional[0].c_str());
         return 2;
     }
-    std::string json;
-    std::string error;
-    if (!mirefold::dev::read_file(positional[1], json, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto project = mirefold::core::load_project_json_text(json);
+    auto project = mirefold::dev::load_project_file(positional[1]);
     if (!project) {
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;

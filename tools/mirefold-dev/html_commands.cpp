@@ -1,6 +1,5 @@
 #include "registry.hpp"
 
-#include "core/load.hpp"
 #include "core/sanitize.hpp"
 #include "core/search.hpp"
 #include "core/text.hpp"
@@ -57,13 +56,7 @@ int search(std::span<const std::string> args)
         std::fputs("usage: mirefold-dev search FILE QUERY [--whole-word] [--case]\n", stderr);
         return 2;
     }
-    std::string text;
-    std::string error;
-    if (!dev::read_file(positional[0], text, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto project = core::load_project_json_text(text);
+    auto project = dev::load_project_file(positional[0]);
     if (!project) {
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;

@@ -3,7 +3,6 @@
 
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
-#include "core/load.hpp"
 #include "gen_project.hpp"
 
 #include <charconv>
@@ -20,19 +19,10 @@ int print_error(const std::string& message)
     return 1;
 }
 
-Result<core::Project> load_file(const std::string& path)
-{
-    std::string text;
-    std::string error;
-    if (!dev::read_file(path, text, error))
-        return fail(error);
-    return core::load_project_json_text(text);
-}
-
 const dev::Registrar load_command("load", "load FILE", [](std::span<const std::string> args) {
     if (args.size() != 1)
         return print_error("usage: mirefold-dev load FILE");
-    auto project = load_file(args[0]);
+    auto project = dev::load_project_file(args[0]);
     if (!project)
         return print_error(project.error());
     std::printf("ok %s\n", project->id.c_str());
@@ -42,7 +32,7 @@ const dev::Registrar load_command("load", "load FILE", [](std::span<const std::s
 const dev::Registrar write_command("write", "write FILE", [](std::span<const std::string> args) {
     if (args.size() != 1)
         return print_error("usage: mirefold-dev write FILE");
-    auto project = load_file(args[0]);
+    auto project = dev::load_project_file(args[0]);
     if (!project)
         return print_error(project.error());
     std::string out = core::to_compact_json(core::project_to_json(*project));

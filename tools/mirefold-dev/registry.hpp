@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/model.hpp"
+#include "platform/result.hpp"
+
 #include <functional>
 #include <span>
 #include <string>
@@ -18,5 +21,7 @@ struct Registrar {
 // Helpers shared by subcommands.
 std::string read_stdin();
 bool read_file(const std::string& path, std::string& out, std::string& error);
+// Reads FILE and loads it as a stored project; the error is the reading or loading sentence.
+[[nodiscard]] Result<core::Project> load_project_file(const std::string& path);
 
 }

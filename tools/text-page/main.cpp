@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
+#include "ui/gui_window.hpp"
 #include "ui/rich_paragraph.hpp"
 
 #include <GL/gl.h>
@@ -115,20 +116,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Error: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    request_gui_gl_context();
     SDL_Window* window = SDL_CreateWindow("Mirefold text page", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {
         std::fprintf(stderr, "Error: %s\n", SDL_GetError());
         return 1;
     }
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 330");
+    start_gui(window, gl);
 
     FontLibrary fonts;
     install_font_families(fonts);
@@ -170,11 +165,6 @@ int main(int argc, char** argv)
     int ok = stbi_write_png(argv[1], width, height, 4, pixels.data(), width * 4);
     SDL_GL_SwapWindow(window);
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    close_gui_window(window, gl);
     return ok ? 0 : 1;
 }
