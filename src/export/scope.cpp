@@ -59,13 +59,6 @@ const std::string& node_title(const core::ManuscriptNode& node)
     return std::get<core::File>(node).title;
 }
 
-const std::string& node_id(const core::ManuscriptNode& node)
-{
-    if (const auto* folder = std::get_if<core::Folder>(&node))
-        return folder->id;
-    return std::get<core::File>(node).id;
-}
-
 void collect_folder(const core::Folder& folder, bool sort_by_title, std::vector<std::string>& titles,
     std::vector<Collected>& out)
 {
@@ -77,7 +70,7 @@ void collect_folder(const core::Folder& folder, bool sort_by_title, std::vector<
             int by_title = locale_compare(node_title(*a), node_title(*b));
             if (by_title != 0)
                 return by_title < 0;
-            return locale_compare(node_id(*a), node_id(*b)) < 0;
+            return locale_compare(core::node_id(*a), core::node_id(*b)) < 0;
         });
     }
     titles.push_back(folder.title);
