@@ -17,15 +17,6 @@ constexpr std::u32string_view PUNCTUATION = U"_-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$
 constexpr char LATIN1_BASE[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"
                                "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";
 
-std::vector<char32_t> decode_all(std::string_view text)
-{
-    std::vector<char32_t> out;
-    std::size_t pos = 0;
-    while (pos < text.size())
-        out.push_back(core::decode_utf8(text, pos));
-    return out;
-}
-
 struct Key {
     int cls;
     char32_t value;
@@ -49,7 +40,7 @@ Key collation_key(char32_t c)
 }
 
 template<class Less>
-int compare_sequences(const std::vector<char32_t>& a, const std::vector<char32_t>& b, Less key)
+int compare_sequences(const std::u32string& a, const std::u32string& b, Less key)
 {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -67,8 +58,8 @@ int compare_sequences(const std::vector<char32_t>& a, const std::vector<char32_t
 
 int locale_compare(std::string_view a, std::string_view b)
 {
-    std::vector<char32_t> ca = decode_all(a);
-    std::vector<char32_t> cb = decode_all(b);
+    std::u32string ca = core::to_utf32(a);
+    std::u32string cb = core::to_utf32(b);
     int first = compare_sequences(ca, cb, [](char32_t c) {
         Key k = collation_key(c);
         return std::pair<int, char32_t>(k.cls, k.value);
