@@ -57,6 +57,10 @@ struct ExportNode : NodeAttributes {
     std::vector<ExportNode> children;
     std::vector<Mark> marks;
     std::string text;
+
+    // The inherited equality would compare the attributes alone; two nodes are compared through
+    // same_markup and their contents instead.
+    bool operator==(const ExportNode&) const = delete;
 };
 
 struct ExportedDocument {
