@@ -28,16 +28,16 @@ void edge_resize_cursor(ui::Shell& shell, const ui::FrameInput& input)
 {
     if (ui::window_maximized_or_fullscreen(input) || !input.pointer)
         return;
-    switch (resize_direction(input.pointer->x, input.pointer->y, shell.inner_width(), shell.inner_height())) {
-    case ResizeDirection::NorthWest:
-    case ResizeDirection::SouthEast: shell.set_cursor(ui::CursorIcon::ResizeNwSe); break;
-    case ResizeDirection::NorthEast:
-    case ResizeDirection::SouthWest: shell.set_cursor(ui::CursorIcon::ResizeNeSw); break;
-    case ResizeDirection::West:
-    case ResizeDirection::East: shell.set_cursor(ui::CursorIcon::ResizeHorizontal); break;
-    case ResizeDirection::North:
-    case ResizeDirection::South: shell.set_cursor(ui::CursorIcon::ResizeVertical); break;
-    case ResizeDirection::None: break;
+    switch (ui::resize_direction(input.pointer->x, input.pointer->y, shell.inner_width(), shell.inner_height())) {
+    case ui::ResizeDirection::NorthWest:
+    case ui::ResizeDirection::SouthEast: shell.set_cursor(ui::CursorIcon::ResizeNwSe); break;
+    case ui::ResizeDirection::NorthEast:
+    case ui::ResizeDirection::SouthWest: shell.set_cursor(ui::CursorIcon::ResizeNeSw); break;
+    case ui::ResizeDirection::West:
+    case ui::ResizeDirection::East: shell.set_cursor(ui::CursorIcon::ResizeHorizontal); break;
+    case ui::ResizeDirection::North:
+    case ui::ResizeDirection::South: shell.set_cursor(ui::CursorIcon::ResizeVertical); break;
+    case ui::ResizeDirection::None: break;
     }
 }
 
@@ -182,21 +182,6 @@ bool notice_visible(Clock::time_point set_at, Clock::time_point now)
     if (now <= set_at)
         return true;
     return std::chrono::duration<double>(now - set_at).count() <= NOTICE_SECONDS;
-}
-
-ResizeDirection resize_direction(float x, float y, float width, float height)
-{
-    bool left = x < RESIZE_EDGE, right = width - x < RESIZE_EDGE;
-    bool top = y < RESIZE_EDGE, bottom = height - y < RESIZE_EDGE;
-    if (left)
-        return top ? ResizeDirection::NorthWest : bottom ? ResizeDirection::SouthWest : ResizeDirection::West;
-    if (right)
-        return top ? ResizeDirection::NorthEast : bottom ? ResizeDirection::SouthEast : ResizeDirection::East;
-    if (top)
-        return ResizeDirection::North;
-    if (bottom)
-        return ResizeDirection::South;
-    return ResizeDirection::None;
 }
 
 SidebarKind sidebar_kind(float window_width, bool open_narrow, bool collapsed_setting)

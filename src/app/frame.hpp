@@ -9,7 +9,6 @@
 namespace mirefold::app {
 
 inline constexpr double NOTICE_SECONDS = 9.0;
-inline constexpr float RESIZE_EDGE = 5.0f;
 inline constexpr float NARROW_WINDOW = 900.0f;
 
 // One frame of the application: chrome and central area, shortcuts, banner, notice, timing and
@@ -28,8 +27,6 @@ void apply_global_shortcuts(AppState& state, ui::FrameInput& input);
 // clock that reads earlier than the stored instant counts as no time passed).
 bool notice_visible(std::chrono::steady_clock::time_point set_at, std::chrono::steady_clock::time_point now);
 
-enum class ResizeDirection : std::uint8_t { None, North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
-ResizeDirection resize_direction(float x, float y, float width, float height);
 
 // Which sidebar the "mirefold" layout shows at a window width.
 enum class SidebarKind : std::uint8_t { Full, Slim };

@@ -27,7 +27,6 @@ namespace mirefold::ui {
 namespace {
 
 // A press this close to an edge resizes the window.
-constexpr int RESIZE_EDGE = 5;
 constexpr int MAX_WAIT_MS = 250;
 
 std::atomic<bool>& termination_requested()
@@ -164,16 +163,17 @@ public:
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN))) {
-            bool left = p->x < RESIZE_EDGE, right = p->x >= w - RESIZE_EDGE;
-            bool top = p->y < RESIZE_EDGE, bottom = p->y >= h - RESIZE_EDGE;
-            if (left && top) return SDL_HITTEST_RESIZE_TOPLEFT;
-            if (left && bottom) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-            if (left) return SDL_HITTEST_RESIZE_LEFT;
-            if (right && top) return SDL_HITTEST_RESIZE_TOPRIGHT;
-            if (right && bottom) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-            if (right) return SDL_HITTEST_RESIZE_RIGHT;
-            if (top) return SDL_HITTEST_RESIZE_TOP;
-            if (bottom) return SDL_HITTEST_RESIZE_BOTTOM;
+            switch (resize_direction(static_cast<float>(p->x), static_cast<float>(p->y), static_cast<float>(w), static_cast<float>(h))) {
+            case ResizeDirection::NorthWest: return SDL_HITTEST_RESIZE_TOPLEFT;
+            case ResizeDirection::SouthWest: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+            case ResizeDirection::West: return SDL_HITTEST_RESIZE_LEFT;
+            case ResizeDirection::NorthEast: return SDL_HITTEST_RESIZE_TOPRIGHT;
+            case ResizeDirection::SouthEast: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+            case ResizeDirection::East: return SDL_HITTEST_RESIZE_RIGHT;
+            case ResizeDirection::North: return SDL_HITTEST_RESIZE_TOP;
+            case ResizeDirection::South: return SDL_HITTEST_RESIZE_BOTTOM;
+            case ResizeDirection::None: break;
+            }
         }
         for (auto const& r : shell->m_drag_areas)
             if (p->x >= r.min_x && p->x < r.max_x && p->y >= r.min_y && p->y < r.max_y)
@@ -494,6 +494,21 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
 
     close_gui_window(window, gl);
     return result;
+}
+
+ResizeDirection resize_direction(float x, float y, float width, float height)
+{
+    bool left = x < RESIZE_EDGE, right = width - x < RESIZE_EDGE;
+    bool top = y < RESIZE_EDGE, bottom = height - y < RESIZE_EDGE;
+    if (left)
+        return top ? ResizeDirection::NorthWest : bottom ? ResizeDirection::SouthWest : ResizeDirection::West;
+    if (right)
+        return top ? ResizeDirection::NorthEast : bottom ? ResizeDirection::SouthEast : ResizeDirection::East;
+    if (top)
+        return ResizeDirection::North;
+    if (bottom)
+        return ResizeDirection::South;
+    return ResizeDirection::None;
 }
 
 }

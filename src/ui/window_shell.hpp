@@ -19,6 +19,15 @@ class GlyphAtlas;
 
 enum class CursorIcon : std::uint8_t { Default, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw };
 
+// A pointer closer than this to a window edge resizes the frameless window.
+inline constexpr float RESIZE_EDGE = 5.0f;
+
+enum class ResizeDirection : std::uint8_t { None, North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
+
+// The edge a pointer at (x, y) would resize; left is tested before right and top before bottom.
+// The shell's hit test and the frame's resize cursor both follow it, so they never disagree.
+ResizeDirection resize_direction(float x, float y, float width, float height);
+
 struct WindowOptions {
     std::string title;
     std::string app_id;
