@@ -78,7 +78,7 @@ std::filesystem::path indexeddb_blob_path(const std::filesystem::path& blob_fold
 
 std::optional<std::string> leveldb_entry_name(const platform::ListedEntry& entry)
 {
-    if (!entry || !is_valid_utf8(entry->name))
+    if (!entry || !core::is_valid_utf8(entry->name))
         return std::nullopt;
     return entry->name;
 }

@@ -1,5 +1,6 @@
 #include "store/legacy_import.hpp"
 
+#include "core/utf8.hpp"
 #include "store/indexeddb_read.hpp"
 #include "store/legacy.hpp"
 #include "store/leveldb_read.hpp"
@@ -34,7 +35,7 @@ std::string join_texts(const std::vector<std::string>& texts)
 std::string origin_of_folder(const std::filesystem::path& folder)
 {
     std::string name = folder.filename().native();
-    if (!is_valid_utf8(name))
+    if (!core::is_valid_utf8(name))
         return {};
     while (name.ends_with(INDEXEDDB_SUFFIX))
         name.resize(name.size() - INDEXEDDB_SUFFIX.size());

@@ -1,5 +1,6 @@
 #include "store/leveldb_read.hpp"
 
+#include "core/utf8.hpp"
 #include "store/legacy.hpp"
 #include "store/library_paths.hpp"
 
@@ -145,7 +146,7 @@ std::string_view trim_white(std::string_view text)
 std::optional<LiveSet> read_live_set(const std::filesystem::path& folder)
 {
     auto current = platform::read_file_capped(folder / "CURRENT", MAX_LEVELDB_FILE_BYTES);
-    if (!current || !is_valid_utf8(*current))
+    if (!current || !core::is_valid_utf8(*current))
         return std::nullopt;
     std::string_view name = trim_white(*current);
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utf8.hpp"
-
 #include <filesystem>
 #include <string_view>
 
@@ -25,8 +23,6 @@ std::filesystem::path join_library_path(const std::filesystem::path& folder, std
 // The file of an id in one of the library's folders; the caller has checked the id.
 std::filesystem::path library_id_file(const std::filesystem::path& root, std::string_view folder,
     std::string_view id, std::string_view extension);
-
-using core::is_valid_utf8;
 
 // The text after a name's last full stop; a name whose only full stop is its first character, and
 // "..", have none.

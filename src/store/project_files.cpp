@@ -1,5 +1,6 @@
 #include "store/project_files.hpp"
 
+#include "core/utf8.hpp"
 #include "store/library_paths.hpp"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ LibraryResult<std::vector<ProjectSummary>> list_projects(const LibraryStore& sto
         if (file_extension(name) != "json")
             continue;
         std::string id(name.substr(0, name.rfind('.')));
-        if (!is_valid_utf8(id))
+        if (!core::is_valid_utf8(id))
             continue;
         auto members = read_project_json(store.root, id);
         rows.push_back(summary_of(std::move(id), members));
