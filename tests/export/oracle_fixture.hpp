@@ -7,12 +7,16 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace mirefold::exporter::testing {
 
 inline std::vector<std::string> corpus_paragraphs(std::size_t count)
 {
-    std::ifstream in(std::string(MIREFOLD_CORPUS_DIR) + "/pride_and_prejudice.txt");
+    const std::string path = std::string(MIREFOLD_CORPUS_DIR) + "/pride_and_prejudice.txt";
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the corpus novel " + path);
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string all = buffer.str();
@@ -33,7 +37,9 @@ inline std::vector<std::string> corpus_paragraphs(std::size_t count)
     }
     if (paragraphs.size() > 40)
         paragraphs.erase(paragraphs.begin(), paragraphs.begin() + 40);
-    paragraphs.resize(std::min(paragraphs.size(), count));
+    if (paragraphs.size() < count)
+        throw std::runtime_error("the corpus novel " + path + " has fewer than " + std::to_string(count) + " long paragraphs");
+    paragraphs.resize(count);
     return paragraphs;
 }
 

@@ -122,6 +122,8 @@ Result<std::vector<Chapter>> read_corpus(const std::filesystem::path& dir)
     std::vector<Chapter> chapters;
     for (auto const& path : files) {
         std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return fail("cannot read the corpus novel " + path.string());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.starts_with("\xef\xbb\xbf"))
             text.erase(0, 3);
