@@ -1,16 +1,19 @@
 #pragma once
 
-#include "export/document.hpp"
+// Builders for the export model and the Word body, shared by every export test.
 
-#include <initializer_list>
+#include "export/docx.hpp"
+
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirefold::exporter::testing {
 
-inline ExportNode node(NodeKind kind, std::vector<ExportNode> children = {})
+inline ExportNode node(NodeKind kind, std::vector<ExportNode> children = {}, const NodeAttributes& attributes = {})
 {
-    ExportNode n = make_node(kind);
+    ExportNode n = make_node(kind, attributes);
     n.children = std::move(children);
     return n;
 }
@@ -49,6 +52,11 @@ inline ExportNode item(std::vector<ExportNode> children)
     return node(NodeKind::ListItem, std::move(children));
 }
 
+inline ExportNode doc(std::vector<ExportNode> blocks)
+{
+    return node(NodeKind::Doc, std::move(blocks));
+}
+
 inline Mark mark(MarkKind kind)
 {
     Mark m;
@@ -70,7 +78,7 @@ inline ExportedDocument exported(std::string title, std::vector<ExportNode> bloc
     ExportedDocument d;
     d.title = std::move(title);
     d.id = "f-" + d.title;
-    d.body = node(NodeKind::Doc, std::move(blocks));
+    d.body = doc(std::move(blocks));
     d.notes = std::move(notes);
     return d;
 }
@@ -82,6 +90,35 @@ inline core::Note note(std::string id, std::string text, std::string kind = "foo
     n.kind = std::move(kind);
     n.text = std::move(text);
     return n;
+}
+
+// The XML that the body of one export of `body` would carry, without its title.
+inline std::string body_xml(const ExportNode& body, const std::vector<core::Note>& notes = {},
+    DocxRunWriter* writer_out = nullptr, std::vector<DocxList>* lists_out = nullptr)
+{
+    DocxBodyContext context;
+    context.notes = &notes;
+    std::vector<DocxBodyItem> items;
+    auto status = write_docx_paragraphs(context, body, 0, false, 0, false, items);
+    if (!status)
+        return "error: " + status.error();
+    DocxRunWriter writer;
+    std::string out;
+    for (auto const& item : items)
+        write_docx_table(writer, item, DOCX_TEXT_WIDTH, std::nullopt, out);
+    if (writer_out)
+        *writer_out = writer;
+    if (lists_out)
+        *lists_out = context.lists;
+    return out;
+}
+
+inline const std::string PLAIN_RPR = "<w:rPr><w:b w:val=\"false\"/><w:bCs w:val=\"false\"/><w:i w:val=\"false\"/>"
+                                     "<w:iCs w:val=\"false\"/><w:strike w:val=\"false\"/></w:rPr>";
+
+inline std::string plain_run(std::string_view t)
+{
+    return "<w:r>" + PLAIN_RPR + "<w:t xml:space=\"preserve\">" + std::string(t) + "</w:t></w:r>";
 }
 
 }

@@ -1,6 +1,6 @@
 #include "export/docx.hpp"
 
-#include "docx_test_support.hpp"
+#include "build_helpers.hpp"
 
 #include <gtest/gtest.h>
 

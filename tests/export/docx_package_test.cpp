@@ -1,7 +1,7 @@
 #include "export/docx.hpp"
 #include "export/zip.hpp"
 
-#include "docx_test_support.hpp"
+#include "build_helpers.hpp"
 #include "zip_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -57,11 +57,11 @@ const std::vector<std::string> FIXED_PARTS {
     "word/theme/theme1.xml",
 };
 
-ExportDocument one_document(ExportNode body = doc({ para({ text("Hi") }) }))
+ExportDocument one_document(std::vector<ExportNode> blocks = { para({ text("Hi") }) })
 {
     ExportDocument d;
     d.title = "Tides";
-    d.documents.push_back(exported("One", std::move(body)));
+    d.documents.push_back(exported("One", std::move(blocks)));
     return d;
 }
 
@@ -100,7 +100,7 @@ TEST(DocxPackage, OneDocumentWithoutLayout)
 TEST(DocxPackage, TwoDocumentsUnderALayoutGetOneSectionEach)
 {
     auto d = one_document();
-    d.documents.push_back(exported("Two", doc({ para({ text("Bye") }) })));
+    d.documents.push_back(exported("Two", { para({ text("Bye") }) }));
     d.publication = layout(false);
     auto parts = build_docx_parts(d, STAMP);
     ASSERT_TRUE(parts);
@@ -155,7 +155,7 @@ TEST(DocxPackage, HeaderFooterTextExpandsPlaceholdersAroundThePageField)
     auto run = [](std::string_view t) { return "<w:r><w:t xml:space=\"preserve\">" + std::string(t) + "</w:t></w:r>"; };
     ExportDocument d;
     d.title = "Tides & {page}";
-    auto e = exported("One", doc({}));
+    auto e = exported("One", {});
     e.section = "Part $&";
     struct Case {
         std::string template_text;
@@ -175,8 +175,8 @@ TEST(DocxPackage, HeaderFooterTextExpandsPlaceholdersAroundThePageField)
 TEST(DocxPackage, DocumentEndingWithATableCarriesItsSectionInAnExtraParagraph)
 {
     auto table = node(NodeKind::Table, { node(NodeKind::TableRow, { node(NodeKind::TableCell, { para({ text("c") }) }) }) });
-    auto d = one_document(doc({ table }));
-    d.documents.push_back(exported("Two", doc({ para({ text("x") }) })));
+    auto d = one_document({ table });
+    d.documents.push_back(exported("Two", { para({ text("x") }) }));
     auto parts = build_docx_parts(d, STAMP);
     ASSERT_TRUE(parts);
     EXPECT_TRUE(contains(part(*parts, "word/document.xml"), "</w:tbl><w:p><w:pPr><w:sectPr><w:pgSz"));
@@ -184,7 +184,7 @@ TEST(DocxPackage, DocumentEndingWithATableCarriesItsSectionInAnExtraParagraph)
 
 TEST(DocxPackage, NotesPartsHoldTheNotesInOrder)
 {
-    auto d = one_document(doc({ para({ note_ref("a"), note_ref("b") }) }));
+    auto d = one_document({ para({ note_ref("a"), note_ref("b") }) });
     d.documents[0].notes = { { "a", "footnote", "First\nSecond & more" }, { "b", "endnote", "End" } };
     auto parts = build_docx_parts(d, STAMP);
     ASSERT_TRUE(parts);
@@ -204,7 +204,7 @@ TEST(DocxPackage, NumberingListsEveryRegisteredList)
     three.start = 3;
     auto inner = node(NodeKind::BulletList, { node(NodeKind::ListItem, { para({ text("b") }) }) });
     auto outer = node(NodeKind::OrderedList, { node(NodeKind::ListItem, { para({ text("a") }), inner }) }, three);
-    auto parts = build_docx_parts(one_document(doc({ outer })), STAMP);
+    auto parts = build_docx_parts(one_document({ outer }), STAMP);
     ASSERT_TRUE(parts);
     auto const& numbering = part(*parts, "word/numbering.xml");
     auto const list_two = numbering.find("<w:abstractNum w:abstractNumId=\"2\" w15:restartNumberingAfterBreak=\"0\">"
@@ -227,7 +227,7 @@ TEST(DocxPackage, NumberingListsEveryRegisteredList)
 
 TEST(DocxPackage, HyperlinkRelationshipComesBeforeTheFontTable)
 {
-    auto parts = build_docx_parts(one_document(doc({ para({ text("x", { link("https://a.example/?q=1&r=2") }) }) })), STAMP);
+    auto parts = build_docx_parts(one_document({ para({ text("x", { link("https://a.example/?q=1&r=2") }) }) }), STAMP);
     ASSERT_TRUE(parts);
     EXPECT_TRUE(contains(part(*parts, "word/_rels/document.xml.rels"),
         "Target=\"theme/theme1.xml\"/><Relationship Id=\"rIdlink1\" Type=\"http://schemas.openxmlformats.org/"
@@ -285,7 +285,7 @@ TEST(DocxPackage, ManuscriptNeedingMorePartsThanAZipCanListIsRefused)
     ExportDocument d;
     d.title = "Long";
     d.publication = layout(true);
-    d.documents.resize(8190, testing::exported("Scene", testing::doc({})));
+    d.documents.resize(8190, testing::exported("Scene", {}));
     auto bytes = export_docx(d, STAMP);
     ASSERT_FALSE(bytes);
     EXPECT_EQ(bytes.error(), "The archive would hold more than 65,535 files, more than a ZIP file can list.");
