@@ -2,6 +2,7 @@
 
 #include "core/utf8.hpp"
 #include "export/file_name.hpp"
+#include "export/parse.hpp"
 
 #include <algorithm>
 #include <array>
@@ -86,25 +87,52 @@ void new_page(std::vector<PublicationPage>& pages)
     pages.push_back(std::move(page));
 }
 
+// Calls `visit(start, end, code point)` with the unit span of every character of the block's text
+// children, a line break counting as a line feed, until the characters reach `limit`.
+template<class Visit>
+void walk_characters(const ExportNode& block, std::uint64_t limit, Visit visit)
+{
+    std::uint64_t at = 0;
+    for (const ExportNode& child : block.children) {
+        if (at >= limit)
+            return;
+        if (child.kind == NodeKind::HardBreak)
+            visit(at, at + 1, U'\n');
+        if (child.kind == NodeKind::Text) {
+            std::uint64_t unit = at;
+            for (std::size_t pos = 0; pos < child.text.size() && unit < limit;) {
+                char32_t cp = core::decode_utf8(child.text, pos);
+                std::uint64_t end = unit + (cp > 0xFFFF ? 2 : 1);
+                visit(unit, end, cp);
+                unit = end;
+            }
+        }
+        at += text_units(child);
+    }
+}
+
 // The end of the last character starting before `position`, so that a character above U+FFFF cut
 // in half goes wholly to the earlier piece.
 std::uint64_t round_up_to_character(const ExportNode& block, std::uint64_t position)
 {
-    std::uint64_t at = 0;
-    for (const ExportNode& child : block.children) {
-        std::uint64_t units = text_units(child);
-        if (child.kind == NodeKind::Text && position > at && position < at + units) {
-            std::uint64_t inside = 0;
-            std::size_t pos = 0;
-            while (pos < child.text.size() && at + inside < position) {
-                char32_t cp = core::decode_utf8(child.text, pos);
-                inside += cp > 0xFFFF ? 2 : 1;
-            }
-            return at + inside;
-        }
-        at += units;
-    }
-    return position;
+    std::uint64_t rounded = position;
+    walk_characters(block, position, [&](std::uint64_t start, std::uint64_t end, char32_t) {
+        if (start < position && position < end)
+            rounded = end;
+    });
+    return rounded;
+}
+
+// Just after the last white space of the units from..to, so that a cut there splits no word; `to`
+// itself when that stretch holds none.
+std::uint64_t back_to_word_break(const ExportNode& block, std::uint64_t from, std::uint64_t to)
+{
+    std::uint64_t cut = to;
+    walk_characters(block, to, [&](std::uint64_t start, std::uint64_t end, char32_t cp) {
+        if (start >= from && end <= to && is_ecma_space(cp))
+            cut = end;
+    });
+    return cut;
 }
 
 void cut_block(std::vector<PublicationPage>& pages, const ExportNode& block, const BlockMetrics& m,
@@ -112,6 +140,8 @@ void cut_block(std::vector<PublicationPage>& pages, const ExportNode& block, con
 {
     std::uint64_t total = children_units(block);
     std::uint64_t position = 0;
+    // The estimate runs on its own positions; the pieces end at word breaks at or before them.
+    std::uint64_t piece_start = 0;
     while (true) {
         PublicationPage* page = &pages.back();
         if (m.space_before + page->used_height + m.line_height + m.space_after > content_height
@@ -126,7 +156,9 @@ void cut_block(std::vector<PublicationPage>& pages, const ExportNode& block, con
         std::uint64_t taken = std::min(end, total);
         if (taken < total)
             taken = round_up_to_character(block, taken);
-        page->nodes.push_back(slice_text_block(block, position, taken));
+        std::uint64_t piece_end = taken < total ? back_to_word_break(block, piece_start, taken) : total;
+        page->nodes.push_back(slice_text_block(block, piece_start, piece_end));
+        piece_start = piece_end;
         std::uint64_t used_lines = std::max<std::uint64_t>(1, ceil_div(taken - position, m.chars_per_line));
         page->used_height += static_cast<double>(used_lines) * m.line_height + m.space_before + m.space_after;
         if (taken >= total)

@@ -1,4 +1,5 @@
 #include "export/paginate.hpp"
+#include "export/text.hpp"
 
 #include "build_helpers.hpp"
 
@@ -72,6 +73,48 @@ TEST(Paginate, LongParagraphContinuesOnNumberedPages)
         EXPECT_LE(pages[i].used_height, 956.0 + 1e-9);
     }
     EXPECT_EQ(all_text(pages), "intro" + long_text);
+}
+
+// A fresh A4 page holds 36 lines of 75 characters: the estimate cuts a long paragraph at 2700.
+TEST(Paginate, CutFallsAfterTheLastWhiteSpaceOfThePiece)
+{
+    auto repeat = [](std::string_view word, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += word;
+        return out;
+    };
+    auto hard_break = make_node(NodeKind::HardBreak);
+    struct Case {
+        const char* name;
+        std::vector<ExportNode> children;
+        std::string first_piece;
+    };
+    const Case cases[] = {
+        { "words", { text(repeat("abcdefg ", 600)) }, repeat("abcdefg ", 337) },
+        { "two-byte letters", { text(repeat("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 ", 600)) },
+            repeat("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 ", 337) },
+        { "space in an earlier marked child", { text("start ", { mark(MarkKind::Em) }), text(std::string(3000, 'x')) },
+            "start " },
+        { "line break", { text(std::string(2690, 'x')), hard_break, text(std::string(500, 'y')) },
+            std::string(2690, 'x') + "\n" },
+        { "no white space", { text(std::string(3000, 'z')) }, std::string(2700, 'z') },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportNode p = para(c.children);
+        auto pages = paginate_document(node(NodeKind::Doc, { p }), a4());
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_DOUBLE_EQ(pages[0].used_height, 36 * 25.6 + 16);
+        ASSERT_EQ(pages[0].nodes.size(), 1u);
+        ASSERT_EQ(pages[1].nodes.size(), 1u);
+        EXPECT_EQ(flatten_node_text(pages[0].nodes[0]), c.first_piece);
+        EXPECT_EQ(flatten_node_text(pages[0].nodes[0]) + flatten_node_text(pages[1].nodes[0]), flatten_node_text(p));
+    }
+    ExportNode marked = para({ text("start ", { mark(MarkKind::Em) }), text(std::string(3000, 'x')) });
+    auto pages = paginate_document(node(NodeKind::Doc, { marked }), a4());
+    ASSERT_EQ(pages[0].nodes[0].children.size(), 1u);
+    EXPECT_EQ(pages[0].nodes[0].children[0].marks.size(), 1u);
 }
 
 TEST(Paginate, WholeBlockTallerThanPageOverflows)
