@@ -6,6 +6,7 @@
 #include "core/utf8.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace mirefold::exporter {
 
@@ -25,12 +26,13 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     }
 }
 
-// Inline HTML for what Markdown cannot say. Line feeds are written as character references: an
-// empty line would end the HTML block and let the rest be read as Markdown (an indented line as
-// code), and indentation added under list markers would leak into preformatted text.
+// Inline HTML for what Markdown cannot say. Line feeds and carriage returns (which a reader also
+// ends a line at) are written as character references: an empty line would end the HTML block and
+// let the rest be read as Markdown (an indented line as code, a bracketed text as a link), and
+// indentation added under list markers would leak into preformatted text.
 std::string html_fallback(const ExportNode& node)
 {
-    return replace_all(html::serialize({ render_node_with_marks(node) }), "\n", "&#10;");
+    return replace_all(replace_all(html::serialize({ render_node_with_marks(node) }), "\n", "&#10;"), "\r", "&#13;");
 }
 
 // A line that starts with blanks would become indented code (four columns) or lose them; its
@@ -40,6 +42,11 @@ std::string protect_leading_blank(std::string text)
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
         text.replace(0, 1, text[0] == ' ' ? "&#32;" : "&#9;");
     return text;
+}
+
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 std::size_t longest_backtick_run(std::string_view text)
@@ -97,13 +104,17 @@ std::string delimit(const std::string& text, std::string_view delimiter)
         + text.substr(last);
 }
 
-std::string code_span(std::string_view raw)
+// A reader turns each line ending inside a code span into a space; written as spaces they cannot
+// leave an empty line or a block marker at the start of a line, which would end the span early
+// and let the rest of the code be read as Markdown.
+std::string code_span(std::string_view text)
 {
+    std::string raw = replace_all(replace_all(replace_all(text, "\r\n", " "), "\r", " "), "\n", " ");
     std::string fence(longest_backtick_run(raw) + 1, '`');
     bool pad = !raw.empty()
         && (raw.front() == ' ' || raw.front() == '`' || raw.back() == ' ' || raw.back() == '`');
     std::string space = pad ? " " : "";
-    return fence + space + std::string(raw) + space + fence;
+    return fence + space + raw + space + fence;
 }
 
 // Note ids of the usual form are written as they are; any other id is escaped so that it can
@@ -111,7 +122,7 @@ std::string code_span(std::string_view raw)
 std::string markdown_note_label(std::string_view id)
 {
     bool plain = std::ranges::all_of(id, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
     if (plain)
         return std::string(id);
@@ -120,37 +131,39 @@ std::string markdown_note_label(std::string_view id)
     return label;
 }
 
-// A note whose text is one word is also a link definition to a renderer without notes; when that
-// word has a scheme that runs code or reads local data, an empty comment in front keeps the line
-// from being a definition.
-bool starts_with_unsafe_scheme(std::string_view text)
+// A note whose text is one word is also a link definition to a renderer without notes, and the
+// reader looks for that word past blanks and one line ending. When the word starts with a scheme
+// other than the ones a link may use, an empty comment in front of it keeps the line from being a
+// definition. Returns where the word starts.
+std::optional<std::size_t> unsafe_scheme_at(std::string_view text)
 {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return false;
+    std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || !is_ascii_letter(text[start]))
+        return std::nullopt;
     std::string scheme;
     for (std::size_t i = start; i < text.size(); ++i) {
         char c = text[i];
         if (c == ':') {
-            return scheme == "javascript" || scheme == "vbscript" || scheme == "data" || scheme == "file";
+            bool allowed = scheme == "http" || scheme == "https" || scheme == "mailto";
+            return allowed ? std::nullopt : std::optional(start);
         }
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-                || c == '.'))
-            return false;
+        if (!(is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return std::nullopt;
         scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string markdown_note(const core::Note& note)
 {
-    std::vector<std::string> lines = split_lines(escape_markdown(note.text));
+    std::string escaped = escape_markdown(note.text);
+    // Escaping leaves blanks and letters alone, so the word starts at the same byte.
+    if (auto at = unsafe_scheme_at(note.text))
+        escaped.insert(*at, "<!-- -->");
+    std::vector<std::string> lines = split_lines(escaped);
     for (std::string& line : lines)
         line = protect_leading_blank(std::move(line));
-    std::string text = join(lines, "\n    ");
-    if (starts_with_unsafe_scheme(note.text))
-        text = "<!-- -->" + text;
-    return "[^" + markdown_note_label(note.id) + "]: " + text;
+    return "[^" + markdown_note_label(note.id) + "]: " + join(lines, "\n    ");
 }
 
 std::string render_list(const ExportNode& node, bool markdown)
@@ -190,7 +203,12 @@ std::string render_inline_block(const ExportNode& node, bool markdown)
     std::string out;
     for (const ExportNode& child : node.children) {
         if (markdown) {
-            out += render_markdown_inline(child);
+            std::string piece = render_markdown_inline(child);
+            // Backticks that meet would join two code spans' fences into one run, which closes
+            // neither and leaves code text to be read as Markdown; an empty comment keeps them apart.
+            if (!out.empty() && out.back() == '`' && piece.starts_with('`'))
+                out += "<!-- -->";
+            out += piece;
             continue;
         }
         std::string text = flatten_node_text(child);
@@ -261,6 +279,9 @@ std::string render_block_text(const ExportNode& node, bool markdown)
         std::string text = flatten_node_text(node);
         if (!markdown)
             return text;
+        // A reader ends a line at a carriage return too, where no quotation or list prefix follows
+        // it, and the rest of the code would be read as Markdown outside them.
+        text = replace_all(replace_all(text, "\r\n", "\n"), "\r", "\n");
         std::string fence(std::max<std::size_t>(3, longest_backtick_run(text) + 1), '`');
         return fence + "\n" + text + "\n" + fence;
     }

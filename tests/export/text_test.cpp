@@ -95,6 +95,23 @@ TEST(TextExport, NeighbouringListsStayApart)
     EXPECT_EQ(plain(doc), "- a\n\n- a\n\np\n\n- a");
 }
 
+// Line endings a reader would act on inside code and inline HTML, and backticks of two code spans
+// meeting, each of which let code text out to be read as Markdown.
+TEST(TextExport, CodeAndInlineHtmlKeepTheirTextInside)
+{
+    EXPECT_EQ(md(para({ text("a\n\n<b:c>", { mark(MarkKind::Code) }) })), "`a  <b:c>`");
+    EXPECT_EQ(md(para({ text("\r\nx\r", { mark(MarkKind::Code) }) })), "`  x  `");
+    EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Code) }), text("` <b:c>", { mark(MarkKind::Em), mark(MarkKind::Code) }) })),
+        "`x`<!-- -->`` ` <b:c> ``");
+    EXPECT_EQ(md(node(NodeKind::Blockquote, { node(NodeKind::CodeBlock, { text("a\rb\r\nc") }) })),
+        "> ```\n> a\n> b\n> c\n> ```");
+    ExportNode centred = para("a\r\r[b](c)");
+    centred.style = core::Typography { "center", 1, 0, 0, 0 };
+    std::string html = md(centred);
+    EXPECT_EQ(html.find('\r'), std::string::npos) << html;
+    EXPECT_NE(html.find(">a&#13;&#13;[b](c)</p>"), std::string::npos) << html;
+}
+
 TEST(TextExport, CodeBlocks)
 {
     EXPECT_EQ(md(node(NodeKind::CodeBlock, { text("a\n```\nb") })), "````\na\n```\nb\n````");
@@ -165,6 +182,28 @@ TEST(TextExport, HostileNoteIdsAndTexts)
     ExportDocument doc = one(exported("T", { para({ note_ref("x]<b>") }) }, { note("x]<b>", "javascript:alert(1)") }));
     std::string out = export_markdown(doc);
     EXPECT_EQ(out, "# T\n\n[^x\\]\\<b\\>]\n\n[^x\\]\\<b\\>]: <!-- -->javascript\\:alert\\(1\\)\n");
+}
+
+// The comment goes in front of the word the reader would take as the link target, past the blanks
+// and line ending it skips; only http, https and mailto targets are left as they are.
+TEST(TextExport, NoteWithAnotherSchemeIsKeptFromBeingALinkDefinition)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        { "\njavascript:alert(1)", "[^n]: \n    <!-- -->javascript\\:alert\\(1\\)" },
+        { "\r\nJaVaScRiPt:x", "[^n]: \r\n    <!-- -->JaVaScRiPt\\:x" },
+        { " \tftp://host", "[^n]: &#32;\t<!-- -->ftp\\:\\/\\/host" },
+        { "x-y.z:q", "[^n]: <!-- -->x\\-y\\.z\\:q" },
+        { "\nHTTPS://example.com", "[^n]: \n    HTTPS\\:\\/\\/example\\.com" },
+        { "mailto:a@b", "[^n]: mailto\\:a\\@b" },
+        { "1x:y", "[^n]: 1x\\:y" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(export_markdown(one(exported("T", {}, { note("n", c.text) }))), std::string("# T\n\n\n\n") + c.expected + "\n");
+    }
 }
 
 TEST(TextExport, PlainFlattening)
