@@ -19,11 +19,21 @@ inline std::string_view input_text(const std::uint8_t* data, std::size_t size)
     return { reinterpret_cast<const char*>(data), size };
 }
 
-// A folder of its own under the temporary folder, removed when the process ends normally.
+// The folder that scratch folders go in: the shared memory folder where the system has one, so
+// that a busy disk's stalls are not counted against the reader's time limit.
+inline std::filesystem::path scratch_parent()
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+// A folder of its own, removed when the process ends normally.
 inline const std::filesystem::path& scratch_folder()
 {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mirefold-fuzz-XXXXXX").string();
+        std::string pattern = (scratch_parent() / "mirefold-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         std::atexit([] {
