@@ -33,7 +33,9 @@ std::optional<std::pair<std::string_view, std::string_view>> checksum_lines_next
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (end != std::string_view::npos && line.ends_with('\r'))
+        // A last line ended by CR alone is a CRLF file cut or saved without its final LF; keeping
+        // the CR would make the name miss the manifest's and hide a wrong recorded digest.
+        if (line.ends_with('\r'))
             line.remove_suffix(1);
         const std::size_t gap = line.find("  ");
         if (gap == std::string_view::npos)

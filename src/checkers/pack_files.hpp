@@ -37,7 +37,8 @@ struct PackInstallStatus {
 
 // The next (name, digest) entry of a checksums.txt text, consuming lines from `rest`: a line is
 // split at its first two consecutive spaces, digest before and name after, both unchanged; a line
-// without them is skipped. A carriage return before the line feed is dropped.
+// without them is skipped. A carriage return ending a line, before its line feed or at the end of
+// the text, is dropped.
 std::optional<std::pair<std::string_view, std::string_view>> checksum_lines_next(std::string_view& rest);
 
 // The recorded digests; a missing, unreadable or non-UTF-8 file reads as empty.

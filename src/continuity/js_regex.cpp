@@ -593,17 +593,37 @@ private:
 
 std::string emit_class(const ClassNode& node);
 
+bool has_symmetric_difference(const ClassNode& node)
+{
+    const auto& inner = node.kind == ClassNode::Kind::op ? node.operands : node.children;
+    return (node.kind == ClassNode::Kind::op && node.op == '~') || std::ranges::any_of(inner, has_symmetric_difference);
+}
+
+// "~~": one of the two sides but not both. The plain form writes each side twice, which doubles
+// the pattern with every "~~" nested or chained inside a side; so when a side holds one, the
+// larger side is written once, as the condition that decides whether the other must fail or hold.
+std::string emit_symmetric_difference(const ClassNode& node)
+{
+    const std::string a = emit_class(node.operands[0]);
+    const std::string b = emit_class(node.operands[1]);
+    if (!has_symmetric_difference(node.operands[0]) && !has_symmetric_difference(node.operands[1]))
+        return "(?:(?!" + b + ")" + a + "|(?!" + a + ")" + b + ")";
+    const std::string& once = a.size() >= b.size() ? a : b;
+    const std::string& twice = a.size() >= b.size() ? b : a;
+    return "(?:(?(?=" + once + ")(?!" + twice + ")|(?=" + twice + "))(?s:.))";
+}
+
 // A single-character atom for the node, ignoring a bracket's negation.
 std::string emit_positive(const ClassNode& node)
 {
     if (node.kind == ClassNode::Kind::op) {
+        if (node.op == '~')
+            return emit_symmetric_difference(node);
         const std::string a = emit_class(node.operands[0]);
         const std::string b = emit_class(node.operands[1]);
         if (node.op == '-')
             return "(?:(?!" + b + ")" + a + ")";
-        if (node.op == '&')
-            return "(?:(?=" + b + ")" + a + ")";
-        return "(?:(?!" + b + ")" + a + "|(?!" + a + ")" + b + ")";
+        return "(?:(?=" + b + ")" + a + ")";
     }
     std::vector<std::string> parts;
     if (!node.items.empty())

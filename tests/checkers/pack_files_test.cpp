@@ -115,7 +115,8 @@ TEST(ChecksumLines, SplitAtTheFirstDoubleSpaceAndSkipOthers)
         { "aa  name  with  gaps\n", { { "name  with  gaps", "aa" } } },
         { "  bare\n\n\nx\n", { { "bare", "" } } },
         { " aa  one \n", { { "one ", " aa" } } },
-        { "aa  one\r", { { "one\r", "aa" } } },
+        { "aa  one\r", { { "one", "aa" } } },
+        { "aa  one\rtwo\n", { { "one\rtwo", "aa" } } },
         { "", {} },
     };
     for (const Case& c : cases) {
@@ -250,6 +251,23 @@ TEST(PackStatus, CurrentPartialAndStaleFiles)
         EXPECT_EQ(pack_install_status(pack), c.want);
         EXPECT_EQ(pack_is_current(pack), c.want.complete);
         EXPECT_EQ(pack_has_unverified_files(pack), c.unverified);
+    }
+}
+
+TEST(PackStatus, AWrongRecordedDigestIsStaleWhateverTheLastLineEnding)
+{
+    const PackManifest manifest = small_pack_with_hello();
+    const std::uint64_t total = 3 + HELLO.size();
+    for (const char* ending : { "\n", "\r\n", "\r", "" }) {
+        SCOPED_TRACE(::testing::PrintToString(ending));
+        Scratch tmp;
+        const InstalledPack pack = pack_folder(manifest, tmp.path);
+        install_all(pack);
+        put_file(pack.folder / "checksums.txt", hello_digest() + "  sub/model.onnx\r\n0000  top.json" + ending);
+        const PackChecksums want { { "sub/model.onnx", hello_digest() }, { "top.json", "0000" } };
+        EXPECT_EQ(read_pack_checksums(pack.folder), want);
+        EXPECT_EQ(pack_install_status(pack), (PackInstallStatus { "small-1", total, HELLO.size(), false, true }));
+        EXPECT_FALSE(pack_is_current(pack));
     }
 }
 

@@ -68,6 +68,53 @@ TEST(ReaderDialect, Matching)
     }
 }
 
+// "[a~~b~~c…]" with `ops` operators, and the same sets nested to the right: "[a~~[b~~[c…]]]".
+std::string chained_symmetric_difference(int ops, bool nested)
+{
+    std::string source = "[a";
+    for (int k = 1; k <= ops; ++k)
+        source += std::string(nested ? "~~[" : "~~") + static_cast<char>('a' + k % 26);
+    return source + (nested ? std::string(ops, ']') : "") + "]";
+}
+
+TEST(ReaderDialect, ChainedSymmetricDifferencesTranslateToALinearSize)
+{
+    for (bool nested : { false, true }) {
+        SCOPED_TRACE(nested ? "nested" : "chained");
+        const std::string twelve = translate_reader_regex(chained_symmetric_difference(12, nested));
+        const std::string sixteen = translate_reader_regex(chained_symmetric_difference(16, nested));
+        EXPECT_LT(sixteen.size(), 40 * chained_symmetric_difference(16, nested).size());
+        // Four more operators add about as much as any four before them.
+        EXPECT_LT(sixteen.size() - twelve.size(), twelve.size() / 2);
+    }
+}
+
+TEST(ReaderDialect, ChainedSymmetricDifferencesKeepOddMembership)
+{
+    const MatchCase cases[] = {
+        {"^[ab~~bc~~cd~~de]$", "a", true},
+        {"^[ab~~bc~~cd~~de]$", "b", false},
+        {"^[ab~~bc~~cd~~de]$", "d", false},
+        {"^[ab~~bc~~cd~~de]$", "e", true},
+        {"^[ab~~bc~~cd~~de]$", "f", false},
+        {"^[a~~[ab~~[abc]]]$", "a", true},
+        {"^[a~~[ab~~[abc]]]$", "b", false},
+        {"^[a~~[ab~~[abc]]]$", "c", true},
+        {"^[^ab~~bc~~c]$", "b", true},
+        {"^[^ab~~bc~~c]$", "a", false},
+        {"^[^ab~~bc~~c]$", "\n", true},
+        {"^(?i:[ab~~bc~~c])$", "A", true},
+        {"^[ab~~bc~~c]{2}$", "aa", true},
+        {"^[ab~~bc~~c]{2}$", "ab", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " / " + c.text);
+        auto re = compile_reader_regex(c.source);
+        ASSERT_TRUE(re.has_value()) << re.error();
+        EXPECT_EQ((*re)->is_match(c.text), c.matches);
+    }
+}
+
 TEST(ReaderDialect, NamedGroupsAndErrors)
 {
     auto re = compile_reader_regex("(?P<who>[A-Z][a-z]+) (?P<verb>died)");
