@@ -165,7 +165,8 @@ std::optional<std::int64_t> parse_iso_millis(std::string_view text)
 std::string iso_timestamp_from_millis(std::int64_t millis)
 {
     const std::int64_t seconds = floor_div(millis, 1000);
-    const auto ms = static_cast<std::uint32_t>(millis - seconds * 1000);
+    // Near the ends of the range seconds * 1000 no longer fits, so the remainder is taken directly.
+    const auto ms = static_cast<std::uint32_t>((millis % 1000 + 1000) % 1000);
     const std::int64_t days = floor_div(seconds, 86400);
     const std::int64_t second_of_day = seconds - days * 86400;
     // Bounds of the representable calendar, checked on the day count so no year arithmetic overflows.

@@ -5,7 +5,6 @@
 #include "store/v8_value.hpp"
 
 #include <fmt/format.h>
-#include <snappy.h>
 
 #include <bit>
 #include <charconv>
@@ -17,7 +16,12 @@ namespace mirefold::store {
 namespace {
 
 constexpr std::size_t MAX_KEY_ARRAY_ELEMENTS = 64;
+// The earlier edition's keys are texts; arrays of arrays this deep, or array key texts this long,
+// are never real keys.
+constexpr std::size_t MAX_KEY_ARRAY_DEPTH = 32;
+constexpr std::size_t MAX_ARRAY_KEY_TEXT_BYTES = std::size_t { 1 } << 20;
 constexpr int MAX_UNWRAPS = 4;
+constexpr std::string_view BLOB_MISSING_TEXT = "A large value's blob file is missing.";
 
 struct KeyPrefix {
     std::uint64_t database = 0;
@@ -59,6 +63,46 @@ std::optional<double> read_key_double(std::string_view bytes, std::size_t& pos)
     double x = std::bit_cast<double>(read_legacy_little_endian(bytes.substr(pos, 8)));
     pos += 8;
     return x;
+}
+
+// Each level of an array key writes its elements' texts again as JSON strings, escaping them once
+// more, so the text can double with every level: both the nesting and the text are bounded.
+std::optional<std::string> decode_key_at_depth(std::string_view bytes, std::size_t& pos, std::size_t depth)
+{
+    if (pos >= bytes.size())
+        return std::nullopt;
+    auto type = static_cast<unsigned char>(bytes[pos++]);
+    switch (type) {
+    case 1:
+        return read_text_with_length(bytes, pos);
+    case 2:
+    case 3: {
+        auto x = read_key_double(bytes, pos);
+        if (!x)
+            return std::nullopt;
+        return indexeddb_number_text(*x);
+    }
+    case 4: {
+        auto count = read_legacy_varint(bytes, pos);
+        if (!count || depth >= MAX_KEY_ARRAY_DEPTH)
+            return std::nullopt;
+        Json texts = Json::array();
+        std::size_t text_bytes = 0;
+        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(*count, MAX_KEY_ARRAY_ELEMENTS); ++i) {
+            auto element = decode_key_at_depth(bytes, pos, depth + 1);
+            if (!element || element->size() > MAX_ARRAY_KEY_TEXT_BYTES - text_bytes)
+                return std::nullopt;
+            text_bytes += element->size();
+            texts.push_back(std::move(*element));
+        }
+        std::string text = texts.dump();
+        if (text.size() > MAX_ARRAY_KEY_TEXT_BYTES)
+            return std::nullopt;
+        return text;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 // The blob numbers of one record's blob list, as far as it reads.
@@ -109,23 +153,19 @@ Result<std::string> unwrap_payload(std::string payload, const std::vector<std::f
             if (!index)
                 return fail("Broken blob reference.");
             if (*index >= blob_files.size())
-                return fail("A large value's blob file is missing.");
+                return fail(std::string(BLOB_MISSING_TEXT));
             const auto& path = blob_files[static_cast<std::size_t>(*index)];
-            auto bytes = platform::read_file_capped(path, MAX_LEVELDB_FILE_BYTES);
+            auto bytes = read_legacy_file(path, MAX_LEVELDB_FILE_BYTES);
             if (!bytes)
                 return fail(fmt::format("Could not read {}: {}", path_text(path), bytes.error().text));
-            payload = std::move(*bytes);
+            if (!*bytes) // something other than a file stands in its place
+                return fail(std::string(BLOB_MISSING_TEXT));
+            payload = std::move(**bytes);
         } else if (wrapper == 2) {
-            std::string_view compressed = std::string_view(payload).substr(3);
-            std::size_t length = 0;
-            if (!snappy::GetUncompressedLength(compressed.data(), compressed.size(), &length))
-                return fail("Could not decompress a stored value: the compressed length is unreadable.");
-            if (length > MAX_LEVELDB_FILE_BYTES)
-                return fail("Could not decompress a stored value: the value is too large.");
-            std::string out;
-            if (!snappy::Uncompress(compressed.data(), compressed.size(), &out))
-                return fail("Could not decompress a stored value: the compressed data is damaged.");
-            payload = std::move(out);
+            auto out = uncompress_snappy(std::string_view(payload).substr(3), MAX_LEVELDB_FILE_BYTES);
+            if (!out)
+                return fail("Could not decompress a stored value: " + out.error());
+            payload = std::move(*out);
         } else {
             return fail(fmt::format("Unsupported stored value wrapper (0x{:02x}).", wrapper));
         }
@@ -150,9 +190,7 @@ Result<Json> decode_payload(std::string_view payload)
             break;
         }
     }
-    // A value without the back-reference tag byte anywhere needs no copies of its objects.
-    StoredValueReader reader { {}, payload, pos, payload.find('^', pos) != std::string_view::npos };
-    return decode_v8_value(reader, 0);
+    return decode_stored_value(payload, pos);
 }
 
 std::vector<Json>* store_list(LegacyRecords& values, std::string_view name)
@@ -227,35 +265,7 @@ std::string indexeddb_number_text(double x)
 
 std::optional<std::string> decode_indexeddb_key(std::string_view bytes, std::size_t& pos)
 {
-    if (pos >= bytes.size())
-        return std::nullopt;
-    auto type = static_cast<unsigned char>(bytes[pos++]);
-    switch (type) {
-    case 1:
-        return read_text_with_length(bytes, pos);
-    case 2:
-    case 3: {
-        auto x = read_key_double(bytes, pos);
-        if (!x)
-            return std::nullopt;
-        return indexeddb_number_text(*x);
-    }
-    case 4: {
-        auto count = read_legacy_varint(bytes, pos);
-        if (!count)
-            return std::nullopt;
-        Json texts = Json::array();
-        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(*count, MAX_KEY_ARRAY_ELEMENTS); ++i) {
-            auto element = decode_indexeddb_key(bytes, pos);
-            if (!element)
-                return std::nullopt;
-            texts.push_back(std::move(*element));
-        }
-        return texts.dump();
-    }
-    default:
-        return std::nullopt;
-    }
+    return decode_key_at_depth(bytes, pos, 0);
 }
 
 IndexedDbFolderOutcome read_indexeddb_folder(const std::filesystem::path& folder)

@@ -4,6 +4,7 @@
 #include "store/project_summary.hpp"
 #include "store/recovery_copy.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -35,6 +36,12 @@ struct FolderListing {
 };
 
 [[nodiscard]] platform::IoResult<FolderListing> open_folder_listing(const std::filesystem::path& folder);
+
+// Reads a whole regular file of at most `max_bytes` from the earlier edition's folders. A FIFO,
+// socket or device standing under a storage file's name gives nothing instead of blocking or
+// streaming forever; a folder fails as any unreadable file does.
+[[nodiscard]] platform::IoResult<std::optional<std::string>> read_legacy_file(const std::filesystem::path& path,
+    std::size_t max_bytes);
 
 struct LegacyStoreNameEntry {
     std::string name;

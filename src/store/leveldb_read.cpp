@@ -18,6 +18,8 @@ constexpr std::size_t LOG_BLOCK_SIZE = 32'768;
 constexpr std::size_t LOG_HEADER_SIZE = 7;
 constexpr std::size_t FOOTER_SIZE = 48;
 constexpr std::uint64_t TABLE_MAGIC = 0xdb4775248b80fb57ULL;
+// Snappy's densest tag, a copy of 64 bytes, takes 3 bytes.
+constexpr std::uint64_t MAX_SNAPPY_EXPANSION = 22;
 
 enum class FileKind { Table, Log, Other };
 
@@ -142,24 +144,72 @@ std::string_view trim_white(std::string_view text)
 
 // The live tables and the oldest log to read, from CURRENT and its MANIFEST; nothing when either is
 // missing or unreadable, so that every file is read. A CURRENT naming anything but a plain file of
-// the folder counts as unreadable.
+// the folder, or either of them not being a regular file, counts as unreadable.
 std::optional<LiveSet> read_live_set(const std::filesystem::path& folder)
 {
-    auto current = platform::read_file_capped(folder / "CURRENT", MAX_LEVELDB_FILE_BYTES);
-    if (!current || !core::is_valid_utf8(*current))
+    auto current = read_legacy_file(folder / "CURRENT", MAX_LEVELDB_FILE_BYTES);
+    if (!current || !*current || !core::is_valid_utf8(**current))
         return std::nullopt;
-    std::string_view name = trim_white(*current);
+    std::string_view name = trim_white(**current);
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos
         || name.find('\0') != std::string_view::npos)
         return std::nullopt;
-    auto manifest = platform::read_file_capped(folder / std::string(name), MAX_LEVELDB_FILE_BYTES);
-    if (!manifest)
+    auto manifest = read_legacy_file(folder / std::string(name), MAX_LEVELDB_FILE_BYTES);
+    if (!manifest || !*manifest)
         return std::nullopt;
     LiveSet live;
-    for (const auto& edit : read_leveldb_log(*manifest))
+    for (const auto& edit : read_leveldb_log(**manifest))
         if (!edit.empty())
             apply_version_edit(live, edit);
     return live;
+}
+
+struct BlockHandle {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    auto operator<=>(const BlockHandle&) const = default;
+};
+
+// What is left to decode of one table; once a block asks for more than that, nothing more is
+// decoded.
+struct DecodeAllowance {
+    std::uint64_t left = UINT64_MAX;
+    bool exhausted = false;
+
+    bool spend(std::uint64_t bytes)
+    {
+        if (exhausted || bytes > left) {
+            exhausted = true;
+            return false;
+        }
+        left -= bytes;
+        return true;
+    }
+};
+
+// The block's contents, paying its stored and decompressed bytes out of `allowance` before they
+// are copied or decompressed; nothing for a damaged block or one the allowance does not cover.
+std::optional<std::string> read_block_within(std::string_view file, BlockHandle handle, DecodeAllowance& allowance)
+{
+    auto [offset, size] = handle;
+    if (offset > UINT64_MAX - size || offset + size >= file.size() || !allowance.spend(size))
+        return std::nullopt;
+    std::string_view stored = file.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+    switch (file[static_cast<std::size_t>(offset + size)]) {
+    case 0:
+        return std::string(stored);
+    case 1: {
+        std::size_t length = 0;
+        if (!snappy::GetUncompressedLength(stored.data(), stored.size(), &length) || !allowance.spend(length))
+            return std::nullopt;
+        auto out = uncompress_snappy(stored, MAX_LEVELDB_FILE_BYTES);
+        if (!out)
+            return std::nullopt;
+        return std::move(*out);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 }
@@ -254,26 +304,26 @@ std::vector<LevelDbEntry> parse_table_block(std::string_view block)
     return entries;
 }
 
+Result<std::string> uncompress_snappy(std::string_view compressed, std::size_t max_length)
+{
+    std::size_t length = 0;
+    if (!snappy::GetUncompressedLength(compressed.data(), compressed.size(), &length))
+        return fail("the compressed length is unreadable.");
+    if (length > max_length)
+        return fail("the value is too large.");
+    // Uncompress sizes and zero-fills the whole claimed length before it finds out that a few
+    // bytes cannot make it; the check walks the tags without writing anything.
+    std::string out;
+    if (!snappy::IsValidCompressedBuffer(compressed.data(), compressed.size())
+        || !snappy::Uncompress(compressed.data(), compressed.size(), &out))
+        return fail("the compressed data is damaged.");
+    return out;
+}
+
 std::optional<std::string> read_table_block(std::string_view file, std::uint64_t offset, std::uint64_t size)
 {
-    if (offset > UINT64_MAX - size || offset + size >= file.size())
-        return std::nullopt;
-    std::string_view stored = file.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
-    switch (file[static_cast<std::size_t>(offset + size)]) {
-    case 0:
-        return std::string(stored);
-    case 1: {
-        std::size_t length = 0;
-        if (!snappy::GetUncompressedLength(stored.data(), stored.size(), &length) || length > MAX_LEVELDB_FILE_BYTES)
-            return std::nullopt;
-        std::string out;
-        if (!snappy::Uncompress(stored.data(), stored.size(), &out))
-            return std::nullopt;
-        return out;
-    }
-    default:
-        return std::nullopt;
-    }
+    DecodeAllowance unlimited;
+    return read_block_within(file, { offset, size }, unlimited);
 }
 
 void apply_leveldb_record(LatestValues& latest, std::string key, std::optional<std::string> value, std::uint64_t sequence)
@@ -297,16 +347,23 @@ void apply_leveldb_table(LatestValues& latest, std::string_view file)
             return;
         part = *value;
     }
-    auto index = read_table_block(file, handle[2], handle[3]);
+    // A sound table decodes less than this: its blocks do not overlap, and Snappy makes at most
+    // MAX_SNAPPY_EXPANSION bytes out of one. A damaged index that names blocks over and over, or
+    // blocks that claim more than they hold, runs out of it, and the rest of the table is passed over.
+    DecodeAllowance allowance { (1 + MAX_SNAPPY_EXPANSION) * static_cast<std::uint64_t>(file.size()) };
+    auto index = read_block_within(file, { handle[2], handle[3] }, allowance);
     if (!index)
         return;
+    std::set<BlockHandle> applied;
     for (const auto& [unused, value] : parse_table_block(*index)) {
         std::size_t at = 0;
         auto offset = read_legacy_varint(value, at);
         auto size = offset ? read_legacy_varint(value, at) : std::nullopt;
-        if (!size)
+        if (!size || !applied.insert({ *offset, *size }).second)
             continue;
-        auto data = read_table_block(file, *offset, *size);
+        auto data = read_block_within(file, { *offset, *size }, allowance);
+        if (allowance.exhausted)
+            return;
         if (!data)
             continue;
         for (auto& [key, entry_value] : parse_table_block(*data)) {
@@ -366,13 +423,15 @@ platform::IoResult<LevelDbRecords> read_leveldb(const std::filesystem::path& fol
                                                    : false;
         if (!wanted)
             continue;
-        auto bytes = platform::read_file_capped(folder / name, MAX_LEVELDB_FILE_BYTES);
+        auto bytes = read_legacy_file(folder / name, MAX_LEVELDB_FILE_BYTES);
         if (!bytes)
             return std::unexpected(bytes.error());
+        if (!*bytes)
+            continue; // not a regular file: a damaged piece
         if (file.kind == FileKind::Table)
-            apply_leveldb_table(latest, *bytes);
+            apply_leveldb_table(latest, **bytes);
         else
-            for (const auto& batch : read_leveldb_log(*bytes))
+            for (const auto& batch : read_leveldb_log(**bytes))
                 apply_leveldb_batch(latest, batch);
     }
 

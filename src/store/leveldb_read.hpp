@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fs.hpp"
+#include "platform/result.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,10 @@ using LevelDbEntry = std::pair<std::string, std::string>;
 
 // The entries of one block's contents, in order, as far as they decode.
 std::vector<LevelDbEntry> parse_table_block(std::string_view block);
+
+// One raw Snappy block of at most `max_length` decompressed bytes, checked whole before any room
+// is made for it; fails with a lower-case phrase saying what is wrong with it.
+[[nodiscard]] Result<std::string> uncompress_snappy(std::string_view compressed, std::size_t max_length);
 
 // The contents of the block at the handle, decompressed when stored with Snappy; nothing when the
 // handle lies outside the file or the block cannot be decoded.

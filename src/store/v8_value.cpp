@@ -18,6 +18,30 @@ namespace {
 
 constexpr double MAX_SAFE_INTEGER = 9'007'199'254'740'991.0;
 constexpr std::size_t DENSE_RESERVE_LIMIT = 65'536;
+constexpr std::uint64_t VALUE_COST = 16;
+
+std::uint64_t decoded_size_limit(const StoredValueReader& reader)
+{
+    return STORED_VALUE_SIZE_ALLOWANCE + STORED_VALUE_SIZE_PER_BYTE * static_cast<std::uint64_t>(reader.bytes.size());
+}
+
+// Counts bytes of memory that decoding is about to hold, failing before it takes them when they
+// would pass the bound.
+Status charge_held(StoredValueReader& reader, std::uint64_t bytes)
+{
+    if (bytes > decoded_size_limit(reader) - std::min(reader.decoded_size, decoded_size_limit(reader)))
+        return fail(std::string(VALUE_TOO_LARGE_TEXT));
+    reader.decoded_size += bytes;
+    return {};
+}
+
+// Counts bytes that become part of the value being decoded.
+Status charge_value(StoredValueReader& reader, std::uint64_t bytes)
+{
+    MF_TRY_STATUS(charge_held(reader, bytes));
+    reader.value_size += bytes;
+    return {};
+}
 
 Result<unsigned char> next_value_tag(StoredValueReader& reader)
 {
@@ -84,26 +108,57 @@ Result<Json> decode_string(StoredValueReader& reader, unsigned char tag)
 {
     auto count = MF_TRY(read_value_varint(reader));
     auto bytes = MF_TRY(take_value_bytes(reader, count));
-    if (tag == 0x22)
-        return Json(latin1_to_text(bytes));
-    if (tag == 0x63)
-        return Json(utf16_to_text_lossy(legacy_utf16le_units(bytes)));
-    return Json(utf8_to_text_lossy(bytes));
+    std::string text = tag == 0x22 ? latin1_to_text(bytes)
+        : tag == 0x63              ? utf16_to_text_lossy(legacy_utf16le_units(bytes))
+                                   : utf8_to_text_lossy(bytes);
+    MF_TRY_STATUS(charge_value(reader, text.size()));
+    return Json(std::move(text));
 }
+
+struct Slot {
+    std::size_t index = 0;
+    std::uint64_t value_size_before = 0; // the size of what was built before the slot's value
+};
 
 // Claims the table slot that back references name the container by, before its contents take
 // the slots after it.
-std::size_t claim_slot(StoredValueReader& reader)
+Slot claim_slot(StoredValueReader& reader)
 {
     reader.objects.emplace_back(nullptr);
-    return reader.objects.size() - 1;
+    reader.object_sizes.push_back(0);
+    return { reader.objects.size() - 1, reader.value_size };
 }
 
-Json remember(StoredValueReader& reader, std::size_t slot, Json value)
+bool keeps_copy(const StoredValueReader& reader, std::size_t slot)
 {
-    if (reader.keep_objects)
-        reader.objects[slot] = value;
+    if (!reader.keep_objects)
+        return false;
+    return !reader.only_referenced || (slot < reader.referenced.size() && reader.referenced[slot]);
+}
+
+// Fills the slot with a copy of the finished value, when a back reference may want it.
+Result<Json> remember(StoredValueReader& reader, Slot slot, Json value)
+{
+    if (!keeps_copy(reader, slot.index))
+        return value;
+    std::uint64_t size = reader.value_size - slot.value_size_before;
+    MF_TRY_STATUS(charge_held(reader, size));
+    reader.objects[slot.index] = value;
+    reader.object_sizes[slot.index] = size;
     return value;
+}
+
+// A copy of the slot's value as it was when it was filled (null while it is being decoded).
+Result<Json> refer_back(StoredValueReader& reader, std::uint64_t id)
+{
+    if (id >= reader.objects.size())
+        return fail(std::string(VALUE_MISSING_OBJECT_TEXT));
+    auto slot = static_cast<std::size_t>(id);
+    if (reader.referenced.size() <= slot)
+        reader.referenced.resize(slot + 1);
+    reader.referenced[slot] = true;
+    MF_TRY_STATUS(charge_value(reader, reader.object_sizes[slot]));
+    return reader.objects[slot];
 }
 
 // Reads key and value pairs up to `end_tag`, hands each to `take`, then passes over the end tag and
@@ -112,9 +167,13 @@ template<class Take>
 Status read_properties(StoredValueReader& reader, std::size_t depth, unsigned char end_tag, int counts, Take take)
 {
     while (MF_TRY(peek_value_tag(reader)) != end_tag) {
-        auto key = MF_TRY(decode_v8_value(reader, depth + 1));
-        auto value = MF_TRY(decode_v8_value(reader, depth + 1));
-        take(std::move(key), std::move(value));
+        auto key = decode_v8_value(reader, depth + 1);
+        if (!key)
+            return std::unexpected(std::move(key).error());
+        auto value = decode_v8_value(reader, depth + 1);
+        if (!value)
+            return std::unexpected(std::move(value).error());
+        take(std::move(*key), std::move(*value));
     }
     (void)next_value_tag(reader);
     for (int i = 0; i < counts; ++i)
@@ -124,7 +183,7 @@ Status read_properties(StoredValueReader& reader, std::size_t depth, unsigned ch
 
 Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
 {
-    std::size_t slot = claim_slot(reader);
+    Slot slot = claim_slot(reader);
     Json object = Json::object();
     MF_TRY_STATUS(read_properties(reader, depth, 0x7B, 1,
         [&](Json key, Json value) { object[key_text(std::move(key))] = std::move(value); }));
@@ -133,12 +192,21 @@ Result<Json> decode_object(StoredValueReader& reader, std::size_t depth)
 
 Result<Json> decode_dense_array(StoredValueReader& reader, std::size_t depth)
 {
-    std::size_t slot = claim_slot(reader);
+    Slot slot = claim_slot(reader);
     auto length = MF_TRY(read_value_varint(reader));
     Json array = Json::array();
-    array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, DENSE_RESERVE_LIMIT)));
-    for (std::uint64_t i = 0; i < length; ++i)
-        array.push_back(MF_TRY(decode_v8_value(reader, depth + 1)));
+    // Every element takes at least one byte, so no more room is reserved than the bytes left.
+    auto reserved = std::min<std::uint64_t>({ length, DENSE_RESERVE_LIMIT, reader.bytes.size() - reader.position });
+    MF_TRY_STATUS(charge_held(reader, reserved * VALUE_COST));
+    array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(reserved));
+    for (std::uint64_t i = 0; i < length; ++i) {
+        // Unwrapped by hand: the value of MF_TRY's statement expression is a copy, which at every
+        // level of nesting would copy everything below it.
+        auto element = decode_v8_value(reader, depth + 1);
+        if (!element)
+            return std::unexpected(std::move(element).error());
+        array.push_back(std::move(*element));
+    }
     // Named properties beside the elements are read past.
     MF_TRY_STATUS(read_properties(reader, depth, 0x24, 2, [](Json, Json) {}));
     return remember(reader, slot, std::move(array));
@@ -146,9 +214,10 @@ Result<Json> decode_dense_array(StoredValueReader& reader, std::size_t depth)
 
 Result<Json> decode_sparse_array(StoredValueReader& reader, std::size_t depth)
 {
-    std::size_t slot = claim_slot(reader);
+    Slot slot = claim_slot(reader);
     auto length = MF_TRY(read_value_varint(reader));
     auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, MAX_SPARSE_ARRAY_LENGTH));
+    MF_TRY_STATUS(charge_value(reader, size * VALUE_COST));
     Json array = Json::array();
     array.get_ref<Json::array_t&>().assign(size, Json(nullptr));
     MF_TRY_STATUS(read_properties(reader, depth, 0x40, 2, [&](Json key, Json value) {
@@ -245,6 +314,7 @@ Result<Json> decode_v8_value(StoredValueReader& reader, std::size_t depth)
     if (depth > MAX_STORED_VALUE_DEPTH)
         return fail(std::string(VALUE_TOO_DEEP_TEXT));
     auto tag = MF_TRY(next_value_tag(reader));
+    MF_TRY_STATUS(charge_value(reader, VALUE_COST));
     switch (tag) {
     case 0x22:
     case 0x63:
@@ -269,10 +339,10 @@ Result<Json> decode_v8_value(StoredValueReader& reader, std::size_t depth)
     case 0x46:
         return Json(false);
     case 0x44: {
-        std::size_t slot = claim_slot(reader);
-        Json text = date_text(MF_TRY(read_double(reader)));
-        reader.objects[slot] = text;
-        return text;
+        Slot slot = claim_slot(reader);
+        std::string text = date_text(MF_TRY(read_double(reader)));
+        MF_TRY_STATUS(charge_value(reader, text.size()));
+        return remember(reader, slot, Json(std::move(text)));
     }
     case 0x6F:
         return decode_object(reader, depth);
@@ -280,15 +350,23 @@ Result<Json> decode_v8_value(StoredValueReader& reader, std::size_t depth)
         return decode_dense_array(reader, depth);
     case 0x61:
         return decode_sparse_array(reader, depth);
-    case 0x5E: {
-        auto id = MF_TRY(read_value_varint(reader));
-        if (id >= reader.objects.size())
-            return fail(std::string(VALUE_MISSING_OBJECT_TEXT));
-        return reader.objects[static_cast<std::size_t>(id)];
-    }
+    case 0x5E:
+        return refer_back(reader, MF_TRY(read_value_varint(reader)));
     default:
         return fail(fmt::format("The stored value uses an unsupported type (0x{:02x}).", tag));
     }
+}
+
+Result<Json> decode_stored_value(std::string_view bytes, std::size_t position)
+{
+    // Copying every object for back references that plain data seldom holds would cost as much
+    // again as the value for each level of nesting; a first decoding finds the slots they name.
+    StoredValueReader first { {}, bytes, position, false };
+    auto value = decode_v8_value(first, 0);
+    if (!value || first.referenced.empty())
+        return value;
+    StoredValueReader second { {}, bytes, position, true, std::move(first.referenced), true };
+    return decode_v8_value(second, 0);
 }
 
 }

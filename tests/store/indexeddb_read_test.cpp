@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace mirefold;
 using namespace mirefold::store;
 using namespace mirefold::test;
@@ -50,8 +52,18 @@ TEST(IndexedDbKeys, DecodeToTheirTexts)
     for (int i = 0; i < 64; ++i)
         expected70 += std::string(i ? "," : "") + "\"s\"";
     expected70 += "]";
+    auto nested = [](int depth, const std::string& inner) {
+        std::string out;
+        for (int i = 0; i < depth; ++i)
+            out += "\x04" + varint(1);
+        return out + inner;
+    };
     const Case cases[] = {
         { "string", idb_string_key("p1"), "p1" },
+        { "array in an array", "\x04" + varint(2) + "\x04" + varint(1) + idb_string_key("a") + idb_string_key("b"), R"(["[\"a\"]","b"])" },
+        // Each level escapes the text below it once more, doubling it.
+        { "30 nested arrays", nested(30, idb_string_key("s")), std::nullopt },
+        { "400,000 nested arrays", nested(400'000, idb_string_key("s")), std::nullopt },
         { "number one", number(1), "1" },
         { "fraction", number(2.5), "2.5" },
         { "ten to the 21st", number(1e21), "1000000000000000000000" },
@@ -137,4 +149,37 @@ TEST(IndexedDbFolder, WithoutTheDatabasesNothingIsKept)
     auto missing = read_indexeddb_folder(tmp / "missing.indexeddb.leveldb");
     ASSERT_TRUE(missing.unreadable);
     EXPECT_TRUE(missing.unreadable->starts_with("Could not read " + (tmp / "missing.indexeddb.leveldb").string() + ": "));
+}
+
+TEST(IndexedDbFolder, OneOversizedOrStrangeValueCostsOnlyItself)
+{
+    TempFolder tmp;
+    auto folder = tmp / "http_x_0.indexeddb.leveldb";
+    auto blob_folder = tmp / "http_x_0.indexeddb.blob";
+    auto ops = both_databases();
+    auto value = [](const std::string& key, const std::string& stored) {
+        return BatchOp { idb_prefix(LIBRARY_DB, 1, 1) + idb_string_key(key), varint(1) + stored };
+    };
+    ops.push_back(idb_value(LIBRARY_DB, 1, "sound", v8_int(7)));
+    ops.push_back(idb_value(LIBRARY_DB, 1, "doubling", v8_doubling(40)));
+    // A Snappy header claiming 500 MiB in front of one literal byte.
+    ops.push_back(value("claims", "\xFF\x11\x02" + varint(std::uint64_t { 500 } << 20) + std::string("\x00x", 2)));
+    ops.push_back({ idb_prefix(LIBRARY_DB, 1, 3) + idb_string_key("fifo"), varint(0) + varint(5) + idb_text("") + varint(10) });
+    ops.push_back(value("fifo", "\xFF\x11\x01" + varint(10) + varint(0)));
+    std::string deep_key;
+    for (int i = 0; i < 30; ++i)
+        deep_key += "\x04" + varint(1);
+    ops.push_back({ idb_prefix(LIBRARY_DB, 1, 1) + deep_key + idb_string_key("s"), varint(1) + "\xFF\x0F" + v8_int(1) });
+    write_folder(folder, ops);
+    ASSERT_TRUE(platform::create_directories(blob_folder / "1" / "00"));
+    ASSERT_EQ(::mkfifo((blob_folder / "1" / "00" / "5").c_str(), 0600), 0);
+
+    auto outcome = read_indexeddb_folder(folder);
+    EXPECT_EQ(outcome.records.projects, (std::vector<Json> { 7 }));
+    std::sort(outcome.failures.begin(), outcome.failures.end());
+    EXPECT_EQ(outcome.failures, (std::vector<std::string> {
+        "projects record claims: Could not decompress a stored value: the compressed data is damaged.",
+        "projects record doubling: The stored value is too large to decode.",
+        "projects record fifo: A large value's blob file is missing.",
+    }));
 }

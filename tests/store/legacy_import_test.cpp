@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <map>
 
 using namespace mirefold;
@@ -185,6 +188,49 @@ TEST(LegacyBrowserRead, FailuresReachTheCallerOnlyWhenNothingWasRead)
     auto nothing = read_legacy_browser_data(empty.path());
     ASSERT_TRUE(nothing);
     EXPECT_TRUE(nothing->empty());
+}
+
+TEST(LegacyBrowserRead, FifosUnderStorageNamesDoNotHoldTheReadUp)
+{
+    TempFolder tmp;
+    auto profile = tmp / "Default";
+    auto idb = profile / "IndexedDB" / "s_h_0.indexeddb.leveldb";
+    auto local = profile / "Local Storage" / "leveldb";
+    put_bytes(idb / "000003.log", log_file({ write_batch(1, { idb_database(std::string(LEGACY_LIBRARY_DATABASE), 1), idb_store(1, 1, "projects"),
+                                                               idb_value(1, 1, "k", v8_object({ { "name", v8_string("kept") } })) }) }));
+    put_bytes(local / "000003.log", log_file({ write_batch(1, { local_storage("s://h", "mirefold-theme", "dark") }) }));
+    ASSERT_EQ(::mkfifo((idb / "CURRENT").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((local / "000005.ldb").c_str(), 0600), 0);
+
+    auto read = read_legacy_browser_data(profile);
+    ASSERT_TRUE(read) << read.error().to_string();
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].projects, (std::vector<Json> { Json { { "name", "kept" } } }));
+    EXPECT_EQ((*read)[0].local_storage, (std::map<std::string, std::string> { { "mirefold-theme", "dark" } }));
+}
+
+TEST(LegacyBrowserRead, TableBlockClaimingHundredsOfMebibytesIsPassedOverQuickly)
+{
+    // 224 bytes: one Snappy block whose header claims 500 MiB for three literal bytes, which the
+    // index names 27 times.
+    std::string claim = varint(std::uint64_t { 500 } << 20) + "\x08xyz";
+    std::string table = table_file_naming(claim, '\x01', 27);
+    ASSERT_EQ(table.size(), 224u);
+    TempFolder tmp;
+    auto profile = tmp / "Default";
+    auto local = profile / "Local Storage" / "leveldb";
+    put_bytes(local / "CURRENT", "MANIFEST-000001\n");
+    put_bytes(local / "MANIFEST-000001", log_file({ version_edit(6, { 5 }) }));
+    put_bytes(local / "000005.ldb", table);
+    put_bytes(local / "000006.log", log_file({ write_batch(1, { local_storage("s://h", "mirefold-theme", "dark") }) }));
+
+    auto started = std::chrono::steady_clock::now();
+    auto read = read_legacy_browser_data(profile);
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(read) << read.error().to_string();
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].local_storage, (std::map<std::string, std::string> { { "mirefold-theme", "dark" } }));
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 }
 
 TEST_F(LegacyImportTest, BringsProjectsOverOnceKeepingIds)

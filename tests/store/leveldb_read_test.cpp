@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace mirefold;
 using namespace mirefold::store;
 using namespace mirefold::test;
@@ -132,4 +134,53 @@ TEST(LevelDbFolder, EqualSequenceNumbersLetTheLastAppliedWin)
     EXPECT_EQ(latest["k"].value, "second");
     apply_leveldb_record(latest, "k", std::nullopt, 5);
     EXPECT_FALSE(latest["k"].value);
+}
+
+TEST(LevelDbFolder, NonFilesUnderStorageNamesArePassedOver)
+{
+    TempFolder tmp;
+    auto folder = tmp / "db";
+    put_bytes(folder / "000004.ldb", table_file({ { { "table", 1, "t" } } }, false));
+    put_bytes(folder / "000009.log", log_file({ write_batch(5, { { "log", "l" } }) }));
+    // Opening a FIFO for reading waits for a writer; a device streams without end.
+    ASSERT_EQ(::mkfifo((folder / "000005.ldb").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "000006.log").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "000007.log");
+    EXPECT_EQ(expect_read(folder), (LevelDbRecords { { "table", "t" }, { "log", "l" } }));
+
+    // A FIFO as CURRENT, or as the MANIFEST it names, leaves no live set: every file is read.
+    ASSERT_EQ(::mkfifo((folder / "CURRENT").c_str(), 0600), 0);
+    put_bytes(folder / "000003.ldb", table_file({ { { "not-live", 1, "n" } } }, false));
+    EXPECT_EQ(expect_read(folder).size(), 3u);
+    ASSERT_TRUE(platform::remove_file(folder / "CURRENT"));
+    put_bytes(folder / "CURRENT", "MANIFEST-000002\n");
+    ASSERT_EQ(::mkfifo((folder / "MANIFEST-000002").c_str(), 0600), 0);
+    EXPECT_EQ(expect_read(folder).size(), 3u);
+}
+
+TEST(LevelDbTable, SnappyBlockMustMakeWhatItsHeaderClaims)
+{
+    // A header claiming 500 MiB in front of one literal byte.
+    std::string claim = varint(std::uint64_t { 500 } << 20) + std::string("\x00x", 2);
+    auto out = uncompress_snappy(claim, MAX_LEVELDB_FILE_BYTES);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(), "the compressed data is damaged.");
+    EXPECT_FALSE(read_table_block(claim + '\x01', 0, claim.size()));
+    EXPECT_EQ(uncompress_snappy(varint(1) + std::string("\x00x", 2), 1), "x");
+    EXPECT_EQ(uncompress_snappy(varint(2) + std::string("\x04xy", 3), 1).error(), "the value is too large.");
+    EXPECT_EQ(uncompress_snappy("\xFF", 10).error(), "the compressed length is unreadable.");
+}
+
+TEST(LevelDbTable, CompressedBlocksAtTheirDensestStillRead)
+{
+    // Runs of one byte compress about as far as Snappy goes; the table's own size bounds what it
+    // may decode, and such a table stays inside that bound.
+    TempFolder tmp;
+    auto folder = tmp / "db";
+    std::string run(1 << 20, 'a');
+    put_bytes(folder / "000004.ldb", table_file({ { { "run", 1, run } }, { { "run2", 2, run } } }, true));
+    auto records = expect_read(folder);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records["run"], run);
+    EXPECT_EQ(records["run2"], run);
 }

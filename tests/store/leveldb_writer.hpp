@@ -99,6 +99,20 @@ struct TableEntry {
     std::optional<std::string> value; // nothing: deletion
 };
 
+// Appends the metaindex, an index of the given (key, data block handle) entries and the footer.
+inline std::string finish_table(std::string file, const std::vector<std::pair<std::string, std::string>>& index)
+{
+    std::string meta = table_block({});
+    std::string meta_handle = varint(file.size()) + varint(meta.size());
+    file += meta + '\0' + fixed(0, 4);
+    std::string index_block = table_block(index);
+    std::string index_handle = varint(file.size()) + varint(index_block.size());
+    file += index_block + '\0' + fixed(0, 4);
+    std::string footer = meta_handle + index_handle;
+    footer.resize(40, '\0');
+    return file + footer + fixed(0xdb4775248b80fb57ULL, 8);
+}
+
 // A table file with one data block per group of entries, optionally Snappy-compressed.
 inline std::string table_file(const std::vector<std::vector<TableEntry>>& blocks, bool snappy_blocks)
 {
@@ -117,15 +131,15 @@ inline std::string table_file(const std::vector<std::vector<TableEntry>>& blocks
         index.emplace_back(entries.back().first, varint(file.size()) + varint(contents.size()));
         file += contents + static_cast<char>(snappy_blocks ? 1 : 0) + fixed(0, 4);
     }
-    std::string meta = table_block({});
-    std::string meta_handle = varint(file.size()) + varint(meta.size());
-    file += meta + '\0' + fixed(0, 4);
-    std::string index_block = table_block(index);
-    std::string index_handle = varint(file.size()) + varint(index_block.size());
-    file += index_block + '\0' + fixed(0, 4);
-    std::string footer = meta_handle + index_handle;
-    footer.resize(40, '\0');
-    return file + footer + fixed(0xdb4775248b80fb57ULL, 8);
+    return finish_table(file, index);
+}
+
+// A table file of one block, stored as given with its compression byte, that the index names
+// `times` times over.
+inline std::string table_file_naming(const std::string& stored, char compression, int times)
+{
+    std::vector<std::pair<std::string, std::string>> index(static_cast<std::size_t>(times), { "k", varint(0) + varint(stored.size()) });
+    return finish_table(stored + compression + fixed(0, 4), index);
 }
 
 // A MANIFEST record: log number and the live table files.
@@ -186,6 +200,17 @@ inline std::string v8_object(const std::vector<std::pair<std::string, std::strin
 }
 
 inline std::string v8_double(double x) { return "N" + fixed(std::bit_cast<std::uint64_t>(x), 8); }
+inline std::string v8_date(double millis) { return "D" + fixed(std::bit_cast<std::uint64_t>(millis), 8); }
+
+// Arrays nested `levels` deep, each holding the next and a back reference to it, so that the
+// decoded value doubles with every level: a few bytes a level for 2^levels values.
+inline std::string v8_doubling(int levels)
+{
+    std::string out = "A" + varint(2) + "TT$" + varint(0) + varint(2);
+    for (int i = levels - 1; i >= 0; --i)
+        out = "A" + varint(2) + out + "^" + varint(static_cast<std::uint64_t>(i + 1)) + "$" + varint(0) + varint(2);
+    return out;
+}
 
 // A JSON value as the browser would serialize the equal script value: texts as one-byte strings when
 // every character fits, else two-byte strings.

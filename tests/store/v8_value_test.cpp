@@ -12,11 +12,17 @@ using namespace mirefold::test;
 
 namespace {
 
+// Decodes with one plain reader and through the stored-value entry; both must agree.
 Result<Json> decode(const std::string& bytes)
 {
     StoredValueReader reader { {}, bytes, 0 };
-    return decode_v8_value(reader, 0);
+    auto direct = decode_v8_value(reader, 0);
+    auto stored = decode_stored_value(bytes, 0);
+    EXPECT_EQ(direct, stored);
+    return stored;
 }
+
+const std::string EPOCH = "1970-01-01T00:00:00.000Z";
 
 std::string nested_arrays(int depth)
 {
@@ -54,6 +60,15 @@ TEST(V8Value, DecodesPlainDataTable)
             Json::array({ true, false, nullptr, nullptr, nullptr }) },
         { "date", "D" + fixed(std::bit_cast<std::uint64_t>(1700000000123.9), 8), "2023-11-14T22:13:20.123Z" },
         { "date NaN is the epoch", "D" + fixed(std::bit_cast<std::uint64_t>(std::nan("")), 8), "1970-01-01T00:00:00.000Z" },
+        { "earliest date with a text", v8_date(-8334601228800000.0), "-262143-01-01T00:00:00.000Z" },
+        { "a millisecond earlier is the epoch", v8_date(-8334601228800001.0), EPOCH },
+        { "latest date with a text", v8_date(8210266876799999.0), "+262142-12-31T23:59:59.999Z" },
+        { "a millisecond later is the epoch", v8_date(8210266876800000.0), EPOCH },
+        { "date -2^63 is the epoch", v8_date(-9223372036854775808.0), EPOCH },
+        { "date far below -2^63 is the epoch", v8_date(-1e300), EPOCH },
+        { "date -infinity is the epoch", v8_date(-std::numeric_limits<double>::infinity()), EPOCH },
+        { "date 2^63 is the epoch", v8_date(9223372036854775808.0), EPOCH },
+        { "date infinity is the epoch", v8_date(std::numeric_limits<double>::infinity()), EPOCH },
         { "object keys: integers and doubles become texts", "o" + v8_int(1) + v8_string("a") + v8_double(2.0) + "T" + "{" + varint(2),
             Json { { "1", "a" }, { "2", true } } },
         { "later member replaces", v8_object({ { "k", v8_int(1) }, { "k", v8_int(2) } }), Json { { "k", 2 } } },
@@ -64,6 +79,12 @@ TEST(V8Value, DecodesPlainDataTable)
             Json::array({ nullptr, "v", nullptr }) },
         { "back reference copies an earlier object", "A" + varint(2) + v8_object({ { "a", v8_int(1) } }) + "^" + varint(1) + "$" + varint(0) + varint(2),
             Json::array({ Json { { "a", 1 } }, Json { { "a", 1 } } }) },
+        { "back references to values holding back references", v8_doubling(2), [] {
+             Json v = Json::array({ true, true });
+             for (int i = 0; i < 2; ++i)
+                 v = Json::array({ v, v });
+             return v;
+         }() },
         { "self reference is null", "o" + v8_string("me") + "^" + varint(0) + "{" + varint(1), Json { { "me", nullptr } } },
         { "strings take no slot", "A" + varint(3) + v8_string("s") + "D" + fixed(0, 8) + "^" + varint(1) + "$" + varint(0) + varint(3),
             Json::array({ "s", "1970-01-01T00:00:00.000Z", "1970-01-01T00:00:00.000Z" }) },
@@ -101,6 +122,14 @@ TEST(V8Value, RefusesWithTheSentenceOfTheFault)
         { "a Map", ";", "The stored value uses an unsupported type (0x3b)." },
         { "an array buffer", "B", "The stored value uses an unsupported type (0x42)." },
         { "false dense length", "A" + varint(1u << 30), VALUE_ENDS_EARLY_TEXT },
+        { "40 doublings through back references", v8_doubling(40), VALUE_TOO_LARGE_TEXT },
+        { "many sparse arrays of the longest length", [] {
+             std::string sparse = "a" + varint(MAX_SPARSE_ARRAY_LENGTH) + "@" + varint(0) + varint(MAX_SPARSE_ARRAY_LENGTH);
+             std::string out = "A" + varint(300);
+             for (int i = 0; i < 300; ++i)
+                 out += sparse;
+             return out + "$" + varint(0) + varint(300);
+         }(), VALUE_TOO_LARGE_TEXT },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,4 +145,26 @@ TEST(V8Value, HugeSparseLengthIsCapped)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(), MAX_SPARSE_ARRAY_LENGTH);
     EXPECT_EQ((*decoded)[4], true);
+}
+
+TEST(V8Value, DeepDataWithABackReferenceCopiesOnlyWhatIsNamed)
+{
+    // 150 arrays around a 512 KiB text and a date named again: a copy of every array for back
+    // references would take 150 times the text, past the bound; only the date needs one.
+    std::string text(1 << 19, 't');
+    std::string bytes;
+    for (int i = 0; i < 150; ++i)
+        bytes += "A" + varint(1);
+    bytes += "A" + varint(3) + v8_string(text) + v8_date(0) + "^" + varint(151) + "$" + varint(0) + varint(3);
+    for (int i = 0; i < 150; ++i)
+        bytes += "$" + varint(0) + varint(1);
+
+    auto decoded = decode_stored_value(bytes, 0);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Json* inner = &*decoded;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(inner->is_array() && inner->size() == 1);
+        inner = &(*inner)[0];
+    }
+    EXPECT_EQ(*inner, Json::array({ text, EPOCH, EPOCH }));
 }
