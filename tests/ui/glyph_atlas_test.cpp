@@ -3,6 +3,7 @@
 
 #include "test_fonts.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
@@ -62,4 +63,38 @@ TEST(GlyphAtlas, StartsAfreshWhenFull)
     // What was placed after the reset is still valid.
     auto const& last = g.glyphs.back();
     EXPECT_GT(atlas.glyph(fonts(), last.face, last.glyph_id, last.size)->width, 0.0f);
+}
+
+// The texture holds only the rows that drawn glyphs need; growing keeps every placed bitmap where
+// it was, with coordinates that still point at its pixels.
+TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
+{
+    GlyphAtlas atlas(128, 1024, 16);
+    EXPECT_EQ(atlas.height(), 16);
+    Galley first = layout_text(fonts(), one_line("Q", 12.0f));
+    auto const& q = first.glyphs.front();
+    AtlasGlyph before = *atlas.glyph(fonts(), q.face, q.glyph_id, q.size);
+    auto pixels_of = [&](const AtlasGlyph& g) {
+        std::vector<std::uint32_t> out;
+        int x0 = static_cast<int>(std::lround(g.u0 * atlas.width())), y0 = static_cast<int>(std::lround(g.v0 * atlas.height()));
+        for (int y = y0; y < y0 + static_cast<int>(g.height); ++y)
+            for (int x = x0; x < x0 + static_cast<int>(g.width); ++x)
+                out.push_back(atlas.pixels()[static_cast<std::size_t>(y) * atlas.width() + x]);
+        return out;
+    };
+    auto q_pixels = pixels_of(before);
+    ASSERT_FALSE(q_pixels.empty());
+
+    std::uint64_t generation = atlas.generation();
+    Galley more = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyz", 24.0f));
+    for (auto const& glyph : more.glyphs)
+        atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+    EXPECT_GT(atlas.height(), 16);
+    EXPECT_LT(atlas.height(), 1024);
+    EXPECT_EQ(atlas.pixels().size(), static_cast<std::size_t>(atlas.width()) * atlas.height());
+    EXPECT_GT(atlas.generation(), generation) << "UVs handed out before the growth are stale";
+
+    const AtlasGlyph* after = atlas.glyph(fonts(), q.face, q.glyph_id, q.size);
+    EXPECT_EQ(atlas.glyph_count(), more.glyphs.size() + 1) << "nothing was dropped";
+    EXPECT_EQ(pixels_of(*after), q_pixels);
 }
