@@ -38,38 +38,31 @@ bool set_pixel_size(FT_Face face, float size, float& bitmap_scale)
 
 }
 
-GlyphAtlas::GlyphAtlas(int width, int max_height, int start_height)
+GlyphAtlas::GlyphAtlas(int width, int height, int start_rows)
     : m_width(width)
-    , m_height(std::clamp(start_height, 1, max_height))
-    , m_start_height(m_height)
-    , m_max_height(max_height)
-    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(m_height), 0)
+    , m_height(height)
+    , m_start_rows(std::clamp(start_rows, 1, height))
+    , m_rows(m_start_rows)
+    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(m_rows), 0)
 {
 }
 
 bool GlyphAtlas::grow()
 {
-    if (m_height >= m_max_height)
+    if (m_rows >= m_height)
         return false;
-    int height = std::min(m_max_height, m_height * 2);
-    // Rows are appended below the ones in use, so every placed bitmap keeps its pixels; only the
-    // vertical texture coordinates change with the height.
-    float rescale = static_cast<float>(m_height) / static_cast<float>(height);
-    for (auto& [key, entry] : m_glyphs) {
-        entry.v0 *= rescale;
-        entry.v1 *= rescale;
-    }
-    m_height = height;
-    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0u);
-    ++m_generation;
+    // Rows are appended below the ones in use: every placed bitmap keeps its pixels and, since
+    // coordinates refer to the whole texture, its coordinates.
+    m_rows = std::min(m_height, m_rows * 2);
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
     dirty = true;
     return true;
 }
 
 void GlyphAtlas::clear()
 {
-    m_height = m_start_height;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0u);
+    m_rows = m_start_rows;
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
     m_pixels.shrink_to_fit();
     m_glyphs.clear();
     m_shelf_x = m_shelf_y = 1;
@@ -80,14 +73,16 @@ void GlyphAtlas::clear()
 
 bool GlyphAtlas::place(int w, int h, int& x, int& y)
 {
-    if (w + 2 > m_width || h + 2 > m_max_height)
+    if (w + 2 > m_width || h + 2 > m_height)
         return false;
     if (m_shelf_x + w + 1 > m_width) {
         m_shelf_x = 1;
         m_shelf_y += m_shelf_h + 1;
         m_shelf_h = 0;
     }
-    while (m_shelf_y + h + 1 > m_height)
+    if (m_shelf_y + h + 1 > m_height)
+        return false;
+    while (m_shelf_y + h + 1 > m_rows)
         if (!grow())
             return false;
     x = m_shelf_x;

@@ -388,9 +388,9 @@ public:
         std::uint64_t atlas_generation = m_atlas.generation();
         app.update(*this, input);
         apply_cursor();
-        // Text drawn before the atlas grew or was cleared in this frame points at stale places, so
-        // one more frame draws it again; never two in a row, so an atlas too small for one frame's
-        // text cannot keep the window drawing.
+        // Text drawn before the atlas was cleared in this frame points at stale places, so one more
+        // frame draws it again; never two in a row, so an atlas too small for one frame's text
+        // cannot keep the window drawing.
         bool atlas_changed = m_atlas.generation() != atlas_generation;
         if (atlas_changed && !m_redrawn_for_atlas)
             request_repaint();
