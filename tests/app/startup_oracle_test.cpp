@@ -28,7 +28,7 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     fs::path data = root / "data", out = root / "out";
     fs::create_directories(data);
     fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 170 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_STARTUP_SCRIPT) + " "
+    std::string command = "xvfb-run -a -n 240 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_STARTUP_SCRIPT) + " "
         + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + data.string() + " " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
