@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <stb_image.h>
 
@@ -49,6 +50,14 @@ ui::WindowOptions main_window_options()
     float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };
     std::copy(std::begin(clear), std::end(clear), options.clear_color);
     options.write_file = [](const std::filesystem::path& path, std::string_view bytes) { return store::write_file_atomic(path, bytes).has_value(); };
+    options.first_frame_shown = [] {
+        if (!debug_flag_from_env())
+            return;
+        timespec cpu {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        double processor = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+        std::fputs(first_frame_line(seconds_since_process_start().value_or(0.0), processor).c_str(), stderr);
+    };
     return options;
 }
 

@@ -10,7 +10,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <unistd.h>
 
 namespace mirefold::app {
 
@@ -24,6 +28,33 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir)
         return fail("Your project library could not be opened: " + lock.error().to_string());
     }
     return store::new_library_store(std::move(*lock), library, store::DEFAULT_MAX_RECOVERY_COPIES, store::DEFAULT_MAX_RECOVERY_BYTES);
+}
+
+std::optional<double> seconds_since_process_start()
+{
+    auto stat = platform::read_file_capped("/proc/self/stat", 4096);
+    if (!stat)
+        return std::nullopt;
+    // The command name in brackets may hold spaces; the start time is the 20th field after it.
+    auto close = stat->rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat->substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field; ++i) { }
+    char* end = nullptr;
+    unsigned long long ticks = std::strtoull(field.c_str(), &end, 10);
+    long per_second = sysconf(_SC_CLK_TCK);
+    timespec now {};
+    if (!fields || end == field.c_str() || *end != '\0' || per_second <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return std::nullopt;
+    double since_boot = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    return std::max(0.0, since_boot - static_cast<double>(ticks) / static_cast<double>(per_second));
+}
+
+std::string first_frame_line(double seconds, double processor_seconds)
+{
+    return fmt::format("first frame shown at {:.3f}s, {:.3f}s of processor time\n", seconds, processor_seconds);
 }
 
 std::optional<PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library)

@@ -15,6 +15,15 @@ inline constexpr std::string_view COPIED_NOTICE = "Your projects and settings we
 // the palette. Never fails: every problem becomes a text the window shows.
 AppState create_app(const store::DataFolderChoice& choice);
 
+// Seconds since the system started this process, loading of the program and its libraries
+// included: the kernel's start time is counted in 10 ms ticks and rounded down, so the figure is
+// never too small. None where the start time cannot be read.
+std::optional<double> seconds_since_process_start();
+
+// The debug line written once the first frame is on screen: seconds since the process started
+// and the processor time all its threads have used by then.
+std::string first_frame_line(double seconds, double processor_seconds);
+
 // The part of start-up that opens the library folder under the lock; the error is the sentence
 // the error page shows.
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);

@@ -59,8 +59,9 @@ void open_active_project(LibraryStore& store)
 LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
 {
     MF_TRY_STATUS(switch_preamble(store));
+    // One read serves both the open and the check that recording the id asks for.
     auto stored = MF_TRY(read_stored_project(store, project_id));
-    MF_TRY_STATUS(set_active_project(store, project_id));
+    MF_TRY_STATUS(record_active_project(store, project_id));
     open_tail(store, std::move(stored.project), stored.revision);
     return {};
 }

@@ -53,8 +53,11 @@ LibraryStatus write_project_file(const std::filesystem::path& root, const core::
 LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
 {
     auto members = MF_TRY(read_project_json(store.root, project_id));
+    static const Json missing(nullptr);
     auto project_member = members.find("project");
-    auto project = core::load_current_project(project_member != members.end() ? *project_member : Json(nullptr));
+    // Both sides of the choice are references, so the file's tree is read in place, not copied.
+    const Json& project_json = project_member != members.end() ? *project_member : missing;
+    auto project = core::load_current_project(project_json);
     if (!project)
         return library_fail(store_error_to_string(project.error()));
     auto revision_member = members.find("revision");
@@ -82,7 +85,16 @@ LibraryResult<bool> store_imported_project(const LibraryStore& store, const core
 LibraryStatus set_active_project(const LibraryStore& store, std::string_view project_id)
 {
     MF_TRY(read_stored_project(store, project_id));
+    return record_active_project(store, project_id);
+}
+
+LibraryStatus record_active_project(const LibraryStore& store, std::string_view project_id)
+{
     auto settings = read_library_settings(store.root);
+    // Opening the active project at start-up names the id the settings already hold; rewriting
+    // them would only cost a synchronised write before the first frame.
+    if (settings.active == project_id)
+        return {};
     settings.active = std::string(project_id);
     return write_library_settings(store.root, settings);
 }

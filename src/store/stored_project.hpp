@@ -37,6 +37,9 @@ struct StoredProject {
 
 // Records the project to open at the next start, once its stored file opens.
 [[nodiscard]] LibraryStatus set_active_project(const LibraryStore& store, std::string_view project_id);
+// The second half of set_active_project, for a caller that has just read the stored project with
+// read_stored_project itself; settings that already name the id are not rewritten.
+[[nodiscard]] LibraryStatus record_active_project(const LibraryStore& store, std::string_view project_id);
 
 // Keeps a recovery copy of the project (see keep_recovery_content) and returns the copy's id.
 [[nodiscard]] LibraryResult<std::string> create_recovery_copy(const LibraryStore& store, const core::Project& project,

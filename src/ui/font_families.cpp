@@ -1,38 +1,27 @@
 #include "ui/font_families.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <fcntl.h>
 #include <imgui.h>
-#include <iterator>
 #include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace mirefold::ui {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::shared_ptr<const Bytes> read_whole_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    auto bytes = std::make_shared<Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes->empty())
-        return nullptr;
-    return bytes;
-}
-
 // The toolkit's built-in proportional face, taken from the GUI library's embedded font.
-std::shared_ptr<const Bytes> builtin_face_bytes()
+std::shared_ptr<const FontBytes> builtin_face_bytes()
 {
-    static const std::shared_ptr<const Bytes> bytes = [] {
+    static const std::shared_ptr<const FontBytes> bytes = [] {
         ImFontAtlas atlas;
         atlas.AddFontDefault();
         auto const& config = atlas.ConfigData.back();
         auto const* data = static_cast<const std::uint8_t*>(config.FontData);
-        return std::make_shared<const Bytes>(data, data + config.FontDataSize);
+        return std::make_shared<const FontBytes>(std::vector<std::uint8_t>(data, data + config.FontDataSize));
     }();
     return bytes;
 }
@@ -45,6 +34,41 @@ void set_family(FontDefinitions& definitions, std::string_view family, std::vect
     definitions.families.insert_or_assign(std::string(family), std::move(list));
 }
 
+}
+
+FontBytes::FontBytes(std::vector<std::uint8_t> bytes)
+    : m_owned(std::move(bytes))
+    , m_data(m_owned.data())
+    , m_size(m_owned.size())
+{
+}
+
+FontBytes::FontBytes(const std::uint8_t* mapped, std::size_t size)
+    : m_data(mapped)
+    , m_size(size)
+    , m_mapped(true)
+{
+}
+
+FontBytes::~FontBytes()
+{
+    if (m_mapped)
+        munmap(const_cast<std::uint8_t*>(m_data), m_size);
+}
+
+std::shared_ptr<const FontBytes> FontBytes::map_file(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    return std::shared_ptr<const FontBytes>(new FontBytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(info.st_size)));
 }
 
 const FontData* FontDefinitions::find(std::string_view name) const
@@ -111,7 +135,7 @@ bool find_system_font(FontDefinitions& definitions, std::string_view name, std::
     for (auto candidate : candidates) {
         for (auto const& path : index.lookup(candidate)) {
             ++index.files_read;
-            if (auto bytes = read_whole_file(path)) {
+            if (auto bytes = FontBytes::map_file(path)) {
                 definitions.font_data.push_back({ std::string(name), std::move(bytes), 0 });
                 return true;
             }

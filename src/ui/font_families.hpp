@@ -14,9 +14,36 @@ namespace mirefold::ui {
 inline constexpr std::string_view FAMILY_PROPORTIONAL = "proportional";
 inline constexpr std::string_view FAMILY_MONOSPACE = "monospace";
 
+// The bytes of one font. A font file is mapped read-only rather than read: only the tables and
+// glyphs that are shaped or drawn are ever paged in, and the pages stay the file's, not the
+// process's own memory. The built-in face is held in memory.
+class FontBytes {
+public:
+    explicit FontBytes(std::vector<std::uint8_t> bytes);
+    ~FontBytes();
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+
+    // None when the file cannot be opened or mapped, or is empty.
+    static std::shared_ptr<const FontBytes> map_file(const std::filesystem::path& path);
+
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    const std::uint8_t* begin() const { return m_data; }
+    const std::uint8_t* end() const { return m_data + m_size; }
+
+private:
+    FontBytes(const std::uint8_t* mapped, std::size_t size);
+
+    std::vector<std::uint8_t> m_owned;
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
+
 struct FontData {
     std::string name;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const FontBytes> bytes;
     // The face of a collection file; the first face is used.
     int face_index = 0;
 };
@@ -62,7 +89,7 @@ private:
 // The toolkit's own defaults: its built-in proportional face and a monospace family.
 FontDefinitions default_font_definitions(FontFileIndex& index);
 
-// Registers the first candidate file that can be read in full under `name`.
+// Registers the first candidate file that can be mapped under `name`.
 bool find_system_font(FontDefinitions& definitions, std::string_view name, std::span<const std::string_view> candidates, FontFileIndex& index);
 
 // The definitions with the system fonts and the seven families installed over the defaults.

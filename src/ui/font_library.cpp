@@ -11,7 +11,7 @@ namespace mirefold::ui {
 
 struct FontLibrary::Face {
     std::string name;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const FontBytes> bytes;
     int face_index = 0;
     hb_face_t* hb_face = nullptr;
     hb_font_t* hb_font = nullptr;

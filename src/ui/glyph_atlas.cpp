@@ -38,16 +38,32 @@ bool set_pixel_size(FT_Face face, float size, float& bitmap_scale)
 
 }
 
-GlyphAtlas::GlyphAtlas(int width, int height)
+GlyphAtlas::GlyphAtlas(int width, int height, int start_rows)
     : m_width(width)
     , m_height(height)
-    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+    , m_start_rows(std::clamp(start_rows, 1, height))
+    , m_rows(m_start_rows)
+    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(m_rows), 0)
 {
+}
+
+bool GlyphAtlas::grow()
+{
+    if (m_rows >= m_height)
+        return false;
+    // Rows are appended below the ones in use: every placed bitmap keeps its pixels and, since
+    // coordinates refer to the whole texture, its coordinates.
+    m_rows = std::min(m_height, m_rows * 2);
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
+    dirty = true;
+    return true;
 }
 
 void GlyphAtlas::clear()
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), 0u);
+    m_rows = m_start_rows;
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
+    m_pixels.shrink_to_fit();
     m_glyphs.clear();
     m_shelf_x = m_shelf_y = 1;
     m_shelf_h = 0;
@@ -66,6 +82,9 @@ bool GlyphAtlas::place(int w, int h, int& x, int& y)
     }
     if (m_shelf_y + h + 1 > m_height)
         return false;
+    while (m_shelf_y + h + 1 > m_rows)
+        if (!grow())
+            return false;
     x = m_shelf_x;
     y = m_shelf_y;
     m_shelf_x += w + 1;

@@ -22,15 +22,20 @@ struct AtlasGlyph {
 };
 
 // Glyph bitmaps rasterised on demand at any size into one RGBA texture the renderer uploads when
-// `dirty` is set. When the texture is full it is cleared and refilled from what is drawn next.
+// `dirty` is set. Texture coordinates refer to the full `width` × `height` texture, but only as
+// many rows as the glyphs placed so far need are held (and uploaded): they grow by doubling from
+// `start_rows`, so what was handed out stays valid. Once all rows are full the atlas is cleared
+// and refilled from what is drawn next.
 class GlyphAtlas {
 public:
-    explicit GlyphAtlas(int width = 1024, int height = 1024);
+    explicit GlyphAtlas(int width = 1024, int height = 1024, int start_rows = 64);
 
     const AtlasGlyph* glyph(FontLibrary& fonts, std::uint16_t face, std::uint32_t glyph_id, float size);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // The rows from the top that pixels() holds; the rest of the texture is unused.
+    int rows() const { return m_rows; }
     const std::vector<std::uint32_t>& pixels() const { return m_pixels; }
     bool dirty = true;
     // Raised when the atlas was cleared: every UV handed out before is stale.
@@ -39,10 +44,13 @@ public:
 
 private:
     bool place(int w, int h, int& x, int& y);
+    bool grow();
     void clear();
 
     int m_width;
     int m_height;
+    int m_start_rows;
+    int m_rows;
     std::vector<std::uint32_t> m_pixels;
     int m_shelf_x = 1, m_shelf_y = 1, m_shelf_h = 0;
     std::uint64_t m_generation = 0;

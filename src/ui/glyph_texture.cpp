@@ -31,7 +31,14 @@ void GlyphTexture::sync(GlyphAtlas& atlas)
         return;
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    // The texture is made at its full size once, without contents; only the rows the atlas holds
+    // are ever written, so the driver's copy too stays as small as what is drawn.
+    if (!m_uploaded || m_width != atlas.width() || m_height != atlas.height()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        m_width = atlas.width();
+        m_height = atlas.height();
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas.width(), atlas.rows(), GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
     atlas.dirty = false;
     m_uploaded = true;
 }

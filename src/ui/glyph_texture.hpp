@@ -22,6 +22,8 @@ public:
 private:
     unsigned m_texture = 0;
     bool m_uploaded = false;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 }

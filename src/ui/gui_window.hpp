@@ -4,8 +4,8 @@
 
 namespace mirefold::ui {
 
-// Asks for the OpenGL 3.3 core context the GUI library's renderer is started for; call before the
-// window is created.
+// Asks for the OpenGL 3.3 core context the GUI library's renderer is started for, without depth
+// or stencil buffer; call before the window is created.
 void request_gui_gl_context();
 
 // Creates the GUI library's context, which keeps no settings file of its own, and binds its SDL

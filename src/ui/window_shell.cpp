@@ -16,6 +16,8 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <csignal>
 #include <pthread.h>
 
@@ -26,16 +28,21 @@ namespace mirefold::ui {
 
 namespace {
 
-// A press this close to an edge resizes the window.
-constexpr int MAX_WAIT_MS = 250;
-
 std::atomic<bool>& termination_requested()
 {
     static std::atomic<bool> flag { false };
     return flag;
 }
 
-std::atomic<bool>& wake_requested()
+// The SDL event type that wakes the window thread (0 while no window runs), and whether one such
+// event is already waiting in the queue: one is enough however many workers post.
+std::atomic<Uint32>& wake_event_type()
+{
+    static std::atomic<Uint32> type { 0 };
+    return type;
+}
+
+std::atomic<bool>& wake_pending()
 {
     static std::atomic<bool> flag { false };
     return flag;
@@ -216,19 +223,41 @@ public:
         state.interface_memory.assign(ini, size);
         m_options.write_file(*m_options.persistence_path, window_state_text(state));
         m_last_save = now();
+        m_state_changed = false;
     }
 
-    // Turns the SDL events of one wait into the frame's input and the GUI library's.
-    bool gather(FrameInput& input)
+    // Sleeps until an event arrives or the wait runs out; the event that ended it is handed back.
+    static std::optional<SDL_Event> wait_for_event(std::optional<int> wait_ms)
     {
-        bool any = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            any = true;
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            translate(event, input);
-        }
+        if (wait_ms && *wait_ms == 0)
+            return std::nullopt;
+        if (wait_ms ? SDL_WaitEventTimeout(&event, *wait_ms) : SDL_WaitEvent(&event))
+            return event;
+        return std::nullopt;
+    }
+
+    // Turns the SDL events of one wait into the frame's input and the GUI library's; true when
+    // any of them was input. A wake-up is not input: it only asks for a frame.
+    bool gather(std::optional<SDL_Event> first, FrameInput& input)
+    {
+        bool any = first && take(*first, input);
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            any = take(event, input) || any;
         return any;
+    }
+
+    bool take(const SDL_Event& event, FrameInput& input)
+    {
+        if (event.type == wake_event_type().load()) {
+            wake_pending().store(false);
+            m_woken = true;
+            return false;
+        }
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        translate(event, input);
+        return true;
     }
 
     void translate(const SDL_Event& event, FrameInput& input)
@@ -285,6 +314,15 @@ public:
         }
     }
 
+    // The state file is written at its interval only while there is something new to keep: an
+    // idle window has nothing to save and no reason to wake for it.
+    std::optional<double> persist_at() const
+    {
+        if (!m_state_changed)
+            return std::nullopt;
+        return m_last_save + m_options.persist_interval_seconds;
+    }
+
     Status run(ShellApp& app)
     {
         load_state();
@@ -293,29 +331,17 @@ public:
         m_repaint_at = now();
         bool running = true;
         while (running) {
-            double t = now();
-            double wake = m_last_save + m_options.persist_interval_seconds;
-            if (m_repaint_at)
-                wake = std::min(wake, *m_repaint_at);
-            if (wake > t) {
-                // Events posted from other threads do not always interrupt a wait already under
-                // way, so no wait is longer than a quarter second; waking draws nothing by itself.
-                int wait_ms = std::min(MAX_WAIT_MS, static_cast<int>(std::ceil((wake - t) * 1000.0)));
-                SDL_Event first;
-                if (SDL_WaitEventTimeout(&first, std::max(1, wait_ms))) {
-                    SDL_PushEvent(&first);
-                }
-            }
+            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, persist_at()));
             FrameInput input;
-            bool had_events = gather(input);
+            bool had_events = gather(first, input);
             if (termination_requested().exchange(false)) {
                 input.close_requested = true;
                 had_events = true;
             }
-            if (wake_requested().exchange(false))
+            if (std::exchange(m_woken, false))
                 request_repaint();
-            t = now();
-            if (t >= m_last_save + m_options.persist_interval_seconds)
+            double t = now();
+            if (auto due = persist_at(); due && t >= *due)
                 save_state();
             bool due = m_repaint_at && *m_repaint_at <= t;
             if (!had_events && !due)
@@ -359,9 +385,21 @@ public:
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         m_cursor = CursorIcon::Default;
+        std::uint64_t atlas_generation = m_atlas.generation();
         app.update(*this, input);
         apply_cursor();
+        // Text drawn before the atlas was cleared in this frame points at stale places, so one more
+        // frame draws it again; never two in a row, so an atlas too small for one frame's text
+        // cannot keep the window drawing.
+        bool atlas_changed = m_atlas.generation() != atlas_generation;
+        if (atlas_changed && !m_redrawn_for_atlas)
+            request_repaint();
+        m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
+        // The GUI library's own font texture is on the GPU after the first frame; its pixels need
+        // not stay in memory as well.
+        if (m_frames == 0)
+            ImGui::GetIO().Fonts->ClearTexData();
         m_texture.sync(m_atlas);
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
@@ -370,7 +408,10 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(m_window);
+        if (m_frames == 0 && m_options.first_frame_shown)
+            m_options.first_frame_shown();
         ++m_frames;
+        m_state_changed = true;
     }
 
     void apply_cursor()
@@ -405,6 +446,9 @@ private:
     CursorIcon m_cursor = CursorIcon::Default;
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] {};
     std::optional<double> m_repaint_at;
+    bool m_woken = false;
+    bool m_state_changed = false;
+    bool m_redrawn_for_atlas = false;
     bool m_close = false;
     std::optional<Point> m_pointer;
     std::optional<Point> m_press_origin;
@@ -419,9 +463,29 @@ private:
 
 void wake_window_thread()
 {
-    // Seen by the window thread within one bounded wait; posting into the windowing library's
-    // queue from another thread can leave its wait spinning.
-    wake_requested().store(true);
+    // SDL's queue takes events from any thread, and an event pushed while the window thread
+    // waits ends its wait.
+    Uint32 type = wake_event_type().load();
+    if (type == 0 || wake_pending().exchange(true))
+        return;
+    SDL_Event event {};
+    event.type = type;
+    if (SDL_PushEvent(&event) != 1)
+        wake_pending().store(false);
+}
+
+std::optional<int> event_wait_ms(double now, std::optional<double> repaint_at, std::optional<double> persist_at)
+{
+    std::optional<double> due = repaint_at;
+    if (persist_at)
+        due = due ? std::min(*due, *persist_at) : *persist_at;
+    if (!due)
+        return std::nullopt;
+    if (*due <= now)
+        return 0;
+    // Rounded up, so the wait never ends before the deadline.
+    double ms = std::ceil((*due - now) * 1000.0);
+    return static_cast<int>(std::min(ms, static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 namespace {
@@ -439,8 +503,10 @@ void route_termination_signals()
     platform::spawn_named("mirefold-signals", [set] {
         for (;;) {
             int signal = 0;
-            if (sigwait(&set, &signal) == 0)
+            if (sigwait(&set, &signal) == 0) {
                 termination_requested().store(true);
+                wake_window_thread();
+            }
         }
     });
 }
@@ -452,6 +518,8 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(SDL_GetError());
+    if (Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
+        wake_event_type().store(type);
     route_termination_signals();
     request_gui_gl_context();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -492,6 +560,7 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
         SDL_SetWindowHitTest(window, nullptr, nullptr);
     }
 
+    wake_event_type().store(0);
     close_gui_window(window, gl);
     return result;
 }

@@ -46,6 +46,8 @@ struct WindowOptions {
     float clear_color[4] = { 0, 0, 0, 1 };
     // Writes the persistence file; the shell stays free of any particular file layer.
     std::function<bool(const std::filesystem::path&, std::string_view)> write_file;
+    // Called once, right after the first frame was handed to the display.
+    std::function<void()> first_frame_shown;
 };
 
 class Shell;
@@ -87,14 +89,20 @@ public:
     virtual void* glyph_texture() = 0;
 };
 
-// Asks the window thread for a frame; safe from any thread (workers call it after posting).
+// Asks the window thread for a frame; safe from any thread (workers call it after posting, the
+// signal thread after a termination request). It ends the window thread's wait at once.
 void wake_window_thread();
+
+// How long the window thread may sleep, in whole milliseconds rounded up, before the earliest of
+// its deadlines (seconds on one clock) falls due: 0 when one is due already, none when there is
+// no deadline at all and only an event or a wake-up can end the wait.
+std::optional<int> event_wait_ms(double now, std::optional<double> repaint_at, std::optional<double> persist_at);
 
 using ShellCreator = std::function<std::unique_ptr<ShellApp>(Shell&)>;
 
 // Opens the frameless window and runs the event loop until it closes. Frames are drawn only when
-// input arrives or a requested repaint falls due; an idle window draws nothing. The error is the
-// reason the window could not be started.
+// input arrives, a requested repaint falls due or a wake-up comes; in between the window thread
+// sleeps without any periodic wake. The error is the reason the window could not be started.
 [[nodiscard]] Status run_native(const WindowOptions& options, const ShellCreator& creator);
 
 }

@@ -54,3 +54,21 @@ TEST_F(EarlierEditionTest, UnreadableDataIsReportedOnceAndNotRetried)
     auto again = bring_over_earlier_edition(store, profile);
     EXPECT_FALSE(again.error) << "with every marker present the earlier data is not read again";
 }
+
+namespace {
+
+const auto TEST_PROGRAM_LOADED = std::chrono::steady_clock::now();
+
+}
+
+// The process's age counts from the kernel's start of it, so it is at least the time since this
+// program's own statics were set up, and at most that plus the loading before them and a tick.
+TEST(ProcessAge, CountsFromTheProcessStart)
+{
+    auto age = seconds_since_process_start();
+    double since_loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - TEST_PROGRAM_LOADED).count();
+    ASSERT_TRUE(age);
+    EXPECT_GE(*age + 0.001, since_loaded);
+    EXPECT_LT(*age, since_loaded + 30.0);
+    EXPECT_EQ(first_frame_line(0.1834, 0.15), "first frame shown at 0.183s, 0.150s of processor time\n");
+}

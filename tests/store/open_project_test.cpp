@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +56,32 @@ TEST_F(SessionTest, RestartOpensTheActiveProjectAsSaved)
     EXPECT_EQ(*next.project, saved);
     EXPECT_EQ(next.revision, revision);
     EXPECT_EQ(next.save_state, SaveState::Saved);
+}
+
+// Start-up opens the project the settings already name: they are read, not rewritten (an atomic
+// replacement would give the file a new inode).
+TEST_F(SessionTest, RestartLeavesTheSettingsFileAsItWas)
+{
+    auto settings = root / "settings.json";
+    auto inode_of = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(settings.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    auto before = inode_of();
+    std::string bytes = test::read_bytes(settings);
+    store = LibraryStore {};
+    LibraryStore next = make_store();
+    open_active_project(next);
+    ASSERT_TRUE(next.project);
+    EXPECT_EQ(inode_of(), before);
+    EXPECT_EQ(test::read_bytes(settings), bytes);
+
+    // Switching to another project still records it.
+    std::string first = next.project->id;
+    ASSERT_TRUE(create_and_open_project(next, "Second"));
+    ASSERT_TRUE(open_project(next, first));
+    EXPECT_EQ(read_library_settings(root).active, first);
 }
 
 TEST_F(SessionTest, SwitchSavesTheDraftThenKeepsACopyOfIt)

@@ -34,7 +34,7 @@ struct FontDirs : ::testing::Test {
     FontDefinitions build(FontFileIndex& index)
     {
         FontDefinitions defaults;
-        defaults.font_data.push_back({ "builtin", std::make_shared<std::vector<std::uint8_t>>(1, 0), 0 });
+        defaults.font_data.push_back({ "builtin", std::make_shared<FontBytes>(std::vector<std::uint8_t>(1, 0)), 0 });
         defaults.families[std::string(FAMILY_PROPORTIONAL)] = { "builtin" };
         return build_font_families(std::move(defaults), index);
     }

@@ -3,6 +3,7 @@
 
 #include "test_fonts.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
@@ -62,4 +63,42 @@ TEST(GlyphAtlas, StartsAfreshWhenFull)
     // What was placed after the reset is still valid.
     auto const& last = g.glyphs.back();
     EXPECT_GT(atlas.glyph(fonts(), last.face, last.glyph_id, last.size)->width, 0.0f);
+}
+
+// Only the rows that drawn glyphs need are held; growing keeps every placed bitmap where it was,
+// and the coordinates handed out before still point at its pixels.
+TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
+{
+    GlyphAtlas atlas(128, 1024, 16);
+    EXPECT_EQ(atlas.rows(), 16);
+    Galley first = layout_text(fonts(), one_line("Q", 12.0f));
+    auto const& q = first.glyphs.front();
+    const AtlasGlyph* entry = atlas.glyph(fonts(), q.face, q.glyph_id, q.size);
+    AtlasGlyph before = *entry;
+    auto pixels_of = [&](const AtlasGlyph& g) {
+        std::vector<std::uint32_t> out;
+        int x0 = static_cast<int>(std::lround(g.u0 * atlas.width())), y0 = static_cast<int>(std::lround(g.v0 * atlas.height()));
+        for (int y = y0; y < y0 + static_cast<int>(g.height); ++y)
+            for (int x = x0; x < x0 + static_cast<int>(g.width); ++x)
+                out.push_back(atlas.pixels()[static_cast<std::size_t>(y) * atlas.width() + x]);
+        return out;
+    };
+    auto q_pixels = pixels_of(before);
+    ASSERT_FALSE(q_pixels.empty());
+
+    std::uint64_t generation = atlas.generation();
+    Galley more = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyz", 24.0f));
+    for (auto const& glyph : more.glyphs)
+        atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+    EXPECT_GT(atlas.rows(), 16);
+    EXPECT_LT(atlas.rows(), atlas.height());
+    EXPECT_EQ(atlas.pixels().size(), static_cast<std::size_t>(atlas.width()) * atlas.rows());
+    EXPECT_EQ(atlas.generation(), generation) << "growing invalidates nothing";
+    EXPECT_EQ(atlas.glyph_count(), more.glyphs.size() + 1) << "nothing was dropped";
+
+    const AtlasGlyph* after = atlas.glyph(fonts(), q.face, q.glyph_id, q.size);
+    EXPECT_EQ(after, entry);
+    EXPECT_EQ(after->v0, before.v0);
+    EXPECT_EQ(after->v1, before.v1);
+    EXPECT_EQ(pixels_of(*after), q_pixels);
 }

@@ -1,6 +1,7 @@
 #include "ui/window_shell.hpp"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace mirefold::ui;
 
@@ -23,5 +24,28 @@ TEST(WindowEdges, ResizeDirections)
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(resize_direction(c.x, c.y, 1320, 860), c.expected);
+    }
+}
+
+// The window thread sleeps until the earliest deadline, rounded up to whole milliseconds so it
+// never wakes before it; without any deadline only an event or a wake-up ends the wait.
+TEST(WindowWait, EndsAtTheEarliestDeadline)
+{
+    struct Case {
+        std::optional<double> repaint_at, persist_at;
+        std::optional<int> expected;
+    } cases[] = {
+        { std::nullopt, std::nullopt, std::nullopt },
+        { 100.5, std::nullopt, 500 },
+        { std::nullopt, 130.0, 30000 },
+        { 100.25, 130.0, 250 },
+        { 140.0, 100.125, 125 },
+        { 100.0004, std::nullopt, 1 },
+        { 100.0, std::nullopt, 0 },
+        { 99.0, 130.0, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.repaint_at.value_or(-1) << " " << c.persist_at.value_or(-1));
+        EXPECT_EQ(event_wait_ms(100.0, c.repaint_at, c.persist_at), c.expected);
     }
 }

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts the real executable under a virtual display with a generated 200,000-word project active
+# and leaves it alone: records when the first frame was shown, what the window reads, how often
+# the window thread ran and how many frames were drawn during ten idle seconds, and whether a
+# termination request still ends the sleeping process. Run inside xvfb-run; writes into $OUT.
+set -u
+APP=$1
+DEV=$2
+DATA=$3
+OUT=$4
+export ASAN_OPTIONS=detect_leaks=0
+problem() { echo "$1" >>"$OUT/problems"; }
+
+"$DEV" gen-project --words 200000 --seed 7 "$OUT/generated.json" >"$OUT/gen.out" || problem "gen-project failed"
+id=$(sed -n 's/^ok //p' "$OUT/gen.out")
+mkdir -p "$DATA/library/projects"
+{ printf '{"id":"%s","revision":1,"project":' "$id"; cat "$OUT/generated.json"; printf '}'; } >"$DATA/library/projects/$id.json"
+printf '{\n  "active": "%s",\n  "progress": {}\n}' "$id" >"$DATA/library/settings.json"
+
+MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/app.err" & app=$!
+for _ in $(seq 600); do grep -q "^first frame shown at" "$OUT/app.err" && break; sleep 0.1; done
+sed -n 's/^first frame shown at \([0-9.]*\)s.*/\1/p' "$OUT/app.err" >"$OUT/first-frame"
+[ -s "$OUT/first-frame" ] || problem "no first frame"
+
+# The frames that follow the first one settle within a moment; then nothing is due.
+sleep 2
+xwd -root -silent | convert xwd:- -resize 200% -colorspace Gray "$OUT/shown.png"
+tesseract "$OUT/shown.png" "$OUT/shown-text" >/dev/null 2>&1 || problem "could not read the window"
+runs() { awk '{print $3}' "/proc/$app/task/$app/schedstat"; }
+frames() { grep -c "ui took" "$OUT/app.err"; }
+runs_before=$(runs)
+frames_before=$(frames)
+sleep 10
+echo "$(($(runs) - runs_before)) $(($(frames) - frames_before))" >"$OUT/idle"
+
+kill -TERM $app
+for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app 2>/dev/null; then
+  problem "still running 10 s after the termination request"
+  kill -KILL $app
+fi
+wait $app
+echo $? >"$OUT/rc"

@@ -1,0 +1,54 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+}
+
+// The real program in a virtual display with a large project active: the project is shown, the
+// first frame comes soon after the start, an idle window thread sleeps through ten seconds
+// (waking at most once) without drawing, and a termination request still wakes and ends it.
+TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-startup-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path data = root / "data", out = root / "out";
+    fs::create_directories(data);
+    fs::create_directories(out);
+    std::string command = "xvfb-run -a -n 240 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_STARTUP_SCRIPT) + " "
+        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + data.string() + " " + out.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+
+    // A bound for a loaded machine and a sanitizer build; the real figure is far below it.
+    double first_frame = std::strtod(slurp(out / "first-frame").c_str(), nullptr);
+    EXPECT_GT(first_frame, 0.0);
+    EXPECT_LT(first_frame, 20.0);
+
+    std::string text = slurp(out / "shown-text.txt");
+    EXPECT_NE(text.find("Mirefold"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Projects"), std::string::npos) << "the project did not open: " << text;
+    EXPECT_EQ(text.find("could not"), std::string::npos) << text;
+
+    std::istringstream idle(slurp(out / "idle"));
+    int runs = -1, frames = -1;
+    idle >> runs >> frames;
+    EXPECT_GE(runs, 0);
+    EXPECT_LE(runs, 1) << "the window thread woke while idle";
+    EXPECT_EQ(frames, 0) << "frames were drawn while idle";
+    EXPECT_EQ(slurp(out / "rc"), "0\n");
+    fs::remove_all(root);
+}
