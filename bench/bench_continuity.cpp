@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "continuity/fact_patterns.hpp"
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
 

@@ -6,7 +6,13 @@ function(mirefold_library name)
   # A program's entry point is built into its executable, not into the library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(mirefold_${name} STATIC ${sources})
-  target_include_directories(mirefold_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  # Each library's headers are reached through an include root of its own that holds only a link
+  # named after it, so a library sees the headers of itself and of the libraries it links, and an
+  # include of any other library's header fails to compile.
+  set(root "${CMAKE_BINARY_DIR}/include/${name}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${name}" SYMBOLIC)
+  target_include_directories(mirefold_${name} PUBLIC "${root}")
   target_link_libraries(mirefold_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "checkers/reader_text.hpp"
-#include "continuity/patterns.hpp"
+#include "pattern/patterns.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -11,13 +11,13 @@ namespace mirefold::checkers {
 const Regex& reader_sentence_pattern()
 {
     static const auto re =
-        continuity::compile_reader_regex_or_die(READER_SENTENCE_SOURCE, "reader_sentence_pattern");
+        pattern::compile_reader_regex_or_die(READER_SENTENCE_SOURCE, "reader_sentence_pattern");
     return *re;
 }
 
 const Regex& judge_sentence_pattern()
 {
-    static const auto re = continuity::compile_reader_regex_or_die(JUDGE_SENTENCE_SOURCE, "judge_sentence_pattern");
+    static const auto re = pattern::compile_reader_regex_or_die(JUDGE_SENTENCE_SOURCE, "judge_sentence_pattern");
     return *re;
 }
 
@@ -129,7 +129,7 @@ std::string fold_dotted_i(std::string_view text)
 
 const std::unordered_set<std::string>& name_stop_words()
 {
-    static const auto words = continuity::split_words(
+    static const auto words = pattern::split_words(
         "a an the and but or nor so yet for if then than when while where what which who whom whose why how "
         "as at by from in into of on to with without he she it they we you i me him her his hers its their "
         "them our us your my this that these those there here yes no oh ah well now not all one some only even "

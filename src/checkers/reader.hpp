@@ -7,12 +7,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
 namespace mirefold::checkers {
 
-using continuity::Regex;
-using continuity::Span;
+using pattern::Regex;
+using pattern::Span;
 
 // The passage texts of one chapter, in manuscript order.
 struct ReaderChapter {

@@ -26,7 +26,7 @@ constexpr std::string_view KNOWN_NAME_WORD = R"re(\b[A-Z][a-z]+\b)re";
 #define MIREFOLD_HELPER_PATTERN(name, source)                                          \
     const Regex& name()                                                                \
     {                                                                                  \
-        static const auto re = continuity::compile_reader_regex_or_die(source, #name); \
+        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
         return *re;                                                                    \
     }
 

@@ -1,5 +1,5 @@
 #include "checkers/time_kin_patterns.hpp"
-#include "continuity/patterns.hpp"
+#include "pattern/patterns.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +26,7 @@ PatternList compile_list(const PatternTexts& texts)
     PatternList out;
     out.reserve(texts.size());
     for (const auto& [tag, text] : texts) {
-        auto re = continuity::compile_reader_regex(text);
+        auto re = pattern::compile_reader_regex(text);
         if (!re) {
             std::fputs("the reader's patterns compile\n", stderr);
             std::abort();
@@ -88,7 +88,7 @@ const std::vector<HedgeLabel>& age_hedge_labels()
 
 const std::unordered_set<std::string>& title_words()
 {
-    static const std::unordered_set<std::string> words = continuity::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
+    static const std::unordered_set<std::string> words = pattern::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
                                           "colonel king queen prince princess duke count uncle aunt st saint");
     return words;
 }
@@ -251,7 +251,7 @@ PatternTexts years_texts()
 #define MIREFOLD_DEFINE_PATTERN(name, source)                                           \
     const Regex& name()                                                                 \
     {                                                                                   \
-        static const auto re = continuity::compile_reader_regex_or_die(source, #name); \
+        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
         return *re;                                                                     \
     }
 MIREFOLD_TIME_KIN_PATTERNS(MIREFOLD_DEFINE_PATTERN)

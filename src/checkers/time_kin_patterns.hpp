@@ -13,7 +13,7 @@
 namespace mirefold::checkers {
 
 // An ordered list of (kind tag, compiled pattern); the tag is stored in the reader's hits.
-using PatternList = std::vector<std::pair<std::string_view, continuity::RegexPtr>>;
+using PatternList = std::vector<std::pair<std::string_view, pattern::RegexPtr>>;
 using PatternTexts = std::vector<std::pair<std::string_view, std::string>>;
 
 // A failure to compile stops the program with "the reader's patterns compile".

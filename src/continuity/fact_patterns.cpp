@@ -1,5 +1,5 @@
 #include "continuity/fact_patterns.hpp"
-#include "continuity/patterns.hpp"
+#include "pattern/patterns.hpp"
 
 #include <utility>
 
@@ -24,7 +24,7 @@ std::string generic_name_group_source()
 #define MIREFOLD_DEFINE_FACT_PATTERN(name, flags, source)                                                    \
     const Regex& name()                                                                                      \
     {                                                                                                        \
-        static const RegexPtr compiled = compile_js_regex(source, flags);                                    \
+        static const RegexPtr compiled = pattern::compile_js_regex(source, flags);                           \
         return *compiled;                                                                                    \
     }
 MIREFOLD_FACT_PATTERNS(MIREFOLD_DEFINE_FACT_PATTERN)
@@ -74,7 +74,7 @@ const std::string& describing_stop_words_text()
 
 const std::unordered_set<std::string>& passage_stop_words()
 {
-    static const std::unordered_set<std::string> words = split_words("a an the he she her his him it they their in on at during before after then later year chapter scene "
+    static const std::unordered_set<std::string> words = pattern::split_words("a an the he she her his him it they their in on at during before after then later year chapter scene "
             "people i we you your father mother dad mum mom born now back years months weeks");
     return words;
 }

@@ -5,9 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {
+
+using pattern::Regex;
+using pattern::RegexPtr;
 
 // The kin words that several fact patterns share, in their fixed order.
 inline constexpr std::string_view FACT_KIN_LIST =

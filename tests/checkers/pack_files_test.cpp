@@ -1,5 +1,5 @@
 #include "checkers/pack_files.hpp"
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 #include "platform/hex.hpp"
 #include "pack_test_support.hpp"
 
@@ -33,7 +33,7 @@ const PackManifest SMALL_PACK {
 
 std::string hello_digest()
 {
-    return continuity::sha256_hex(HELLO);
+    return pattern::sha256_hex(HELLO);
 }
 
 // The fixture's "sub/model.onnx" digest is deliberately not HELLO's: tests that need it current
@@ -291,7 +291,7 @@ TEST(PresentDigests, RecordsEveryPresentFileWithoutADigestMatchingOrNot)
 
     ASSERT_TRUE(record_present_file_digests(pack, atomic_writer()));
     const PackChecksums want { { "sub/empty.txt", "kept" }, { "sub/model.onnx", hello_digest() },
-        { "top.json", continuity::sha256_hex("abcd") } };
+        { "top.json", pattern::sha256_hex("abcd") } };
     EXPECT_EQ(read_pack_checksums(pack.folder), want);
     EXPECT_FALSE(pack_has_unverified_files(pack));
     // The fixture's manifest digest for sub/model.onnx is not HELLO's: once recorded, the file of the
@@ -368,7 +368,7 @@ TEST(FileDigest, HashesWholeFilesBlockByBlock)
     const Case cases[] = {
         { "empty", "", std::string(SHA_EMPTY) },
         { "abc", "abc", std::string(SHA_ABC) },
-        { "over one block", big, continuity::sha256_hex(big) },
+        { "over one block", big, pattern::sha256_hex(big) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

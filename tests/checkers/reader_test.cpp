@@ -17,7 +17,7 @@ TEST(ReaderPatterns, EveryBuiltInPatternCompiles)
     ASSERT_GT(sources.size(), 50u);
     for (const auto& p : sources) {
         SCOPED_TRACE(std::string(p.name));
-        auto re = mirefold::continuity::compile_reader_regex(p.source);
+        auto re = mirefold::pattern::compile_reader_regex(p.source);
         EXPECT_TRUE(re.has_value()) << p.source << ": " << (re ? "" : re.error());
     }
     EXPECT_EQ(name_stop_words().size(), 139u);
@@ -125,10 +125,10 @@ TEST(AlignWordChars, KeepsOffsetsAndMakesWordBoundariesFollowLettersAndNumbers)
         const CowText aligned = align_word_chars(text);
         EXPECT_EQ(aligned.view().size(), text.size());
     }
-    auto bounded_x = mirefold::continuity::compile_reader_regex("\\bx\\b");
+    auto bounded_x = mirefold::pattern::compile_reader_regex("\\bx\\b");
     ASSERT_TRUE(bounded_x);
     EXPECT_FALSE((*bounded_x)->is_match(align_word_chars("x²").view()));
-    auto bounded_e = mirefold::continuity::compile_reader_regex("\\be\\b");
+    auto bounded_e = mirefold::pattern::compile_reader_regex("\\be\\b");
     ASSERT_TRUE(bounded_e);
     EXPECT_TRUE((*bounded_e)->is_match(align_word_chars("e\u0301clat").view()));
 }

@@ -5,7 +5,7 @@
 #include "checkers/time_kin_patterns.hpp"
 
 using namespace mirefold::checkers;
-using mirefold::continuity::Captures;
+using mirefold::pattern::Captures;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(TimeKinPatterns, WordTablesGiveTheirFixedTexts)
 
 TEST(TimeKinPatterns, AgeNumbersAndPhrases)
 {
-    auto age = mirefold::continuity::compile_reader_regex("^" + age_number());
+    auto age = mirefold::pattern::compile_reader_regex("^" + age_number());
     ASSERT_TRUE(age);
     for (const char* text : {"twenty-five", "twenty‑five", "five and twenty", "Nineteen", "42"}) {
         SCOPED_TRACE(text);
@@ -55,7 +55,7 @@ TEST(TimeKinPatterns, AgeNumbersAndPhrases)
     }
     EXPECT_EQ((*age)->find_at("123")->end, 2u);
 
-    auto phrase = mirefold::continuity::compile_reader_regex(age_phrase());
+    auto phrase = mirefold::pattern::compile_reader_regex(age_phrase());
     ASSERT_TRUE(phrase);
     const std::string text = "nearly twenty or twenty-one years old";
     auto caps = (*phrase)->captures_at(text);

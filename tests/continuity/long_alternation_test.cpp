@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "continuity/fact_patterns.hpp"
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 

@@ -20,6 +20,10 @@ TEST(WindowEdges, ResizeDirections)
         { 1316, 400, ResizeDirection::East },
         { 600, 1, ResizeDirection::North },
         { 600, 857, ResizeDirection::South },
+        // Exactly 5 from the right or bottom edge is inside the window, as it is from the left.
+        { 1315, 400, ResizeDirection::None },
+        { 600, 855, ResizeDirection::None },
+        { 1315.1f, 855.1f, ResizeDirection::SouthEast },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

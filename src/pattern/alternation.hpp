@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 // Groups with at least this many alternatives of plain characters are factored.
 inline constexpr std::size_t FACTOR_MIN_ALTERNATIVES = 8;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "continuity/patterns.hpp"
-#include "continuity/tokens.hpp"
+#include "pattern/patterns.hpp"
+#include "pattern/tokens.hpp"
 
-using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <utility>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 #include "core/utf8.hpp"
 #include "platform/hex.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
-using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 

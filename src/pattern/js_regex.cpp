@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 0
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
 #include <pcre2.h>
 
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "continuity/alternation.hpp"
+#include "pattern/alternation.hpp"
 #include "core/utf8.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "continuity/patterns.hpp"
+#include "pattern/patterns.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 namespace {
 

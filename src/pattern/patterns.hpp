@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 // The scan's fixed patterns and word lists, each built once on first use and shared read-only.
 

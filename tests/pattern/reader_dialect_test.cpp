@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 
-using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 

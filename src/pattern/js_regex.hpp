@@ -13,7 +13,7 @@
 
 #include "platform/result.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 // A half-open byte range [start, end) into the searched UTF-8 text.
 struct Span {

@@ -1,13 +1,13 @@
-#include "continuity/tokens.hpp"
+#include "pattern/tokens.hpp"
 
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "continuity/patterns.hpp"
+#include "pattern/patterns.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 namespace {
 

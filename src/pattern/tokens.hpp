@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 // The key of a text: its normalised word tokens joined by single spaces; empty without a token.
 std::string word_tokens(std::string_view text);

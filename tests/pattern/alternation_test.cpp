@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "continuity/alternation.hpp"
+#include "pattern/alternation.hpp"
 
-using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 

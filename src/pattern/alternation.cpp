@@ -1,4 +1,4 @@
-#include "continuity/alternation.hpp"
+#include "pattern/alternation.hpp"
 
 #include <unicode/uchar.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/utf8.hpp"
 
-namespace mirefold::continuity {
+namespace mirefold::pattern {
 
 namespace {
 
