@@ -1,11 +1,11 @@
 // Feeds arbitrary patterns and texts to the pattern layer: both source dialects' translation,
 // compiling and every matching operation. The input is one flag byte (1 "i", 2 "m", 4 the story
 // readers' dialect), the pattern, a NUL byte and the text; both must be UTF-8, as every caller's are.
-#include "continuity/js_regex.hpp"
+#include "pattern/js_regex.hpp"
 #include "core/utf8.hpp"
 #include "fuzz_support.hpp"
 
-using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 
