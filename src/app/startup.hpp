@@ -15,8 +15,9 @@ inline constexpr std::string_view COPIED_NOTICE = "Your projects and settings we
 // the palette. Never fails: every problem becomes a text the window shows.
 AppState create_app(const store::DataFolderChoice& choice);
 
-// The part of start-up that opens the library folder under the lock; the error is the sentence
-// the error page shows.
+// The part of start-up that opens the library folder under the lock and then removes the temporary
+// files of interrupted writes from the data folder and the model packs' folders (the library's own
+// are swept by the lock); the error is the sentence the error page shows.
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 
 // The passage finder of a development copy: the model, tokenizer and settings inside the folder,

@@ -1,6 +1,7 @@
 #include "platform/fs.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,16 @@ namespace mirefold::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<FsTestHook*> installed_hook { nullptr };
+
+FsTestHook* test_hook() { return installed_hook.load(std::memory_order_acquire); }
+
+void report(FsChange::Kind kind, const fs::path& path, const fs::path& to = {}, bool truncate = false)
+{
+    if (auto* hook = test_hook())
+        hook->changed(FsChange { kind, path, to, truncate, 0, {} });
+}
 
 class Fd {
 public:
@@ -46,7 +57,8 @@ IoStatus status_of(const std::error_code& ec)
     return {};
 }
 
-IoStatus write_all(int fd, std::string_view bytes)
+// Writes at the file's current position, which starts at `offset`; the path is only for the hook.
+IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -58,6 +70,9 @@ IoStatus write_all(int fd, std::string_view bytes)
         }
         if (n == 0)
             return std::unexpected(io_error(std::string("failed to write whole buffer")));
+        if (auto* hook = test_hook())
+            hook->changed(FsChange { FsChange::Kind::Write, path, {}, false, offset + done,
+                bytes.substr(done, static_cast<std::size_t>(n)) });
         done += static_cast<std::size_t>(n);
     }
     return {};
@@ -107,8 +122,13 @@ IoResult<fs::path> make_temp_dir(std::string_view prefix)
     std::string pattern = (temp_dir() / (std::string(prefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::MakeDirectory, pattern);
     return fs::path(pattern);
 }
+
+FsTestHook* set_fs_test_hook(FsTestHook* hook) { return installed_hook.exchange(hook, std::memory_order_acq_rel); }
+
+std::optional<IoError> FsTestHook::directory_sync_failure(const fs::path&) { return std::nullopt; }
 
 IoStatus create_directories(const fs::path& dir)
 {
@@ -123,10 +143,12 @@ IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCre
     Fd fd(::open(path.c_str(), flags, 0644));
     if (fd.get() < 0)
         return std::unexpected(io_error(errno));
-    if (auto written = write_all(fd.get(), bytes); !written)
+    report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
+    if (auto written = write_all(fd.get(), bytes, path, 0); !written)
         return written;
     if (::fsync(fd.get()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::SyncFile, path);
     if (fd.close() != 0)
         return std::unexpected(io_error(errno));
     return {};
@@ -136,16 +158,21 @@ IoStatus rename_replace(const fs::path& from, const fs::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::Rename, from, to);
     return {};
 }
 
 IoStatus sync_directory(const fs::path& dir)
 {
+    if (auto* hook = test_hook())
+        if (auto failure = hook->directory_sync_failure(dir))
+            return std::unexpected(std::move(*failure));
     Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::unexpected(io_error(errno));
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::SyncDirectory, dir);
     return {};
 }
 
@@ -153,13 +180,16 @@ IoStatus remove_file(const fs::path& path)
 {
     if (::unlink(path.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::RemoveFile, path);
     return {};
 }
 
 IoStatus remove_all(const fs::path& path)
 {
     std::error_code ec;
-    fs::remove_all(path, ec);
+    auto removed = fs::remove_all(path, ec);
+    if (!ec && removed > 0 && removed != static_cast<std::uintmax_t>(-1))
+        report(FsChange::Kind::RemoveTree, path);
     return status_of(ec);
 }
 
@@ -228,6 +258,7 @@ IoStatus remove_empty_directory(const fs::path& dir)
 {
     if (::rmdir(dir.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::RemoveDirectory, dir);
     return {};
 }
 
@@ -263,6 +294,8 @@ IoStatus copy_file(const fs::path& from, const fs::path& to)
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
     if (out.get() < 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::CreateFile, to, {}, true);
+    std::uint64_t copied = 0;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -273,8 +306,9 @@ IoStatus copy_file(const fs::path& from, const fs::path& to)
         }
         if (n == 0)
             break;
-        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n))); !written)
+        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), to, copied); !written)
             return written;
+        copied += static_cast<std::uint64_t>(n);
     }
     if (out.close() != 0)
         return std::unexpected(io_error(errno));
@@ -318,6 +352,7 @@ IoResult<FileLock> FileLock::try_lock_exclusive(const fs::path& path)
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::CreateFile, path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);

@@ -3,6 +3,8 @@
 #include "platform/random.hpp"
 #include "platform/result.hpp"
 
+#include <algorithm>
+
 namespace mirefold::store {
 
 std::string temporary_file_name()
@@ -12,6 +14,24 @@ std::string temporary_file_name()
         if (c != '-')
             name.push_back(c);
     return name;
+}
+
+bool is_temporary_file_name(std::string_view name)
+{
+    if (name.size() != TEMP_PREFIX.size() + 32 || !name.starts_with(TEMP_PREFIX))
+        return false;
+    auto hex = name.substr(TEMP_PREFIX.size());
+    return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_temporary_files(const std::filesystem::path& folder)
+{
+    auto entries = platform::list_directory(folder);
+    if (!entries)
+        return;
+    for (const auto& entry : *entries)
+        if (entry && entry->kind == platform::EntryKind::File && is_temporary_file_name(entry->name))
+            (void)platform::remove_file(folder / entry->name);
 }
 
 platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes)

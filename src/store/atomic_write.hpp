@@ -23,4 +23,14 @@ inline constexpr std::string_view TEMP_PREFIX = "tmp-";
 // "tmp-" followed by the 32 lower-case hex digits of a random version-4 UUID.
 std::string temporary_file_name();
 
+// Whether a name is exactly one that temporary_file_name makes: "tmp-" and 32 lower-case hex digits,
+// nothing before or after.
+bool is_temporary_file_name(std::string_view name);
+
+// Removes the files that interrupted atomic writes left in one folder (not below it): regular files
+// whose names are temporary names, and nothing else. Safe only while no other writer can be in the
+// middle of a write there, so it runs once at start-up with library.lock held and before any worker
+// starts. Failures are ignored: a file left behind is only space.
+void remove_temporary_files(const std::filesystem::path& folder);
+
 }

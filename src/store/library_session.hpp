@@ -26,7 +26,8 @@ inline constexpr std::chrono::nanoseconds AUTOSAVE_PAUSE = std::chrono::millisec
 inline constexpr std::chrono::nanoseconds AUTOSAVE_LIMIT = std::chrono::seconds(4);
 
 // Creates the library folder with its subfolders and takes the exclusive lock on library.lock
-// without waiting; another holder gives AlreadyOpen.
+// without waiting; another holder gives AlreadyOpen. Once the lock is held, removes the temporary
+// files that interrupted writes left in the library's folders.
 [[nodiscard]] LibraryResult<platform::FileLock> lock_library(const std::filesystem::path& root);
 
 // Runs the command on the open project; keeps the earlier state for undo unless the change merges
