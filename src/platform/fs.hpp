@@ -52,6 +52,10 @@ std::filesystem::path temp_dir();
 // A new folder (mode 0700) in the temporary folder whose name starts with the prefix.
 [[nodiscard]] IoResult<std::filesystem::path> make_temp_dir(std::string_view prefix);
 
+// Creates the folder and every missing folder above it, durably: each folder made is followed by a
+// flush of the folder that holds it, before the call returns, so that nothing later put inside can
+// reach the disk while the folder itself is still missing there. Every folder the program keeps
+// is made here.
 [[nodiscard]] IoStatus create_directories(const std::filesystem::path& dir);
 
 enum class FileCreation : bool { ReplaceExisting, NewOnly };

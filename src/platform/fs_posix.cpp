@@ -1,5 +1,7 @@
 #include "platform/fs.hpp"
 
+#include "platform/result.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -78,6 +80,20 @@ IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::ui
     return {};
 }
 
+IoStatus make_directory(const fs::path& dir)
+{
+    if (::mkdir(dir.c_str(), 0755) != 0) {
+        int err = errno;
+        struct stat st {};
+        // Made by someone else meanwhile: it still needs its parent flushed.
+        if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return {};
+        return std::unexpected(io_error(err));
+    }
+    report(FsChange::Kind::MakeDirectory, dir);
+    return {};
+}
+
 EntryKind kind_of_mode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -132,9 +148,29 @@ std::optional<IoError> FsTestHook::directory_sync_failure(const fs::path&) { ret
 
 IoStatus create_directories(const fs::path& dir)
 {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return status_of(ec);
+    fs::path top = dir;
+    if (!top.has_filename() && top.has_parent_path())
+        top = top.parent_path();
+    // The missing folders, deepest first.
+    std::vector<fs::path> missing;
+    for (fs::path at = top; !at.empty(); at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return std::unexpected(io_error(ENOTDIR));
+            break;
+        }
+        if (errno != ENOENT)
+            return std::unexpected(io_error(errno));
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        MF_TRY_STATUS(make_directory(*it));
+        MF_TRY_STATUS(sync_directory(it->parent_path()));
+    }
+    return {};
 }
 
 IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation)
