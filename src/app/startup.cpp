@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include "app/frame.hpp"
+#include "checkers/pack_manifest.hpp"
 #include "platform/fs.hpp"
 #include "core/ids.hpp"
 #include "store/atomic_write.hpp"
@@ -27,6 +28,10 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir)
             return fail(std::string(ALREADY_OPEN_SENTENCE));
         return fail("Your project library could not be opened: " + lock.error().to_string());
     }
+    // The library lock is held and no worker has started: nothing of ours is writing beside it.
+    store::remove_temporary_files(data_dir);
+    for (const auto* pack : { &checkers::CONTINUITY_PACK, &checkers::PASSAGE_FINDER_PACK })
+        store::remove_temporary_files(checkers::pack_folder(*pack, data_dir).folder);
     return store::new_library_store(std::move(*lock), library, store::DEFAULT_MAX_RECOVERY_COPIES, store::DEFAULT_MAX_RECOVERY_BYTES);
 }
 

@@ -24,8 +24,9 @@ std::optional<double> seconds_since_process_start();
 // and the processor time all its threads have used by then.
 std::string first_frame_line(double seconds, double processor_seconds);
 
-// The part of start-up that opens the library folder under the lock; the error is the sentence
-// the error page shows.
+// The part of start-up that opens the library folder under the lock and then removes the temporary
+// files of interrupted writes from the data folder and the model packs' folders (the library's own
+// are swept by the lock); the error is the sentence the error page shows.
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 
 // The passage finder of a development copy: the model, tokenizer and settings inside the folder,

@@ -52,6 +52,10 @@ std::filesystem::path temp_dir();
 // A new folder (mode 0700) in the temporary folder whose name starts with the prefix.
 [[nodiscard]] IoResult<std::filesystem::path> make_temp_dir(std::string_view prefix);
 
+// Creates the folder and every missing folder above it, durably: each folder made is followed by a
+// flush of the folder that holds it, before the call returns, so that nothing later put inside can
+// reach the disk while the folder itself is still missing there. Every folder the program keeps
+// is made here.
 [[nodiscard]] IoStatus create_directories(const std::filesystem::path& dir);
 
 enum class FileCreation : bool { ReplaceExisting, NewOnly };
@@ -101,6 +105,44 @@ struct EntryInfo {
 // Reads a whole file of at most `max_bytes`; a longer file fails with a too-large error before
 // more than `max_bytes` + 1 bytes are read.
 [[nodiscard]] IoResult<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
+
+// A change that a function here made on disk, told to the test hook right after the system call
+// that made it succeeded. Paths are the ones the caller gave.
+struct FsChange {
+    enum class Kind : std::uint8_t {
+        CreateFile,
+        Write,
+        SyncFile,
+        SyncDirectory,
+        Rename,
+        RemoveFile,
+        MakeDirectory,
+        RemoveDirectory,
+        RemoveTree,
+    };
+    Kind kind = Kind::CreateFile;
+    std::filesystem::path path;
+    // Rename: the new name.
+    std::filesystem::path to;
+    // CreateFile: whether a file already there was emptied.
+    bool truncate = false;
+    // Write: where in the file the bytes went.
+    std::uint64_t offset = 0;
+    std::string_view bytes;
+};
+
+// What a test can put between the functions here and the disk: it hears of every change and may
+// fail a folder flush. The program itself never installs one.
+class FsTestHook {
+public:
+    virtual ~FsTestHook() = default;
+    virtual void changed(const FsChange& change) = 0;
+    // Asked before each folder flush; an error is returned in place of flushing.
+    virtual std::optional<IoError> directory_sync_failure(const std::filesystem::path& dir);
+};
+
+// Installs the hook for the whole process (nullptr removes it); returns the one it replaced.
+FsTestHook* set_fs_test_hook(FsTestHook* hook);
 
 // An exclusive lock on a file, held until the value is destroyed.
 class FileLock {

@@ -1,6 +1,9 @@
 #include "platform/fs.hpp"
 
+#include "platform/result.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,16 @@ namespace mirefold::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<FsTestHook*> installed_hook { nullptr };
+
+FsTestHook* test_hook() { return installed_hook.load(std::memory_order_acquire); }
+
+void report(FsChange::Kind kind, const fs::path& path, const fs::path& to = {}, bool truncate = false)
+{
+    if (auto* hook = test_hook())
+        hook->changed(FsChange { kind, path, to, truncate, 0, {} });
+}
 
 class Fd {
 public:
@@ -46,7 +59,8 @@ IoStatus status_of(const std::error_code& ec)
     return {};
 }
 
-IoStatus write_all(int fd, std::string_view bytes)
+// Writes at the file's current position, which starts at `offset`; the path is only for the hook.
+IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -58,8 +72,25 @@ IoStatus write_all(int fd, std::string_view bytes)
         }
         if (n == 0)
             return std::unexpected(io_error(std::string("failed to write whole buffer")));
+        if (auto* hook = test_hook())
+            hook->changed(FsChange { FsChange::Kind::Write, path, {}, false, offset + done,
+                bytes.substr(done, static_cast<std::size_t>(n)) });
         done += static_cast<std::size_t>(n);
     }
+    return {};
+}
+
+IoStatus make_directory(const fs::path& dir)
+{
+    if (::mkdir(dir.c_str(), 0755) != 0) {
+        int err = errno;
+        struct stat st {};
+        // Made by someone else meanwhile: it still needs its parent flushed.
+        if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return {};
+        return std::unexpected(io_error(err));
+    }
+    report(FsChange::Kind::MakeDirectory, dir);
     return {};
 }
 
@@ -107,14 +138,39 @@ IoResult<fs::path> make_temp_dir(std::string_view prefix)
     std::string pattern = (temp_dir() / (std::string(prefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::MakeDirectory, pattern);
     return fs::path(pattern);
 }
 
+FsTestHook* set_fs_test_hook(FsTestHook* hook) { return installed_hook.exchange(hook, std::memory_order_acq_rel); }
+
+std::optional<IoError> FsTestHook::directory_sync_failure(const fs::path&) { return std::nullopt; }
+
 IoStatus create_directories(const fs::path& dir)
 {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return status_of(ec);
+    fs::path top = dir;
+    if (!top.has_filename() && top.has_parent_path())
+        top = top.parent_path();
+    // The missing folders, deepest first.
+    std::vector<fs::path> missing;
+    for (fs::path at = top; !at.empty(); at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return std::unexpected(io_error(ENOTDIR));
+            break;
+        }
+        if (errno != ENOENT)
+            return std::unexpected(io_error(errno));
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        MF_TRY_STATUS(make_directory(*it));
+        MF_TRY_STATUS(sync_directory(it->parent_path()));
+    }
+    return {};
 }
 
 IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation)
@@ -123,10 +179,12 @@ IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCre
     Fd fd(::open(path.c_str(), flags, 0644));
     if (fd.get() < 0)
         return std::unexpected(io_error(errno));
-    if (auto written = write_all(fd.get(), bytes); !written)
+    report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
+    if (auto written = write_all(fd.get(), bytes, path, 0); !written)
         return written;
     if (::fsync(fd.get()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::SyncFile, path);
     if (fd.close() != 0)
         return std::unexpected(io_error(errno));
     return {};
@@ -136,16 +194,21 @@ IoStatus rename_replace(const fs::path& from, const fs::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::Rename, from, to);
     return {};
 }
 
 IoStatus sync_directory(const fs::path& dir)
 {
+    if (auto* hook = test_hook())
+        if (auto failure = hook->directory_sync_failure(dir))
+            return std::unexpected(std::move(*failure));
     Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::unexpected(io_error(errno));
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::SyncDirectory, dir);
     return {};
 }
 
@@ -153,13 +216,16 @@ IoStatus remove_file(const fs::path& path)
 {
     if (::unlink(path.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::RemoveFile, path);
     return {};
 }
 
 IoStatus remove_all(const fs::path& path)
 {
     std::error_code ec;
-    fs::remove_all(path, ec);
+    auto removed = fs::remove_all(path, ec);
+    if (!ec && removed > 0 && removed != static_cast<std::uintmax_t>(-1))
+        report(FsChange::Kind::RemoveTree, path);
     return status_of(ec);
 }
 
@@ -228,6 +294,7 @@ IoStatus remove_empty_directory(const fs::path& dir)
 {
     if (::rmdir(dir.c_str()) != 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::RemoveDirectory, dir);
     return {};
 }
 
@@ -263,6 +330,8 @@ IoStatus copy_file(const fs::path& from, const fs::path& to)
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
     if (out.get() < 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::CreateFile, to, {}, true);
+    std::uint64_t copied = 0;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -273,8 +342,9 @@ IoStatus copy_file(const fs::path& from, const fs::path& to)
         }
         if (n == 0)
             break;
-        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n))); !written)
+        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), to, copied); !written)
             return written;
+        copied += static_cast<std::uint64_t>(n);
     }
     if (out.close() != 0)
         return std::unexpected(io_error(errno));
@@ -318,6 +388,7 @@ IoResult<FileLock> FileLock::try_lock_exclusive(const fs::path& path)
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::unexpected(io_error(errno));
+    report(FsChange::Kind::CreateFile, path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);

@@ -3,6 +3,8 @@
 #include "platform/random.hpp"
 #include "platform/result.hpp"
 
+#include <algorithm>
+
 namespace mirefold::store {
 
 std::string temporary_file_name()
@@ -14,7 +16,25 @@ std::string temporary_file_name()
     return name;
 }
 
-platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes)
+bool is_temporary_file_name(std::string_view name)
+{
+    if (name.size() != TEMP_PREFIX.size() + 32 || !name.starts_with(TEMP_PREFIX))
+        return false;
+    auto hex = name.substr(TEMP_PREFIX.size());
+    return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_temporary_files(const std::filesystem::path& folder)
+{
+    auto entries = platform::list_directory(folder);
+    if (!entries)
+        return;
+    for (const auto& entry : *entries)
+        if (entry && entry->kind == platform::EntryKind::File && is_temporary_file_name(entry->name))
+            (void)platform::remove_file(folder / entry->name);
+}
+
+platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes)
 {
     auto folder = target.parent_path();
     if (!folder.empty())
@@ -28,18 +48,33 @@ platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::s
         written = platform::rename_replace(temp, target);
     if (!written) {
         (void)platform::remove_file(temp);
-        return written;
+        return std::unexpected(std::move(written.error()));
     }
-    // The rename is durable only once the folder's entries are flushed; the new content is in place
-    // either way, so a failure here is not reported as a failed write.
-    (void)platform::sync_directory(folder);
+    // The rename is durable only once the folder's entries are flushed. The new content is in place
+    // either way, so a failure here is no failed write; it is told apart so that the writer can be
+    // told that the content may not survive a power loss.
+    if (!platform::sync_directory(folder))
+        return Durability::NotYetDurable;
+    return Durability::Durable;
+}
+
+platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes)
+{
+    MF_TRY(replace_file_atomic(target, bytes));
     return {};
+}
+
+LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes)
+{
+    auto written = replace_file_atomic(target, bytes);
+    if (!written)
+        return std::unexpected(library_io_error(written.error()));
+    return *written;
 }
 
 LibraryStatus write_library_file(const std::filesystem::path& target, std::string_view bytes)
 {
-    if (auto written = write_file_atomic(target, bytes); !written)
-        return std::unexpected(library_io_error(written.error()));
+    MF_TRY(replace_library_file(target, bytes));
     return {};
 }
 

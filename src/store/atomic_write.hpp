@@ -11,16 +11,37 @@ namespace mirefold::store {
 
 inline constexpr std::string_view TEMP_PREFIX = "tmp-";
 
+// How far a write that put its new content in place got. NotYetDurable: the flush of the folder
+// after the rename failed, so the target holds the new content but a power loss may still bring
+// the old one back.
+enum class Durability : bool { Durable, NotYetDurable };
+
 // Replaces the target so that a reader, or a crash at any moment, sees the old content or the
 // whole new one: the bytes go to "tmp-" plus 32 random hex digits in the same folder, are flushed,
 // and the file is renamed over the target; the folder is flushed after. Missing folders are
-// created; the temporary file is removed on failure. Every file the program writes goes here.
+// created; the temporary file is removed on failure. Every file the program writes goes here. An
+// error means the target was left as it was.
+[[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// replace_file_atomic for callers to whom a new content in place counts as written, however far
+// its folder flush got.
 [[nodiscard]] platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // The same for a file of the library, its failure given as the store's I/O error.
+[[nodiscard]] LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes);
 [[nodiscard]] LibraryStatus write_library_file(const std::filesystem::path& target, std::string_view bytes);
 
 // "tmp-" followed by the 32 lower-case hex digits of a random version-4 UUID.
 std::string temporary_file_name();
+
+// Whether a name is exactly one that temporary_file_name makes: "tmp-" and 32 lower-case hex digits,
+// nothing before or after.
+bool is_temporary_file_name(std::string_view name);
+
+// Removes the files that interrupted atomic writes left in one folder (not below it): regular files
+// whose names are temporary names, and nothing else. Safe only while no other writer can be in the
+// middle of a write there, so it runs once at start-up with library.lock held and before any worker
+// starts. Failures are ignored: a file left behind is only space.
+void remove_temporary_files(const std::filesystem::path& folder);
 
 }

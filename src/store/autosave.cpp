@@ -49,7 +49,9 @@ LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const c
         if (done)
             done->progress_written = true;
     }
-    MF_TRY_STATUS(write_project_file(store.root, project, expected + 1));
+    auto durability = MF_TRY(write_project_file(store.root, project, expected + 1));
+    if (done && durability == Durability::NotYetDurable)
+        done->not_yet_durable = true;
     return expected + 1;
 }
 
@@ -69,6 +71,15 @@ LibraryStatus save_project_checked(LibraryStore& store)
 
     RevisionWrite done;
     auto written = write_project_revision(store, draft, store.revision, events, &done);
+    if (written && done.not_yet_durable) {
+        // Revision r + 1 is in the file and its events are in the ledger, so the next save must
+        // write r + 2 and count nothing twice; being dirty, the draft is written again by it.
+        drop_first_events(store, count);
+        store.revision = *written;
+        store.save_state = SaveState::SaveFailed;
+        store.error = std::string(NOT_YET_DURABLE_TEXT);
+        return library_fail(std::string(NOT_YET_DURABLE_TEXT));
+    }
     if (written) {
         drop_first_events(store, count);
         store.revision = *written;

@@ -5,6 +5,7 @@
 #include "core/text.hpp"
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
+#include "store/atomic_write.hpp"
 #include "store/library_paths.hpp"
 
 #include <algorithm>
@@ -63,6 +64,10 @@ LibraryResult<platform::FileLock> lock_library(const std::filesystem::path& root
             return std::unexpected(LibraryError::already_open());
         return std::unexpected(library_io_error(lock.error()));
     }
+    // With the lock held no other writer exists, so what an interrupted write left can go.
+    remove_temporary_files(root);
+    for (auto folder : { PROJECTS_DIR, RECOVERY_DIR, LAYOUTS_DIR, RESEARCH_DIR, MEANING_DIR })
+        remove_temporary_files(join_library_path(root, folder));
     return std::move(*lock);
 }
 

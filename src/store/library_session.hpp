@@ -21,12 +21,15 @@ inline constexpr std::string_view PROJECT_EXISTS_TEXT = "A project with this id 
 inline constexpr std::string_view HTML_REMOVED_TEXT = "Unsafe or unsupported HTML was removed from the imported copy.";
 inline constexpr std::string_view RECOVERY_NOT_SAVED_TEXT = " Recovery could not be saved: ";
 inline constexpr std::string_view EXPORT_DRAFT_TEXT = " Export your draft now.";
+inline constexpr std::string_view NOT_YET_DURABLE_TEXT =
+    "Your work was saved, but the disk did not confirm it; it may not survive a power loss.";
 
 inline constexpr std::chrono::nanoseconds AUTOSAVE_PAUSE = std::chrono::milliseconds(600);
 inline constexpr std::chrono::nanoseconds AUTOSAVE_LIMIT = std::chrono::seconds(4);
 
 // Creates the library folder with its subfolders and takes the exclusive lock on library.lock
-// without waiting; another holder gives AlreadyOpen.
+// without waiting; another holder gives AlreadyOpen. Once the lock is held, removes the temporary
+// files that interrupted writes left in the library's folders.
 [[nodiscard]] LibraryResult<platform::FileLock> lock_library(const std::filesystem::path& root);
 
 // Runs the command on the open project; keeps the earlier state for undo unless the change merges
@@ -46,12 +49,17 @@ void record_progress_event(LibraryStore& store, const core::Project& next);
 std::uint64_t merge_time_ms(const LibraryStore& store, MonotonicInstant now);
 
 // Saves the open project as the next revision after checking that no other window saved a newer
-// one; a conflict keeps the draft as a protected recovery copy. Nothing unsaved writes nothing.
+// one; a conflict keeps the draft as a protected recovery copy. Nothing unsaved writes nothing. A
+// revision written whose folder flush failed fails with NOT_YET_DURABLE_TEXT but counts as written:
+// the store goes on from that revision with its events in the ledger, and stays dirty so that the
+// next save writes the draft again.
 [[nodiscard]] LibraryStatus save_project_checked(LibraryStore& store);
 
 // What write_project_revision got done before it failed.
 struct RevisionWrite {
     bool progress_written = false;
+    // The project file holds the new revision, but its folder flush failed.
+    bool not_yet_durable = false;
 };
 
 // Validates, checks the stored revision, merges the events into settings.json, then writes the

@@ -41,13 +41,13 @@ Result<std::string> project_file_text(const core::Project& project, std::uint64_
     return text;
 }
 
-LibraryStatus write_project_file(const std::filesystem::path& root, const core::Project& project, std::uint64_t revision)
+LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project, std::uint64_t revision)
 {
     auto text = project_file_text(project, revision);
     if (!text)
         return library_fail(text.error());
     auto path = MF_TRY(project_file_path(root, project.id));
-    return write_library_file(path, *text);
+    return replace_library_file(path, *text);
 }
 
 LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)

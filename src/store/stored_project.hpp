@@ -2,6 +2,7 @@
 
 #include "core/model.hpp"
 #include "platform/result.hpp"
+#include "store/atomic_write.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"
 
@@ -19,7 +20,8 @@ namespace mirefold::store {
 // {"id":...,"revision":...,"project":...} with nothing between tokens.
 [[nodiscard]] Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision);
 
-[[nodiscard]] LibraryStatus write_project_file(const std::filesystem::path& root, const core::Project& project,
+// Durability::NotYetDurable: the file holds the revision, but its folder flush failed.
+[[nodiscard]] LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project,
     std::uint64_t revision);
 
 struct StoredProject {

@@ -1,9 +1,14 @@
 #include "../store/session_fixture.hpp"
 
 #include "app/startup.hpp"
+#include "checkers/pack_manifest.hpp"
+#include "store/atomic_write.hpp"
 #include "store/legacy_import.hpp"
 
+#include <csignal>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -71,4 +76,101 @@ TEST(ProcessAge, CountsFromTheProcessStart)
     EXPECT_GE(*age + 0.001, since_loaded);
     EXPECT_LT(*age, since_loaded + 30.0);
     EXPECT_EQ(first_frame_line(0.1834, 0.15), "first frame shown at 0.183s, 0.150s of processor time\n");
+namespace {
+
+// Stops the writing child for good once a temporary file holds bytes, after telling the parent.
+class StopInsideTemporaryFile final : public platform::FsTestHook {
+public:
+    explicit StopInsideTemporaryFile(int report_fd) : m_report_fd(report_fd) {}
+    void changed(const platform::FsChange& change) override
+    {
+        if (change.kind != platform::FsChange::Kind::Write || !store::is_temporary_file_name(change.path.filename().string()))
+            return;
+        char reached = 1;
+        if (::write(m_report_fd, &reached, 1) != 1)
+            ::_exit(3);
+        for (;;)
+            ::pause();
+    }
+
+private:
+    int m_report_fd;
+};
+
+// A real writer, killed with SIGKILL between creating its temporary file and renaming it.
+void kill_writer_inside_its_temporary_file(const std::filesystem::path& target)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        StopInsideTemporaryFile hook(fds[1]);
+        platform::set_fs_test_hook(&hook);
+        (void)store::write_file_atomic(target, std::string(64 * 1024, 'w'));
+        ::_exit(2);
+    }
+    ::close(fds[1]);
+    char reached = 0;
+    EXPECT_EQ(::read(fds[0], &reached, 1), 1) << target;
+    ::close(fds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << target;
+}
+
+// The files of a folder that bear a temporary name.
+std::vector<std::string> temporary_names_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    auto listed = platform::list_directory(folder);
+    if (listed)
+        for (const auto& entry : *listed)
+            if (entry && entry->kind == platform::EntryKind::File && store::is_temporary_file_name(entry->name))
+                names.push_back(entry->name);
+    return names;
+}
+
+}
+
+TEST(StartupSweep, TemporaryFilesOfKilledWritersAreGoneAfterTheNextStart)
+{
+    test::TempFolder tmp;
+    const auto data = tmp.path();
+    ASSERT_TRUE(open_library(data));
+    const auto library = data / "library";
+    const std::filesystem::path targets[] = { library / "settings.json", library / "projects" / "p.json",
+        library / "recovery" / "c.json", library / "layouts" / "p.json", library / "research" / "p.json",
+        library / "meaning" / "p.bin", data / "app-settings.json",
+        checkers::pack_folder(checkers::CONTINUITY_PACK, data).folder / "checksums.txt",
+        checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, data).folder / "checksums.txt" };
+    for (const auto& target : targets) {
+        kill_writer_inside_its_temporary_file(target);
+        EXPECT_EQ(temporary_names_in(target.parent_path()).size(), 1u) << target;
+    }
+    // Names that are not exactly ours stay, and so does a folder of our shape.
+    const std::string hex32(32, 'a');
+    const std::string kept[] = { "tmp-" + hex32 + ".json", "tmp-" + std::string(31, 'a'), "tmp-" + std::string(33, 'a'),
+        "tmp-" + std::string(32, 'A'), "xtmp-" + hex32, "tmp-" + hex32.substr(0, 31) + "g" };
+    for (const auto& name : kept)
+        test::put_bytes(library / "projects" / name, "x");
+    ASSERT_TRUE(platform::create_directories(library / "recovery" / ("tmp-" + hex32)));
+
+    {
+        // Another instance that finds the library locked removes nothing.
+        auto first = open_library(data);
+        ASSERT_TRUE(first);
+        kill_writer_inside_its_temporary_file(library / "projects" / "q.json");
+        EXPECT_FALSE(open_library(data));
+        EXPECT_EQ(temporary_names_in(library / "projects").size(), 1u);
+    }
+
+    ASSERT_TRUE(open_library(data));
+    for (const auto& target : targets)
+        EXPECT_EQ(temporary_names_in(target.parent_path()), std::vector<std::string> {}) << target;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(library / "projects" / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(library / "recovery" / ("tmp-" + hex32)));
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace mirefold::platform;
@@ -117,4 +121,62 @@ TEST(Files, BlocksOfAFileAddUpToItsBytes)
     auto missing = read_file_blocks(tmp.path / "missing", buffer, [](std::string_view) {});
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().is_not_found());
+}
+
+namespace {
+
+// Keeps the folder changes and flushes the functions here report, and fails the flushes of one folder.
+class FolderLog final : public FsTestHook {
+public:
+    FolderLog() : m_previous(set_fs_test_hook(this)) {}
+    ~FolderLog() override { set_fs_test_hook(m_previous); }
+    void changed(const FsChange& change) override
+    {
+        if (change.kind == FsChange::Kind::MakeDirectory)
+            steps.push_back("mkdir " + change.path.string());
+        if (change.kind == FsChange::Kind::SyncDirectory)
+            steps.push_back("flush " + change.path.string());
+    }
+    std::optional<IoError> directory_sync_failure(const fs::path& dir) override
+    {
+        if (failing && dir == *failing)
+            return io_error(EIO);
+        return std::nullopt;
+    }
+
+    std::vector<std::string> steps;
+    std::optional<fs::path> failing;
+
+private:
+    FsTestHook* m_previous;
+};
+
+}
+
+TEST(Files, EachFolderMadeIsFollowedByAFlushOfItsParent)
+{
+    Scratch tmp;
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a"));
+    FolderLog log;
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a" / "b" / "c" / ""));
+    auto at = [&](const std::string& rest) { return (tmp.path / rest).string(); };
+    EXPECT_EQ(log.steps, (std::vector<std::string> { "mkdir " + at("a/b"), "flush " + at("a"), "mkdir " + at("a/b/c"),
+                             "flush " + at("a/b") }));
+    EXPECT_TRUE(fs::is_directory(tmp.path / "a" / "b" / "c"));
+
+    log.steps.clear();
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a" / "b"));
+    EXPECT_TRUE(log.steps.empty()) << "a folder that stands needs nothing";
+
+    // A folder whose entry may not reach the disk is not reported as made.
+    log.failing = tmp.path / "a";
+    auto made = mirefold::platform::create_directories(tmp.path / "a" / "d" / "e");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code, EIO);
+    EXPECT_FALSE(fs::exists(tmp.path / "a" / "d" / "e"));
+
+    ASSERT_TRUE(write_file_synced(tmp.path / "file", "x"));
+    auto under_file = mirefold::platform::create_directories(tmp.path / "file" / "x");
+    ASSERT_FALSE(under_file);
+    EXPECT_TRUE(under_file.error().is_not_found() || under_file.error().code == ENOTDIR);
 }

@@ -141,3 +141,29 @@ TEST(AtomicWrite, ConcurrentWritesToOneTargetEndWithOneWholeContent)
     EXPECT_TRUE(content == a || content == b);
     EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "shared.bin" });
 }
+
+TEST(AtomicWrite, FailedFolderFlushAfterTheRenameIsWrittenButNotYetDurable)
+{
+    TempFolder tmp;
+    auto target = tmp / "file";
+    ASSERT_TRUE(write_file_atomic(target, "old"));
+    class FailFlushes final : public platform::FsTestHook {
+    public:
+        FailFlushes() : m_previous(platform::set_fs_test_hook(this)) {}
+        ~FailFlushes() override { platform::set_fs_test_hook(m_previous); }
+        void changed(const platform::FsChange&) override {}
+        std::optional<platform::IoError> directory_sync_failure(const std::filesystem::path&) override
+        {
+            return platform::io_error(EIO);
+        }
+
+    private:
+        platform::FsTestHook* m_previous;
+    } failing;
+    auto written = replace_file_atomic(target, "new");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, Durability::NotYetDurable);
+    EXPECT_EQ(test::read_bytes(target), "new");
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" });
+    EXPECT_TRUE(write_file_atomic(target, "newer")) << "to other callers the content in place is written";
+}

@@ -218,5 +218,59 @@ TEST_F(SessionTest, RetriedSaveCountsEachEventOnce)
     EXPECT_FALSE(store.error);
 }
 
+// Fails the flush of one folder, as a disk that does not confirm a rename would.
+class FailingFolderFlush final : public platform::FsTestHook {
+public:
+    explicit FailingFolderFlush(std::filesystem::path dir) : m_dir(std::move(dir)), m_previous(platform::set_fs_test_hook(this)) {}
+    ~FailingFolderFlush() override { platform::set_fs_test_hook(m_previous); }
+    void changed(const platform::FsChange&) override {}
+    std::optional<platform::IoError> directory_sync_failure(const std::filesystem::path& dir) override
+    {
+        if (dir != m_dir)
+            return std::nullopt;
+        ++failed;
+        return platform::io_error(EIO);
+    }
+
+    int failed = 0;
+
+private:
+    std::filesystem::path m_dir;
+    platform::FsTestHook* m_previous;
+};
+
+TEST_F(SessionTest, SaveWhoseFolderFlushFailsCountsAsWrittenAndTheNextSaveGoesOn)
+{
+    store.pending_progress.clear();
+    const auto revision = store.revision;
+    type("three small words");
+    {
+        FailingFolderFlush flush(root / "projects");
+        auto saved = save_project_checked(store);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(flush.failed, 1);
+        EXPECT_EQ(saved.error().to_string(), "Your work was saved, but the disk did not confirm it; it may not survive a power loss.");
+    }
+    EXPECT_EQ(store.error, std::string(NOT_YET_DURABLE_TEXT));
+    EXPECT_EQ(store.save_state, SaveState::SaveFailed);
+    EXPECT_TRUE(store.dirty);
+    EXPECT_EQ(store.revision, revision + 1);
+    EXPECT_EQ(stored_bytes(), expected_file(store));
+    EXPECT_TRUE(store.pending_progress.empty());
+
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_EQ(store.revision, revision + 2);
+    EXPECT_EQ(stored_bytes(), expected_file(store));
+    EXPECT_FALSE(store.dirty);
+    EXPECT_EQ(store.save_state, SaveState::Saved);
+    EXPECT_FALSE(store.error);
+    auto copies = list_recovery_copies(store);
+    ASSERT_TRUE(copies);
+    EXPECT_TRUE(copies->empty()) << "the next save took no conflict path";
+    auto ledger = project_progress(store, store.project->id);
+    ASSERT_EQ(ledger.days.size(), 1u);
+    EXPECT_EQ(ledger.days[0].net, 3);
+}
+
 }
 }
