@@ -4,14 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-
-#include <setjmp.h>
-#include <signal.h>
+#include <optional>
 
 namespace mirefold::core {
 
@@ -205,45 +200,78 @@ void append_raw_text_escaped(std::string_view raw, std::string& out)
     }
 }
 
-// gumbo asserts on some foreign-content input (for example
-// "<math><head><mi><table></table></i></math>"), and its assertions are compiled in. A failed
-// assertion raises SIGABRT; while this thread is inside gumbo the handler jumps back out of the
-// parse, whose memory all lives in the arena. Elsewhere the previous disposition applies.
-thread_local sigjmp_buf* t_parse_escape = nullptr;
-struct sigaction g_previous_abort {};
-
-void on_abort(int signal)
+// Lower-cased name of a start tag whose "<" is at `pos`, as the tokenizer reads it (up to white
+// space, "/" or ">"); empty when no start tag begins there. Names longer than `longest` come back
+// cut to `longest` + 1 characters, which is enough to tell them from the names looked for and keeps
+// a scan over many "<" linear.
+std::string start_tag_name(std::string_view html, std::size_t pos, std::size_t longest)
 {
-    if (t_parse_escape)
-        siglongjmp(*t_parse_escape, 1);
-    sigaction(SIGABRT, &g_previous_abort, nullptr);
-    std::raise(signal);
-}
-
-void install_abort_guard()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_handler = on_abort;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGABRT, &action, &g_previous_abort);
-    });
-}
-
-// Nothing with a destructor lives in this frame, so jumping back into it is sound.
-GumboOutput* guarded_gumbo_parse(const GumboOptions* options, std::string_view html)
-{
-    install_abort_guard();
-    sigjmp_buf escape;
-    if (sigsetjmp(escape, 1) != 0) {
-        t_parse_escape = nullptr;
-        return nullptr;
+    std::string name;
+    char first = pos + 1 < html.size() ? ascii_lower(html[pos + 1]) : '\0';
+    if (first < 'a' || first > 'z')
+        return name;
+    for (std::size_t i = pos + 1; i < html.size() && name.size() <= longest; ++i) {
+        if (html[i] != '\0' && std::strchr("\t\n\f\r />", html[i]))
+            break;
+        name += ascii_lower(html[i]);
     }
-    t_parse_escape = &escape;
-    GumboOutput* output = gumbo_parse_with_options(options, html.data(), html.size());
-    t_parse_escape = nullptr;
-    return output;
+    return name;
+}
+
+// gumbo keeps its assertions, and two shapes of foreign content reach them; a fragment that may
+// hold either is not handed to the parser. The checks read start tags in source order, whatever
+// lies between them (markup or not), so they can only err towards refusing.
+//
+// Resetting the insertion mode (after closing a table, select or template) reads the open
+// elements by tag alone, so an element inside svg or math that is named like one that decides the
+// mode (a `head` inside `math`, say) passes for the HTML element; the parser then runs in a mode
+// that does not fit its stack, pops its root element and asserts. The reset only reaches such an
+// element when the closed one was opened after it: svg or math, then one of those names, then
+// table, select or template.
+//
+// In a table mode, character data straight after a CDATA section at an integration point inside
+// svg or math (a `foreignObject`, say) finds the text of the section still pending and asserts.
+// CDATA sections only exist inside svg or math, and the table mode comes from the context or from
+// a table element opened before them: a table tag, then svg or math, then "<![CDATA[".
+constexpr std::array<std::string_view, 2> FOREIGN_ROOTS = {"svg", "math"};
+constexpr std::array<std::string_view, 15> MODE_NAMES = {"head", "body", "html", "frameset", "select", "td",
+    "th", "tr", "tbody", "thead", "tfoot", "caption", "colgroup", "table", "template"};
+constexpr std::array<std::string_view, 3> RESETTING = {"table", "select", "template"};
+constexpr std::array<std::string_view, 10> TABLE_PARTS = {"table", "caption", "colgroup", "col", "tbody", "thead",
+    "tfoot", "tr", "td", "th"};
+
+bool is_table_part(GumboTag tag)
+{
+    static constexpr std::array<GumboTag, 10> TAGS = {GUMBO_TAG_TABLE, GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP,
+        GUMBO_TAG_COL, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_TR, GUMBO_TAG_TD, GUMBO_TAG_TH};
+    return std::find(TAGS.begin(), TAGS.end(), tag) != TAGS.end();
+}
+
+bool may_trip_parser(GumboTag context, std::string_view html)
+{
+    int reset_steps = 0;
+    int cdata_steps = is_table_part(context) ? 1 : 0;
+    for (std::size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1)) {
+        if (starts_with_ci(html, pos + 1, "![cdata[")) {
+            if (cdata_steps == 2)
+                return true;
+            continue;
+        }
+        std::string name = start_tag_name(html, pos, 8);
+        if (name.empty())
+            continue;
+        if (reset_steps == 0 && is_one_of(name, FOREIGN_ROOTS))
+            reset_steps = 1;
+        else if (reset_steps == 1 && is_one_of(name, MODE_NAMES))
+            reset_steps = 2;
+        else if (reset_steps == 2 && is_one_of(name, RESETTING))
+            return true;
+        if (cdata_steps == 0 && is_one_of(name, TABLE_PARTS))
+            cdata_steps = 1;
+        else if (cdata_steps == 1 && is_one_of(name, FOREIGN_ROOTS))
+            cdata_steps = 2;
+    }
+    return false;
 }
 
 struct Parsed {
@@ -260,27 +288,38 @@ void run_gumbo(Parsed& parsed, GumboTag context, std::string_view html)
     parsed.options.max_errors = 0;
     parsed.options.fragment_context = context;
     parsed.options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    parsed.output = guarded_gumbo_parse(&parsed.options, html);
+    bool refused = may_trip_parser(context, html);
+    parsed.output = refused ? nullptr : gumbo_parse_with_options(&parsed.options, html.data(), html.size());
 }
 
-// The first HTML `noscript` element whose start tag begins at or after `from`, in source order.
-const GumboNode* first_noscript_from(const GumboNode& root, std::size_t from)
+// Calls `visit` with every element node of the tree, without recursing (trees can be deep).
+template<typename Visit>
+void for_each_element(const GumboNode& root, Visit visit)
 {
-    const GumboNode* best = nullptr;
     std::vector<const GumboNode*> stack{&root};
     while (!stack.empty()) {
         const GumboNode* node = stack.back();
         stack.pop_back();
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
             continue;
-        const GumboElement& e = node->v.element;
+        visit(*node);
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i)
+            stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+}
+
+// The first HTML `noscript` element whose start tag begins at or after `from`, in source order.
+const GumboNode* first_noscript_from(const GumboNode& root, std::size_t from)
+{
+    const GumboNode* best = nullptr;
+    for_each_element(root, [&](const GumboNode& node) {
+        const GumboElement& e = node.v.element;
         if (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML
             && e.original_tag.length > 0 && e.start_pos.offset >= from
             && (!best || e.start_pos.offset < best->v.element.start_pos.offset))
-            best = node;
-        for (unsigned i = 0; i < e.children.length; ++i)
-            stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
-    }
+            best = &node;
+    });
     return best;
 }
 
@@ -297,10 +336,11 @@ std::size_t raw_text_end(std::string_view html, std::size_t from)
     return html.size();
 }
 
-bool contains_noscript(std::string_view html)
+// Whether "<" and the name (in any case) appear anywhere, markup or not.
+bool contains_tag_start(std::string_view html, std::string_view lower_name)
 {
     for (std::size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1))
-        if (starts_with_ci(html, pos + 1, "noscript"))
+        if (starts_with_ci(html, pos + 1, lower_name))
             return true;
     return false;
 }
@@ -320,7 +360,7 @@ void parse_into(Parsed& parsed, GumboTag context, std::string_view html, std::st
         return;
     }
     run_gumbo(parsed, context, html);
-    if (!parsed.output || !contains_noscript(html))
+    if (!parsed.output || !contains_tag_start(html, "noscript"))
         return;
     std::string current(html);
     std::size_t from = 0;
@@ -364,14 +404,170 @@ std::string text_of_unparsable(std::string_view html)
     return out;
 }
 
+// Block elements whose start tags, written one straight after another, each open inside the one
+// before (none of them closes another), and whose end tags close exactly the element they name.
+constexpr std::array<std::string_view, 10> NESTING_BLOCKS = {"div", "blockquote", "section", "article", "aside",
+    "nav", "header", "footer", "ul", "ol"};
+
+struct PlainTag {
+    std::size_t end = 0;
+    std::size_t name = 0;
+    bool closing = false;
+};
+
+// "<name>" or "</name>" at `pos` for a name of NESTING_BLOCKS, in any case and without attributes.
+std::optional<PlainTag> plain_block_tag_at(std::string_view html, std::size_t pos)
+{
+    if (pos >= html.size() || html[pos] != '<')
+        return std::nullopt;
+    PlainTag tag;
+    std::size_t start = pos + 1;
+    if (start < html.size() && html[start] == '/') {
+        tag.closing = true;
+        ++start;
+    }
+    // The longest name is ten letters, so the ">" is near or this is no plain tag.
+    std::size_t close = html.substr(0, std::min(html.size(), start + 11)).find('>', start);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    for (std::size_t i = 0; i < NESTING_BLOCKS.size(); ++i) {
+        std::string_view name = NESTING_BLOCKS[i];
+        if (name.size() == close - start && starts_with_ci(html, start, name)) {
+            tag.end = close + 1;
+            tag.name = i;
+            return tag;
+        }
+    }
+    return std::nullopt;
+}
+
+// Only the elements of a nesting run within this many of its innermost kept start tag are
+// checked after the parse; it must exceed MAX_PARSE_DEPTH so that the innermost kept element has
+// more enclosing elements than conversion keeps.
+constexpr std::size_t KEPT_NESTING = 2 * MAX_PARSE_DEPTH;
+
+// A fragment with the parts removed that would only nest below the depth limit. Each run of more
+// than KEPT_NESTING plain block start tags loses its innermost start tags together with the text
+// that follows them and the end tags that close exactly those elements (or everything to the end
+// when nothing else follows). While those tags build a chain of nested elements, what they held
+// sits below the innermost kept one, deeper than conversion keeps, and after their end tags the
+// parser stands where it stood before them; so the kept parts parse to the same nodes as the whole.
+// That rests on the kept start tags really nesting, which `nesting_holds` checks on the parse.
+struct DepthCut {
+    std::string html;
+    // Per shortened run, the positions in `html` of its innermost KEPT_NESTING start tags, outermost
+    // first.
+    std::vector<std::vector<std::size_t>> chains;
+};
+
+// A run of plain block start tags from `pos`: the positions of its tags and where it ends.
+std::vector<PlainTag> nesting_run(std::string_view html, std::size_t pos, std::vector<std::size_t>& starts)
+{
+    std::vector<PlainTag> run;
+    starts.clear();
+    while (auto tag = plain_block_tag_at(html, pos)) {
+        if (tag->closing)
+            break;
+        run.push_back(*tag);
+        starts.push_back(pos);
+        pos = tag->end;
+    }
+    return run;
+}
+
+std::optional<DepthCut> cut_unreachable_depth(std::string_view html)
+{
+    // The raw-text rewrite of noscript works on source positions that a cut would move, and the
+    // frameset flag is the one piece of parser state that removed text could change.
+    if (contains_tag_start(html, "noscript") || contains_tag_start(html, "frameset"))
+        return std::nullopt;
+    DepthCut cut;
+    std::size_t copied = 0;
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos)) {
+        std::vector<PlainTag> run = nesting_run(html, pos, starts);
+        if (run.size() <= KEPT_NESTING) {
+            pos = run.empty() ? pos + 1 : run.back().end;
+            continue;
+        }
+        std::size_t text_end = std::min(html.find('<', run.back().end), html.size());
+        // End tags closing the run's elements, innermost first.
+        std::vector<std::size_t> closer_ends;
+        std::size_t after = text_end;
+        while (closer_ends.size() < run.size()) {
+            auto tag = plain_block_tag_at(html, after);
+            if (!tag || !tag->closing || tag->name != run[run.size() - 1 - closer_ends.size()].name)
+                break;
+            after = tag->end;
+            closer_ends.push_back(after);
+        }
+        std::size_t removed = run.size() - KEPT_NESTING;
+        std::size_t removed_end = html.size();
+        if (after != html.size()) {
+            removed = std::min(removed, closer_ends.size());
+            if (removed == 0) {
+                pos = text_end;
+                continue;
+            }
+            removed_end = closer_ends[removed - 1];
+        }
+        std::size_t kept = run.size() - removed;
+        cut.html.append(html, copied, starts[kept] - copied);
+        std::size_t shift = starts[kept] - cut.html.size();
+        std::vector<std::size_t> chain;
+        for (std::size_t i = kept - KEPT_NESTING; i < kept; ++i)
+            chain.push_back(starts[i] - shift);
+        cut.chains.push_back(std::move(chain));
+        copied = removed_end;
+        pos = removed_end;
+    }
+    if (cut.chains.empty())
+        return std::nullopt;
+    cut.html.append(html, copied);
+    return cut;
+}
+
+// Whether each checked run of a cut parsed as a chain of elements, each the parent of the next.
+bool nesting_holds(const GumboNode& root, const DepthCut& cut)
+{
+    std::vector<std::size_t> wanted;
+    for (const auto& chain : cut.chains)
+        wanted.insert(wanted.end(), chain.begin(), chain.end());
+    std::vector<const GumboNode*> found(wanted.size(), nullptr);
+    for_each_element(root, [&](const GumboNode& node) {
+        const GumboElement& e = node.v.element;
+        if (e.original_tag.length == 0)
+            return;
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), e.start_pos.offset);
+        if (at != wanted.end() && *at == e.start_pos.offset)
+            found[at - wanted.begin()] = &node;
+    });
+    std::size_t index = 0;
+    for (const auto& chain : cut.chains) {
+        for (std::size_t i = 0; i < chain.size(); ++i, ++index)
+            if (!found[index] || found[index]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML
+                || (i > 0 && found[index]->parent != found[index - 1]))
+                return false;
+    }
+    return true;
+}
+
 HtmlNodes parse_with_context(GumboTag context, std::string_view html)
 {
     if (html.empty())
         return {};
+    HtmlNodes out;
+    if (auto cut = context == GUMBO_TAG_NOSCRIPT ? std::nullopt : cut_unreachable_depth(html)) {
+        Parsed parsed;
+        run_gumbo(parsed, context, cut->html);
+        if (parsed.output && nesting_holds(*parsed.output->root, *cut)) {
+            convert_dom_children(*parsed.output->root, out, 0);
+            return out;
+        }
+    }
     Parsed parsed;
     std::string storage;
     parse_into(parsed, context, html, storage);
-    HtmlNodes out;
     if (!parsed.output) {
         // Input the parser cannot take is kept as text, so nothing in it can act as markup.
         out.push_back(HtmlText{text_of_unparsable(html)});

@@ -1,8 +1,14 @@
 #include "core/html.hpp"
 
+#include "dev_run.hpp"
+#include "test_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 namespace mirefold::core {
@@ -105,11 +111,76 @@ TEST(HtmlParse, InputThatTripsTheParserBecomesText)
     const char* html = "<math><head><mi><table></table></i></math>\r\n";
     EXPECT_EQ(parse_html_fragment(html), (HtmlNodes{txt("<math><head><mi><table></table></i></math>\n")}));
     EXPECT_EQ(parse_html_fragment("<p>after</p>"), (HtmlNodes{el("p", {}, {txt("after")})}));
+    // Each of these reaches one of the parser library's assertions, which end the process.
+    for (const char* tripping : {
+             // A foreign element named like a mode-deciding HTML one, then a reset of the mode.
+             "<math><head><mi><table></table></math>",
+             "<math><head><annotation-xml encoding=\"text/html\"><select></select></math>",
+             "<svg><head><desc><template></template></svg>",
+             "<SVG><Head><foreignObject><TABLE></TABLE></svg>",
+             // Character data after a CDATA section at an integration point, in a table mode.
+             "<table><svg><foreignobject><![CDATA[q]]>y</table>",
+             "<table><math><mi><![CDATA[ ]]>&amp;</table>",
+             "<tr><svg><title><![CDATA[q]]>y",
+             "<colgroup><svg><desc><![CDATA[q]]>y",
+         }) {
+        SCOPED_TRACE(tripping);
+        EXPECT_EQ(parse_html_fragment(tripping), (HtmlNodes{txt(tripping)}));
+        EXPECT_EQ(parse_html_fragment_in_context("div", tripping), (HtmlNodes{txt(tripping)}));
+        EXPECT_TRUE(parse_table_fragment(tripping).empty());
+    }
+    // The table mode can come from the context alone, and the table wrapper gives one too.
+    const char* cdata = "<svg><foreignobject><![CDATA[q]]>y";
+    EXPECT_EQ(parse_html_fragment_in_context("table", cdata), (HtmlNodes{txt(cdata)}));
+    EXPECT_EQ(parse_html_fragment_in_context("tbody", cdata), (HtmlNodes{txt(cdata)}));
+    EXPECT_TRUE(parse_table_fragment(cdata).empty());
+}
+
+bool holds_markup(const HtmlNodes& nodes)
+{
+    for (const auto& node : nodes)
+        if (!node.text())
+            return true;
+    return false;
+}
+
+TEST(HtmlParse, NearMissesOfTheTrippingShapesReachTheParser)
+{
+    // The same kinds of tags as the refused shapes, in orders that cannot reach the assertions.
+    for (const char* html : {
+             "<table><tr><td>1</td></tr></table>",
+             "<p>x<![CDATA[y]]>z</p>",
+             "<svg><![CDATA[x]]>y</svg><p>z</p>",
+             "<svg><desc>d</desc></svg><table><tr><td>1</td></tr></table>",
+             "<math><mi>x</mi></math><table><caption>c</caption></table>",
+             "<table><tr><td><svg><title>t</title></svg></td></tr></table>",
+             "<svg><foreignobject><table><tr><td>x</td></tr></table></foreignobject></svg>",
+             "<select><option>a</select><math><mi>x</mi></math>",
+             "<head><table></table><svg></svg>",
+             "<template><tr><td>x</td></tr></template><svg><desc>d</desc></svg>",
+         }) {
+        SCOPED_TRACE(html);
+        EXPECT_TRUE(holds_markup(parse_html_fragment(html)));
+    }
+    EXPECT_TRUE(holds_markup(parse_html_fragment_in_context("table", "<tr><td><svg><desc>d</desc></svg></td></tr>")));
+}
+
+TEST(HtmlParse, LeavesTheAbortSignalAlone)
+{
+    // A parse must not install a handler: one that jumps out of the library leaves it and the C
+    // library in an unknown state, and a later abort could then fail to end the process.
+    struct sigaction before {};
+    sigaction(SIGABRT, nullptr, &before);
+    (void)parse_html_fragment("<math><head><mi><table></table></i></math>");
+    (void)parse_html_fragment("<p>x</p>");
+    struct sigaction after {};
+    sigaction(SIGABRT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST(HtmlParse, ParsesOnManyThreadsAtOnce)
 {
-    // The abort guard is per thread: one thread's failed parse must not disturb another's.
+    // One thread's refused fragment must not disturb another thread's parse.
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t)
@@ -177,6 +248,152 @@ TEST(HtmlParse, DeepNestingIsCutAtTheDepthLimit)
     EXPECT_EQ(depth_of(nodes), MAX_PARSE_DEPTH + 1);
     std::string out = serialize_html_nodes(nodes);
     EXPECT_EQ(out.find('x'), std::string::npos);
+}
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// The same fragment with each plain block tag written with a space before its ">": the tokenizer
+// reads the same tags, but runs of tags written so are never shortened before the parse.
+std::string spelled_apart(const std::string& html)
+{
+    std::string out;
+    for (std::size_t pos = 0; pos < html.size(); ++pos) {
+        out += html[pos];
+        if (html[pos] != '<')
+            continue;
+        std::size_t name = pos + 1 < html.size() && html[pos + 1] == '/' ? pos + 2 : pos + 1;
+        std::size_t end = html.find('>', name);
+        if (end == std::string::npos)
+            continue;
+        std::string lower = html.substr(name, end - name);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "div" || lower == "blockquote" || lower == "section") {
+            out += html.substr(pos + 1, end - pos - 1) + " >";
+            pos = end;
+        }
+    }
+    return out;
+}
+
+TEST(HtmlParse, ShortenedDeepRunsParseAsTheWholeFragment)
+{
+    const std::size_t n = 1500;
+    const std::string open = repeated("<div>", n);
+    const std::string close = repeated("</div>", n);
+    std::string alternating_open;
+    std::string alternating_close;
+    for (std::size_t i = 0; i < n; ++i) {
+        alternating_open += i % 2 ? "<div>" : "<BlockQuote>";
+        alternating_close.insert(0, i % 2 ? "</div>" : "</blockquote>");
+    }
+    const std::string cases[] = {
+        open + "x",
+        open + "x" + close + "after",
+        open + close + "after",
+        "<div>pre" + open + "x" + close + "</div>after",
+        open + "x" + repeated("</div>", 300) + "after",
+        open + "x" + repeated("</div>", 300),
+        open + "x" + repeated("</div>", n - 10) + "mid" + repeated("</div>", 20) + "tail",
+        open + "x" + repeated("</div>", 100) + "</blockquote>" + close + "after",
+        alternating_open + "deep" + alternating_close + "after",
+        repeated("<div>", 1100) + "a" + repeated("</div>", 1100) + "mid" + repeated("<section>", 1200) + "b"
+            + repeated("</section>", 1200) + "end",
+        open + "a &amp; b\r\nc\xC2\xA0" + close + "after",
+        open + "x" + close + "after" + repeated("<div>", 10),
+        open + "x" + close + "<body class=a><html lang=b>after",
+        // Parser state from before the run: formatting elements, tables, lists, links, templates.
+        "<p><b>bold<i>it</p>" + open + "x" + close + "<div></b>after</div>z",
+        "<b>" + repeated("<span>", 600) + "<section>" + open + "x" + repeated("</div>", 1000) + "</b>text"
+            + repeated("</div>", 500) + "t",
+        "<table>" + open + "x" + close + "after</table>t",
+        "<table><tr>" + open + "x" + close + "after<td>c</td></tr></table>",
+        "<ul><li>" + open + "x" + repeated("</div>", 700) + "<li>two" + repeated("</div>", 5) + "</ul>z",
+        "<a href=\"http://x.example\">" + open + "x" + repeated("</div>", 700) + "<a href=\"http://y.example\">y</a>"
+            + close + "z",
+        "<template>" + open + "x" + close + "in</template>out",
+        "<p>para<button>" + open + "x" + close + "after</button>tail</p>",
+        "<pre>" + open + "\nx" + close + "\nafter</pre>",
+        // Tags that do not nest.
+        "<select>" + open + "x" + close + "after",
+        "<noscript></noscript>" + open + "x" + close + "after",
+    };
+    for (const auto& html : cases) {
+        SCOPED_TRACE(html.substr(0, 60));
+        std::string whole = spelled_apart(html);
+        ASSERT_NE(whole, html);
+        EXPECT_EQ(parse_html_fragment(html), parse_html_fragment(whole));
+        EXPECT_EQ(parse_table_fragment(html), parse_table_fragment(whole));
+    }
+    // Runs that are no markup come out whole. (Inside svg the parser matches end tags by their
+    // source text, so there the spelled-apart form is no equal.)
+    const std::string run = open + "x" + close;
+    EXPECT_EQ(parse_html_fragment("<!--" + run + "after"), (HtmlNodes{HtmlComment{run + "after"}}));
+    EXPECT_EQ(parse_html_fragment("<textarea>" + run + "after"),
+        (HtmlNodes{el("textarea", {}, {txt(run + "after")})}));
+    EXPECT_EQ(parse_html_fragment("<a title=\"" + run + "\">after"),
+        (HtmlNodes{el("a", {{"title", run}}, {txt("after")})}));
+    HtmlNode chain = el("div", {}, {}, false);
+    for (std::size_t i = 1; i < MAX_PARSE_DEPTH; ++i)
+        chain = el("div", {}, {chain}, false);
+    EXPECT_EQ(parse_html_fragment("<svg>" + run + "after</svg>z"),
+        (HtmlNodes{el("svg", {}, {chain, txt("after")}, false), txt("z")}));
+}
+
+TEST(HtmlParse, DeepDivNestingIsCutAtTheDepthLimit)
+{
+    auto nodes = parse_html_fragment(repeated("<div>", 100000) + "x" + repeated("</div>", 100000) + "after");
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(depth_of({nodes[0]}), MAX_PARSE_DEPTH + 1);
+    EXPECT_EQ(nodes[1], txt("after"));
+}
+
+// Every string under "html" (blocks) or "content" (cards) of a project's JSON.
+void collect_project_html(const nlohmann::json& value, std::vector<std::string>& out)
+{
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if ((key == "html" || key == "content") && member.is_string())
+                out.push_back(member.get<std::string>());
+            else
+                collect_project_html(member, out);
+        }
+    } else if (value.is_array()) {
+        for (const auto& member : value)
+            collect_project_html(member, out);
+    }
+}
+
+TEST(HtmlParse, ProjectHtmlReachesTheParser)
+{
+    std::vector<std::string> fragments;
+    for (const char* fixture : {"/import/v2-novel.json", "/import/v3-project.json", "/export/small_project.json"})
+        collect_project_html(nlohmann::json::parse(testing::read_text(MIREFOLD_FIXTURES_DIR + std::string(fixture))),
+            fragments);
+    auto path = std::filesystem::temp_directory_path() / ("mirefold-html-gen-" + std::to_string(::getpid()) + ".json");
+    ASSERT_EQ(testing::run_dev("gen-project --words 40000 --seed 11 '" + path.string() + "'").status, 0);
+    collect_project_html(nlohmann::json::parse(testing::read_text(path.string())), fragments);
+    std::filesystem::remove(path);
+    std::size_t with_markup = 0;
+    for (const auto& html : fragments) {
+        auto lt = html.find('<');
+        if (lt == std::string::npos || lt + 1 == html.size() || !std::isalpha(static_cast<unsigned char>(html[lt + 1])))
+            continue;
+        ++with_markup;
+        SCOPED_TRACE(html);
+        EXPECT_TRUE(holds_markup(parse_html_fragment(html)));
+        if (html.starts_with("<tbody>") || html.starts_with("<thead>") || html.starts_with("<tr>")) {
+            EXPECT_FALSE(parse_table_fragment(html).empty());
+        }
+    }
+    EXPECT_GT(with_markup, 100u);
 }
 
 TEST(HtmlSerialize, EscapesAndVoidElements)

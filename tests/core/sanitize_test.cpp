@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <random>
 
@@ -43,6 +44,10 @@ TEST(Sanitize, ReducesToTheStoredVocabulary)
             "<a href=\"https://example.com/a?b=1&amp;c\" title=\"T\">l</a>"},
         {"<a href=\"ftp://x\" title=\"\">l</a><a href=\"ftp://x\" title=\"t\">m</a>", "<a>l</a><a title=\"t\">m</a>"},
         {"<svg><text>gone</text></svg><math><mi>gone</mi></math>kept", "kept"},
+        // Input that the parser library asserts on is kept as escaped text.
+        {"<math><head><mi><table></table></math>",
+            "&lt;math&gt;&lt;head&gt;&lt;mi&gt;&lt;table&gt;&lt;/table&gt;&lt;/math&gt;"},
+        {"<tr><svg><desc><![CDATA[q]]>y", "&lt;tr&gt;&lt;svg&gt;&lt;desc&gt;&lt;![CDATA[q]]&gt;y"},
         {"<section><caption>c</caption><del>d</del><ins>i</ins><mark>m</mark></section>", "cdim"},
         {"<noscript><b>x</b></noscript>", "&lt;b&gt;x&lt;/b&gt;"},
         {"<EM>e</EM><Strike>s</Strike>", "<em>e</em><strike>s</strike>"},
@@ -73,6 +78,36 @@ TEST(Sanitize, DeepNestingIsCutAndStable)
         expected += "</span>";
     EXPECT_EQ(clean, expected);
     EXPECT_EQ(sanitize_block_html(clean), clean);
+}
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+double thread_cpu_seconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+TEST(Sanitize, DeepDivNestingKeepsItsBytesAndTakesLittleTime)
+{
+    const std::string kept = repeated("<div>", MAX_SANITIZE_DEPTH + 1) + repeated("</div>", MAX_SANITIZE_DEPTH + 1);
+    for (std::size_t levels : {600, 100000}) {
+        SCOPED_TRACE(levels);
+        // Processor time, not wall time, so a busy machine does not fail the bound. Each nested
+        // start tag used to make the parser search all open elements: 100,000 levels took 23 s.
+        double start = thread_cpu_seconds();
+        EXPECT_EQ(sanitize_block_html(repeated("<div>", levels) + "x" + repeated("</div>", levels) + "after"),
+            kept + "after");
+        EXPECT_EQ(sanitize_block_html(repeated("<div>", levels) + "text"), kept);
+        EXPECT_LT(thread_cpu_seconds() - start, 5.0);
+    }
 }
 
 TEST(Sanitize, DeepBlockNestingSurvives)
