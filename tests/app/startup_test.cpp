@@ -76,6 +76,8 @@ TEST(ProcessAge, CountsFromTheProcessStart)
     EXPECT_GE(*age + 0.001, since_loaded);
     EXPECT_LT(*age, since_loaded + 30.0);
     EXPECT_EQ(first_frame_line(0.1834, 0.15), "first frame shown at 0.183s, 0.150s of processor time\n");
+}
+
 namespace {
 
 // Stops the writing child for good once a temporary file holds bytes, after telling the parent.
