@@ -5,9 +5,13 @@
 #include "core/load.hpp"
 #include "gen_project.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace mirefold;
 
@@ -47,33 +51,92 @@ const Sample& sample()
     return s;
 }
 
-void BM_ReplaceDocumentOneChapter(benchmark::State& state)
+// Processor time of this thread: other programs on the machine then disturb the figures less.
+double thread_seconds()
 {
-    const Sample& s = sample();
-    for (auto _ : state) {
-        auto outcome = core::apply_command(s.project, s.edit, "2026-06-01T12:00:00.000Z", [] { return core::new_uuid_text(); });
-        if (!outcome || !outcome->changed)
-            state.SkipWithError("the command failed");
-        benchmark::DoNotOptimize(outcome);
-    }
-    state.counters["bytes"] = static_cast<double>(s.json_text.size());
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_FullLoadSameProject(benchmark::State& state)
+template<class F>
+double timed(F&& work)
+{
+    double start = thread_seconds();
+    work();
+    return thread_seconds() - start;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Times `subject` as the benchmark and `reference` right after it in every iteration, and reports
+// the ratio of their medians as the counter "ratio".
+template<class Subject, class Reference>
+void run_against(benchmark::State& state, Subject subject, Reference reference)
+{
+    std::vector<double> subject_times;
+    std::vector<double> reference_times;
+    for (auto _ : state) {
+        subject_times.push_back(timed(subject));
+        state.PauseTiming();
+        reference_times.push_back(timed(reference));
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = median(subject_times) / median(reference_times);
+    state.counters["subject_ms"] = median(subject_times) * 1e3;
+    state.counters["reference_ms"] = median(reference_times) * 1e3;
+    state.counters["bytes"] = static_cast<double>(sample().json_text.size());
+}
+
+void replace_document()
 {
     const Sample& s = sample();
-    for (auto _ : state) {
-        auto loaded = core::load_project_json_text(s.json_text);
-        if (!loaded)
-            state.SkipWithError("the load failed");
-        benchmark::DoNotOptimize(loaded);
+    auto outcome = core::apply_command(s.project, s.edit, "2026-06-01T12:00:00.000Z", [] { return core::new_uuid_text(); });
+    if (!outcome || !outcome->changed) {
+        fmt::print(stderr, "the command failed\n");
+        std::exit(1);
     }
-    state.counters["bytes"] = static_cast<double>(s.json_text.size());
+    benchmark::DoNotOptimize(outcome);
+}
+
+void load_project()
+{
+    auto loaded = core::load_project_json_text(sample().json_text);
+    if (!loaded) {
+        fmt::print(stderr, "the load failed: {}\n", loaded.error());
+        std::exit(1);
+    }
+    benchmark::DoNotOptimize(loaded);
+}
+
+void bare_parse()
+{
+    auto value = nlohmann::json::parse(sample().json_text);
+    benchmark::DoNotOptimize(value);
+}
+
+// One ReplaceDocument of one chapter; ratio: against a full load of the same project.
+void BM_ReplaceDocumentOneChapter(benchmark::State& state)
+{
+    sample();
+    run_against(state, replace_document, load_project);
+}
+
+// The full load of the project text (parse, limits, reader, validation); ratio: against a bare
+// nlohmann::json::parse of the same bytes.
+void BM_LoadProjectText(benchmark::State& state)
+{
+    sample();
+    run_against(state, load_project, bare_parse);
 }
 
 }
 
 BENCHMARK(BM_ReplaceDocumentOneChapter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullLoadSameProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProjectText)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,15 +11,15 @@ namespace mirefold::core {
 namespace {
 
 // Rebuilds every file's notes from the anchors in its blocks, depth first.
-Status prune_anchors_in(Folder& folder, IdAllocator& ids)
+Status prune_anchors_in(Folder& folder, IdAllocator& ids, NoteAnchorMemo& memo)
 {
     for (ManuscriptNode& child : folder.children) {
         if (Folder* sub = std::get_if<Folder>(&child)) {
-            MF_TRY_STATUS(prune_anchors_in(*sub, ids));
+            MF_TRY_STATUS(prune_anchors_in(*sub, ids, memo));
             continue;
         }
         std::optional<std::string> error;
-        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error));
+        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error), &memo);
         if (error)
             return fail(*error);
     }
@@ -44,17 +44,23 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
     std::optional<std::int64_t> command_millis = parse_iso_millis(timestamp);
     if (!command_millis)
         return fail("invalid command timestamp");
+    // The working copy equals the input, so the input is validated in its place: the index then
+    // views texts that stay put while the command edits the copy.
+    IdIndex index = MF_TRY(validate_project(project));
     CommandOutcome outcome { project, false, {} };
     Project& working = outcome.project;
-    IdIndex index = MF_TRY(validate_project(working));
-    IdAllocator ids = id_allocator_from_index(index, std::move(generator));
+    IdAllocator ids = id_allocator_over_index(index, std::move(generator));
     CommandContext ctx { working, index, ids, timestamp, outcome.copied_ids };
     MF_TRY_STATUS(std::visit([&](const auto& kind) { return run_kind(ctx, kind); }, command));
-    MF_TRY_STATUS(prune_anchors_in(working.tree, ids));
+    // The pass visits every file after every command, and most blocks it parses are as they were
+    // the command before; each thread keeps its own memo of them.
+    thread_local NoteAnchorMemo anchor_memo;
+    MF_TRY_STATUS(prune_anchors_in(working.tree, ids, anchor_memo));
     if (working == project)
         return outcome;
     working.content_modified = next_content_modified(project.content_modified, *command_millis);
-    MF_TRY(validate_project(working));
+    if (!known_valid_after_change(project, index, working))
+        MF_TRY(validate_project(working));
     outcome.changed = true;
     return outcome;
 }

@@ -90,7 +90,7 @@ Status run_kind(CommandContext& ctx, const PasteCards& command)
 Status run_kind(CommandContext& ctx, const UpdateCard& command)
 {
     IdEntry entry = MF_TRY(resolve_command_target(ctx.index, command.card_id, { EntityKind::Card }));
-    Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, *entry.owner_id) : nullptr;
+    Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, std::string(*entry.owner_id)) : nullptr;
     Card* card = board ? find_card(board->nodes, command.card_id) : nullptr;
     if (!card)
         return fail(missing_target_error(command.card_id));

@@ -55,7 +55,7 @@ Status run_kind(CommandContext& ctx, const AddNote& command)
 Status run_kind(CommandContext& ctx, const UpdateNote& command)
 {
     IdEntry entry = MF_TRY(resolve_command_target(ctx.index, command.note_id, { EntityKind::Note }));
-    File* file = entry.owner_id ? find_file_from_root_mut(ctx.project, *entry.owner_id) : nullptr;
+    File* file = entry.owner_id ? find_file_from_root_mut(ctx.project, std::string(*entry.owner_id)) : nullptr;
     if (!file || !file->notes)
         return fail(missing_target_error(command.note_id));
     for (Note& note : *file->notes)

@@ -143,7 +143,7 @@ Status duplicate_board_item(CommandContext& ctx, const DuplicateItem& command)
 
 Status delete_manuscript_item(CommandContext& ctx, const IdEntry& entry, const std::string& id)
 {
-    std::vector<ManuscriptNode>* siblings = MF_TRY(folder_children(ctx.project, *entry.parent_id));
+    std::vector<ManuscriptNode>* siblings = MF_TRY(folder_children(ctx.project, std::string(*entry.parent_id)));
     ManuscriptNode node = MF_TRY(take_child(*siblings, id));
     std::vector<std::string> removed;
     collect_subtree_ids(node, removed);
@@ -153,7 +153,7 @@ Status delete_manuscript_item(CommandContext& ctx, const IdEntry& entry, const s
 
 Status delete_board_item(CommandContext& ctx, const IdEntry& entry, const std::string& id)
 {
-    std::vector<BoardNode>* siblings = MF_TRY(board_folder_children(ctx.project, *entry.parent_id));
+    std::vector<BoardNode>* siblings = MF_TRY(board_folder_children(ctx.project, std::string(*entry.parent_id)));
     BoardNode node = MF_TRY(take_child(*siblings, id));
     std::vector<std::string> removed;
     std::vector<std::string> whiteboard_ids;
@@ -165,7 +165,7 @@ Status delete_board_item(CommandContext& ctx, const IdEntry& entry, const std::s
 
 Status delete_snapshot(CommandContext& ctx, const IdEntry& entry, const std::string& id)
 {
-    File* file = entry.owner_id ? find_file_from_root_mut(ctx.project, *entry.owner_id) : nullptr;
+    File* file = entry.owner_id ? find_file_from_root_mut(ctx.project, std::string(*entry.owner_id)) : nullptr;
     if (!file)
         return fail(missing_target_error(id));
     remove_snapshot(file->versions, id);
@@ -191,7 +191,7 @@ Status delete_whiteboard(CommandContext& ctx, const std::string& id)
 
 Status delete_card_or_edge(CommandContext& ctx, const IdEntry& entry, const std::string& id)
 {
-    Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, *entry.owner_id) : nullptr;
+    Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, std::string(*entry.owner_id)) : nullptr;
     if (!board)
         return fail(missing_target_error(id));
     if (entry.entity_kind == EntityKind::Card)
@@ -282,12 +282,12 @@ Status run_kind(CommandContext& ctx, const MoveItem& command)
         at = entry == ctx.index.live.end() ? std::nullopt : entry->second.parent_id;
     }
     if (manuscript) {
-        std::vector<ManuscriptNode>* from = MF_TRY(folder_children(ctx.project, *item.parent_id));
+        std::vector<ManuscriptNode>* from = MF_TRY(folder_children(ctx.project, std::string(*item.parent_id)));
         ManuscriptNode node = MF_TRY(take_child(*from, command.item_id));
         std::vector<ManuscriptNode>* to = MF_TRY(folder_children(ctx.project, command.destination_id));
         return insert_tree_node(*to, command.index, std::move(node));
     }
-    std::vector<BoardNode>* from = MF_TRY(board_folder_children(ctx.project, *item.parent_id));
+    std::vector<BoardNode>* from = MF_TRY(board_folder_children(ctx.project, std::string(*item.parent_id)));
     BoardNode node = MF_TRY(take_child(*from, command.item_id));
     std::vector<BoardNode>* to = MF_TRY(board_folder_children(ctx.project, command.destination_id));
     return insert_board_node(*to, command.index, std::move(node));
@@ -366,7 +366,7 @@ Status run_kind(CommandContext& ctx, const Rename& command)
         return {};
     }
     default: {
-        Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, *entry.owner_id) : nullptr;
+        Whiteboard* board = entry.owner_id ? find_whiteboard(ctx.project.whiteboards, std::string(*entry.owner_id)) : nullptr;
         Card* card = board ? find_card(board->nodes, id) : nullptr;
         if (!card)
             return fail(missing_target_error(id));

@@ -2,6 +2,7 @@
 
 #include "platform/random.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,19 +79,31 @@ unsigned days_in_month(std::int64_t year, unsigned month)
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
+namespace {
+
+// Every id of a project passes through the id test on each validation: a table keeps it cheap.
+constexpr std::array<bool, 256> ID_CHARS = [] {
+    std::array<bool, 256> table {};
+    for (unsigned c = 0; c < 256; ++c)
+        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return table;
+}();
+
+}
+
 bool is_id_char(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return ID_CHARS[static_cast<unsigned char>(c)];
 }
 
 bool is_valid_id(std::string_view id)
 {
     if (id.empty() || id.size() > 128)
         return false;
+    bool valid = true;
     for (char c : id)
-        if (!is_id_char(c))
-            return false;
-    return true;
+        valid &= ID_CHARS[static_cast<unsigned char>(c)];
+    return valid;
 }
 
 Result<std::string> generate_id(IdAllocator& allocator)
@@ -99,7 +112,7 @@ Result<std::string> generate_id(IdAllocator& allocator)
         std::string candidate = allocator.generator();
         if (!is_valid_id(candidate))
             return fail("ID generator returned an invalid ID");
-        if (allocator.ids_in_use.contains(candidate))
+        if (allocator.ids_in_use.contains(candidate) || (allocator.also_in_use && allocator.also_in_use(candidate)))
             continue;
         allocator.ids_in_use.insert(candidate);
         allocator.issued_ids.push_back(candidate);

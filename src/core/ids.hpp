@@ -26,6 +26,8 @@ struct IdAllocator {
     std::unordered_set<std::string> ids_in_use;
     std::vector<std::string> issued_ids;
     IdGenerator generator;
+    // Further ids in use, asked about rather than copied into `ids_in_use`; may be empty.
+    std::function<bool(std::string_view)> also_in_use = {};
 };
 
 [[nodiscard]] Result<std::string> generate_id(IdAllocator& allocator);

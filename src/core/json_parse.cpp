@@ -1,5 +1,6 @@
 #include "core/json_parse.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <vector>
 
@@ -29,8 +30,17 @@ public:
     bool boolean(bool v) { return put(Json(v)); }
     bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
     bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
-    bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)); }
-    bool string(std::string& v) { return put(Json(std::move(v))); }
+    bool number_float(Json::number_float_t v, const std::string& text)
+    {
+        Json number(v);
+        std::size_t written = number.dump().size();
+        if (written > text.size())
+            m_out.shape.float_growth += written - text.size();
+        return put(std::move(number));
+    }
+    // The parser hands over its token buffer: a copy leaves the buffer its capacity, where moving
+    // it out would make the next string grow a new buffer step by step.
+    bool string(std::string& v) { return put(Json(v)); }
     bool binary(Json::binary_t&) { return false; }
     bool start_object(std::size_t) { return open(Json::object()); }
     bool start_array(std::size_t) { return open(Json::array()); }
@@ -38,6 +48,8 @@ public:
     bool end_array() { return close(); }
     bool key(std::string& k)
     {
+        if (k == "__proto__" || k == "prototype" || k == "constructor")
+            m_out.shape.unsafe_key = true;
         if (m_track) {
             Json& object = *m_stack.back();
             if (auto found = object.find(k); found != object.end()) {
@@ -45,7 +57,7 @@ public:
                 forget(*found);
             }
         }
-        m_key = std::move(k);
+        m_key.assign(k);
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex)
@@ -73,8 +85,14 @@ private:
         slot = std::move(value);
         return &slot;
     }
+    void count()
+    {
+        ++m_out.shape.items;
+        m_out.shape.max_depth = std::max(m_out.shape.max_depth, m_stack.size());
+    }
     bool put(Json value)
     {
+        count();
         place(std::move(value));
         return true;
     }
@@ -84,6 +102,7 @@ private:
             m_failure.too_deep = true;
             return false;
         }
+        count();
         m_stack.push_back(place(std::move(container)));
         return true;
     }
@@ -133,11 +152,16 @@ std::expected<BoundedJson, JsonParseFailure> parse_json_bounded(std::string_view
     return out;
 }
 
+std::string parse_failure_text(const JsonParseFailure& failure)
+{
+    return failure.too_deep ? fmt::format("nesting deeper than {} levels", MAX_PARSE_NESTING) : failure.message;
+}
+
 Result<Json> parse_json_text(std::string_view text)
 {
     auto parsed = parse_json_bounded(text, MAX_PARSE_NESTING);
     if (!parsed)
-        return fail(parsed.error().too_deep ? fmt::format("nesting deeper than {} levels", MAX_PARSE_NESTING) : parsed.error().message);
+        return fail(parse_failure_text(parsed.error()));
     return std::move(parsed->value);
 }
 

@@ -27,8 +27,22 @@ struct JsonParseFailure {
     bool too_deep = false;
 };
 
+// Upper bounds on a parsed value, counted over everything the text held: a value dropped for a
+// repeated key counts too, so the value kept never has more.
+struct JsonShape {
+    // Values of every kind, containers included.
+    std::size_t items = 0;
+    // The deepest value, the root at depth 0.
+    std::size_t max_depth = 0;
+    // Some object key is "__proto__", "prototype" or "constructor".
+    bool unsafe_key = false;
+    // Bytes by which numbers written with a fraction or exponent grow when written back compactly.
+    std::size_t float_growth = 0;
+};
+
 struct BoundedJson {
     Json value;
+    JsonShape shape;
     // Objects in which a key stood more than once (the later value is kept), when asked for.
     std::unordered_set<const Json::object_t*> repeated;
 };
@@ -37,6 +51,9 @@ struct BoundedJson {
 // nested at most `max_depth` levels (the outermost is level 1). Deep input is refused before it is
 // built, so no input can exhaust the stack.
 [[nodiscard]] std::expected<BoundedJson, JsonParseFailure> parse_json_bounded(std::string_view text, std::size_t max_depth, bool track_repeated_keys = false);
+
+// The error text of parse_json_text for a failed parse nested at most MAX_PARSE_NESTING deep.
+std::string parse_failure_text(const JsonParseFailure& failure);
 
 // Parses one JSON text (duplicate keys: the last one wins) nested at most MAX_PARSE_NESTING deep.
 // The error is the parser's message.

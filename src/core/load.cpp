@@ -130,10 +130,25 @@ Result<Project> load_project_within_limits(const Json& value)
     return project;
 }
 
+bool limits_hold_by_shape(const JsonShape& shape, std::size_t text_size)
+{
+    // Written compactly, no value is longer than the text it was read from (white space and
+    // escapes only go, a repeated key only drops a member) except for numbers with a fraction or
+    // exponent, whose growth the parse counted.
+    return shape.items <= MAX_JSON_ITEMS && shape.max_depth <= MAX_JSON_DEPTH && !shape.unsafe_key
+        && text_size + shape.float_growth <= MAX_JSON_COMPACT_BYTES;
+}
+
 Result<Project> load_project_json_text(std::string_view text)
 {
-    Json value = MF_TRY(parse_json_text(text));
-    return load_current_project(value);
+    auto parsed = parse_json_bounded(text, MAX_PARSE_NESTING);
+    if (!parsed)
+        return fail(parse_failure_text(parsed.error()));
+    // The parse's bounds settle the limits of nearly every project; only a text near a limit is
+    // walked again to find the exact answer.
+    if (limits_hold_by_shape(parsed->shape, text.size()))
+        return load_project_within_limits(parsed->value);
+    return load_current_project(parsed->value);
 }
 
 }

@@ -42,6 +42,12 @@ bool backup_has_unknown_keys(const std::vector<std::string>& keys);
 // Length of the compact form of a value; only safe on values that passed the nesting walk.
 std::size_t compact_json_length(const Json& value);
 
+struct JsonShape;
+
+// True when the bounds a parse counted prove that the value it built passes check_json_input_limits;
+// false says nothing.
+bool limits_hold_by_shape(const JsonShape& shape, std::size_t text_size);
+
 // Parses a JSON text and loads it as a version-3 project.
 [[nodiscard]] Result<Project> load_project_json_text(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include "core/ids.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace mirefold::core {
@@ -193,12 +194,19 @@ void scan_block(std::string_view html, std::string_view block_id, std::vector<No
 
 }
 
+bool mentions_note_anchor(std::string_view html)
+{
+    // glibc's memmem skips through text far faster than a search that stops at every "d".
+    static constexpr std::string_view NEEDLE = "data-note-id";
+    return memmem(html.data(), html.size(), NEEDLE.data(), NEEDLE.size()) != nullptr;
+}
+
 std::vector<NoteAnchor> note_anchor_ids(const std::vector<Block>& blocks)
 {
     std::vector<NoteAnchor> anchors;
     for (auto const& block : blocks) {
         // Most blocks carry no anchor at all; skip them without scanning their markup.
-        if (block.html.find("data-note-id") == std::string::npos)
+        if (!mentions_note_anchor(block.html))
             continue;
         scan_block(block.html, block.id, anchors);
     }
@@ -313,7 +321,62 @@ void retain_html_nodes(HtmlNodes& nodes, NotePruneContext& context)
     nodes = std::move(kept);
 }
 
-void prune_note_anchors(File& file, const NoteIdSource& fresh_id)
+namespace {
+
+void collect_carriers(const HtmlNodes& nodes, std::vector<std::pair<std::string, bool>>& carriers)
+{
+    for (const HtmlNode& node : nodes) {
+        const HtmlElement* e = node.element();
+        if (!e)
+            continue;
+        if (auto anchor = find_attribute_value(*e, "data-note-id"))
+            carriers.emplace_back(std::string(*anchor), e->name == "sup");
+        collect_carriers(e->children, carriers);
+    }
+}
+
+// When every carrier is a sup naming a note of the file not met before, the filter keeps every
+// node as it is: the block becomes its parsed markup written back, and its notes are kept in order.
+bool keep_every_carrier(NotePruneContext& context, const ParsedNoteCarriers& parsed)
+{
+    std::unordered_set<std::string_view> in_block;
+    for (auto const& [id, is_sup] : parsed.carriers)
+        if (!is_sup || !context.notes.contains(id) || context.met.contains(id) || !in_block.insert(id).second)
+            return false;
+    for (auto const& [id, is_sup] : parsed.carriers) {
+        context.met.insert(id);
+        context.kept.push_back(context.notes.at(id));
+    }
+    return true;
+}
+
+HtmlNodes parse_block_markup(const Block& block)
+{
+    return block.tag == "table" ? parse_table_fragment(block.html) : parse_html_fragment(block.html);
+}
+
+}
+
+const ParsedNoteCarriers* NoteAnchorMemo::find(bool table, const std::string& html) const
+{
+    auto const& entries = m_entries[table ? 1 : 0];
+    auto it = entries.find(html);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+void NoteAnchorMemo::remember(bool table, const std::string& html, ParsedNoteCarriers parsed)
+{
+    std::size_t bytes = 2 * html.size() + parsed.html.size();
+    if (m_bytes + bytes > BUDGET_BYTES) {
+        m_entries[0].clear();
+        m_entries[1].clear();
+        m_bytes = 0;
+    }
+    if (m_entries[table ? 1 : 0].try_emplace(html, std::move(parsed)).second)
+        m_bytes += bytes;
+}
+
+void prune_note_anchors(File& file, const NoteIdSource& fresh_id, NoteAnchorMemo* memo)
 {
     NotePruneContext context;
     context.fresh_id = fresh_id;
@@ -321,9 +384,20 @@ void prune_note_anchors(File& file, const NoteIdSource& fresh_id)
         for (const Note& note : *file.notes)
             context.notes.try_emplace(note.id, note);
     for (Block& block : file.blocks) {
-        if (block.html.find("data-note-id") == std::string::npos)
+        if (!mentions_note_anchor(block.html))
             continue;
-        HtmlNodes nodes = block.tag == "table" ? parse_table_fragment(block.html) : parse_html_fragment(block.html);
+        const bool table = block.tag == "table";
+        const ParsedNoteCarriers* known = memo ? memo->find(table, block.html) : nullptr;
+        if (known && keep_every_carrier(context, *known)) {
+            block.html = known->html;
+            continue;
+        }
+        HtmlNodes nodes = parse_block_markup(block);
+        if (memo && !known) {
+            ParsedNoteCarriers parsed { serialize_html_nodes(nodes), {} };
+            collect_carriers(nodes, parsed.carriers);
+            memo->remember(table, block.html, std::move(parsed));
+        }
         retain_html_nodes(nodes, context);
         block.html = serialize_html_nodes(nodes);
     }

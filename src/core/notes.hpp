@@ -25,6 +25,9 @@ struct NoteAnchor {
     bool operator==(const NoteAnchor&) const = default;
 };
 
+// Whether the html holds the text "data-note-id" at all: blocks without it carry no anchor.
+bool mentions_note_anchor(std::string_view html);
+
 // Lists the note anchors of the blocks, in block order and text order within a block: every
 // `data-note-id` attribute of a start tag whose quoted value is one or more id characters. Only
 // markup counts; text that merely reads like an anchor (and comments, and the content of raw-text
@@ -47,9 +50,31 @@ struct NotePruneContext {
     std::vector<Note> kept;
 };
 
+// What parsing a block's markup tells the anchor pass: the markup as written back unchanged, and the
+// elements carrying `data-note-id` in document order (their value, and whether the element is a sup).
+struct ParsedNoteCarriers {
+    std::string html;
+    std::vector<std::pair<std::string, bool>> carriers;
+};
+
+// Parse results of block markup met before, so that the anchor pass, which runs over every file after
+// every command, parses each distinct markup once. A pure function of the markup, so it never changes
+// an outcome; it forgets everything when it grows past its budget.
+class NoteAnchorMemo {
+public:
+    const ParsedNoteCarriers* find(bool table, const std::string& html) const;
+    void remember(bool table, const std::string& html, ParsedNoteCarriers parsed);
+
+private:
+    static constexpr std::size_t BUDGET_BYTES = 16 * 1024 * 1024;
+    std::unordered_map<std::string, ParsedNoteCarriers> m_entries[2];
+    std::size_t m_bytes = 0;
+};
+
 // Brings a file's anchors and notes into one-to-one agreement, notes in anchor order; a second
-// anchor of one note gets a copy of the note under a fresh id.
-void prune_note_anchors(File& file, const NoteIdSource& fresh_id);
+// anchor of one note gets a copy of the note under a fresh id. With a memo, markup parsed before
+// whose anchors all stay as they are is not parsed again.
+void prune_note_anchors(File& file, const NoteIdSource& fresh_id, NoteAnchorMemo* memo = nullptr);
 
 // Whether the node stays; kept anchors are renamed and their notes collected in the context.
 bool filter_note_anchor_node(NotePruneContext& context, HtmlNode& node);

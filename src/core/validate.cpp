@@ -9,7 +9,7 @@ namespace mirefold::core {
 
 namespace {
 
-const std::optional<std::string> NONE;
+constexpr std::optional<std::string_view> NONE;
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> allowed)
 {
@@ -48,7 +48,7 @@ Status validate_typography(const Block& block)
     return {};
 }
 
-Status validate_file(IdIndex& index, const File& file, const std::string& folder_id)
+Status validate_file(IdIndex& index, const File& file, std::string_view folder_id)
 {
     MF_TRY_STATUS(check_unique_id(index, file.id, EntityKind::File, NONE, folder_id));
     MF_TRY_STATUS(check_text_limit(file.title, "title", 1000));
@@ -63,7 +63,7 @@ Status validate_file(IdIndex& index, const File& file, const std::string& folder
     MF_TRY_STATUS(check_text_limit(file.meta.notes, "metadata notes", 1000000));
     if (file.versions.size() > 25)
         return fail("snapshot retention limit exceeded");
-    const std::optional<std::string> owner = file.id;
+    const std::optional<std::string_view> owner = file.id;
     for (auto const& snapshot : file.versions) {
         MF_TRY_STATUS(check_unique_id(index, snapshot.id, EntityKind::Snapshot, owner, NONE));
         MF_TRY_STATUS(check_iso_timestamp(snapshot.created));
@@ -80,8 +80,9 @@ Status validate_whiteboard(IdIndex& index, const Whiteboard& board)
     MF_TRY_STATUS(check_text_limit(board.title, "board title", 1000));
     MF_TRY_STATUS(check_iso_timestamp(board.created));
     MF_TRY_STATUS(check_iso_timestamp(board.modified));
-    const std::optional<std::string> owner = board.id;
+    const std::optional<std::string_view> owner = board.id;
     std::unordered_set<std::string_view> card_ids;
+    card_ids.reserve(board.nodes.size());
     for (auto const& card : board.nodes) {
         MF_TRY_STATUS(check_unique_id(index, card.id, EntityKind::Card, owner, NONE));
         card_ids.insert(card.id);
@@ -153,6 +154,48 @@ Status validate_links(IdIndex& index, const std::vector<Link>& links)
     return {};
 }
 
+struct IdCounts {
+    std::size_t live = 0;
+    std::size_t kept_in_snapshots = 0;
+};
+
+void count_ids(const Folder& folder, IdCounts& counts)
+{
+    ++counts.live;
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<Folder>(&child)) {
+            count_ids(*sub, counts);
+            continue;
+        }
+        auto const& file = std::get<File>(child);
+        counts.live += 1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0);
+        for (auto const& snapshot : file.versions)
+            counts.kept_in_snapshots += snapshot.blocks.size() + (snapshot.notes ? snapshot.notes->size() : 0);
+    }
+}
+
+void count_ids(const BoardFolder& folder, IdCounts& counts)
+{
+    counts.live += 1 + folder.children.size();
+    for (auto const& child : folder.children)
+        if (auto const* sub = std::get_if<BoardFolder>(&child))
+            count_ids(*sub, counts);
+}
+
+// Sizing the maps once spares the rehashing that dominates a large project's validation.
+void reserve_for(IdIndex& index, const Project& project)
+{
+    IdCounts counts;
+    counts.live = 1 + project.links.size();
+    count_ids(project.tree, counts);
+    count_ids(project.wb_folder_tree, counts);
+    for (auto const& board : project.whiteboards)
+        counts.live += 1 + board.nodes.size() + board.edges.size();
+    index.live.reserve(counts.live);
+    index.full.reserve(counts.live + counts.kept_in_snapshots);
+    index.pending.reserve(counts.kept_in_snapshots);
+}
+
 Status merge_pending(IdIndex& index)
 {
     for (auto& [id, entry] : index.pending) {
@@ -167,18 +210,123 @@ Status merge_pending(IdIndex& index)
     return {};
 }
 
+// The manuscript files that differ between two trees of the same folders with the same files in the
+// same places; anything else that differs makes the walk answer false.
+struct ChangedFiles {
+    std::vector<std::pair<const File*, std::string_view>> files;
+    std::unordered_set<std::string_view> ids;
+};
+
+bool collect_changed_files(const Folder& before, const Folder& after, ChangedFiles& changed)
+{
+    if (before.id != after.id || before.title != after.title || before.created != after.created
+        || before.modified != after.modified || before.publication != after.publication
+        || before.children.size() != after.children.size())
+        return false;
+    for (std::size_t i = 0; i < before.children.size(); ++i) {
+        const ManuscriptNode& old_node = before.children[i];
+        const ManuscriptNode& new_node = after.children[i];
+        if (old_node.index() != new_node.index())
+            return false;
+        if (auto const* folder = std::get_if<Folder>(&old_node)) {
+            if (!collect_changed_files(*folder, std::get<Folder>(new_node), changed))
+                return false;
+            continue;
+        }
+        auto const& old_file = std::get<File>(old_node);
+        auto const& new_file = std::get<File>(new_node);
+        if (old_file.id != new_file.id)
+            return false;
+        if (!(old_file == new_file)) {
+            changed.files.emplace_back(&new_file, after.id);
+            changed.ids.insert(new_file.id);
+        }
+    }
+    return true;
 }
 
-Status check_unique_id(IdIndex& index, const std::string& id, EntityKind kind,
-    const std::optional<std::string>& owner_id, const std::optional<std::string>& parent_id)
+bool is_subsequence(const std::vector<Link>& kept, const std::vector<Link>& all)
+{
+    std::size_t matched = 0;
+    for (auto const& link : all)
+        if (matched < kept.size() && kept[matched] == link)
+            ++matched;
+    return matched == kept.size();
+}
+
+bool owned_by(const IdEntry& entry, const ChangedFiles& changed)
+{
+    return entry.owner_id && changed.ids.contains(*entry.owner_id);
+}
+
+// Every id of the changed files' new content is new to the project or was their own before.
+bool ids_stay_apart(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed)
+{
+    for (auto const& [id, entry] : changed_content.full) {
+        if (changed.ids.contains(id))
+            continue;
+        auto it = before.full.find(id);
+        if (it != before.full.end() && !owned_by(it->second, changed))
+            return false;
+    }
+    return true;
+}
+
+// The kept links still end at entities of the kinds they name.
+bool links_still_resolve(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed,
+    const std::vector<Link>& links)
+{
+    for (auto const& link : links) {
+        for (const Endpoint* end : { &link.from, &link.to }) {
+            auto it = before.live.find(end->id);
+            if (it == before.live.end())
+                return false;
+            if (!changed.ids.contains(end->id) && !owned_by(it->second, changed))
+                continue;
+            auto now = changed_content.live.find(end->id);
+            auto kind = endpoint_kind(end->type);
+            if (now == changed_content.live.end() || !kind || now->second.entity_kind != *kind)
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+bool known_valid_after_change(const Project& original, const IdIndex& index, const Project& changed)
+{
+    if (changed.version != original.version || changed.id != original.id
+        || changed.project_name != original.project_name || changed.created != original.created
+        || changed.publication != original.publication || changed.whiteboards != original.whiteboards
+        || changed.wb_folder_tree != original.wb_folder_tree || !is_subsequence(changed.links, original.links))
+        return false;
+    if (!check_iso_timestamp(changed.content_modified))
+        return false;
+    ChangedFiles files;
+    if (!collect_changed_files(original.tree, changed.tree, files))
+        return false;
+    // The changed files alone, in tree order: every rule that looks only inside them, and their ids
+    // among themselves.
+    IdIndex content;
+    for (auto const& [file, folder_id] : files.files)
+        if (!validate_file(content, *file, folder_id))
+            return false;
+    if (!merge_pending(content))
+        return false;
+    return ids_stay_apart(index, content, files) && links_still_resolve(index, content, files, changed.links);
+}
+
+Status check_unique_id(IdIndex& index, std::string_view id, EntityKind kind,
+    std::optional<std::string_view> owner_id, std::optional<std::string_view> parent_id)
 {
     if (!is_valid_id(id))
         return fail("invalid ID");
     IdEntry entry { kind, owner_id, parent_id };
     auto [it, inserted] = index.live.try_emplace(id, entry);
     if (!inserted)
-        return fail("duplicate ID " + id);
-    index.full.insert_or_assign(id, std::move(entry));
+        return fail("duplicate ID " + std::string(id));
+    index.full.insert_or_assign(id, entry);
     return {};
 }
 
@@ -219,14 +367,14 @@ Status validate_publication_layout(const std::optional<PublicationLayout>& layou
     return {};
 }
 
-Status validate_folder_tree(IdIndex& index, const Folder& folder, const std::optional<std::string>& parent_id)
+Status validate_folder_tree(IdIndex& index, const Folder& folder, std::optional<std::string_view> parent_id)
 {
     MF_TRY_STATUS(check_unique_id(index, folder.id, EntityKind::Folder, NONE, parent_id));
     MF_TRY_STATUS(check_text_limit(folder.title, "title", 1000));
     MF_TRY_STATUS(check_iso_timestamp(folder.created));
     MF_TRY_STATUS(check_iso_timestamp(folder.modified));
     MF_TRY_STATUS(validate_publication_layout(folder.publication));
-    const std::optional<std::string> self = folder.id;
+    const std::optional<std::string_view> self = folder.id;
     for (auto const& child : folder.children) {
         if (auto const* sub = std::get_if<Folder>(&child))
             MF_TRY_STATUS(validate_folder_tree(index, *sub, self));
@@ -238,7 +386,7 @@ Status validate_folder_tree(IdIndex& index, const Folder& folder, const std::opt
 
 Status validate_blocks(IdIndex& index, const std::vector<Block>& blocks, const std::string& file_id, bool in_snapshot)
 {
-    const std::optional<std::string> owner = file_id;
+    const std::optional<std::string_view> owner = file_id;
     std::unordered_set<std::string_view> block_ids;
     block_ids.reserve(blocks.size());
     for (auto const& block : blocks) {
@@ -266,7 +414,7 @@ Status validate_notes_of_file(IdIndex& index, const std::vector<Block>& blocks,
     std::unordered_map<std::string_view, std::size_t> anchor_counts;
     for (auto const& anchor : anchors)
         ++anchor_counts[anchor.note_id];
-    const std::optional<std::string> owner = file_id;
+    const std::optional<std::string_view> owner = file_id;
     std::unordered_set<std::string_view> note_ids;
     if (notes) {
         for (auto const& note : *notes) {
@@ -290,12 +438,12 @@ Status validate_notes_of_file(IdIndex& index, const std::vector<Block>& blocks,
     return {};
 }
 
-Status validate_board_tree(IdIndex& index, const BoardFolder& folder, const std::optional<std::string>& parent_id,
-    std::unordered_set<std::string>& referenced_boards)
+Status validate_board_tree(IdIndex& index, const BoardFolder& folder, std::optional<std::string_view> parent_id,
+    std::unordered_set<std::string_view>& referenced_boards)
 {
     MF_TRY_STATUS(check_unique_id(index, folder.id, EntityKind::BoardFolder, NONE, parent_id));
     MF_TRY_STATUS(check_text_limit(folder.title, "board folder title", 1000));
-    const std::optional<std::string> self = folder.id;
+    const std::optional<std::string_view> self = folder.id;
     for (auto const& child : folder.children) {
         if (auto const* sub = std::get_if<BoardFolder>(&child)) {
             MF_TRY_STATUS(validate_board_tree(index, *sub, self, referenced_boards));
@@ -326,6 +474,7 @@ Result<IdIndex> validate_project(const Project& project)
     if (project.version != 3)
         return fail("unsupported schema version");
     IdIndex index;
+    reserve_for(index, project);
     MF_TRY_STATUS(check_unique_id(index, project.id, EntityKind::Project, NONE, NONE));
     MF_TRY_STATUS(check_text_limit(project.project_name, "project name", 1000));
     MF_TRY_STATUS(check_iso_timestamp(project.created));
@@ -334,7 +483,7 @@ Result<IdIndex> validate_project(const Project& project)
     MF_TRY_STATUS(validate_folder_tree(index, project.tree, NONE));
     for (auto const& board : project.whiteboards)
         MF_TRY_STATUS(validate_whiteboard(index, board));
-    std::unordered_set<std::string> referenced;
+    std::unordered_set<std::string_view> referenced;
     MF_TRY_STATUS(validate_board_tree(index, project.wb_folder_tree, NONE, referenced));
     if (referenced.size() != project.whiteboards.size())
         return fail("every board must have exactly one reference");
@@ -348,8 +497,16 @@ IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)
     IdAllocator allocator;
     allocator.ids_in_use.reserve(index.full.size());
     for (auto const& [id, entry] : index.full)
-        allocator.ids_in_use.insert(id);
+        allocator.ids_in_use.emplace(id);
     allocator.generator = std::move(generator);
+    return allocator;
+}
+
+IdAllocator id_allocator_over_index(const IdIndex& index, IdGenerator generator)
+{
+    IdAllocator allocator;
+    allocator.generator = std::move(generator);
+    allocator.also_in_use = [&index](std::string_view id) { return index.full.contains(id); };
     return allocator;
 }
 

@@ -13,15 +13,17 @@
 
 namespace mirefold::core {
 
+// Ids are views of the texts of the validated project: an index is only good while that project
+// lives on unchanged, which is what spares validation a copy of every id.
 struct IdEntry {
     EntityKind entity_kind = EntityKind::Project;
-    std::optional<std::string> owner_id;
-    std::optional<std::string> parent_id;
+    std::optional<std::string_view> owner_id;
+    std::optional<std::string_view> parent_id;
 
     bool operator==(const IdEntry&) const = default;
 };
 
-using IdMap = std::unordered_map<std::string, IdEntry>;
+using IdMap = std::unordered_map<std::string_view, IdEntry>;
 
 // What validation learnt about a project's ids. `live` holds the current entities (command targets
 // are resolved there); `full` adds the block and note ids kept only in snapshots, which new ids
@@ -30,27 +32,36 @@ struct IdIndex {
     IdMap live;
     IdMap full;
     // Snapshot blocks and notes met while validating, merged into `full` at the end.
-    std::vector<std::pair<std::string, IdEntry>> pending;
+    std::vector<std::pair<std::string_view, IdEntry>> pending;
 };
 
 // Checks a whole project (version, ids, text lengths, ranges, vocabularies, cross-references) in a
 // fixed order and answers with the first rule broken, or the id index built on the way.
+// The index views the project's texts, so a temporary project cannot be validated this way.
 [[nodiscard]] Result<IdIndex> validate_project(const Project& project);
+Result<IdIndex> validate_project(Project&&) = delete;
 
-[[nodiscard]] Status check_unique_id(IdIndex& index, const std::string& id, EntityKind kind,
-    const std::optional<std::string>& owner_id, const std::optional<std::string>& parent_id);
+// True when `changed` is sure to pass validate_project, given that `original` passed it with `index`
+// and that the two differ only in contentModified, inside manuscript files that keep their ids and
+// places, and by links dropped: then only the changed files and what refers to them are checked.
+// False says nothing: the change has another shape or breaks a rule, and the full validation decides
+// (and words the refusal).
+bool known_valid_after_change(const Project& original, const IdIndex& index, const Project& changed);
+
+[[nodiscard]] Status check_unique_id(IdIndex& index, std::string_view id, EntityKind kind,
+    std::optional<std::string_view> owner_id, std::optional<std::string_view> parent_id);
 [[nodiscard]] Status check_text_limit(std::string_view text, std::string_view label, std::size_t limit);
 [[nodiscard]] Status check_iso_timestamp(std::string_view text);
 [[nodiscard]] Status check_tags(const std::vector<std::string>& tags);
 [[nodiscard]] Status validate_publication_layout(const std::optional<PublicationLayout>& layout);
 [[nodiscard]] Status validate_folder_tree(IdIndex& index, const Folder& folder,
-    const std::optional<std::string>& parent_id);
+    std::optional<std::string_view> parent_id);
 [[nodiscard]] Status validate_blocks(IdIndex& index, const std::vector<Block>& blocks, const std::string& file_id,
     bool in_snapshot);
 [[nodiscard]] Status validate_notes_of_file(IdIndex& index, const std::vector<Block>& blocks,
     const std::optional<std::vector<Note>>& notes, const std::string& file_id, bool in_snapshot);
 [[nodiscard]] Status validate_board_tree(IdIndex& index, const BoardFolder& folder,
-    const std::optional<std::string>& parent_id, std::unordered_set<std::string>& referenced_boards);
+    std::optional<std::string_view> parent_id, std::unordered_set<std::string_view>& referenced_boards);
 
 // "type:id" of both ends in byte order, joined by "|": the same for both directions of a link.
 std::string endpoint_pair_key(const Endpoint& from, const Endpoint& to);
@@ -62,5 +73,8 @@ std::string wrap_import_error(std::string_view error);
 
 // An allocator whose ids avoid every id of the validated project, snapshot copies included.
 IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator);
+
+// The same, asking the index instead of copying its ids: the index must outlive the allocator.
+IdAllocator id_allocator_over_index(const IdIndex& index, IdGenerator generator);
 
 }

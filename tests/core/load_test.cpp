@@ -157,6 +157,66 @@ TEST(LoadCurrentProject, WriteOfALoadedProjectRoundTrips)
     EXPECT_EQ(to_compact_json(project_to_json(load_project_json_text(again).value())), again);
 }
 
+std::string load_answer(const Result<Project>& loaded)
+{
+    return loaded ? "<ok> " + to_compact_json(project_to_json(*loaded)) : loaded.error();
+}
+
+std::string repeated(std::string_view piece, std::size_t times, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        if (i)
+            out += separator;
+        out += piece;
+    }
+    return out;
+}
+
+// The text loader settles the limits from what its parse counted; next to every limit, and where a
+// repeated key hides a value from the counts, it must answer exactly as the loader of the value.
+TEST(LoadProjectJsonText, AnswersAsTheValueLoaderNextToEveryLimit)
+{
+    const std::string project = to_compact_json(project_to_json(testing::sample_project()));
+    auto with_member = [&](const std::string& member) { return "{" + member + "," + project.substr(1); };
+    std::size_t project_items = 0;
+    ASSERT_TRUE(check_json_nesting(parse_json_text(project).value(), 0, project_items));
+    // An "extra" array of n numbers adds n + 1 values.
+    const std::size_t numbers_to_limit = MAX_JSON_ITEMS - project_items - 1;
+    // Written back compactly, each 1e2 grows from three bytes to five ("100.0").
+    auto strings_and_floats = [](std::size_t compact_size, std::size_t floats) {
+        std::string text = "[\"" + std::string(compact_size - 4 - 6 * floats, 'x') + "\"";
+        text += repeated(",1e2", floats, "");
+        return text + "]";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    } const cases[] = {
+        { "the project", project },
+        { "a dropped member holding an unsafe key", with_member("\"links\":[{\"constructor\":1}]") },
+        { "an unsafe key", with_member("\"extra\":{\"constructor\":1}") },
+        { "a dropped member holding too many values", with_member("\"links\":[" + repeated("0", MAX_JSON_ITEMS, ",") + "]") },
+        { "values up to the limit", with_member("\"extra\":[" + repeated("0", numbers_to_limit, ",") + "]") },
+        { "one value past the limit", with_member("\"extra\":[" + repeated("0", numbers_to_limit + 1, ",") + "]") },
+        { "nesting to the limit", with_member("\"extra\":" + std::string(100, '[') + std::string(100, ']')) },
+        { "nesting past the limit", with_member("\"extra\":" + std::string(101, '[') + std::string(101, ']')) },
+        { "floats growing to the size limit", strings_and_floats(MAX_JSON_COMPACT_BYTES, 1000) },
+        { "floats growing past the size limit", strings_and_floats(MAX_JSON_COMPACT_BYTES + 1, 1000) },
+        { "white space past the size limit", project.substr(0, 1) + std::string(MAX_JSON_COMPACT_BYTES, ' ') + project.substr(1) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = parse_json_text(c.text);
+        ASSERT_TRUE(value) << value.error();
+        EXPECT_EQ(load_answer(load_project_json_text(c.text)), load_answer(load_current_project(*value)));
+    }
+    EXPECT_TRUE(load_project_json_text(cases[1].text));
+    EXPECT_EQ(load_project_json_text(cases[5].text).error(), "nesting or item limit exceeded");
+    EXPECT_EQ(load_project_json_text(cases[7].text).error(), "nesting or item limit exceeded");
+    EXPECT_EQ(load_project_json_text(cases[9].text).error(), "16 MiB input limit exceeded");
+}
+
 TEST(BackupHasUnknownKeys, AllowsOnlyTheFourKeys)
 {
     EXPECT_FALSE(backup_has_unknown_keys({}));

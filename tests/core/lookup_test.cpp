@@ -112,7 +112,8 @@ TEST(CommandTargets, RemapAndMarkers)
 
 TEST(CommandTargets, ResolveTargets)
 {
-    auto index = validate_project(sample_project());
+    const Project project = sample_project();
+    auto index = validate_project(project);
     ASSERT_TRUE(index);
     EXPECT_EQ(resolve_command_target(*index, "k1", {}).value().entity_kind, EntityKind::Card);
     EXPECT_EQ(resolve_command_target(*index, "k1", { EntityKind::Note }).error(), "missing or incorrectly typed command target k1");

@@ -146,6 +146,45 @@ TEST(PruneNoteAnchors, TableBlocksParseAsRows)
     EXPECT_EQ(file.notes->size(), 1u);
 }
 
+TEST(PruneNoteAnchors, AMemoChangesNoOutcome)
+{
+    const std::string dagger = "\xE2\x80\xA0";
+    auto anchor = [&](const std::string& id) { return "<sup data-note-id=\"" + id + "\">" + dagger + "</sup>"; };
+    const std::string one = "x" + anchor("n1");
+    const std::string cell = "<tr><td>a" + anchor("n1") + "</td></tr>";
+    auto file_of = [](std::vector<Block> blocks, std::optional<std::vector<Note>> notes) {
+        File f;
+        f.blocks = std::move(blocks);
+        f.notes = std::move(notes);
+        return f;
+    };
+    const Note n1 { "n1", "footnote", "one" };
+    const Note n2 { "n2", "endnote", "two" };
+    const std::vector<File> files = {
+        file_of({ block("b1", "p", one) }, std::vector<Note> { n1 }),
+        file_of({ block("b1", "p", one), block("b2", "p", one) }, std::vector<Note> { n1 }),
+        file_of({ block("b1", "p", one) }, std::vector<Note> {}),
+        file_of({ block("b1", "p", one) }, std::nullopt),
+        file_of({ block("b1", "p", one) }, std::vector<Note> { n2 }),
+        file_of({ block("b1", "p", "<span data-note-id=\"n1\">s</span>") }, std::vector<Note> { n1 }),
+        file_of({ block("t1", "table", cell) }, std::vector<Note> { n1 }),
+        file_of({ block("t1", "p", cell) }, std::vector<Note> { n1 }),
+        file_of({ block("b1", "p", "<sup data-note-id=\"n1\">a" + anchor("n2") + "</sup>") }, std::vector<Note> { n1, n2 }),
+        file_of({ block("b1", "p", anchor("n2") + "<b >" + anchor("n1") + "</b>") }, std::vector<Note> { n1, n2 }),
+    };
+    NoteAnchorMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", file " << i);
+            File plain = files[i];
+            prune_note_anchors(plain, counter());
+            File memoised = files[i];
+            prune_note_anchors(memoised, counter(), &memo);
+            EXPECT_EQ(memoised, plain);
+        }
+    }
+}
+
 TEST(RemapNoteIds, RewritesMatchingQuotesOnly)
 {
     std::unordered_map<std::string, std::string> ids{{"a", "A2"}, {"b", "B2"}};

@@ -1,6 +1,7 @@
 #include "registry.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -43,6 +44,18 @@ bool read_file(const std::string& path, std::string& out, std::string& error)
     if (!in) {
         error = "cannot open " + path;
         return false;
+    }
+    // A regular file is read in one go, as project files run to megabytes.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec) {
+            out.resize(static_cast<std::size_t>(size));
+            if (in.read(out.data(), static_cast<std::streamsize>(size)) && in.peek() == std::char_traits<char>::eof())
+                return true;
+            in.clear();
+            in.seekg(0);
+        }
     }
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
