@@ -63,6 +63,11 @@ bool same_style(const TextStyle& a, const TextStyle& b)
     return a.marks == b.marks && a.link == b.link && !a.note_id && !b.note_id;
 }
 
+bool identical_style(const TextStyle& a, const TextStyle& b)
+{
+    return a.marks == b.marks && a.link == b.link && a.note_id == b.note_id;
+}
+
 TextUnit new_text_unit(std::string text, const TextStyle& style)
 {
     TextUnit unit;
@@ -158,6 +163,29 @@ bool range_has_mark(const TextUnit& unit, std::size_t start, std::size_t end, In
         run_start = run_end;
     }
     return true;
+}
+
+bool range_text_has_mark(const TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark)
+{
+    if (start == end)
+        return range_has_mark(unit, start, end, mark);
+    bool text_overlaps = false;
+    std::size_t run_start = 0;
+    for (auto const& run : unit.runs) {
+        std::size_t run_end = run_start + run.len;
+        if (run_start < end && start < run_end && !run.style.note_id) {
+            text_overlaps = true;
+            if (!(run.style.marks & mark))
+                return false;
+        }
+        run_start = run_end;
+    }
+    return text_overlaps || range_has_mark(unit, start, end, mark);
+}
+
+bool holds_note_marker(const TextUnit& unit)
+{
+    return std::ranges::any_of(unit.runs, [](const TextRun& run) { return run.style.note_id.has_value(); });
 }
 
 void set_mark_in_range(TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark, bool on)

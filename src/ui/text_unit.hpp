@@ -32,20 +32,23 @@ struct TextStyle {
     // A run with a note id is a note marker: its text is U+2020 once per marker.
     std::optional<std::string> note_id;
     InlineMarks marks = 0;
-
-    bool operator==(const TextStyle&) const = default;
 };
 
-// Style equality as runs merge by it: marks and links equal, and neither a note marker (a note
-// marker equals nothing, itself included, so markers never merge).
+// Two rules compare styles, so neither is an operator==. The editing rule: marks and links equal,
+// and neither a note marker (a note marker equals nothing, itself included, so markers never merge).
 bool same_style(const TextStyle& a, const TextStyle& b);
+// The value rule: every field equal, note ids included (a copy of a style is identical to it).
+bool identical_style(const TextStyle& a, const TextStyle& b);
+
+inline constexpr std::string_view NOTE_MARKER = "\xE2\x80\xA0";
 
 struct TextRun {
     TextStyle style;
     // Bytes of the unit's text the run covers.
     std::uint64_t len = 0;
 
-    bool operator==(const TextRun&) const = default;
+    // Value equality: the styles identical, note ids included.
+    bool operator==(const TextRun& other) const { return len == other.len && identical_style(style, other.style); }
 };
 
 // One editable paragraph: text plus runs that cover it from the start. Offsets into a unit are
@@ -67,6 +70,10 @@ void normalize_runs(TextUnit& unit);
 void split_run_at(TextUnit& unit, std::size_t offset);
 TextStyle find_run_at(const std::vector<TextRun>& runs, std::size_t offset);
 bool range_has_mark(const TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark);
+// As range_has_mark, but note markers, which never take a mark, are passed over while other text
+// overlaps the range; a range of markers alone is read as range_has_mark reads it.
+bool range_text_has_mark(const TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark);
+bool holds_note_marker(const TextUnit& unit);
 void set_mark_in_range(TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark, bool on);
 void set_link_in_range(TextUnit& unit, std::size_t start, std::size_t end, const std::optional<InlineLink>& link);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+
 using namespace mirefold::ui;
 
 namespace {
@@ -62,7 +64,7 @@ TEST(TextUnit, FindRunAt)
     EXPECT_TRUE(find_run_at(u.runs, 3).link.has_value());
     EXPECT_FALSE(find_run_at(u.runs, 4).link.has_value());
     EXPECT_FALSE(find_run_at(u.runs, 2).link.has_value());
-    EXPECT_EQ(find_run_at({}, 0), TextStyle {});
+    EXPECT_TRUE(identical_style(find_run_at({}, 0), TextStyle {}));
 
     TextUnit marker = unit("a\xE2\x80\xA0" "b", { { TextStyle {}, 1 }, { note("n1"), 3 }, { TextStyle {}, 1 } });
     EXPECT_FALSE(find_run_at(marker.runs, 4).note_id.has_value());
@@ -133,4 +135,28 @@ TEST(TextUnit, LineEndingsAndOffsets)
     EXPECT_EQ(char_to_byte_offset("a\xC3\xA9" "b", 2), 3u);
     EXPECT_EQ(char_to_byte_offset("a\xC3\xA9" "b", 9), 4u);
     EXPECT_EQ(char_count("a\xF0\x9F\x98\x80"), 2u);
+}
+
+// Styles have two comparisons (runs merge by one, copies match by the other); an operator== would
+// quietly pick one of them.
+static_assert(!std::equality_comparable<TextStyle>);
+
+TEST(TextUnit, StyleComparisons)
+{
+    TextStyle marker = note("n1");
+    EXPECT_FALSE(same_style(marker, marker)) << "a note marker equals nothing, itself included";
+    EXPECT_TRUE(identical_style(marker, marker));
+    EXPECT_FALSE(identical_style(marker, note("n2")));
+    EXPECT_TRUE(same_style(marks(MARK_BOLD), marks(MARK_BOLD)));
+    EXPECT_FALSE(same_style(link("https://a.example"), TextStyle {}));
+}
+
+TEST(TextUnit, RangeTextHasMarkPassesOverNoteMarkers)
+{
+    TextUnit with_marker = unit("ab\xE2\x80\xA0" "cd", { { marks(MARK_BOLD), 2 }, { note("n"), 3 }, { marks(MARK_BOLD), 2 } });
+    EXPECT_TRUE(range_text_has_mark(with_marker, 0, 7, MARK_BOLD));
+    EXPECT_FALSE(range_text_has_mark(with_marker, 2, 5, MARK_BOLD)) << "a range of a marker alone";
+    EXPECT_FALSE(range_text_has_mark(with_marker, 0, 7, MARK_ITALIC));
+    EXPECT_TRUE(holds_note_marker(with_marker));
+    EXPECT_FALSE(holds_note_marker(unit("ab", { { marks(MARK_BOLD), 2 } })));
 }
