@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/html.hpp"
+#include "core/model.hpp"
+#include "editor/document.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::editor {
+
+// The editor form of a stored block: shapes the editor can edit without loss are taken apart into
+// units, anything else is a Kept block. The result remembers the stored block as its source.
+EditorBlock block_to_editor_block(const core::Block& block);
+
+// An unchanged block is its source, exactly; a changed one is built anew and sanitised.
+core::Block editor_block_to_block(const EditorBlock& block);
+
+// The document's blocks in order; a document without blocks gives one new empty paragraph.
+std::vector<core::Block> document_to_blocks(const EditorDocument& document);
+
+// The unit of one list item: its inline content, or the content of its single paragraph; nothing
+// for any other shape (nested lists, several paragraphs).
+std::optional<TextUnit> list_item_unit(const core::HtmlNodes& children);
+
+// The units of a list's items in order, or nothing as soon as one item cannot be converted.
+std::optional<std::vector<TextUnit>> convert_block_list(const std::vector<const core::HtmlElement*>& items);
+
+// Whether a top-level node is one of the block-level elements.
+bool has_block_element(const core::HtmlNodes& nodes);
+
+// The elements of the list when every element is named `name`; blank text and comments are passed
+// over; any other text or element gives nothing.
+std::optional<std::vector<const core::HtmlElement*>> element_children_named(const core::HtmlNodes& nodes, std::string_view name);
+
+// "h" followed by an unsigned byte in decimal (an optional "+", leading zeros allowed) from 1 to 6.
+std::optional<std::uint8_t> heading_level(std::string_view tag);
+
+// The blocks under their ids; a later block with the same id replaces an earlier one.
+std::map<std::string, const EditorBlock*, std::less<>> map_blocks_by_key(const std::vector<EditorBlock>& blocks);
+
+}

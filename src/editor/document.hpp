@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/model.hpp"
+#include "ui/text_unit.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::editor {
+
+using ui::InlineLink;
+using ui::InlineMarks;
+using ui::TextRun;
+using ui::TextStyle;
+using ui::TextUnit;
+
+// Stored as one byte; the values are fixed.
+enum class BlockKind : std::uint8_t {
+    Text = 0,
+    BulletList = 1,
+    NumberedList = 2,
+    Quote = 3,
+    Code = 4,
+    Rule = 5,
+    Table = 6,
+    Kept = 7,
+};
+
+struct TableCell {
+    // How many of the block's units belong to the cell (at least 1).
+    std::uint64_t unit_count = 1;
+    bool header = false;
+
+    bool operator==(const TableCell&) const = default;
+};
+
+// Cells in row order; row r holds cells r * columns .. r * columns + columns - 1. The block's units
+// are the cells' units in the same order.
+struct TableGrid {
+    std::vector<TableCell> cells;
+    std::uint64_t columns = 1;
+
+    bool operator==(const TableGrid&) const = default;
+};
+
+struct EditorBlock {
+    std::string id;
+    std::string tag;
+    BlockKind kind = BlockKind::Text;
+    std::vector<TextUnit> units;
+    // Parallel to `units`: a list item's "value" attribute; absent everywhere else.
+    std::vector<std::optional<std::string>> item_values;
+    std::optional<core::Typography> typography;
+    // Present exactly for kind Table.
+    std::optional<TableGrid> table;
+    // For kind Kept: the plain text of the stored HTML, to draw and measure the block.
+    std::string plain_text;
+    // The stored block this one was built from, while nothing in it has changed; an unchanged
+    // block is written back from it byte for byte.
+    std::optional<core::Block> source;
+
+    bool operator==(const EditorBlock&) const = default;
+};
+
+struct UnitRef {
+    std::size_t block = 0;
+    std::size_t unit = 0;
+
+    bool operator==(const UnitRef&) const = default;
+};
+
+// A position in the document: a unit and a character offset in its text.
+struct UnitPoint {
+    UnitRef unit;
+    std::size_t char_offset = 0;
+
+    bool operator==(const UnitPoint&) const = default;
+};
+
+// The unit's text widget takes the focus on its next frame and selects start to end (characters).
+struct FocusRequest {
+    UnitRef unit;
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    bool operator==(const FocusRequest&) const = default;
+};
+
+// A selection over several units; `start` is not after `end`. Code, Rule and Kept units inside the
+// range take no part in it.
+struct CrossSelection {
+    // The unit whose widget holds the drag; focusing another unit drops the selection.
+    UnitRef owner;
+    UnitPoint start;
+    UnitPoint end;
+
+    bool operator==(const CrossSelection&) const = default;
+};
+
+// The style that text typed next at a collapsed caret in `unit` takes.
+struct PendingStyle {
+    UnitRef unit;
+    TextStyle style;
+};
+
+// The editor's copy of one manuscript file. The view's own caches (page breaks, block heights,
+// laid-out units, spelling target) come with the view.
+struct EditorDocument {
+    std::string file_id;
+    std::vector<EditorBlock> blocks;
+    std::optional<UnitRef> focus;
+    // Character offsets in the focused unit: the caret (the end that moves) and the anchor.
+    std::size_t selection_start = 0;
+    std::size_t selection_end = 0;
+    std::optional<FocusRequest> focus_request;
+    // Frames the current focus request has waited, saturating at 255.
+    std::uint8_t focus_request_frames = 0;
+    std::optional<CrossSelection> cross_selection;
+    std::optional<UnitRef> frame_focus;
+    std::optional<PendingStyle> pending_style;
+    // Monotonic milliseconds of the last change.
+    std::optional<std::int64_t> last_edit;
+    bool dirty = false;
+    std::uint64_t revision = 0;
+    // The library store's project revision the blocks were loaded from.
+    std::uint64_t loaded_revision = 0;
+    std::string pane_id;
+    bool scroll_to_caret = false;
+};
+
+inline constexpr std::string_view TABLE_HAS_GRID = "a table has a grid";
+
+// A Text block with a fresh id, the tag and the one unit.
+EditorBlock new_text_block(std::string tag, TextUnit unit);
+
+// Removes units start .. end - 1 and the item values at the same indexes, as far as they reach.
+void remove_unit_range(EditorBlock& block, std::size_t start, std::size_t end);
+
+// Inserts a unit at `index` with an absent item value at the same place (at the end of a shorter
+// value list).
+void insert_unit(EditorBlock& block, std::size_t index, TextUnit unit);
+
+// The block's grid; a Table block without one is a broken invariant.
+TableGrid& table_grid(EditorBlock& block);
+const TableGrid& table_grid(const EditorBlock& block);
+
+// The cell holding unit `unit`: the first whose running total of unit counts exceeds it, else
+// the last cell.
+std::size_t cell_of_unit(const TableGrid& grid, std::size_t unit);
+// Index of the first unit of cell `cell` (the sum of the unit counts before it).
+std::size_t first_unit_of_cell(const TableGrid& grid, std::size_t cell);
+
+// Rule, Table and Kept blocks take no typed text at the end of a document.
+bool ends_without_text_block(const EditorDocument& document);
+// Appends an empty paragraph when the document is empty or ends with a Rule, Table or Kept block.
+void ensure_trailing_text_block(EditorDocument& document);
+
+// Whether (block, unit) names an existing unit.
+bool unit_exists(const EditorDocument& document, UnitRef ref);
+
+// The caret step of every structural edit: focus, focus request, selection, scroll.
+void place_caret(EditorDocument& document, std::size_t block, std::size_t unit, std::size_t start, std::size_t end);
+// The finishing step of every edit that changes content: dirty, last edit now, revision + 1.
+void record_block_edit(EditorDocument& document);
+
+// The default typography a Text block without its own reports.
+core::Typography default_typography();
+
+}

@@ -1,0 +1,122 @@
+#include "editor/session.hpp"
+
+#include "editor/convert.hpp"
+
+namespace mirefold::editor {
+
+namespace {
+
+bool unchanged_source_equals(const EditorBlock& block, const core::Block& stored)
+{
+    return block.source && *block.source == stored;
+}
+
+std::optional<std::size_t> first_block_with_units(const EditorDocument& document, std::size_t from)
+{
+    for (std::size_t i = from; i < document.blocks.size(); ++i)
+        if (!document.blocks[i].units.empty())
+            return i;
+    return std::nullopt;
+}
+
+void caret_at_block_start(EditorDocument& document, std::size_t block)
+{
+    place_caret(document, block, 0, 0, 0);
+}
+
+}
+
+EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision)
+{
+    EditorDocument document;
+    document.file_id = file.id;
+    document.blocks.reserve(file.blocks.size());
+    for (auto const& block : file.blocks)
+        document.blocks.push_back(block_to_editor_block(block));
+    document.loaded_revision = loaded_revision;
+    return document;
+}
+
+void reload_document_blocks(EditorDocument& document, const core::File& file, std::uint64_t loaded_revision)
+{
+    std::vector<EditorBlock> old = std::move(document.blocks);
+    auto by_id = map_blocks_by_key(old);
+    std::vector<EditorBlock> blocks;
+    blocks.reserve(file.blocks.size());
+    for (auto const& stored : file.blocks) {
+        auto found = by_id.find(stored.id);
+        if (found != by_id.end() && unchanged_source_equals(*found->second, stored))
+            blocks.push_back(*found->second);
+        else
+            blocks.push_back(block_to_editor_block(stored));
+    }
+    document.blocks = std::move(blocks);
+    document.cross_selection.reset();
+    document.loaded_revision = loaded_revision;
+    document.dirty = false;
+    document.last_edit.reset();
+    ++document.revision;
+    if (document.focus) {
+        UnitRef focus = *document.focus;
+        if (focus.block >= document.blocks.size() || focus.unit >= std::max<std::size_t>(document.blocks[focus.block].units.size(), 1))
+            document.focus.reset();
+    }
+}
+
+void place_caret_at_start(EditorDocument& document)
+{
+    ensure_trailing_text_block(document);
+    if (auto block = first_block_with_units(document, 0))
+        caret_at_block_start(document, *block);
+}
+
+bool select_text_in_block(EditorDocument& document, std::string_view block_id, std::string_view text)
+{
+    std::size_t found = 0;
+    while (found < document.blocks.size() && document.blocks[found].id != block_id)
+        ++found;
+    if (found == document.blocks.size())
+        return false;
+    if (!text.empty()) {
+        const auto& units = document.blocks[found].units;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            std::size_t at = units[u].text.find(text);
+            if (at == std::string::npos)
+                continue;
+            std::size_t start = ui::char_count(std::string_view(units[u].text).substr(0, at));
+            place_caret(document, found, u, start, start + ui::char_count(text));
+            return true;
+        }
+    }
+    std::optional<std::size_t> target = first_block_with_units(document, found);
+    for (std::size_t i = found; !target && i-- > 0;)
+        if (!document.blocks[i].units.empty())
+            target = i;
+    if (target)
+        caret_at_block_start(document, *target);
+    return true;
+}
+
+std::optional<core::Typography> caret_block_typography(const EditorDocument& document)
+{
+    if (!document.focus || document.focus->block >= document.blocks.size())
+        return std::nullopt;
+    const EditorBlock& block = document.blocks[document.focus->block];
+    if (block.kind != BlockKind::Text)
+        return std::nullopt;
+    return block.typography ? *block.typography : default_typography();
+}
+
+std::optional<std::string> link_at_caret(const EditorDocument& document)
+{
+    if (!document.focus || !unit_exists(document, *document.focus))
+        return std::nullopt;
+    const TextUnit& unit = document.blocks[document.focus->block].units[document.focus->unit];
+    std::size_t byte_offset = ui::char_to_byte_offset(unit.text, std::min(document.selection_start, document.selection_end));
+    TextStyle style = ui::find_run_at(unit.runs, byte_offset);
+    if (!style.link)
+        return std::nullopt;
+    return style.link->href;
+}
+
+}

@@ -1,0 +1,410 @@
+#include "editor/structure.hpp"
+
+#include "editor/block_format.hpp"
+
+namespace mirefold::editor {
+
+namespace {
+
+bool is_heading_tag(std::string_view tag)
+{
+    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
+}
+
+bool is_list_or_quote(BlockKind kind)
+{
+    return kind == BlockKind::BulletList || kind == BlockKind::NumberedList || kind == BlockKind::Quote;
+}
+
+std::string list_tag(BlockKind kind)
+{
+    if (kind == BlockKind::BulletList)
+        return "ul";
+    if (kind == BlockKind::NumberedList)
+        return "ol";
+    return "blockquote";
+}
+
+std::size_t byte_at(const TextUnit& unit, std::size_t char_offset)
+{
+    return ui::char_to_byte_offset(unit.text, char_offset);
+}
+
+void insert_block(EditorDocument& document, std::size_t index, EditorBlock block)
+{
+    document.blocks.insert(document.blocks.begin() + static_cast<std::ptrdiff_t>(index), std::move(block));
+}
+
+void erase_block(EditorDocument& document, std::size_t index)
+{
+    document.blocks.erase(document.blocks.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+TextUnit take_unit(EditorBlock& block, std::size_t index)
+{
+    TextUnit unit = std::move(block.units[index]);
+    remove_unit_range(block, index, index + 1);
+    return unit;
+}
+
+// Enter on an empty list item or quote paragraph: the block is cut around a new paragraph.
+void leave_list(EditorDocument& document, std::size_t b, std::size_t u)
+{
+    EditorBlock& block = document.blocks[b];
+    BlockKind kind = block.kind;
+    remove_unit_range(block, u, u + 1);
+    std::vector<TextUnit> rest(std::make_move_iterator(block.units.begin() + static_cast<std::ptrdiff_t>(u)),
+        std::make_move_iterator(block.units.end()));
+    std::vector<std::optional<std::string>> rest_values;
+    if (u < block.item_values.size())
+        rest_values.assign(block.item_values.begin() + static_cast<std::ptrdiff_t>(u), block.item_values.end());
+    remove_unit_range(block, u, block.units.size());
+    block.source.reset();
+    std::size_t p = b + 1;
+    if (block.units.empty()) {
+        erase_block(document, b);
+        p = b;
+    }
+    insert_block(document, p, new_text_block("p", TextUnit {}));
+    if (!rest.empty()) {
+        EditorBlock remainder = new_text_block(list_tag(kind), TextUnit {});
+        remainder.kind = kind;
+        rest_values.resize(rest.size());
+        remainder.units = std::move(rest);
+        remainder.item_values = std::move(rest_values);
+        insert_block(document, p + 1, std::move(remainder));
+    }
+    place_caret(document, p, 0, 0, 0);
+    record_block_edit(document);
+}
+
+void split(EditorDocument& document, const Split& edit)
+{
+    std::size_t b = edit.block;
+    std::size_t u = edit.unit;
+    EditorBlock& block = document.blocks[b];
+    BlockKind kind = block.kind;
+    if (kind == BlockKind::Code || kind == BlockKind::Rule || kind == BlockKind::Kept)
+        return;
+    if (is_list_or_quote(kind) && block.units[u].text.empty()) {
+        leave_list(document, b, u);
+        return;
+    }
+    TextUnit tail = ui::split_unit_at(block.units[u], byte_at(block.units[u], edit.char_offset));
+    block.source.reset();
+    if (kind == BlockKind::Text) {
+        bool plain = is_heading_tag(block.tag) && tail.text.empty();
+        EditorBlock next = new_text_block(plain ? "p" : block.tag, std::move(tail));
+        if (!plain)
+            next.typography = block.typography;
+        insert_block(document, b + 1, std::move(next));
+        place_caret(document, b + 1, 0, 0, 0);
+    } else {
+        if (kind == BlockKind::Table)
+            ++table_grid(block).cells[cell_of_unit(table_grid(block), u)].unit_count;
+        insert_unit(block, u + 1, std::move(tail));
+        place_caret(document, b, u + 1, 0, 0);
+    }
+    record_block_edit(document);
+}
+
+// Joins unit u into unit u - 1 of the same block.
+void join_previous_unit(EditorDocument& document, std::size_t b, std::size_t u)
+{
+    EditorBlock& block = document.blocks[b];
+    std::size_t n = ui::char_count(block.units[u - 1].text);
+    TextUnit moved = take_unit(block, u);
+    ui::append_unit(block.units[u - 1], moved);
+    block.source.reset();
+    place_caret(document, b, u - 1, n, n);
+    record_block_edit(document);
+}
+
+// A code block is written as its text alone, so a note marker joined into one would leave its
+// note without an anchor.
+bool refused_into_code(const EditorBlock& target, const TextUnit& joined)
+{
+    return target.kind == BlockKind::Code && ui::holds_note_marker(joined);
+}
+
+void join_into_previous_block(EditorDocument& document, std::size_t b)
+{
+    EditorBlock& previous = document.blocks[b - 1];
+    if (previous.units.empty())
+        return;
+    EditorBlock& block = document.blocks[b];
+    if (!block.units.empty() && refused_into_code(previous, block.units.front()))
+        return;
+    std::size_t last = previous.units.size() - 1;
+    std::size_t n = ui::char_count(previous.units[last].text);
+    std::optional<TextUnit> first;
+    if (!block.units.empty())
+        first = std::move(block.units.front());
+    erase_block(document, b);
+    EditorBlock& target = document.blocks[b - 1];
+    if (first) {
+        TextUnit& unit = target.units[last];
+        if (target.kind == BlockKind::Code)
+            ui::replace_unit_text(unit, unit.text + first->text, std::nullopt);
+        else
+            ui::append_unit(unit, *first);
+    }
+    target.source.reset();
+    place_caret(document, b - 1, last, n, n);
+    record_block_edit(document);
+}
+
+void join_backward(EditorDocument& document, const JoinBackward& edit)
+{
+    std::size_t b = edit.block;
+    std::size_t u = edit.unit;
+    EditorBlock& block = document.blocks[b];
+    if (block.kind == BlockKind::Table) {
+        TableGrid& grid = table_grid(block);
+        std::size_t cell = cell_of_unit(grid, u);
+        if (u == first_unit_of_cell(grid, cell))
+            return;
+        --grid.cells[cell].unit_count;
+        join_previous_unit(document, b, u);
+        return;
+    }
+    if (u > 0) {
+        join_previous_unit(document, b, u);
+        return;
+    }
+    if (is_list_or_quote(block.kind)) {
+        document.focus = UnitRef { b, 0 };
+        document.selection_start = document.selection_end = 0;
+        (void)set_block_kind(document, BlockFormat::Paragraph);
+        return;
+    }
+    if (b == 0)
+        return;
+    BlockKind previous = document.blocks[b - 1].kind;
+    if (previous == BlockKind::Table || previous == BlockKind::Kept)
+        return;
+    if (previous == BlockKind::Rule) {
+        erase_block(document, b - 1);
+        place_caret(document, b - 1, 0, 0, 0);
+        record_block_edit(document);
+        return;
+    }
+    join_into_previous_block(document, b);
+}
+
+// Joins unit u + 1 of the same block into unit u.
+void join_next_unit(EditorDocument& document, std::size_t b, std::size_t u)
+{
+    EditorBlock& block = document.blocks[b];
+    std::size_t n = ui::char_count(block.units[u].text);
+    TextUnit moved = take_unit(block, u + 1);
+    ui::append_unit(block.units[u], moved);
+    block.source.reset();
+    place_caret(document, b, u, n, n);
+    record_block_edit(document);
+}
+
+void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
+{
+    if (b + 1 >= document.blocks.size())
+        return;
+    EditorBlock& next = document.blocks[b + 1];
+    std::size_t n = ui::char_count(document.blocks[b].units[u].text);
+    if (next.kind == BlockKind::Table || next.kind == BlockKind::Kept)
+        return;
+    if (next.kind == BlockKind::Rule) {
+        erase_block(document, b + 1);
+        place_caret(document, b, u, n, n);
+        record_block_edit(document);
+        return;
+    }
+    if (next.units.empty() || refused_into_code(document.blocks[b], next.units.front()))
+        return;
+    TextUnit moved = take_unit(next, 0);
+    next.source.reset();
+    if (next.units.empty())
+        erase_block(document, b + 1);
+    EditorBlock& block = document.blocks[b];
+    ui::append_unit(block.units[u], moved);
+    block.source.reset();
+    place_caret(document, b, u, n, n);
+    record_block_edit(document);
+}
+
+void join_forward(EditorDocument& document, const JoinForward& edit)
+{
+    std::size_t b = edit.block;
+    std::size_t u = edit.unit;
+    EditorBlock& block = document.blocks[b];
+    if (block.kind == BlockKind::Table) {
+        TableGrid& grid = table_grid(block);
+        std::size_t cell = cell_of_unit(grid, u);
+        if (u + 1 >= first_unit_of_cell(grid, cell) + grid.cells[cell].unit_count)
+            return;
+        --grid.cells[cell].unit_count;
+        join_next_unit(document, b, u);
+        return;
+    }
+    if (u + 1 < block.units.size())
+        join_next_unit(document, b, u);
+    else
+        join_next_block(document, b, u);
+}
+
+void step_cell(EditorDocument& document, const StepCell& edit)
+{
+    const EditorBlock& block = document.blocks[edit.block];
+    if (!block.table)
+        return;
+    const TableGrid& grid = *block.table;
+    std::size_t cell = cell_of_unit(grid, edit.unit);
+    if ((!edit.forward && cell == 0) || (edit.forward && cell + 1 >= grid.cells.size()))
+        return;
+    std::size_t target = edit.forward ? cell + 1 : cell - 1;
+    std::size_t first = first_unit_of_cell(grid, target);
+    if (first >= block.units.size())
+        return;
+    place_caret(document, edit.block, first, 0, ui::char_count(block.units[first].text));
+}
+
+TextStyle paste_style(const EditorDocument& document, std::size_t b, std::size_t u, const TextUnit& unit, std::size_t start)
+{
+    if (document.pending_style && document.pending_style->unit == UnitRef { b, u })
+        return document.pending_style->style;
+    return ui::find_run_at(unit.runs, byte_at(unit, start));
+}
+
+// Cuts the unit at the character range: the text between goes, the tail comes back.
+TextUnit cut_range(TextUnit& unit, std::size_t start, std::size_t end)
+{
+    TextUnit tail = ui::split_unit_at(unit, byte_at(unit, end));
+    ui::split_unit_at(unit, byte_at(unit, start));
+    return tail;
+}
+
+void paste_lines(EditorDocument& document, const PasteLines& edit)
+{
+    std::size_t b = edit.block;
+    std::size_t u = edit.unit;
+    EditorBlock& block = document.blocks[b];
+    BlockKind kind = block.kind;
+    if (edit.lines.size() < 2 || kind == BlockKind::Code || kind == BlockKind::Rule || kind == BlockKind::Kept)
+        return;
+    std::size_t start = std::min(edit.range_start, edit.range_end);
+    std::size_t end = std::max(edit.range_start, edit.range_end);
+    TextUnit& unit = block.units[u];
+    TextStyle style = paste_style(document, b, u, unit, start);
+    TextUnit tail = cut_range(unit, start, end);
+    ui::append_unit(unit, ui::new_text_unit(edit.lines.front(), style));
+    std::vector<TextUnit> added;
+    for (std::size_t i = 1; i < edit.lines.size(); ++i)
+        added.push_back(ui::new_text_unit(edit.lines[i], style));
+    ui::append_unit(added.back(), tail);
+    std::size_t m = added.size();
+    std::size_t c = ui::char_count(edit.lines.back());
+    block.source.reset();
+    if (kind == BlockKind::Text) {
+        for (std::size_t i = 0; i < m; ++i)
+            insert_block(document, b + 1 + i, new_text_block("p", std::move(added[i])));
+        place_caret(document, b + m, 0, c, c);
+    } else {
+        if (kind == BlockKind::Table)
+            table_grid(block).cells[cell_of_unit(table_grid(block), u)].unit_count += m;
+        for (std::size_t i = 0; i < m; ++i)
+            insert_unit(block, u + 1 + i, std::move(added[i]));
+        place_caret(document, b, u + m, c, c);
+    }
+    document.pending_style.reset();
+    record_block_edit(document);
+}
+
+void replace_range(EditorDocument& document, const ReplaceRange& edit)
+{
+    EditorBlock& block = document.blocks[edit.block];
+    if (block.kind == BlockKind::Rule || block.kind == BlockKind::Kept)
+        return;
+    std::size_t start = std::min(edit.range_start, edit.range_end);
+    std::size_t end = std::max(edit.range_start, edit.range_end);
+    TextUnit& unit = block.units[edit.unit];
+    // The style of the range's first character, even when the character before it is plain.
+    TextStyle style = ui::find_run_at(unit.runs, byte_at(unit, start + 1));
+    TextUnit tail = cut_range(unit, start, end);
+    ui::append_unit(unit, ui::new_text_unit(edit.text, style));
+    ui::append_unit(unit, tail);
+    block.source.reset();
+    document.pending_style.reset();
+    std::size_t caret = start + ui::char_count(edit.text);
+    place_caret(document, edit.block, edit.unit, caret, caret);
+    record_block_edit(document);
+}
+
+UnitRef target_of(const StructureEdit& edit)
+{
+    return std::visit([](auto const& e) { return UnitRef { e.block, e.unit }; }, edit);
+}
+
+bool breaks_text_flow(BlockKind kind)
+{
+    return kind == BlockKind::Rule || kind == BlockKind::Table || kind == BlockKind::Kept;
+}
+
+EditorBlock rule_block()
+{
+    EditorBlock rule = new_text_block("hr", TextUnit {});
+    rule.kind = BlockKind::Rule;
+    rule.units.clear();
+    rule.item_values.clear();
+    return rule;
+}
+
+}
+
+void restructure_blocks(EditorDocument& document, const StructureEdit& edit)
+{
+    document.cross_selection.reset();
+    if (!unit_exists(document, target_of(edit)))
+        return;
+    std::visit(
+        [&](auto const& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, Split>)
+                split(document, e);
+            else if constexpr (std::is_same_v<E, JoinBackward>)
+                join_backward(document, e);
+            else if constexpr (std::is_same_v<E, JoinForward>)
+                join_forward(document, e);
+            else if constexpr (std::is_same_v<E, MoveCaret>)
+                place_caret(document, e.block, e.unit, e.char_offset, e.char_offset);
+            else if constexpr (std::is_same_v<E, StepCell>)
+                step_cell(document, e);
+            else if constexpr (std::is_same_v<E, PasteLines>)
+                paste_lines(document, e);
+            else
+                replace_range(document, e);
+        },
+        edit);
+}
+
+void insert_scene_divider(EditorDocument& document)
+{
+    document.cross_selection.reset();
+    if (!document.focus || document.focus->block >= document.blocks.size())
+        return;
+    std::size_t b = document.focus->block;
+    std::size_t u = document.focus->unit;
+    const EditorBlock& block = document.blocks[b];
+    std::size_t c = u < block.units.size() ? ui::char_count(block.units[u].text) : 0;
+    std::size_t o = std::max(document.selection_start, document.selection_end);
+    std::size_t at = b + 1;
+    if (block.kind == BlockKind::Text && o > 0 && o < c)
+        restructure_blocks(document, Split { o, b, u });
+    else if (block.kind == BlockKind::Text && o == 0 && c > 0)
+        at = b;
+    insert_block(document, at, rule_block());
+    if (at + 1 == document.blocks.size() || breaks_text_flow(document.blocks[at + 1].kind))
+        insert_block(document, at + 1, new_text_block("p", TextUnit {}));
+    place_caret(document, at + 1, 0, 0, 0);
+    record_block_edit(document);
+}
+
+}

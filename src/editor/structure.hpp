@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/document.hpp"
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mirefold::editor {
+
+// Offsets below are character offsets into the unit's text; a range may come in either order.
+
+// Enter: a new paragraph, list item, quote paragraph or cell paragraph at the offset.
+struct Split {
+    std::size_t char_offset = 0;
+    std::size_t block = 0;
+    std::size_t unit = 0;
+};
+
+// Backspace at the start of a unit.
+struct JoinBackward {
+    std::size_t block = 0;
+    std::size_t unit = 0;
+};
+
+// Delete at the end of a unit.
+struct JoinForward {
+    std::size_t block = 0;
+    std::size_t unit = 0;
+};
+
+struct MoveCaret {
+    std::size_t char_offset = 0;
+    std::size_t block = 0;
+    std::size_t unit = 0;
+};
+
+// Tab or Shift+Tab in a table cell.
+struct StepCell {
+    bool forward = true;
+    std::size_t block = 0;
+    std::size_t unit = 0;
+};
+
+// A paste of two or more paragraphs over the range.
+struct PasteLines {
+    std::size_t block = 0;
+    std::size_t unit = 0;
+    std::size_t range_start = 0;
+    std::size_t range_end = 0;
+    std::vector<std::string> lines;
+};
+
+// A spelling suggestion over the misspelt word.
+struct ReplaceRange {
+    std::size_t block = 0;
+    std::size_t unit = 0;
+    std::size_t range_start = 0;
+    std::size_t range_end = 0;
+    std::string text;
+};
+
+using StructureEdit = std::variant<Split, JoinBackward, JoinForward, MoveCaret, StepCell, PasteLines, ReplaceRange>;
+
+// Applies one request; the cross selection is dropped whatever the request. A request that does
+// not apply changes nothing else.
+void restructure_blocks(EditorDocument& document, const StructureEdit& edit);
+
+// A scene divider (a Rule block) at the caret, with an empty paragraph after it where no block
+// that takes text would follow.
+void insert_scene_divider(EditorDocument& document);
+
+}

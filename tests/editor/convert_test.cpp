@@ -1,0 +1,171 @@
+#include "editor/convert.hpp"
+
+#include "core/html.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirefold;
+using namespace mirefold::editor;
+
+namespace {
+
+core::Block stored(std::string tag, std::string html)
+{
+    return core::Block { "b1", std::move(tag), std::move(html), std::nullopt };
+}
+
+}
+
+// Which stored shapes the editor takes apart, and into how many units.
+TEST(BlockConversion, KindsByShape)
+{
+    struct Case {
+        const char* tag;
+        const char* html;
+        BlockKind kind;
+        std::size_t units;
+    };
+    const Case cases[] = {
+        { "p", "<p>a <b>b</b></p>", BlockKind::Kept, 0 },
+        { "p", "a <b>b</b>", BlockKind::Text, 1 },
+        { "h3", "", BlockKind::Text, 1 },
+        { "H1", "a", BlockKind::Kept, 0 },
+        { "ul", "<li><p>a</p></li>\n<li>b</li>", BlockKind::BulletList, 2 },
+        { "ul", "<li><p>a</p><p>b</p></li>", BlockKind::Kept, 0 },
+        { "ul", "<li>a<ul><li>b</li></ul></li>", BlockKind::Kept, 0 },
+        { "ol", "", BlockKind::Kept, 0 },
+        { "ol", "<li value=\"4\">a</li>", BlockKind::NumberedList, 1 },
+        { "blockquote", "  ", BlockKind::Kept, 0 },
+        { "blockquote", "<p>a</p>\n\n<p>b</p>", BlockKind::Quote, 2 },
+        { "blockquote", "<p>a</p>text", BlockKind::Kept, 0 },
+        { "pre", "x &lt; y", BlockKind::Code, 1 },
+        { "pre", "<code>x</code>", BlockKind::Code, 1 },
+        { "pre", "<code><b>x</b></code>", BlockKind::Kept, 0 },
+        { "pre", "x<!-- c -->", BlockKind::Kept, 0 },
+        { "hr", "anything", BlockKind::Rule, 0 },
+        { "table", "<tbody><tr><td>a</td></tr></tbody><tfoot><tr><td>b</td></tr></tfoot>", BlockKind::Kept, 0 },
+        { "table", "<tr><td colspan=\"2\">a</td></tr>", BlockKind::Kept, 0 },
+        { "table", "<tr><td colspan=\"1\" rowspan=\"1\">a</td></tr>", BlockKind::Table, 1 },
+        { "table", "<tr class=\"x\"><td>a</td></tr>", BlockKind::Kept, 0 },
+        { "table", "<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td><td>e</td></tr>", BlockKind::Kept, 0 },
+        { "table", "<thead><tr><th>h</th></tr></thead><tbody><tr><td><p>a</p><p>b</p></td></tr></tbody>", BlockKind::Table, 3 },
+        { "table", "<tr><td></td></tr>", BlockKind::Table, 1 },
+        { "table", "", BlockKind::Kept, 0 },
+        { "div", "a", BlockKind::Kept, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.html);
+        EditorBlock block = block_to_editor_block(stored(c.tag, c.html));
+        EXPECT_EQ(block.kind, c.kind);
+        EXPECT_EQ(block.units.size(), c.units);
+        EXPECT_EQ(block.item_values.size(), c.units);
+        EXPECT_EQ(block.table.has_value(), c.kind == BlockKind::Table);
+        ASSERT_TRUE(block.source.has_value());
+        EXPECT_EQ(editor_block_to_block(block), stored(c.tag, c.html)) << "an unchanged block is its stored block";
+    }
+}
+
+TEST(BlockConversion, KeptBlockKeepsItsPlainText)
+{
+    EditorBlock kept = block_to_editor_block(stored("div", "<p>one</p><p>two &amp; three</p>"));
+    EXPECT_EQ(kept.plain_text, "one\ntwo & three");
+}
+
+// Changed blocks are built from their content and sanitised.
+TEST(BlockConversion, ChangedBlocksAreWrittenAnew)
+{
+    struct Case {
+        const char* name;
+        core::Block block;
+        const char* tag;
+        const char* html;
+        bool typography;
+    };
+    core::Typography t { "center", 1.5, 0, 12, 0 };
+    const Case cases[] = {
+        { "heading keeps tag and typography", { "b1", "h2", "<em>T</em>", t }, "h2", "<em>T</em>", true },
+        { "quote loses typography", { "b1", "blockquote", "<p>a</p><p>b</p>", t }, "blockquote", "<p>a</p><p>b</p>", false },
+        { "list values stay on their items", { "b1", "ol", "<li value=\"3\">a</li><li>b</li>", std::nullopt }, "ol",
+            "<li value=\"3\"><p>a</p></li><li><p>b</p></li>", false },
+        { "code writes its text only", { "b1", "pre", "<code>a &lt; b</code>", std::nullopt }, "pre", "<code>a &lt; b</code>", false },
+        { "thead and tbody become one tbody", { "b1", "table", "<thead><tr><th>h</th></tr></thead><tbody><tr><td></td></tr></tbody>", std::nullopt },
+            "table", "<tbody><tr><th><p>h</p></th></tr><tr><td><p></p></td></tr></tbody>", false },
+        { "an empty paragraph is empty HTML", { "b1", "p", "", t }, "p", "", true },
+        { "a rule is empty", { "b1", "hr", "x", std::nullopt }, "hr", "", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorBlock block = block_to_editor_block(c.block);
+        block.source.reset();
+        core::Block written = editor_block_to_block(block);
+        EXPECT_EQ(written.id, "b1");
+        EXPECT_EQ(written.tag, c.tag);
+        EXPECT_EQ(written.html, c.html);
+        EXPECT_EQ(written.typography.has_value(), c.typography);
+    }
+}
+
+// An item value is written as an attribute value; one holding a quote must not end the attribute
+// and smuggle in another value.
+TEST(BlockConversion, ItemValueIsEscapedWhereItIsWritten)
+{
+    EditorBlock list = block_to_editor_block(stored("ol", "<li>a</li>"));
+    list.source.reset();
+    list.item_values[0] = "5\" value=\"7";
+    core::Block written = editor_block_to_block(list);
+    EXPECT_EQ(written.html, "<li><p>a</p></li>") << "the whole text is not a list number, so the sanitiser drops it";
+}
+
+TEST(BlockConversion, EmptyDocumentSavesOneEmptyParagraph)
+{
+    EditorDocument document;
+    auto blocks = document_to_blocks(document);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].tag, "p");
+    EXPECT_EQ(blocks[0].html, "");
+    EXPECT_EQ(blocks[0].id.size(), 36u);
+    EXPECT_FALSE(blocks[0].typography);
+}
+
+TEST(BlockConversion, HeadingLevel)
+{
+    struct Case {
+        const char* tag;
+        std::optional<std::uint8_t> level;
+    };
+    const Case cases[] = { { "h1", 1 }, { "h06", 6 }, { "h+2", 2 }, { "h", std::nullopt }, { "h0", std::nullopt }, { "h7", std::nullopt },
+        { "h-1", std::nullopt }, { "h+", std::nullopt }, { "h256", std::nullopt }, { "h++2", std::nullopt }, { "p", std::nullopt } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(heading_level(c.tag), c.level);
+    }
+}
+
+TEST(BlockConversion, ElementChildrenNamed)
+{
+    auto nodes = core::parse_html_fragment("<li>a</li> <!-- x --><li>b</li>");
+    auto items = element_children_named(nodes, "li");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->size(), 2u);
+    EXPECT_FALSE(element_children_named(core::parse_html_fragment("<li>a</li>b"), "li"));
+    EXPECT_FALSE(element_children_named(core::parse_html_fragment("<li>a</li><p>b</p>"), "li"));
+    EXPECT_TRUE(element_children_named({}, "li")->empty());
+}
+
+TEST(BlockConversion, ListConvertsAllItemsOrNone)
+{
+    auto nodes = core::parse_html_fragment("<li>a</li><li><p>b</p><p>c</p></li><li>d</li>");
+    auto items = element_children_named(nodes, "li");
+    ASSERT_TRUE(items);
+    EXPECT_FALSE(convert_block_list(*items)) << "not a list of the two good items";
+}
+
+TEST(BlockConversion, MapBlocksByKeyKeepsTheLaterOfTwoEqualIds)
+{
+    std::vector<EditorBlock> blocks(2);
+    blocks[0].id = blocks[1].id = "b1";
+    blocks[1].tag = "second";
+    auto map = map_blocks_by_key(blocks);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at("b1")->tag, "second");
+}
