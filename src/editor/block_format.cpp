@@ -17,9 +17,8 @@ std::optional<Format> current_format(const EditorBlock& block)
 {
     switch (block.kind) {
     case BlockKind::Text: {
-        const std::string& tag = block.tag;
-        if (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
-            return Format { BlockFormat::Heading, static_cast<std::uint8_t>(tag[1] - '0') };
+        if (is_heading_tag(block.tag))
+            return Format { BlockFormat::Heading, static_cast<std::uint8_t>(block.tag[1] - '0') };
         return Format { BlockFormat::Paragraph, 0 };
     }
     case BlockKind::BulletList:
@@ -67,11 +66,6 @@ void apply_format(EditorBlock& block, Format format)
         block.kind = BlockKind::Code;
         break;
     }
-}
-
-bool is_list_or_quote(BlockKind kind)
-{
-    return kind == BlockKind::BulletList || kind == BlockKind::NumberedList || kind == BlockKind::Quote;
 }
 
 // The units from..to of a block with their item values (absent where the value list is short).

@@ -211,7 +211,7 @@ bool convert_by_tag(EditorBlock& block, const core::Block& stored)
         block.kind = BlockKind::Rule;
         return true;
     }
-    bool text = tag == "p" || (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6');
+    bool text = tag == "p" || is_heading_tag(tag);
     if (!text && tag != "ul" && tag != "ol" && tag != "blockquote" && tag != "pre" && tag != "table")
         return false;
     core::HtmlNodes nodes = core::parse_html_fragment(stored.html);

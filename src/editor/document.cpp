@@ -83,12 +83,19 @@ std::size_t first_unit_of_cell(const TableGrid& grid, std::size_t cell)
     return first;
 }
 
+bool is_list_or_quote(BlockKind kind)
+{
+    return kind == BlockKind::BulletList || kind == BlockKind::NumberedList || kind == BlockKind::Quote;
+}
+
+bool breaks_text_flow(BlockKind kind)
+{
+    return kind == BlockKind::Rule || kind == BlockKind::Table || kind == BlockKind::Kept;
+}
+
 bool ends_without_text_block(const EditorDocument& document)
 {
-    if (document.blocks.empty())
-        return true;
-    BlockKind last = document.blocks.back().kind;
-    return last == BlockKind::Rule || last == BlockKind::Table || last == BlockKind::Kept;
+    return document.blocks.empty() || breaks_text_flow(document.blocks.back().kind);
 }
 
 void ensure_trailing_text_block(EditorDocument& document)
@@ -117,6 +124,11 @@ void record_block_edit(EditorDocument& document)
     document.dirty = true;
     document.last_edit = platform::monotonic_millis();
     ++document.revision;
+}
+
+bool is_heading_tag(std::string_view tag)
+{
+    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
 }
 
 core::Typography default_typography()

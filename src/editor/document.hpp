@@ -154,7 +154,11 @@ std::size_t cell_of_unit(const TableGrid& grid, std::size_t unit);
 // Index of the first unit of cell `cell` (the sum of the unit counts before it).
 std::size_t first_unit_of_cell(const TableGrid& grid, std::size_t cell);
 
-// Rule, Table and Kept blocks take no typed text at the end of a document.
+bool is_list_or_quote(BlockKind kind);
+// Rule, Table and Kept blocks: no text can be typed into them, so one must not end the document.
+bool breaks_text_flow(BlockKind kind);
+
+// Whether the document is empty or ends with a block that breaks the text flow.
 bool ends_without_text_block(const EditorDocument& document);
 // Appends an empty paragraph when the document is empty or ends with a Rule, Table or Kept block.
 void ensure_trailing_text_block(EditorDocument& document);
@@ -166,6 +170,9 @@ bool unit_exists(const EditorDocument& document, UnitRef ref);
 void place_caret(EditorDocument& document, std::size_t block, std::size_t unit, std::size_t start, std::size_t end);
 // The finishing step of every edit that changes content: dirty, last edit now, revision + 1.
 void record_block_edit(EditorDocument& document);
+
+// "h1" to "h6", byte for byte.
+bool is_heading_tag(std::string_view tag);
 
 // The default typography a Text block without its own reports.
 core::Typography default_typography();

@@ -6,16 +6,6 @@ namespace mirefold::editor {
 
 namespace {
 
-bool is_heading_tag(std::string_view tag)
-{
-    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
-}
-
-bool is_list_or_quote(BlockKind kind)
-{
-    return kind == BlockKind::BulletList || kind == BlockKind::NumberedList || kind == BlockKind::Quote;
-}
-
 std::string list_tag(BlockKind kind)
 {
     if (kind == BlockKind::BulletList)
@@ -341,11 +331,6 @@ void replace_range(EditorDocument& document, const ReplaceRange& edit)
 UnitRef target_of(const StructureEdit& edit)
 {
     return std::visit([](auto const& e) { return UnitRef { e.block, e.unit }; }, edit);
-}
-
-bool breaks_text_flow(BlockKind kind)
-{
-    return kind == BlockKind::Rule || kind == BlockKind::Table || kind == BlockKind::Kept;
 }
 
 EditorBlock rule_block()

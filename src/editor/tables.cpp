@@ -75,11 +75,6 @@ void finish_table_change(EditorDocument& document, std::size_t b, Rows rows, std
     record_block_edit(document);
 }
 
-bool breaks_text_flow(BlockKind kind)
-{
-    return kind == BlockKind::Rule || kind == BlockKind::Table || kind == BlockKind::Kept;
-}
-
 EditorBlock new_table_block()
 {
     EditorBlock table;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mirefold::editor::testing {
@@ -80,8 +81,11 @@ inline std::string number_text(const core::Json& value)
 // Runs `mirefold-dev edit` on the project with the script and reads its answer.
 inline EditResult run_edit(const core::Project& project, const std::string& script, bool with_script = true)
 {
-    std::string project_path = temp_path("edit-project.json");
-    std::string script_path = temp_path("edit-script.txt");
+    // Suites run in parallel processes, so every run has files of its own.
+    static int runs = 0;
+    std::string stem = "edit-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+    std::string project_path = temp_path(stem + "-project.json");
+    std::string script_path = temp_path(stem + "-script.txt");
     write_text(project_path, core::to_compact_json(core::project_to_json(project)));
     write_text(script_path, script);
     std::string command = "'" + std::string(MIREFOLD_DEV_BIN) + "' edit '" + project_path + "' doc";
@@ -97,6 +101,8 @@ inline EditResult run_edit(const core::Project& project, const std::string& scri
         result.out.append(buffer, n);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove(project_path);
+    std::filesystem::remove(script_path);
     if (result.status != 0)
         return result;
     core::Json json = core::Json::parse(result.out);
