@@ -14,6 +14,45 @@
 
 namespace mirefold::continuity {
 
+// What a scored colour pair record keeps of the checker's answer.
+struct DetailScores {
+    bool scored = false;
+    double conflict = 0.0;
+    double second = 0.0;
+    double threshold = 0.0;
+    friend bool operator==(const DetailScores&, const DetailScores&) = default;
+};
+
+struct DetailCounts {
+    std::size_t answered = 0;
+    std::size_t kept = 0;
+};
+
+using PairAnswer = std::array<double, 3>;
+
+// Every record holding a pending pair (`pair`) takes the next answer in order (zeros once they run
+// out) and counts as answered, and as kept when its conflict probability reaches the threshold; a
+// record without a pair is marked as not scored.
+template<class Record>
+DetailCounts attach_detail_scores(std::vector<Record>& records, const std::vector<PairAnswer>& answers, double threshold)
+{
+    DetailCounts counts;
+    std::size_t next = 0;
+    for (auto& record : records) {
+        if (!record.pair) {
+            record.scores = DetailScores{};
+            continue;
+        }
+        const PairAnswer answer = next < answers.size() ? answers[next] : PairAnswer{};
+        ++next;
+        ++counts.answered;
+        if (answer[0] >= threshold)
+            ++counts.kept;
+        record.scores = DetailScores{true, answer[0], answer[1], threshold};
+    }
+    return counts;
+}
+
 // An item of `insert_first_texts`: its texts and whether it is left out.
 struct TextItem {
     std::vector<std::string> texts;

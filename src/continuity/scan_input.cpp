@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <utility>
+#include <variant>
 
 #include "checkers/reader.hpp"
 #include "core/utf8.hpp"
@@ -78,28 +79,26 @@ void add_file(ScanInputBuilder& builder, const core::File& file, const std::vect
 }
 
 // Depth first in binder order with an explicit stack, so no nesting depth can exhaust the call stack.
+// A folder's title joins the path of everything below it, the root's included.
 void add_manuscript(ScanInputBuilder& builder, const core::Folder& root)
 {
     struct Item {
-        const core::ManuscriptNode* node;
-        const core::Folder* folder;
+        std::variant<const core::Folder*, const core::File*> node;
         std::vector<std::string> path;
     };
     std::vector<Item> stack;
-    stack.push_back({nullptr, &root, {}});
+    stack.push_back({&root, {}});
     while (!stack.empty()) {
         Item item = std::move(stack.back());
         stack.pop_back();
-        const core::Folder* folder = item.folder;
-        if (!folder && item.node)
-            folder = std::get_if<core::Folder>(item.node);
-        if (!folder) {
-            add_file(builder, std::get<core::File>(*item.node), item.path);
+        if (const auto* file = std::get_if<const core::File*>(&item.node)) {
+            add_file(builder, **file, item.path);
             continue;
         }
-        item.path.push_back(folder->title);
-        for (auto it = folder->children.rbegin(); it != folder->children.rend(); ++it)
-            stack.push_back({&*it, nullptr, item.path});
+        const core::Folder& folder = *std::get<const core::Folder*>(item.node);
+        item.path.push_back(folder.title);
+        for (auto it = folder.children.rbegin(); it != folder.children.rend(); ++it)
+            std::visit([&](const auto& child) { stack.push_back({&child, item.path}); }, *it);
     }
 }
 

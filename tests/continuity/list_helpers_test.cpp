@@ -7,6 +7,22 @@ using mirefold::pattern::Span;
 
 namespace {
 
+TEST(ListHelpers, AttachDetailScores)
+{
+    struct Record {
+        std::optional<int> pair;
+        DetailScores scores;
+    };
+    std::vector<Record> records = {{1, {}}, {std::nullopt, {true, 1, 1, 1}}, {2, {}}, {3, {}}};
+    const auto counts = attach_detail_scores(records, {{0.5, 0.25, 0.25}, {0.49, 0.5, 0.01}}, 0.5);
+    EXPECT_EQ(records[0].scores, (DetailScores{true, 0.5, 0.25, 0.5})) << "exactly the threshold is kept";
+    EXPECT_EQ(records[1].scores, DetailScores{});
+    EXPECT_EQ(records[2].scores, (DetailScores{true, 0.49, 0.5, 0.5}));
+    EXPECT_EQ(records[3].scores, (DetailScores{true, 0.0, 0.0, 0.5})) << "no answer left: zeros";
+    EXPECT_EQ(counts.answered, 3u);
+    EXPECT_EQ(counts.kept, 1u);
+}
+
 TEST(ListHelpers, NextSpanAfter)
 {
     const std::vector<Span> spans = {{0, 4}, {10, 12}, {11, 15}};
