@@ -1,5 +1,6 @@
 // The fact pattern table over a ~150k-word manuscript, beside one pass of a single simple pattern, and
-// the cost of the scan's largest name alternations.
+// the cost of the scan's largest name alternations; the scan input of a generated 200k-word project
+// beside that project's plain-text export.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,9 +11,15 @@
 #include <vector>
 
 #include "continuity/fact_patterns.hpp"
+#include "continuity/scan_input.hpp"
+#include "continuity/scan_preparation.hpp"
+#include "export/scope.hpp"
+#include "export/text.hpp"
+#include "gen_project.hpp"
 #include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 
@@ -181,6 +188,64 @@ void BM_NameTemplateOverManuscript(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * manuscript_bytes()));
 }
 BENCHMARK(BM_NameTemplateOverManuscript)->Args({300, 10})->Args({4000, 10})->Args({4000, 120})->Unit(benchmark::kMillisecond);
+
+const mirefold::core::Project& generated_project()
+{
+    static const mirefold::core::Project project = *mirefold::gen::gen_project(200'000, 1);
+    return project;
+}
+
+// The reference: the whole manuscript as an export document, written as plain text.
+void BM_PlainTextExport200k(benchmark::State& state)
+{
+    const auto& project = generated_project();
+    for (auto _ : state) {
+        auto document = mirefold::exporter::build_export_document(project, project.tree.id, false);
+        benchmark::DoNotOptimize(mirefold::exporter::export_plain_text(*document));
+    }
+}
+BENCHMARK(BM_PlainTextExport200k)->Unit(benchmark::kMillisecond);
+
+// The sources alone: copying the project's texts under the limits.
+void BM_ScanSources200k(benchmark::State& state)
+{
+    const auto& project = generated_project();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(build_card_scan_input(project));
+}
+BENCHMARK(BM_ScanSources200k)->Unit(benchmark::kMillisecond);
+
+// The whole scan input as a first scan builds it: sources, passages with plain text, digests and
+// classified sentences, and the entity registry.
+void BM_ScanInput200k(benchmark::State& state)
+{
+    const auto& project = generated_project();
+    std::size_t sentences = 0;
+    for (auto _ : state) {
+        const ScanInput input = build_card_scan_input(project);
+        const ScanPreparation scan = prepare_scan_passages(input, {}, Preferences{}, nullptr);
+        sentences = 0;
+        for (const auto& passage : scan.passages.passages)
+            sentences += passage.sentences->size();
+        benchmark::DoNotOptimize(scan);
+    }
+    state.counters["sentences"] = static_cast<double>(sentences);
+}
+BENCHMARK(BM_ScanInput200k)->Unit(benchmark::kMillisecond);
+
+// A later scan of the unchanged project: every passage is taken over from the reuse map.
+void BM_ScanInputReused200k(benchmark::State& state)
+{
+    const auto& project = generated_project();
+    const ScanInput first = build_card_scan_input(project);
+    PassageReuseMap reuse;
+    index_passages_by_ref(prepare_scan_passages(first, {}, Preferences{}, nullptr).passages.passages, reuse);
+    for (auto _ : state) {
+        const ScanInput input = build_card_scan_input(project);
+        benchmark::DoNotOptimize(prepare_scan_passages(input, {}, Preferences{}, &reuse));
+    }
+}
+BENCHMARK(BM_ScanInputReused200k)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -64,6 +64,12 @@ const std::unordered_set<std::string>& never_a_name_words()
     return words;
 }
 
+const std::unordered_set<std::string>& honorific_words()
+{
+    static const auto words = split_words("mr ms dr mrs sir miss lady lord captain colonel professor");
+    return words;
+}
+
 const std::unordered_set<std::string>& question_words()
 {
     static const auto words = split_words(

@@ -24,6 +24,8 @@ const Regex& kin_words_pattern();
 
 // Word keys that are never taken for a name.
 const std::unordered_set<std::string>& never_a_name_words();
+// Word keys of the titles that never count as a first name and that join a following name token.
+const std::unordered_set<std::string>& honorific_words();
 // Word keys that do not make a capitalised word name-like.
 const std::unordered_set<std::string>& question_words();
 

@@ -47,6 +47,11 @@ std::u16string lower_full(std::string_view text)
 
 }
 
+std::string unicode_lower(std::string_view text)
+{
+    return to_utf8(lower_full(text));
+}
+
 std::string normalize_word_token(std::string_view word)
 {
     std::u16string lower = lower_full(word);

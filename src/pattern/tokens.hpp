@@ -8,6 +8,8 @@ namespace mirefold::pattern {
 
 // The key of a text: its normalised word tokens joined by single spaces; empty without a token.
 std::string word_tokens(std::string_view text);
+// Full Unicode lower case in the root locale.
+std::string unicode_lower(std::string_view text);
 // Full Unicode lower case, "’" as "'", and one trailing "'s" removed.
 std::string normalize_word_token(std::string_view word);
 // Edit distance over the lower-cased UTF-16 code units; limit + 1 as soon as it must exceed the limit.
