@@ -16,6 +16,7 @@
 #include "export/scope.hpp"
 #include "export/text.hpp"
 #include "gen_project.hpp"
+#include "paired_timing.hpp"
 #include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
@@ -216,19 +217,24 @@ void BM_ScanSources200k(benchmark::State& state)
 BENCHMARK(BM_ScanSources200k)->Unit(benchmark::kMillisecond);
 
 // The whole scan input as a first scan builds it: sources, passages with plain text, digests and
-// classified sentences, and the entity registry.
+// classified sentences, and the entity registry; ratio: against the plain-text export above.
 void BM_ScanInput200k(benchmark::State& state)
 {
     const auto& project = generated_project();
     std::size_t sentences = 0;
-    for (auto _ : state) {
+    const auto scan_input = [&] {
         const ScanInput input = build_card_scan_input(project);
         const ScanPreparation scan = prepare_scan_passages(input, {}, Preferences{}, nullptr);
         sentences = 0;
         for (const auto& passage : scan.passages.passages)
             sentences += passage.sentences->size();
         benchmark::DoNotOptimize(scan);
-    }
+    };
+    const auto plain_text = [&] {
+        auto document = mirefold::exporter::build_export_document(project, project.tree.id, false);
+        benchmark::DoNotOptimize(mirefold::exporter::export_plain_text(*document));
+    };
+    mirefold::bench::run_against(state, scan_input, plain_text, "scan_input_ms", "plain_text_ms");
     state.counters["sentences"] = static_cast<double>(sentences);
 }
 BENCHMARK(BM_ScanInput200k)->Unit(benchmark::kMillisecond);

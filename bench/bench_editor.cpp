@@ -11,11 +11,10 @@
 #include "editor/convert.hpp"
 #include "editor/session.hpp"
 #include "gen_project.hpp"
+#include "paired_timing.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <ctime>
 #include <fmt/format.h>
 #include <vector>
 
@@ -75,19 +74,6 @@ const Sample& sample()
     return s;
 }
 
-double thread_seconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double last_ratio = 0.0;
 
 const core::File& chapter_of(const core::Project& project)
@@ -137,22 +123,8 @@ void BM_KeystrokeInTenThousandWordChapter(benchmark::State& state)
     const Sample& s = sample();
     editor::EditorDocument document = editor::new_editor_document(chapter_of(s.project), 0);
     std::size_t paragraph = middle_paragraph(document);
-    std::vector<double> subject;
-    std::vector<double> reference;
-    for (auto _ : state) {
-        double start = thread_seconds();
-        keystroke(document, paragraph, s.project);
-        subject.push_back(thread_seconds() - start);
-        state.PauseTiming();
-        start = thread_seconds();
-        load_project();
-        reference.push_back(thread_seconds() - start);
-        state.ResumeTiming();
-    }
-    last_ratio = median(subject) / median(reference);
-    state.counters["ratio"] = last_ratio;
-    state.counters["keystroke_ms"] = median(subject) * 1e3;
-    state.counters["load_ms"] = median(reference) * 1e3;
+    last_ratio = bench::run_against(
+        state, [&] { keystroke(document, paragraph, s.project); }, load_project, "keystroke_ms", "load_ms");
     state.counters["chapter_words"] = static_cast<double>(s.chapter_words);
 }
 
