@@ -1,8 +1,10 @@
 #include "checkers/pack_download.hpp"
 
 #include "checkers/reader.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 #include "platform/process.hpp"
+#include "platform/sha256.hpp"
 
 #include <chrono>
 
@@ -22,7 +24,7 @@ Result<bool> file_is_current(const InstalledPack& pack, const PackFile& file, co
         return false;
     if (checksums.contains(file.name))
         return true;
-    const std::string digest = MF_TRY(file_sha256_hex(pack_file_path(pack, file.name)));
+    const std::string digest = MF_TRY(platform::file_sha256_hex(pack_file_path(pack, file.name)));
     MF_TRY_STATUS(record_pack_checksum(pack.folder, file.name, digest, write));
     return digest == file.sha256;
 }
@@ -55,10 +57,10 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
     }
     if (exit_code != 0) {
         const std::string& err = curl.error_output();
-        const std::string_view shown = core::is_valid_utf8(err) ? unicode_trim(err) : std::string_view();
+        const std::string_view shown = core::is_valid_utf8(err) ? core::trim_unicode_white(err) : std::string_view();
         return fail("The download failed. " + std::string(shown));
     }
-    const std::string digest = MF_TRY(file_sha256_hex(part));
+    const std::string digest = MF_TRY(platform::file_sha256_hex(part));
     if (digest != file.sha256) {
         (void)platform::remove_file(part);
         return fail("A downloaded file did not match its checksum, so it was deleted. Try again.");

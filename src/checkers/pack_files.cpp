@@ -1,14 +1,12 @@
 #include "checkers/pack_files.hpp"
 
 #include "core/utf8.hpp"
-#include "platform/hex.hpp"
+#include "platform/sha256.hpp"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <mutex>
-#include <sodium.h>
 #include <vector>
 
 namespace mirefold::checkers {
@@ -17,7 +15,6 @@ namespace {
 
 // Largest checksums.txt read; a real one holds a few dozen lines.
 constexpr std::size_t MAX_CHECKSUMS_BYTES = 16 * 1024 * 1024;
-constexpr std::size_t HASH_BLOCK = 1024 * 1024;
 
 std::mutex& checksums_mutex()
 {
@@ -122,7 +119,7 @@ Status record_present_file_digests(const InstalledPack& pack, const PackFileWrit
         const auto path = pack_file_path(pack, file.name);
         if (checksums.contains(file.name) || !regular_file_size(path))
             continue;
-        const std::string digest = MF_TRY(file_sha256_hex(path));
+        const std::string digest = MF_TRY(platform::file_sha256_hex(path));
         MF_TRY_STATUS(record_pack_checksum(pack.folder, file.name, digest, write));
     }
     return {};
@@ -164,22 +161,6 @@ void remove_pack(const InstalledPack& pack)
         (void)platform::remove_empty_directory(pack_file_path(pack, sub));
 }
 
-Result<std::string> file_sha256_hex(const std::filesystem::path& path)
-{
-    std::vector<char> buffer(HASH_BLOCK, 0);
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    auto read = platform::read_file_blocks(path, buffer, [&](std::string_view block) {
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
-    });
-    if (!read)
-        return fail(read.error().text);
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
-    crypto_hash_sha256_final(&state, digest.data());
-    std::string out;
-    platform::hex_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()), out);
-    return out;
-}
 
 
 }

@@ -69,9 +69,6 @@ PackInstallStatus pack_install_status(const InstalledPack& pack);
 // file, then every empty subfolder. Every failure is ignored; the pack folder stays.
 void remove_pack(const InstalledPack& pack);
 
-// The SHA-256 of a file's bytes as 64 lower-case hex characters, read 1 MiB at a time.
-[[nodiscard]] Result<std::string> file_sha256_hex(const std::filesystem::path& path);
-
 // What stands at a path without following links, when it is a regular file: its size.
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& path);
 

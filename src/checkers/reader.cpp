@@ -1,9 +1,9 @@
 #include "checkers/reader.hpp"
 
-#include <unicode/uchar.h>
-
 #include "checkers/reader_text.hpp"
 #include "pattern/patterns.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -23,39 +23,9 @@ const Regex& judge_sentence_pattern()
 
 namespace {
 
-bool is_white_space(char32_t c)
-{
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
-
-template<class Pred>
-std::string_view trim_by(std::string_view text, Pred pred)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!pred(core::decode_utf8(text, next)))
-            break;
-        start = next;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        std::size_t prev = core::floor_char_boundary(text, end - 1);
-        std::size_t p = prev;
-        if (!pred(core::decode_utf8(text, p)))
-            break;
-        end = prev;
-    }
-    return text.substr(start, end - start);
-}
-
-// Characters counted as non-continuation bytes.
 std::size_t char_count(std::string_view text, std::size_t start, std::size_t end)
 {
-    std::size_t n = 0;
-    for (std::size_t i = start; i < end; ++i)
-        n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    return n;
+    return core::chars_between(text, core::ByteOffset{start}, core::ByteOffset{end});
 }
 
 std::string_view widen(std::string_view text, std::size_t position, std::size_t budget, const Regex& sentence)
@@ -89,17 +59,12 @@ std::string_view widen(std::string_view text, std::size_t position, std::size_t 
 
 bool reader_space(char32_t c)
 {
-    return (c >= 0x1C && c <= 0x1F) || is_white_space(c);
+    return (c >= 0x1C && c <= 0x1F) || core::is_unicode_white_space(c);
 }
 
 std::string_view reader_trim(std::string_view text)
 {
-    return trim_by(text, reader_space);
-}
-
-std::string_view unicode_trim(std::string_view text)
-{
-    return trim_by(text, is_white_space);
+    return core::trim_by(text, reader_space);
 }
 
 std::string_view cut_excerpt(std::string_view text, std::size_t position, std::size_t budget, const Regex& sentence)
@@ -109,7 +74,7 @@ std::string_view cut_excerpt(std::string_view text, std::size_t position, std::s
 
 std::string_view judge_excerpt(std::string_view text, std::size_t position, std::size_t budget)
 {
-    return unicode_trim(widen(text, position, budget, judge_sentence_pattern()));
+    return core::trim_unicode_white(widen(text, position, budget, judge_sentence_pattern()));
 }
 
 std::string fold_dotted_i(std::string_view text)

@@ -66,7 +66,6 @@ std::string_view judge_excerpt(std::string_view text, std::size_t position, std:
 // Unicode White_Space, or U+001C to U+001F.
 bool reader_space(char32_t c);
 std::string_view reader_trim(std::string_view text);
-std::string_view unicode_trim(std::string_view text);
 
 // "İ" and "ı" as "i".
 std::string fold_dotted_i(std::string_view text);

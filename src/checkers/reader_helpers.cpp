@@ -1,12 +1,11 @@
 #include "checkers/reader_helpers.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <tuple>
 
 #include "checkers/pack_files.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -73,11 +72,6 @@ std::vector<std::string_view> split_at(std::string_view text, Split is_separator
     return out;
 }
 
-bool is_white_space(char32_t c)
-{
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
-
 [[noreturn]] void stop(const char* message)
 {
     std::fprintf(stderr, "%s\n", message);
@@ -103,7 +97,7 @@ std::vector<std::string_view> collect_whitespace_words(std::string_view text)
 
 std::vector<std::string_view> collect_name_words(std::string_view text)
 {
-    return split_at(text, is_white_space);
+    return split_at(text, core::is_unicode_white_space);
 }
 
 std::vector<std::size_t> collect_match_ends(const Regex& re, std::string_view text)

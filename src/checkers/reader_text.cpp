@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checkers/reader_helpers.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -71,15 +72,6 @@ std::string longest_first_alternation(std::vector<std::string_view> words, bool 
     return out;
 }
 
-namespace {
-
-bool is_ascii_letter(char32_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-}
-
 std::string escaped_alternation(std::vector<std::string_view> words)
 {
     return longest_first_alternation(std::move(words), true);
@@ -100,7 +92,7 @@ bool contains_quotation_mark(std::string_view text)
         if (c == U'\'') {
             const bool opens_before = i == 0 || reader_space(cs[i - 1]) || cs[i - 1] == U'(' || cs[i - 1] == U'-' ||
                                       cs[i - 1] == 0x2014;
-            if (opens_before && i + 1 < cs.size() && is_ascii_letter(cs[i + 1]))
+            if (opens_before && i + 1 < cs.size() && core::is_ascii_letter(cs[i + 1]))
                 return true;
         }
     }
@@ -120,7 +112,7 @@ bool inside_quotation(std::string_view text, std::size_t position, std::string_v
         case U'"': ++straight; break;
         case 0x2018: ++left_single; break;
         case 0x2019:
-            if (!(i + 1 < prefix.size() && is_ascii_letter(prefix[i + 1])))
+            if (!(i + 1 < prefix.size() && core::is_ascii_letter(prefix[i + 1])))
                 ++closing_single;
             break;
         default: break;
@@ -153,14 +145,6 @@ std::vector<std::string_view> known_names_in_text(std::string_view text, const P
         if (auto it = people.find(text.substr(m.start, m.end - m.start)); it != people.end())
             names.push_back(it->first);
     return names;
-}
-
-std::size_t advance_chars(std::string_view text, std::size_t position, std::size_t count)
-{
-    std::size_t pos = position;
-    for (std::size_t n = 0; n < count && pos < text.size(); ++n)
-        core::decode_utf8(text, pos);
-    return std::min(pos, text.size());
 }
 
 const std::unordered_set<std::string>& possession_nouns()

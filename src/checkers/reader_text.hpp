@@ -49,9 +49,6 @@ void bump_reason_count(ReasonCounts* counts, std::string_view reason);
 // The index's names mentioned in the text, one per mention in text order (views of the index's keys).
 std::vector<std::string_view> known_names_in_text(std::string_view text, const PeopleIndex& people);
 
-// The byte position `count` characters on from `position`, or the text's length.
-std::size_t advance_chars(std::string_view text, std::size_t position, std::size_t count);
-
 const std::unordered_set<std::string>& possession_nouns();
 
 // The words as one alternation, longest first (then in byte order) so that a longer word wins

@@ -1,5 +1,7 @@
 #include "core/html.hpp"
 
+#include "core/chars.hpp"
+
 #include <gumbo.h>
 
 #include <algorithm>
@@ -64,11 +66,6 @@ private:
     std::byte* head_ = nullptr;
     std::size_t used_ = 0;
 };
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool starts_with_ci(std::string_view text, std::size_t pos, std::string_view lower)
 {

@@ -1,5 +1,6 @@
 #include "core/ids.hpp"
 
+#include "core/chars.hpp"
 #include "platform/random.hpp"
 
 #include <array>
@@ -85,7 +86,7 @@ namespace {
 constexpr std::array<bool, 256> ID_CHARS = [] {
     std::array<bool, 256> table {};
     for (unsigned c = 0; c < 256; ++c)
-        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        table[c] = is_ascii_alnum(c) || c == '_' || c == '-';
     return table;
 }();
 

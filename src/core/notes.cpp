@@ -1,6 +1,7 @@
 #include "core/notes.hpp"
 
 #include "core/block_html.hpp"
+#include "core/chars.hpp"
 #include "core/ids.hpp"
 
 #include <array>
@@ -16,11 +17,6 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-bool is_alpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_id_run(std::string_view value)
 {
     if (value.empty())
@@ -31,17 +27,12 @@ bool is_id_run(std::string_view value)
     return true;
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equals_lower(std::string_view text, std::string_view lower_word)
 {
     if (text.size() != lower_word.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != lower_word[i])
+        if (ascii_lower(text[i]) != lower_word[i])
             return false;
     return true;
 }
@@ -176,12 +167,12 @@ void scan_block(std::string_view html, std::string_view block_id, std::vector<No
                 pos = p + 1;
                 continue;
             }
-            if (p < n && !is_alpha(html[p])) {
+            if (p < n && !is_ascii_letter(html[p])) {
                 pos = skip_to_after(html, p, ">");
                 continue;
             }
         }
-        if (p >= n || !is_alpha(html[p])) {
+        if (p >= n || !is_ascii_letter(html[p])) {
             pos = lt + 1;
             continue;
         }

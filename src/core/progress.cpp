@@ -1,5 +1,6 @@
 #include "core/progress.hpp"
 
+#include "core/chars.hpp"
 #include "platform/clock.hpp"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace mirefold::core {
 
 namespace {
-
-bool is_ascii_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Only the shape is tested: month 13 and day 45 pass.
 bool has_day_shape(const std::string& day)

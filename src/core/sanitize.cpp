@@ -1,11 +1,9 @@
 #include "core/sanitize.hpp"
 
 #include "core/block_html.hpp"
+#include "core/chars.hpp"
 #include "core/ids.hpp"
 #include "core/text.hpp"
-#include "core/utf8.hpp"
-
-#include <unicode/uchar.h>
 
 #include <array>
 #include <charconv>
@@ -23,17 +21,6 @@ constexpr std::array<std::string_view, 33> RETAINED = {"p", "h1", "h2", "h3", "h
 constexpr std::array<std::string_view, 21> REMOVED = {"style", "script", "iframe", "object", "embed", "button",
     "template", "math", "form", "svg", "input", "textarea", "select", "option", "link", "meta", "base", "img",
     "video", "audio", "source"};
-
-std::string ascii_lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool valid_span(std::string_view v)
 {
@@ -116,28 +103,6 @@ std::string sanitize_once(std::string_view html)
 // give markup that parses differently. Passes repeat until the text stands still; markup that
 // keeps moving is reduced to its escaped plain text, which always does.
 constexpr int MAX_SANITIZE_PASSES = 4;
-
-// Unicode White_Space.
-std::string_view trim_white(std::string_view s)
-{
-    auto white_before = [&](std::size_t end, std::size_t& start) {
-        start = floor_char_boundary(s, end - 1);
-        std::size_t p = start;
-        return u_isUWhiteSpace(static_cast<UChar32>(decode_utf8(s, p)));
-    };
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t p = begin;
-        if (!u_isUWhiteSpace(static_cast<UChar32>(decode_utf8(s, p))))
-            break;
-        begin = p;
-    }
-    std::size_t end = s.size();
-    std::size_t start = 0;
-    while (end > begin && white_before(end, start))
-        end = start;
-    return s.substr(begin, end - begin);
-}
 
 std::string format_number(double value)
 {
@@ -249,13 +214,13 @@ Typography parse_style_declarations(std::string_view style)
         std::size_t colon = piece.find(':');
         if (colon == std::string_view::npos)
             continue;
-        std::string name = ascii_lower(trim_white(piece.substr(0, colon)));
+        std::string name = ascii_lower(trim_unicode_white(piece.substr(0, colon)));
         if (name.empty())
             continue;
-        std::string_view value = trim_white(piece.substr(colon + 1));
+        std::string_view value = trim_unicode_white(piece.substr(colon + 1));
         while (value.ends_with("!important"))
             value.remove_suffix(10);
-        seen[name] = ascii_lower(trim_white(value));
+        seen[name] = ascii_lower(trim_unicode_white(value));
     }
     auto get = [&](std::string_view key) -> std::string_view {
         auto it = seen.find(key);

@@ -1,5 +1,6 @@
 #include "core/search.hpp"
 
+#include "core/chars.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 
@@ -26,8 +27,6 @@ bool is_ascii(std::string_view s)
             return false;
     return true;
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char32_t fold(char32_t c) { return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)); }
 
@@ -94,9 +93,9 @@ void scan_matches(std::string_view text, std::string_view query, bool match_case
         std::string_view needle = query;
         if (!match_case) {
             lowered_text.resize(text.size());
-            std::transform(text.begin(), text.end(), lowered_text.begin(), ascii_lower);
+            std::transform(text.begin(), text.end(), lowered_text.begin(), [](char c) { return ascii_lower(c); });
             lowered_query.resize(query.size());
-            std::transform(query.begin(), query.end(), lowered_query.begin(), ascii_lower);
+            std::transform(query.begin(), query.end(), lowered_query.begin(), [](char c) { return ascii_lower(c); });
             hay = lowered_text;
             needle = lowered_query;
         }

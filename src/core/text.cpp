@@ -1,6 +1,7 @@
 #include "core/text.hpp"
 
 #include "core/block_html.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 #include <unicode/uchar.h>
@@ -67,7 +68,7 @@ struct RunCollector {
 
 bool is_ident_char(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return is_ascii_alnum(c) || c == '_';
 }
 
 bool starts_with_tag_ci(std::string_view text, std::string_view tag)
@@ -75,10 +76,7 @@ bool starts_with_tag_ci(std::string_view text, std::string_view tag)
     if (text.size() < tag.size())
         return false;
     for (std::size_t i = 0; i < tag.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != tag[i])
+        if (ascii_lower(text[i]) != tag[i])
             return false;
     }
     return text.size() == tag.size() || !is_ident_char(text[tag.size()]);
@@ -111,14 +109,7 @@ void for_each_manuscript_block(const Project& project, auto&& visit)
 
 HtmlNodes parse_block_nodes(std::string_view html)
 {
-    std::size_t start = 0;
-    while (start < html.size()) {
-        std::size_t next = start;
-        if (!u_isUWhiteSpace(static_cast<UChar32>(decode_utf8(html, next))))
-            break;
-        start = next;
-    }
-    std::string_view rest = html.substr(start);
+    const std::string_view rest = trim_start_by(html, is_unicode_white_space);
     if (starts_with_tag_ci(rest, "<tbody") || starts_with_tag_ci(rest, "<thead") || starts_with_tag_ci(rest, "<tr"))
         return parse_table_fragment(html);
     return parse_html_fragment(html);

@@ -93,14 +93,6 @@ void append_utf8(std::string& out, char32_t cp)
     }
 }
 
-std::size_t utf16_length(std::string_view text)
-{
-    std::size_t units = 0;
-    for (std::size_t pos = 0; pos < text.size();)
-        units += decode_utf8(text, pos) > 0xFFFF ? 2 : 1;
-    return units;
-}
-
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos)
 {
     if (pos >= text.size())
@@ -114,21 +106,6 @@ std::size_t ceil_char_boundary(std::string_view text, std::size_t pos)
 {
     while (pos < text.size() && is_continuation(static_cast<unsigned char>(text[pos])))
         ++pos;
-    return pos;
-}
-
-std::size_t byte_offset_for_utf16(std::string_view text, std::size_t units)
-{
-    std::size_t used = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        std::size_t width = decode_utf8(text, next) > 0xFFFF ? 2 : 1;
-        if (used + width > units)
-            break;
-        used += width;
-        pos = next;
-    }
     return pos;
 }
 

@@ -22,18 +22,10 @@ void append_utf8(std::string& out, char32_t cp);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view text);
 
-// Number of UTF-16 code units the text would take (a character above U+FFFF counts 2). Stored-text
-// limits count in these units.
-std::size_t utf16_length(std::string_view text);
-
 // Largest byte offset <= `pos` that does not fall inside a UTF-8 sequence.
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos);
 
 // Smallest byte offset >= `pos` that does not fall inside a UTF-8 sequence.
 std::size_t ceil_char_boundary(std::string_view text, std::size_t pos);
-
-// Byte offset reached after `units` UTF-16 units from the start, never splitting a character (a
-// character that would straddle the limit is left out).
-std::size_t byte_offset_for_utf16(std::string_view text, std::size_t units);
 
 }

@@ -1,6 +1,7 @@
 #include "core/validate.hpp"
 
 #include "core/notes.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 #include <cmath>

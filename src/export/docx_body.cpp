@@ -3,6 +3,7 @@
 #include "export/docx_fixed.hpp"
 #include "export/text.hpp"
 
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,7 @@
 #include "export/file_name.hpp"
 
-#include "core/utf8.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 
 #include <array>
 
@@ -10,9 +11,7 @@ namespace {
 
 bool is_reserved_device(std::string_view stem)
 {
-    std::string lowered;
-    for (char c : stem.substr(0, stem.find('.')))
-        lowered += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lowered = core::ascii_lower(stem.substr(0, stem.find('.')));
     for (std::string_view name : { "con", "prn", "aux", "nul" }) {
         if (lowered == name)
             return true;
@@ -24,25 +23,6 @@ bool is_reserved_device(std::string_view stem)
 
 }
 
-std::string utf16_substring(std::string_view text, std::size_t start, std::size_t end)
-{
-    std::string out;
-    std::size_t units = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t from = pos;
-        char32_t cp = core::decode_utf8(text, pos);
-        std::size_t width = cp > 0xFFFF ? 2 : 1;
-        if (units >= start) {
-            if (units + width > end)
-                break;
-            out += text.substr(from, pos - from);
-        }
-        units += width;
-    }
-    return out;
-}
-
 std::string export_file_name(std::string_view name, std::string_view extension)
 {
     constexpr std::string_view FORBIDDEN = "<>:\"/\\|?*";
@@ -52,7 +32,8 @@ std::string export_file_name(std::string_view name, std::string_view extension)
         auto byte = static_cast<unsigned char>(c);
         replaced += (byte < 0x20 || FORBIDDEN.find(c) != std::string_view::npos) ? '_' : c;
     }
-    std::string stem = utf16_substring(replaced, 0, 100);
+    // A character above U+FFFF that would cross the limit is left out whole.
+    std::string stem(core::utf16_slice_leaving_out_straddlers(replaced, core::Utf16Index{0}, core::Utf16Index{100}));
     while (!stem.empty() && (stem.back() == '.' || stem.back() == ' '))
         stem.pop_back();
     if (stem.empty())

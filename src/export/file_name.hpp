@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +8,5 @@ namespace mirefold::exporter {
 // The name proposed in the save dialog: a title made acceptable as a Windows file name, plus the
 // extension (given without its leading full stop).
 std::string export_file_name(std::string_view name, std::string_view extension);
-
-// The characters lying wholly between two positions counted in UTF-16 code units.
-std::string utf16_substring(std::string_view text, std::size_t start, std::size_t end);
 
 }

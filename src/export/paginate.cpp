@@ -1,7 +1,7 @@
 #include "export/paginate.hpp"
 
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
-#include "export/file_name.hpp"
 #include "export/parse.hpp"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ void walk_characters(const ExportNode& block, std::uint64_t limit, Visit visit)
             std::uint64_t unit = at;
             for (std::size_t pos = 0; pos < child.text.size() && unit < limit;) {
                 char32_t cp = core::decode_utf8(child.text, pos);
-                std::uint64_t end = unit + (cp > 0xFFFF ? 2 : 1);
+                std::uint64_t end = unit + core::utf16_width(cp);
                 visit(unit, end, cp);
                 unit = end;
             }
@@ -227,7 +227,7 @@ ExportNode slice_text_block(const ExportNode& block, std::uint64_t from, std::ui
             if (child.kind == NodeKind::Text && (at < from || end > to)) {
                 std::uint64_t lo = from > at ? from - at : 0;
                 std::uint64_t hi = std::min(units, to - at);
-                copy.text = utf16_substring(child.text, lo, hi);
+                copy.text = core::utf16_slice_leaving_out_straddlers(child.text, core::Utf16Index{lo}, core::Utf16Index{hi});
             }
             piece.children.push_back(std::move(copy));
         }

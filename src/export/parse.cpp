@@ -1,5 +1,6 @@
 #include "export/parse.hpp"
 
+#include "core/chars.hpp"
 #include "core/sanitize.hpp"
 #include "core/utf8.hpp"
 
@@ -435,7 +436,7 @@ std::int64_t parse_int_attribute(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || !std::ranges::all_of(text, core::is_ascii_digit))
         return 0;
     std::uint64_t magnitude = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);

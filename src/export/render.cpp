@@ -1,5 +1,7 @@
 #include "export/render.hpp"
 
+#include "core/chars.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -14,7 +16,7 @@ std::string css_identifier(std::string_view word)
 {
     std::string out;
     for (unsigned char c : word) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+        bool plain = core::is_ascii_alnum(c) || c == '-'
             || c == '_' || c >= 0x80;
         if (plain)
             out += static_cast<char>(c);

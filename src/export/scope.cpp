@@ -1,9 +1,9 @@
 #include "export/scope.hpp"
 
-#include "export/collation.hpp"
 #include "export/parse.hpp"
 #include "export/text.hpp"
 
+#include "core/collation.hpp"
 #include "core/lookup.hpp"
 
 #include <algorithm>
@@ -67,10 +67,10 @@ void collect_folder(const core::Folder& folder, bool sort_by_title, std::vector<
         children.push_back(&child);
     if (sort_by_title) {
         std::ranges::stable_sort(children, [](const core::ManuscriptNode* a, const core::ManuscriptNode* b) {
-            int by_title = locale_compare(node_title(*a), node_title(*b));
+            int by_title = core::locale_compare(node_title(*a), node_title(*b));
             if (by_title != 0)
                 return by_title < 0;
-            return locale_compare(core::node_id(*a), core::node_id(*b)) < 0;
+            return core::locale_compare(core::node_id(*a), core::node_id(*b)) < 0;
         });
     }
     titles.push_back(folder.title);

@@ -3,6 +3,7 @@
 #include "export/parse.hpp"
 #include "export/render.hpp"
 
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ std::string protect_leading_blank(std::string text)
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
         text.replace(0, 1, text[0] == ' ' ? "&#32;" : "&#9;");
     return text;
-}
-
-bool is_ascii_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 std::size_t longest_backtick_run(std::string_view text)
@@ -122,7 +118,7 @@ std::string code_span(std::string_view text)
 std::string markdown_note_label(std::string_view id)
 {
     bool plain = std::ranges::all_of(id, [](char c) {
-        return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return core::is_ascii_alnum(c) || c == '_' || c == '-';
     });
     if (plain)
         return std::string(id);
@@ -138,7 +134,7 @@ std::string markdown_note_label(std::string_view id)
 std::optional<std::size_t> unsafe_scheme_at(std::string_view text)
 {
     std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || !is_ascii_letter(text[start]))
+    if (start == std::string_view::npos || !core::is_ascii_letter(text[start]))
         return std::nullopt;
     std::string scheme;
     for (std::size_t i = start; i < text.size(); ++i) {
@@ -147,9 +143,9 @@ std::optional<std::size_t> unsafe_scheme_at(std::string_view text)
             bool allowed = scheme == "http" || scheme == "https" || scheme == "mailto";
             return allowed ? std::nullopt : std::optional(start);
         }
-        if (!(is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+        if (!(core::is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'))
             return std::nullopt;
-        scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        scheme += core::ascii_lower(c);
     }
     return std::nullopt;
 }

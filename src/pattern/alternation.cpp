@@ -3,20 +3,15 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::pattern {
 
 namespace {
-
-bool is_ascii_alnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // One character position of a word: a literal (maybe escaped) or a case pair "(?:x|X)".
 struct Atom {
@@ -42,7 +37,7 @@ std::size_t literal_at(std::string_view s, std::size_t pos, char32_t& cp)
         return 0;
     const char c = s[pos];
     if (c == '\\') {
-        if (pos + 1 >= s.size() || is_ascii_alnum(s[pos + 1]) || (static_cast<unsigned char>(s[pos + 1]) & 0x80))
+        if (pos + 1 >= s.size() || core::is_ascii_alnum(s[pos + 1]) || (static_cast<unsigned char>(s[pos + 1]) & 0x80))
             return 0;
         cp = static_cast<unsigned char>(s[pos + 1]);
         return 2;
@@ -239,7 +234,7 @@ private:
         if (i_ + 1 < p_.size() && p_[i_ + 1] == 'Q') {
             const std::size_t close = p_.find("\\E", i_ + 2);
             end = close == std::string_view::npos ? p_.size() : close + 2;
-        } else if (end < p_.size() && i_ + 1 < p_.size() && is_ascii_alnum(p_[i_ + 1])) {
+        } else if (end < p_.size() && i_ + 1 < p_.size() && core::is_ascii_alnum(p_[i_ + 1])) {
             const char open = p_[end];
             const char close = open == '{' ? '}' : open == '<' ? '>' : open == '\'' ? '\'' : 0;
             if (close != 0 && (open == '{' || p_[i_ + 1] == 'k' || p_[i_ + 1] == 'g')) {
@@ -287,7 +282,7 @@ private:
                 const std::size_t close = rest.find('>');
                 opener = close == std::string_view::npos ? rest.size() : close + 1;
             } else {
-                while (j < rest.size() && (std::isalpha(static_cast<unsigned char>(rest[j])) || rest[j] == '-' ||
+                while (j < rest.size() && (core::is_ascii_letter(rest[j]) || rest[j] == '-' ||
                                            rest[j] == '^'))
                     ++j;
                 if (j < rest.size() && rest[j] == ')' && j > 2)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "pattern/alternation.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::pattern {
@@ -108,11 +109,6 @@ MatchScratch& scratch()
 {
     thread_local MatchScratch s;
     return s;
-}
-
-bool is_ascii_alnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 }
@@ -375,7 +371,7 @@ Translation translate_js(std::string_view src, std::string_view flags)
                 o.append(src.substr(i, stop - i));
                 i = stop;
                 continue;
-            } else if (is_ascii_alnum(e)) {
+            } else if (core::is_ascii_alnum(e)) {
                 o += '\\';
                 o += e;
             } else {
@@ -544,7 +540,7 @@ private:
         const std::size_t len = core::utf8_char_length(s_, i_);
         std::string text;
         const char c = s_[i_];
-        if (len == 1 && !is_ascii_alnum(c) && c != ' ')
+        if (len == 1 && !core::is_ascii_alnum(c) && c != ' ')
             text += '\\';
         text.append(s_.substr(i_, len));
         i_ += len;

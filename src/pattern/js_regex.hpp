@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/collation.hpp"
 #include "platform/result.hpp"
 
 namespace mirefold::pattern {
@@ -114,15 +115,15 @@ std::vector<std::string_view> js_split(const Regex& re, std::string_view text);
 std::optional<std::string_view> capture_group_opt(const Captures& caps, std::string_view text, std::size_t group);
 std::string_view js_capture_text(const Captures& caps, std::string_view text, std::size_t group);
 
-std::size_t utf8_to_js_index(std::string_view text, std::size_t offset);
-std::size_t js_index_to_utf8(std::string_view text, std::size_t start, std::size_t units);
-std::size_t js_step_back(std::string_view text, std::size_t end, std::size_t units);
-std::string_view js_substring(std::string_view text, std::size_t start, std::size_t units);
+// Byte offsets turn into UTF-16 indexes and back through core/text_offsets.hpp; cuts by a count of
+// units take a character above U+FFFF whole (the "including straddler" functions there).
 std::optional<std::size_t> find_text_from(std::string_view text, std::string_view needle, std::size_t start);
 
-std::string sha256_hex(std::string_view bytes);
 std::string escape_regex_meta(std::string_view text);
-// Negative, zero or positive, like a three-way comparison.
-int js_locale_compare(std::string_view a, std::string_view b);
+// The pattern layer's sorts use the one text order of core.
+inline int js_locale_compare(std::string_view a, std::string_view b)
+{
+    return core::locale_compare(a, b);
+}
 
 }

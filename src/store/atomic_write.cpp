@@ -1,5 +1,6 @@
 #include "store/atomic_write.hpp"
 
+#include "core/chars.hpp"
 #include "platform/random.hpp"
 #include "platform/result.hpp"
 
@@ -21,7 +22,7 @@ bool is_temporary_file_name(std::string_view name)
     if (name.size() != TEMP_PREFIX.size() + 32 || !name.starts_with(TEMP_PREFIX))
         return false;
     auto hex = name.substr(TEMP_PREFIX.size());
-    return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::ranges::all_of(hex, core::is_lower_hex_digit);
 }
 
 void remove_temporary_files(const std::filesystem::path& folder)

@@ -1,5 +1,6 @@
 #include "store/legacy_import.hpp"
 
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 #include "store/indexeddb_read.hpp"
 #include "store/legacy.hpp"
@@ -129,7 +130,7 @@ std::string local_storage_origin_id(std::string_view origin)
     std::string_view port = "0";
     if (auto colon = rest.find(':'); colon != std::string_view::npos) {
         auto digits = rest.substr(colon + 1);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (std::all_of(digits.begin(), digits.end(), core::is_ascii_digit)) {
             host = rest.substr(0, colon);
             port = digits;
         }

@@ -1,5 +1,6 @@
 #include "store/legacy_import.hpp"
 
+#include "core/chars.hpp"
 #include "store/legacy.hpp"
 #include "store/project_files.hpp"
 #include "store/side_files.hpp"
@@ -23,7 +24,7 @@ bool is_fingerprint(const Json& value)
     if (!value.is_string())
         return false;
     const auto& text = value.get_ref<const std::string&>();
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), core::is_lower_hex_digit);
 }
 
 bool has_string(const Json& item, const char* key)

@@ -1,5 +1,6 @@
 #include "store/leveldb_read.hpp"
 
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 #include "store/legacy.hpp"
 #include "store/library_paths.hpp"
@@ -52,7 +53,7 @@ std::optional<std::uint64_t> file_number(std::string_view digits)
 {
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), core::is_ascii_digit))
         return std::nullopt;
     std::uint64_t number = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -132,16 +133,6 @@ void apply_version_edit(LiveSet& live, std::string_view edit)
     }
 }
 
-std::string_view trim_white(std::string_view text)
-{
-    // CURRENT is written by the engine itself; ASCII white space and the line breaks cover it.
-    constexpr std::string_view WHITE = " \t\r\n\v\f";
-    auto first = text.find_first_not_of(WHITE);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(WHITE) - first + 1);
-}
-
 // The live tables and the oldest log to read, from CURRENT and its MANIFEST; nothing when either is
 // missing or unreadable, so that every file is read. A CURRENT naming anything but a plain file of
 // the folder, or either of them not being a regular file, counts as unreadable.
@@ -150,7 +141,8 @@ std::optional<LiveSet> read_live_set(const std::filesystem::path& folder)
     auto current = read_legacy_file(folder / "CURRENT", MAX_LEVELDB_FILE_BYTES);
     if (!current || !*current || !core::is_valid_utf8(**current))
         return std::nullopt;
-    std::string_view name = trim_white(**current);
+    // CURRENT is written by the engine itself; ASCII white space and the line breaks cover it.
+    std::string_view name = core::trim_ascii_white(**current);
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos
         || name.find('\0') != std::string_view::npos)
         return std::nullopt;

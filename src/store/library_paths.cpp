@@ -1,5 +1,6 @@
 #include "store/library_paths.hpp"
 
+#include "core/ids.hpp"
 #include "core/utf8.hpp"
 
 #include <string>
@@ -8,14 +9,7 @@ namespace mirefold::store {
 
 bool is_library_id(std::string_view id)
 {
-    if (id.empty() || id.size() > 128)
-        return false;
-    for (char c : id) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
+    return core::is_valid_id(id);
 }
 
 std::filesystem::path join_library_path(const std::filesystem::path& folder, std::string_view name)

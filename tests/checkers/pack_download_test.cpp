@@ -1,5 +1,5 @@
 #include "checkers/pack_download.hpp"
-#include "pattern/js_regex.hpp"
+#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 #include "platform/process.hpp"
 
@@ -50,7 +50,7 @@ public:
         put_file(src() / "a.bin", HELLO);
         put_file(src() / "sub/b.bin", BIG);
         m_base = "fake:" + src().string() + "/";
-        m_digests = { pattern::sha256_hex(HELLO), pattern::sha256_hex(BIG) };
+        m_digests = { platform::sha256_hex(HELLO), platform::sha256_hex(BIG) };
         m_manifest = PackManifest {
             .id = "test-pack",
             .root = "models",
@@ -231,7 +231,7 @@ TEST(PackDownloadWithSystemCurl, FetchesFromAFileAddress)
     const std::filesystem::path served = *platform::make_temp_dir("mirefold-pack-served-");
     put_file(served / "sub/a.bin", HELLO);
     const std::string base = "file://" + served.string() + "/";
-    const std::string digest = pattern::sha256_hex(HELLO);
+    const std::string digest = platform::sha256_hex(HELLO);
     const PackManifest manifest { .id = "file-pack", .root = "models", .folder = "search", .base_url = base,
         .files = { { "sub/a.bin", digest, HELLO.size() }, { "sub/missing.bin", digest, HELLO.size() } },
         .old_files = {}, .subfolders = {}, .display_name = "file pack" };

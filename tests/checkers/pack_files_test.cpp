@@ -1,6 +1,5 @@
 #include "checkers/pack_files.hpp"
-#include "pattern/js_regex.hpp"
-#include "platform/hex.hpp"
+#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -33,7 +32,7 @@ const PackManifest SMALL_PACK {
 
 std::string hello_digest()
 {
-    return pattern::sha256_hex(HELLO);
+    return platform::sha256_hex(HELLO);
 }
 
 // The fixture's "sub/model.onnx" digest is deliberately not HELLO's: tests that need it current
@@ -291,7 +290,7 @@ TEST(PresentDigests, RecordsEveryPresentFileWithoutADigestMatchingOrNot)
 
     ASSERT_TRUE(record_present_file_digests(pack, atomic_writer()));
     const PackChecksums want { { "sub/empty.txt", "kept" }, { "sub/model.onnx", hello_digest() },
-        { "top.json", pattern::sha256_hex("abcd") } };
+        { "top.json", platform::sha256_hex("abcd") } };
     EXPECT_EQ(read_pack_checksums(pack.folder), want);
     EXPECT_FALSE(pack_has_unverified_files(pack));
     // The fixture's manifest digest for sub/model.onnx is not HELLO's: once recorded, the file of the
@@ -353,40 +352,6 @@ TEST(RemovePack, LeavesANonEmptySubfolderAndNeverFails)
     EXPECT_FALSE(regular_file_size(pack_file_path(pack, "sub/model.onnx")));
     EXPECT_TRUE(regular_file_size(pack_file_path(pack, "sub/mine.txt")));
     remove_pack(pack_folder(SMALL_PACK, tmp.path / "nothing here"));
-}
-
-TEST(FileDigest, HashesWholeFilesBlockByBlock)
-{
-    Scratch tmp;
-    std::string big(1024 * 1024 + 3, 'a');
-    big[1024 * 1024] = 'b';
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string want;
-    };
-    const Case cases[] = {
-        { "empty", "", std::string(SHA_EMPTY) },
-        { "abc", "abc", std::string(SHA_ABC) },
-        { "over one block", big, pattern::sha256_hex(big) },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        put_file(tmp.path / c.name, c.bytes);
-        auto digest = file_sha256_hex(tmp.path / c.name);
-        ASSERT_TRUE(digest) << digest.error();
-        EXPECT_EQ(*digest, c.want);
-    }
-    auto missing = file_sha256_hex(tmp.path / "missing");
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "No such file or directory");
-}
-
-TEST(FileDigest, HexEncodingIsLowerCaseHighNibbleFirst)
-{
-    std::string out = "x";
-    platform::hex_encode(std::string_view("\x00\x0f\xa0\xff", 4), out);
-    EXPECT_EQ(out, "x000fa0ff");
 }
 
 }

@@ -1,5 +1,5 @@
 #include "checkers/pack_runtime.hpp"
-#include "pattern/js_regex.hpp"
+#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/thread.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 const PackManifest& tiny_pack()
 {
-    static const std::string digest = pattern::sha256_hex(HELLO);
+    static const std::string digest = platform::sha256_hex(HELLO);
     static const PackManifest manifest {
         .id = "tiny-1",
         .root = "models",
@@ -189,7 +189,7 @@ TEST(PackLoad, PresentFilesWithoutDigestsStartTheCheckThread)
     EXPECT_EQ(poll_pack_download(slot), std::nullopt);
     EXPECT_FALSE(slot.check_job);
     EXPECT_GE(slot.status_read_at, before);
-    EXPECT_EQ(read_pack_checksums(pack.folder).at("one/model.onnx"), pattern::sha256_hex(HELLO));
+    EXPECT_EQ(read_pack_checksums(pack.folder).at("one/model.onnx"), platform::sha256_hex(HELLO));
     EXPECT_FALSE(pack_has_unverified_files(pack));
 }
 

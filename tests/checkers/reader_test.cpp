@@ -6,6 +6,7 @@
 #include "checkers/reader.hpp"
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
+#include "core/chars.hpp"
 
 using namespace mirefold::checkers;
 
@@ -76,7 +77,7 @@ TEST(CutExcerpt, Table)
     }
     EXPECT_EQ(judge_excerpt("He died.\x1e", 0, 450), "He died.\x1e");
     EXPECT_EQ(reader_trim("\x1f a \x1c"), "a");
-    EXPECT_EQ(unicode_trim("\x1f a \x1c"), "\x1f a \x1c");
+    EXPECT_EQ(mirefold::core::trim_unicode_white("\x1f a \x1c"), "\x1f a \x1c");
 }
 
 struct SpanCase {
@@ -157,9 +158,6 @@ TEST(ReaderText, AlternationQuotationAndFolding)
     EXPECT_EQ(fold_dotted_i_cow("İstanbul").view(), "istanbul");
     const std::string plain = "plain";
     EXPECT_EQ(fold_dotted_i_cow(plain).view().data(), plain.data());
-
-    EXPECT_EQ(advance_chars("añb", 0, 2), 3u);
-    EXPECT_EQ(advance_chars("añb", 0, 10), 4u);
 
     const PeopleIndex people = {{"Anna", Gender::female}};
     EXPECT_EQ(known_names_in_text("Anna met Bob and Anna", people), (std::vector<std::string_view>{"Anna", "Anna"}));

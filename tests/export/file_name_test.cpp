@@ -43,16 +43,5 @@ TEST(ExportFileName, LengthLimitCountsUtf16Units)
     EXPECT_EQ(export_file_name(std::string(99, 'a') + "\U0001F600", "txt"), std::string(99, 'a') + ".txt");
 }
 
-TEST(Utf16Substring, CutsOnlyBetweenCharacters)
-{
-    std::string text = "a\U0001F600b";
-    EXPECT_EQ(utf16_substring(text, 0, 2), "a");
-    EXPECT_EQ(utf16_substring(text, 0, 3), "a\U0001F600");
-    EXPECT_EQ(utf16_substring(text, 2, 4), "b");
-    EXPECT_EQ(utf16_substring(text, 1, 4), "\U0001F600b");
-    EXPECT_EQ(utf16_substring(text, 9, 12), "");
-    EXPECT_EQ(utf16_substring("", 0, 5), "");
-}
-
 }
 }

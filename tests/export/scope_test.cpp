@@ -1,5 +1,7 @@
 #include "export/scope.hpp"
 
+#include "../core/collation_cases.hpp"
+
 #include <gtest/gtest.h>
 
 namespace mirefold::exporter {
@@ -111,6 +113,21 @@ TEST(ExportScope, TitleOrderAndLayoutFallbacks)
     }
     EXPECT_EQ(ids, (std::vector<std::string> { "x", "w", "z", "y" }));
     EXPECT_FALSE(titled->publication);
+}
+
+// Title order is the one text order: ß, æ, ð, ø, þ and Þ are not folded to s, a, d, o or t.
+TEST(ExportScope, TitleOrderKeepsLettersOfTheirOwnUnfolded)
+{
+    for (const auto& c : test_cases::COLLATION_CASES) {
+        SCOPED_TRACE(std::string(c.lower) + " < " + std::string(c.higher));
+        core::Project p = project();
+        std::get<core::Folder>(p.tree.children[1]).children = { file("hi", std::string(c.higher)),
+            file("lo", std::string(c.lower)) };
+        auto sorted = build_export_document(p, "part", true);
+        ASSERT_TRUE(sorted);
+        ASSERT_EQ(sorted->documents.size(), 2u);
+        EXPECT_EQ(sorted->documents[0].id, "lo");
+    }
 }
 
 TEST(ExportScope, MissingScope)

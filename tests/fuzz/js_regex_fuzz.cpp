@@ -2,6 +2,7 @@
 // compiling and every matching operation. The input is one flag byte (1 "i", 2 "m", 4 the story
 // readers' dialect), the pattern, a NUL byte and the text; both must be UTF-8, as every caller's are.
 #include "pattern/js_regex.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "fuzz_support.hpp"
 
@@ -14,9 +15,13 @@ void check_span(std::string_view text, const Span& span)
     if (span.start > span.end || span.end > text.size())
         __builtin_trap();
     // Offsets lie on character boundaries, so the UTF-16 index of each leads back to it.
-    for (std::size_t offset : { span.start, span.end })
-        if (js_index_to_utf8(text, 0, utf8_to_js_index(text, offset)) != offset)
+    using namespace mirefold::core;
+    for (const ByteOffset offset : { ByteOffset{span.start}, ByteOffset{span.end} }) {
+        const std::size_t units = to_size(utf16_index_at(text, offset));
+        if (utf16_advance_including_straddler(text, ByteOffset{0}, units) != offset
+            || utf16_advance_leaving_out_straddler(text, ByteOffset{0}, units) != offset)
             __builtin_trap();
+    }
 }
 
 void check_matching(const Regex& re, std::string_view text)

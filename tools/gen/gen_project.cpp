@@ -1,5 +1,6 @@
 #include "gen_project.hpp"
 
+#include "core/chars.hpp"
 #include "core/ids.hpp"
 
 #include <algorithm>
@@ -64,12 +65,7 @@ private:
 
 std::string trim(std::string_view s)
 {
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && is_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(core::trim_ascii_white(s));
 }
 
 bool is_chapter_heading(std::string_view line)

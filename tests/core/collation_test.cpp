@@ -1,8 +1,13 @@
-#include "export/collation.hpp"
+#include "core/collation.hpp"
+
+#include "collation_cases.hpp"
 
 #include <gtest/gtest.h>
 
-namespace mirefold::exporter {
+#include <string>
+#include <vector>
+
+namespace mirefold::core {
 namespace {
 
 TEST(LocaleCompare, OrdersTitlesAsWritersExpect)
@@ -17,6 +22,15 @@ TEST(LocaleCompare, OrdersTitlesAsWritersExpect)
     EXPECT_LT(locale_compare("Chapter 10", "Chapter 2"), 0);
     EXPECT_LT(locale_compare("a", "ab"), 0);
     EXPECT_EQ(locale_compare("same", "same"), 0);
+}
+
+TEST(LocaleCompare, LettersOfTheirOwnStayUnfolded)
+{
+    for (const auto& c : test_cases::COLLATION_CASES) {
+        SCOPED_TRACE(std::string(c.lower) + " < " + std::string(c.higher));
+        EXPECT_LT(locale_compare(c.lower, c.higher), 0);
+        EXPECT_GT(locale_compare(c.higher, c.lower), 0);
+    }
 }
 
 }

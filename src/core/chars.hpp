@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/utf8.hpp"
+
+namespace mirefold::core {
+
+// ASCII classes by ASCII rules only: a byte or code point outside ASCII is never in them, so these
+// are safe on single bytes of UTF-8 text.
+constexpr bool is_ascii_digit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool is_ascii_upper(char32_t c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+constexpr bool is_ascii_letter(char32_t c)
+{
+    return is_ascii_upper(c) || (c >= 'a' && c <= 'z');
+}
+
+constexpr bool is_ascii_alnum(char32_t c)
+{
+    return is_ascii_letter(c) || is_ascii_digit(c);
+}
+
+constexpr bool is_lower_hex_digit(char32_t c)
+{
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f');
+}
+
+constexpr char ascii_lower(char c)
+{
+    return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string ascii_lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
+// The Unicode White_Space property.
+bool is_unicode_white_space(char32_t c);
+
+// The text without its leading (trailing) characters for which `pred` holds, read as UTF-8.
+template<class Pred>
+std::string_view trim_start_by(std::string_view text, Pred pred)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!pred(decode_utf8(text, next)))
+            break;
+        start = next;
+    }
+    return text.substr(start);
+}
+
+template<class Pred>
+std::string_view trim_end_by(std::string_view text, Pred pred)
+{
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t prev = floor_char_boundary(text, end - 1);
+        std::size_t p = prev;
+        if (!pred(decode_utf8(text, p)))
+            break;
+        end = prev;
+    }
+    return text.substr(0, end);
+}
+
+template<class Pred>
+std::string_view trim_by(std::string_view text, Pred pred)
+{
+    return trim_end_by(trim_start_by(text, pred), pred);
+}
+
+std::string_view trim_unicode_white(std::string_view text);
+
+// Space, tab, line feed, vertical tab, form feed and carriage return only.
+std::string_view trim_ascii_white(std::string_view text);
+
+}
