@@ -4,6 +4,8 @@
 
 #include "checkers/reader.hpp"
 #include "checkers/reader_helpers.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/js_regex.hpp"
 #include "pattern/patterns.hpp"
@@ -63,10 +65,10 @@ std::vector<std::string_view> split_alias_list(std::string_view list)
 
 std::string clean_alias(std::string_view piece)
 {
-    std::string_view text = checkers::unicode_trim(piece);
+    std::string_view text = core::trim_unicode_white(piece);
     if (const auto stops = pattern::trailing_stops_pattern().find_at(text))
         text = text.substr(0, stops->start);
-    return std::string(checkers::unicode_trim(text));
+    return std::string(core::trim_unicode_white(text));
 }
 
 }
@@ -101,7 +103,7 @@ AliasReading read_alias_and_narrator_lines(const std::vector<CardText>& texts, c
         const CardEntry& card = *found->second;
         if (declares_unreliable_narrator(text)) {
             reading.narrator_card_ids.insert(card.id);
-            reading.narrator_names.insert(pattern::unicode_lower(checkers::unicode_trim(card.title)));
+            reading.narrator_names.insert(pattern::unicode_lower(core::trim_unicode_white(card.title)));
             if (const auto word = first_word(card.title); !word.empty())
                 reading.narrator_names.insert(pattern::unicode_lower(word));
         }

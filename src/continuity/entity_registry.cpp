@@ -8,6 +8,8 @@
 #include "checkers/reader.hpp"
 #include "continuity/compact_json.hpp"
 #include "continuity/text_hash.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/patterns.hpp"
 #include "pattern/tokens.hpp"
@@ -22,7 +24,7 @@ constexpr std::array<std::string_view, 7> ENTITY_KINDS = {"character", "location
 bool eligible(const CardEntry& card)
 {
     return std::ranges::find(ENTITY_KINDS, card.type) != ENTITY_KINDS.end() &&
-           !checkers::unicode_trim(card.title).empty();
+           !core::trim_unicode_white(card.title).empty();
 }
 
 bool starts_upper(std::string_view text)
@@ -47,7 +49,7 @@ struct Candidate {
 std::vector<Candidate> candidate_names(const CardEntry& card, const std::unordered_map<std::string, std::size_t>& surnames,
                                        const AliasGroup* aliases)
 {
-    const std::string_view title = checkers::unicode_trim(card.title);
+    const std::string_view title = core::trim_unicode_white(card.title);
     std::vector<Candidate> out{{std::string(title), "title"}};
     const std::string_view bare = remove_leading_article(title);
     if (bare != title)
@@ -303,7 +305,7 @@ std::optional<std::string> surname_key(const CardEntry& card)
 {
     if (card.type != "character")
         return std::nullopt;
-    const auto words = split_on_whitespace(remove_leading_article(checkers::unicode_trim(card.title)));
+    const auto words = split_on_whitespace(remove_leading_article(core::trim_unicode_white(card.title)));
     if (words.size() < 2)
         return std::nullopt;
     return pattern::unicode_lower(words.back());

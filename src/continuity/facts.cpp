@@ -1,5 +1,6 @@
 #include "continuity/facts.hpp"
 
+#include "core/text_offsets.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {
@@ -8,8 +9,8 @@ pattern::Span evidence_excerpt_span(std::string_view text, std::string_view matc
 {
     const std::size_t found = text.find(matched);
     const std::size_t anchor = found == std::string_view::npos ? 0 : found;
-    const std::size_t start = pattern::js_step_back(text, anchor, EXCERPT_UNITS_BEFORE);
-    return {start, pattern::js_index_to_utf8(text, start, EXCERPT_UNITS)};
+    const core::ByteOffset start = core::utf16_step_back_including_straddler(text, core::ByteOffset{anchor}, EXCERPT_UNITS_BEFORE);
+    return {core::to_size(start), core::to_size(core::utf16_advance_including_straddler(text, start, EXCERPT_UNITS))};
 }
 
 Evidence make_evidence(const Passage& passage, std::string_view matched, EntityRef entity, std::string_view certainty,

@@ -1,5 +1,6 @@
 #include "continuity/list_helpers.hpp"
 
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::continuity {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "checkers/reader.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/patterns.hpp"
 #include "pattern/tokens.hpp"
@@ -26,10 +28,10 @@ std::vector<std::string_view> split_key(std::string_view key)
 
 std::string clean_name(std::string_view name)
 {
-    std::string_view text = checkers::unicode_trim(name);
+    std::string_view text = core::trim_unicode_white(name);
     if (const auto closing = pattern::trailing_punctuation_pattern().find_at(text))
         text = text.substr(0, closing->start);
-    return std::string(checkers::unicode_trim(text));
+    return std::string(core::trim_unicode_white(text));
 }
 
 enum class WordMatch { exact, near, mismatch };

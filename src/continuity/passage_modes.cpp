@@ -5,9 +5,11 @@
 
 #include "checkers/reader.hpp"
 #include "continuity/sentences.hpp"
+#include "core/chars.hpp"
 #include "core/text.hpp"
 #include "pattern/js_regex.hpp"
 #include "pattern/tokens.hpp"
+#include "platform/sha256.hpp"
 
 namespace mirefold::continuity {
 
@@ -53,7 +55,7 @@ bool is_unreliable(const ScanSource& source, const NarratorNames& narrators)
         return true;
     if (!source.meta || narrators.empty())
         return false;
-    const std::string pov = pattern::unicode_lower(checkers::unicode_trim(source.meta->pov));
+    const std::string pov = pattern::unicode_lower(core::trim_unicode_white(source.meta->pov));
     return !pov.empty() && narrators.contains(pov);
 }
 
@@ -93,7 +95,7 @@ PassageSet mark_passage_modes(const std::vector<ScanSource>& sources, const Pass
             ++set.reused;
         } else {
             passage.plain_text = std::make_shared<const std::string>(core::html_to_plain_text(source.text));
-            passage.source_digest = pattern::sha256_hex(*passage.plain_text);
+            passage.source_digest = platform::sha256_hex(*passage.plain_text);
             ++set.recomputed;
         }
         if (!passage.sentences)

@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "checkers/reader.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::continuity {
@@ -73,7 +75,7 @@ void add_file(ScanInputBuilder& builder, const core::File& file, const std::vect
         source.after_gap = previous_refused;
         previous_refused = !builder.add_scan_source(std::move(source));
     }
-    const std::string_view notes = checkers::unicode_trim(file.meta.notes);
+    const std::string_view notes = core::trim_unicode_white(file.meta.notes);
     if (!notes.empty())
         builder.add_scan_source(dossier_source(file, notes, path));
 }

@@ -6,6 +6,7 @@
 #include "checkers/reader.hpp"
 #include "checkers/reader_helpers.hpp"
 #include "continuity/text_hash.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::continuity {
@@ -113,7 +114,7 @@ std::string remove_matches(const Regex& re, std::string_view text)
 
 std::string trimmed(std::string_view text)
 {
-    return std::string(checkers::unicode_trim(text));
+    return std::string(core::trim_unicode_white(text));
 }
 
 std::string_view slice(std::string_view text, std::size_t start, std::size_t end)
@@ -298,7 +299,7 @@ std::vector<Span> passage_sentence_spans(std::string_view text)
     std::vector<Span> spans;
     std::size_t start = 0;
     auto record = [&](std::size_t end) {
-        if (!checkers::unicode_trim(slice(text, start, end)).empty())
+        if (!core::trim_unicode_white(slice(text, start, end)).empty())
             spans.push_back({start, end});
         start = end;
     };

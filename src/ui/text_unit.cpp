@@ -271,22 +271,6 @@ void append_unit(TextUnit& unit, const TextUnit& other)
     normalize_runs(unit);
 }
 
-std::size_t char_to_byte_offset(std::string_view text, std::size_t n)
-{
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < text.size(); ++i)
-        core::decode_utf8(text, pos);
-    return pos;
-}
-
-std::size_t char_count(std::string_view text)
-{
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count)
-        core::decode_utf8(text, pos);
-    return count;
-}
-
 std::vector<std::string> normalize_line_endings(std::string_view text, bool every_line)
 {
     std::string unified;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_offsets.hpp"
+
 namespace mirefold::ui {
 
 // Inline marks of a run, as bits.
@@ -83,9 +85,17 @@ void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional
 TextUnit split_unit_at(TextUnit& unit, std::size_t offset);
 void append_unit(TextUnit& unit, const TextUnit& other);
 
-// Byte offset of the n-th character (the byte length when the text is shorter).
-std::size_t char_to_byte_offset(std::string_view text, std::size_t n);
-std::size_t char_count(std::string_view text);
+// Byte offset of the n-th character (the byte length when the text is shorter). The editor's offsets
+// are plain sizes; these name the kind at the edge where they meet core's typed conversions.
+inline std::size_t char_to_byte_offset(std::string_view text, std::size_t n)
+{
+    return core::to_size(core::byte_offset_of(text, core::CharIndex{n}));
+}
+
+inline std::size_t char_count(std::string_view text)
+{
+    return core::to_size(core::char_index_at(text, core::ByteOffset{text.size()}));
+}
 
 // Pasted text as paragraph texts: every line, or runs of line feeds as one split.
 std::vector<std::string> normalize_line_endings(std::string_view text, bool every_line);

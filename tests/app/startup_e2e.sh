@@ -28,6 +28,13 @@ xwd -root -silent | convert xwd:- -resize 200% -colorspace Gray "$OUT/shown.png"
 tesseract "$OUT/shown.png" "$OUT/shown-text" >/dev/null 2>&1 || problem "could not read the window"
 runs() { awk '{print $3}' "/proc/$app/task/$app/schedstat"; }
 frames() { grep -c "ui took" "$OUT/app.err"; }
+# On a loaded machine what is left of the start-up can still wake the window after the screenshot:
+# idle begins at the first second in which the window thread did not run (looked for up to 30 s).
+for _ in $(seq 30); do
+  settled=$(runs)
+  sleep 1
+  [ "$(runs)" = "$settled" ] && break
+done
 runs_before=$(runs)
 frames_before=$(frames)
 sleep 10

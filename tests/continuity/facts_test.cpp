@@ -4,6 +4,7 @@
 #include <string>
 
 #include "continuity/facts.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 using namespace mirefold::continuity;

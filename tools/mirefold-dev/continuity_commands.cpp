@@ -9,6 +9,7 @@
 #include "continuity/name_resolution.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/scan_preparation.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace {
