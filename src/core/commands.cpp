@@ -60,7 +60,7 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
         return outcome;
     working.content_modified = next_content_modified(project.content_modified, *command_millis);
     if (!known_valid_after_change(project, index, working))
-        MF_TRY(validate_project(working));
+        MF_TRY(validate_project_lean(working));
     outcome.changed = true;
     return outcome;
 }

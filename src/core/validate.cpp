@@ -488,7 +488,6 @@ Result<IdIndex> validate_project(const Project& project)
     IdIndex index = MF_TRY(validate_project_lean(project));
     index.full.reserve(index.full.size() + index.live.size());
     index.full.insert(index.live.begin(), index.live.end());
-    index.full_is_whole = true;
     return index;
 }
 

@@ -33,8 +33,6 @@ struct IdIndex {
     IdMap full;
     // Snapshot blocks and notes met while validating, merged into `full` at the end.
     std::vector<std::pair<std::string_view, IdEntry>> pending;
-    // False when `full` holds only the ids kept nowhere but in snapshots (validate_project_lean).
-    bool full_is_whole = false;
 };
 
 // The entry of an id in either map, whichever way `full` was filled.
