@@ -13,6 +13,7 @@
 #include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
+using namespace mirefold::pattern;
 
 namespace {
 
