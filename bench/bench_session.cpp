@@ -1,6 +1,6 @@
-// The autosave of an open 200k-word project (revision check by reading the stored file, ledger
-// merge into settings.json, atomic replace of the project file) next to a plain write, fsync and
-// rename of the same bytes.
+// The autosave of an open 200k-word project (stored revision check, ledger merge into
+// settings.json, atomic replace of the project file) next to a plain write, fsync and rename of
+// the same bytes.
 #include "core/commands.hpp"
 #include "core/ids.hpp"
 #include "gen_project.hpp"
@@ -8,12 +8,15 @@
 #include "store/library_session.hpp"
 #include "store/stored_project.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -90,45 +93,66 @@ Session& session()
     return instance;
 }
 
+// A plain write, fsync and rename of the bytes, without the folder flush or anything else.
+void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view text)
+{
+    std::filesystem::path target = dir / "plain.json";
+    std::filesystem::path temporary = dir / "plain.tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("open failed");
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            die("write failed");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
+        die("fsync or rename failed");
+}
+
+template<class F>
+double wall_seconds(F&& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One autosave after an edit of one chapter; ratio: against a plain write, fsync and rename of the
+// bytes that autosave wrote, timed right after it in every iteration (wall clock: the waits for
+// the disk are the larger part of both).
 void BM_autosave(benchmark::State& state)
 {
     Session& s = session();
     std::int64_t round = 0;
+    std::vector<double> autosave_times;
+    std::vector<double> plain_times;
     for (auto _ : state) {
         state.PauseTiming();
         s.edit(++round);
         state.ResumeTiming();
-        auto wait = store::autosave_if_due(s.store);
-        benchmark::DoNotOptimize(wait);
+        autosave_times.push_back(wall_seconds([&] {
+            auto wait = store::autosave_if_due(s.store);
+            benchmark::DoNotOptimize(wait);
+        }));
+        state.PauseTiming();
         if (s.store.dirty)
             die(s.store.error.value_or("autosave did not run"));
+        plain_times.push_back(wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
+        state.ResumeTiming();
     }
-}
-
-void BM_plain_write_fsync_rename(benchmark::State& state)
-{
-    Session& s = session();
-    auto text = store::project_file_text(*s.store.project, s.store.revision);
-    if (!text)
-        die(text.error());
-    std::filesystem::path target = s.dir / "plain.json";
-    std::filesystem::path temporary = s.dir / "plain.tmp";
-    for (auto _ : state) {
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            die("open failed");
-        std::size_t done = 0;
-        while (done < text->size()) {
-            ssize_t n = ::write(fd, text->data() + done, text->size() - done);
-            if (n <= 0)
-                die("write failed");
-            done += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
-            die("fsync or rename failed");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
-    state.counters["bytes"] = static_cast<double>(text->size());
+    state.counters["ratio"] = median(autosave_times) / median(plain_times);
+    state.counters["autosave_ms"] = median(autosave_times) * 1e3;
+    state.counters["plain_ms"] = median(plain_times) * 1e3;
+    state.counters["bytes"] = static_cast<double>(s.store.save_text.size());
 }
 
 // The parts of the autosave that the plain write does not have.
@@ -153,7 +177,6 @@ void BM_encode_project_file(benchmark::State& state)
 }
 
 BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_plain_write_fsync_rename)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -46,7 +46,7 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
         return fail("invalid command timestamp");
     // The working copy equals the input, so the input is validated in its place: the index then
     // views texts that stay put while the command edits the copy.
-    IdIndex index = MF_TRY(validate_project(project));
+    IdIndex index = MF_TRY(validate_project_lean(project));
     CommandOutcome outcome { project, false, {} };
     Project& working = outcome.project;
     IdAllocator ids = id_allocator_over_index(index, std::move(generator));
@@ -60,7 +60,7 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
         return outcome;
     working.content_modified = next_content_modified(project.content_modified, *command_millis);
     if (!known_valid_after_change(project, index, working))
-        MF_TRY(validate_project(working));
+        MF_TRY(validate_project_lean(working));
     outcome.changed = true;
     return outcome;
 }

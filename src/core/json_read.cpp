@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+#include <type_traits>
 #include <unicode/uchar.h>
 
 namespace mirefold::core {
@@ -18,12 +19,36 @@ Status invalid_type(const Json& value, std::string_view what)
     return fail(fmt::format("invalid type: {}, expected {}", describe_json_value(value), what));
 }
 
-Status read_text(const Json& v, std::string& out)
+// The reader runs over a value it may consume (J = Json: texts move into the records) or over one
+// its caller keeps (J = const Json: texts are copied).
+template<class J>
+Status read_text(J& v, std::string& out)
 {
     if (!v.is_string())
         return invalid_type(v, "a string");
-    out = v.get_ref<const std::string&>();
+    if constexpr (std::is_const_v<J>)
+        out = v.template get_ref<const std::string&>();
+    else
+        out = std::move(v.template get_ref<std::string&>());
     return {};
+}
+
+template<class J>
+auto& array_of(J& v)
+{
+    if constexpr (std::is_const_v<J>)
+        return v.template get_ref<const Json::array_t&>();
+    else
+        return v.template get_ref<Json::array_t&>();
+}
+
+template<class J>
+auto& object_of(J& v)
+{
+    if constexpr (std::is_const_v<J>)
+        return v.template get_ref<const Json::object_t&>();
+    else
+        return v.template get_ref<Json::object_t&>();
 }
 
 Status read_u32(const Json& v, std::uint32_t& out)
@@ -67,18 +92,18 @@ Status read_bool(const Json& v, bool& out)
     return {};
 }
 
-template<class T>
-using ReadFn = Status (*)(const Json&, T&);
+template<class T, class J>
+using ReadFn = Status (*)(J&, T&);
 
-template<class T>
-Status read_list(const Json& v, std::vector<T>& out, ReadFn<T> read_item)
+template<class T, class J>
+Status read_list(J& v, std::vector<T>& out, ReadFn<T, J> read_item)
 {
     if (!v.is_array())
         return invalid_type(v, "a sequence");
-    auto const& items = v.get_ref<const Json::array_t&>();
+    auto& items = array_of(v);
     out.clear();
     out.reserve(items.size());
-    for (auto const& item : items) {
+    for (auto& item : items) {
         MF_TRY_STATUS(read_item(item, out.emplace_back()));
     }
     return {};
@@ -94,15 +119,15 @@ Status expect_tag(const Json& v, std::string_view tag)
     return {};
 }
 
-template<class R>
+template<class R, class J>
 struct Field {
     std::string_view key;
     bool optional;
-    ReadFn<R> read;
+    ReadFn<R, J> read;
 };
 
-template<class R, std::size_t N>
-std::string expected_keys(const std::array<Field<R>, N>& fields)
+template<class R, class J, std::size_t N>
+std::string expected_keys(const std::array<Field<R, J>, N>& fields)
 {
     if constexpr (N == 1)
         return fmt::format("`{}`", fields[0].key);
@@ -117,12 +142,12 @@ std::string expected_keys(const std::array<Field<R>, N>& fields)
     return out;
 }
 
-template<class R, std::size_t N>
-Status read_record(const Json& v, R& out, std::string_view name, const std::array<Field<R>, N>& fields)
+template<class R, class J, std::size_t N>
+Status read_record(J& v, R& out, std::string_view name, const std::array<Field<R, J>, N>& fields)
 {
     if (v.is_object()) {
         std::array<bool, N> seen {};
-        for (auto const& [key, member] : v.get_ref<const Json::object_t&>()) {
+        for (auto& [key, member] : object_of(v)) {
             std::size_t i = 0;
             while (i < N && fields[i].key != key)
                 ++i;
@@ -137,7 +162,7 @@ Status read_record(const Json& v, R& out, std::string_view name, const std::arra
         return {};
     }
     if (v.is_array()) {
-        auto const& items = v.get_ref<const Json::array_t&>();
+        auto& items = array_of(v);
         for (std::size_t i = 0; i < N; ++i) {
             if (i >= items.size()) {
                 if (fields[i].optional)
@@ -154,8 +179,8 @@ Status read_record(const Json& v, R& out, std::string_view name, const std::arra
 }
 
 // Optional members: null (or a missing member) leaves them absent.
-template<class T>
-Status read_optional(const Json& v, std::optional<T>& out, ReadFn<T> read_value)
+template<class T, class J>
+Status read_optional(J& v, std::optional<T>& out, ReadFn<T, J> read_value)
 {
     if (v.is_null()) {
         out.reset();
@@ -164,107 +189,118 @@ Status read_optional(const Json& v, std::optional<T>& out, ReadFn<T> read_value)
     return read_value(v, out.emplace());
 }
 
-Status read_text_list(const Json& v, std::vector<std::string>& out)
+template<class J>
+Status read_text_list(J& v, std::vector<std::string>& out)
 {
-    return read_list<std::string>(v, out, read_text);
+    return read_list<std::string, J>(v, out, read_text<J>);
 }
 
-Status read_publication(const Json& v, PublicationLayout& out)
+template<class J>
+Status read_publication(J& v, PublicationLayout& out)
 {
-    static constexpr std::array<Field<PublicationLayout>, 5> fields { {
-        { "author", false, [](const Json& j, PublicationLayout& r) { return read_text(j, r.author); } },
-        { "header", false, [](const Json& j, PublicationLayout& r) { return read_text(j, r.header); } },
-        { "footer", false, [](const Json& j, PublicationLayout& r) { return read_text(j, r.footer); } },
-        { "suppressFirst", false, [](const Json& j, PublicationLayout& r) { return read_bool(j, r.suppress_first); } },
-        { "includeNotes", false, [](const Json& j, PublicationLayout& r) { return read_bool(j, r.include_notes); } },
+    static constexpr std::array<Field<PublicationLayout, J>, 5> fields { {
+        { "author", false, [](J& j, PublicationLayout& r) { return read_text(j, r.author); } },
+        { "header", false, [](J& j, PublicationLayout& r) { return read_text(j, r.header); } },
+        { "footer", false, [](J& j, PublicationLayout& r) { return read_text(j, r.footer); } },
+        { "suppressFirst", false, [](J& j, PublicationLayout& r) { return read_bool(j, r.suppress_first); } },
+        { "includeNotes", false, [](J& j, PublicationLayout& r) { return read_bool(j, r.include_notes); } },
     } };
     return read_record(v, out, "PublicationLayout", fields);
 }
 
-Status read_typography(const Json& v, Typography& out)
+template<class J>
+Status read_typography(J& v, Typography& out)
 {
-    static constexpr std::array<Field<Typography>, 5> fields { {
-        { "align", false, [](const Json& j, Typography& r) { return read_text(j, r.align); } },
-        { "line", false, [](const Json& j, Typography& r) { return read_f64(j, r.line); } },
-        { "before", false, [](const Json& j, Typography& r) { return read_f64(j, r.before); } },
-        { "after", false, [](const Json& j, Typography& r) { return read_f64(j, r.after); } },
-        { "indent", false, [](const Json& j, Typography& r) { return read_f64(j, r.indent); } },
+    static constexpr std::array<Field<Typography, J>, 5> fields { {
+        { "align", false, [](J& j, Typography& r) { return read_text(j, r.align); } },
+        { "line", false, [](J& j, Typography& r) { return read_f64(j, r.line); } },
+        { "before", false, [](J& j, Typography& r) { return read_f64(j, r.before); } },
+        { "after", false, [](J& j, Typography& r) { return read_f64(j, r.after); } },
+        { "indent", false, [](J& j, Typography& r) { return read_f64(j, r.indent); } },
     } };
     return read_record(v, out, "Typography", fields);
 }
 
-Status read_block(const Json& v, Block& out)
+template<class J>
+Status read_block(J& v, Block& out)
 {
-    static constexpr std::array<Field<Block>, 4> fields { {
-        { "id", false, [](const Json& j, Block& r) { return read_text(j, r.id); } },
-        { "tag", false, [](const Json& j, Block& r) { return read_text(j, r.tag); } },
-        { "html", false, [](const Json& j, Block& r) { return read_text(j, r.html); } },
-        { "typography", true, [](const Json& j, Block& r) { return read_optional<Typography>(j, r.typography, read_typography); } },
+    static constexpr std::array<Field<Block, J>, 4> fields { {
+        { "id", false, [](J& j, Block& r) { return read_text(j, r.id); } },
+        { "tag", false, [](J& j, Block& r) { return read_text(j, r.tag); } },
+        { "html", false, [](J& j, Block& r) { return read_text(j, r.html); } },
+        { "typography", true, [](J& j, Block& r) { return read_optional<Typography, J>(j, r.typography, read_typography<J>); } },
     } };
     return read_record(v, out, "Block", fields);
 }
 
-Status read_note(const Json& v, Note& out)
+template<class J>
+Status read_note(J& v, Note& out)
 {
-    static constexpr std::array<Field<Note>, 3> fields { {
-        { "id", false, [](const Json& j, Note& r) { return read_text(j, r.id); } },
-        { "kind", false, [](const Json& j, Note& r) { return read_text(j, r.kind); } },
-        { "text", false, [](const Json& j, Note& r) { return read_text(j, r.text); } },
+    static constexpr std::array<Field<Note, J>, 3> fields { {
+        { "id", false, [](J& j, Note& r) { return read_text(j, r.id); } },
+        { "kind", false, [](J& j, Note& r) { return read_text(j, r.kind); } },
+        { "text", false, [](J& j, Note& r) { return read_text(j, r.text); } },
     } };
     return read_record(v, out, "Note", fields);
 }
 
-Status read_blocks(const Json& v, std::vector<Block>& out)
+template<class J>
+Status read_blocks(J& v, std::vector<Block>& out)
 {
-    return read_list<Block>(v, out, read_block);
+    return read_list<Block, J>(v, out, read_block<J>);
 }
 
-Status read_notes(const Json& v, std::vector<Note>& out)
+template<class J>
+Status read_notes(J& v, std::vector<Note>& out)
 {
-    return read_list<Note>(v, out, read_note);
+    return read_list<Note, J>(v, out, read_note<J>);
 }
 
-Status read_meta(const Json& v, Meta& out)
+template<class J>
+Status read_meta(J& v, Meta& out)
 {
-    static constexpr std::array<Field<Meta>, 4> fields { {
-        { "pov", false, [](const Json& j, Meta& r) { return read_text(j, r.pov); } },
-        { "location", false, [](const Json& j, Meta& r) { return read_text(j, r.location); } },
-        { "status", false, [](const Json& j, Meta& r) { return read_text(j, r.status); } },
-        { "notes", false, [](const Json& j, Meta& r) { return read_text(j, r.notes); } },
+    static constexpr std::array<Field<Meta, J>, 4> fields { {
+        { "pov", false, [](J& j, Meta& r) { return read_text(j, r.pov); } },
+        { "location", false, [](J& j, Meta& r) { return read_text(j, r.location); } },
+        { "status", false, [](J& j, Meta& r) { return read_text(j, r.status); } },
+        { "notes", false, [](J& j, Meta& r) { return read_text(j, r.notes); } },
     } };
     return read_record(v, out, "Meta", fields);
 }
 
-Status read_snapshot(const Json& v, Snapshot& out)
+template<class J>
+Status read_snapshot(J& v, Snapshot& out)
 {
-    static constexpr std::array<Field<Snapshot>, 5> fields { {
-        { "id", false, [](const Json& j, Snapshot& r) { return read_text(j, r.id); } },
-        { "created", false, [](const Json& j, Snapshot& r) { return read_text(j, r.created); } },
-        { "label", false, [](const Json& j, Snapshot& r) { return read_text(j, r.label); } },
-        { "blocks", false, [](const Json& j, Snapshot& r) { return read_blocks(j, r.blocks); } },
-        { "notes", true, [](const Json& j, Snapshot& r) { return read_optional<std::vector<Note>>(j, r.notes, read_notes); } },
+    static constexpr std::array<Field<Snapshot, J>, 5> fields { {
+        { "id", false, [](J& j, Snapshot& r) { return read_text(j, r.id); } },
+        { "created", false, [](J& j, Snapshot& r) { return read_text(j, r.created); } },
+        { "label", false, [](J& j, Snapshot& r) { return read_text(j, r.label); } },
+        { "blocks", false, [](J& j, Snapshot& r) { return read_blocks(j, r.blocks); } },
+        { "notes", true, [](J& j, Snapshot& r) { return read_optional<std::vector<Note>, J>(j, r.notes, read_notes<J>); } },
     } };
     return read_record(v, out, "Snapshot", fields);
 }
 
-Status read_file(const Json& v, File& out)
+template<class J>
+Status read_file(J& v, File& out)
 {
-    static constexpr std::array<Field<File>, 10> fields { {
-        { "id", false, [](const Json& j, File& r) { return read_text(j, r.id); } },
-        { "type", false, [](const Json& j, File&) { return expect_type_file(j); } },
-        { "title", false, [](const Json& j, File& r) { return read_text(j, r.title); } },
-        { "created", false, [](const Json& j, File& r) { return read_text(j, r.created); } },
-        { "modified", false, [](const Json& j, File& r) { return read_text(j, r.modified); } },
-        { "blocks", false, [](const Json& j, File& r) { return read_blocks(j, r.blocks); } },
-        { "tags", false, [](const Json& j, File& r) { return read_text_list(j, r.tags); } },
-        { "meta", false, [](const Json& j, File& r) { return read_meta(j, r.meta); } },
-        { "versions", false, [](const Json& j, File& r) { return read_list<Snapshot>(j, r.versions, read_snapshot); } },
-        { "notes", true, [](const Json& j, File& r) { return read_optional<std::vector<Note>>(j, r.notes, read_notes); } },
+    static constexpr std::array<Field<File, J>, 10> fields { {
+        { "id", false, [](J& j, File& r) { return read_text(j, r.id); } },
+        { "type", false, [](J& j, File&) { return expect_type_file(j); } },
+        { "title", false, [](J& j, File& r) { return read_text(j, r.title); } },
+        { "created", false, [](J& j, File& r) { return read_text(j, r.created); } },
+        { "modified", false, [](J& j, File& r) { return read_text(j, r.modified); } },
+        { "blocks", false, [](J& j, File& r) { return read_blocks(j, r.blocks); } },
+        { "tags", false, [](J& j, File& r) { return read_text_list(j, r.tags); } },
+        { "meta", false, [](J& j, File& r) { return read_meta(j, r.meta); } },
+        { "versions", false, [](J& j, File& r) { return read_list<Snapshot, J>(j, r.versions, read_snapshot<J>); } },
+        { "notes", true, [](J& j, File& r) { return read_optional<std::vector<Note>, J>(j, r.notes, read_notes<J>); } },
     } };
     return read_record(v, out, "File", fields);
 }
 
-Status read_folder(const Json& v, Folder& out);
+template<class J>
+Status read_folder(J& v, Folder& out);
 
 // A tree entry is always an object whose "type" string chooses the record.
 const std::string* type_member(const Json& v)
@@ -278,7 +314,8 @@ const std::string* type_member(const Json& v)
     return &it->second.get_ref<const std::string&>();
 }
 
-Status read_manuscript_node(const Json& v, ManuscriptNode& out)
+template<class J>
+Status read_manuscript_node(J& v, ManuscriptNode& out)
 {
     const std::string* type = type_member(v);
     if (type && *type == "folder")
@@ -288,73 +325,80 @@ Status read_manuscript_node(const Json& v, ManuscriptNode& out)
     return fail("unknown manuscript type");
 }
 
-Status read_folder(const Json& v, Folder& out)
+template<class J>
+Status read_folder(J& v, Folder& out)
 {
-    static constexpr std::array<Field<Folder>, 7> fields { {
-        { "id", false, [](const Json& j, Folder& r) { return read_text(j, r.id); } },
-        { "type", false, [](const Json& j, Folder&) { return expect_type_folder(j); } },
-        { "title", false, [](const Json& j, Folder& r) { return read_text(j, r.title); } },
-        { "created", false, [](const Json& j, Folder& r) { return read_text(j, r.created); } },
-        { "modified", false, [](const Json& j, Folder& r) { return read_text(j, r.modified); } },
-        { "children", false, [](const Json& j, Folder& r) { return read_list<ManuscriptNode>(j, r.children, read_manuscript_node); } },
-        { "publication", true, [](const Json& j, Folder& r) { return read_optional<PublicationLayout>(j, r.publication, read_publication); } },
+    static constexpr std::array<Field<Folder, J>, 7> fields { {
+        { "id", false, [](J& j, Folder& r) { return read_text(j, r.id); } },
+        { "type", false, [](J& j, Folder&) { return expect_type_folder(j); } },
+        { "title", false, [](J& j, Folder& r) { return read_text(j, r.title); } },
+        { "created", false, [](J& j, Folder& r) { return read_text(j, r.created); } },
+        { "modified", false, [](J& j, Folder& r) { return read_text(j, r.modified); } },
+        { "children", false, [](J& j, Folder& r) { return read_list<ManuscriptNode, J>(j, r.children, read_manuscript_node<J>); } },
+        { "publication", true, [](J& j, Folder& r) { return read_optional<PublicationLayout, J>(j, r.publication, read_publication<J>); } },
     } };
     return read_record(v, out, "Folder", fields);
 }
 
-Status read_card(const Json& v, Card& out)
+template<class J>
+Status read_card(J& v, Card& out)
 {
-    static constexpr std::array<Field<Card>, 9> fields { {
-        { "id", false, [](const Json& j, Card& r) { return read_text(j, r.id); } },
-        { "type", false, [](const Json& j, Card& r) { return read_text(j, r.type); } },
-        { "title", false, [](const Json& j, Card& r) { return read_text(j, r.title); } },
-        { "content", false, [](const Json& j, Card& r) { return read_text(j, r.content); } },
-        { "x", false, [](const Json& j, Card& r) { return read_f64(j, r.x); } },
-        { "y", false, [](const Json& j, Card& r) { return read_f64(j, r.y); } },
-        { "w", false, [](const Json& j, Card& r) { return read_f64(j, r.w); } },
-        { "h", false, [](const Json& j, Card& r) { return read_f64(j, r.h); } },
-        { "tags", false, [](const Json& j, Card& r) { return read_text_list(j, r.tags); } },
+    static constexpr std::array<Field<Card, J>, 9> fields { {
+        { "id", false, [](J& j, Card& r) { return read_text(j, r.id); } },
+        { "type", false, [](J& j, Card& r) { return read_text(j, r.type); } },
+        { "title", false, [](J& j, Card& r) { return read_text(j, r.title); } },
+        { "content", false, [](J& j, Card& r) { return read_text(j, r.content); } },
+        { "x", false, [](J& j, Card& r) { return read_f64(j, r.x); } },
+        { "y", false, [](J& j, Card& r) { return read_f64(j, r.y); } },
+        { "w", false, [](J& j, Card& r) { return read_f64(j, r.w); } },
+        { "h", false, [](J& j, Card& r) { return read_f64(j, r.h); } },
+        { "tags", false, [](J& j, Card& r) { return read_text_list(j, r.tags); } },
     } };
     return read_record(v, out, "Card", fields);
 }
 
-Status read_edge(const Json& v, Edge& out)
+template<class J>
+Status read_edge(J& v, Edge& out)
 {
-    static constexpr std::array<Field<Edge>, 4> fields { {
-        { "id", false, [](const Json& j, Edge& r) { return read_text(j, r.id); } },
-        { "from", false, [](const Json& j, Edge& r) { return read_text(j, r.from); } },
-        { "to", false, [](const Json& j, Edge& r) { return read_text(j, r.to); } },
-        { "label", false, [](const Json& j, Edge& r) { return read_text(j, r.label); } },
+    static constexpr std::array<Field<Edge, J>, 4> fields { {
+        { "id", false, [](J& j, Edge& r) { return read_text(j, r.id); } },
+        { "from", false, [](J& j, Edge& r) { return read_text(j, r.from); } },
+        { "to", false, [](J& j, Edge& r) { return read_text(j, r.to); } },
+        { "label", false, [](J& j, Edge& r) { return read_text(j, r.label); } },
     } };
     return read_record(v, out, "Edge", fields);
 }
 
-Status read_whiteboard(const Json& v, Whiteboard& out)
+template<class J>
+Status read_whiteboard(J& v, Whiteboard& out)
 {
-    static constexpr std::array<Field<Whiteboard>, 6> fields { {
-        { "id", false, [](const Json& j, Whiteboard& r) { return read_text(j, r.id); } },
-        { "title", false, [](const Json& j, Whiteboard& r) { return read_text(j, r.title); } },
-        { "created", false, [](const Json& j, Whiteboard& r) { return read_text(j, r.created); } },
-        { "modified", false, [](const Json& j, Whiteboard& r) { return read_text(j, r.modified); } },
-        { "nodes", false, [](const Json& j, Whiteboard& r) { return read_list<Card>(j, r.nodes, read_card); } },
-        { "edges", false, [](const Json& j, Whiteboard& r) { return read_list<Edge>(j, r.edges, read_edge); } },
+    static constexpr std::array<Field<Whiteboard, J>, 6> fields { {
+        { "id", false, [](J& j, Whiteboard& r) { return read_text(j, r.id); } },
+        { "title", false, [](J& j, Whiteboard& r) { return read_text(j, r.title); } },
+        { "created", false, [](J& j, Whiteboard& r) { return read_text(j, r.created); } },
+        { "modified", false, [](J& j, Whiteboard& r) { return read_text(j, r.modified); } },
+        { "nodes", false, [](J& j, Whiteboard& r) { return read_list<Card, J>(j, r.nodes, read_card<J>); } },
+        { "edges", false, [](J& j, Whiteboard& r) { return read_list<Edge, J>(j, r.edges, read_edge<J>); } },
     } };
     return read_record(v, out, "Whiteboard", fields);
 }
 
-Status read_board_ref(const Json& v, BoardRef& out)
+template<class J>
+Status read_board_ref(J& v, BoardRef& out)
 {
-    static constexpr std::array<Field<BoardRef>, 3> fields { {
-        { "id", false, [](const Json& j, BoardRef& r) { return read_text(j, r.id); } },
-        { "type", false, [](const Json& j, BoardRef&) { return expect_type_board(j); } },
-        { "wbId", false, [](const Json& j, BoardRef& r) { return read_text(j, r.wb_id); } },
+    static constexpr std::array<Field<BoardRef, J>, 3> fields { {
+        { "id", false, [](J& j, BoardRef& r) { return read_text(j, r.id); } },
+        { "type", false, [](J& j, BoardRef&) { return expect_type_board(j); } },
+        { "wbId", false, [](J& j, BoardRef& r) { return read_text(j, r.wb_id); } },
     } };
     return read_record(v, out, "BoardRef", fields);
 }
 
-Status read_board_folder(const Json& v, BoardFolder& out);
+template<class J>
+Status read_board_folder(J& v, BoardFolder& out);
 
-Status read_board_node(const Json& v, BoardNode& out)
+template<class J>
+Status read_board_node(J& v, BoardNode& out)
 {
     const std::string* type = type_member(v);
     if (type && *type == "wbfolder")
@@ -364,51 +408,55 @@ Status read_board_node(const Json& v, BoardNode& out)
     return fail("unknown board tree type");
 }
 
-Status read_board_folder(const Json& v, BoardFolder& out)
+template<class J>
+Status read_board_folder(J& v, BoardFolder& out)
 {
-    static constexpr std::array<Field<BoardFolder>, 4> fields { {
-        { "id", false, [](const Json& j, BoardFolder& r) { return read_text(j, r.id); } },
-        { "type", false, [](const Json& j, BoardFolder&) { return expect_type_wbfolder(j); } },
-        { "title", false, [](const Json& j, BoardFolder& r) { return read_text(j, r.title); } },
-        { "children", false, [](const Json& j, BoardFolder& r) { return read_list<BoardNode>(j, r.children, read_board_node); } },
+    static constexpr std::array<Field<BoardFolder, J>, 4> fields { {
+        { "id", false, [](J& j, BoardFolder& r) { return read_text(j, r.id); } },
+        { "type", false, [](J& j, BoardFolder&) { return expect_type_wbfolder(j); } },
+        { "title", false, [](J& j, BoardFolder& r) { return read_text(j, r.title); } },
+        { "children", false, [](J& j, BoardFolder& r) { return read_list<BoardNode, J>(j, r.children, read_board_node<J>); } },
     } };
     return read_record(v, out, "BoardFolder", fields);
 }
 
-Status read_endpoint(const Json& v, Endpoint& out)
+template<class J>
+Status read_endpoint(J& v, Endpoint& out)
 {
-    static constexpr std::array<Field<Endpoint>, 2> fields { {
-        { "type", false, [](const Json& j, Endpoint& r) { return read_text(j, r.type); } },
-        { "id", false, [](const Json& j, Endpoint& r) { return read_text(j, r.id); } },
+    static constexpr std::array<Field<Endpoint, J>, 2> fields { {
+        { "type", false, [](J& j, Endpoint& r) { return read_text(j, r.type); } },
+        { "id", false, [](J& j, Endpoint& r) { return read_text(j, r.id); } },
     } };
     return read_record(v, out, "Endpoint", fields);
 }
 
-Status read_link(const Json& v, Link& out)
+template<class J>
+Status read_link(J& v, Link& out)
 {
-    static constexpr std::array<Field<Link>, 5> fields { {
-        { "id", false, [](const Json& j, Link& r) { return read_text(j, r.id); } },
-        { "from", false, [](const Json& j, Link& r) { return read_endpoint(j, r.from); } },
-        { "to", false, [](const Json& j, Link& r) { return read_endpoint(j, r.to); } },
-        { "label", false, [](const Json& j, Link& r) { return read_text(j, r.label); } },
-        { "created", true, [](const Json& j, Link& r) { return read_optional<std::string>(j, r.created, read_text); } },
+    static constexpr std::array<Field<Link, J>, 5> fields { {
+        { "id", false, [](J& j, Link& r) { return read_text(j, r.id); } },
+        { "from", false, [](J& j, Link& r) { return read_endpoint(j, r.from); } },
+        { "to", false, [](J& j, Link& r) { return read_endpoint(j, r.to); } },
+        { "label", false, [](J& j, Link& r) { return read_text(j, r.label); } },
+        { "created", true, [](J& j, Link& r) { return read_optional<std::string, J>(j, r.created, read_text<J>); } },
     } };
     return read_record(v, out, "Link", fields);
 }
 
-Status read_project(const Json& v, Project& out)
+template<class J>
+Status read_project(J& v, Project& out)
 {
-    static constexpr std::array<Field<Project>, 10> fields { {
-        { "version", false, [](const Json& j, Project& r) { return read_u32(j, r.version); } },
-        { "id", false, [](const Json& j, Project& r) { return read_text(j, r.id); } },
-        { "projectName", false, [](const Json& j, Project& r) { return read_text(j, r.project_name); } },
-        { "created", false, [](const Json& j, Project& r) { return read_text(j, r.created); } },
-        { "contentModified", false, [](const Json& j, Project& r) { return read_text(j, r.content_modified); } },
-        { "tree", false, [](const Json& j, Project& r) { return read_folder(j, r.tree); } },
-        { "whiteboards", false, [](const Json& j, Project& r) { return read_list<Whiteboard>(j, r.whiteboards, read_whiteboard); } },
-        { "wbFolderTree", false, [](const Json& j, Project& r) { return read_board_folder(j, r.wb_folder_tree); } },
-        { "links", false, [](const Json& j, Project& r) { return read_list<Link>(j, r.links, read_link); } },
-        { "publication", true, [](const Json& j, Project& r) { return read_optional<PublicationLayout>(j, r.publication, read_publication); } },
+    static constexpr std::array<Field<Project, J>, 10> fields { {
+        { "version", false, [](J& j, Project& r) { return read_u32(j, r.version); } },
+        { "id", false, [](J& j, Project& r) { return read_text(j, r.id); } },
+        { "projectName", false, [](J& j, Project& r) { return read_text(j, r.project_name); } },
+        { "created", false, [](J& j, Project& r) { return read_text(j, r.created); } },
+        { "contentModified", false, [](J& j, Project& r) { return read_text(j, r.content_modified); } },
+        { "tree", false, [](J& j, Project& r) { return read_folder(j, r.tree); } },
+        { "whiteboards", false, [](J& j, Project& r) { return read_list<Whiteboard, J>(j, r.whiteboards, read_whiteboard<J>); } },
+        { "wbFolderTree", false, [](J& j, Project& r) { return read_board_folder(j, r.wb_folder_tree); } },
+        { "links", false, [](J& j, Project& r) { return read_list<Link, J>(j, r.links, read_link<J>); } },
+        { "publication", true, [](J& j, Project& r) { return read_optional<PublicationLayout, J>(j, r.publication, read_publication<J>); } },
     } };
     return read_record(v, out, "Project", fields);
 }
@@ -555,13 +603,15 @@ std::string describe_json_value(const Json& v)
 Result<Project> project_from_json_ref(const Json& value)
 {
     Project project;
-    MF_TRY_STATUS(read_project(value, project));
+    MF_TRY_STATUS(read_project<const Json>(value, project));
     return project;
 }
 
 Result<Project> project_from_json_value(Json value)
 {
-    return project_from_json_ref(value);
+    Project project;
+    MF_TRY_STATUS(read_project<Json>(value, project));
+    return project;
 }
 
 }

@@ -101,7 +101,7 @@ Status check_json_input_limits(const Json& value)
 
 std::optional<std::string> validation_error_of(const Project& project)
 {
-    auto index = validate_project(project);
+    auto index = validate_project_lean(project);
     if (index)
         return std::nullopt;
     return std::move(index).error();
@@ -121,13 +121,22 @@ Result<Project> load_current_project(const Json& value)
     return load_project_within_limits(value);
 }
 
+namespace {
+
+Result<Project> validated(Project project)
+{
+    if (auto error = validation_error_of(project))
+        return fail(std::move(*error));
+    return project;
+}
+
+}
+
 Result<Project> load_project_within_limits(const Json& value)
 {
     // The reader copies what it keeps, so the caller's value serves directly as the deep copy.
     Project project = MF_TRY(project_from_json_ref(value));
-    if (auto error = validation_error_of(project))
-        return fail(std::move(*error));
-    return project;
+    return validated(std::move(project));
 }
 
 bool limits_hold_by_shape(const JsonShape& shape, std::size_t text_size)
@@ -146,9 +155,11 @@ Result<Project> load_project_json_text(std::string_view text)
         return fail(parse_failure_text(parsed.error()));
     // The parse's bounds settle the limits of nearly every project; only a text near a limit is
     // walked again to find the exact answer.
-    if (limits_hold_by_shape(parsed->shape, text.size()))
-        return load_project_within_limits(parsed->value);
-    return load_current_project(parsed->value);
+    if (!limits_hold_by_shape(parsed->shape, text.size()))
+        MF_TRY_STATUS(check_json_input_limits(parsed->value));
+    // The value is this call's own: its texts move into the project instead of being copied.
+    Project project = MF_TRY(project_from_json_value(std::move(parsed->value)));
+    return validated(std::move(project));
 }
 
 }

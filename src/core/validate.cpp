@@ -193,19 +193,23 @@ void reserve_for(IdIndex& index, const Project& project)
     for (auto const& board : project.whiteboards)
         counts.live += 1 + board.nodes.size() + board.edges.size();
     index.live.reserve(counts.live);
-    index.full.reserve(counts.live + counts.kept_in_snapshots);
+    index.full.reserve(counts.kept_in_snapshots);
     index.pending.reserve(counts.kept_in_snapshots);
 }
 
+// While validation runs, `full` holds only the ids met nowhere but in snapshots; the live ids join
+// it at the end, when the caller wants the whole of it. An entry equal in kind and owner to a live
+// block or note has no parent either, so replacing it changes nothing.
 Status merge_pending(IdIndex& index)
 {
     for (auto& [id, entry] : index.pending) {
-        auto [it, inserted] = index.full.try_emplace(id, entry);
-        if (inserted)
+        const IdEntry* known = find_any_id(index, id);
+        if (!known) {
+            index.full.emplace(id, entry);
             continue;
-        if (it->second.entity_kind != entry.entity_kind || it->second.owner_id != entry.owner_id)
+        }
+        if (known->entity_kind != entry.entity_kind || known->owner_id != entry.owner_id)
             return fail("historical block identity belongs to another entity or document");
-        it->second = std::move(entry);
     }
     index.pending.clear();
     return {};
@@ -263,12 +267,14 @@ bool owned_by(const IdEntry& entry, const ChangedFiles& changed)
 // Every id of the changed files' new content is new to the project or was their own before.
 bool ids_stay_apart(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed)
 {
-    for (auto const& [id, entry] : changed_content.full) {
-        if (changed.ids.contains(id))
-            continue;
-        auto it = before.full.find(id);
-        if (it != before.full.end() && !owned_by(it->second, changed))
-            return false;
+    for (const IdMap* ids : { &changed_content.live, &changed_content.full }) {
+        for (auto const& [id, entry] : *ids) {
+            if (changed.ids.contains(id))
+                continue;
+            const IdEntry* known = find_any_id(before, id);
+            if (known && !owned_by(*known, changed))
+                return false;
+        }
     }
     return true;
 }
@@ -318,6 +324,15 @@ bool known_valid_after_change(const Project& original, const IdIndex& index, con
     return ids_stay_apart(index, content, files) && links_still_resolve(index, content, files, changed.links);
 }
 
+const IdEntry* find_any_id(const IdIndex& index, std::string_view id)
+{
+    if (auto it = index.live.find(id); it != index.live.end())
+        return &it->second;
+    if (auto it = index.full.find(id); it != index.full.end())
+        return &it->second;
+    return nullptr;
+}
+
 Status check_unique_id(IdIndex& index, std::string_view id, EntityKind kind,
     std::optional<std::string_view> owner_id, std::optional<std::string_view> parent_id)
 {
@@ -327,7 +342,6 @@ Status check_unique_id(IdIndex& index, std::string_view id, EntityKind kind,
     auto [it, inserted] = index.live.try_emplace(id, entry);
     if (!inserted)
         return fail("duplicate ID " + std::string(id));
-    index.full.insert_or_assign(id, entry);
     return {};
 }
 
@@ -472,6 +486,14 @@ std::string wrap_import_error(std::string_view error)
 
 Result<IdIndex> validate_project(const Project& project)
 {
+    IdIndex index = MF_TRY(validate_project_lean(project));
+    index.full.reserve(index.full.size() + index.live.size());
+    index.full.insert(index.live.begin(), index.live.end());
+    return index;
+}
+
+Result<IdIndex> validate_project_lean(const Project& project)
+{
     if (project.version != 3)
         return fail("unsupported schema version");
     IdIndex index;
@@ -496,9 +518,10 @@ Result<IdIndex> validate_project(const Project& project)
 IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)
 {
     IdAllocator allocator;
-    allocator.ids_in_use.reserve(index.full.size());
-    for (auto const& [id, entry] : index.full)
-        allocator.ids_in_use.emplace(id);
+    allocator.ids_in_use.reserve(index.live.size() + index.full.size());
+    for (const IdMap* ids : { &index.live, &index.full })
+        for (auto const& [id, entry] : *ids)
+            allocator.ids_in_use.emplace(id);
     allocator.generator = std::move(generator);
     return allocator;
 }
@@ -507,7 +530,7 @@ IdAllocator id_allocator_over_index(const IdIndex& index, IdGenerator generator)
 {
     IdAllocator allocator;
     allocator.generator = std::move(generator);
-    allocator.also_in_use = [&index](std::string_view id) { return index.full.contains(id); };
+    allocator.also_in_use = [&index](std::string_view id) { return find_any_id(index, id) != nullptr; };
     return allocator;
 }
 

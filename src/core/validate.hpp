@@ -35,11 +35,19 @@ struct IdIndex {
     std::vector<std::pair<std::string_view, IdEntry>> pending;
 };
 
+// The entry of an id in either map, whichever way `full` was filled.
+const IdEntry* find_any_id(const IdIndex& index, std::string_view id);
+
 // Checks a whole project (version, ids, text lengths, ranges, vocabularies, cross-references) in a
 // fixed order and answers with the first rule broken, or the id index built on the way.
 // The index views the project's texts, so a temporary project cannot be validated this way.
 [[nodiscard]] Result<IdIndex> validate_project(const Project& project);
 Result<IdIndex> validate_project(Project&&) = delete;
+
+// The same checks and answer, but `full` is left holding only the ids kept nowhere but in snapshots,
+// which spares copying every live id into it: for callers that look ids up with find_any_id.
+[[nodiscard]] Result<IdIndex> validate_project_lean(const Project& project);
+Result<IdIndex> validate_project_lean(Project&&) = delete;
 
 // True when `changed` is sure to pass validate_project, given that `original` passed it with `index`
 // and that the two differ only in contentModified, inside manuscript files that keep their ids and

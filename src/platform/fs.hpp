@@ -92,6 +92,22 @@ struct EntryInfo {
 };
 [[nodiscard]] IoResult<std::optional<EntryInfo>> entry_info(const std::filesystem::path& path, FollowLinks follow);
 
+// What tells one state of a file from another without reading it. Writing in place changes the
+// size or the modification time, replacing the file changes the device or inode, and either moves
+// the change time on, which unlike the modification time no writer can set back.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what stands at a path (links followed).
+[[nodiscard]] IoResult<FileIdentity> file_identity(const std::filesystem::path& path);
+
 // Removes a folder that is empty; a folder with entries is an error and stays.
 [[nodiscard]] IoStatus remove_empty_directory(const std::filesystem::path& dir);
 

@@ -280,6 +280,24 @@ IoResult<std::optional<EntryInfo>> entry_info(const fs::path& path, FollowLinks 
     return std::optional<EntryInfo>(EntryInfo { kind_of_mode(st.st_mode), static_cast<std::uint64_t>(st.st_size) });
 }
 
+namespace {
+
+std::int64_t nanoseconds_of(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+}
+
+IoResult<FileIdentity> file_identity(const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::unexpected(io_error(errno));
+    return FileIdentity { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size), nanoseconds_of(st.st_mtim), nanoseconds_of(st.st_ctim) };
+}
+
 IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks follow)
 {
     auto info = entry_info(path, follow);

@@ -35,8 +35,29 @@ void remove_temporary_files(const std::filesystem::path& folder)
             (void)platform::remove_file(folder / entry->name);
 }
 
-platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes)
+namespace {
+
+// The rename moves the change time on and nothing else: a file that still has the inode, size and
+// modification time the written one had before it is the written one.
+std::optional<platform::FileIdentity> identity_after_rename(const std::optional<platform::FileIdentity>& before,
+    const std::filesystem::path& target)
 {
+    if (!before)
+        return std::nullopt;
+    auto after = platform::file_identity(target);
+    if (!after || after->device != before->device || after->inode != before->inode || after->size != before->size
+        || after->modified_ns != before->modified_ns)
+        return std::nullopt;
+    return *after;
+}
+
+}
+
+platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+    std::optional<platform::FileIdentity>* placed)
+{
+    if (placed)
+        placed->reset();
     auto folder = target.parent_path();
     if (!folder.empty())
         MF_TRY_STATUS(platform::create_directories(folder));
@@ -45,12 +66,18 @@ platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& 
     // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
     // (a link, say) is ever written through.
     auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly);
+    std::optional<platform::FileIdentity> before;
+    if (written && placed)
+        if (auto identity = platform::file_identity(temp))
+            before = *identity;
     if (written)
         written = platform::rename_replace(temp, target);
     if (!written) {
         (void)platform::remove_file(temp);
         return std::unexpected(std::move(written.error()));
     }
+    if (placed)
+        *placed = identity_after_rename(before, target);
     // The rename is durable only once the folder's entries are flushed. The new content is in place
     // either way, so a failure here is no failed write; it is told apart so that the writer can be
     // told that the content may not survive a power loss.
@@ -65,9 +92,10 @@ platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::s
     return {};
 }
 
-LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes)
+LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes,
+    std::optional<platform::FileIdentity>* placed)
 {
-    auto written = replace_file_atomic(target, bytes);
+    auto written = replace_file_atomic(target, bytes, placed);
     if (!written)
         return std::unexpected(library_io_error(written.error()));
     return *written;

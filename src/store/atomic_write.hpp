@@ -4,6 +4,7 @@
 #include "store/library_error.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,14 +22,18 @@ enum class Durability : bool { Durable, NotYetDurable };
 // and the file is renamed over the target; the folder is flushed after. Missing folders are
 // created; the temporary file is removed on failure. Every file the program writes goes here. An
 // error means the target was left as it was.
-[[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+// When `placed` is given, it receives the identity the target has right after the rename, or
+// nothing when that identity cannot be told to be the written file's own.
+[[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+    std::optional<platform::FileIdentity>* placed = nullptr);
 
 // replace_file_atomic for callers to whom a new content in place counts as written, however far
 // its folder flush got.
 [[nodiscard]] platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // The same for a file of the library, its failure given as the store's I/O error.
-[[nodiscard]] LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes);
+[[nodiscard]] LibraryResult<Durability> replace_library_file(const std::filesystem::path& target, std::string_view bytes,
+    std::optional<platform::FileIdentity>* placed = nullptr);
 [[nodiscard]] LibraryStatus write_library_file(const std::filesystem::path& target, std::string_view bytes);
 
 // "tmp-" followed by the 32 lower-case hex digits of a random version-4 UUID.

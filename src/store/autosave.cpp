@@ -1,11 +1,15 @@
 #include "store/library_session.hpp"
 
 #include "core/load.hpp"
+#include "platform/thread.hpp"
+#include "store/project_files.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
 #include "store/stored_project.hpp"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace mirefold::store {
 
@@ -24,18 +28,43 @@ void drop_first_events(LibraryStore& store, std::size_t count)
     store.ledgered_progress -= std::min(store.ledgered_progress, count);
 }
 
-}
+// Makes the project file's text on a worker while the caller goes on with the ledger: the worker
+// only reads the project and fills the buffer, so every file operation stays on the calling thread
+// in the order it always had. Leaving the scope waits for the worker, which therefore never
+// outlives what it reads and fills.
+class ProjectTextMaker {
+public:
+    ProjectTextMaker(const core::Project& project, std::uint64_t revision, std::string& text)
+    {
+        auto promise = std::make_shared<std::promise<Status>>();
+        m_result = promise->get_future();
+        auto make = [promise, &project, revision, &text] {
+            promise->set_value(write_project_file_text(project, revision, text));
+        };
+        if (!platform::try_spawn_named("mirefold-save-text", make))
+            make();
+    }
+    ProjectTextMaker(const ProjectTextMaker&) = delete;
+    ProjectTextMaker& operator=(const ProjectTextMaker&) = delete;
+    ~ProjectTextMaker()
+    {
+        if (m_result.valid())
+            m_result.wait();
+    }
 
-LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
+    Status get() { return m_result.get(); }
+
+private:
+    std::future<Status> m_result;
+};
+
+// write_project_revision for a project known to be valid.
+LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const core::Project& project,
     std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
 {
-    if (auto invalid = core::validation_error_of(project))
-        return library_fail(store_error_to_string(*invalid));
-    auto stored = read_stored_project(store, project.id);
-    if (!stored)
-        return std::unexpected(std::move(stored.error()));
-    if (stored->revision != expected)
+    if (MF_TRY(stored_revision(store, project.id)) != expected)
         return std::unexpected(LibraryError::conflict());
+    ProjectTextMaker text(project, expected + 1, store.save_text);
 
     if (!events.empty()) {
         auto settings = read_library_settings(store.root);
@@ -49,17 +78,34 @@ LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const c
         if (done)
             done->progress_written = true;
     }
-    auto durability = MF_TRY(write_project_file(store.root, project, expected + 1));
+    if (auto made = text.get(); !made)
+        return library_fail(made.error());
+    auto path = MF_TRY(project_file_path(store.root, project.id));
+    store.last_written.reset();
+    std::optional<platform::FileIdentity> placed;
+    auto durability = MF_TRY(replace_library_file(path, store.save_text, &placed));
+    if (placed)
+        store.last_written = WrittenProjectFile { project.id, expected + 1, *placed };
     if (done && durability == Durability::NotYetDurable)
         done->not_yet_durable = true;
     return expected + 1;
+}
+
+}
+
+LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
+{
+    if (auto invalid = core::validation_error_of(project))
+        return library_fail(store_error_to_string(*invalid));
+    return write_valid_revision(store, project, expected, events, done);
 }
 
 LibraryStatus save_project_checked(LibraryStore& store)
 {
     if (!store.dirty || !store.project)
         return {};
-    core::Project draft = *store.project;
+    const core::Project& draft = *store.project;
     store.save_state = SaveState::Saving;
 
     // Events that an earlier save already merged into the ledger, before its project write failed,
@@ -70,7 +116,9 @@ LibraryStatus save_project_checked(LibraryStore& store)
     std::size_t count = store.pending_progress.size();
 
     RevisionWrite done;
-    auto written = write_project_revision(store, draft, store.revision, events, &done);
+    // The open project is valid: every way into store.project (opening, a command, undo and redo,
+    // creating or importing) validates it first, so it is not validated again on each save.
+    auto written = write_valid_revision(store, draft, store.revision, events, &done);
     if (written && done.not_yet_durable) {
         // Revision r + 1 is in the file and its events are in the ledger, so the next save must
         // write r + 2 and count nothing twice; being dirty, the draft is written again by it.

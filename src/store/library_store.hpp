@@ -34,6 +34,14 @@ using MonotonicInstant = std::chrono::steady_clock::time_point;
 // The store reads time only through this, so tests can drive autosave and undo merging.
 using MonotonicClock = std::function<MonotonicInstant()>;
 
+// The project file as this store last put it in place. While the file keeps this identity it
+// still holds `revision`, and a save need not read it back to learn so.
+struct WrittenProjectFile {
+    std::string project_id;
+    std::uint64_t revision = 0;
+    platform::FileIdentity identity;
+};
+
 // The handle of the project library: the open project with its history, pending writing progress
 // and save bookkeeping. The file operations use only its folder and recovery budget.
 struct LibraryStore {
@@ -61,6 +69,9 @@ struct LibraryStore {
     // How many of the first `pending_progress` events already reached the ledger in settings.json
     // by a save whose project write then failed; the next save merges only the rest.
     std::size_t ledgered_progress = 0;
+    std::optional<WrittenProjectFile> last_written;
+    // The text of the last save, kept so that the next one writes into memory already in place.
+    std::string save_text;
     MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 

@@ -1,5 +1,10 @@
 #include "store/project_json.hpp"
 
+#include "core/json_write.hpp"
+#include "core/utf8.hpp"
+
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -158,6 +163,385 @@ Status write_ordered_project_json(const Json& project, std::string& out)
         return fail(ex.what());
     }
     return {};
+}
+
+namespace {
+
+bool needs_escape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Sixteen bytes with nothing to escape and no byte of a multi-byte character: copied as they are.
+bool block_is_plain(const char* bytes)
+{
+    Bytes16 v;
+    std::memcpy(&v, bytes, sizeof v);
+    Bytes16 special = (v < 0x20) | (v == '"') | (v == '\\') | (v >= 0x80);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &special, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Moves `pos` past the character there, telling whether it is well-formed (as is_valid_utf8 does).
+bool valid_utf8_char_at(std::string_view text, std::size_t& pos)
+{
+    std::size_t start = pos;
+    return core::decode_utf8(text, pos) != 0xFFFD || text.substr(start, pos - start) == "\xEF\xBF\xBD";
+}
+
+// Text that is not UTF-8 goes to the JSON component's own printer, which decides it and words its
+// failure (which byte, where).
+Status append_as_json_component(std::string_view text, std::size_t entry_size, std::string& out)
+{
+    out.resize(entry_size);
+    try {
+        out += Json(std::string(text)).dump();
+    } catch (const std::exception& ex) {
+        return fail(ex.what());
+    }
+    return {};
+}
+
+void append_escape(unsigned char c, std::string& out)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    switch (c) {
+    case '\b': out += "\\b"; return;
+    case '\t': out += "\\t"; return;
+    case '\n': out += "\\n"; return;
+    case '\f': out += "\\f"; return;
+    case '\r': out += "\\r"; return;
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    default:
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 0xF];
+    }
+}
+
+// Writes the records in the order of write_ordered_project_json's tables. The first text that
+// fails is the answer; the texts after it are not written.
+class RecordWriter {
+public:
+    explicit RecordWriter(std::string& out) : m_out(out) {}
+
+    Status result() const
+    {
+        if (m_error)
+            return fail(*m_error);
+        return {};
+    }
+
+    void project(const core::Project& p)
+    {
+        m_out += "{\"version\":";
+        m_out += std::to_string(p.version);
+        text_member("id", p.id);
+        text_member("projectName", p.project_name);
+        text_member("created", p.created);
+        text_member("contentModified", p.content_modified);
+        key("tree");
+        folder(p.tree);
+        key("whiteboards");
+        list(p.whiteboards, &RecordWriter::whiteboard);
+        key("wbFolderTree");
+        board_folder(p.wb_folder_tree);
+        key("links");
+        list(p.links, &RecordWriter::link);
+        if (p.publication) {
+            key("publication");
+            publication(*p.publication);
+        }
+        m_out += '}';
+    }
+
+private:
+    void text(std::string_view value)
+    {
+        if (m_error)
+            return;
+        if (auto appended = append_json_text(value, m_out); !appended)
+            m_error = appended.error();
+    }
+
+    // Every member but a record's first: the first is written with the record's opening brace.
+    void key(std::string_view name)
+    {
+        m_out += ",\"";
+        m_out += name;
+        m_out += "\":";
+    }
+
+    void first_text(std::string_view name, std::string_view value)
+    {
+        m_out += "{\"";
+        m_out += name;
+        m_out += "\":";
+        text(value);
+    }
+
+    void text_member(std::string_view name, std::string_view value)
+    {
+        key(name);
+        text(value);
+    }
+
+    void number_member(std::string_view name, double value)
+    {
+        key(name);
+        m_out += core::float_to_json_number(value).dump();
+    }
+
+    void bool_member(std::string_view name, bool value)
+    {
+        key(name);
+        m_out += value ? "true" : "false";
+    }
+
+    template<class T>
+    void list(const std::vector<T>& items, void (RecordWriter::*write)(const T&))
+    {
+        m_out += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                m_out += ',';
+            (this->*write)(items[i]);
+        }
+        m_out += ']';
+    }
+
+    void text_item(const std::string& value) { text(value); }
+
+    void publication(const core::PublicationLayout& p)
+    {
+        first_text("author", p.author);
+        text_member("header", p.header);
+        text_member("footer", p.footer);
+        bool_member("suppressFirst", p.suppress_first);
+        bool_member("includeNotes", p.include_notes);
+        m_out += '}';
+    }
+
+    void typography(const core::Typography& t)
+    {
+        first_text("align", t.align);
+        number_member("line", t.line);
+        number_member("before", t.before);
+        number_member("after", t.after);
+        number_member("indent", t.indent);
+        m_out += '}';
+    }
+
+    void block(const core::Block& b)
+    {
+        first_text("id", b.id);
+        text_member("tag", b.tag);
+        text_member("html", b.html);
+        if (b.typography) {
+            key("typography");
+            typography(*b.typography);
+        }
+        m_out += '}';
+    }
+
+    void note(const core::Note& n)
+    {
+        first_text("id", n.id);
+        text_member("kind", n.kind);
+        text_member("text", n.text);
+        m_out += '}';
+    }
+
+    void notes_member(const std::optional<std::vector<core::Note>>& notes)
+    {
+        if (!notes)
+            return;
+        key("notes");
+        list(*notes, &RecordWriter::note);
+    }
+
+    void snapshot(const core::Snapshot& s)
+    {
+        first_text("id", s.id);
+        text_member("created", s.created);
+        text_member("label", s.label);
+        key("blocks");
+        list(s.blocks, &RecordWriter::block);
+        notes_member(s.notes);
+        m_out += '}';
+    }
+
+    void file(const core::File& f)
+    {
+        first_text("id", f.id);
+        m_out += ",\"type\":\"file\"";
+        text_member("title", f.title);
+        text_member("created", f.created);
+        text_member("modified", f.modified);
+        key("blocks");
+        list(f.blocks, &RecordWriter::block);
+        key("tags");
+        list(f.tags, &RecordWriter::text_item);
+        key("meta");
+        first_text("pov", f.meta.pov);
+        text_member("location", f.meta.location);
+        text_member("status", f.meta.status);
+        text_member("notes", f.meta.notes);
+        m_out += '}';
+        key("versions");
+        list(f.versions, &RecordWriter::snapshot);
+        notes_member(f.notes);
+        m_out += '}';
+    }
+
+    void manuscript_node(const core::ManuscriptNode& node)
+    {
+        if (auto const* sub = std::get_if<core::Folder>(&node))
+            folder(*sub);
+        else
+            file(std::get<core::File>(node));
+    }
+
+    void folder(const core::Folder& f)
+    {
+        first_text("id", f.id);
+        m_out += ",\"type\":\"folder\"";
+        text_member("title", f.title);
+        text_member("created", f.created);
+        text_member("modified", f.modified);
+        key("children");
+        list(f.children, &RecordWriter::manuscript_node);
+        if (f.publication) {
+            key("publication");
+            publication(*f.publication);
+        }
+        m_out += '}';
+    }
+
+    void card(const core::Card& c)
+    {
+        first_text("id", c.id);
+        text_member("type", c.type);
+        text_member("title", c.title);
+        text_member("content", c.content);
+        number_member("x", c.x);
+        number_member("y", c.y);
+        number_member("w", c.w);
+        number_member("h", c.h);
+        key("tags");
+        list(c.tags, &RecordWriter::text_item);
+        m_out += '}';
+    }
+
+    void edge(const core::Edge& e)
+    {
+        first_text("id", e.id);
+        text_member("from", e.from);
+        text_member("to", e.to);
+        text_member("label", e.label);
+        m_out += '}';
+    }
+
+    void whiteboard(const core::Whiteboard& w)
+    {
+        first_text("id", w.id);
+        text_member("title", w.title);
+        text_member("created", w.created);
+        text_member("modified", w.modified);
+        key("nodes");
+        list(w.nodes, &RecordWriter::card);
+        key("edges");
+        list(w.edges, &RecordWriter::edge);
+        m_out += '}';
+    }
+
+    void board_node(const core::BoardNode& node)
+    {
+        if (auto const* sub = std::get_if<core::BoardFolder>(&node)) {
+            board_folder(*sub);
+            return;
+        }
+        auto const& ref = std::get<core::BoardRef>(node);
+        first_text("id", ref.id);
+        m_out += ",\"type\":\"board\"";
+        text_member("wbId", ref.wb_id);
+        m_out += '}';
+    }
+
+    void board_folder(const core::BoardFolder& f)
+    {
+        first_text("id", f.id);
+        m_out += ",\"type\":\"wbfolder\"";
+        text_member("title", f.title);
+        key("children");
+        list(f.children, &RecordWriter::board_node);
+        m_out += '}';
+    }
+
+    void endpoint(const core::Endpoint& e)
+    {
+        first_text("type", e.type);
+        text_member("id", e.id);
+        m_out += '}';
+    }
+
+    void link(const core::Link& l)
+    {
+        first_text("id", l.id);
+        key("from");
+        endpoint(l.from);
+        key("to");
+        endpoint(l.to);
+        text_member("label", l.label);
+        if (l.created)
+            text_member("created", *l.created);
+        m_out += '}';
+    }
+
+    std::string& m_out;
+    std::optional<std::string> m_error;
+};
+
+}
+
+Status append_json_text(std::string_view text, std::string& out)
+{
+    const std::size_t entry_size = out.size();
+    out += '"';
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + 16 <= text.size() && block_is_plain(text.data() + i)) {
+            i += 16;
+            continue;
+        }
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (!valid_utf8_char_at(text, i))
+                return append_as_json_component(text, entry_size, out);
+            continue;
+        }
+        if (needs_escape(c)) {
+            out.append(text.data() + run, i - run);
+            append_escape(c, out);
+            run = i + 1;
+        }
+        ++i;
+    }
+    out.append(text.data() + run, text.size() - run);
+    out += '"';
+    return {};
+}
+
+Status write_project_records(const core::Project& project, std::string& out)
+{
+    RecordWriter writer(out);
+    writer.project(project);
+    return writer.result();
 }
 
 }

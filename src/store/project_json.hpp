@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model.hpp"
 #include "platform/result.hpp"
 #include "store/json_read.hpp"
 
@@ -12,5 +13,14 @@ namespace mirefold::store {
 // Members a record does not declare follow its own, in byte order of their keys.
 // A string that is not UTF-8 fails with the JSON component's text.
 [[nodiscard]] Status write_ordered_project_json(const Json& project, std::string& out);
+
+// Appends the same text as write_ordered_project_json(core::project_to_json(project), out), written
+// straight from the records: no JSON value is built and every text is escaped once, into `out`.
+[[nodiscard]] Status write_project_records(const core::Project& project, std::string& out);
+
+// Appends a text as a JSON string the way the JSON component prints it: the short escapes, \u00XX
+// for the other control characters, UTF-8 kept as it is. Text that is not UTF-8 fails with the JSON
+// component's own error text and leaves `out` as it was.
+[[nodiscard]] Status append_json_text(std::string_view text, std::string& out);
 
 }

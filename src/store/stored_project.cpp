@@ -18,26 +18,43 @@ std::unexpected<LibraryError> metadata_unreadable()
     return library_fail(std::string(PROJECT_METADATA_UNREADABLE_TEXT));
 }
 
+// Any write since ours, in place or by replacement, shows in the identity: only a file exactly as
+// we left it is trusted without reading.
+bool unchanged_since_written(const LibraryStore& store, std::string_view project_id)
+{
+    const auto& written = store.last_written;
+    if (!written || written->project_id != project_id)
+        return false;
+    auto path = project_file_path(store.root, project_id);
+    if (!path)
+        return false;
+    auto now = platform::file_identity(*path);
+    return now && *now == written->identity;
+}
+
 }
 
 Status write_project_json(const core::Project& project, std::string& buffer)
 {
-    return write_ordered_project_json(core::project_to_json(project), buffer);
+    return write_project_records(project, buffer);
 }
 
-Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision)
+Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text)
 {
-    std::string text = "{\"id\":";
-    try {
-        text += Json(project.id).dump();
-    } catch (const std::exception& ex) {
-        return fail(ex.what());
-    }
+    text = "{\"id\":";
+    MF_TRY_STATUS(append_json_text(project.id, text));
     text += ",\"revision\":";
     text += std::to_string(revision);
     text += ",\"project\":";
     MF_TRY_STATUS(write_project_json(project, text));
     text += '}';
+    return {};
+}
+
+Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision)
+{
+    std::string text;
+    MF_TRY_STATUS(write_project_file_text(project, revision, text));
     return text;
 }
 
@@ -68,6 +85,14 @@ LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std:
     if (id == members.end() || !id->is_string() || id->get<std::string>() != project->id)
         return metadata_unreadable();
     return StoredProject { std::move(*project), *revision };
+}
+
+LibraryResult<std::uint64_t> stored_revision(const LibraryStore& store, std::string_view project_id)
+{
+    if (unchanged_since_written(store, project_id))
+        return store.last_written->revision;
+    auto stored = MF_TRY(read_stored_project(store, project_id));
+    return stored.revision;
 }
 
 LibraryResult<bool> store_imported_project(const LibraryStore& store, const core::Project& project, std::uint64_t revision)

@@ -19,6 +19,8 @@ namespace mirefold::store {
 
 // {"id":...,"revision":...,"project":...} with nothing between tokens.
 [[nodiscard]] Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision);
+// The same text in place of what `text` held.
+[[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text);
 
 // Durability::NotYetDurable: the file holds the revision, but its folder flush failed.
 [[nodiscard]] LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project,
@@ -31,6 +33,10 @@ struct StoredProject {
 
 // The project loaded and validated, with its revision (1 or more) and an id equal to the project's.
 [[nodiscard]] LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id);
+
+// The revision the project file holds: the one of store.last_written while the file is exactly as
+// that write left it, else read_stored_project's, failing as it does.
+[[nodiscard]] LibraryResult<std::uint64_t> stored_revision(const LibraryStore& store, std::string_view project_id);
 
 // Writes a validated project unless something already stands at its file (then false); a revision
 // of 0 is written as 1.

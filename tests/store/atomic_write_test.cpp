@@ -167,3 +167,26 @@ TEST(AtomicWrite, FailedFolderFlushAfterTheRenameIsWrittenButNotYetDurable)
     EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" });
     EXPECT_TRUE(write_file_atomic(target, "newer")) << "to other callers the content in place is written";
 }
+
+TEST(AtomicWrite, TellsTheIdentityOfTheFileItPutInPlace)
+{
+    TempFolder tmp;
+    auto target = tmp / "file";
+    std::optional<platform::FileIdentity> placed;
+    ASSERT_TRUE(replace_file_atomic(target, "first", &placed));
+    ASSERT_TRUE(placed);
+    auto now = platform::file_identity(target);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(*placed, *now);
+    EXPECT_EQ(placed->size, 5u);
+
+    std::optional<platform::FileIdentity> next;
+    ASSERT_TRUE(replace_file_atomic(target, "again", &next));
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->inode, placed->inode) << "a replacement is another file, whatever its size";
+
+    // A failed write tells nothing.
+    test::put_bytes(tmp / "folder" / "inside", "kept");
+    ASSERT_FALSE(replace_file_atomic(tmp / "folder", "new", &next));
+    EXPECT_FALSE(next);
+}

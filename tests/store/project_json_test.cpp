@@ -1,9 +1,12 @@
+#include "core/ids.hpp"
 #include "core/json_read.hpp"
 #include "core/json_write.hpp"
 #include "store/project_json.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mirefold;
 using namespace mirefold::store;
@@ -45,4 +48,77 @@ TEST(OrderedProjectJson, ModelValueGivesTheStoredForm)
     std::string out;
     ASSERT_TRUE(write_ordered_project_json(core::project_to_json(*project), out));
     EXPECT_EQ("{\"id\":\"proj-1\",\"revision\":7,\"project\":" + out + "}", golden);
+}
+
+namespace {
+
+// Every member the records can have, with texts and numbers the printer treats specially.
+core::Project project_with_every_member()
+{
+    std::string awkward = std::string("tab\tnew\nline \"quoted\" back\\slash \x01\x1f\x7f / ") + "\xE2\x80\x9C\xF0\x9F\x93\x96\xEF\xBF\xBD";
+    core::Project p;
+    p.id = "proj";
+    p.project_name = awkward;
+    p.created = "2026-01-02T03:04:05.000Z";
+    p.content_modified = "2026-01-02T03:04:06.000Z";
+    p.publication = core::PublicationLayout { "A", "H", "F", true, false };
+    p.tree.id = "root";
+    p.tree.title = "Manuscript";
+    p.tree.publication = core::PublicationLayout { "", "", awkward, false, true };
+    core::File file;
+    file.id = "f1";
+    file.title = awkward;
+    file.tags = { "one", awkward };
+    file.meta = { "pov", "place", "draft", awkward };
+    core::Block block { "b1", "p", "<p>" + awkward + "</p>", core::Typography { "justify", 1.5, 0.1, 1e300, -0.0 } };
+    file.blocks = { block, { "b2", "hr", "", std::nullopt } };
+    file.notes = std::vector<core::Note> { { "n1", "footnote", awkward } };
+    file.versions = { { "s1", "2026-01-02T03:04:05.000Z", "label", { block }, std::nullopt },
+        { "s2", "2026-01-02T03:04:05.000Z", "", {}, std::vector<core::Note> {} } };
+    core::Folder sub;
+    sub.id = "sub";
+    sub.children = { core::new_file_node("", "f2") };
+    p.tree.children = { file, sub };
+    core::Card card { "c1", "note", awkward, awkward, 9007199254740992.0, -3.0, std::nan(""), 0.5, { "t" } };
+    p.whiteboards = { { "w1", "Board", "x", "y", { card, core::new_card("lore", "", "c2", 0, 0) }, { { "e1", "c1", "c2", awkward } } } };
+    p.wb_folder_tree.id = "wbroot";
+    p.wb_folder_tree.children = { core::BoardRef { "r1", "w1" }, core::BoardFolder { "wsub", "Sub", {} } };
+    p.links = { { "l1", { "file", "f1" }, { "node", "c1" }, awkward, std::nullopt },
+        { "l2", { "folder", "sub" }, { "whiteboard", "w1" }, "", "2026-01-02T03:04:05.000Z" } };
+    return p;
+}
+
+}
+
+TEST(ProjectRecordsText, EqualsTheOrderedValueText)
+{
+    core::Project every = project_with_every_member();
+    core::Project bare;
+    for (const core::Project* project : { &every, &bare }) {
+        std::string expected = "x";
+        ASSERT_TRUE(write_ordered_project_json(core::project_to_json(*project), expected));
+        std::string out = "x";
+        ASSERT_TRUE(write_project_records(*project, out));
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(ProjectRecordsText, TextThatIsNotUtf8FailsWithTheJsonComponentsWords)
+{
+    for (std::string bad : { "\xFF", "ok \xC3", "\xED\xA0\x80 surrogate", "\xC0\xAF overlong", "0123456789abcdef\x80" }) {
+        SCOPED_TRACE(bad);
+        core::Project project;
+        project.tree.children = { core::new_file_node(bad, "f") };
+        std::string expected_error;
+        try {
+            (void)Json(bad).dump();
+        } catch (const std::exception& ex) {
+            expected_error = ex.what();
+        }
+        ASSERT_FALSE(expected_error.empty());
+        std::string out;
+        auto written = write_project_records(project, out);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), expected_error);
+    }
 }
