@@ -4,6 +4,7 @@
 #include "core/json_write.hpp"
 #include "core/load.hpp"
 #include "gen_project.hpp"
+#include "paired_timing.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -51,44 +52,12 @@ const Sample& sample()
     return s;
 }
 
-// Processor time of this thread: other programs on the machine then disturb the figures less.
-double thread_seconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template<class F>
-double timed(F&& work)
-{
-    double start = thread_seconds();
-    work();
-    return thread_seconds() - start;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Times `subject` as the benchmark and `reference` right after it in every iteration, and reports
-// the ratio of their medians as the counter "ratio".
+// Times `subject` against `reference` in every iteration (see paired_timing.hpp), with the size of
+// the project text beside the ratio.
 template<class Subject, class Reference>
 void run_against(benchmark::State& state, Subject subject, Reference reference)
 {
-    std::vector<double> subject_times;
-    std::vector<double> reference_times;
-    for (auto _ : state) {
-        subject_times.push_back(timed(subject));
-        state.PauseTiming();
-        reference_times.push_back(timed(reference));
-        state.ResumeTiming();
-    }
-    state.counters["ratio"] = median(subject_times) / median(reference_times);
-    state.counters["subject_ms"] = median(subject_times) * 1e3;
-    state.counters["reference_ms"] = median(reference_times) * 1e3;
+    bench::run_against(state, subject, reference);
     state.counters["bytes"] = static_cast<double>(sample().json_text.size());
 }
 

@@ -4,6 +4,7 @@
 #include "core/commands.hpp"
 #include "core/ids.hpp"
 #include "gen_project.hpp"
+#include "paired_timing.hpp"
 #include "platform/fs.hpp"
 #include "store/library_session.hpp"
 #include "store/stored_project.hpp"
@@ -112,20 +113,6 @@ void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view
         die("fsync or rename failed");
 }
 
-template<class F>
-double wall_seconds(F&& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // One autosave after an edit of one chapter; ratio: against a plain write, fsync and rename of the
 // bytes that autosave wrote, timed right after it in every iteration (wall clock: the waits for
 // the disk are the larger part of both).
@@ -139,19 +126,19 @@ void BM_autosave(benchmark::State& state)
         state.PauseTiming();
         s.edit(++round);
         state.ResumeTiming();
-        autosave_times.push_back(wall_seconds([&] {
+        autosave_times.push_back(bench::wall_seconds([&] {
             auto wait = store::autosave_if_due(s.store);
             benchmark::DoNotOptimize(wait);
         }));
         state.PauseTiming();
         if (s.store.dirty)
             die(s.store.error.value_or("autosave did not run"));
-        plain_times.push_back(wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
+        plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
         state.ResumeTiming();
     }
-    state.counters["ratio"] = median(autosave_times) / median(plain_times);
-    state.counters["autosave_ms"] = median(autosave_times) * 1e3;
-    state.counters["plain_ms"] = median(plain_times) * 1e3;
+    state.counters["ratio"] = bench::median(autosave_times) / bench::median(plain_times);
+    state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;
+    state.counters["plain_ms"] = bench::median(plain_times) * 1e3;
     state.counters["bytes"] = static_cast<double>(s.store.save_text.size());
 }
 

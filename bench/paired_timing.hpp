@@ -4,6 +4,7 @@
 // the other in every iteration, so a busy machine slows both alike and their ratio stays readable.
 
 #include <algorithm>
+#include <chrono>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <string>
@@ -17,6 +18,15 @@ inline double thread_seconds()
     timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall-clock seconds of one call, for work whose waits (a disk's flush) are part of what it costs.
+template<class F>
+double wall_seconds(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template<class F>
