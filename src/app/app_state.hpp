@@ -3,7 +3,7 @@
 #include "app/boards.hpp"
 #include "app/settings.hpp"
 #include "app/update_state.hpp"
-#include "app/workspace.hpp"
+#include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
@@ -75,7 +75,7 @@ struct AppState {
     std::string new_project_name;
     std::vector<store::ProjectSummary> project_list;
     std::vector<store::RecoveryCopy> recovery_list;
-    std::optional<Workspace> workspace;
+    std::optional<workspace::Workspace> workspace;
     BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;

@@ -2,6 +2,8 @@
 
 #include "app/frame.hpp"
 #include "ui/label.hpp"
+#include "workspace/save.hpp"
+#include "workspace/tabs.hpp"
 
 #include <algorithm>
 #include <imgui.h>
@@ -43,7 +45,7 @@ void close_dialog(AppState& state)
 void open_research_target(AppState& state, const ResearchOpenTarget& target)
 {
     if (state.store && state.workspace)
-        save_workspace(*state.workspace, *state.store);
+        workspace::save_workspace(*state.workspace, *state.store);
     auto show_in_write_space = [&] {
         state.boards_space = false;
         if (!state.workspace)
@@ -54,9 +56,9 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target)
     };
     if (target.kind == "file" || target.kind == "block") {
         if (show_in_write_space() && state.store) {
-            open_document_tab(*state.workspace, *state.store, target.file_id);
+            workspace::open_document_tab(*state.workspace, *state.store, target.file_id);
             if (target.kind == "block")
-                state.workspace->pending_jump = PendingJump { target.file_id, target.block_id, {} };
+                state.workspace->pending_jump = workspace::PendingJump { target.file_id, target.block_id, {} };
         }
     } else if (target.kind == "folder") {
         if (show_in_write_space())

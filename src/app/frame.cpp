@@ -4,6 +4,7 @@
 #include "app/layouts.hpp"
 #include "app/style.hpp"
 #include "store/library_session.hpp"
+#include "workspace/save.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,7 @@ std::optional<double> save_timing(AppState& state)
         return std::nullopt;
     std::optional<double> deadline;
     if (state.workspace)
-        deadline = seconds(autosave_after_pause(*state.workspace, *state.store));
+        deadline = seconds(workspace::autosave_after_pause(*state.workspace, *state.store));
     deadline = earlier(deadline, seconds(store::autosave_if_due(*state.store)));
     if (!deadline && state.store->dirty)
         deadline = 0.6;
@@ -118,7 +119,7 @@ std::optional<std::string> save_open_work(AppState& state)
     if (!state.store)
         return std::nullopt;
     if (state.workspace)
-        save_workspace(*state.workspace, *state.store);
+        workspace::save_workspace(*state.workspace, *state.store);
     if (auto saved = store::save_project_checked(*state.store); !saved)
         return saved.error().to_string();
     return std::nullopt;
@@ -150,11 +151,11 @@ void apply_global_shortcuts(AppState& state, ui::FrameInput& input)
     if (state.dialog || !has_open_project(state))
         return;
     if (state.workspace) {
-        auto& workspace = *state.workspace;
+        auto& current = *state.workspace;
         if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z) || ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Y))
-            undo_redo_project_change(workspace, *state.store, HistoryStep::Redo);
+            workspace::undo_redo_project_change(current, *state.store, workspace::HistoryStep::Redo);
         if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Z))
-            undo_redo_project_change(workspace, *state.store, HistoryStep::Undo);
+            workspace::undo_redo_project_change(current, *state.store, workspace::HistoryStep::Undo);
     }
     if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
         save_project_now(state);

@@ -2,6 +2,8 @@
 
 #include "app/frame.hpp"
 #include "ui/label.hpp"
+#include "workspace/save.hpp"
+#include "workspace/view_state.hpp"
 
 #include <imgui.h>
 
@@ -81,9 +83,9 @@ void sync_workspace(AppState& state)
     if (!state.store || !state.workspace)
         return;
     if (state.boards_space)
-        save_workspace(*state.workspace, *state.store);
+        workspace::save_workspace(*state.workspace, *state.store);
     else
-        refresh_after_project_change(*state.workspace, *state.store);
+        workspace::refresh_after_project_change(*state.workspace, *state.store);
 }
 
 // A binder deletion waits for its confirmation, which opens once no other dialog is showing.
@@ -180,6 +182,9 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput&)
         mirefold_layout(state, shell, layout);
     else
         classical_layout(state, shell, layout);
+    // The view settings changed while drawing are stored once the central area is done.
+    if (state.workspace)
+        workspace::write_view_state_if_changed(*state.workspace, *state.store);
     ask_pending_deletion(state);
 }
 

@@ -160,7 +160,7 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.settings = default_settings();
     }
     if (has_open_project(state))
-        state.workspace = new_workspace(*state.store);
+        state.workspace = workspace::new_workspace(*state.store);
     state.palette = palette_for_theme(state.settings.theme);
     state.boards = new_boards_state();
     state.continuity_pack = checkers::create_pack_runtime(state.data_dir, store::write_file_atomic);

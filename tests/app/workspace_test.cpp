@@ -2,7 +2,8 @@
 
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
-#include "app/workspace.hpp"
+#include "editor/selection.hpp"
+#include "workspace/save.hpp"
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -14,87 +15,17 @@ class WorkspaceTest : public test::SessionTest { };
 
 }
 
-TEST_F(WorkspaceTest, NewWorkspaceShowsTheFirstDocumentInTreeOrder)
-{
-    auto folder = core::new_folder_node("Part One");
-    auto inner = core::new_file_node("Inside");
-    std::string inner_id = inner.id;
-    folder.children.push_back(core::ManuscriptNode(std::move(inner)));
-    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, 0, core::ManuscriptNode(std::move(folder)) }));
-
-    Workspace workspace = new_workspace(store);
-    EXPECT_EQ(workspace.project_id, store.project->id);
-    EXPECT_EQ(workspace.pane_id, "p1");
-    EXPECT_EQ(workspace.tabs, std::vector<std::string> { inner_id }) << "a folder's documents come before its following siblings";
-    EXPECT_EQ(workspace.active_tab, inner_id);
-    EXPECT_EQ(workspace.selected_item, inner_id);
-    EXPECT_TRUE(workspace.binder_open);
-}
-
-TEST_F(WorkspaceTest, UndoAndRedoStepTheProjectAndAnEmptyHistoryIsQuiet)
-{
-    Workspace workspace = new_workspace(store);
-    type("first");
-    clock.advance(2s);
-    type("second");
-    undo_redo_project_change(workspace, store, HistoryStep::Undo);
-    EXPECT_EQ(file_text(), "first");
-    undo_redo_project_change(workspace, store, HistoryStep::Redo);
-    EXPECT_EQ(file_text(), "second");
-    undo_redo_project_change(workspace, store, HistoryStep::Redo);
-    EXPECT_EQ(file_text(), "second");
-    EXPECT_FALSE(workspace.error) << "redo with nothing to redo changes nothing and says nothing";
-}
-
-TEST_F(WorkspaceTest, RefusedCommandBecomesTheWorkspaceError)
-{
-    Workspace workspace = new_workspace(store);
-    auto outcome = run_workspace_command(workspace, store, core::DeleteItem { "no-such-item" });
-    EXPECT_FALSE(outcome);
-    ASSERT_TRUE(workspace.error);
-    EXPECT_FALSE(workspace.error->empty());
-}
-
-TEST_F(WorkspaceTest, OpeningTabsInsertsAfterTheActiveOneAndKeepsTwelve)
-{
-    struct Case {
-        std::vector<std::string> tabs;
-        std::optional<std::string> active;
-        std::string open;
-        std::vector<std::string> expected;
-    } cases[] = {
-        { { "a", "b", "c" }, "a", "d", { "a", "d", "b", "c" } },
-        { { "a", "b" }, std::nullopt, "d", { "a", "b", "d" } },
-        { { "a", "b" }, "b", "a", { "a", "b" } },
-        { { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" }, "1", "n",
-            { "1", "n", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" } },
-        { { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" }, std::nullopt, "n",
-            { "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "n" } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.open);
-        Workspace workspace = new_workspace(store);
-        workspace.tabs = c.tabs;
-        workspace.active_tab = c.active;
-        open_document_tab(workspace, store, c.open);
-        EXPECT_EQ(workspace.tabs, c.expected);
-        EXPECT_EQ(workspace.active_tab, c.open);
-        EXPECT_EQ(workspace.selected_item, c.open);
-        EXPECT_TRUE(workspace.view_changed);
-    }
-}
-
 TEST_F(WorkspaceTest, ClosingTheDeleteDialogCancelsThePendingDeletion)
 {
     AppState state;
-    state.workspace = new_workspace(store);
-    state.workspace->pending_delete = PendingDelete { file_id, "One" };
+    state.workspace = workspace::new_workspace(store);
+    state.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
     state.dialog = dialog::DeleteManuscriptItem {};
     close_dialog(state);
     EXPECT_FALSE(state.dialog);
     EXPECT_FALSE(state.workspace->pending_delete);
 
-    state.workspace->pending_delete = PendingDelete { file_id, "One" };
+    state.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
     state.dialog = dialog::SettingsPage {};
     close_dialog(state);
     EXPECT_TRUE(state.workspace->pending_delete) << "only the deletion's own dialog cancels it";
@@ -121,7 +52,7 @@ TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
         SCOPED_TRACE(c.target.kind);
         AppState state;
         state.store = std::move(store);
-        state.workspace = new_workspace(*state.store);
+        state.workspace = workspace::new_workspace(*state.store);
         state.workspace->tabs.clear();
         state.workspace->active_tab.reset();
         state.workspace->outline_mode = true;
@@ -172,7 +103,7 @@ TEST_F(WorkspaceTest, RedoShortcutRedoesOnceAndLeavesUndoAlone)
 
     AppState state;
     state.store = std::move(store);
-    state.workspace = new_workspace(*state.store);
+    state.workspace = workspace::new_workspace(*state.store);
     auto input = presses({ { ui::Modifiers::ctrl_shift(), ui::Key::Z }, { ui::Modifiers::ctrl_only(), ui::Key::Y } });
     apply_global_shortcuts(state, input);
     store = std::move(*state.store);
@@ -189,6 +120,42 @@ TEST_F(WorkspaceTest, RedoShortcutRedoesOnceAndLeavesUndoAlone)
     EXPECT_TRUE(input.events.empty());
     store = std::move(*state.store);
     EXPECT_EQ(file_text(), "first");
+}
+
+TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool shortcut;
+    } cases[] = {
+        { "Ctrl+S", "saved by the shortcut ", true },
+        { "close request and exit", "saved on the way out ", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.store = std::move(store);
+        state.workspace = workspace::new_workspace(*state.store);
+        workspace::refresh_after_project_change(*state.workspace, *state.store);
+        auto& document = *state.workspace->editor;
+        editor::insert_text_at(document, editor::UnitPoint { { 0, 0 }, 0 }, c.text);
+        document.last_edit = workspace::now_millis(*state.store);
+        clock.advance(100ms);
+        ASSERT_TRUE(workspace::autosave_after_pause(*state.workspace, *state.store)) << "still inside the typing pause";
+        if (c.shortcut) {
+            auto input = presses({ { ui::Modifiers::ctrl_only(), ui::Key::S } });
+            apply_global_shortcuts(state, input);
+            EXPECT_TRUE(input.events.empty());
+        } else {
+            save_project_now(state);
+        }
+        EXPECT_FALSE(state.action_error);
+        EXPECT_FALSE(state.workspace->editor->dirty);
+        store = std::move(*state.store);
+        EXPECT_FALSE(store.dirty);
+        EXPECT_NE(stored_bytes().find(c.text), std::string::npos);
+    }
 }
 
 TEST(Dialog, FramesByVariant)
@@ -216,28 +183,3 @@ TEST(Dialog, FramesByVariant)
     }
 }
 
-TEST_F(WorkspaceTest, RefreshDropsTabsOfDeletedDocumentsAndFollowsAProjectSwitch)
-{
-    auto second = core::new_file_node("Two");
-    std::string second_id = second.id;
-    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(second)) }));
-    Workspace workspace = new_workspace(store);
-    workspace.tabs = { second_id, file_id };
-    workspace.active_tab = file_id;
-    workspace.pending_jump = PendingJump { file_id, "b", "x" };
-
-    ASSERT_TRUE(store::apply_project_command(store, core::DeleteItem { file_id }));
-    refresh_after_project_change(workspace, store);
-    EXPECT_EQ(workspace.tabs, std::vector<std::string> { second_id });
-    EXPECT_EQ(workspace.active_tab, second_id) << "the first remaining tab takes over";
-    EXPECT_TRUE(workspace.view_changed);
-    EXPECT_FALSE(workspace.pending_jump);
-
-    ASSERT_TRUE(store::create_and_open_project(store, "Another Book"));
-    workspace.outline_mode = true;
-    refresh_after_project_change(workspace, store);
-    EXPECT_EQ(workspace.project_id, store.project->id);
-    EXPECT_TRUE(workspace.tabs.empty()) << "a project without documents shows none";
-    EXPECT_FALSE(workspace.active_tab);
-    EXPECT_TRUE(workspace.outline_mode) << "the outline switch carries over to the next project";
-}

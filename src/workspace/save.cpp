@@ -1,0 +1,113 @@
+#include "workspace/save.hpp"
+
+#include "editor/convert.hpp"
+#include "store/library_session.hpp"
+
+#include <algorithm>
+
+namespace mirefold::workspace {
+
+namespace {
+
+bool needs_save(const std::optional<editor::EditorDocument>& editor)
+{
+    return editor && editor->dirty;
+}
+
+void save_editor(editor::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
+{
+    core::ReplaceDocument command { document.file_id, editor::document_to_blocks(document) };
+    auto outcome = store::apply_project_command(store, command, document_merge_key(document.file_id));
+    if (!outcome) {
+        error = outcome.error().to_string();
+        return;
+    }
+    document.dirty = false;
+    document.loaded_revision = store.change_count;
+}
+
+}
+
+std::string document_merge_key(const std::string& file_id)
+{
+    return "doc:" + file_id;
+}
+
+std::int64_t now_millis(const store::LibraryStore& store)
+{
+    auto now = store.clock ? store.clock() : std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+}
+
+std::chrono::nanoseconds idle_time(const editor::EditorDocument& document, std::int64_t now_ms)
+{
+    if (!document.last_edit)
+        return LONGEST_IDLE;
+    if (now_ms <= *document.last_edit)
+        return std::chrono::nanoseconds::zero();
+    return std::chrono::milliseconds(now_ms - *document.last_edit);
+}
+
+std::chrono::nanoseconds shortest_idle_time(const std::vector<Pane>& panes, std::chrono::nanoseconds start, std::int64_t now_ms)
+{
+    std::chrono::nanoseconds shortest = start;
+    for (const auto& pane : panes)
+        if (needs_save(pane.editor))
+            shortest = std::min(shortest, idle_time(*pane.editor, now_ms));
+    return shortest;
+}
+
+void save_workspace(Workspace& workspace, store::LibraryStore& store)
+{
+    if (needs_save(workspace.editor))
+        save_editor(*workspace.editor, workspace.error, store);
+    for (auto& pane : workspace.panes)
+        if (needs_save(pane.editor))
+            save_editor(*pane.editor, workspace.error, store);
+}
+
+std::optional<std::chrono::nanoseconds> autosave_after_pause(Workspace& workspace, store::LibraryStore& store)
+{
+    bool focused_dirty = needs_save(workspace.editor);
+    if (!focused_dirty && std::ranges::none_of(workspace.panes, [](const Pane& pane) { return needs_save(pane.editor); }))
+        return std::nullopt;
+    std::int64_t now = now_millis(store);
+    auto start = focused_dirty ? idle_time(*workspace.editor, now) : LONGEST_IDLE;
+    auto shortest = shortest_idle_time(workspace.panes, start, now);
+    if (shortest < EDITOR_PAUSE)
+        return EDITOR_PAUSE - shortest;
+    save_workspace(workspace, store);
+    return std::nullopt;
+}
+
+std::optional<core::CopiedIds> run_workspace_command(Workspace& workspace, store::LibraryStore& store,
+    const core::ProjectCommand& command, std::optional<std::string> merge_key)
+{
+    save_workspace(workspace, store);
+    auto outcome = store::apply_project_command(store, command, std::move(merge_key));
+    if (!outcome) {
+        workspace.error = outcome.error().to_string();
+        return std::nullopt;
+    }
+    return std::move(*outcome);
+}
+
+void apply_queued_commands(std::optional<std::string>& error, store::LibraryStore& store, std::vector<QueuedCommand> queue)
+{
+    for (auto& entry : queue) {
+        if (auto outcome = store::apply_project_command(store, entry.command, std::move(entry.merge_key)); !outcome) {
+            error = outcome.error().to_string();
+            return;
+        }
+    }
+}
+
+void undo_redo_project_change(Workspace& workspace, store::LibraryStore& store, HistoryStep step)
+{
+    save_workspace(workspace, store);
+    if (auto stepped = store::undo_or_redo(store, step == HistoryStep::Redo); !stepped)
+        workspace.error = stepped.error().to_string();
+    workspace.title_edit.reset();
+}
+
+}
