@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fact_fixture.hpp"
+
+using namespace mirefold::continuity;
+using namespace mirefold::continuity::testing;
+
+namespace {
+
+struct Expected {
+    Expected(std::string subject_, std::string attribute_, std::string object_, std::string group_,
+             bool multi_valued_ = false, std::optional<std::string> when_ = std::nullopt,
+             std::string certainty_ = "explicit_statement", std::string mode_ = "present", std::string matched_ = "")
+        : subject(std::move(subject_)), attribute(std::move(attribute_)), object(std::move(object_)),
+          group(std::move(group_)), multi_valued(multi_valued_), when(std::move(when_)),
+          certainty(std::move(certainty_)), mode(std::move(mode_)), matched(std::move(matched_))
+    {
+    }
+
+    std::string subject;
+    std::string attribute;
+    std::string object;
+    std::string group;
+    bool multi_valued;
+    std::optional<std::string> when;
+    std::string certainty;
+    std::string mode;
+    std::string matched;
+};
+
+struct Case {
+    std::vector<std::string> paragraphs;
+    std::vector<Expected> facts;
+};
+
+void expect_facts(const Case& c, const Preferences& preferences = {})
+{
+    std::string joined;
+    for (const auto& p : c.paragraphs)
+        joined += p + " | ";
+    SCOPED_TRACE(joined);
+    const auto reading = read_facts(story(c.paragraphs), preferences);
+    const std::vector<Fact> facts = manuscript_facts(*reading);
+    ASSERT_EQ(facts.size(), c.facts.size());
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const Fact& got = facts[i];
+        const Expected& want = c.facts[i];
+        EXPECT_EQ(got.subject.key, want.subject);
+        EXPECT_EQ(got.attribute, want.attribute);
+        EXPECT_EQ(got.object.key, want.object);
+        EXPECT_EQ(got.group, want.group);
+        EXPECT_EQ(got.multi_valued, want.multi_valued);
+        EXPECT_EQ(got.when ? std::optional<std::string>(got.when->key) : std::nullopt, want.when);
+        EXPECT_EQ(got.certainty, want.certainty);
+        EXPECT_EQ(got.mode, want.mode);
+        if (!want.matched.empty()) {
+            EXPECT_EQ(got.evidence.matched_text, want.matched);
+        }
+        EXPECT_NE(got.evidence.excerpt.find(got.evidence.matched_text), std::string::npos);
+    }
+}
+
+TEST(SentenceFacts, KinAndRelationshipStatements)
+{
+    const Case cases[] = {
+        {{"Mara's mother was Ilse."},
+         {{"entity:mara", "mother", "entity:ilse", "parentNames", false, {}, "explicit_statement", "present",
+           "Mara's mother was Ilse"}}},
+        {{"Mara's adoptive father is called Tomas."},
+         {{"entity:mara", "adoptive father", "entity:tomas", "parentNames"}}},
+        {{"Mara's dad was Tomas."}, {{"entity:mara", "father", "entity:tomas", "parentNames"}}},
+        {{"Mara's mum was Ilse."}, {{"entity:mara", "mother", "entity:ilse", "parentNames"}}},
+        {{"Mara's father is not Tomas."}, {}},
+        {{"Mara was the daughter of Ilse."}, {{"entity:mara", "parent", "entity:ilse", "parentNames", true}}},
+        {{"Anna was born in Veldra."}, {{"entity:anna", "birthplace", "entity:veldra", "birthplaces"}}},
+        {{"Mara's husband is Karl."}, {{"entity:mara", "spouse", "entity:karl", "relationships", true}}},
+        {{"In 1850, Mara's husband is Karl."},
+         {{"entity:mara", "spouse", "entity:karl", "relationships", false, "year:1850"}}},
+        {{"Mara's mentor was Orren."}, {{"entity:mara", "mentor", "entity:orren", "relationships"}}},
+        {{"Mara is a member of Ashguard."}, {}},
+        {{"In 1850, Mara is a member of Ashguard."},
+         {{"entity:mara", "allegiance", "entity:ashguard", "relationships", true, "year:1850"}}},
+        {{"In 1850, Mara is a member of only Ashguard."},
+         {{"entity:mara", "allegiance", "entity:ashguard", "relationships", false, "year:1850"}}},
+        {{"On Day 12, Mara's husband was Karl."},
+         {{"entity:mara", "spouse", "entity:karl", "relationships", false, "day:12"}}},
+        {{"At the Siege of Harrow, Mara's husband was Karl."},
+         {{"entity:mara", "spouse", "entity:karl", "relationships", false, "event:entity:siege"}}},
+        {{"Elias Thornbery rode north."},
+         {{"entity:elias", "name spelling", "spelling:elias thornbery", "attributes", false, {}, "explicit_statement",
+           "present", "Elias Thornbery"}}},
+        {{"Elias Thornbery rode north with elias thornbury."}, {}},
+        {{"Thornbery rode north."}, {}},
+    };
+    for (const Case& c : cases)
+        expect_facts(c);
+}
+
+TEST(SentenceFacts, SwitchedOffFamiliesReadNothing)
+{
+    Preferences preferences;
+    preferences.parent_names = false;
+    expect_facts({{"Mara's mother was Ilse. Mara was the daughter of Ilse."}, {}}, preferences);
+    preferences = {};
+    preferences.relationships = false;
+    expect_facts({{"Mara's husband is Karl."}, {}}, preferences);
+}
+
+TEST(SentenceFacts, PronounSubjects)
+{
+    const Case cases[] = {
+        {{"Anna smiled because she was born in Veldra."},
+         {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred", "present",
+           "Anna smiled because she was born in Veldra"}}},
+        {{"Anna walked in. She was born in Veldra."},
+         {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred", "present",
+           "She was born in Veldra"}}},
+        {{"Anna walked in.", "She was born in Veldra."},
+         {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred"}}},
+        {{"Anna met Bell. She was born in Veldra."}, {}},
+        {{"Her mother knew she was born in Veldra."}, {}},
+        {{"Tomas nodded and Karl smiled as he was born in Veldra."}, {}},
+        {{"Tomas walked in. She was born in Veldra."}, {}},
+        {{"Anna walked in. The rain fell. The wind rose. The night came. She was born in Veldra."}, {}},
+        {{"Anna walked in. The rain fell. The wind rose. She was born in Veldra."},
+         {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred"}}},
+    };
+    for (const Case& c : cases)
+        expect_facts(c);
+    Preferences off;
+    off.contextual_references = false;
+    expect_facts({{"Anna smiled because she was born in Veldra."}, {}}, off);
+}
+
+TEST(SentenceFacts, PronounFactCarriesItsNoteAndContext)
+{
+    const auto reading = read_facts(story({"Anna walked in. She was born in Veldra."}));
+    const auto facts = manuscript_facts(*reading);
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0].evidence.note, "Reference read as Anna; inspect the linked context.");
+    ASSERT_EQ(facts[0].context.size(), 1u);
+    EXPECT_EQ(facts[0].context[0].certainty, "context");
+    EXPECT_EQ(facts[0].context[0].entity.key, "context:block:b1");
+    EXPECT_EQ(facts[0].context[0].matched_text, "Anna walked in.");
+    EXPECT_EQ(reading->context->counters.inferred_subjects, 1u);
+}
+
+TEST(SentenceFacts, UnresolvedPronounsAreCounted)
+{
+    const auto reading = read_facts(story({"Anna met Bell. She was born in Veldra.", "Her mother knew she was born in Veldra."}));
+    EXPECT_TRUE(manuscript_facts(*reading).empty());
+    EXPECT_GE(reading->context->counters.pronouns, 2u);
+}
+
+TEST(SentenceFacts, YourInSpeechIsThePersonAddressed)
+{
+    Preferences preferences;
+    preferences.reported_accounts = true;
+    expect_facts({{"Mara stood by the door. \"Your father, Tomas, never came home,\" said Ilse."},
+                  {{"entity:mara", "father", "entity:tomas", "parentNames", false, {}, "reported_belief", "dialogue"}}},
+                 preferences);
+}
+
+}
