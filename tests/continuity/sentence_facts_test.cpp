@@ -165,4 +165,51 @@ TEST(SentenceFacts, YourInSpeechIsThePersonAddressed)
                  preferences);
 }
 
+TEST(SentenceFacts, ColourAndResidenceStatements)
+{
+    const Case cases[] = {
+        {{"Mara's eyes were green."}, {{"entity:mara", "eye colour", "green", "attributes"}}},
+        {{"Mara's eyes were not green."}, {}},
+        {{"Tomas had piercing blue eyes."}, {{"entity:tomas", "eye colour", "blue", "attributes"}}},
+        {{"Tomas looked up with cold grey eyes."}, {{"entity:tomas", "eye colour", "grey", "attributes"}}},
+        {{"Mara's pale gray eyes shone."}, {{"entity:mara", "eye colour", "grey", "attributes"}}},
+        {{"She saw not Mara's pale grey eyes."}, {}},
+        {{"Mara had long curly red hair."}, {{"entity:mara", "hair colour", "red", "attributes"}}},
+        {{"Mara had not red hair."}, {}},
+        {{"Mara's hair was golden."}, {{"entity:mara", "hair colour", "blonde", "attributes"}}},
+        {{"Anna lives in Veldra."}, {{"entity:anna", "residence", "entity:veldra", "attributes", true}}},
+        {{"In 1850, Anna lived in Veldra."},
+         {{"entity:anna", "residence", "entity:veldra", "attributes", false, "year:1850"}}},
+        {{"Mara had dyed her hair red."}, {}},
+    };
+    for (const Case& c : cases)
+        expect_facts(c);
+    Preferences off;
+    off.attributes = false;
+    expect_facts({{"Mara's eyes were green. Anna lives in Veldra."}, {}}, off);
+}
+
+TEST(SentenceFacts, ColourChangesAreKeptBesideTheFacts)
+{
+    const std::tuple<std::string, std::string, std::string, bool> cases[] = {
+        {"Mara had dyed her hair red.", "hair colour", "red", false},
+        {"Mara's hair had turned grey.", "hair colour", "grey", false},
+        {"Mara's eyes turned to gold.", "eye colour", "gold", false},
+        {"A glamour turned Mara's eyes green.", "eye colour", "green", true},
+        {"A SPELL TURNED Mara's eyes blue.", "eye colour", "blue", true},
+    };
+    for (const auto& [text, attribute, colour, by_magic] : cases) {
+        SCOPED_TRACE(text);
+        const auto reading = read_facts(story({text}));
+        ASSERT_EQ(reading->context->attribute_changes.size(), 1u);
+        const AttributeChange& change = reading->context->attribute_changes[0];
+        EXPECT_EQ(change.subject.key, "entity:mara");
+        EXPECT_EQ(change.attribute, attribute);
+        EXPECT_EQ(change.object.key, colour);
+        EXPECT_EQ(change.by_magic, by_magic);
+        EXPECT_EQ(change.evidence.certainty, "stated");
+        EXPECT_TRUE(manuscript_facts(*reading).empty());
+    }
+}
+
 }
