@@ -206,4 +206,77 @@ TEST(WorldRules, ExceptionLines)
         EXPECT_EQ(rule_exception_text(line), expected) << line;
 }
 
+std::vector<Fact> card_facts(const std::string& type, const std::string& content, const Preferences& preferences = {})
+{
+    std::vector<core::Card> cards = story_cards();
+    cards.push_back(card("subject", type, "Wren", content));
+    const auto reading = read_facts(story({}, cards), preferences);
+    std::vector<Fact> out;
+    for (const Fact& fact : reading->facts())
+        if (fact.subject.key == "entity:subject")
+            out.push_back(fact);
+    return out;
+}
+
+TEST(CardFieldLines, FieldsOfTheCardsOwnEntity)
+{
+    struct FieldCase {
+        std::string type, line, attribute, object, group;
+    };
+    const FieldCase cases[] = {
+        {"character", "Father: Tomas.", "father", "entity:tomas", "parentNames"},
+        {"character", "Dad: Tomas", "father", "entity:tomas", "parentNames"},
+        {"character", "Mum: Ilse", "mother", "entity:ilse", "parentNames"},
+        {"character", "Born: in Veldra", "birthplace", "entity:veldra", "birthplaces"},
+        {"character", "Birthplace: at the Keep", "birthplace", "name:the keep", "birthplaces"},
+        {"character", "Eye color: Grey!", "eye colour", "grey", "attributes"},
+        {"character", "Hair colour: golden", "hair colour", "blonde", "attributes"},
+        {"character", "Death year: 1203", "death date", "year:1203", "timeline"},
+        {"character", "Magic: Fire mages", "role_group", "group:fire mage", "plotStates"},
+        {"timeline", "Happened: 1203.", "event date", "year:1203", "timeline"},
+        {"character", "Happened: 1203.", "", "", ""},
+        {"location", "Father: Tomas", "", "", ""},
+        {"character", "Nickname: Tom", "", "", ""},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.type + " " + c.line);
+        const auto facts = card_facts(c.type, c.line);
+        if (c.attribute.empty()) {
+            EXPECT_TRUE(facts.empty());
+            continue;
+        }
+        ASSERT_EQ(facts.size(), 1u);
+        EXPECT_EQ(facts[0].attribute, c.attribute);
+        EXPECT_EQ(facts[0].object.key, c.object);
+        EXPECT_EQ(facts[0].group, c.group);
+        EXPECT_EQ(facts[0].certainty, "author_confirmed");
+        EXPECT_EQ(facts[0].mode, "author_record");
+        EXPECT_EQ(facts[0].evidence.certainty, "author record");
+    }
+}
+
+TEST(CardFieldLines, PreferencesAndStatusLines)
+{
+    Preferences plot_only;
+    plot_only.timeline = false;
+    EXPECT_EQ(card_facts("character", "Death year: 1203", plot_only).size(), 1u);
+    plot_only.plot_states = false;
+    EXPECT_TRUE(card_facts("character", "Death year: 1203", plot_only).empty());
+    Preferences no_plot;
+    no_plot.plot_states = false;
+    EXPECT_TRUE(card_facts("character", "Magic: Fire mages", no_plot).empty());
+
+    std::vector<core::Card> cards = story_cards();
+    cards.push_back(card("subject", "character", "Wren", "Status: Revived by the circle"));
+    cards.push_back(card("other", "character", "Moss", "Status: dead"));
+    const auto reading = read_facts(story({}, cards));
+    ASSERT_EQ(reading->context->attribute_changes.size(), 1u);
+    const AttributeChange& change = reading->context->attribute_changes[0];
+    EXPECT_EQ(change.subject.key, "entity:subject");
+    EXPECT_EQ(change.attribute, "resurrection");
+    EXPECT_EQ(change.object.key, "alive");
+    EXPECT_EQ(change.object.title, "Revived by the circle");
+    EXPECT_EQ(change.evidence.certainty, "author record");
+}
+
 }

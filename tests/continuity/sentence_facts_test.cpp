@@ -212,4 +212,151 @@ TEST(SentenceFacts, ColourChangesAreKeptBesideTheFacts)
     }
 }
 
+TEST(SentenceFacts, TimelineStatements)
+{
+    const Case cases[] = {
+        {{"Anna died in 1203."}, {{"entity:anna", "death date", "year:1203", "timeline"}}},
+        {{"Anna was born on 1180-03-02."}, {{"entity:anna", "birth date", "date:1180-03-02", "timeline"}}},
+        {{"Anna died in 1203 of fever."}, {}},
+        {{"Anna died in the winter of 1203."}, {{"entity:anna", "death date", "season:winter 1203", "timeline"}}},
+        {{"It is not true that Anna died in 1203."}, {}},
+        {{"Anna never died in 1203."}, {}},
+        {{"Anna died during the Siege of Harrow."}, {{"entity:anna", "death event", "entity:siege", "timeline", true}}},
+        {{"Anna was 12 years old."}, {}},
+        {{"In 1203, Anna was 12 years old."}, {{"entity:anna", "age", "12", "timeline", true, "year:1203"}}},
+        {{"On Day 3, Anna arrived at Veldra."},
+         {{"entity:anna", "dated location", "entity:veldra", "timeline", true, "day:3"}}},
+        {{"Anna arrived at Veldra."}, {}},
+        {{"In 1203, Anna arrived at Veldra."}, {}},
+        {{"On Day 3, Anna did not reach Veldra."}, {}},
+    };
+    for (const Case& c : cases)
+        expect_facts(c);
+    Preferences plot_only;
+    plot_only.timeline = false;
+    expect_facts({{"Anna died in 1203."}, {{"entity:anna", "death date", "year:1203", "timeline"}}}, plot_only);
 }
+
+TEST(SentenceFacts, EventOrderDatesAndInstantTravel)
+{
+    std::vector<mirefold::core::Card> cards = story_cards();
+    cards.push_back(card("harvest", "timeline", "Harvestide"));
+    cards.push_back(card("midwinter", "timeline", "Midwinter"));
+    auto facts_of = [&](const std::string& text) { return manuscript_facts(*read_facts(story({text}, cards))); };
+
+    const auto order = facts_of("Harvestide happened before Midwinter.");
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0].subject.key, "entity:harvest");
+    EXPECT_EQ(order[0].attribute, "event order");
+    EXPECT_EQ(order[0].object.key, "entity:midwinter");
+    EXPECT_EQ(order[0].relation, "before");
+    EXPECT_FALSE(order[0].multi_valued);
+    EXPECT_EQ(order[0].certainty, "explicit_statement");
+
+    const auto dated = facts_of("Harvestide began in 1203.");
+    ASSERT_EQ(dated.size(), 1u);
+    EXPECT_EQ(dated[0].attribute, "event date");
+    EXPECT_EQ(dated[0].object.key, "year:1203");
+    EXPECT_FALSE(dated[0].relation);
+    EXPECT_TRUE(facts_of("Harvestide began in 1203 of the old count.").empty());
+
+    const auto portal = facts_of("On Day 4, through the waygate, Anna reached Veldra.");
+    ASSERT_EQ(portal.size(), 1u);
+    EXPECT_TRUE(portal[0].travel_exempt);
+    const auto age = facts_of("In 1203, Anna was 12 years old.");
+    ASSERT_EQ(age.size(), 1u);
+    EXPECT_EQ(age[0].object.title, "12");
+    EXPECT_EQ(age[0].object.number, 12);
+}
+
+TEST(SentenceFacts, KnowledgeLifeStateAndPresence)
+{
+    const Case cases[] = {
+        {{"In 1203, Mara knew about Orren."},
+         {{"entity:mara", "knowledge:entity:orren", "known", "plotStates", true, "year:1203"}}},
+        {{"Mara knew about Orren."}, {}},
+        {{"Mara first learned about Orren in 1203."},
+         {{"entity:mara", "knowledge:entity:orren", "learned", "plotStates", true, "year:1203"}}},
+        {{"In 1203, Mara did not know about Orren."},
+         {{"entity:mara", "knowledge:entity:orren", "unknown", "plotStates", true, "year:1203"}}},
+        {{"In 1203, Tomas was dead."}, {{"entity:tomas", "life state", "dead", "plotStates", false, "year:1203"}}},
+        {{"Tomas was dead."}, {}},
+        {{"In 1203, Tomas rode to the gate."},
+         {{"entity:tomas", "active presence", "active", "plotStates", true, "year:1203"}}},
+        {{"In 1203, Tomas's ghost rode to the gate."}, {}},
+        {{"In 1203, never again Tomas rode out."}, {}},
+    };
+    for (const Case& c : cases)
+        expect_facts(c);
+    Preferences off;
+    off.plot_states = false;
+    expect_facts({{"In 1203, Tomas was dead."}, {}}, off);
+}
+
+TEST(SentenceFacts, ResurrectionsAreChanges)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Mara was resurrected.", "entity:mara"},
+        {"Mara was not resurrected.", ""},
+        {"The priests revived Tomas by a ritual.", "entity:tomas"},
+        {"They revived the fire.", ""},
+    };
+    for (const auto& [text, subject] : cases) {
+        SCOPED_TRACE(text);
+        const auto reading = read_facts(story({text}));
+        const auto& changes = reading->context->attribute_changes;
+        ASSERT_EQ(changes.size(), subject.empty() ? 0u : 1u);
+        if (subject.empty())
+            continue;
+        EXPECT_EQ(changes[0].subject.key, subject);
+        EXPECT_EQ(changes[0].attribute, "resurrection");
+        EXPECT_EQ(changes[0].object.key, "alive");
+        EXPECT_EQ(changes[0].object.title, "resurrected");
+    }
+}
+
+TEST(SentenceFacts, PossessionRolesAndActions)
+{
+    std::vector<mirefold::core::Card> cards = story_cards();
+    cards.push_back(card("sunblade", "lore", "Sunblade"));
+    auto facts_of = [&](const std::string& text) { return manuscript_facts(*read_facts(story({text}, cards))); };
+
+    const auto dated = facts_of("In 1203, Mara carried Sunblade.");
+    ASSERT_EQ(dated.size(), 1u);
+    EXPECT_EQ(dated[0].attribute, "possession:entity:sunblade");
+    EXPECT_EQ(dated[0].object.key, "present");
+    EXPECT_EQ(dated[0].object.title, "carried Sunblade");
+    EXPECT_EQ(dated[0].related_second->key, "entity:sunblade");
+    EXPECT_FALSE(dated[0].multi_valued);
+
+    const auto bearer = facts_of("Mara carried Sunblade.");
+    ASSERT_EQ(bearer.size(), 1u);
+    EXPECT_EQ(bearer[0].attribute, "bearer");
+    EXPECT_EQ(bearer[0].object.key, "entity:sunblade");
+    EXPECT_TRUE(bearer[0].multi_valued);
+
+    const auto absent = facts_of("In 1203, Mara no longer had Sunblade.");
+    ASSERT_EQ(absent.size(), 1u);
+    EXPECT_EQ(absent[0].object.key, "absent");
+    EXPECT_TRUE(facts_of("Mara no longer had Sunblade.").empty());
+    ASSERT_EQ(facts_of("In 1203, Mara wore Sunblade.").size(), 1u);
+    EXPECT_EQ(facts_of("In 1203, Mara wore Sunblade.")[0].attribute, "bearer");
+
+    const auto wizard = facts_of("Tomas is a wizard.");
+    ASSERT_EQ(wizard.size(), 1u);
+    EXPECT_EQ(wizard[0].attribute, "role_group");
+    EXPECT_EQ(wizard[0].object.key, "group:wizard");
+    EXPECT_EQ(facts_of("Tomas is a high priestess.").at(0).object.title, "high priestess");
+    EXPECT_TRUE(facts_of("Tomas is not a wizard.").empty());
+
+    const auto cast = facts_of("Mara cast Fireball.");
+    ASSERT_EQ(cast.size(), 1u);
+    EXPECT_EQ(cast[0].attribute, "performed_action");
+    EXPECT_EQ(cast[0].object.key, "action:cast fireball");
+    EXPECT_EQ(cast[0].object.title, "cast Fireball");
+    EXPECT_EQ(cast[0].object.action_key, "cast fireball");
+    EXPECT_TRUE(facts_of("Ilse did not see that Mara cast Fireball.").empty());
+}
+
+}
+
