@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "continuity/fact_patterns.hpp"
+#include "continuity/fact_reading.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/scan_preparation.hpp"
 #include "export/scope.hpp"
@@ -252,6 +253,25 @@ void BM_ScanInputReused200k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScanInputReused200k)->Unit(benchmark::kMillisecond);
+
+// The facts of the generated 200k-word project on one core, from a prepared scan input; the
+// per-100,000-word figure is the one to hold under 0.5 s.
+void BM_Facts200k(benchmark::State& state)
+{
+    const auto& project = generated_project();
+    const ScanInput input = build_card_scan_input(project);
+    const ScanPreparation scan = prepare_scan_passages(input, {}, Preferences{}, nullptr);
+    std::size_t facts = 0;
+    for (auto _ : state) {
+        const FactContext context = read_scan_facts(scan.registry, input, scan.passages, Preferences{});
+        facts = context.facts.size();
+        benchmark::DoNotOptimize(facts);
+    }
+    state.counters["facts"] = static_cast<double>(facts);
+    state.counters["s_per_100k_words"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Facts200k)->Unit(benchmark::kMillisecond);
 
 }
 

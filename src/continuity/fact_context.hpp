@@ -26,39 +26,45 @@ using PlaceholderMap = std::map<std::string, std::string, std::less<>>;
 // A stated change of a character's hair colour, eye colour or life ("resurrection").
 struct AttributeChange {
     EntityRef subject;
-    std::optional<EntityRef> value;
+    // The new value: a colour, or the state.
+    EntityRef object;
     Evidence evidence;
-    std::string label;
-    // The change is not tied to particular values.
-    bool any_value = false;
+    // "hair colour", "eye colour" or "resurrection".
+    std::string attribute;
+    std::string matched_text;
+    // Worked by a glamour, spell, potion, ritual, curse, illusion or lenses.
+    bool by_magic = false;
 };
 
-// A world law read from a card line.
+// A world law read from a rule line.
 struct WorldRule {
     Evidence evidence;
-    std::string id;
-    // "exclusive_capability", "prohibition" or "resurrection_permission".
+    // "rule:res:", "rule:prohib:" or "rule:only:", the passage ref, ":" and the line hash.
+    std::string key;
+    // "resurrection_permission", "prohibition" or "exclusive_capability".
     std::string kind;
-    std::string applies_to;
-    std::optional<std::string> subject_key;
-    std::string title;
-    std::string capability;
-    std::string action;
-    std::string group_title;
-    std::string group_key;
+    std::string bearer_key;
+    std::string bearer_text;
+    std::string action_text;
+    std::string action_key;
+    std::string holder_text;
+    std::string holder_key;
     std::vector<std::string> exceptions;
-    std::string statement;
-    bool applies_to_all = false;
+    std::string line;
+    std::optional<std::string> subject_key;
+    // The bearer is a generic word ("mortal", "anyone", ...).
+    bool generic = false;
 };
 
-// A minimum journey time between two places, in days.
+// A minimum journey time between two places.
 struct TravelRule {
     EntityRef from;
     EntityRef to;
     Evidence evidence;
-    std::string id;
+    std::string key;
     std::vector<std::string> exceptions;
-    double days = 0.0;
+    std::string line;
+    double min_days = 0.0;
 };
 
 // The pronoun context: whom the next pronoun most likely means, and where that person was named.
@@ -112,6 +118,8 @@ struct FactContext {
 
 // The state of one passage's reading.
 struct PassageFactContext {
+    PassageFactContext(FactContext& scan_, const Passage& passage_) : scan(scan_), passage(passage_) {}
+
     FactContext& scan;
     const Passage& passage;
     std::string context_text;
@@ -128,6 +136,8 @@ struct PassageFactContext {
 
 // One sentence handed to the sentence fact readers.
 struct SentenceInput {
+    SentenceInput(std::string text_, const SentenceRecord& record_) : text(std::move(text_)), record(record_) {}
+
     std::string text;
     const SentenceRecord& record;
     // "present", "flashback", "dialogue", "unreliable_pov" or "author_record".
@@ -144,7 +154,8 @@ struct SentenceInput {
     std::uint64_t mentioned_count = 0;
     // Set by the subject resolver when it took the subject from the pronoun context.
     bool pronoun = false;
-    std::optional<std::string> antecedent;
+    // Where the person a pronoun of this sentence was read as is named in it (a byte offset into `text`).
+    std::optional<std::uint64_t> antecedent;
     // A byte offset into `text`, set only while one fact request is being built.
     std::optional<std::size_t> statement_position;
 };

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "continuity/compact_json.hpp"
+#include "continuity/fact_json.hpp"
+#include "continuity/fact_reading.hpp"
 #include "continuity/name_resolution.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/scan_preparation.hpp"
@@ -85,5 +87,28 @@ int scan_input_command(std::span<const std::string> args)
 }
 
 const dev::Registrar scan_input_registrar("scan-input", "scan-input FILE", scan_input_command);
+
+// Every fact of the project in storing order, one compact JSON object a line.
+int facts_command(std::span<const std::string> args)
+{
+    if (args.size() != 1) {
+        std::fputs("usage: mirefold-dev facts FILE\n", stderr);
+        return 2;
+    }
+    auto project = dev::load_project_file(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "%s\n", project.error().c_str());
+        return 1;
+    }
+    const ScanInput input = build_card_scan_input(*project);
+    const Preferences preferences;
+    const ScanPreparation scan = prepare_scan_passages(input, {}, preferences, nullptr);
+    const FactContext facts = read_scan_facts(scan.registry, input, scan.passages, preferences);
+    for (const Fact& fact : facts.facts)
+        print_line(fact_json(fact));
+    return 0;
+}
+
+const dev::Registrar facts_registrar("facts", "facts FILE", facts_command);
 
 }
