@@ -6,6 +6,7 @@
 #include "continuity/fact_patterns.hpp"
 #include "continuity/fact_storage.hpp"
 #include "continuity/name_resolution.hpp"
+#include "core/text_offsets.hpp"
 #include "pattern/tokens.hpp"
 
 namespace mirefold::continuity {
@@ -84,7 +85,7 @@ std::optional<EntityRef> resolve_pronoun(FactContext& context, SentenceInput& se
         cut = pattern::js_find_start(*re, sentence.text);
     }
     const bool located = cut.has_value();
-    const std::size_t position = located ? *cut : pattern::js_step_back(sentence.text, sentence.text.size(), 1);
+    const std::size_t position = located ? *cut : core::to_size(core::utf16_step_back_including_straddler(sentence.text, core::ByteOffset{sentence.text.size()}, 1));
     if (pattern::js_is_match(kin_word_pattern(), std::string_view(sentence.text).substr(0, position)))
         return unresolved(context);
     const std::vector<Candidate> candidates = located ? named_before(sentence, position) : std::vector<Candidate>{};

@@ -9,6 +9,7 @@
 #include "continuity/name_resolution.hpp"
 #include "continuity/text_hash.hpp"
 #include "continuity/value_builders.hpp"
+#include "core/chars.hpp"
 #include "pattern/tokens.hpp"
 
 namespace mirefold::continuity {
@@ -30,13 +31,13 @@ struct Line {
 
 std::string trimmed_group(const Captures& caps, std::string_view text, std::size_t group)
 {
-    return std::string(checkers::unicode_trim(pattern::js_capture_text(caps, text, group)));
+    return std::string(core::trim_unicode_white(pattern::js_capture_text(caps, text, group)));
 }
 
 void add_own_exception(std::vector<std::string>& exceptions, const Captures& caps, std::string_view text)
 {
     if (const auto clause = pattern::capture_group_opt(caps, text, 3)) {
-        const std::string_view own = checkers::unicode_trim(*clause);
+        const std::string_view own = core::trim_unicode_white(*clause);
         if (!own.empty())
             exceptions.emplace_back(own);
     }
@@ -154,7 +155,7 @@ std::optional<TravelRule> travel_time(FactContext& context, const Line& line, co
 
 std::optional<std::string> rule_exception_text(std::string_view line)
 {
-    const std::string_view trimmed = checkers::unicode_trim(line);
+    const std::string_view trimmed = core::trim_unicode_white(line);
     const auto caps = pattern::js_captures(exception_line_pattern(), trimmed);
     if (!caps)
         return std::nullopt;
@@ -180,7 +181,7 @@ WorldRuleReading read_world_rules(FactContext& context, const Passage& passage)
     const std::vector<std::string_view> pieces = pattern::js_split(rule_line_split_pattern(), text);
     const std::vector<std::string> exceptions = collect_rule_exceptions(pieces);
     for (std::string_view piece : pieces) {
-        const std::string_view trimmed = checkers::unicode_trim(piece);
+        const std::string_view trimmed = core::trim_unicode_white(piece);
         if (trimmed.empty())
             continue;
         const Line line{passage, trimmed, hex8(utf16_fnv1a(trimmed)), card ? EVIDENCE_AUTHOR_RECORD : EVIDENCE_STATED, card};

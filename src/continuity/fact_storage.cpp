@@ -5,6 +5,7 @@
 #include "continuity/templates.hpp"
 #include "continuity/text_hash.hpp"
 #include "continuity/value_builders.hpp"
+#include "core/text_offsets.hpp"
 
 namespace mirefold::continuity {
 
@@ -69,7 +70,7 @@ std::string rolling_passage_context(FactContext& context, const Passage& passage
     if (manuscript) {
         std::string next = std::move(context.running_context);
         next.append(" ").append(passage.plain_text ? std::string_view(*passage.plain_text) : std::string_view());
-        const std::size_t cut = pattern::js_step_back(next, next.size(), RUNNING_CONTEXT_UNITS);
+        const std::size_t cut = core::to_size(core::utf16_step_back_including_straddler(next, core::ByteOffset{next.size()}, RUNNING_CONTEXT_UNITS));
         context.running_context = next.substr(cut);
     }
     return before;

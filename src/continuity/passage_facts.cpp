@@ -12,6 +12,8 @@
 #include "continuity/sentences.hpp"
 #include "continuity/templates.hpp"
 #include "continuity/value_builders.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 
@@ -71,7 +73,7 @@ void read_link(FactContext& context, const Passage& passage)
     if (!passage.relationship || passage.relationship->from_id.empty())
         return;
     const SourceRelationship& link = *passage.relationship;
-    const std::string label(checkers::unicode_trim(link.label));
+    const std::string label(core::trim_unicode_white(link.label));
     const std::string lower = pattern::unicode_lower(label);
     const std::string_view text = passage_text(passage);
     if (context.preferences.parent_names) {
@@ -98,7 +100,7 @@ void read_link(FactContext& context, const Passage& passage)
         context.facts.size() >= MAX_SCAN_FACTS)
         return;
     EntityRef to_ref = entity_ref_with_key(to->id, to->title);
-    Evidence evidence = make_evidence(passage, pattern::js_substring(text, 0, 1'000), to_ref, EVIDENCE_AUTHOR_RECORD, "");
+    Evidence evidence = make_evidence(passage, core::utf16_slice_including_straddler(text, core::ByteOffset{0}, 1'000), to_ref, EVIDENCE_AUTHOR_RECORD, "");
     store_fact(context, link_fact(entity_ref_with_key(from->id, from->title), label, std::move(to_ref),
                                   "relationships", std::move(evidence), true));
 }
@@ -120,7 +122,7 @@ void presence_fact(PassageFactContext& passage, const SentenceRecord& record)
         !passage.presence_sentences.insert(record.index).second)
         return;
     const std::string blanked = blank_quotations(full);
-    const std::string_view trimmed = checkers::unicode_trim(blanked);
+    const std::string_view trimmed = core::trim_unicode_white(blanked);
     if (trimmed.empty() || record.flashback || record.unreliable || cached_js_is_match(LIE_PATTERN, blanked) ||
         cached_js_is_match(HEDGE_PATTERN, blanked) || pattern::js_is_match(non_living_presence_pattern(), blanked))
         return;
@@ -230,14 +232,14 @@ Evidence context_evidence(const Passage& passage, const SentenceInput& sentence,
     const std::string_view name = sentence.mentions.empty() ? std::string_view(candidate.title)
                                                              : std::string_view(sentence.mentions.front().text);
     const auto found = pattern::find_text_from(text, name, 0);
-    const std::size_t start = found ? pattern::js_step_back(text, *found, 120) : 0;
+    const std::size_t start = found ? core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{*found}, 120)) : 0;
     Evidence evidence;
     evidence.entity = entity_ref_new("context:" + passage.ref, "Reference context");
     evidence.ref = passage.ref;
     evidence.source_type = passage.group;
     evidence.location = passage.location;
     evidence.source_digest = passage.source_digest;
-    evidence.excerpt = pattern::js_substring(text, start, 1'000);
+    evidence.excerpt = core::utf16_slice_including_straddler(text, core::ByteOffset{start}, 1'000);
     evidence.matched_text = evidence.excerpt;
     evidence.certainty = EVIDENCE_CONTEXT;
     evidence.note = "Context for a nearby pronoun.";
@@ -284,7 +286,7 @@ void drop_sentence_context(PassageFactContext& passage)
 void read_sentence(PassageFactContext& passage, const SentenceRecord& record)
 {
     FactContext& context = passage.scan;
-    const std::string_view text = checkers::unicode_trim(record.text);
+    const std::string_view text = core::trim_unicode_white(record.text);
     if (text.empty())
         return;
     if (++passage.sentences_since_subject == 4)

@@ -7,6 +7,8 @@
 #include "continuity/name_resolution.hpp"
 #include "continuity/templates.hpp"
 #include "continuity/value_builders.hpp"
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "pattern/tokens.hpp"
 
 namespace mirefold::continuity {
@@ -130,7 +132,7 @@ void name_spelling(PassageFactContext& passage, const SentenceInput& sentence)
 {
     FactContext& context = passage.scan;
     for (const Captures& caps : generic_name_group_pattern().captures_all(sentence.text)) {
-        const std::string_view name = checkers::unicode_trim(pattern::js_capture_text(caps, sentence.text, 1));
+        const std::string_view name = core::trim_unicode_white(pattern::js_capture_text(caps, sentence.text, 1));
         if (word_count(name) < 2)
             continue;
         const std::optional<EntityRef> ref = named(context, name, CHARACTER);
@@ -242,7 +244,7 @@ void colour_fact(PassageFactContext& passage, SentenceInput& sentence, const Mat
 // "not", "never" or "no" just before the match.
 bool negated_before(std::string_view text, std::size_t start)
 {
-    const std::size_t from = pattern::js_step_back(text, start, NEGATION_LOOK_BACK_UNITS);
+    const std::size_t from = core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{start}, NEGATION_LOOK_BACK_UNITS));
     return pattern::js_is_match(trailing_negation_pattern(), text.substr(from, start - from));
 }
 
@@ -303,7 +305,7 @@ void colours_and_residence(PassageFactContext& passage, SentenceInput& sentence)
 // A negation word from `units` before the match to its end.
 bool negated_around(std::string_view text, const Captures& caps, std::size_t units)
 {
-    const std::size_t from = pattern::js_step_back(text, caps[0]->start, units);
+    const std::size_t from = core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{caps[0]->start}, units));
     return pattern::js_is_match(negation_word_pattern(), text.substr(from, caps[0]->end - from));
 }
 
@@ -503,7 +505,7 @@ void possessions_roles_actions(PassageFactContext& passage, SentenceInput& sente
                 return;
             build_sentence_fact(passage, sentence,
                                 FactRequest(m.group(1), "role_group",
-                                            entity_ref_from_key("group:" + key, checkers::unicode_trim(m.group(2))),
+                                            entity_ref_from_key("group:" + key, core::trim_unicode_white(m.group(2))),
                                             m.whole(), "plotStates")
                                     .multi(true));
         });
@@ -512,7 +514,7 @@ void possessions_roles_actions(PassageFactContext& passage, SentenceInput& sente
     each_match(passage, sentence, ACTION_TEMPLATE, [&](const Match& m) {
         if (negated_around(text, m.caps, ACTION_NEGATION_WINDOW_UNITS))
             return;
-        const std::string action(checkers::unicode_trim(std::string(m.group(2)) + " " + std::string(m.group(3))));
+        const std::string action(core::trim_unicode_white(std::string(m.group(2)) + " " + std::string(m.group(3))));
         std::string key = normalize_action_key(action);
         if (key.empty())
             return;
@@ -547,7 +549,7 @@ void timeline_card_line(PassageFactContext& passage, const CardEntry& entity, st
     const auto caps = pattern::js_captures(card_date_line_pattern(), line);
     if (!caps)
         return;
-    std::optional<EntityRef> date = parse_date_value(checkers::unicode_trim(pattern::js_capture_text(*caps, line, 2)));
+    std::optional<EntityRef> date = parse_date_value(core::trim_unicode_white(pattern::js_capture_text(*caps, line, 2)));
     if (!date)
         return;
     Fact fact;
@@ -600,7 +602,7 @@ void character_card_line(PassageFactContext& passage, SentenceInput& sentence, c
     if (!caps)
         return;
     const std::string field = pattern::unicode_lower(pattern::js_capture_text(*caps, line, 1));
-    const std::string_view value = checkers::unicode_trim(pattern::js_capture_text(*caps, line, 2));
+    const std::string_view value = core::trim_unicode_white(pattern::js_capture_text(*caps, line, 2));
     const std::string_view matched = pattern::js_capture_text(*caps, line, 0);
     if (pattern::js_is_match(card_record_field_pattern(), field)) {
         const RecordField record = record_field(field);

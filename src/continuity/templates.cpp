@@ -8,6 +8,7 @@
 #include "continuity/fact_patterns.hpp"
 #include "continuity/name_resolution.hpp"
 #include "continuity/value_builders.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::continuity {

@@ -6,6 +6,7 @@
 
 #include "checkers/reader.hpp"
 #include "continuity/fact_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 
@@ -118,7 +119,7 @@ std::optional<EntityRef> colour_value(std::string_view text, std::span<const Wor
             key = to;
             break;
         }
-    return entity_ref_from_key(std::move(key), checkers::unicode_trim(text));
+    return entity_ref_from_key(std::move(key), core::trim_unicode_white(text));
 }
 
 std::string encode(std::u16string_view units)
@@ -171,7 +172,7 @@ std::string replace_every_match(const pattern::Regex& re, std::string_view text,
 
 std::optional<EntityRef> parse_date_value(std::string_view text)
 {
-    const std::string_view phrase = checkers::unicode_trim(text);
+    const std::string_view phrase = core::trim_unicode_white(text);
     if (phrase.empty())
         return std::nullopt;
     if (const auto caps = pattern::js_captures(iso_date_pattern(), phrase))
@@ -192,7 +193,7 @@ std::optional<EntityRef> parse_season_value(std::string_view text)
     std::optional<EntityRef> year = parse_date_value(caps ? pattern::js_capture_text(*caps, text, 1) : "");
     if (!year)
         return std::nullopt;
-    const std::string_view phrase = checkers::unicode_trim(text);
+    const std::string_view phrase = core::trim_unicode_white(text);
     std::string key = pattern::unicode_lower(phrase);
     key = replace_first_match(leading_the_pattern(), key, "");
     key = replace_first_match(of_separator_pattern(), key, " ");
@@ -229,7 +230,7 @@ std::string role_key(std::string_view text)
         {"knights", "knight"},     {"wardens", "warden"},     {"channelers", "channeler"},
         {"sorcerers", "sorcerer"}, {"healers", "healer"},     {"mortals", "mortal"}, {"initiates", "initiate"},
     };
-    return std::string(checkers::unicode_trim(replace_listed_words(pattern::word_tokens(text), plurals)));
+    return std::string(core::trim_unicode_white(replace_listed_words(pattern::word_tokens(text), plurals)));
 }
 
 std::string normalize_action_key(std::string_view text)
@@ -243,7 +244,7 @@ std::string normalize_action_key(std::string_view text)
     };
     std::string key = replace_first_match(leading_to_pattern(), pattern::word_tokens(text), "");
     key = replace_every_match(article_pattern(), replace_listed_words(key, verbs), "");
-    return std::string(checkers::unicode_trim(key));
+    return std::string(core::trim_unicode_white(key));
 }
 
 bool attribute_cue_matches(std::string_view attribute, std::string_view text)
