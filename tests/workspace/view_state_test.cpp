@@ -74,17 +74,36 @@ TEST_F(ViewStateTest, RefusedFilesFallBackToTheDefaultLayoutAndLoseNothing)
     }
 }
 
-TEST_F(ViewStateTest, AnotherProjectsFileKeepsNoTabsOfItsOwn)
+TEST_F(ViewStateTest, AnotherProjectsFileIsRefusedForTheDefaultLayout)
 {
-    // The other project's panes name documents this project does not have.
-    store_view({ { "tree", pane("their-pane", { "their-doc-1", "their-doc-2" }, "their-doc-2") }, { "focused", "their-pane" },
-        { "collapsed", { "their-folder" } } });
+    // The other project's panes name only documents this project does not have.
+    const Json theirs = { { "tree", { { "type", "split" }, { "direction", "vertical" },
+                                        { "first", pane("their-pane", { "their-doc-1", "their-doc-2" }, "their-doc-2") },
+                                        { "second", pane("their-other-pane", { "their-doc-3" }, "their-doc-3") } } },
+        { "focused", "their-pane" }, { "collapsed", { "their-folder" } }, { "mode", "writing" } };
+    store_view(theirs);
+    const std::string bytes = test::read_bytes(view_file());
     Workspace workspace = reopened();
-    EXPECT_EQ(workspace.pane_id, "their-pane");
-    EXPECT_EQ(workspace.tabs, std::vector<std::string> { file_id }) << "no stored tab survives, so the first document opens";
-    EXPECT_EQ(workspace.active_tab, file_id);
+    expect_default_layout(workspace);
+    EXPECT_TRUE(workspace.outline_mode) << "none of the other project's keys apply";
+    EXPECT_TRUE(workspace.collapsed.empty());
     EXPECT_EQ(workspace.selected_item, file_id);
     EXPECT_EQ(html_of(file_id), "");
+    EXPECT_EQ(test::read_bytes(view_file()), bytes) << "reading never rewrites the file";
+}
+
+TEST_F(ViewStateTest, AStoredTabOfThisProjectKeepsTheStoredLayout)
+{
+    store_view({ { "tree", { { "type", "split" }, { "direction", "vertical" },
+                             { "first", pane("a", { "gone-doc", file_id }, "gone-doc") },
+                             { "second", pane("b", { "gone-doc-2" }, nullptr) } } },
+        { "focused", "a" } });
+    Workspace workspace = reopened();
+    EXPECT_EQ(workspace.pane_id, "a");
+    EXPECT_EQ(workspace.tabs, std::vector<std::string> { file_id }) << "tabs of deleted documents go, the others stay";
+    EXPECT_EQ(workspace.active_tab, file_id);
+    ASSERT_EQ(workspace.panes.size(), 1u);
+    EXPECT_TRUE(workspace.panes[0].tabs.empty());
 }
 
 TEST_F(ViewStateTest, RestoresTabsPanesAndBinderKeys)
