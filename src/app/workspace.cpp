@@ -73,7 +73,7 @@ std::optional<core::CopiedIds> run_workspace_command(Workspace& workspace, store
 void undo_redo_project_change(Workspace& workspace, store::LibraryStore& store, HistoryStep step)
 {
     save_workspace(workspace, store);
-    if (auto stepped = store::undo_or_redo(store, step == HistoryStep::Redo); !stepped)
+    if (auto stepped = store::undo_or_redo(store, step); !stepped)
         workspace.error = stepped.error().to_string();
 }
 

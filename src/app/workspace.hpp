@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/commands.hpp"
+#include "store/library_session.hpp"
 #include "store/library_store.hpp"
 
 #include <chrono>
@@ -43,7 +44,7 @@ struct Workspace {
     bool outline_mode = false;
 };
 
-enum class HistoryStep : std::uint8_t { Undo, Redo };
+using store::HistoryStep;
 
 // A workspace for the store's open project: one pane "p1" showing the first document.
 Workspace new_workspace(const store::LibraryStore& store);
