@@ -155,7 +155,7 @@ Status write_ordered_project_json(const Json& project, std::string& out)
     try {
         write_value(project, Kind::Project, out);
     } catch (const std::exception& ex) {
-        return fail(ex.what());
+        return fail(json_write_failure("project", ex));
     }
     return {};
 }

@@ -31,7 +31,7 @@ Result<std::string> project_file_text(const core::Project& project, std::uint64_
     try {
         text += Json(project.id).dump();
     } catch (const std::exception& ex) {
-        return fail(ex.what());
+        return fail(json_write_failure("project", ex));
     }
     text += ",\"revision\":";
     text += std::to_string(revision);

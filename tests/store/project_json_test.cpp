@@ -1,6 +1,8 @@
 #include "core/json_read.hpp"
 #include "core/json_write.hpp"
+#include "store/library_settings.hpp"
 #include "store/project_json.hpp"
+#include "store/recovery.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -45,4 +47,31 @@ TEST(OrderedProjectJson, ModelValueGivesTheStoredForm)
     std::string out;
     ASSERT_TRUE(write_ordered_project_json(core::project_to_json(*project), out));
     EXPECT_EQ("{\"id\":\"proj-1\",\"revision\":7,\"project\":" + out + "}", golden);
+}
+
+// Every writer gives the JSON library's complaint in one form, without the library's bracketed tag.
+TEST(JsonWriteFailure, EveryWriterReportsInOneForm)
+{
+    const std::string bad = "\xFF";
+    Json project = Json::object();
+    project["projectName"] = bad;
+    std::string out;
+    RecoveryCopy copy;
+    copy.name = bad;
+    LibrarySettings settings;
+    settings.active = bad;
+    auto error_of = [](const auto& result) { return result ? std::string("no error") : result.error(); };
+    struct Case {
+        const char* subject;
+        std::string error;
+    } cases[] = {
+        { "project", error_of(write_ordered_project_json(project, out)) },
+        { "JSON", error_of(compact_json_text(Json(bad))) },
+        { "recovery copy", error_of(recovery_copy_text(copy)) },
+        { "settings", error_of(library_settings_text(settings)) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.subject);
+        EXPECT_EQ(c.error, std::string(c.subject) + " serialize: invalid UTF-8 byte at index 0: 0xFF");
+    }
 }
