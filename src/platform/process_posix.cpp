@@ -79,8 +79,8 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
     write_end.reset();
     if (rc != 0)
         return std::unexpected(io_error(rc));
-    // The wait polls the pipe, so a blocking read is never needed; should the flag not take, a
-    // read only waits for data the poll has already announced.
+    // The reads must not block (the wait drains what is ready); on a pipe just made, setting the
+    // flag only fails for a bad descriptor, which this is not.
     (void)::fcntl(read_end.get(), F_SETFL, ::fcntl(read_end.get(), F_GETFL) | O_NONBLOCK);
     // Without process descriptors (older kernels) this is -1, and the wait polls in slices.
     UniqueFd pid_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));

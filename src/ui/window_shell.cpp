@@ -267,6 +267,8 @@ public:
         return true;
     }
 
+    // Events are built in place in the list: pushing a temporary event moves a whole variant,
+    // which g++ 12 at -O2 takes for a read of the text of an alternative the event does not hold.
     void translate(const SDL_Event& event, FrameInput& input)
     {
         switch (event.type) {
@@ -282,14 +284,14 @@ public:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (auto key = key_from_sdl(event.key.keysym.sym))
-                input.events.push_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
+                input.events.emplace_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
             break;
         case SDL_TEXTINPUT:
-            input.events.push_back(TextEvent { event.text.text });
+            input.events.emplace_back(TextEvent { event.text.text });
             break;
         case SDL_MOUSEMOTION:
             m_pointer = Point { float(event.motion.x), float(event.motion.y) };
-            input.events.push_back(PointerMoved { *m_pointer });
+            input.events.emplace_back(PointerMoved { *m_pointer });
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -297,7 +299,7 @@ public:
             m_pointer = pos;
             int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            input.events.push_back(PointerButton { pos, button, down });
+            input.events.emplace_back(PointerButton { pos, button, down });
             if (button == 0)
                 m_primary_down = down;
             if (down)
