@@ -1,6 +1,7 @@
 #include "app/dialog.hpp"
 
 #include "app/frame.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tabs.hpp"
@@ -81,10 +82,32 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
         float available = shell.inner_width();
         ImGui::SetWindowSize(ImVec2(std::clamp(0.85f * available - 150.0f, 200.0f, 700.0f), 0));
     }
-    ui::text_label(shell, title, "serif", 20.0f, palette[4], width);
+    ui::text_label(shell, title, ui::FAMILY_SERIF, 20.0f, palette[ui::PaletteRole::Text], width);
     ImGui::Dummy(ImVec2(0, 12));
     if (ImGui::Button("Close", ImVec2(0, 44)))
         close = true;
+}
+
+namespace {
+
+// The dialog's content, then the closing rules of the modal window around it.
+void dialog_content(AppState& state, ui::Shell& shell, ui::FrameInput& input, const DialogFrame& frame, bool& close,
+    std::optional<ResearchOpenTarget>& target)
+{
+    bool settings_page = std::holds_alternative<dialog::SettingsPage>(*state.dialog);
+    run_pending_dialog(frame.title, frame.width, state.palette, settings_page, state, shell, close, target);
+    ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    bool outside = mouse.x < min.x || mouse.y < min.y || mouse.x >= min.x + size.x || mouse.y >= min.y + size.y;
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside)
+        close = true;
+    bool topmost = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow);
+    if (topmost && ui::consume_shortcut(input, ui::Modifiers::none(), ui::Key::Escape))
+        close = true;
+    if (close || target)
+        ImGui::CloseCurrentPopup();
+}
+
 }
 
 void show_dialog(AppState& state, ui::Shell& shell, ui::FrameInput& input)
@@ -93,42 +116,31 @@ void show_dialog(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         return;
     DialogFrame frame = dialog_frame(*state.dialog);
     const Palette& p = state.palette;
-    bool settings_page = std::holds_alternative<dialog::SettingsPage>(*state.dialog);
     bool close = false;
     std::optional<ResearchOpenTarget> target;
-
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, p[1]);
-    ImGui::PushStyleColor(ImGuiCol_Border, p[9]);
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, frame.corner_radius);
-    // The backend pads top and bottom alike; the shorter side is the padding and the difference is
-    // added as space above the content.
-    float vertical = std::min(frame.margin.top, frame.margin.bottom);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin.left, vertical));
-    if (!ImGui::IsPopupOpen(DIALOG_ID))
-        ImGui::OpenPopup(DIALOG_ID);
-    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(frame.width, 0));
-    if (ImGui::BeginPopupModal(DIALOG_ID, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-                | ImGuiWindowFlags_AlwaysAutoResize)) {
-        if (frame.margin.top > vertical)
-            ImGui::Dummy(ImVec2(0, frame.margin.top - vertical));
-        run_pending_dialog(frame.title, frame.width, p, settings_page, state, shell, close, target);
-        ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        ImVec2 mouse = ImGui::GetIO().MousePos;
-        bool outside = mouse.x < min.x || mouse.y < min.y || mouse.x >= min.x + size.x || mouse.y >= min.y + size.y;
-        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside)
-            close = true;
-        bool topmost = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow);
-        if (topmost && ui::consume_shortcut(input, ui::Modifiers::none(), ui::Key::Escape))
-            close = true;
-        if (close || target)
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
+    {
+        ui::StyleColors colors;
+        colors.push(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100))
+            .push(ImGuiCol_PopupBg, p[ui::PaletteRole::Surface])
+            .push(ImGuiCol_Border, p[ui::PaletteRole::Border]);
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_PopupBorderSize, 1.0f).push(ImGuiStyleVar_PopupRounding, frame.corner_radius);
+        // The backend pads top and bottom alike; the shorter side is the padding and the difference is
+        // added as space above the content.
+        float vertical = std::min(frame.margin.top, frame.margin.bottom);
+        vars.push(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin.left, vertical));
+        if (!ImGui::IsPopupOpen(DIALOG_ID))
+            ImGui::OpenPopup(DIALOG_ID);
+        ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(frame.width, 0));
+        ui::PopupModalScope popup(DIALOG_ID, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
+                | ImGuiWindowFlags_AlwaysAutoResize);
+        if (popup.open()) {
+            if (frame.margin.top > vertical)
+                ImGui::Dummy(ImVec2(0, frame.margin.top - vertical));
+            dialog_content(state, shell, input, frame, close, target);
+        }
     }
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(3);
     if (target || close)
         close_dialog(state);
     if (target)

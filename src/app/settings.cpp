@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <variant>
 
 namespace mirefold::app {
 
@@ -18,45 +20,87 @@ constexpr std::size_t SETTINGS_READ_CAP = 1 << 20;
 
 using Json = nlohmann::json;
 
+template<class E>
+struct Choice {
+    E value;
+    std::string_view text;
+};
+
+constexpr Choice<Theme> THEME_CHOICES[] = { { Theme::Light, "light" }, { Theme::Dark, "dark" } };
+constexpr Choice<PageSize> PAGE_SIZE_CHOICES[] = { { PageSize::A4, "a4" }, { PageSize::Letter, "letter" } };
+constexpr Choice<UiLayout> LAYOUT_CHOICES[] = { { UiLayout::Classical, "classical" }, { UiLayout::Mirefold, "mirefold" } };
+
+constexpr std::span<const Choice<Theme>> choices_of(Theme) { return THEME_CHOICES; }
+constexpr std::span<const Choice<PageSize>> choices_of(PageSize) { return PAGE_SIZE_CHOICES; }
+constexpr std::span<const Choice<UiLayout>> choices_of(UiLayout) { return LAYOUT_CHOICES; }
+
+// Exact, case-sensitive texts; anything else names no choice.
+template<class E>
+std::optional<E> parse_choice(std::string_view text)
+{
+    for (auto const& choice : choices_of(E {}))
+        if (choice.text == text)
+            return choice.value;
+    return std::nullopt;
+}
+
+template<class E>
+std::string_view choice_text(E value)
+{
+    for (auto const& choice : choices_of(value))
+        if (choice.value == value)
+            return choice.text;
+    return choices_of(value).front().text;
+}
+
+using FieldMember = std::variant<std::string Settings::*, bool Settings::*, Theme Settings::*, PageSize Settings::*, UiLayout Settings::*>;
+
 struct Field {
     std::string_view key;
-    std::string Settings::*text = nullptr;
-    bool Settings::*flag = nullptr;
+    FieldMember member;
 };
 
 const std::array<Field, 14>& fields()
 {
     static const std::array<Field, 14> table = { {
-        { "theme", &Settings::theme, nullptr },
-        { "researchHelper", nullptr, &Settings::research_helper },
-        { "continuityPack", nullptr, &Settings::continuity_pack },
-        { "meaningSearch", nullptr, &Settings::meaning_search },
-        { "smartTypography", nullptr, &Settings::smart_typography },
-        { "spellcheck", nullptr, &Settings::spellcheck },
-        { "spellingLanguage", &Settings::spelling_language, nullptr },
-        { "plainPaste", nullptr, &Settings::plain_paste },
-        { "focusParagraph", nullptr, &Settings::focus_paragraph },
-        { "typewriter", nullptr, &Settings::typewriter },
-        { "pageView", nullptr, &Settings::page_view },
-        { "pageSize", &Settings::page_size, nullptr },
-        { "uiLayout", &Settings::ui_layout, nullptr },
-        { "sidebarCollapsed", nullptr, &Settings::sidebar_collapsed },
+        { "theme", &Settings::theme },
+        { "researchHelper", &Settings::research_helper },
+        { "continuityPack", &Settings::continuity_pack },
+        { "meaningSearch", &Settings::meaning_search },
+        { "smartTypography", &Settings::smart_typography },
+        { "spellcheck", &Settings::spellcheck },
+        { "spellingLanguage", &Settings::spelling_language },
+        { "plainPaste", &Settings::plain_paste },
+        { "focusParagraph", &Settings::focus_paragraph },
+        { "typewriter", &Settings::typewriter },
+        { "pageView", &Settings::page_view },
+        { "pageSize", &Settings::page_size },
+        { "uiLayout", &Settings::ui_layout },
+        { "sidebarCollapsed", &Settings::sidebar_collapsed },
     } };
     return table;
 }
 
+// False when the value has the wrong type; a choice text that names no choice keeps the default.
 bool take_field(Settings& settings, const Field& field, const Json& value)
 {
-    if (field.text) {
-        if (!value.is_string())
-            return false;
-        settings.*field.text = value.get<std::string>();
-    } else {
-        if (!value.is_boolean())
-            return false;
-        settings.*field.flag = value.get<bool>();
-    }
-    return true;
+    return std::visit(
+        [&]<class T>(T Settings::*member) {
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!value.is_boolean())
+                    return false;
+                settings.*member = value.get<bool>();
+            } else {
+                if (!value.is_string())
+                    return false;
+                if constexpr (std::is_same_v<T, std::string>)
+                    settings.*member = value.get<std::string>();
+                else
+                    settings.*member = parse_choice<T>(value.get_ref<const std::string&>()).value_or(Settings {}.*member);
+            }
+            return true;
+        },
+        field.member);
 }
 
 std::optional<Settings> convert(const Json& value)
@@ -101,18 +145,6 @@ void append_json_string(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-Palette make_palette(std::array<Color, 20> hex, bool dark)
-{
-    Palette palette;
-    palette.dark = dark;
-    // Stored as 0xRRGGBB above; the GUI library packs colours with red in the low byte.
-    for (std::size_t i = 0; i < hex.size(); ++i) {
-        Color c = hex[i];
-        palette.colors[i] = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16) | 0xFF000000u;
-    }
-    return palette;
-}
-
 }
 
 Settings default_settings()
@@ -122,14 +154,7 @@ Settings default_settings()
 
 Settings normalize_settings(const Json& value)
 {
-    Settings settings = convert(value).value_or(default_settings());
-    if (settings.theme != "dark" && settings.theme != "light")
-        settings.theme = "light";
-    if (settings.page_size != "a4" && settings.page_size != "letter")
-        settings.page_size = "a4";
-    if (settings.ui_layout != "mirefold" && settings.ui_layout != "classical")
-        settings.ui_layout = "classical";
-    return settings;
+    return convert(value).value_or(default_settings());
 }
 
 std::optional<Settings> load_settings(const std::filesystem::path& data_dir)
@@ -152,10 +177,16 @@ std::string settings_json(const Settings& settings)
         first = false;
         append_json_string(out, field.key);
         out += ": ";
-        if (field.text)
-            append_json_string(out, settings.*field.text);
-        else
-            out += settings.*field.flag ? "true" : "false";
+        std::visit(
+            [&]<class T>(T Settings::*member) {
+                if constexpr (std::is_same_v<T, bool>)
+                    out += settings.*member ? "true" : "false";
+                else if constexpr (std::is_same_v<T, std::string>)
+                    append_json_string(out, settings.*member);
+                else
+                    append_json_string(out, choice_text(settings.*member));
+            },
+            field.member);
     }
     out += "\n}";
     return out;
@@ -192,25 +223,6 @@ bool debug_flag_from_env()
 {
     static const bool flag = std::getenv("MIREFOLD_DEBUG") != nullptr;
     return flag;
-}
-
-Palette light_palette()
-{
-    return make_palette({ 0xf5f5f9, 0xffffff, 0xf9f9fc, 0xf1eff7, 0x243443, 0x78818f, 0x7f4f8f, 0xeee6f2, 0xffffff, 0xe6e7ee,
-                            0xffffff, 0xe9e6f0, 0xb54848, 0xc79b51, 0x8e5e9d, 0x3f8f7a, 0x4a78b5, 0xa0603f, 0xb5507a, 0x6b7a8f },
-        false);
-}
-
-Palette dark_palette()
-{
-    return make_palette({ 0x011720, 0x022432, 0x011c27, 0x092d3b, 0xe6edf1, 0x8da7b5, 0xc9a3d6, 0x3a2f4d, 0x1d1326, 0x173c4a,
-                            0x06293a, 0x173c4a, 0xf0a0a0, 0xe2bd7c, 0xc9a3d6, 0x79c7b0, 0x8db4e8, 0xe0a07e, 0xec9cbd, 0xa9b8cc },
-        true);
-}
-
-Palette palette_for_theme(std::string_view theme)
-{
-    return theme == "dark" ? dark_palette() : light_palette();
 }
 
 }

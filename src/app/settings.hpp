@@ -2,8 +2,8 @@
 
 #include "platform/fs.hpp"
 #include "platform/locale.hpp"
+#include "ui/palette.hpp"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,9 +16,15 @@ namespace mirefold::app {
 
 inline constexpr std::string_view SETTINGS_FILE = "app-settings.json";
 
-// The writer's preferences; field order is the file's key order.
+using ui::Theme;
+enum class PageSize : std::uint8_t { A4, Letter };
+enum class UiLayout : std::uint8_t { Classical, Mirefold };
+
+// The writer's preferences; field order is the file's key order. The file keeps the choices as
+// their texts ("light", "a4", "classical", ...); they are read into these values once, as the
+// record is normalised.
 struct Settings {
-    std::string theme = "light";
+    Theme theme = Theme::Light;
     bool research_helper = true;
     bool continuity_pack = false;
     bool meaning_search = false;
@@ -29,8 +35,8 @@ struct Settings {
     bool focus_paragraph = false;
     bool typewriter = false;
     bool page_view = false;
-    std::string page_size = "a4";
-    std::string ui_layout = "classical";
+    PageSize page_size = PageSize::A4;
+    UiLayout ui_layout = UiLayout::Classical;
     bool sidebar_collapsed = false;
 
     bool operator==(const Settings&) const = default;
@@ -39,7 +45,8 @@ struct Settings {
 Settings default_settings();
 
 // The record from any JSON value: an object by key, an array by position; a value of the wrong
-// type anywhere gives the defaults in full. Never fails.
+// type anywhere gives the defaults in full, and a choice text that names no choice gives that
+// field's default. Never fails.
 Settings normalize_settings(const nlohmann::json& value);
 
 // The settings file of the data folder, or nothing when it is missing, unreadable or not one JSON
@@ -58,18 +65,7 @@ std::string spelling_language_for_system(std::string_view system_language);
 // MIREFOLD_DEBUG present (whatever its value) at the first call; fixed for the run.
 bool debug_flag_from_env();
 
-using Color = std::uint32_t;
-
-// The 20 interface colours of a theme and whether it is dark.
-struct Palette {
-    std::array<Color, 20> colors {};
-    bool dark = false;
-
-    Color operator[](std::size_t i) const { return colors[i]; }
-};
-
-Palette light_palette();
-Palette dark_palette();
-Palette palette_for_theme(std::string_view theme);
+using ui::Palette;
+using ui::PaletteRole;
 
 }

@@ -155,13 +155,14 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.settings = std::move(*loaded);
     } else if (earlier_settings) {
         state.settings = normalize_settings(*earlier_settings);
+        // Unsaved, the brought-over settings still hold for this run; the next start has defaults.
         (void)save_settings(state.data_dir, state.settings);
     } else {
         state.settings = default_settings();
     }
     if (has_open_project(state))
         state.workspace = workspace::new_workspace(*state.store);
-    state.palette = palette_for_theme(state.settings.theme);
+    state.palette = ui::palette_for_theme(state.settings.theme);
     state.boards = new_boards_state();
     state.continuity_pack = checkers::create_pack_runtime(state.data_dir, store::write_file_atomic);
     state.passage_finder = checkers::start_pack_load(checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);

@@ -6,9 +6,11 @@ namespace mirefold::app {
 
 namespace {
 
-ImVec4 color(const Palette& p, int index)
+using Role = ui::PaletteRole;
+
+ImVec4 color(const Palette& p, ui::PaletteRole role)
 {
-    return ImGui::ColorConvertU32ToFloat4(p[static_cast<std::size_t>(index)]);
+    return ImGui::ColorConvertU32ToFloat4(p[role]);
 }
 
 }
@@ -36,28 +38,28 @@ void apply_palette_style(const Palette& p)
     style.ColumnsMinSpacing = 28.0f;
 
     ImVec4* c = style.Colors;
-    c[ImGuiCol_WindowBg] = color(p, 1);
-    c[ImGuiCol_PopupBg] = color(p, 1);
-    c[ImGuiCol_ChildBg] = color(p, 0);
-    c[ImGuiCol_Border] = color(p, 9);
-    c[ImGuiCol_Text] = color(p, 4);
-    c[ImGuiCol_TextDisabled] = color(p, 5);
-    c[ImGuiCol_FrameBg] = color(p, 1);
-    c[ImGuiCol_FrameBgHovered] = color(p, 3);
-    c[ImGuiCol_FrameBgActive] = color(p, 7);
-    c[ImGuiCol_Button] = color(p, 1);
-    c[ImGuiCol_ButtonHovered] = color(p, 3);
-    c[ImGuiCol_ButtonActive] = color(p, 7);
-    c[ImGuiCol_Header] = color(p, 7);
-    c[ImGuiCol_HeaderHovered] = color(p, 3);
-    c[ImGuiCol_HeaderActive] = color(p, 7);
-    c[ImGuiCol_TextSelectedBg] = color(p, 7);
-    c[ImGuiCol_CheckMark] = color(p, 6);
-    c[ImGuiCol_SliderGrab] = color(p, 6);
-    c[ImGuiCol_SliderGrabActive] = color(p, 6);
-    c[ImGuiCol_ScrollbarBg] = color(p, 1);
-    c[ImGuiCol_ScrollbarGrab] = color(p, 3);
-    c[ImGuiCol_Separator] = color(p, 9);
+    c[ImGuiCol_WindowBg] = color(p, Role::Surface);
+    c[ImGuiCol_PopupBg] = color(p, Role::Surface);
+    c[ImGuiCol_ChildBg] = color(p, Role::Background);
+    c[ImGuiCol_Border] = color(p, Role::Border);
+    c[ImGuiCol_Text] = color(p, Role::Text);
+    c[ImGuiCol_TextDisabled] = color(p, Role::Muted);
+    c[ImGuiCol_FrameBg] = color(p, Role::Surface);
+    c[ImGuiCol_FrameBgHovered] = color(p, Role::Subtle);
+    c[ImGuiCol_FrameBgActive] = color(p, Role::AccentSoft);
+    c[ImGuiCol_Button] = color(p, Role::Surface);
+    c[ImGuiCol_ButtonHovered] = color(p, Role::Subtle);
+    c[ImGuiCol_ButtonActive] = color(p, Role::AccentSoft);
+    c[ImGuiCol_Header] = color(p, Role::AccentSoft);
+    c[ImGuiCol_HeaderHovered] = color(p, Role::Subtle);
+    c[ImGuiCol_HeaderActive] = color(p, Role::AccentSoft);
+    c[ImGuiCol_TextSelectedBg] = color(p, Role::AccentSoft);
+    c[ImGuiCol_CheckMark] = color(p, Role::Accent);
+    c[ImGuiCol_SliderGrab] = color(p, Role::Accent);
+    c[ImGuiCol_SliderGrabActive] = color(p, Role::Accent);
+    c[ImGuiCol_ScrollbarBg] = color(p, Role::Surface);
+    c[ImGuiCol_ScrollbarGrab] = color(p, Role::Subtle);
+    c[ImGuiCol_Separator] = color(p, Role::Border);
     c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255.0f);
     ImGui::GetStyle() = style;
 }

@@ -94,7 +94,7 @@ PackSlot start_pack_load(InstalledPack installed, PackFileWriter write)
         const std::string name = std::string(installed.manifest->display_name) + " check";
         // A thread that cannot start is not reported: the pack stays usable, its files simply go
         // unrecorded this run.
-        if (platform::try_spawn_named(name, [done, installed, write] { run_pack_job(done, installed, write); }))
+        if (platform::spawn_named(name, [done, installed, write] { run_pack_job(done, installed, write); }))
             slot.check_job = done;
     }
     slot.installed = std::move(installed);
@@ -121,7 +121,7 @@ void start_pack_download(PackSlot& slot, RepaintRequest repaint)
         return;
     PackDownloadJob job { std::make_shared<platform::Channel<Status>>(), std::make_shared<std::atomic<bool>>(false) };
     const std::string name = std::string(slot.installed.manifest->display_name) + " download";
-    auto started = platform::try_spawn_named(name,
+    auto started = platform::spawn_named(name,
         [results = job.results, pack = slot.installed, cancel = job.cancel, write = slot.write,
             repaint = std::move(repaint)] { run_pack_download(results, pack, cancel, write, repaint); });
     if (!started) {
@@ -140,7 +140,8 @@ void run_pack_download(platform::SharedChannel<Status> results, InstalledPack pa
         try {
             results->send(download_pack_files(pack, *cancel, write));
         } catch (...) {
-            // Ends without a message; the poll reports that the download stopped.
+            // The poll shows this sentence; a thread that ends without one reports that it stopped.
+            results->send(fail("The download stopped unexpectedly (" + platform::current_exception_text() + ")."));
         }
     }
     if (repaint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/unique_fd.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -9,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The few file-system services the store needs, kept small so that another system's version can
@@ -167,15 +170,10 @@ public:
     // which would_block() is true.
     [[nodiscard]] static IoResult<FileLock> try_lock_exclusive(const std::filesystem::path& path);
 
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
-
 private:
-    explicit FileLock(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    explicit FileLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+    // The lock lasts as long as the descriptor is open.
+    UniqueFd m_fd;
 };
 
 }

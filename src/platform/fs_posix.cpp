@@ -1,6 +1,7 @@
 #include "platform/fs.hpp"
 
 #include "platform/result.hpp"
+#include "platform/unique_fd.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -29,28 +30,7 @@ void report(FsChange::Kind kind, const fs::path& path, const fs::path& to = {}, 
         hook->changed(FsChange { kind, path, to, truncate, 0, {} });
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now and reports the failure, which a write-back file system may only give here.
-    int close()
-    {
-        int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc;
-    }
-
-private:
-    int m_fd;
-};
+using DirStream = UniqueHandle<DIR*, &::closedir>;
 
 IoStatus status_of(const std::error_code& ec)
 {
@@ -105,6 +85,11 @@ EntryKind kind_of_mode(mode_t mode)
     return EntryKind::Other;
 }
 
+}
+
+int close_descriptor(int fd)
+{
+    return ::close(fd);
 }
 
 bool IoError::is_not_found() const { return code == ENOENT || code == ENOTDIR; }
@@ -176,8 +161,8 @@ IoStatus create_directories(const fs::path& dir)
 IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == FileCreation::NewOnly ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    Fd fd(::open(path.c_str(), flags, 0644));
-    if (fd.get() < 0)
+    UniqueFd fd(::open(path.c_str(), flags, 0644));
+    if (!fd)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
     if (auto written = write_all(fd.get(), bytes, path, 0); !written)
@@ -203,8 +188,8 @@ IoStatus sync_directory(const fs::path& dir)
     if (auto* hook = test_hook())
         if (auto failure = hook->directory_sync_failure(dir))
             return std::unexpected(std::move(*failure));
-    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
+    UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
         return std::unexpected(io_error(errno));
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
         return std::unexpected(io_error(errno));
@@ -231,16 +216,15 @@ IoStatus remove_all(const fs::path& path)
 
 IoResult<std::vector<ListedEntry>> list_directory(const fs::path& dir)
 {
-    DIR* d = ::opendir(dir.c_str());
+    DirStream d(::opendir(dir.c_str()));
     if (!d)
         return std::unexpected(io_error(errno));
     std::vector<ListedEntry> entries;
     for (;;) {
         errno = 0;
-        dirent* e = ::readdir(d);
+        dirent* e = ::readdir(d.get());
         if (!e) {
             int err = errno;
-            ::closedir(d);
             if (err != 0)
                 return std::unexpected(io_error(err));
             return entries;
@@ -255,7 +239,7 @@ IoResult<std::vector<ListedEntry>> list_directory(const fs::path& dir)
         case DT_LNK: entry.kind = EntryKind::Symlink; break;
         case DT_UNKNOWN: {
             struct stat st {};
-            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 entries.push_back(std::unexpected(io_error(errno)));
                 continue;
             }
@@ -319,8 +303,8 @@ IoStatus remove_empty_directory(const fs::path& dir)
 IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
     const std::function<void(std::string_view)>& consume)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return std::unexpected(io_error(errno));
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
@@ -337,16 +321,16 @@ IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
 
 IoStatus copy_file(const fs::path& from, const fs::path& to)
 {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
         return std::unexpected(io_error(errno));
     struct stat st {};
     if (::fstat(in.get(), &st) != 0)
         return std::unexpected(io_error(errno));
     if (S_ISDIR(st.st_mode))
         return std::unexpected(io_error(EISDIR));
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-    if (out.get() < 0)
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
+    if (!out)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, to, {}, true);
     std::uint64_t copied = 0;
@@ -371,8 +355,8 @@ IoStatus copy_file(const fs::path& from, const fs::path& to)
 
 IoResult<std::string> read_file_capped(const fs::path& path, std::size_t max_bytes)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return std::unexpected(io_error(errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
@@ -403,35 +387,13 @@ IoResult<std::string> read_file_capped(const fs::path& path, std::size_t max_byt
 
 IoResult<FileLock> FileLock::try_lock_exclusive(const fs::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, path);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        ::close(fd);
-        return std::unexpected(io_error(err));
-    }
-    return FileLock(fd);
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-FileLock::~FileLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return std::unexpected(io_error(errno));
+    return FileLock(std::move(fd));
 }
 
 }

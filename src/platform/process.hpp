@@ -3,6 +3,7 @@
 #include "platform/fs.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -19,8 +20,6 @@ public:
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
     // A process still running is killed and reaped so that none outlives its handle as a zombie.
     ~ChildProcess();
 
@@ -36,14 +35,18 @@ public:
     const std::string& error_output() const { return m_stderr; }
 
 private:
-    ChildProcess(pid_t pid, int stderr_fd, int pid_fd) : m_pid(pid), m_stderr_fd(stderr_fd), m_pid_fd(pid_fd) {}
-    void drain_stderr(bool until_end);
-    IoResult<std::optional<int>> reap(bool block);
+    enum class Drain : std::uint8_t { ReadyOnly, UntilEnd };
+    enum class Reap : std::uint8_t { IfEnded, Wait };
+
+    ChildProcess(pid_t pid, UniqueFd stderr_fd, UniqueFd pid_fd) : m_pid(pid), m_stderr_fd(std::move(stderr_fd)), m_pid_fd(std::move(pid_fd)) {}
+    void drain_stderr(Drain mode);
+    IoResult<std::optional<int>> reap(Reap mode);
     void release();
 
     pid_t m_pid = -1;
-    int m_stderr_fd = -1;
-    int m_pid_fd = -1;
+    UniqueFd m_stderr_fd;
+    // Readable once the process has ended; empty where the kernel has no process descriptors.
+    UniqueFd m_pid_fd;
     std::optional<int> m_exit;
     std::string m_stderr;
 };

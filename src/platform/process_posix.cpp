@@ -57,6 +57,7 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::unexpected(io_error(errno));
+    UniqueFd read_end(fds[0]), write_end(fds[1]);
     SpawnActions actions;
     int rc = actions.init_status();
     if (rc == 0)
@@ -65,7 +66,7 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
         rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
     // dup2 clears close-on-exec on the copy, so only standard error keeps the pipe's write end.
     if (rc == 0)
-        rc = posix_spawn_file_actions_adddup2(actions.get(), fds[1], 2);
+        rc = posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 2);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv)
@@ -74,20 +75,22 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
     pid_t pid = -1;
     if (rc == 0)
         rc = posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
+    // Only the child writes to the pipe: the reader sees its end once the child's copy closes.
+    write_end.reset();
+    if (rc != 0)
         return std::unexpected(io_error(rc));
-    }
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    const int pid_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    return ChildProcess(pid, fds[0], pid_fd);
+    // The reads must not block (the wait drains what is ready); on a pipe just made, setting the
+    // flag only fails for a bad descriptor, which this is not.
+    (void)::fcntl(read_end.get(), F_SETFL, ::fcntl(read_end.get(), F_GETFL) | O_NONBLOCK);
+    // Without process descriptors (older kernels) this is -1, and the wait polls in slices.
+    UniqueFd pid_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    return ChildProcess(pid, std::move(read_end), std::move(pid_fd));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : m_pid(std::exchange(other.m_pid, -1))
-    , m_stderr_fd(std::exchange(other.m_stderr_fd, -1))
-    , m_pid_fd(std::exchange(other.m_pid_fd, -1))
+    , m_stderr_fd(std::move(other.m_stderr_fd))
+    , m_pid_fd(std::move(other.m_pid_fd))
     , m_exit(std::exchange(other.m_exit, std::nullopt))
     , m_stderr(std::move(other.m_stderr))
 {
@@ -98,8 +101,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
     if (this != &other) {
         release();
         m_pid = std::exchange(other.m_pid, -1);
-        m_stderr_fd = std::exchange(other.m_stderr_fd, -1);
-        m_pid_fd = std::exchange(other.m_pid_fd, -1);
+        m_stderr_fd = std::move(other.m_stderr_fd);
+        m_pid_fd = std::move(other.m_pid_fd);
         m_exit = std::exchange(other.m_exit, std::nullopt);
         m_stderr = std::move(other.m_stderr);
     }
@@ -114,45 +117,43 @@ ChildProcess::~ChildProcess()
 void ChildProcess::release()
 {
     if (m_pid > 0 && !m_exit) {
-        ::kill(m_pid, SIGKILL);
-        (void)reap(true);
+        // A process that has already gone cannot be killed, and the reap below collects it anyway.
+        (void)::kill(m_pid, SIGKILL);
+        // A handle going away has no one to tell that the reap failed; the kernel reaps the child
+        // when this process ends.
+        (void)reap(Reap::Wait);
     }
-    if (m_stderr_fd >= 0)
-        ::close(m_stderr_fd);
-    if (m_pid_fd >= 0)
-        ::close(m_pid_fd);
+    m_stderr_fd.reset();
+    m_pid_fd.reset();
     m_pid = -1;
-    m_stderr_fd = -1;
-    m_pid_fd = -1;
 }
 
-void ChildProcess::drain_stderr(bool until_end)
+void ChildProcess::drain_stderr(Drain mode)
 {
     char buffer[4096];
-    while (m_stderr_fd >= 0) {
-        const ssize_t n = ::read(m_stderr_fd, buffer, sizeof buffer);
+    while (m_stderr_fd) {
+        const ssize_t n = ::read(m_stderr_fd.get(), buffer, sizeof buffer);
         if (n > 0) {
             m_stderr.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN && !until_end)
+        if (n < 0 && errno == EAGAIN && mode == Drain::ReadyOnly)
             return;
         // End of the pipe, or (once the process has ended) nothing more that is ready: a program
         // it started may keep the write end open, and the reader must not wait for that one.
-        ::close(m_stderr_fd);
-        m_stderr_fd = -1;
+        m_stderr_fd.reset();
     }
 }
 
-IoResult<std::optional<int>> ChildProcess::reap(bool block)
+IoResult<std::optional<int>> ChildProcess::reap(Reap mode)
 {
     if (m_exit)
         return m_exit;
     int status = 0;
     for (;;) {
-        const pid_t r = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
+        const pid_t r = ::waitpid(m_pid, &status, mode == Reap::Wait ? 0 : WNOHANG);
         if (r == 0)
             return std::optional<int>();
         if (r == m_pid) {
@@ -168,36 +169,38 @@ IoResult<std::optional<int>> ChildProcess::wait_for(std::chrono::milliseconds ti
 {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        auto ended = reap(false);
+        auto ended = reap(Reap::IfEnded);
         if (!ended)
             return ended;
         if (*ended) {
-            drain_stderr(true);
+            drain_stderr(Drain::UntilEnd);
             return ended;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return std::optional<int>();
-        pollfd fds[2] = { { m_pid_fd, POLLIN, 0 }, { m_stderr_fd, POLLIN, 0 } };
+        // poll ignores an entry whose descriptor is negative: a closed pipe or no process descriptor.
+        pollfd fds[2] = { { m_pid_fd.get(), POLLIN, 0 }, { m_stderr_fd.get(), POLLIN, 0 } };
         int wait_ms = static_cast<int>(left.count());
-        if (m_pid_fd < 0)
+        if (!m_pid_fd)
             wait_ms = std::min(wait_ms, FALLBACK_SLICE_MS);
         const int r = ::poll(fds, 2, wait_ms);
         if (r < 0 && errno != EINTR)
             return std::unexpected(io_error(errno));
         if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            drain_stderr(false);
+            drain_stderr(Drain::ReadyOnly);
     }
 }
 
 IoResult<int> ChildProcess::kill_and_wait()
 {
+    // A process that has ended already cannot be killed; the reap collects it either way.
     if (!m_exit)
-        ::kill(m_pid, SIGKILL);
-    auto ended = reap(true);
+        (void)::kill(m_pid, SIGKILL);
+    auto ended = reap(Reap::Wait);
     if (!ended)
         return std::unexpected(ended.error());
-    drain_stderr(true);
+    drain_stderr(Drain::UntilEnd);
     return **ended;
 }
 

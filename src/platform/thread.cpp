@@ -1,6 +1,7 @@
 #include "platform/thread.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <pthread.h>
 #include <system_error>
@@ -40,7 +41,8 @@ void start_listed(std::string name, std::function<void()> body)
     try {
         std::thread([name, body = std::move(body)] {
             std::string os_name = name.substr(0, 15);
-            pthread_setname_np(pthread_self(), os_name.c_str());
+            // The name only helps a debugger or a process list; a thread without it works alike.
+            (void)pthread_setname_np(pthread_self(), os_name.c_str());
             body();
             unlist(name);
         }).detach();
@@ -52,12 +54,7 @@ void start_listed(std::string name, std::function<void()> body)
 
 }
 
-void spawn_named(std::string name, std::function<void()> body)
-{
-    start_listed(std::move(name), std::move(body));
-}
-
-Status try_spawn_named(std::string name, std::function<void()> body)
+Status spawn_named(std::string name, std::function<void()> body)
 {
     try {
         start_listed(std::move(name), std::move(body));
@@ -71,6 +68,17 @@ std::vector<std::string> running_thread_names()
 {
     std::lock_guard lock(registry_mutex());
     return registry();
+}
+
+std::string current_exception_text()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of an unknown kind";
+    }
 }
 
 }

@@ -30,6 +30,7 @@ void remove_temporary_files(const std::filesystem::path& folder)
     auto entries = platform::list_directory(folder);
     if (!entries)
         return;
+    // A leftover that cannot be removed is never read, and the next start tries again.
     for (const auto& entry : *entries)
         if (entry && entry->kind == platform::EntryKind::File && is_temporary_file_name(entry->name))
             (void)platform::remove_file(folder / entry->name);
@@ -73,6 +74,8 @@ platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& 
     if (written)
         written = platform::rename_replace(temp, target);
     if (!written) {
+        // The write's own failure is what is reported; a temporary file left behind is swept at
+        // the next start.
         (void)platform::remove_file(temp);
         return std::unexpected(std::move(written.error()));
     }

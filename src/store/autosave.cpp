@@ -41,7 +41,7 @@ public:
         auto make = [promise, &project, revision, &text] {
             promise->set_value(write_project_file_text(project, revision, text));
         };
-        if (!platform::try_spawn_named("mirefold-save-text", make))
+        if (!platform::spawn_named("mirefold-save-text", make))
             make();
     }
     ProjectTextMaker(const ProjectTextMaker&) = delete;
@@ -167,6 +167,7 @@ std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store)
     auto since_last = store.last_edit_at ? elapsed_since(now, *store.last_edit_at) : std::chrono::nanoseconds(0);
     auto since_first = store.first_unsaved_at ? elapsed_since(now, *store.first_unsaved_at) : std::chrono::nanoseconds(0);
     if (!store.last_edit_at || since_last >= AUTOSAVE_PAUSE || since_first >= AUTOSAVE_LIMIT) {
+        // A failed save keeps its sentence and state in the store, which the window shows.
         (void)save_project_checked(store);
         return std::nullopt;
     }

@@ -106,6 +106,7 @@ DataFolderChoice resolve_data_dir(const DataFolderPlaces& places, PinnedDataDir&
         choice.copied = *copied;
     }
     if (auto window_state = window_state_path(places, pinned))
+        // The window geometry is a convenience: without it the window opens at its default place.
         (void)copy_path_if_missing(*old_folder / "data" / "app.ron", *window_state);
     return choice;
 }

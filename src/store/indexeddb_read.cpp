@@ -223,6 +223,8 @@ void read_metadata(const std::string& key, const std::string& value, const KeyPr
     if (prefix.database == 0 && prefix.store == 0 && prefix.index == 0 && !rest.empty()
         && static_cast<unsigned char>(rest[0]) == 201) {
         std::size_t pos = 1;
+        // The origin text is only passed over; when it cannot be read, the name read after it fails
+        // or names no database of ours.
         (void)read_text_with_length(rest, pos);
         auto name = read_text_with_length(rest, pos);
         if (!name || (*name != LEGACY_LIBRARY_DATABASE && *name != LEGACY_MEMORY_DATABASE))

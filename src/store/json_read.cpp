@@ -2,6 +2,7 @@
 
 #include "core/json_parse.hpp"
 
+#include <fmt/format.h>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ Result<std::string> compact_json_text(const Json& value)
     try {
         return value.dump();
     } catch (const std::exception& ex) {
-        return fail(core::without_exception_tag(ex.what()));
+        return fail(json_write_failure("JSON", ex));
     }
+}
+
+std::string json_write_failure(std::string_view subject, const std::exception& error)
+{
+    return fmt::format("{} serialize: {}", subject, core::without_exception_tag(error.what()));
 }
 
 }

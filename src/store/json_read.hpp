@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -30,5 +32,9 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 127;
 
 // Compact JSON text with minimal escapes; a string that is not valid UTF-8 is an error.
 [[nodiscard]] Result<std::string> compact_json_text(const Json& value);
+
+// The one form in which an exception of the JSON library while writing reaches the writer:
+// "{subject} serialize: {the library's message without its bracketed tag}".
+std::string json_write_failure(std::string_view subject, const std::exception& error);
 
 }

@@ -1,5 +1,7 @@
 #include "store/legacy.hpp"
 
+#include "platform/unique_fd.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,32 +13,12 @@
 
 namespace mirefold::store {
 
-namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-}
-
 platform::IoResult<std::optional<std::string>> read_legacy_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes; O_NOCTTY keeps a
     // terminal device from becoming ours. What the path is only counts once it is open.
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
+    platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file)
         return std::unexpected(platform::io_error(errno));
     struct stat st {};
     if (::fstat(file.get(), &st) != 0)

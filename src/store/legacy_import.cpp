@@ -114,6 +114,7 @@ LibraryStatus import_recovery(ImportRun& run, const LegacyRecords& record)
         auto copy = recovery_copy_from_json_value(value);
         if (!copy || present.contains(copy->id))
             continue;
+        // A copy that cannot be written is left in the earlier edition's data; the rest still come.
         (void)import_recovery_copy(run.library, *copy);
     }
     return {};

@@ -118,8 +118,9 @@ LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const 
     return std::move(outcome->copied_ids);
 }
 
-LibraryStatus undo_or_redo(LibraryStore& store, bool redo)
+LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
 {
+    const bool redo = step == HistoryStep::Redo;
     if (!store.project)
         return {};
     auto& source = redo ? store.redo : store.undo;

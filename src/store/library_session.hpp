@@ -38,9 +38,11 @@ inline constexpr std::chrono::nanoseconds AUTOSAVE_LIMIT = std::chrono::seconds(
 [[nodiscard]] LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store,
     const core::ProjectCommand& command, std::optional<std::string> merge_key = std::nullopt);
 
-// Steps back (false) or forth (true) through the kept states; nothing to step is a success. A
+enum class HistoryStep : std::uint8_t { Undo, Redo };
+
+// Steps back (undo) or forth (redo) through the kept states; nothing to step is a success. A
 // step that fails leaves the project and both histories as they were.
-[[nodiscard]] LibraryStatus undo_or_redo(LibraryStore& store, bool redo);
+[[nodiscard]] LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step);
 
 // Appends the manuscript word change from the open project to `next`, when not zero.
 void record_progress_event(LibraryStore& store, const core::Project& next);

@@ -166,7 +166,7 @@ Result<std::string> library_settings_text(const LibrarySettings& settings)
     try {
         return root.dump(2);
     } catch (const std::exception& ex) {
-        return fail(fmt::format("settings serialize: {}", ex.what()));
+        return fail(json_write_failure("settings", ex));
     }
 }
 

@@ -160,7 +160,7 @@ Status write_ordered_project_json(const Json& project, std::string& out)
     try {
         write_value(project, Kind::Project, out);
     } catch (const std::exception& ex) {
-        return fail(ex.what());
+        return fail(json_write_failure("project", ex));
     }
     return {};
 }
@@ -200,7 +200,7 @@ Status append_as_json_component(std::string_view text, std::size_t entry_size, s
     try {
         out += Json(std::string(text)).dump();
     } catch (const std::exception& ex) {
-        return fail(ex.what());
+        return fail(json_write_failure("project", ex));
     }
     return {};
 }

@@ -110,6 +110,7 @@ void remove_evicted(const LibraryStore& store, const std::string& id)
     auto current = read_copy_file(path);
     if (!current || current->id != id || current->is_protected)
         return;
+    // A copy that cannot be removed stays on disk and in the list, and is chosen again next time.
     (void)platform::remove_file(path);
 }
 
@@ -128,7 +129,7 @@ Result<std::string> recovery_copy_text(const RecoveryCopy& copy)
     try {
         return object.dump();
     } catch (const std::exception& ex) {
-        return fail(ex.what());
+        return fail(json_write_failure("recovery copy", ex));
     }
 }
 

@@ -175,6 +175,7 @@ Status read_properties(StoredValueReader& reader, std::size_t depth, unsigned ch
             return std::unexpected(std::move(value).error());
         take(std::move(*key), std::move(*value));
     }
+    // The end tag was just peeked, so taking it cannot fail.
     (void)next_value_tag(reader);
     for (int i = 0; i < counts; ++i)
         MF_TRY(read_value_varint(reader));

@@ -1,5 +1,7 @@
 #include "ui/font_families.hpp"
 
+#include "platform/unique_fd.hpp"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <imgui.h>
@@ -7,7 +9,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace mirefold::ui {
 
@@ -28,6 +29,11 @@ std::shared_ptr<const FontBytes> builtin_face_bytes()
 
 constexpr std::string_view BUILTIN_FACE = "builtin";
 constexpr std::string_view BUILTIN_MONO = "builtin-mono";
+// Fonts of the candidate table that head no family of their own name: the interface face heads
+// the proportional family, and the symbol and CJK faces are every family's fallbacks.
+constexpr std::string_view FONT_UI = "ui";
+constexpr std::string_view FONT_SYMBOLS = "symbols";
+constexpr std::string_view FONT_CJK = "cjk";
 
 void set_family(FontDefinitions& definitions, std::string_view family, std::vector<std::string> list)
 {
@@ -52,20 +58,21 @@ FontBytes::FontBytes(const std::uint8_t* mapped, std::size_t size)
 
 FontBytes::~FontBytes()
 {
+    // Unmapping a mapping this object made cannot fail.
     if (m_mapped)
-        munmap(const_cast<std::uint8_t*>(m_data), m_size);
+        (void)munmap(const_cast<std::uint8_t*>(m_data), m_size);
 }
 
 std::shared_ptr<const FontBytes> FontBytes::map_file(const std::filesystem::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // The mapping stays valid once the descriptor is closed.
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return nullptr;
     struct stat info {};
     void* mapped = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     return std::shared_ptr<const FontBytes>(new FontBytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(info.st_size)));
@@ -82,15 +89,15 @@ const FontData* FontDefinitions::find(std::string_view name) const
 const std::vector<FontCandidates>& font_candidate_table()
 {
     static const std::vector<FontCandidates> table = {
-        { "ui", { "segoeui.ttf", "SFNS.ttf", "Inter-Regular.otf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf" } },
-        { "ui-bold", { "seguisb.ttf", "segoeuib.ttf", "Inter-SemiBold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
-        { "ui-heavy", { "segoeuib.ttf", "Inter-Bold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
-        { "serif", { "georgia.ttf", "Georgia.ttf", "LiberationSerif-Regular.ttf", "DejaVuSerif.ttf" } },
-        { "serif-bold", { "georgiab.ttf", "Georgia Bold.ttf", "LiberationSerif-Bold.ttf", "DejaVuSerif-Bold.ttf" } },
-        { "serif-italic", { "georgiai.ttf", "Georgia Italic.ttf", "LiberationSerif-Italic.ttf", "DejaVuSerif-Italic.ttf" } },
-        { "serif-bold-italic", { "georgiaz.ttf", "Georgia Bold Italic.ttf", "LiberationSerif-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf" } },
-        { "symbols", { "seguisym.ttf", "DejaVuSans.ttf" } },
-        { "cjk", { "YuGothM.ttc", "msyh.ttc", "msgothic.ttc", "Hiragino Sans GB.ttc", "wqy-microhei.ttc", "wqy-zenhei.ttc", "NotoSansCJK-Regular.ttc" } },
+        { FONT_UI, { "segoeui.ttf", "SFNS.ttf", "Inter-Regular.otf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf" } },
+        { FAMILY_UI_BOLD, { "seguisb.ttf", "segoeuib.ttf", "Inter-SemiBold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
+        { FAMILY_UI_HEAVY, { "segoeuib.ttf", "Inter-Bold.otf", "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf" } },
+        { FAMILY_SERIF, { "georgia.ttf", "Georgia.ttf", "LiberationSerif-Regular.ttf", "DejaVuSerif.ttf" } },
+        { FAMILY_SERIF_BOLD, { "georgiab.ttf", "Georgia Bold.ttf", "LiberationSerif-Bold.ttf", "DejaVuSerif-Bold.ttf" } },
+        { FAMILY_SERIF_ITALIC, { "georgiai.ttf", "Georgia Italic.ttf", "LiberationSerif-Italic.ttf", "DejaVuSerif-Italic.ttf" } },
+        { FAMILY_SERIF_BOLD_ITALIC, { "georgiaz.ttf", "Georgia Bold Italic.ttf", "LiberationSerif-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf" } },
+        { FONT_SYMBOLS, { "seguisym.ttf", "DejaVuSans.ttf" } },
+        { FONT_CJK, { "YuGothM.ttc", "msyh.ttc", "msgothic.ttc", "Hiragino Sans GB.ttc", "wqy-microhei.ttc", "wqy-zenhei.ttc", "NotoSansCJK-Regular.ttc" } },
     };
     return table;
 }
@@ -169,10 +176,9 @@ FontDefinitions build_font_families(FontDefinitions definitions, FontFileIndex& 
         found[std::string(entry.name)] = find_system_font(definitions, entry.name, entry.files, index);
 
     std::vector<std::string> fallbacks;
-    if (found["symbols"])
-        fallbacks.emplace_back("symbols");
-    if (found["cjk"])
-        fallbacks.emplace_back("cjk");
+    for (auto fallback : { FONT_SYMBOLS, FONT_CJK })
+        if (found[std::string(fallback)])
+            fallbacks.emplace_back(fallback);
     fallbacks.insert(fallbacks.end(), builtin_tail.begin(), builtin_tail.end());
 
     // Each family's head: its own face when found, else the head chosen for the family it leans on.
@@ -190,13 +196,14 @@ FontDefinitions build_font_families(FontDefinitions definitions, FontFileIndex& 
         list.insert(list.end(), fallbacks.begin(), fallbacks.end());
         return list;
     };
-    set_family(definitions, FAMILY_PROPORTIONAL, choose("ui", std::nullopt));
-    set_family(definitions, "ui-bold", choose("ui-bold", "ui"));
-    set_family(definitions, "ui-heavy", choose("ui-heavy", "ui-bold"));
-    set_family(definitions, "serif", choose("serif", "ui"));
-    set_family(definitions, "serif-bold", choose("serif-bold", "serif"));
-    set_family(definitions, "serif-italic", choose("serif-italic", "serif"));
-    set_family(definitions, "serif-bold-italic", choose("serif-bold-italic", "serif-bold"));
+    // The families other than the proportional one are headed by the font of their own name.
+    set_family(definitions, FAMILY_PROPORTIONAL, choose(FONT_UI, std::nullopt));
+    set_family(definitions, FAMILY_UI_BOLD, choose(FAMILY_UI_BOLD, FONT_UI));
+    set_family(definitions, FAMILY_UI_HEAVY, choose(FAMILY_UI_HEAVY, FAMILY_UI_BOLD));
+    set_family(definitions, FAMILY_SERIF, choose(FAMILY_SERIF, FONT_UI));
+    set_family(definitions, FAMILY_SERIF_BOLD, choose(FAMILY_SERIF_BOLD, FAMILY_SERIF));
+    set_family(definitions, FAMILY_SERIF_ITALIC, choose(FAMILY_SERIF_ITALIC, FAMILY_SERIF));
+    set_family(definitions, FAMILY_SERIF_BOLD_ITALIC, choose(FAMILY_SERIF_BOLD_ITALIC, FAMILY_SERIF_BOLD));
     return definitions;
 }
 

@@ -11,8 +11,15 @@
 
 namespace mirefold::ui {
 
+// The font families text is laid out in; an unknown family name falls back to the proportional one.
 inline constexpr std::string_view FAMILY_PROPORTIONAL = "proportional";
 inline constexpr std::string_view FAMILY_MONOSPACE = "monospace";
+inline constexpr std::string_view FAMILY_UI_BOLD = "ui-bold";
+inline constexpr std::string_view FAMILY_UI_HEAVY = "ui-heavy";
+inline constexpr std::string_view FAMILY_SERIF = "serif";
+inline constexpr std::string_view FAMILY_SERIF_BOLD = "serif-bold";
+inline constexpr std::string_view FAMILY_SERIF_ITALIC = "serif-italic";
+inline constexpr std::string_view FAMILY_SERIF_BOLD_ITALIC = "serif-bold-italic";
 
 // The bytes of one font. A font file is mapped read-only rather than read: only the tables and
 // glyphs that are shaped or drawn are ever paged in, and the pages stay the file's, not the

@@ -1,6 +1,7 @@
 #include "ui/font_library.hpp"
 
 #include "platform/font_folders.hpp"
+#include "platform/unique_handle.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,6 +9,12 @@
 #include <hb.h>
 
 namespace mirefold::ui {
+
+namespace {
+
+using HbBlob = platform::UniqueHandle<hb_blob_t*, &hb_blob_destroy>;
+
+}
 
 struct FontLibrary::Face {
     std::string name;
@@ -53,9 +60,9 @@ void FontLibrary::install(const FontDefinitions& definitions)
         face->name = data.name;
         face->bytes = data.bytes;
         face->face_index = data.face_index;
-        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data.bytes->data()), static_cast<unsigned>(data.bytes->size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-        face->hb_face = hb_face_create(blob, static_cast<unsigned>(data.face_index));
-        hb_blob_destroy(blob);
+        // The face keeps its own reference to the blob, which reads the bytes the face holds.
+        HbBlob blob(hb_blob_create(reinterpret_cast<const char*>(data.bytes->data()), static_cast<unsigned>(data.bytes->size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+        face->hb_face = hb_face_create(blob.get(), static_cast<unsigned>(data.face_index));
         face->upem = std::max(1u, hb_face_get_upem(face->hb_face));
         face->hb_font = hb_font_create(face->hb_face);
         hb_font_set_scale(face->hb_font, static_cast<int>(face->upem), static_cast<int>(face->upem));

@@ -8,32 +8,33 @@ namespace mirefold::ui {
 
 void request_gui_gl_context()
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // A refused attribute shows when the context is created, which then fails with SDL's text.
+    (void)SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    (void)SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    (void)SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     // The interface is drawn in painter's order: a depth or stencil buffer would only be a second
     // window-sized buffer that nothing reads.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    (void)SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    (void)SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-void start_gui(SDL_Window* window, SDL_GLContext gl)
+GuiSession::GuiSession(SDL_Window* window, SDL_GLContext gl)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 330");
+    m_platform = ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    m_renderer = m_platform && ImGui_ImplOpenGL3_Init("#version 330");
 }
 
-void close_gui_window(SDL_Window* window, SDL_GLContext gl)
+GuiSession::~GuiSession()
 {
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
+    // Each backend is shut down only when it started; the library asserts otherwise.
+    if (m_renderer)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (m_platform)
+        ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 }

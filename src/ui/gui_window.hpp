@@ -1,18 +1,54 @@
 #pragma once
 
+#include "platform/unique_handle.hpp"
+
 #include <SDL.h>
 
 namespace mirefold::ui {
+
+using SdlWindow = platform::UniqueHandle<SDL_Window*, &SDL_DestroyWindow>;
+using GlContext = platform::UniqueHandle<SDL_GLContext, &SDL_GL_DeleteContext>;
+
+// SDL started for the given subsystems, shut down when the session goes out of scope. Declared
+// before the window and its context, it outlives both.
+class [[nodiscard]] SdlSession {
+public:
+    explicit SdlSession(Uint32 subsystems) : m_started(SDL_Init(subsystems) == 0) { }
+    ~SdlSession()
+    {
+        if (m_started)
+            SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+
+    // False when SDL could not start; SDL_GetError() says why.
+    bool started() const { return m_started; }
+
+private:
+    bool m_started;
+};
 
 // Asks for the OpenGL 3.3 core context the GUI library's renderer is started for, without depth
 // or stencil buffer; call before the window is created.
 void request_gui_gl_context();
 
-// Creates the GUI library's context, which keeps no settings file of its own, and binds its SDL
-// and OpenGL backends to the window.
-void start_gui(SDL_Window* window, SDL_GLContext gl);
+// The GUI library's context, which keeps no settings file of its own, with its SDL and OpenGL
+// backends bound to the window. Declared after the window and its context, it is undone before
+// them.
+class [[nodiscard]] GuiSession {
+public:
+    GuiSession(SDL_Window* window, SDL_GLContext gl);
+    ~GuiSession();
+    GuiSession(const GuiSession&) = delete;
+    GuiSession& operator=(const GuiSession&) = delete;
 
-// Undoes start_gui, then destroys the OpenGL context and the window and shuts SDL down.
-void close_gui_window(SDL_Window* window, SDL_GLContext gl);
+    // False when a backend could not start (the renderer finds no OpenGL functions to load).
+    bool started() const { return m_platform && m_renderer; }
+
+private:
+    bool m_platform = false;
+    bool m_renderer = false;
+};
 
 }

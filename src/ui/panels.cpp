@@ -1,5 +1,7 @@
 #include "ui/panels.hpp"
 
+#include "ui/gui_scope.hpp"
+
 #include <algorithm>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -50,23 +52,45 @@ void push_content_clip(Rect rect, Margin margin)
 
 }
 
-void begin_area(const std::string& id, Rect rect, Color32 fill, Margin margin)
+PanelArea::PanelArea(const std::string& id, Rect rect, Color32 fill, Margin margin)
+    : m_rect(rect)
 {
-    ImGui::SetNextWindowPos(ImVec2(rect.min_x, rect.min_y));
-    ImGui::SetNextWindowSize(ImVec2(std::max(0.0f, rect.max_x - rect.min_x), std::max(0.0f, rect.max_y - rect.min_y)));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
-    ImGui::Begin(id.c_str(), nullptr, AREA_FLAGS);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(3);
-    ImGui::SetCursorPos(ImVec2(margin.left, margin.top));
-    ImGui::BeginGroup();
-    push_content_clip(rect, margin);
+    open_window(id, fill);
+    open_content(margin);
 }
 
-void end_area()
+PanelArea::PanelArea(const PanelSpec& spec, Rect rect)
+    : m_rect(rect)
+{
+    open_window(spec.id, spec.fill);
+    // The handle lies on the panel's edge, outside the clipped content.
+    if (spec.resizable)
+        resize_handle(spec, rect);
+    open_content(spec.margin);
+}
+
+void PanelArea::open_window(const std::string& id, Color32 fill)
+{
+    Rect rect = m_rect;
+    ImGui::SetNextWindowPos(ImVec2(rect.min_x, rect.min_y));
+    ImGui::SetNextWindowSize(ImVec2(std::max(0.0f, rect.max_x - rect.min_x), std::max(0.0f, rect.max_y - rect.min_y)));
+    // The window takes its padding, border, rounding and fill as it begins; its content does not.
+    StyleVars vars;
+    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f).push(ImGuiStyleVar_WindowRounding, 0.0f);
+    StyleColors colors;
+    colors.push(ImGuiCol_WindowBg, fill);
+    // End runs in the destructor whatever Begin answered, as the GUI library asks.
+    (void)ImGui::Begin(id.c_str(), nullptr, AREA_FLAGS);
+}
+
+void PanelArea::open_content(Margin margin)
+{
+    ImGui::SetCursorPos(ImVec2(margin.left, margin.top));
+    ImGui::BeginGroup();
+    push_content_clip(m_rect, margin);
+}
+
+PanelArea::~PanelArea()
 {
     ImGui::PopClipRect();
     ImGui::EndGroup();
@@ -78,7 +102,7 @@ PanelLayout::PanelLayout(Rect window)
 {
 }
 
-Rect PanelLayout::begin(const PanelSpec& spec)
+PanelArea PanelLayout::open_panel(const PanelSpec& spec)
 {
     float size = spec.resizable ? remembered_size(spec) : spec.size;
     Rect rect = m_rest;
@@ -100,25 +124,12 @@ Rect PanelLayout::begin(const PanelSpec& spec)
         m_rest.max_y = rect.min_y;
         break;
     }
-    begin_area(spec.id, rect, spec.fill, spec.margin);
-    if (spec.resizable) {
-        ImGui::PopClipRect();
-        resize_handle(spec, rect);
-        push_content_clip(rect, spec.margin);
-        ImGui::SetCursorScreenPos(ImVec2(rect.min_x + spec.margin.left, rect.min_y + spec.margin.top));
-    }
-    return rect;
+    return PanelArea(spec, rect);
 }
 
-void PanelLayout::end()
+PanelArea PanelLayout::open_central(const std::string& id, Color32 fill, Margin margin)
 {
-    end_area();
-}
-
-Rect PanelLayout::begin_central(const std::string& id, Color32 fill, Margin margin)
-{
-    begin_area(id, m_rest, fill, margin);
-    return m_rest;
+    return PanelArea(id, m_rest, fill, margin);
 }
 
 }

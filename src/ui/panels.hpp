@@ -24,27 +24,43 @@ struct PanelSpec {
     Margin margin;
 };
 
+class PanelLayout;
+
+// An open panel or central area: a borderless, unmovable GUI window of exactly its rectangle, its
+// content clipped to the rectangle inside the margins. The window closes when the area goes out
+// of scope.
+class [[nodiscard]] PanelArea {
+public:
+    PanelArea(const std::string& id, Rect rect, Color32 fill, Margin margin);
+    ~PanelArea();
+    PanelArea(const PanelArea&) = delete;
+    PanelArea& operator=(const PanelArea&) = delete;
+
+    Rect rect() const { return m_rect; }
+
+private:
+    friend class PanelLayout;
+    // A panel's area, with the handle of a resizable panel on its inner edge.
+    PanelArea(const PanelSpec& spec, Rect rect);
+    void open_window(const std::string& id, Color32 fill);
+    void open_content(Margin margin);
+
+    Rect m_rect;
+};
+
 // Cuts panels off the window's edges, the first on a side taking the outer place, and leaves the
-// rest to the central area. Each panel and the central area are borderless GUI windows of exactly
-// their rectangles.
+// rest to the central area.
 class PanelLayout {
 public:
     explicit PanelLayout(Rect window);
 
-    // Opens the panel's window; call end() after its content.
-    Rect begin(const PanelSpec& spec);
-    void end();
-    Rect begin_central(const std::string& id, Color32 fill, Margin margin = {});
-    void end_central() { end(); }
+    PanelArea open_panel(const PanelSpec& spec);
+    PanelArea open_central(const std::string& id, Color32 fill, Margin margin = {});
 
     Rect remaining() const { return m_rest; }
 
 private:
     Rect m_rest;
 };
-
-// Opens a borderless, unmovable GUI window filling the rectangle.
-void begin_area(const std::string& id, Rect rect, Color32 fill, Margin margin);
-void end_area();
 
 }

@@ -20,13 +20,19 @@ Color32 faded(Color32 color)
     return out;
 }
 
-std::string serif_family(bool bold, bool italic)
+// The family of text with these marks in a paragraph of this style: code and code paragraphs are
+// monospace, the rest serif, bold for a bold mark or a bold paragraph.
+std::string run_family(const ParagraphStyle& style, InlineMarks marks)
 {
+    if (style.monospace || (marks & MARK_CODE))
+        return std::string(FAMILY_MONOSPACE);
+    bool bold = style.bold || (marks & MARK_BOLD);
+    bool italic = (marks & MARK_ITALIC) != 0;
     if (bold && italic)
-        return "serif-bold-italic";
+        return std::string(FAMILY_SERIF_BOLD_ITALIC);
     if (bold)
-        return "serif-bold";
-    return italic ? "serif-italic" : "serif";
+        return std::string(FAMILY_SERIF_BOLD);
+    return std::string(italic ? FAMILY_SERIF_ITALIC : FAMILY_SERIF);
 }
 
 template<class T>
@@ -115,7 +121,7 @@ LayoutJob paragraph_job(const ParagraphInput& input, float wrap_width)
         section.byte_end = end;
         section.leading_space = job.sections.empty() ? style.first_line_indent : 0.0f;
         auto& f = section.format;
-        f.family = style.monospace || code ? std::string(FAMILY_MONOSPACE) : serif_family(style.bold || (marks & MARK_BOLD), (marks & MARK_ITALIC) != 0);
+        f.family = run_family(style, marks);
         f.size = style.size;
         if ((marks & (MARK_SUBSCRIPT | MARK_SUPERSCRIPT)) || marker)
             f.size *= SCRIPT_SCALE;
@@ -138,7 +144,7 @@ LayoutJob paragraph_job(const ParagraphInput& input, float wrap_width)
         rest.byte_start = at;
         rest.byte_end = job.text.size();
         rest.leading_space = job.sections.empty() ? style.first_line_indent : 0.0f;
-        rest.format.family = style.monospace ? std::string(FAMILY_MONOSPACE) : serif_family(style.bold, false);
+        rest.format.family = run_family(style, 0);
         rest.format.size = style.size;
         rest.format.color = color;
         rest.format.line_height = line_height;

@@ -1,6 +1,7 @@
 #include "ui/text_layout.hpp"
 
 #include "core/utf8.hpp"
+#include "platform/unique_handle.hpp"
 #include "ui/font_library.hpp"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace mirefold::ui {
 namespace {
 
 constexpr float UNBOUNDED = 1e8f;
+
+using HbBuffer = platform::UniqueHandle<hb_buffer_t*, &hb_buffer_destroy>;
 
 bool is_space(char32_t cp)
 {
@@ -54,7 +57,8 @@ struct CharInfo {
 void shape_item(FontLibrary& fonts, const std::string& text, std::span<const CharInfo> chars, std::size_t item_end,
     std::uint16_t face, std::uint32_t section, float size, Shaped& out)
 {
-    hb_buffer_t* buffer = hb_buffer_create();
+    HbBuffer owned(hb_buffer_create());
+    hb_buffer_t* buffer = owned.get();
     std::size_t item_start = chars.front().byte;
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(item_start), static_cast<int>(item_end - item_start));
     hb_buffer_guess_segment_properties(buffer);
@@ -103,7 +107,6 @@ void shape_item(FontLibrary& fonts, const std::string& text, std::span<const Cha
         char32_t last_cp = (last - 1)->cp;
         out.break_after.push_back(cluster.is_space || breaks_anywhere(last_cp) || (last != chars.end() && breaks_anywhere(last->cp)));
     }
-    hb_buffer_destroy(buffer);
 }
 
 Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_chars)

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/thread.hpp"
+#include "platform/unique_handle.hpp"
 
 namespace mirefold::ui {
 
@@ -103,6 +105,8 @@ Modifiers modifiers_from_sdl(Uint16 mod)
     return m;
 }
 
+using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
+
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 
@@ -140,7 +144,8 @@ public:
         SDL_free(text);
         return out;
     }
-    void set_clipboard_text(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    // A copy the system refused leaves the clipboard as it was, as a failed copy does anywhere.
+    void set_clipboard_text(const std::string& text) override { (void)SDL_SetClipboardText(text.c_str()); }
     float inner_width() const override
     {
         int w = 0, h = 0;
@@ -221,7 +226,9 @@ public:
         std::size_t size = 0;
         const char* ini = ImGui::SaveIniSettingsToMemory(&size);
         state.interface_memory.assign(ini, size);
-        m_options.write_file(*m_options.persistence_path, window_state_text(state));
+        // A state file that cannot be written is tried again at the next interval and at the end;
+        // until then the next run starts from the geometry kept before.
+        (void)m_options.write_file(*m_options.persistence_path, window_state_text(state));
         m_last_save = now();
         m_state_changed = false;
     }
@@ -260,6 +267,8 @@ public:
         return true;
     }
 
+    // Events are built in place in the list: pushing a temporary event moves a whole variant,
+    // which g++ 12 at -O2 takes for a read of the text of an alternative the event does not hold.
     void translate(const SDL_Event& event, FrameInput& input)
     {
         switch (event.type) {
@@ -275,14 +284,14 @@ public:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (auto key = key_from_sdl(event.key.keysym.sym))
-                input.events.push_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
+                input.events.emplace_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
             break;
         case SDL_TEXTINPUT:
-            input.events.push_back(TextEvent { event.text.text });
+            input.events.emplace_back(TextEvent { event.text.text });
             break;
         case SDL_MOUSEMOTION:
             m_pointer = Point { float(event.motion.x), float(event.motion.y) };
-            input.events.push_back(PointerMoved { *m_pointer });
+            input.events.emplace_back(PointerMoved { *m_pointer });
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -290,7 +299,7 @@ public:
             m_pointer = pos;
             int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            input.events.push_back(PointerButton { pos, button, down });
+            input.events.emplace_back(PointerButton { pos, button, down });
             if (button == 0)
                 m_primary_down = down;
             if (down)
@@ -424,16 +433,12 @@ public:
         case CursorIcon::ResizeNeSw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
         case CursorIcon::Default: return;
         }
-        if (!m_cursors[id])
-            m_cursors[id] = SDL_CreateSystemCursor(id);
-        SDL_SetCursor(m_cursors[id]);
-    }
-
-    ~SdlShell() override
-    {
-        for (auto* c : m_cursors)
-            if (c)
-                SDL_FreeCursor(c);
+        auto& cursor = m_cursors[static_cast<std::size_t>(id)];
+        if (!cursor)
+            cursor.reset(SDL_CreateSystemCursor(id));
+        // A cursor SDL could not make leaves the current one showing.
+        if (cursor)
+            SDL_SetCursor(cursor.get());
     }
 
 private:
@@ -444,7 +449,7 @@ private:
     GlyphTexture m_texture;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
-    SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] {};
+    std::array<SdlCursor, SDL_NUM_SYSTEM_CURSORS> m_cursors;
     std::optional<double> m_repaint_at;
     bool m_woken = false;
     bool m_state_changed = false;
@@ -499,8 +504,9 @@ void route_termination_signals()
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    platform::spawn_named("mirefold-signals", [set] {
+    // Blocking only fails for an invalid request, which this is not.
+    (void)pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    auto started = platform::spawn_named("mirefold-signals", [set] {
         for (;;) {
             int signal = 0;
             if (sigwait(&set, &signal) == 0) {
@@ -509,59 +515,78 @@ void route_termination_signals()
             }
         }
     });
+    // With no thread to take them, the signals end the program as they would have without us
+    // rather than wait blocked for ever.
+    if (!started)
+        (void)pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// The wake-up event type of the running window, cleared again before SDL shuts down: a worker
+// that finishes later finds no window to wake instead of a stopped event queue.
+class WakeRegistration {
+public:
+    WakeRegistration()
+    {
+        if (Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
+            wake_event_type().store(type);
+    }
+    ~WakeRegistration() { wake_event_type().store(0); }
+    WakeRegistration(const WakeRegistration&) = delete;
+    WakeRegistration& operator=(const WakeRegistration&) = delete;
+};
+
+using SdlSurface = platform::UniqueHandle<SDL_Surface*, &SDL_FreeSurface>;
+
+void set_window_icon(SDL_Window* window, const WindowOptions& options)
+{
+    if (options.icon_rgba.empty() || options.icon_width <= 0 || options.icon_height <= 0)
+        return;
+    // SDL only reads the pixels through the surface; they stay the options' own.
+    SdlSurface icon(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba.data()), options.icon_width,
+        options.icon_height, 32, options.icon_width * 4, SDL_PIXELFORMAT_RGBA32));
+    // A window without its icon is still the same window.
+    if (icon)
+        SDL_SetWindowIcon(window, icon.get());
 }
 
 }
 
 Status run_native(const WindowOptions& options, const ShellCreator& creator)
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // Hints are advice: one SDL does not take leaves its default, and the window still runs.
+    (void)SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!sdl.started())
         return fail(SDL_GetError());
-    if (Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
-        wake_event_type().store(type);
+    WakeRegistration wake;
     route_termination_signals();
     request_gui_gl_context();
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        std::string error = SDL_GetError();
-        SDL_Quit();
-        return fail(error);
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (!gl) {
-        std::string error = SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        return fail(error);
-    }
-    SDL_GL_SetSwapInterval(1);
-    SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
-    if (!options.icon_rgba.empty() && options.icon_width > 0 && options.icon_height > 0) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba.data()), options.icon_width, options.icon_height, 32, options.icon_width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (icon) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
-        }
-    }
+    (void)SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SdlWindow window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window)
+        return fail(SDL_GetError());
+    GlContext gl(SDL_GL_CreateContext(window.get()));
+    if (!gl)
+        return fail(SDL_GetError());
+    // Without vertical sync a frame is still drawn only when something asks for one.
+    (void)SDL_GL_SetSwapInterval(1);
+    SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
+    set_window_icon(window.get(), options);
 
     // The shell keeps the interface memory in its own persistence file.
-    start_gui(window, gl);
-
+    GuiSession gui(window.get(), gl.get());
+    if (!gui.started())
+        return fail("The window's drawing functions could not be loaded.");
+    SdlShell shell(window.get(), options);
+    // Without a hit test the window still works; it only cannot be moved or resized by its edges.
+    (void)SDL_SetWindowHitTest(window.get(), &SdlShell::hit_test, &shell);
     Status result;
     {
-        SdlShell shell(window, options);
-        SDL_SetWindowHitTest(window, &SdlShell::hit_test, &shell);
         std::unique_ptr<ShellApp> app = creator(shell);
         result = shell.run(*app);
-        app.reset();
-        SDL_SetWindowHitTest(window, nullptr, nullptr);
     }
-
-    wake_event_type().store(0);
-    close_gui_window(window, gl);
+    (void)SDL_SetWindowHitTest(window.get(), nullptr, nullptr);
     return result;
 }
 

@@ -105,7 +105,7 @@ void apply_queued_commands(std::optional<std::string>& error, store::LibraryStor
 void undo_redo_project_change(Workspace& workspace, store::LibraryStore& store, HistoryStep step)
 {
     save_workspace(workspace, store);
-    if (auto stepped = store::undo_or_redo(store, step == HistoryStep::Redo); !stepped)
+    if (auto stepped = store::undo_or_redo(store, step); !stepped)
         workspace.error = stepped.error().to_string();
     workspace.title_edit.reset();
 }

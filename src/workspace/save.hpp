@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/commands.hpp"
+#include "store/library_session.hpp"
 #include "store/library_store.hpp"
 #include "workspace/workspace.hpp"
 
@@ -17,7 +18,7 @@ inline constexpr std::chrono::nanoseconds EDITOR_PAUSE = std::chrono::millisecon
 // A document without a recorded edit is idle this long: it never delays a save.
 inline constexpr std::chrono::nanoseconds LONGEST_IDLE = std::chrono::nanoseconds::max();
 
-enum class HistoryStep : std::uint8_t { Undo = 0, Redo = 1 };
+using store::HistoryStep;
 
 // One command of the planning space's queue for a frame, with its optional merge key.
 struct QueuedCommand {

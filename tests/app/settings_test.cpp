@@ -55,24 +55,26 @@ TEST_F(DataDir, ReadingRules)
         std::string bytes;
         std::optional<Settings> expected;
     } cases[] = {
-        { "theme only", R"({"theme":"dark"})", with([](Settings& s) { s.theme = "dark"; }) },
+        { "theme only", R"({"theme":"dark"})", with([](Settings& s) { s.theme = Theme::Dark; }) },
         { "capital Dark", R"({"theme":"Dark"})", default_settings() },
         { "unlisted texts", R"({"pageSize":"A4","uiLayout":"tiles","typewriter":true})", with([](Settings& s) { s.typewriter = true; }) },
+        { "other choices", R"({"pageSize":"letter","uiLayout":"mirefold","theme":"light"})",
+            with([](Settings& s) { s.page_size = PageSize::Letter; s.ui_layout = UiLayout::Mirefold; }) },
         { "text in a boolean", R"({"theme":"dark","spellcheck":"yes"})", default_settings() },
         { "null value", R"({"theme":"dark","spellcheck":null})", default_settings() },
         { "number theme", R"({"theme":1})", default_settings() },
-        { "unknown key", R"({"theme":"dark","zoom":3})", with([](Settings& s) { s.theme = "dark"; }) },
+        { "unknown key", R"({"theme":"dark","zoom":3})", with([](Settings& s) { s.theme = Theme::Dark; }) },
         { "repeated key", R"({"theme":"dark","theme":"light"})", default_settings() },
-        { "array", R"(["dark",false])", with([](Settings& s) { s.theme = "dark"; s.research_helper = false; }) },
+        { "array", R"(["dark",false])", with([](Settings& s) { s.theme = Theme::Dark; s.research_helper = false; }) },
         { "long array", R"(["dark",true,false,false,true,true,"",false,false,false,false,"a4","classical",false,true])", default_settings() },
         { "lone string", R"("dark")", default_settings() },
         { "null", "null", default_settings() },
         { "other language kept", R"({"spellingLanguage":"fr-FR"})", with([](Settings& s) { s.spelling_language = "fr-FR"; }) },
         { "trailing text", R"({"theme":"dark"} x)", std::nullopt },
-        { "trailing whitespace", "{\"theme\":\"dark\"} \r\n\t", with([](Settings& s) { s.theme = "dark"; }) },
+        { "trailing whitespace", "{\"theme\":\"dark\"} \r\n\t", with([](Settings& s) { s.theme = Theme::Dark; }) },
         { "byte-order mark", "\xEF\xBB\xBF{\"theme\":\"dark\"}", std::nullopt },
         { "invalid UTF-8", "{\"spellingLanguage\":\"\xFF\"}", std::nullopt },
-        { "127 levels", R"({"theme":"dark","x":)" + std::string(126, '[') + std::string(126, ']') + "}", with([](Settings& s) { s.theme = "dark"; }) },
+        { "127 levels", R"({"theme":"dark","x":)" + std::string(126, '[') + std::string(126, ']') + "}", with([](Settings& s) { s.theme = Theme::Dark; }) },
         { "128 levels", R"({"theme":"dark","x":)" + std::string(127, '[') + std::string(127, ']') + "}", std::nullopt },
         { "deep nesting", std::string(100000, '['), std::nullopt },
     };
@@ -87,7 +89,7 @@ TEST_F(DataDir, ReadingRules)
 
 TEST_F(DataDir, WritesEscapesAndSurvivesReadOnlyFolders)
 {
-    Settings odd = with([](Settings& s) { s.spelling_language = "a\"b\\c\n\x01\xC3\xA9"; s.theme = "dark"; });
+    Settings odd = with([](Settings& s) { s.spelling_language = "a\"b\\c\n\x01\xC3\xA9"; s.theme = Theme::Dark; });
     ASSERT_TRUE(save_settings(dir, odd));
     std::string written = read(dir / SETTINGS_FILE);
     EXPECT_NE(written.find(R"("spellingLanguage": "a\"b\\c\n\u0001)" "\xC3\xA9" R"(")"), std::string::npos) << written;
@@ -117,11 +119,12 @@ TEST(SpellingLanguage, FollowsTheSystemWhenUnset)
     EXPECT_EQ(effective_spelling_language(chosen), "en-GB");
 }
 
-TEST(Palette, ThemesPickTheirSets)
+TEST_F(DataDir, ChoicesAreWrittenAsTheirTexts)
 {
-    EXPECT_TRUE(palette_for_theme("dark").dark);
-    EXPECT_FALSE(palette_for_theme("light").dark);
-    // #7f4f8f accent, red in the low byte, opaque.
-    EXPECT_EQ(light_palette()[6], 0xFF8F4F7Fu);
-    EXPECT_EQ(dark_palette()[0], 0xFF201701u);
+    Settings chosen = with([](Settings& s) { s.theme = Theme::Dark; s.page_size = PageSize::Letter; s.ui_layout = UiLayout::Mirefold; });
+    std::string text = settings_json(chosen);
+    for (const char* expected : { R"("theme": "dark")", R"("pageSize": "letter")", R"("uiLayout": "mirefold")" })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    ASSERT_TRUE(save_settings(dir, chosen));
+    EXPECT_EQ(load_settings(dir), chosen);
 }

@@ -97,8 +97,8 @@ TEST_F(WorkspaceTest, RedoShortcutRedoesOnceAndLeavesUndoAlone)
     type("second");
     clock.advance(2s);
     type("third");
-    ASSERT_TRUE(store::undo_or_redo(store, false));
-    ASSERT_TRUE(store::undo_or_redo(store, false));
+    ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
+    ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
     ASSERT_EQ(file_text(), "first");
 
     AppState state;

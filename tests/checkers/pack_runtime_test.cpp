@@ -238,6 +238,24 @@ TEST(PackThreads, BodiesCloseTheirChannelAfterTheirMessage)
     EXPECT_TRUE(repainted);
 }
 
+// A download that throws still reports, and its sentence keeps what went wrong.
+TEST(PackThreads, ADownloadThatThrowsKeepsTheCause)
+{
+    Scratch tmp;
+    const InstalledPack pack = pack_folder(tiny_pack(), tmp.path);
+    // Present and current but not yet recorded, so the first thing the download does is write.
+    put_file(pack_file_path(pack, "one/model.onnx"), HELLO);
+    PackFileWriter throwing = [](const std::filesystem::path&, std::string_view) -> platform::IoStatus {
+        throw std::runtime_error("the disk went away");
+    };
+    auto results = std::make_shared<platform::Channel<Status>>();
+    run_pack_download(results, pack, std::make_shared<std::atomic<bool>>(false), throwing, {});
+    auto outcome = results->try_receive();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, fail("The download stopped unexpectedly (the disk went away)."));
+    EXPECT_TRUE(results->is_closed());
+}
+
 // Holds the runtime's lock on another thread, as a continuity check would, until released.
 class CheckHoldingTheLock {
 public:

@@ -45,7 +45,7 @@ TEST_F(SessionTest, CommandWithoutProjectAsksToWait)
     auto applied = apply_project_command(empty, write_text("x"));
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error().to_string(), "Wait for the project to finish opening.");
-    EXPECT_TRUE(undo_or_redo(empty, false));
+    EXPECT_TRUE(undo_or_redo(empty, HistoryStep::Undo));
 }
 
 TEST_F(SessionTest, ExecutorErrorLeavesTheStoreAlone)
@@ -96,7 +96,7 @@ TEST_F(SessionTest, ARunOfEditsOneSecondApartIsOneStep)
         clock.advance(1s);
     }
     EXPECT_EQ(store.undo.size(), 1u);
-    ASSERT_TRUE(undo_or_redo(store, false));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     EXPECT_EQ(file_text(), before);
 
     // After an undo the same key starts a new step and the redo list is emptied.
@@ -113,10 +113,10 @@ TEST_F(SessionTest, UndoKeepsEightySteps)
     }
     EXPECT_EQ(store.undo.size(), 80u);
     for (int i = 0; i < 80; ++i)
-        ASSERT_TRUE(undo_or_redo(store, false));
+        ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     EXPECT_EQ(file_text(), "text 0");
     auto count = store.change_count;
-    ASSERT_TRUE(undo_or_redo(store, false));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     EXPECT_EQ(file_text(), "text 0");
     EXPECT_EQ(store.change_count, count);
     EXPECT_EQ(store.redo.size(), 80u);
@@ -127,7 +127,7 @@ TEST_F(SessionTest, UnchangedCommandKeepsRedoAndStaysClean)
     core::AddLink link { core::new_endpoint("file", file_id), core::new_endpoint("folder", store.project->tree.id), "" };
     ASSERT_TRUE(apply_project_command(store, link));
     type("one two");
-    ASSERT_TRUE(undo_or_redo(store, false));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     ASSERT_TRUE(save_project_checked(store));
     auto count = store.change_count;
     ASSERT_TRUE(apply_project_command(store, link));
@@ -143,11 +143,11 @@ TEST_F(SessionTest, UndoMovesTimeForwardAndRecordsNegativeWords)
     std::string modified_before = store.project->content_modified;
     type("one two three four five six seven eight nine ten");
     std::string modified_after = store.project->content_modified;
-    ASSERT_TRUE(undo_or_redo(store, false));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     EXPECT_EQ(file_text(), "");
     EXPECT_GT(store.project->content_modified, modified_after);
     EXPECT_GT(store.project->content_modified, modified_before);
-    ASSERT_TRUE(undo_or_redo(store, true));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Redo));
     EXPECT_EQ(file_text(), "one two three four five six seven eight nine ten");
 
     ASSERT_EQ(store.pending_progress.size(), 3u);
@@ -172,7 +172,7 @@ TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
     type("kept");
     clock.advance(2s);
     type("later");
-    ASSERT_TRUE(undo_or_redo(store, false));
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     // A damaged state at the end of the undo list must stay there, and the redo list must not grow.
     core::Project damaged = store.undo.back();
     damaged.version = 2;
@@ -182,7 +182,7 @@ TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
     auto project_before = *store.project;
     auto count = store.change_count;
 
-    auto stepped = undo_or_redo(store, false);
+    auto stepped = undo_or_redo(store, HistoryStep::Undo);
     ASSERT_FALSE(stepped);
     EXPECT_TRUE(stepped.error().to_string().starts_with("Invalid project: ")) << stepped.error().to_string();
     EXPECT_EQ(store.undo, undo_before);
@@ -192,7 +192,7 @@ TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
 
     store.redo.back().version = 2;
     redo_before = store.redo;
-    ASSERT_FALSE(undo_or_redo(store, true));
+    ASSERT_FALSE(undo_or_redo(store, HistoryStep::Redo));
     EXPECT_EQ(store.redo, redo_before);
     EXPECT_EQ(store.undo, undo_before);
 }

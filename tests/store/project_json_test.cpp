@@ -1,7 +1,9 @@
 #include "core/ids.hpp"
 #include "core/json_read.hpp"
 #include "core/json_write.hpp"
+#include "store/library_settings.hpp"
 #include "store/project_json.hpp"
+#include "store/recovery.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -103,7 +105,7 @@ TEST(ProjectRecordsText, EqualsTheOrderedValueText)
     }
 }
 
-TEST(ProjectRecordsText, TextThatIsNotUtf8FailsWithTheJsonComponentsWords)
+TEST(ProjectRecordsText, TextThatIsNotUtf8FailsWithTheJsonComponentsWordsInTheOneForm)
 {
     for (std::string bad : { "\xFF", "ok \xC3", "\xED\xA0\x80 surrogate", "\xC0\xAF overlong", "0123456789abcdef\x80" }) {
         SCOPED_TRACE(bad);
@@ -113,12 +115,39 @@ TEST(ProjectRecordsText, TextThatIsNotUtf8FailsWithTheJsonComponentsWords)
         try {
             (void)Json(bad).dump();
         } catch (const std::exception& ex) {
-            expected_error = ex.what();
+            expected_error = json_write_failure("project", ex);
         }
         ASSERT_FALSE(expected_error.empty());
         std::string out;
         auto written = write_project_records(project, out);
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error(), expected_error);
+    }
+}
+
+// Every writer gives the JSON library's complaint in one form, without the library's bracketed tag.
+TEST(JsonWriteFailure, EveryWriterReportsInOneForm)
+{
+    const std::string bad = "\xFF";
+    Json project = Json::object();
+    project["projectName"] = bad;
+    std::string out;
+    RecoveryCopy copy;
+    copy.name = bad;
+    LibrarySettings settings;
+    settings.active = bad;
+    auto error_of = [](const auto& result) { return result ? std::string("no error") : result.error(); };
+    struct Case {
+        const char* subject;
+        std::string error;
+    } cases[] = {
+        { "project", error_of(write_ordered_project_json(project, out)) },
+        { "JSON", error_of(compact_json_text(Json(bad))) },
+        { "recovery copy", error_of(recovery_copy_text(copy)) },
+        { "settings", error_of(library_settings_text(settings)) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.subject);
+        EXPECT_EQ(c.error, std::string(c.subject) + " serialize: invalid UTF-8 byte at index 0: 0xFF");
     }
 }

@@ -110,7 +110,7 @@ TEST_F(WorkspaceTest, UndoInOnePaneRefreshesEveryCleanPaneShowingTheFile)
     type_into(*workspace.panes[1].editor, "mine ");
 
     // The step back as the history sees it, with the third pane's typing not yet saved.
-    ASSERT_TRUE(store::undo_or_redo(store, false));
+    ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
     refresh_after_project_change(workspace, store);
     EXPECT_EQ(html_of(file_id), "");
     EXPECT_EQ(first_text(*workspace.editor), "");

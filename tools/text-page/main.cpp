@@ -112,18 +112,23 @@ int main(int argc, char** argv)
     const PagePalette& palette = dark ? DARK : LIGHT;
     const int width = 1320, height = 860;
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SdlSession sdl(SDL_INIT_VIDEO);
+    if (!sdl.started()) {
         std::fprintf(stderr, "Error: %s\n", SDL_GetError());
         return 1;
     }
     request_gui_gl_context();
-    SDL_Window* window = SDL_CreateWindow("Mirefold text page", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    SdlWindow window(SDL_CreateWindow("Mirefold text page", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS));
+    GlContext gl(window ? SDL_GL_CreateContext(window.get()) : nullptr);
     if (!gl) {
         std::fprintf(stderr, "Error: %s\n", SDL_GetError());
         return 1;
     }
-    start_gui(window, gl);
+    GuiSession gui(window.get(), gl.get());
+    if (!gui.started()) {
+        std::fprintf(stderr, "Error: the drawing functions could not be loaded\n");
+        return 1;
+    }
 
     FontLibrary fonts;
     install_font_families(fonts);
@@ -163,8 +168,6 @@ int main(int argc, char** argv)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     stbi_flip_vertically_on_write(1);
     int ok = stbi_write_png(argv[1], width, height, 4, pixels.data(), width * 4);
-    SDL_GL_SwapWindow(window);
-
-    close_gui_window(window, gl);
+    SDL_GL_SwapWindow(window.get());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/text_layout.hpp"
+
+#include <imgui.h>
+
+namespace mirefold::ui {
+
+// Scope guards for the GUI library's begin/end and push/pop pairs: the closing call runs when the
+// guard goes out of scope, on every path, and exactly when the library wants it (End after every
+// Begin, EndPopup only after a BeginPopupModal that returned true).
+
+class [[nodiscard]] WindowScope {
+public:
+    WindowScope(const char* id, ImGuiWindowFlags flags) : m_open(ImGui::Begin(id, nullptr, flags)) { }
+    ~WindowScope() { ImGui::End(); }
+    WindowScope(const WindowScope&) = delete;
+    WindowScope& operator=(const WindowScope&) = delete;
+
+    // False while the window is collapsed or clipped away: its content need not be drawn.
+    bool open() const { return m_open; }
+
+private:
+    bool m_open;
+};
+
+class [[nodiscard]] PopupModalScope {
+public:
+    PopupModalScope(const char* id, ImGuiWindowFlags flags) : m_open(ImGui::BeginPopupModal(id, nullptr, flags)) { }
+    ~PopupModalScope()
+    {
+        if (m_open)
+            ImGui::EndPopup();
+    }
+    PopupModalScope(const PopupModalScope&) = delete;
+    PopupModalScope& operator=(const PopupModalScope&) = delete;
+
+    bool open() const { return m_open; }
+
+private:
+    bool m_open;
+};
+
+class [[nodiscard]] GroupScope {
+public:
+    GroupScope() { ImGui::BeginGroup(); }
+    ~GroupScope() { ImGui::EndGroup(); }
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+};
+
+// Style colours pushed one by one and popped together.
+class [[nodiscard]] StyleColors {
+public:
+    StyleColors() = default;
+    ~StyleColors() { ImGui::PopStyleColor(m_count); }
+    StyleColors(const StyleColors&) = delete;
+    StyleColors& operator=(const StyleColors&) = delete;
+
+    StyleColors& push(ImGuiCol slot, Color32 color)
+    {
+        ImGui::PushStyleColor(slot, color);
+        ++m_count;
+        return *this;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// Style variables pushed one by one and popped together.
+class [[nodiscard]] StyleVars {
+public:
+    StyleVars() = default;
+    ~StyleVars() { ImGui::PopStyleVar(m_count); }
+    StyleVars(const StyleVars&) = delete;
+    StyleVars& operator=(const StyleVars&) = delete;
+
+    StyleVars& push(ImGuiStyleVar var, float value)
+    {
+        ImGui::PushStyleVar(var, value);
+        ++m_count;
+        return *this;
+    }
+    StyleVars& push(ImGuiStyleVar var, ImVec2 value)
+    {
+        ImGui::PushStyleVar(var, value);
+        ++m_count;
+        return *this;
+    }
+
+private:
+    int m_count = 0;
+};
+
+}
