@@ -7,6 +7,7 @@
 #include "checkers/death_reader.hpp"
 #include "checkers/people_index.hpp"
 #include "checkers/relation_reader.hpp"
+#include "checkers/weekday_reader.hpp"
 
 namespace mirefold::checkers {
 
@@ -25,6 +26,8 @@ struct StoryReading {
     std::vector<ActHit> acts;
     AmbiguousNames ambiguous_names;
     std::vector<CandidatePair> death_pairs;
+    std::vector<DayHit> days;
+    std::vector<CandidatePair> day_pairs;
 };
 
 StoryReading read_story(const std::vector<ReaderChapter>& chapters);
