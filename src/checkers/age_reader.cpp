@@ -99,15 +99,6 @@ const std::unordered_set<std::string_view>& follow_words()
     return words;
 }
 
-bool is_closing_char(std::string_view rest)
-{
-    if (rest.starts_with("--"))
-        return true;
-    std::size_t pos = 0;
-    const char32_t c = core::decode_utf8(rest, pos);
-    return std::u32string_view(U",.;:!?)\u2014\u2013\"\u201D\u2019'").find(c) != std::u32string_view::npos;
-}
-
 std::string_view trim_leading_space(std::string_view text)
 {
     std::size_t pos = 0;
@@ -124,7 +115,7 @@ std::string_view trim_leading_space(std::string_view text)
 std::optional<std::string_view> following_reason(std::string_view sentence, std::size_t match_end)
 {
     const std::string_view rest = trim_leading_space(sentence.substr(match_end));
-    if (rest.empty() || is_closing_char(rest))
+    if (rest.empty() || stop_after_phrase(rest))
         return std::nullopt;
     const char after = sentence[match_end];
     const auto word = age_next_word_pattern().find_at(rest);
@@ -370,6 +361,19 @@ struct AgeReader {
     }
 };
 
+}
+
+std::optional<char32_t> stop_after_phrase(std::string_view rest)
+{
+    if (rest.starts_with("--"))
+        return U'-';
+    if (rest.empty())
+        return std::nullopt;
+    std::size_t pos = 0;
+    const char32_t c = core::decode_utf8(rest, pos);
+    if (std::u32string_view(U",.;:!?)\u2014\u2013\"\u201D\u2019'").find(c) == std::u32string_view::npos)
+        return std::nullopt;
+    return c;
 }
 
 std::optional<std::int32_t> number_word_value(std::string_view word)

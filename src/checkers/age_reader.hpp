@@ -41,5 +41,8 @@ std::string_view age_hit_span(const std::vector<ReaderChapter>& chapters, const 
 // "twenty-six", "six and twenty", "17": the number written; 0 when there is none.
 std::int32_t parse_age_number(std::string_view text);
 std::optional<std::int32_t> number_word_value(std::string_view word);
+// The punctuation that may close an age or years phrase ("--" gives its first "-"), when the rest
+// of the sentence begins with one.
+std::optional<char32_t> stop_after_phrase(std::string_view rest);
 
 }

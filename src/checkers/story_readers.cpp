@@ -9,6 +9,8 @@ StoryReading read_story(const std::vector<ReaderChapter>& chapters)
     out.people = people_in_passages(chapters, out.words);
     out.ages = read_ages(chapters, out.people);
     out.age_pairs = age_candidates(out.ages, READER_PAIR_CAP);
+    out.years = read_years(chapters);
+    out.year_triples = year_candidates(chapters, out.ages, out.years);
     out.relations = read_relations(chapters, out.people);
     out.relation_pairs = relation_candidates(out.relations, READER_PAIR_CAP);
     out.deaths = read_deaths(chapters, out.people);

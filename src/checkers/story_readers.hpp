@@ -8,6 +8,7 @@
 #include "checkers/people_index.hpp"
 #include "checkers/relation_reader.hpp"
 #include "checkers/weekday_reader.hpp"
+#include "checkers/years_reader.hpp"
 
 namespace mirefold::checkers {
 
@@ -20,6 +21,8 @@ struct StoryReading {
     PeopleIndex people;
     std::vector<AgeHit> ages;
     std::vector<CandidatePair> age_pairs;
+    std::vector<YearsHit> years;
+    std::vector<YearsCandidate> year_triples;
     std::vector<RelationHit> relations;
     std::vector<CandidatePair> relation_pairs;
     std::vector<DeathHit> deaths;

@@ -27,12 +27,18 @@ TEST(ReadersCommand, EveryReaderInTurn)
     ASSERT_EQ(run.status, 0);
     const auto lines = lines_of(run.out);
     const std::vector<std::string> expected = {
-        R"({"reader":"people","words":35,"chapters":2})",
+        R"({"reader":"people","words":41,"chapters":2})",
         R"({"reader":"people","name":"Anna","gender":"unknown"})",
         R"({"reader":"ages","hit":0,"person":"Anna","chapter":0,"passage":1,"start":9,"end":21,)"
         R"("text":"about thirty","low":26,"high":34,"kind":"copula","noun":null})",
+        R"({"reader":"ages","hit":1,"person":"Anna","chapter":0,"passage":2,"start":26,"end":31,)"
+        R"("text":"fifty","low":50,"high":50,"kind":"copula","noun":null})",
+        R"({"reader":"years","hit":0,"text":"Ten years later","kind":"later","chapter":0,"passage":2,"start":0,)"
+        R"("end":15,"low":10,"high":10})",
+        R"({"reader":"years","triple":[0,1,0],"subject":"Anna, 26 to 34, then 36 to 44","kind":"years",)"
+        R"("excerptA":"Anna was about thirty.","excerptB":"Ten years later, Anna was fifty."})",
         R"({"reader":"deaths","death":0,"name":"Anna","phrase":"died","qualifier":{"title":"","words":[]},)"
-        R"("chapter":0,"passage":2,"start":0,"end":9})",
+        R"("chapter":0,"passage":3,"start":0,"end":9})",
         R"({"reader":"deaths","act":0,"name":"Anna","verb":"said","qualifier":{"title":"","words":[]},"kind":"tag",)"
         R"("chapter":1,"passage":0,"start":13,"end":22})",
         R"({"reader":"deaths","pair":[0,0],"subject":"Anna","kind":"death","excerptA":"Anna died.",)"

@@ -63,6 +63,19 @@ void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReadin
     }
     for (const CandidatePair& p : r.age_pairs)
         print_pair("ages", p, age_pair(chapters, r.ages[p.first], r.ages[p.second]));
+    for (std::size_t i = 0; i < r.years.size(); ++i) {
+        const YearsHit& h = r.years[i];
+        print_line(fmt::format(R"({{"reader":"years","hit":{},"text":{},"kind":{},"chapter":{},"passage":{},)"
+                               R"("start":{},"end":{},"low":{},"high":{}}})",
+                               i, js(h.text), js(h.kind), h.chapter, h.passage, h.start, h.end, h.low, h.high));
+    }
+    for (const YearsCandidate& c : r.year_triples) {
+        const ScorerPair scored = year_pair(chapters, r.ages[c.earlier], r.ages[c.later], r.years[c.years]);
+        print_line(fmt::format(R"({{"reader":"years","triple":[{},{},{}],"subject":{},"kind":{},"excerptA":{},)"
+                               R"("excerptB":{}}})",
+                               c.earlier, c.later, c.years, js(scored.subject), js(scored.kind),
+                               js(scored.excerpt_a), js(scored.excerpt_b)));
+    }
     for (std::size_t i = 0; i < r.relations.size(); ++i) {
         const RelationHit& h = r.relations[i];
         print_line(fmt::format(R"({{"reader":"relations","hit":{},"x":{},"y":{},"kinWord":{},"relation":{},)"
