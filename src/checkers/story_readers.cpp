@@ -17,6 +17,9 @@ StoryReading read_story(const std::vector<ReaderChapter>& chapters)
     out.acts = read_after_death_acts(chapters, out.people);
     out.ambiguous_names = death_name_pattern(chapters, out.people);
     out.death_pairs = death_candidates(out.deaths, out.acts, READER_PAIR_CAP, out.ambiguous_names);
+    out.first_meetings = read_first_meetings(chapters, out.people);
+    out.acquaintances = read_acquaintance(chapters, out.people);
+    out.knowledge_pairs = knowledge_candidates(out.first_meetings, out.acquaintances, READER_PAIR_CAP);
     out.days = read_weekdays(chapters);
     out.day_pairs = day_candidates(chapters, out.days);
     return out;

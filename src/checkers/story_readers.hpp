@@ -5,6 +5,7 @@
 
 #include "checkers/age_reader.hpp"
 #include "checkers/death_reader.hpp"
+#include "checkers/knowledge_reader.hpp"
 #include "checkers/people_index.hpp"
 #include "checkers/relation_reader.hpp"
 #include "checkers/weekday_reader.hpp"
@@ -29,6 +30,9 @@ struct StoryReading {
     std::vector<ActHit> acts;
     AmbiguousNames ambiguous_names;
     std::vector<CandidatePair> death_pairs;
+    std::vector<MeetingHit> first_meetings;
+    std::vector<MeetingHit> acquaintances;
+    std::vector<KnowledgeCandidate> knowledge_pairs;
     std::vector<DayHit> days;
     std::vector<CandidatePair> day_pairs;
 };

@@ -103,6 +103,17 @@ void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReadin
         print_line(fmt::format(R"({{"reader":"deaths","ambiguous":{}}})", js(name)));
     for (const CandidatePair& p : r.death_pairs)
         print_pair("deaths", p, death_pair(chapters, r.deaths[p.first], r.acts[p.second]));
+    for (const auto* list : {&r.first_meetings, &r.acquaintances})
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const MeetingHit& h = (*list)[i];
+            print_line(fmt::format(R"({{"reader":"knowledge","{}":{},"x":{},"y":{},"kind":{},"chapter":{},)"
+                                   R"("passage":{},"start":{},"end":{}}})",
+                                   list == &r.first_meetings ? "firstMeeting" : "acquaintance", i, js(h.x), js(h.y),
+                                   js(h.kind), h.chapter, h.passage, h.start, h.end));
+        }
+    for (const KnowledgeCandidate& c : r.knowledge_pairs)
+        print_pair("knowledge", CandidatePair{c.acquaintance, c.first_meeting},
+                   knowledge_pair(chapters, r.acquaintances[c.acquaintance], r.first_meetings[c.first_meeting]));
     for (std::size_t i = 0; i < r.days.size(); ++i) {
         const DayHit& h = r.days[i];
         print_line(fmt::format(R"({{"reader":"weekdays","hit":{},"weekday":{},"kind":{},"count":{},"chapter":{},)"
