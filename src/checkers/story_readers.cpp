@@ -1,0 +1,28 @@
+#include "checkers/story_readers.hpp"
+
+namespace mirefold::checkers {
+
+StoryReading read_story(const std::vector<ReaderChapter>& chapters)
+{
+    StoryReading out;
+    out.words = chapter_word_count(chapters);
+    out.people = people_in_passages(chapters, out.words);
+    out.ages = read_ages(chapters, out.people);
+    out.age_pairs = age_candidates(out.ages, READER_PAIR_CAP);
+    out.years = read_years(chapters);
+    out.year_triples = year_candidates(chapters, out.ages, out.years);
+    out.relations = read_relations(chapters, out.people);
+    out.relation_pairs = relation_candidates(out.relations, READER_PAIR_CAP);
+    out.deaths = read_deaths(chapters, out.people);
+    out.acts = read_after_death_acts(chapters, out.people);
+    out.ambiguous_names = death_name_pattern(chapters, out.people);
+    out.death_pairs = death_candidates(out.deaths, out.acts, READER_PAIR_CAP, out.ambiguous_names);
+    out.first_meetings = read_first_meetings(chapters, out.people);
+    out.acquaintances = read_acquaintance(chapters, out.people);
+    out.knowledge_pairs = knowledge_candidates(out.first_meetings, out.acquaintances, READER_PAIR_CAP);
+    out.days = read_weekdays(chapters);
+    out.day_pairs = day_candidates(chapters, out.days);
+    return out;
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "checkers/age_reader.hpp"
+#include "checkers/death_reader.hpp"
+#include "checkers/knowledge_reader.hpp"
+#include "checkers/people_index.hpp"
+#include "checkers/relation_reader.hpp"
+#include "checkers/weekday_reader.hpp"
+#include "checkers/years_reader.hpp"
+
+namespace mirefold::checkers {
+
+// Pairs kept per person (or pair of people), as the model bridge asks for them.
+inline constexpr std::size_t READER_PAIR_CAP = 2;
+
+// Every story reader's hits and candidate pairs over one manuscript, with the people index they share.
+struct StoryReading {
+    std::size_t words = 0;
+    PeopleIndex people;
+    std::vector<AgeHit> ages;
+    std::vector<CandidatePair> age_pairs;
+    std::vector<YearsHit> years;
+    std::vector<YearsCandidate> year_triples;
+    std::vector<RelationHit> relations;
+    std::vector<CandidatePair> relation_pairs;
+    std::vector<DeathHit> deaths;
+    std::vector<ActHit> acts;
+    AmbiguousNames ambiguous_names;
+    std::vector<CandidatePair> death_pairs;
+    std::vector<MeetingHit> first_meetings;
+    std::vector<MeetingHit> acquaintances;
+    std::vector<KnowledgeCandidate> knowledge_pairs;
+    std::vector<DayHit> days;
+    std::vector<CandidatePair> day_pairs;
+};
+
+StoryReading read_story(const std::vector<ReaderChapter>& chapters);
+
+}
