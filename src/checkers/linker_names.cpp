@@ -5,6 +5,7 @@
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 
@@ -97,7 +98,7 @@ std::vector<NameMention> extract_names(std::string_view text, std::size_t limit)
         if (!qualifies || !lowercase_letter_pattern().is_match(name))
             continue;
         const std::size_t chars = core::to_utf32(name).size();
-        out.push_back(NameMention{name, start, advance_chars(text, start, chars)});
+        out.push_back(NameMention{name, start, core::to_size(core::advance_chars(text, core::ByteOffset{start}, chars))});
     }
     return out;
 }

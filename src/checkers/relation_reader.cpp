@@ -12,6 +12,7 @@
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -76,7 +77,7 @@ bool letter_or_digit(char32_t c)
 // The kin word runs on into a longer word, a possessive or an in-law compound.
 bool kin_word_continues(std::string_view sentence, std::size_t kin_end)
 {
-    const std::string_view tail = sentence.substr(kin_end, advance_chars(sentence, kin_end, 8) - kin_end);
+    const std::string_view tail = sentence.substr(kin_end, core::to_size(core::advance_chars(sentence, core::ByteOffset{kin_end}, 8)) - kin_end);
     if (!tail.empty()) {
         std::size_t pos = 0;
         const char32_t c = core::decode_utf8(tail, pos);
