@@ -178,7 +178,9 @@ std::vector<DayHit> read_weekdays(const std::vector<ReaderChapter>& chapters, Re
                                         [&](Span t) { return t.start < day.end && day.start < t.end; }))
                             continue;
                         std::optional<std::string_view> reason = word_reason(s, caps, g, day);
-                        const auto count = g.count ? caps[*g.count] : std::nullopt;
+                        std::optional<Span> count;
+                        if (g.count)
+                            count = caps[*g.count];
                         std::size_t statement = day.start;
                         if (!reason && !count) {
                             reason = plain_reason(s, patterns[i].first, day);
