@@ -9,6 +9,7 @@
 
 #include "checkers/reader_helpers.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -81,15 +82,6 @@ std::optional<Span> group(const pattern::Captures& caps, std::optional<std::size
 
 std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 const std::unordered_set<std::string_view>& follow_words()
 {
     static const std::unordered_set<std::string_view> words = {
@@ -101,14 +93,7 @@ const std::unordered_set<std::string_view>& follow_words()
 
 std::string_view trim_leading_space(std::string_view text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        if (!reader_space(core::decode_utf8(text, next)))
-            break;
-        pos = next;
-    }
-    return text.substr(pos);
+    return core::trim_start_by(text, reader_space);
 }
 
 // The reason the words after the age phrase show it is no age, or nothing when they fit.
@@ -121,7 +106,7 @@ std::optional<std::string_view> following_reason(std::string_view sentence, std:
     const auto word = age_next_word_pattern().find_at(rest);
     if ((after != ' ' && after != '\t' && after != '\n') || !word)
         return "not_an_age";
-    const std::string next = ascii_lower(slice(rest, *word));
+    const std::string next = core::ascii_lower(slice(rest, *word));
     if (next == "before" || next == "until" || next == "when" || next == "then" || next == "till")
         return "past_after";
     if (!follow_words().contains(next))
@@ -139,11 +124,11 @@ std::int32_t decade_base(std::string_view word)
 
 std::pair<std::int32_t, std::int32_t> decade_range(std::string_view dec, std::optional<std::string_view> part)
 {
-    const std::string word = ascii_lower(dec);
+    const std::string word = core::ascii_lower(dec);
     const std::int32_t base = decade_base(word);
     if (word == "teens")
         return {13, 19};
-    std::string p = part ? ascii_lower(*part) : std::string();
+    std::string p = part ? core::ascii_lower(*part) : std::string();
     while (!p.empty() && (p.back() == '-' || p.back() == ' '))
         p.pop_back();
     if (p == "early")
@@ -158,7 +143,7 @@ std::pair<std::int32_t, std::int32_t> decade_range(std::string_view dec, std::op
 std::string_view hedge_class(std::string_view hedges)
 {
     for (const Span& m : age_hedge_pattern().find_all(hedges)) {
-        const std::string word = ascii_lower(slice(hedges, m));
+        const std::string word = core::ascii_lower(slice(hedges, m));
         for (const HedgeLabel& label : age_hedge_labels())
             if (label.label != "exact" && std::find(label.words.begin(), label.words.end(), word) != label.words.end())
                 return label.label;
@@ -330,7 +315,7 @@ struct AgeReader {
         }
         std::optional<std::string> noun;
         if (const auto n = group(caps, g.noun)) {
-            noun = ascii_lower(slice(s, *n));
+            noun = core::ascii_lower(slice(s, *n));
             const auto gender = noun_gender(*noun);
             const auto it = people.find(person);
             if (gender && *gender != Gender::unknown && it != people.end() && it->second != Gender::unknown &&
@@ -399,7 +384,7 @@ std::int32_t parse_age_number(std::string_view text)
         if (c == U'-' || c == 0x2010 || c == 0x2011 || c == U' ')
             spaced += ' ';
         else
-            spaced += ascii_lower(text.substr(start, pos - start));
+            spaced += core::ascii_lower(text.substr(start, pos - start));
     }
     const std::vector<std::string_view> words = collect_whitespace_words(spaced);
     if (words.empty())

@@ -9,6 +9,7 @@
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_spans.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 
@@ -24,24 +25,9 @@ namespace {
 
 std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-}
-
 std::string_view trim_leading_space(std::string_view text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        if (!reader_space(core::decode_utf8(text, next)))
-            break;
-        pos = next;
-    }
-    return text.substr(pos);
+    return core::trim_start_by(text, reader_space);
 }
 
 // What follows a statement: a closing mark, a word, or neither.
@@ -58,7 +44,7 @@ NextToken next_token(std::string_view after)
     if (const auto c = stop_after_phrase(rest))
         return NextToken{c, std::nullopt};
     if (const auto m = years_next_word_pattern().find_at(rest))
-        return NextToken{std::nullopt, ascii_lower(slice(rest, *m))};
+        return NextToken{std::nullopt, core::ascii_lower(slice(rest, *m))};
     return {};
 }
 
@@ -211,7 +197,7 @@ std::vector<YearsHit> read_years(const std::vector<ReaderChapter>& chapters, Rea
                                         [&](Span a) { return a.start < m.end && m.start < a.end; }))
                             continue;
                         const std::string word =
-                            g.word && caps[*g.word] ? ascii_lower(slice(s, *caps[*g.word])) : std::string();
+                            g.word && caps[*g.word] ? core::ascii_lower(slice(s, *caps[*g.word])) : std::string();
                         const std::string_view after = s.substr(m.end);
                         std::optional<std::string_view> reason = kind_reason(kind, word, next_token(after), after);
                         const auto n1 = g.n1 ? caps[*g.n1] : std::nullopt;
