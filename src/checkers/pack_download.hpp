@@ -3,14 +3,18 @@
 #include "checkers/pack_files.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mirefold::checkers {
 
-// The curl command line for one file: resumes its partial file, follows redirects, retries three
-// times and fails on an HTTP error; each argument is its own argv entry.
-std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url);
+// The curl command line for one file of `size` bytes: reads no curlrc (it could redirect the
+// output or turn off certificate checks), speaks HTTPS only, also after redirects, refuses a body
+// announced larger than the file, resumes its partial file, follows redirects, retries three times
+// and fails on an HTTP error; each argument is its own argv entry.
+std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url,
+    std::uint64_t size);
 
 // Brings the pack up to date, file by file in manifest order: a current file is skipped; any other
 // is fetched with the system's curl into its partial file, which replaces the file only once its

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace mirefold;
@@ -17,8 +19,8 @@ namespace {
 
 // Stands in for the system's curl: logs its arguments, then serves "fake:PATH" from PATH,
 // continuing the --output file from its length. Beside a served file, NAME.fail makes it fail
-// with that text on standard error, and NAME.hang makes it write three bytes, leave NAME.started
-// and wait to be killed.
+// with that text on standard error, NAME.hang makes it write three bytes, leave NAME.started
+// and wait to be killed, and NAME.grow makes it write the file twice over and wait.
 constexpr std::string_view FAKE_CURL = R"(#!/bin/sh
 log="$(dirname "$0")/calls.log"
 for a in "$@"; do printf '%s\n' "$a" >> "$log"; done
@@ -29,6 +31,10 @@ while [ $# -gt 1 ]; do
 done
 src="${1#fake:}"
 if [ -e "$src.fail" ]; then cat "$src.fail" >&2; exit 22; fi
+if [ -e "$src.grow" ]; then
+  cat "$src" "$src" >> "$part"
+  exec sleep 600
+fi
 if [ -e "$src.hang" ]; then
   head -c 3 "$src" >> "$part"
   : > "$src.started"
@@ -117,8 +123,9 @@ TEST_F(PackDownload, FetchesMissingFilesVerifiesAndRecordsThem)
     const auto runs = calls();
     ASSERT_EQ(runs.size(), 2u);
     // The data folder's space stays inside one argument.
-    EXPECT_EQ(runs[0], (std::vector<std::string> { "--location", "--fail", "--silent", "--show-error", "--retry",
-                           "3", "-C", "-", "--output", part_file_path(final_path("a.bin")).string(), m_base + "a.bin" }));
+    EXPECT_EQ(runs[0], (std::vector<std::string> { "-q", "--proto", "=https", "--max-filesize", "12", "--location",
+                           "--fail", "--silent", "--show-error", "--retry", "3", "-C", "-", "--output",
+                           part_file_path(final_path("a.bin")).string(), m_base + "a.bin" }));
     EXPECT_TRUE(pack_install_status(m_pack).complete);
 
     // Everything current now: nothing is fetched again.
@@ -218,30 +225,164 @@ TEST_F(PackDownload, CancelKillsCurlKeepsThePartialFileAndTheNextRunResumes)
     m_cancel = false;
     ASSERT_TRUE(download());
     EXPECT_EQ(file_text(final_path("sub/b.bin")), BIG);
-    EXPECT_EQ(calls().back()[7], "-");
+    EXPECT_EQ(calls().back()[12], "-");
 }
 
-TEST(PackDownloadWithSystemCurl, FetchesFromAFileAddress)
+TEST_F(PackDownload, AFullSizedPartialFileIsVerifiedBeforeAnyRequest)
 {
-    auto probe = platform::ChildProcess::spawn({ "curl", "--version" });
-    if (!probe)
-        GTEST_SKIP() << "no curl on this machine";
-    ASSERT_TRUE(probe->wait_for(std::chrono::seconds(30)));
-    Scratch served_tmp;
-    const std::filesystem::path served = *platform::make_temp_dir("mirefold-pack-served-");
-    put_file(served / "sub/a.bin", HELLO);
-    const std::string base = "file://" + served.string() + "/";
-    const std::string digest = platform::sha256_hex(HELLO);
-    const PackManifest manifest { .id = "file-pack", .root = "models", .folder = "search", .base_url = base,
-        .files = { { "sub/a.bin", digest, HELLO.size() }, { "sub/missing.bin", digest, HELLO.size() } },
-        .old_files = {}, .subfolders = {}, .display_name = "file pack" };
-    const InstalledPack pack = pack_folder(manifest, served_tmp.path / "data folder");
-    std::atomic<bool> cancel { false };
-    auto outcome = download_pack_files(pack, cancel, atomic_writer());
-    (void)platform::remove_all(served);
-    EXPECT_EQ(file_text(pack_file_path(pack, "sub/a.bin")), HELLO);
+    // The finished bytes, left by a run that ended before the move: installed without fetching.
+    put_file(part_file_path(final_path("a.bin")), HELLO);
+    // Full-sized garbage (say a server's error page): deleted and fetched from the start, since
+    // curl cannot resume past the end.
+    put_file(part_file_path(final_path("sub/b.bin")), std::string(BIG.size() + 3, '?'));
+    ASSERT_TRUE(download());
+    EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+    EXPECT_EQ(file_text(final_path("sub/b.bin")), BIG);
+    const auto runs = calls();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].back(), m_base + "sub/b.bin");
+}
+
+TEST_F(PackDownload, ABodyThatOutgrowsTheFileIsStoppedAndDeleted)
+{
+    put_file(src() / "sub/b.bin.grow", "");
+    auto outcome = download();
     ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().starts_with("The download failed. curl: (37)")) << outcome.error();
+    EXPECT_EQ(outcome.error(), "A downloaded file did not match its checksum, so it was deleted. Try again.");
+    EXPECT_FALSE(regular_file_size(part_file_path(final_path("sub/b.bin"))));
+}
+
+// A loopback HTTPS server whose certificate only this test's curl trusts (through CURL_CA_BUNDLE),
+// with a HOME of its own.
+class PackDownloadOverHttps : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists("/usr/bin/python3") || !std::filesystem::exists("/usr/bin/openssl"))
+            GTEST_SKIP() << "python3 or openssl missing";
+        const std::filesystem::path fixtures = MIREFOLD_HTTPS_FIXTURES;
+        ASSERT_TRUE(platform::create_directories(certs()));
+        auto ca = platform::ChildProcess::spawn({ "/bin/sh", (fixtures / "make_ca.sh").string(), certs().string() });
+        ASSERT_TRUE(ca);
+        auto made = ca->wait_for(std::chrono::seconds(60));
+        ASSERT_TRUE(made && *made && **made == 0) << ca->error_output();
+        put_file(served() / "a.bin", HELLO);
+        auto server = platform::ChildProcess::spawn({ "/usr/bin/python3", (fixtures / "serve.py").string(),
+            served().string(), (certs() / "server.pem").string(), (certs() / "server.key").string(),
+            (m_tmp.path / "port").string(), log().string() });
+        ASSERT_TRUE(server);
+        m_server.emplace(std::move(*server));
+        ASSERT_TRUE(eventually([&] { return regular_file_size(m_tmp.path / "port").has_value(); }));
+        m_base = "https://127.0.0.1:" + file_text(m_tmp.path / "port") + "/";
+        // Were the user's curlrc read, every request would go to a proxy that is not there.
+        put_file(home() / ".curlrc", "proxy = \"http://127.0.0.1:1\"\n");
+        remember("HOME", home().string());
+        remember("CURL_CA_BUNDLE", (certs() / "ca.pem").string());
+    }
+
+    void TearDown() override
+    {
+        if (m_server)
+            (void)m_server->kill_and_wait();
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+    void remember(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::filesystem::path certs() const { return m_tmp.path / "certs"; }
+    std::filesystem::path served() const { return m_tmp.path / "served"; }
+    std::filesystem::path home() const { return m_tmp.path / "home"; }
+    std::filesystem::path log() const { return m_tmp.path / "requests.log"; }
+
+    // The pack keeps a pointer to its manifest, so the manifests live as long as the test.
+    InstalledPack pack(const std::string& base, std::uint64_t size)
+    {
+        const PackManifest& manifest = m_manifests.emplace_back(PackManifest { .id = "https-pack", .root = "models", .folder = "search", .base_url = base,
+            .files = { { "a.bin", m_digest, size } }, .old_files = {}, .subfolders = {},
+            .display_name = "https pack" });
+        return pack_folder(manifest, m_tmp.path / "data folder");
+    }
+
+    Status download(const InstalledPack& p)
+    {
+        std::atomic<bool> cancel { false };
+        return download_pack_files(p, cancel, atomic_writer());
+    }
+
+    Scratch m_tmp;
+    std::optional<platform::ChildProcess> m_server;
+    std::string m_base;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::deque<PackManifest> m_manifests;
+    std::string m_digest = platform::sha256_hex(HELLO);
+};
+
+TEST_F(PackDownloadOverHttps, FetchesWithoutReadingTheUsersCurlrc)
+{
+    // The fixture's curlrc does break a curl that reads it.
+    auto plain = platform::ChildProcess::spawn({ "curl", "--silent", "--output", "/dev/null", m_base + "a.bin" });
+    ASSERT_TRUE(plain);
+    auto ended = plain->wait_for(std::chrono::seconds(60));
+    ASSERT_TRUE(ended && *ended);
+    EXPECT_NE(**ended, 0);
+
+    const InstalledPack p = pack(m_base, HELLO.size());
+    ASSERT_TRUE(download(p));
+    EXPECT_EQ(file_text(pack_file_path(p, "a.bin")), HELLO);
+}
+
+TEST_F(PackDownloadOverHttps, RefusesWhatHttpsAndTheFileSizeDoNotAllow)
+{
+    struct Case {
+        const char* name;
+        std::string base;
+        std::uint64_t size;
+        std::string want_prefix;
+    };
+    const Case cases[] = {
+        { "a redirect to plain http", m_base + "redirect-http/", HELLO.size(), "The download failed. curl: (1)" },
+        { "a body announced larger than the file", m_base, HELLO.size() - 1, "The download failed. curl: (63)" },
+        { "a body that never says its length", m_base + "unannounced/", HELLO.size(),
+            "A downloaded file did not match its checksum, so it was deleted. Try again." },
+        { "a missing file", m_base + "nowhere/", HELLO.size(), "The download failed. curl: (22)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InstalledPack p = pack(c.base, c.size);
+        auto outcome = download(p);
+        ASSERT_FALSE(outcome);
+        EXPECT_TRUE(outcome.error().starts_with(c.want_prefix)) << outcome.error();
+        EXPECT_FALSE(regular_file_size(pack_file_path(p, "a.bin")));
+        (void)platform::remove_file(part_file_path(pack_file_path(p, "a.bin")));
+    }
+}
+
+TEST_F(PackDownloadOverHttps, AFinishedPartialFileIsInstalledWithoutARequest)
+{
+    const InstalledPack p = pack(m_base, HELLO.size());
+    put_file(part_file_path(pack_file_path(p, "a.bin")), HELLO);
+    ASSERT_TRUE(download(p));
+    EXPECT_EQ(file_text(pack_file_path(p, "a.bin")), HELLO);
+    EXPECT_EQ(file_text(log()), "<missing>");
+}
+
+TEST_F(PackDownloadOverHttps, AnInterruptedFileResumesFromItsPartialFile)
+{
+    const InstalledPack p = pack(m_base, HELLO.size());
+    put_file(part_file_path(pack_file_path(p, "a.bin")), HELLO.substr(0, 5));
+    ASSERT_TRUE(download(p));
+    EXPECT_EQ(file_text(pack_file_path(p, "a.bin")), HELLO);
+    EXPECT_EQ(file_text(log()), "/a.bin bytes=5-\n");
 }
 
 }
