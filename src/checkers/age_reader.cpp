@@ -439,19 +439,24 @@ std::vector<AgeHit> read_ages(const std::vector<ReaderChapter>& chapters, const 
     return std::move(reader.hits);
 }
 
-std::vector<CandidatePair> age_candidates(const std::vector<AgeHit>& hits, std::size_t cap)
+AgeHitsByPerson age_hits_by_person(const std::vector<AgeHit>& hits)
 {
-    std::vector<std::string_view> order;
-    std::map<std::string_view, std::vector<std::size_t>> groups;
+    AgeHitsByPerson groups;
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        auto& members = groups[hits[i].person];
+        auto& members = groups.members[hits[i].person];
         if (members.empty())
-            order.push_back(hits[i].person);
+            groups.order.push_back(hits[i].person);
         members.push_back(i);
     }
+    return groups;
+}
+
+std::vector<CandidatePair> age_candidates(const std::vector<AgeHit>& hits, std::size_t cap)
+{
+    const AgeHitsByPerson groups = age_hits_by_person(hits);
     std::vector<CandidatePair> pairs;
-    for (std::string_view person : order) {
-        const auto& members = groups[person];
+    for (std::string_view person : groups.order) {
+        const auto& members = groups.members.at(person);
         std::size_t given = 0;
         for (std::size_t l = 0; l < members.size() && given < cap; ++l)
             for (std::size_t e = 0; e < l && given < cap; ++e)

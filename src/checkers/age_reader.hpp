@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ std::vector<AgeHit> read_ages(const std::vector<ReaderChapter>& chapters, const 
 
 // Per person, (earlier, later) pairs where the later statement allows only younger ages; at most
 // `cap` per person, ordered by the later hit.
+// The indexes of the hits of each person, in hit order, and the persons in order of first hit.
+struct AgeHitsByPerson {
+    std::vector<std::string_view> order;
+    std::map<std::string_view, std::vector<std::size_t>> members;
+};
+AgeHitsByPerson age_hits_by_person(const std::vector<AgeHit>& hits);
+
 std::vector<CandidatePair> age_candidates(const std::vector<AgeHit>& hits, std::size_t cap);
 
 ScorerPair age_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later);

@@ -248,17 +248,10 @@ std::vector<YearsCandidate> year_candidates(const std::vector<ReaderChapter>& ch
                                             const std::vector<AgeHit>& ages, const std::vector<YearsHit>& years,
                                             ReasonCounts* reasons)
 {
-    std::vector<std::string_view> order;
-    std::map<std::string_view, std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < ages.size(); ++i) {
-        auto& members = groups[ages[i].person];
-        if (members.empty())
-            order.push_back(ages[i].person);
-        members.push_back(i);
-    }
+    const AgeHitsByPerson groups = age_hits_by_person(ages);
     std::vector<YearsCandidate> out;
-    for (std::string_view person : order) {
-        const auto& members = groups[person];
+    for (std::string_view person : groups.order) {
+        const auto& members = groups.members.at(person);
         for (std::size_t k = 0; k + 1 < members.size(); ++k) {
             const AgeHit& e = ages[members[k]];
             const AgeHit& l = ages[members[k + 1]];
