@@ -25,6 +25,8 @@ function(mirefold_test_suite name)
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE mirefold_${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Helpers that suites share, as "support/NAME.hpp".
+  target_include_directories(${name}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_compile_definitions(${name}_tests PRIVATE
     MIREFOLD_FIXTURES_DIR="${MIREFOLD_FIXTURES_DIR}"
     MIREFOLD_CORPUS_DIR="${MIREFOLD_CORPUS_DIR}"

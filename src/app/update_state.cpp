@@ -1,6 +1,8 @@
 #include "app/update_state.hpp"
 
 #include "platform/desktop_open.hpp"
+#include "platform/thread.hpp"
+#include "update/update_download.hpp"
 
 #include <fmt/format.h>
 
@@ -12,6 +14,30 @@ std::shared_ptr<UpdateJob> current_job(const UpdateUi& ui)
 {
     std::lock_guard guard(ui.job_slot->lock);
     return ui.job_slot->job;
+}
+
+// Replaces the slot's job with a new one for job number `ui.job_number + 1`.
+std::shared_ptr<UpdateJob> new_job(UpdateUi& ui, const UpdateClock& clock)
+{
+    ++ui.job_number;
+    auto job = std::make_shared<UpdateJob>();
+    job->last_progress = clock.now();
+    std::lock_guard guard(ui.job_slot->lock);
+    ui.job_slot->job = job;
+    return job;
+}
+
+void start_worker(UpdateUi& ui, std::function<void()> body)
+{
+    if (auto started = platform::spawn_named("mirefold-update", std::move(body)); !started)
+        set_update_failed(ui, "The update could not start (" + started.error() + ").");
+}
+
+void post_and_wake(UpdateJob& job, std::uint64_t number, UpdateOutcome outcome, const UpdateWorkerSetup& setup)
+{
+    post_update_outcome(job, number, std::move(outcome));
+    if (setup.wake)
+        setup.wake();
 }
 
 std::string megabytes(std::uint64_t bytes)
@@ -75,6 +101,46 @@ std::optional<std::filesystem::path> poll_update_state(UpdateUi& ui, const std::
     return std::nullopt;
 }
 
+void start_update_check(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock)
+{
+    ui.phase = update_phase::Checking {};
+    auto job = new_job(ui, clock);
+    start_worker(ui, [job, number = ui.job_number, setup] {
+        const update::HttpAgent agent = update::build_http_agent(30, setup.hooks);
+        UpdateOutcome outcome = std::visit(
+            [](auto&& result) -> UpdateOutcome {
+                using Result = std::decay_t<decltype(result)>;
+                if constexpr (std::is_same_v<Result, update::check_result::Latest>)
+                    return update_outcome::Latest {};
+                else if constexpr (std::is_same_v<Result, update::check_result::Failed>)
+                    return update_outcome::CheckFailed { std::move(result.text) };
+                else
+                    return update_outcome::Available { std::move(result) };
+            },
+            update::check_for_update(agent, setup.manifest_url));
+        post_and_wake(*job, number, std::move(outcome), setup);
+    });
+}
+
+void start_update_download(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock)
+{
+    auto* available = std::get_if<update_phase::Available>(&ui.phase);
+    if (!available)
+        return;
+    AvailableRelease release = available->release;
+    ui.phase = update_phase::Downloading { available->release };
+    auto job = new_job(ui, clock);
+    start_worker(ui, [job, number = ui.job_number, setup, release = std::move(release), clock] {
+        const update::HttpAgent agent = update::build_http_agent(update::DOWNLOAD_BODY_SECONDS, setup.hooks);
+        const update::DownloadProgress progress { &job->received, &job->total, [&] {
+                                                     std::lock_guard guard(job->progress_lock);
+                                                     job->last_progress = clock.now();
+                                                 } };
+        auto result = update::download_update(agent, release, setup.public_key, progress);
+        post_and_wake(*job, number, update_outcome::DownloadFinished { std::move(result) }, setup);
+    });
+}
+
 void set_update_failed(UpdateUi& ui, std::string text)
 {
     ++ui.job_number;
@@ -108,7 +174,7 @@ std::string update_status_text(const UpdateUi& ui)
 
 std::optional<std::string> launch_installer(const std::filesystem::path& installer)
 {
-    if (auto error = platform::desktop_open(installer))
+    if (auto error = platform::start_program({ installer.string(), "/P", "/UPDATE", "/R", "/ARGS" }))
         return fmt::format("Windows did not start the installer (error {}).", *error);
     return std::nullopt;
 }

@@ -11,18 +11,15 @@
 #include <string>
 #include <variant>
 
+#include "update/release_version.hpp"
+#include "update/update_download.hpp"
+
 namespace mirefold::app {
 
-inline constexpr std::string_view APP_VERSION = "0.4.1";
-inline constexpr std::string_view CANNOT_REACH_TEXT = "Mirefold could not reach its website. Check the internet connection and try again.";
+using update::APP_VERSION;
+using update::AvailableRelease;
+using update::CANNOT_REACH_TEXT;
 inline constexpr std::chrono::seconds DOWNLOAD_STALL_LIMIT { 30 };
-
-struct AvailableRelease {
-    std::string version;
-    std::string notes;
-    std::string url;
-    std::string signature;
-};
 
 namespace update_outcome {
 struct Latest { };
@@ -92,9 +89,23 @@ std::optional<std::filesystem::path> poll_update_state(UpdateUi& ui, const std::
     const UpdateClock& clock = {});
 
 void set_update_failed(UpdateUi& ui, std::string text);
+
+// Where the workers go and what they trust; tests point them at a loopback server.
+struct UpdateWorkerSetup {
+    update::HttpAgentHooks hooks;
+    std::string manifest_url = update::update_manifest_url();
+    std::string public_key = update::update_public_key();
+    // Asks the window thread for a frame; safe from any thread.
+    std::function<void()> wake;
+};
+
+// Start the check, or (only when a release is available) the download, on a new job with a
+// worker named "mirefold-update" that posts one outcome and wakes the window thread.
+void start_update_check(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock = {});
+void start_update_download(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock = {});
 std::string update_status_text(const UpdateUi& ui);
 
-// Starts the verified installer through the desktop; the error is the sentence to show.
+// Starts the verified program with the hand-over's arguments; the error is the sentence to show.
 std::optional<std::string> launch_installer(const std::filesystem::path& installer);
 
 }

@@ -1,5 +1,6 @@
 #include "platform/desktop_open.hpp"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -19,6 +20,27 @@ std::optional<int> desktop_open(const std::filesystem::path& file)
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
         return WEXITSTATUS(status);
+    return std::nullopt;
+}
+
+std::optional<int> start_program(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return EINVAL;
+    std::vector<std::string> copies = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : copies)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    // Its own session, so that closing this process's terminal or group does not end it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, copies.front().c_str(), nullptr, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return error;
     return std::nullopt;
 }
 

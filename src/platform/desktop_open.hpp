@@ -2,11 +2,17 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mirefold::platform {
 
 // Hands a file to the desktop's opener as its own process (the file is one argument, never
 // shell text). Returns the system's error number when the opener could not be started.
 std::optional<int> desktop_open(const std::filesystem::path& file);
+
+// Starts a program with its arguments as separate entries (never shell text) and leaves it running
+// on its own; it outlives this process. Returns the system's error number when it could not start.
+std::optional<int> start_program(const std::vector<std::string>& argv);
 
 }

@@ -114,6 +114,9 @@ struct FileIdentity {
 // Removes a folder that is empty; a folder with entries is an error and stays.
 [[nodiscard]] IoStatus remove_empty_directory(const std::filesystem::path& dir);
 
+// Lets only the owner read, write and run the file.
+[[nodiscard]] IoStatus make_executable(const std::filesystem::path& path);
+
 // Reads a file from start to end through `buffer`, handing `consume` each block as it is read.
 [[nodiscard]] IoStatus read_file_blocks(const std::filesystem::path& path, std::span<char> buffer,
     const std::function<void(std::string_view)>& consume);

@@ -300,6 +300,13 @@ IoStatus remove_empty_directory(const fs::path& dir)
     return {};
 }
 
+IoStatus make_executable(const fs::path& path)
+{
+    if (::chmod(path.c_str(), S_IRWXU) != 0)
+        return std::unexpected(io_error(errno));
+    return {};
+}
+
 IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
     const std::function<void(std::string_view)>& consume)
 {

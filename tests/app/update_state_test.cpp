@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+
+#include "../update/signing.hpp"
+#include "platform/fs.hpp"
+#include "support/loopback_https.hpp"
 
 using namespace mirefold::app;
 using namespace std::chrono_literals;
@@ -114,4 +119,79 @@ TEST(Startup, DevelopmentPassagePathsNeedFourRegularFiles)
     fs::create_symlink(dir / "tokenizer.json", dir / "passage.json");
     EXPECT_FALSE(development_passage_paths(folder.c_str(), runtime.c_str())) << "a link is not taken";
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Polls the way frames do until the section leaves `busy`, with a bounded number of tries.
+template<class Busy>
+std::optional<std::filesystem::path> poll_while(UpdateUi& ui)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (auto installer = poll_update_state(ui, {}))
+            return installer;
+        if (!std::holds_alternative<Busy>(ui.phase))
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the worker never posted";
+    return std::nullopt;
+}
+
+}
+
+TEST(UpdateWorkers, CheckDownloadAndHandOverAgainstALoopbackServer)
+{
+    using mirefold::update::signing::SigningKey;
+    namespace platform = mirefold::platform;
+    if (!mirefold::test_support::LoopbackHttps::available())
+        GTEST_SKIP() << "python3 or openssl missing";
+    const auto work = *platform::make_temp_dir("mirefold-update-workers-");
+    mirefold::test_support::LoopbackHttps server(work / "server");
+    ASSERT_TRUE(server.start());
+    // The stub records its arguments, proving it ran with the hand-over's.
+    const std::string program = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (work / "ran").string() + "\"\n";
+    const std::string elf_stub = std::string("\x7f" "ELF", 4);
+    const SigningKey key;
+    ASSERT_TRUE(platform::write_file_synced(server.served() / "program", elf_stub));
+    const std::string manifest = R"({"version":"0.5.0","notes":"New.","platforms":{"linux-x86_64":{"signature":")"
+        + key.signature_text(elf_stub, "version:0.5.0") + R"(","url":")" + server.base() + R"(program"}}})";
+    ASSERT_TRUE(platform::write_file_synced(server.served() / "latest.json", manifest));
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved_tmp = old_tmp ? old_tmp : "";
+    ASSERT_TRUE(platform::create_directories(work / "tmp"));
+    ::setenv("TMPDIR", (work / "tmp").c_str(), 1);
+
+    std::atomic<int> wakes { 0 };
+    const UpdateWorkerSetup setup { .hooks = { .ca_file = server.ca_file() }, .manifest_url = server.base() + "latest.json",
+        .public_key = key.public_key_text(), .wake = [&] { ++wakes; } };
+    UpdateUi ui = new_update_ui();
+    start_update_check(ui, setup);
+    EXPECT_EQ(update_status_text(ui), "Looking for a newer version\xE2\x80\xA6");
+    EXPECT_FALSE(poll_while<update_phase::Checking>(ui));
+    ASSERT_TRUE(std::holds_alternative<update_phase::Available>(ui.phase)) << update_status_text(ui);
+    EXPECT_EQ(update_status_text(ui), "Version 0.5.0 is available (you have 0.4.1).");
+    EXPECT_EQ(std::get<update_phase::Available>(ui.phase).release.notes, "New.");
+
+    start_update_download(ui, setup);
+    const auto installer = poll_while<update_phase::Downloading>(ui);
+    ASSERT_TRUE(installer) << update_status_text(ui);
+    EXPECT_EQ(wakes.load(), 2);
+    // The verified bytes were a stub that cannot run; a runnable one stands in for the hand-over.
+    ASSERT_TRUE(platform::remove_file(*installer));
+    ASSERT_TRUE(platform::write_file_synced(*installer, program, platform::FileCreation::NewOnly));
+    ASSERT_TRUE(platform::make_executable(*installer));
+    EXPECT_EQ(launch_installer(*installer), std::nullopt);
+    std::string ran;
+    for (int i = 0; i < 2000 && ran.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ran = platform::read_file_capped(work / "ran", 1024).value_or("");
+    }
+    EXPECT_EQ(ran, "/P\n/UPDATE\n/R\n/ARGS\n");
+    EXPECT_EQ(launch_installer(work / "missing"), "Windows did not start the installer (error 2).");
+
+    ::setenv("TMPDIR", saved_tmp.c_str(), 1);
+    if (saved_tmp.empty())
+        ::unsetenv("TMPDIR");
+    (void)platform::remove_all(work);
 }

@@ -2,6 +2,7 @@
 #include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 #include "platform/process.hpp"
+#include "support/loopback_https.hpp"
 
 #include <gtest/gtest.h>
 
@@ -252,38 +253,25 @@ TEST_F(PackDownload, ABodyThatOutgrowsTheFileIsStoppedAndDeleted)
     EXPECT_FALSE(regular_file_size(part_file_path(final_path("sub/b.bin"))));
 }
 
-// A loopback HTTPS server whose certificate only this test's curl trusts (through CURL_CA_BUNDLE),
-// with a HOME of its own.
+// Downloads from a loopback HTTPS server whose certificate only this test's curl trusts (through
+// CURL_CA_BUNDLE), with a HOME of its own.
 class PackDownloadOverHttps : public ::testing::Test {
 public:
     void SetUp() override
     {
-        if (!std::filesystem::exists("/usr/bin/python3") || !std::filesystem::exists("/usr/bin/openssl"))
+        if (!mirefold::test_support::LoopbackHttps::available())
             GTEST_SKIP() << "python3 or openssl missing";
-        const std::filesystem::path fixtures = MIREFOLD_HTTPS_FIXTURES;
-        ASSERT_TRUE(platform::create_directories(certs()));
-        auto ca = platform::ChildProcess::spawn({ "/bin/sh", (fixtures / "make_ca.sh").string(), certs().string() });
-        ASSERT_TRUE(ca);
-        auto made = ca->wait_for(std::chrono::seconds(60));
-        ASSERT_TRUE(made && *made && **made == 0) << ca->error_output();
-        put_file(served() / "a.bin", HELLO);
-        auto server = platform::ChildProcess::spawn({ "/usr/bin/python3", (fixtures / "serve.py").string(),
-            served().string(), (certs() / "server.pem").string(), (certs() / "server.key").string(),
-            (m_tmp.path / "port").string(), log().string() });
-        ASSERT_TRUE(server);
-        m_server.emplace(std::move(*server));
-        ASSERT_TRUE(eventually([&] { return regular_file_size(m_tmp.path / "port").has_value(); }));
-        m_base = "https://127.0.0.1:" + file_text(m_tmp.path / "port") + "/";
+        ASSERT_TRUE(m_server.start());
+        put_file(m_server.served() / "a.bin", HELLO);
+        m_base = m_server.base();
         // Were the user's curlrc read, every request would go to a proxy that is not there.
         put_file(home() / ".curlrc", "proxy = \"http://127.0.0.1:1\"\n");
         remember("HOME", home().string());
-        remember("CURL_CA_BUNDLE", (certs() / "ca.pem").string());
+        remember("CURL_CA_BUNDLE", m_server.ca_file().string());
     }
 
     void TearDown() override
     {
-        if (m_server)
-            (void)m_server->kill_and_wait();
         for (const auto& [name, value] : m_saved) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -299,17 +287,14 @@ public:
         ::setenv(name.c_str(), value.c_str(), 1);
     }
 
-    std::filesystem::path certs() const { return m_tmp.path / "certs"; }
-    std::filesystem::path served() const { return m_tmp.path / "served"; }
     std::filesystem::path home() const { return m_tmp.path / "home"; }
-    std::filesystem::path log() const { return m_tmp.path / "requests.log"; }
 
     // The pack keeps a pointer to its manifest, so the manifests live as long as the test.
     InstalledPack pack(const std::string& base, std::uint64_t size)
     {
-        const PackManifest& manifest = m_manifests.emplace_back(PackManifest { .id = "https-pack", .root = "models", .folder = "search", .base_url = base,
-            .files = { { "a.bin", m_digest, size } }, .old_files = {}, .subfolders = {},
-            .display_name = "https pack" });
+        const PackManifest& manifest = m_manifests.emplace_back(PackManifest { .id = "https-pack", .root = "models",
+            .folder = "search", .base_url = base, .files = { { "a.bin", m_digest, size } }, .old_files = {},
+            .subfolders = {}, .display_name = "https pack" });
         return pack_folder(manifest, m_tmp.path / "data folder");
     }
 
@@ -320,7 +305,7 @@ public:
     }
 
     Scratch m_tmp;
-    std::optional<platform::ChildProcess> m_server;
+    mirefold::test_support::LoopbackHttps m_server { m_tmp.path / "server" };
     std::string m_base;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
     std::deque<PackManifest> m_manifests;
@@ -373,7 +358,7 @@ TEST_F(PackDownloadOverHttps, AFinishedPartialFileIsInstalledWithoutARequest)
     put_file(part_file_path(pack_file_path(p, "a.bin")), HELLO);
     ASSERT_TRUE(download(p));
     EXPECT_EQ(file_text(pack_file_path(p, "a.bin")), HELLO);
-    EXPECT_EQ(file_text(log()), "<missing>");
+    EXPECT_EQ(m_server.requests(), "");
 }
 
 TEST_F(PackDownloadOverHttps, AnInterruptedFileResumesFromItsPartialFile)
@@ -382,7 +367,7 @@ TEST_F(PackDownloadOverHttps, AnInterruptedFileResumesFromItsPartialFile)
     put_file(part_file_path(pack_file_path(p, "a.bin")), HELLO.substr(0, 5));
     ASSERT_TRUE(download(p));
     EXPECT_EQ(file_text(pack_file_path(p, "a.bin")), HELLO);
-    EXPECT_EQ(file_text(log()), "/a.bin bytes=5-\n");
+    EXPECT_EQ(m_server.requests(), "/a.bin bytes=5-\n");
 }
 
 }

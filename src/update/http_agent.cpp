@@ -1,0 +1,177 @@
+#include "update/http_agent.hpp"
+
+#include "core/chars.hpp"
+#include "update/release_version.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace mirefold::update {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void init_curl_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The state one transfer's callbacks share.
+struct Transfer {
+    CURL* curl = nullptr;
+    const HttpLimits* limits = nullptr;
+    const HeadHandler* on_head = nullptr;
+    const ChunkHandler* on_chunk = nullptr;
+    Clock::time_point started;
+    std::optional<Clock::time_point> head_done;
+    HttpHead head;
+    std::optional<std::string> block_length;
+    bool block_redirects = false;
+    bool skipped = false;
+    bool stopped = false;
+    std::string timed_out;
+};
+
+std::optional<std::string> header_value(std::string_view line, std::string_view name)
+{
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (core::ascii_lower(line[i]) != name[i])
+            return std::nullopt;
+    return std::string(core::trim_ascii_white(line.substr(name.size() + 1)));
+}
+
+// A blank line ends one response head; the last head that is not an interim or followed redirect
+// is the response's.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    if (auto length = header_value(line, "content-length"))
+        t.block_length = std::move(length);
+    if (header_value(line, "location"))
+        t.block_redirects = true;
+    if (core::trim_ascii_white(line).empty()) {
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        // curl follows a redirect itself (or fails on it, for a scheme other than https).
+        const bool interim = status < 200 || (status >= 300 && status < 400 && t.block_redirects);
+        if (!interim && !t.head_done) {
+            t.head = HttpHead { status, t.block_length };
+            t.head_done = Clock::now();
+            if ((*t.on_head)(t.head) == BodyChoice::Skip) {
+                t.skipped = true;
+                return 0;
+            }
+        }
+        t.block_length.reset();
+        t.block_redirects = false;
+    }
+    return bytes;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (!(*t.on_chunk)(std::string_view(data, bytes))) {
+        t.stopped = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    if (!t.head_done && now - t.started > t.limits->head)
+        t.timed_out = "the response head took too long";
+    else if (t.head_done && now - *t.head_done > t.limits->body)
+        t.timed_out = "the response body took too long";
+    return t.timed_out.empty() ? 0 : 1;
+}
+
+}
+
+Result<HttpHead> HttpAgent::get(const std::string& url, const std::vector<std::string>& headers,
+    const HeadHandler& on_head, const ChunkHandler& on_chunk) const
+{
+    init_curl_once();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return fail("the HTTP client could not start");
+    std::unique_ptr<curl_slist, ListDeleter> list;
+    for (const std::string& header : headers) {
+        curl_slist* grown = curl_slist_append(list.get(), header.c_str());
+        if (!grown)
+            return fail("the request headers could not be made");
+        (void)list.release();
+        list.reset(grown);
+    }
+    Transfer t;
+    t.curl = curl.get();
+    t.limits = &m_limits;
+    t.on_head = &on_head;
+    t.on_chunk = &on_chunk;
+    t.started = Clock::now();
+    const std::string agent = "Mirefold/" + std::string(APP_VERSION);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (m_hooks.ca_file)
+        curl_easy_setopt(c, CURLOPT_CAINFO, m_hooks.ca_file->c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    const CURLcode code = curl_easy_perform(c);
+    if (t.skipped)
+        return t.head;
+    if (t.stopped)
+        return fail("the body was refused");
+    if (!t.timed_out.empty())
+        return fail(t.timed_out);
+    if (code != CURLE_OK)
+        return fail(curl_easy_strerror(code));
+    if (!t.head_done) {
+        // A head without a blank line after it cannot come from a complete response.
+        return fail("the response had no head");
+    }
+    return t.head;
+}
+
+HttpAgent build_http_agent(std::uint64_t body_seconds, HttpAgentHooks hooks)
+{
+    HttpLimits limits;
+    limits.body = std::chrono::seconds(static_cast<std::chrono::seconds::rep>(body_seconds));
+    return HttpAgent(limits, std::move(hooks));
+}
+
+}

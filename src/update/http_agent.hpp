@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/result.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::update {
+
+// The status and the announced length of the response that ends the redirects.
+struct HttpHead {
+    long status = 0;
+    // The Content-Length header's text, as sent.
+    std::optional<std::string> content_length;
+};
+
+enum class BodyChoice : bool { Skip, Read };
+
+// Sees the head once it is complete; Skip ends the request there, as a success.
+using HeadHandler = std::function<BodyChoice(const HttpHead&)>;
+// Receives the body piece by piece; false stops the transfer, which then fails.
+using ChunkHandler = std::function<bool(std::string_view)>;
+
+// What tests change: the certificate authority to trust instead of the system's.
+struct HttpAgentHooks {
+    std::optional<std::filesystem::path> ca_file;
+};
+
+struct HttpLimits {
+    std::chrono::seconds connect { 15 };
+    std::chrono::seconds head { 30 };
+    std::chrono::seconds body { 30 };
+};
+
+// One HTTPS GET at a time with fixed settings: the user agent "Mirefold/APP_VERSION", certificates
+// always verified, HTTPS only (every redirect too), at most 10 redirects, and the time limits above.
+// HTTP error statuses are ordinary responses. A transport failure, a time limit or a stop by a
+// handler is the error, whose text is for logs, never for the writer.
+class HttpAgent {
+public:
+    HttpAgent(HttpLimits limits, HttpAgentHooks hooks) : m_limits(limits), m_hooks(std::move(hooks)) {}
+
+    const HttpLimits& limits() const { return m_limits; }
+
+    [[nodiscard]] Result<HttpHead> get(const std::string& url, const std::vector<std::string>& headers,
+        const HeadHandler& on_head, const ChunkHandler& on_chunk) const;
+
+private:
+    HttpLimits m_limits;
+    HttpAgentHooks m_hooks;
+};
+
+[[nodiscard]] HttpAgent build_http_agent(std::uint64_t body_seconds, HttpAgentHooks hooks = {});
+
+}
