@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,34 @@ TEST(ColourStatements, ColourPhrasesLeaveTheSentencesPronounStateAlone)
     const auto plain_unresolved = read_facts(story({"Mara greeted Ilse. Her eyes were tired."}));
     EXPECT_EQ(unresolved->context->pronoun_requests.size(), 1u);
     EXPECT_EQ(unresolved->context->counters.pronouns, plain_unresolved->context->counters.pronouns);
+}
+
+}
+
+namespace {
+
+// `count` copies of the sentence, a hundred to a block.
+std::vector<std::string> repeated(const std::string& sentence, std::size_t count)
+{
+    std::vector<std::string> blocks;
+    for (std::size_t i = 0; i < count; i += 100) {
+        std::string block;
+        for (std::size_t j = i; j < std::min(count, i + 100); ++j)
+            block += sentence + " ";
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+TEST(ColourStatements, FullListsDropFurtherStatementsSilently)
+{
+    std::vector<std::string> blocks = repeated("Mara's hair was dark.", MAX_COLOUR_FACTS + 1);
+    for (std::string& block : repeated("Mara greeted Ilse. Her eyes were blue.", MAX_PRONOUN_LINK_REQUESTS + 1))
+        blocks.push_back(std::move(block));
+    const auto reading = read_facts(story(blocks));
+    EXPECT_EQ(reading->context->colour_facts.size(), MAX_COLOUR_FACTS);
+    EXPECT_EQ(reading->context->pronoun_requests.size(), MAX_PRONOUN_LINK_REQUESTS);
+    EXPECT_FALSE(reading->context->truncated);
 }
 
 }
