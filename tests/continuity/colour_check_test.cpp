@@ -157,12 +157,12 @@ struct StepRun {
 };
 
 StepRun run_step(const FactReading& reading, const LinkScorer& scorer, bool colour_network,
-                 std::vector<Finding> built_in = {})
+                 std::vector<Finding> built_in = {}, bool link_names = false)
 {
     const Preferences preferences;
     const ColourStepInput input{reading.scan.passages, reading.scan.registry, reading.facts(),
                                 reading.context->colour_facts, reading.context->pronoun_requests, scorer, "rev-1",
-                                preferences, colour_network, false};
+                                preferences, colour_network, link_names};
     StepRun run;
     run.built_in = std::move(built_in);
     run.colour = colour_step(input, run.built_in);
@@ -211,6 +211,21 @@ TEST(ColourStep, APronounOwnerIsLinkedOnlyWithALinkerScore)
     asked.clear();
     EXPECT_TRUE(run_step(*reading, FakeScorer{{0.2F, 0.9F}, &asked}, false).colour.empty());
     EXPECT_TRUE(asked.empty());
+}
+
+TEST(ColourStep, WithLinkNamesAManTheManuscriptShowsIsNotTakenForHer)
+{
+    const auto reading = read_facts(story({"Tomas's eyes were blue.",
+                                           "Tomas laughed; he was tired. Tomas sighed; he sat. Tomas slept; he dreamed.",
+                                           "Ilse came in. Tomas greeted Ilse. Her eyes were green."}));
+    ASSERT_EQ(reading->context->pronoun_requests.size(), 1u);
+    EXPECT_EQ(reading->context->pronoun_requests[0].candidate_names, (std::vector<std::string>{"Ilse", "Tomas"}));
+    std::vector<checkers::ScorerPair> asked;
+    const LinkScorer prefers_tomas = FakeScorer{{0.6F, 0.9F}, &asked};
+    const StepRun any_name = run_step(*reading, prefers_tomas, true);
+    ASSERT_EQ(any_name.colour.size(), 1u);
+    EXPECT_EQ(any_name.colour[0].title, "Different eye colour records for Tomas");
+    EXPECT_TRUE(run_step(*reading, prefers_tomas, true, {}, true).colour.empty());
 }
 
 TEST(ColourStep, ALinkedNameTheRegistryDoesNotKnowAddsNoFact)
