@@ -262,12 +262,18 @@ void BM_Facts200k(benchmark::State& state)
     const ScanInput input = build_card_scan_input(project);
     const ScanPreparation scan = prepare_scan_passages(input, {}, Preferences{}, nullptr);
     std::size_t facts = 0;
+    std::size_t colour_facts = 0;
+    std::size_t link_requests = 0;
     for (auto _ : state) {
         const FactContext context = read_scan_facts(scan.registry, input, scan.passages, Preferences{});
         facts = context.facts.size();
+        colour_facts = context.colour_facts.size();
+        link_requests = context.pronoun_requests.size();
         benchmark::DoNotOptimize(facts);
     }
     state.counters["facts"] = static_cast<double>(facts);
+    state.counters["colour_facts"] = static_cast<double>(colour_facts);
+    state.counters["link_requests"] = static_cast<double>(link_requests);
     state.counters["s_per_100k_words"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -103,24 +103,35 @@ std::vector<NameMention> extract_names(std::string_view text, std::size_t limit)
     return out;
 }
 
-std::vector<LinkerNameEntry> index_linker_names(const std::vector<NameMention>& mentions)
+std::vector<std::string_view> single_word_names(const std::vector<NameMention>& mentions)
 {
     std::vector<std::string_view> single;
     for (const NameMention& m : mentions)
         if (m.name.find(' ') == std::string::npos)
             single.push_back(m.name);
+    return single;
+}
+
+std::string_view linker_name_key(std::string_view name, const std::vector<std::string_view>& single_words)
+{
+    const std::size_t space = name.find(' ');
+    if (space == std::string_view::npos)
+        return name;
+    const std::string_view first = name.substr(0, space);
+    if (std::find(single_words.begin(), single_words.end(), first) != single_words.end() && !is_title_word(first))
+        return first;
+    return name;
+}
+
+std::vector<LinkerNameEntry> index_linker_names(const std::vector<NameMention>& mentions)
+{
+    const std::vector<std::string_view> single = single_word_names(mentions);
     std::vector<LinkerNameEntry> entries;
     for (const NameMention& m : mentions) {
-        std::string key = m.name;
-        const std::size_t space = m.name.find(' ');
-        if (space != std::string::npos) {
-            const std::string_view first = std::string_view(m.name).substr(0, space);
-            if (std::find(single.begin(), single.end(), first) != single.end() && !is_title_word(first))
-                key = first;
-        }
+        const std::string_view key = linker_name_key(m.name, single);
         auto it = std::find_if(entries.begin(), entries.end(), [&](const LinkerNameEntry& e) { return e.key == key; });
         if (it == entries.end()) {
-            entries.push_back(LinkerNameEntry{key, {}});
+            entries.push_back(LinkerNameEntry{std::string(key), {}});
             it = entries.end() - 1;
         }
         it->mentions.emplace_back(m.start, m.end);

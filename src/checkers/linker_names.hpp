@@ -32,6 +32,11 @@ std::vector<Span> find_name_candidates(std::string_view text);
 // Names among the candidates before `limit`, cleaned of sentence openers, stop words and possessives.
 std::vector<NameMention> extract_names(std::string_view text, std::size_t limit);
 std::string normalize_word(std::string_view word);
+// The mention texts that hold no space.
+std::vector<std::string_view> single_word_names(const std::vector<NameMention>& mentions);
+// The key a mention counts under: its first word when that word is also named alone and is no title,
+// so a shortened form and the full name it begins are one person; else the whole name.
+std::string_view linker_name_key(std::string_view name, const std::vector<std::string_view>& single_words);
 // The most recently named people, a shortened form joining the full name it begins.
 std::vector<LinkerNameEntry> index_linker_names(const std::vector<NameMention>& mentions);
 bool is_linker_pronoun(std::string_view word);

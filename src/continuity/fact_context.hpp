@@ -13,12 +13,14 @@
 #include "continuity/facts.hpp"
 #include "continuity/memory_records.hpp"
 #include "continuity/passage.hpp"
+#include "continuity/pronoun_links.hpp"
 #include "continuity/scan_input.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {
 
 inline constexpr std::size_t MAX_SCAN_FACTS = 12'000;
+inline constexpr std::size_t MAX_COLOUR_FACTS = 4'000;
 
 // The sub-patterns that sentence templates insert with «KEY» tokens, by key.
 using PlaceholderMap = std::map<std::string, std::string, std::less<>>;
@@ -103,6 +105,10 @@ struct FactContext {
     std::vector<Fact> facts;
     std::uint64_t generated_fact_ids = 0;
     std::vector<AttributeChange> attribute_changes;
+    // Eye and hair colours read from free phrases ("her dark hair"), kept apart from `facts`.
+    std::vector<Fact> colour_facts;
+    // Colour statements whose owner is a pronoun no one could be found for, for the pronoun linker.
+    std::vector<PronounMention> pronoun_requests;
     std::vector<WorldRule> world_rules;
     std::vector<TravelRule> travel_rules;
     // The running manuscript context and the document it belongs to.

@@ -1,6 +1,7 @@
 #include "continuity/sentence_readers.hpp"
 
 #include "checkers/reader.hpp"
+#include "continuity/colour_statements.hpp"
 #include "continuity/fact_builder.hpp"
 #include "continuity/fact_patterns.hpp"
 #include "continuity/fact_storage.hpp"
@@ -291,6 +292,8 @@ void colours_and_residence(PassageFactContext& passage, SentenceInput& sentence)
             colour_fact(passage, sentence, m, m.group(1), "hair colour", hair_colour_value);
         });
     }
+    if (pattern::js_is_match(eye_or_hair_word_pattern(), sentence.text))
+        read_colour_statements(passage, sentence);
     if (!attribute_cue_matches("reside", sentence.text))
         return;
     each_match(passage, sentence, RESIDENCE_TEMPLATE, [&](const Match& m) {
