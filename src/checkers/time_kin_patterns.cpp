@@ -48,6 +48,9 @@ PatternList compile_year_patterns(const PatternTexts& texts) { return compile_li
 PatternList compile_relation_patterns(const PatternTexts& texts) { return compile_list(texts); }
 PatternList compile_day_patterns(const PatternTexts& texts) { return compile_list(texts); }
 PatternList compile_age_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_place_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_limit_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_object_pattern_texts(const PatternTexts& texts) { return compile_list(texts); }
 
 const std::vector<PersonNoun>& person_noun_genders()
 {

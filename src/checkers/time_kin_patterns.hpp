@@ -21,6 +21,9 @@ PatternList compile_year_patterns(const PatternTexts& texts);
 PatternList compile_relation_patterns(const PatternTexts& texts);
 PatternList compile_day_patterns(const PatternTexts& texts);
 PatternList compile_age_patterns(const PatternTexts& texts);
+PatternList compile_place_patterns(const PatternTexts& texts);
+PatternList compile_limit_patterns(const PatternTexts& texts);
+PatternList compile_object_pattern_texts(const PatternTexts& texts);
 
 // Every "i" widened to "[iİı]", the whole wrapped as "(?i:...)".
 std::string widen_dotted_i(std::string_view text);
