@@ -204,14 +204,7 @@ bool contains(const std::vector<std::string_view>& words, std::string_view word)
 
 bool is_compound(std::string_view after)
 {
-    if (after.empty())
-        return false;
-    if (after.starts_with("'s") || after.starts_with("\u2019s"))
-        return true;
-    std::size_t pos = 0;
-    const char32_t c = core::decode_utf8(after, pos);
-    if (core::is_ascii_alnum(c) || c == U'-' || c == U'_' || c == 0x2010 ||
-        (c >= 0x80 && letter_or_number_pattern().is_match(after.substr(0, pos))))
+    if (noun_continues(after) || after.starts_with("'s") || after.starts_with("\u2019s"))
         return true;
     const auto caps = after_noun_word_pattern().captures_at(after);
     return caps && (*caps)[1] && compound_words().contains(slice(after, *(*caps)[1]));
@@ -364,6 +357,16 @@ struct ObjectWalk {
     }
 };
 
+}
+
+bool noun_continues(std::string_view after)
+{
+    if (after.empty())
+        return false;
+    std::size_t pos = 0;
+    const char32_t c = core::decode_utf8(after, pos);
+    return core::is_ascii_alnum(c) || c == U'-' || c == U'_' || c == 0x2010 ||
+           (c >= 0x80 && letter_or_number_pattern().is_match(after.substr(0, pos)));
 }
 
 const std::vector<std::string_view>& object_nouns()

@@ -32,6 +32,9 @@ struct ObjectHit {
 // The 28 object nouns, singular, in table order.
 const std::vector<std::string_view>& object_nouns();
 
+// The text right after a noun carries on its word: a letter, a digit, "-", "_" or U+2010.
+bool noun_continues(std::string_view after);
+
 std::vector<ObjectHit> read_objects(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people,
                                     ReasonCounts* reasons = nullptr);
 // Index names of known gender that the named patterns may match, in key order.
