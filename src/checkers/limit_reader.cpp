@@ -242,34 +242,7 @@ std::string_view skill_word(std::string_view text)
     stop("a skill word");
 }
 
-// The sentence walk both readers share: each readable sentence with the names of the one before it.
-template<class Visit>
-void walk_sentences(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people, Visit visit)
-{
-    for (std::size_t c = 0; c < chapters.size(); ++c) {
-        for (std::size_t p = 0; p < chapters[c].passages.size(); ++p) {
-            const CowText aligned = align_word_chars(chapters[c].passages[p]);
-            std::vector<std::string_view> previous;
-            for (const SentenceSpan& sentence : sentence_spans(aligned.view())) {
-                if (inside_quotation(aligned.view(), sentence.start, sentence.text)) {
-                    previous.clear();
-                    continue;
-                }
-                std::vector<std::string_view> names = known_names_in_text(sentence.text, people);
-                visit(c, p, aligned.view(), sentence, previous);
-                previous = std::move(names);
-            }
-        }
-    }
-}
-
-template<class Hit>
-void sort_hits(std::vector<Hit>& hits)
-{
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return std::tie(a.chapter, a.passage, a.start) < std::tie(b.chapter, b.passage, b.start);
-    });
-}
+auto hit_position = [](const auto& h) { return std::tie(h.chapter, h.passage, h.start); };
 
 struct Person {
     std::string_view name;
@@ -378,7 +351,7 @@ std::vector<LimitHit> read_stated_limits(const std::vector<ReaderChapter>& chapt
         return {};
     const std::vector<Compiled> patterns = limit_patterns(escaped_alternation(names));
     std::vector<LimitHit> hits;
-    walk_sentences(chapters, people, [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
+    walk_reader_sentences(chapters, people, [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
                                          const std::vector<std::string_view>& previous) {
         const std::string_view s = sentence.text;
         std::vector<Span> taken;
@@ -404,7 +377,7 @@ std::vector<LimitHit> read_stated_limits(const std::vector<ReaderChapter>& chapt
             }
         }
     });
-    sort_hits(hits);
+    sort_reader_hits(hits, hit_position);
     return hits;
 }
 
@@ -415,7 +388,7 @@ std::vector<SkillActHit> read_skill_acts(const std::vector<ReaderChapter>& chapt
         return {};
     const std::vector<Compiled> patterns = act_patterns(escaped_alternation(names));
     std::vector<SkillActHit> hits;
-    walk_sentences(chapters, people, [&](std::size_t c, std::size_t p, std::string_view aligned,
+    walk_reader_sentences(chapters, people, [&](std::size_t c, std::size_t p, std::string_view aligned,
                                          const SentenceSpan& sentence, const std::vector<std::string_view>& previous) {
         const std::string_view s = sentence.text;
         std::vector<Span> taken;
@@ -464,7 +437,7 @@ std::vector<SkillActHit> read_skill_acts(const std::vector<ReaderChapter>& chapt
             }
         }
     });
-    sort_hits(hits);
+    sort_reader_hits(hits, hit_position);
     return hits;
 }
 

@@ -338,23 +338,6 @@ struct ObjectWalk {
         }
     }
 
-    void read_passage(std::string_view text, std::size_t chapter, std::size_t passage)
-    {
-        const CowText aligned = align_word_chars(text);
-        if (!noun_prefilter_pattern().find_at(aligned.view()))
-            return;
-        std::vector<std::string_view> previous;
-        for (const SentenceSpan& sentence : sentence_spans(aligned.view())) {
-            if (inside_quotation(aligned.view(), sentence.start, sentence.text)) {
-                previous.clear();
-                continue;
-            }
-            std::vector<std::string_view> current = known_names_in_text(sentence.text, people);
-            if (noun_prefilter_pattern().find_at(sentence.text))
-                read_sentence(sentence, chapter, passage, previous);
-            previous = std::move(current);
-        }
-    }
 };
 
 }
@@ -410,12 +393,15 @@ std::vector<ObjectHit> read_objects(const std::vector<ReaderChapter>& chapters, 
         return {};
     const std::vector<Compiled> patterns = compile_object_patterns(object_pattern_texts(word_alternation(names)));
     ObjectWalk walk{people, patterns, reasons, {}};
-    for (std::size_t c = 0; c < chapters.size(); ++c)
-        for (std::size_t p = 0; p < chapters[c].passages.size(); ++p)
-            walk.read_passage(chapters[c].passages[p], c, p);
-    std::stable_sort(walk.hits.begin(), walk.hits.end(), [](const ObjectHit& a, const ObjectHit& b) {
-        return std::tie(a.chapter, a.passage, a.start) < std::tie(b.chapter, b.passage, b.start);
-    });
+    // A passage or sentence without any object noun costs one search.
+    auto has_noun = [](std::string_view text) { return noun_prefilter_pattern().find_at(text).has_value(); };
+    walk_reader_sentences(chapters, people, has_noun,
+                          [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
+                              const std::vector<std::string_view>& previous) {
+                              if (has_noun(sentence.text))
+                                  walk.read_sentence(sentence, c, p, previous);
+                          });
+    sort_reader_hits(walk.hits, [](const ObjectHit& h) { return std::tie(h.chapter, h.passage, h.start); });
     return std::move(walk.hits);
 }
 

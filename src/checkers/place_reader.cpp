@@ -229,25 +229,15 @@ struct PlaceWalk {
                                 start + place.place.size(), sentence.start, sentence.start + s.size()});
     }
 
-    void read_passage(std::string_view text, std::size_t chapter, std::size_t passage)
+    void read_sentence(std::size_t chapter, std::size_t passage, const SentenceSpan& sentence,
+                       const std::vector<std::string_view>& previous)
     {
-        const CowText aligned = align_word_chars(text);
-        std::vector<std::string_view> previous;
-        for (const SentenceSpan& sentence : sentence_spans(aligned.view())) {
-            if (inside_quotation(aligned.view(), sentence.start, sentence.text)) {
-                previous.clear();
-                continue;
-            }
-            std::vector<std::string_view> current = known_names_in_text(sentence.text, people);
-            if (sentence.text.find(" at ") != std::string_view::npos ||
-                sentence.text.find(" in ") != std::string_view::npos) {
-                std::vector<Span> accepted;
-                for (const Compiled& pat : patterns)
-                    for (const pattern::Captures& caps : pat.re->captures_all(sentence.text))
-                        take(pat, sentence, chapter, passage, caps, previous, accepted);
-            }
-            previous = std::move(current);
-        }
+        if (sentence.text.find(" at ") == std::string_view::npos && sentence.text.find(" in ") == std::string_view::npos)
+            return;
+        std::vector<Span> accepted;
+        for (const Compiled& pat : patterns)
+            for (const pattern::Captures& caps : pat.re->captures_all(sentence.text))
+                take(pat, sentence, chapter, passage, caps, previous, accepted);
     }
 };
 
@@ -309,12 +299,10 @@ std::vector<PlaceHit> read_places(const std::vector<ReaderChapter>& chapters, co
         return {};
     const std::vector<Compiled> patterns = compile_places(word_alternation(names));
     PlaceWalk walk{people, patterns, reasons, {}};
-    for (std::size_t c = 0; c < chapters.size(); ++c)
-        for (std::size_t p = 0; p < chapters[c].passages.size(); ++p)
-            walk.read_passage(chapters[c].passages[p], c, p);
-    std::stable_sort(walk.hits.begin(), walk.hits.end(), [](const PlaceHit& a, const PlaceHit& b) {
-        return std::tie(a.chapter, a.passage, a.place_start) < std::tie(b.chapter, b.passage, b.place_start);
-    });
+    walk_reader_sentences(chapters, people,
+                          [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
+                              const std::vector<std::string_view>& previous) { walk.read_sentence(c, p, sentence, previous); });
+    sort_reader_hits(walk.hits, [](const PlaceHit& h) { return std::tie(h.chapter, h.passage, h.place_start); });
     return std::move(walk.hits);
 }
 
