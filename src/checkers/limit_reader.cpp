@@ -23,7 +23,6 @@ namespace {
     std::abort();
 }
 
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
 const std::string LIMIT_ADVERBS = "(?:(?:still|also|himself|herself|simply|absolutely|utterly|actually|really) )?";
 const std::string NEITHER = "(?:could|can|was able to) neither (?P<n1>read|write) nor (?P<n2>read|write)";
 const std::string INABILITY =
@@ -35,7 +34,6 @@ const std::string SKILL = "(?P<s1>read|write|swim)(?: (?:or|nor|and) (?:even )?(
 const std::string ILLITERACY =
     "(?:was|had always been|had been|is) (?:(?:quite|wholly|entirely|completely|totally) )?"
     "(?P<ill>illiterate|unlettered)";
-const std::string OPENER = "(?:(?:And|But|Now|Then|Yet|Still|So) )?";
 const std::string ACT_ADVERBS =
     "(?:(?:then|now|quickly|slowly|carefully|eagerly|hastily|again|silently|presently|soon|at once|also|"
     "once more|first|finally|immediately|calmly|quietly|easily|bravely|boldly|steadily|strongly|desperately|"
@@ -153,17 +151,18 @@ std::vector<Compiled> compile_all(std::vector<std::pair<std::string_view, std::s
 
 std::vector<Compiled> limit_patterns(const std::string& names)
 {
-    const std::string x = "\\b" + TITLE + "(?P<x>" + names + ")";
+    const std::string x = "\\b" + optional_title_prefix() + "(?P<x>" + names + ")";
     const std::string can_not = INABILITY + " " + SKILL;
     return compile_all({{"neither", ""}, {"who", ""}, {"named", ""}, {"illiterate", ""}, {"pron", ""}},
-                       {
-                           {"neither", x + " " + LIMIT_ADVERBS + NEITHER},
-                           {"who", x + ", who " + LIMIT_ADVERBS + "(?:" + NEITHER + "|" + can_not + ")"},
-                           {"named", x + " " + LIMIT_ADVERBS + can_not},
-                           {"illiterate", x + " " + ILLITERACY},
-                           {"pron", "^[\\s\\x1c-\\x1f]*" + OPENER + "(?P<p>[Hh]e|[Ss]he) " + LIMIT_ADVERBS + "(?:" +
-                                        NEITHER + "|" + can_not + "|" + ILLITERACY + ")"},
-                       });
+        {
+            {"neither", x + " " + LIMIT_ADVERBS + NEITHER},
+            {"who", x + ", who " + LIMIT_ADVERBS + "(?:" + NEITHER + "|" + can_not + ")"},
+            {"named", x + " " + LIMIT_ADVERBS + can_not},
+            {"illiterate", x + " " + ILLITERACY},
+            {"pron",
+                "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>[Hh]e|[Ss]he) " + LIMIT_ADVERBS +
+                    "(?:" + NEITHER + "|" + can_not + "|" + ILLITERACY + ")"},
+        });
 }
 
 std::vector<Compiled> act_patterns(const std::string& names)
@@ -185,16 +184,17 @@ std::vector<Compiled> act_patterns(const std::string& names)
          "(?P<v>swam|had swum|was swimming|had been swimming|began to swim|went on swimming|kept swimming)",
          "(?P<v>swam)"},
     };
-    const std::string x = "\\b" + TITLE + "(?P<x>" + names + ")";
+    const std::string x = "\\b" + optional_title_prefix() + "(?P<x>" + names + ")";
     std::vector<std::pair<std::string_view, std::string_view>> kinds;
     PatternTexts texts;
     for (const Verbs& s : skills) {
         kinds.insert(kinds.end(), {{"named", s.skill}, {"and", s.skill}, {"pron", s.skill}});
         texts.push_back({"named", x + " " + ACT_ADVERBS + "{0,2}" + s.verbs + "\\b"});
-        texts.push_back({"and", x + " (?P<mid>[a-z]+(?: [^.;:!?\"“”]{0,60}?)?) and (?:then )?" + ACT_ADVERBS + "?" +
-                                    s.short_form + "\\b"});
-        texts.push_back({"pron", "^[\\s\\x1c-\\x1f]*" + OPENER + "(?P<p>[Hh]e|[Ss]he) " + ACT_ADVERBS + "{0,2}" +
-                                     s.verbs + "\\b"});
+        texts.push_back({"and",
+            x + " (?P<mid>[a-z]+(?: [^.;:!?\"“”]{0,60}?)?) and (?:then )?" + ACT_ADVERBS + "?" + s.short_form + "\\b"});
+        texts.push_back({"pron",
+            "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>[Hh]e|[Ss]he) " + ACT_ADVERBS + "{0,2}" +
+                s.verbs + "\\b"});
     }
     return compile_all(std::move(kinds), texts);
 }
@@ -351,32 +351,32 @@ std::vector<LimitHit> read_stated_limits(const std::vector<ReaderChapter>& chapt
         return {};
     const std::vector<Compiled> patterns = limit_patterns(escaped_alternation(names));
     std::vector<LimitHit> hits;
-    walk_reader_sentences(chapters, people, [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
-                                         const std::vector<std::string_view>& previous) {
-        const std::string_view s = sentence.text;
-        std::vector<Span> taken;
-        for (const Compiled& pat : patterns) {
-            for (const pattern::Captures& caps : pat.re->captures_all(s)) {
-                if (!caps[0])
-                    stop("a match");
-                const Span m = *caps[0];
-                if (overlaps(taken, m))
-                    continue;
-                const auto end = statement_end(s, m.end);
-                if (!end || limit_hedge_pattern().is_match(fold_dotted_i(s.substr(0, m.start))))
-                    continue;
-                const auto person = limit_person(pat, s, caps, previous, people);
-                if (!person)
-                    continue;
-                taken.push_back(Span{m.start, *end});
-                const std::string_view passage = chapters[c].passages[p];
-                const std::size_t start = sentence.start + person->start, stop_at = sentence.start + *end;
-                hits.push_back(LimitHit{std::string(person->name), limit_skills(pat, s, caps),
-                                        std::string(passage.substr(start, stop_at - start)), pat.kind, c, p, start,
-                                        stop_at});
+    walk_reader_sentences(chapters, people,
+        [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
+            const std::vector<std::string_view>& previous) {
+            const std::string_view s = sentence.text;
+            std::vector<Span> taken;
+            for (const Compiled& pat : patterns) {
+                for (const pattern::Captures& caps : pat.re->captures_all(s)) {
+                    if (!caps[0])
+                        stop("a match");
+                    const Span m = *caps[0];
+                    if (overlaps(taken, m))
+                        continue;
+                    const auto end = statement_end(s, m.end);
+                    if (!end || limit_hedge_pattern().is_match(fold_dotted_i(s.substr(0, m.start))))
+                        continue;
+                    const auto person = limit_person(pat, s, caps, previous, people);
+                    if (!person)
+                        continue;
+                    taken.push_back(Span{m.start, *end});
+                    const std::string_view passage = chapters[c].passages[p];
+                    const std::size_t start = sentence.start + person->start, stop_at = sentence.start + *end;
+                    hits.push_back(LimitHit{std::string(person->name), limit_skills(pat, s, caps),
+                        std::string(passage.substr(start, stop_at - start)), pat.kind, c, p, start, stop_at});
+                }
             }
-        }
-    });
+        });
     sort_reader_hits(hits, hit_position);
     return hits;
 }

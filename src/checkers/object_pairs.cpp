@@ -175,7 +175,8 @@ std::vector<CandidatePair> object_candidates(const std::vector<ReaderChapter>& c
                 continue;
             const ObjectHit& loss = hits[*pending];
             const bool same_passage = loss.chapter == hit.chapter && loss.passage == hit.passage;
-            if (global(hit) <= global(loss) + OBJECT_USE_REACH && !(same_passage && hit.sentence_start < loss.sentence_end))
+            if (global(hit) <= global(loss) + OBJECT_USE_REACH &&
+                !(same_passage && hit.sentence_start < loss.sentence_end))
                 out.push_back(CandidatePair{*pending, i});
             pending.reset();
         }
@@ -245,8 +246,8 @@ std::vector<std::string_view> thing_mention_excerpts(const std::vector<ObjectSen
 std::vector<std::string_view> last_thing_mentions(const std::vector<ObjectSentence>& sentences, std::string_view thing,
                                                   std::size_t n)
 {
-    const std::vector<ObjectSentence> first(sentences.begin(),
-                                            sentences.begin() + static_cast<std::ptrdiff_t>(std::min(n, sentences.size())));
+    const std::vector<ObjectSentence> first(
+        sentences.begin(), sentences.begin() + static_cast<std::ptrdiff_t>(std::min(n, sentences.size())));
     std::vector<std::string_view> mentions = thing_mention_excerpts(first, thing);
     if (mentions.size() > MENTIONS_KEPT)
         mentions.erase(mentions.begin(), mentions.end() - MENTIONS_KEPT);

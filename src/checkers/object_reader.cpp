@@ -70,8 +70,6 @@ const std::unordered_set<std::string_view>& compound_words()
 const std::vector<std::string_view> NOT_A_USE_WITH = {"toyed", "parted", "trifled", "finished", "dispensed"};
 const std::vector<std::string_view> WITH_GAP_WORDS = {"not", "away", "never", "nothing", "without", "parted"};
 
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
-const std::string OPENER = "(?:(?:And|But|Now|Then|Yet|Still|So) )?";
 const std::string LOSS_VERBS = "(?:lost|broke|broken|smashed|shattered|sold|pawned|gave away|given away|threw away|"
                                "thrown away|flung away|cast away|parted with)";
 const std::string POSSESSIVE = "(?P<poss>his|her)";
@@ -137,8 +135,8 @@ struct Entry {
 
 std::vector<Entry> object_pattern_texts(const std::string& names)
 {
-    const std::string named = "\\b" + TITLE + "(?P<x>" + names + ")";
-    const std::string pronoun = "^[\\s\\x1c-\\x1f]*" + OPENER + "(?P<p>[Hh]e|[Ss]he)";
+    const std::string named = "\\b" + optional_title_prefix() + "(?P<x>" + names + ")";
+    const std::string pronoun = "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>[Hh]e|[Ss]he)";
     const std::string thing = "(?P<adj>" + adjective_run() + ")(?P<obj>" + noun_alternation() + ")";
     const std::string had = "(?:had " + adverb_run() + ")?";
     const std::string& adv = adverb_run();
@@ -161,7 +159,7 @@ std::vector<Entry> object_pattern_texts(const std::string& names)
         {pronoun_tag("away"), "gone", pronoun + away},
         {pronoun_tag("into"), "gone", pronoun + into},
         {pronoun_tag("robbed"), "gone", pronoun + robbed},
-        {"pron_pass", "gone", "^[\\s\\x1c-\\x1f]*" + OPENER + "(?P<p>His|Her) " + thing + passive},
+        {"pron_pass", "gone", "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>His|Her) " + thing + passive},
         {"use", "use", named + use},
         {"with", "use", named + with},
         {pronoun_tag("use"), "use", pronoun + use},
@@ -322,7 +320,8 @@ struct ObjectWalk {
                 if (!caps[pat.obj])
                     stop("every pattern has a thing");
                 const Span obj = *caps[pat.obj];
-                if (std::any_of(taken.begin(), taken.end(), [&](Span t) { return t.start <= obj.start && obj.start < t.end; }))
+                if (std::any_of(
+                        taken.begin(), taken.end(), [&](Span t) { return t.start <= obj.start && obj.start < t.end; }))
                     continue;
                 std::string_view person;
                 if (!accepts(pat, s, caps, previous, person))
@@ -350,15 +349,6 @@ bool noun_continues(std::string_view after)
     const char32_t c = core::decode_utf8(after, pos);
     return core::is_ascii_alnum(c) || c == U'-' || c == U'_' || c == 0x2010 ||
            (c >= 0x80 && letter_or_number_pattern().is_match(after.substr(0, pos)));
-}
-
-const std::vector<std::string_view>& object_nouns()
-{
-    static const std::vector<std::string_view> nouns = {
-        "watch", "ring", "sword", "pistol", "revolver", "dagger", "knife", "cane", "stick", "umbrella",
-        "spectacles", "purse", "pocket-book", "snuff-box", "telescope", "violin", "fiddle", "locket", "brooch",
-        "necklace", "bracelet", "fan", "parasol", "whip", "lantern", "compass", "rifle", "gun"};
-    return nouns;
 }
 
 std::vector<std::string_view> gendered_simple_names(const PeopleIndex& people)

@@ -29,9 +29,6 @@ struct ObjectHit {
     std::optional<char32_t> loss_code;
 };
 
-// The 28 object nouns, singular, in table order.
-const std::vector<std::string_view>& object_nouns();
-
 // The text right after a noun carries on its word: a letter, a digit, "-", "_" or U+2010.
 bool noun_continues(std::string_view after);
 

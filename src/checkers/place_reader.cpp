@@ -89,7 +89,6 @@ const WordSet& gap_stop_words()
     return words;
 }
 
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
 const std::string WHEREABOUTS_ADVERBS =
     "(?:(?:comfortably settled|all this while|at that moment|at this moment|all the while|at that time|"
     "at this time|by this time|quite alone|once again|once more|meanwhile|at last|by then|in fact|standing|"
@@ -117,7 +116,7 @@ const Regex& capitalised_word_pattern()
 
 PatternTexts place_texts(const std::string& names)
 {
-    const std::string x = "\\b" + TITLE + "(?P<x>" + names + ")";
+    const std::string x = "\\b" + optional_title_prefix() + "(?P<x>" + names + ")";
     return {
         {"copula", x + " (?:was|is) " + WHEREABOUTS_ADVERBS + "(?:at|in) " + PLACE_NAME_GROUP},
         {"who", x + ", who (?:was|is) " + WHEREABOUTS_ADVERBS + "(?:at|in) " + PLACE_NAME_GROUP},
@@ -210,7 +209,8 @@ struct PlaceWalk {
             return;
         if (pat.gap && caps[*pat.gap]) {
             const auto words = collect_name_words(slice(s, *caps[*pat.gap]));
-            if (std::any_of(words.begin(), words.end(), [](std::string_view w) { return gap_stop_words().contains(w); })) {
+            if (std::any_of(
+                    words.begin(), words.end(), [](std::string_view w) { return gap_stop_words().contains(w); })) {
                 bump_reason_count(reasons, "gap");
                 return;
             }
@@ -232,7 +232,8 @@ struct PlaceWalk {
     void read_sentence(std::size_t chapter, std::size_t passage, const SentenceSpan& sentence,
                        const std::vector<std::string_view>& previous)
     {
-        if (sentence.text.find(" at ") == std::string_view::npos && sentence.text.find(" in ") == std::string_view::npos)
+        if (sentence.text.find(" at ") == std::string_view::npos &&
+            sentence.text.find(" in ") == std::string_view::npos)
             return;
         std::vector<Span> accepted;
         for (const Compiled& pat : patterns)
@@ -300,8 +301,8 @@ std::vector<PlaceHit> read_places(const std::vector<ReaderChapter>& chapters, co
     const std::vector<Compiled> patterns = compile_places(word_alternation(names));
     PlaceWalk walk{people, patterns, reasons, {}};
     walk_reader_sentences(chapters, people,
-                          [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
-                              const std::vector<std::string_view>& previous) { walk.read_sentence(c, p, sentence, previous); });
+        [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,
+            const std::vector<std::string_view>& previous) { walk.read_sentence(c, p, sentence, previous); });
     sort_reader_hits(walk.hits, [](const PlaceHit& h) { return std::tie(h.chapter, h.passage, h.place_start); });
     return std::move(walk.hits);
 }

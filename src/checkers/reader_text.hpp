@@ -51,6 +51,8 @@ void bump_reason_count(ReasonCounts* counts, std::string_view reason);
 std::vector<std::string_view> known_names_in_text(std::string_view text, const PeopleIndex& people);
 
 const std::unordered_set<std::string>& possession_nouns();
+// The same nouns in table order.
+const std::vector<std::string_view>& object_nouns();
 
 // The words as one alternation, longest first (then in byte order) so that a longer word wins
 // over its prefix; with `escape`, pattern characters in the words are escaped.

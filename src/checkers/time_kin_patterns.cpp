@@ -142,6 +142,9 @@ MIREFOLD_TEXT(kin_words, longest_first_alternation({"brother", "sister", "cousin
                                                     "uncle", "aunt", "nephew", "niece", "husband", "wife",
                                                     "grandfather", "grandmother", "grandson", "granddaughter"}))
 MIREFOLD_TEXT(clause_opener, std::string("(?:(?:And|But|Now|So|Then|Yet|At last|At length),? )?"))
+MIREFOLD_TEXT(optional_title_prefix,
+              std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?"))
+MIREFOLD_TEXT(pronoun_sentence_opener, std::string("(?:(?:And|But|Now|Then|Yet|Still|So) )?"))
 #undef MIREFOLD_TEXT
 
 namespace {

@@ -53,6 +53,10 @@ const std::string& years_count();
 const std::string& kin_words();
 // The opener piece shared by the weekday and years lists.
 const std::string& clause_opener();
+// "Mr ", "Dr. " and the like before a name.
+const std::string& optional_title_prefix();
+// The opener before a sentence-initial he or she.
+const std::string& pronoun_sentence_opener();
 
 // Ages.
 const Regex& age_hedge_pattern();
