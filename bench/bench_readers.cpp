@@ -41,7 +41,9 @@ void BM_StoryReaders200k(benchmark::State& state)
     state.counters["words"] = static_cast<double>(words);
     state.counters["people"] = static_cast<double>(reading.people.size());
     state.counters["hits"] =
-        static_cast<double>(reading.ages.size() + reading.relations.size() + reading.deaths.size() + reading.acts.size());
+        static_cast<double>(reading.ages.size() + reading.relations.size() + reading.deaths.size() + reading.acts.size() +
+                            reading.limits.size() + reading.skill_acts.size() + reading.places.size() +
+                            reading.objects.size());
     state.counters["s_per_100k_words"] =
         seconds / static_cast<double>(state.iterations()) * 100'000.0 / static_cast<double>(words);
 }

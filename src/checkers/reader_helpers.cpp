@@ -90,6 +90,11 @@ std::vector<std::string_view> collect_name_keys_for_relations(const PeopleIndex&
     return simple_name_keys(people);
 }
 
+std::vector<std::string_view> capitalised_people_names(const PeopleIndex& people)
+{
+    return simple_name_keys(people);
+}
+
 std::vector<std::string_view> collect_whitespace_words(std::string_view text)
 {
     return split_at(text, reader_space);

@@ -27,6 +27,7 @@ const Regex& known_name_word_pattern();
 // Index keys of at least two bytes: an ASCII capital followed only by ASCII small letters.
 std::vector<std::string_view> collect_name_keys_for_ages(const PeopleIndex& people);
 std::vector<std::string_view> collect_name_keys_for_relations(const PeopleIndex& people);
+std::vector<std::string_view> capitalised_people_names(const PeopleIndex& people);
 
 // Pieces between reader space characters (U+001C to U+001F included).
 std::vector<std::string_view> collect_whitespace_words(std::string_view text);

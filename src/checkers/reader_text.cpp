@@ -147,12 +147,23 @@ std::vector<std::string_view> known_names_in_text(std::string_view text, const P
     return names;
 }
 
-const std::unordered_set<std::string>& possession_nouns()
+const std::vector<std::string_view>& object_nouns()
 {
-    static const std::unordered_set<std::string> nouns = {
+    static const std::vector<std::string_view> nouns = {
         "watch", "ring", "sword", "pistol", "revolver", "dagger", "knife", "cane", "stick", "umbrella",
         "spectacles", "purse", "pocket-book", "snuff-box", "telescope", "violin", "fiddle", "locket", "brooch",
         "necklace", "bracelet", "fan", "parasol", "whip", "lantern", "compass", "rifle", "gun"};
+    return nouns;
+}
+
+const std::unordered_set<std::string>& possession_nouns()
+{
+    static const std::unordered_set<std::string> nouns = [] {
+        std::unordered_set<std::string> set;
+        for (std::string_view noun : object_nouns())
+            set.emplace(noun);
+        return set;
+    }();
     return nouns;
 }
 

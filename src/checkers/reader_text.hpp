@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,9 +51,50 @@ void bump_reason_count(ReasonCounts* counts, std::string_view reason);
 std::vector<std::string_view> known_names_in_text(std::string_view text, const PeopleIndex& people);
 
 const std::unordered_set<std::string>& possession_nouns();
+// The same nouns in table order.
+const std::vector<std::string_view>& object_nouns();
 
 // The words as one alternation, longest first (then in byte order) so that a longer word wins
 // over its prefix; with `escape`, pattern characters in the words are escaped.
 std::string longest_first_alternation(std::vector<std::string_view> words, bool escape = false);
+
+// The sentence walk of the readers that resolve pronouns: each sentence of each passage that `keep`
+// lets through (given its aligned text), outside quoted speech, with the index names mentioned in the
+// sentence before it in the same passage (none after a quoted sentence).
+template<class Keep, class Visit>
+void walk_reader_sentences(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people, Keep keep,
+                           Visit visit)
+{
+    for (std::size_t c = 0; c < chapters.size(); ++c) {
+        for (std::size_t p = 0; p < chapters[c].passages.size(); ++p) {
+            const CowText aligned = align_word_chars(chapters[c].passages[p]);
+            if (!keep(aligned.view()))
+                continue;
+            std::vector<std::string_view> previous;
+            for (const SentenceSpan& sentence : sentence_spans(aligned.view())) {
+                if (inside_quotation(aligned.view(), sentence.start, sentence.text)) {
+                    previous.clear();
+                    continue;
+                }
+                std::vector<std::string_view> names = known_names_in_text(sentence.text, people);
+                visit(c, p, aligned.view(), sentence, previous);
+                previous = std::move(names);
+            }
+        }
+    }
+}
+
+template<class Visit>
+void walk_reader_sentences(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people, Visit visit)
+{
+    walk_reader_sentences(chapters, people, [](std::string_view) { return true; }, visit);
+}
+
+// Stable sort of a reader's hits by the position `key` gives (a tuple of chapter, passage and offset).
+template<class Hit, class Key>
+void sort_reader_hits(std::vector<Hit>& hits, Key key)
+{
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) { return key(a) < key(b); });
+}
 
 }

@@ -6,7 +6,10 @@
 #include "checkers/age_reader.hpp"
 #include "checkers/death_reader.hpp"
 #include "checkers/knowledge_reader.hpp"
+#include "checkers/limit_reader.hpp"
+#include "checkers/object_pairs.hpp"
 #include "checkers/people_index.hpp"
+#include "checkers/place_reader.hpp"
 #include "checkers/relation_reader.hpp"
 #include "checkers/weekday_reader.hpp"
 #include "checkers/years_reader.hpp"
@@ -35,6 +38,13 @@ struct StoryReading {
     std::vector<KnowledgeCandidate> knowledge_pairs;
     std::vector<DayHit> days;
     std::vector<CandidatePair> day_pairs;
+    std::vector<LimitHit> limits;
+    std::vector<SkillActHit> skill_acts;
+    std::vector<LimitCandidate> limit_pairs;
+    std::vector<PlaceHit> places;
+    std::vector<CandidatePair> place_pairs;
+    std::vector<ObjectHit> objects;
+    std::vector<CandidatePair> object_pairs;
 };
 
 StoryReading read_story(const std::vector<ReaderChapter>& chapters);

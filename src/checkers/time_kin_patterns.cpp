@@ -48,6 +48,9 @@ PatternList compile_year_patterns(const PatternTexts& texts) { return compile_li
 PatternList compile_relation_patterns(const PatternTexts& texts) { return compile_list(texts); }
 PatternList compile_day_patterns(const PatternTexts& texts) { return compile_list(texts); }
 PatternList compile_age_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_place_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_limit_patterns(const PatternTexts& texts) { return compile_list(texts); }
+PatternList compile_object_pattern_texts(const PatternTexts& texts) { return compile_list(texts); }
 
 const std::vector<PersonNoun>& person_noun_genders()
 {
@@ -139,6 +142,9 @@ MIREFOLD_TEXT(kin_words, longest_first_alternation({"brother", "sister", "cousin
                                                     "uncle", "aunt", "nephew", "niece", "husband", "wife",
                                                     "grandfather", "grandmother", "grandson", "granddaughter"}))
 MIREFOLD_TEXT(clause_opener, std::string("(?:(?:And|But|Now|So|Then|Yet|At last|At length),? )?"))
+MIREFOLD_TEXT(optional_title_prefix,
+              std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?"))
+MIREFOLD_TEXT(pronoun_sentence_opener, std::string("(?:(?:And|But|Now|Then|Yet|Still|So) )?"))
 #undef MIREFOLD_TEXT
 
 namespace {

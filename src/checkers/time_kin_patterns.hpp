@@ -21,6 +21,9 @@ PatternList compile_year_patterns(const PatternTexts& texts);
 PatternList compile_relation_patterns(const PatternTexts& texts);
 PatternList compile_day_patterns(const PatternTexts& texts);
 PatternList compile_age_patterns(const PatternTexts& texts);
+PatternList compile_place_patterns(const PatternTexts& texts);
+PatternList compile_limit_patterns(const PatternTexts& texts);
+PatternList compile_object_pattern_texts(const PatternTexts& texts);
 
 // Every "i" widened to "[iİı]", the whole wrapped as "(?i:...)".
 std::string widen_dotted_i(std::string_view text);
@@ -50,6 +53,10 @@ const std::string& years_count();
 const std::string& kin_words();
 // The opener piece shared by the weekday and years lists.
 const std::string& clause_opener();
+// "Mr ", "Dr. " and the like before a name.
+const std::string& optional_title_prefix();
+// The opener before a sentence-initial he or she.
+const std::string& pronoun_sentence_opener();
 
 // Ages.
 const Regex& age_hedge_pattern();

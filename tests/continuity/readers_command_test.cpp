@@ -53,6 +53,40 @@ TEST(ReadersCommand, EveryReaderInTurn)
     EXPECT_EQ(lines, expected);
 }
 
+// One man who cannot swim and swims, who is in two places in turn, and who loses his watch and winds it:
+// the limits, places and objects readers between the deaths and weekday readers.
+TEST(ReadersCommand, LimitsPlacesAndObjects)
+{
+    const auto run = run_dev("readers '" MIREFOLD_FIXTURES_DIR "/continuity/places_readers_project.json'");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = lines_of(run.out);
+    const std::vector<std::string> expected = {
+        R"({"reader":"people","words":46,"chapters":1})",
+        R"({"reader":"people","name":"Tom","gender":"male"})",
+        R"({"reader":"deaths","act":0,"name":"Tom","verb":"said","qualifier":{"title":"","words":[]},"kind":"tag",)"
+        R"("chapter":0,"passage":0,"start":16,"end":24})",
+        R"({"reader":"limits","limit":0,"person":"Tom","skills":["swim"],"text":"Tom could not swim","kind":"named",)"
+        R"("chapter":0,"passage":1,"start":0,"end":18})",
+        R"({"reader":"limits","act":0,"person":"Tom","skill":"swim","text":"Tom swam","kind":"named","chapter":0,)"
+        R"("passage":4,"start":4,"end":8})",
+        R"({"reader":"limits","pair":[0,0],"subject":"Tom","kind":"can't swim",)"
+        R"("excerptA":"Tom could not swim. He was afraid of the water.","excerptB":"Tom swam across the bay."})",
+        R"({"reader":"places","hit":0,"person":"Tom","place":"Oakford","kind":"copula","chapter":0,"passage":2,)"
+        R"("start":11,"end":18})",
+        R"({"reader":"places","hit":1,"person":"Tom","place":"Millbrook","kind":"copula","chapter":0,"passage":3,)"
+        R"("start":11,"end":20})",
+        R"({"reader":"places","pair":[0,1],"subject":"Tom","kind":"place","excerptA":"Tom was at Oakford. He lost his watch.",)"
+        R"("excerptB":"He lost his watch. Tom was at Millbrook. Tom wound his watch."})",
+        R"({"reader":"objects","hit":0,"person":"Tom","thing":"watch","role":"gone","kind":"pron_act","chapter":0,)"
+        R"("passage":2,"start":32,"end":37,"loss":"L"})",
+        R"({"reader":"objects","hit":1,"person":"Tom","thing":"watch","role":"use","kind":"use","chapter":0,)"
+        R"("passage":3,"start":36,"end":41,"loss":null})",
+        R"({"reader":"objects","pair":[0,1],"subject":"Tom","kind":"watch","excerptA":"Tom was at Oakford. He lost his watch.",)"
+        R"("excerptB":"Tom was at Millbrook. Tom wound his watch.","recovery":false})",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(ReadersCommand, UsageAndUnreadableFile)
 {
     EXPECT_EQ(run_dev("readers").status, 2);

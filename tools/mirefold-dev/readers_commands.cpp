@@ -49,6 +49,73 @@ void print_pair(std::string_view reader, const CandidatePair& pair, const Scorer
                            js(scored.excerpt_a), js(scored.excerpt_b)));
 }
 
+std::string skills_json(const std::vector<std::string_view>& skills)
+{
+    std::string out;
+    for (std::string_view skill : skills)
+        out += (out.empty() ? "" : ",") + js(skill);
+    return "[" + out + "]";
+}
+
+void print_limits(const std::vector<ReaderChapter>& chapters, const StoryReading& r)
+{
+    for (std::size_t i = 0; i < r.limits.size(); ++i) {
+        const LimitHit& h = r.limits[i];
+        print_line(fmt::format(R"({{"reader":"limits","limit":{},"person":{},"skills":{},"text":{},"kind":{},)"
+                               R"("chapter":{},"passage":{},"start":{},"end":{}}})",
+                               i, js(h.person), skills_json(h.skills), js(h.text), js(h.kind), h.chapter, h.passage,
+                               h.start, h.end));
+    }
+    for (std::size_t i = 0; i < r.skill_acts.size(); ++i) {
+        const SkillActHit& h = r.skill_acts[i];
+        print_line(fmt::format(R"({{"reader":"limits","act":{},"person":{},"skill":{},"text":{},"kind":{},)"
+                               R"("chapter":{},"passage":{},"start":{},"end":{}}})",
+                               i, js(h.person), js(h.skill), js(h.text), js(h.kind), h.chapter, h.passage, h.start,
+                               h.end));
+    }
+    for (const LimitCandidate& c : r.limit_pairs)
+        print_pair("limits", CandidatePair{c.limit, c.act}, limit_pair(chapters, r.limits[c.limit], r.skill_acts[c.act]));
+}
+
+void print_places(const std::vector<ReaderChapter>& chapters, const StoryReading& r)
+{
+    for (std::size_t i = 0; i < r.places.size(); ++i) {
+        const PlaceHit& h = r.places[i];
+        print_line(fmt::format(R"({{"reader":"places","hit":{},"person":{},"place":{},"kind":{},"chapter":{},)"
+                               R"("passage":{},"start":{},"end":{}}})",
+                               i, js(h.person), js(h.place), js(h.kind), h.chapter, h.passage, h.place_start,
+                               h.place_end));
+    }
+    for (const CandidatePair& p : r.place_pairs)
+        print_pair("places", p, place_pair(chapters, r.places[p.first], r.places[p.second]));
+}
+
+void print_objects(const std::vector<ReaderChapter>& chapters, const StoryReading& r)
+{
+    for (std::size_t i = 0; i < r.objects.size(); ++i) {
+        const ObjectHit& h = r.objects[i];
+        std::string loss = "null";
+        if (h.loss_code) {
+            loss.assign(1, static_cast<char>(*h.loss_code));
+            loss = js(loss);
+        }
+        print_line(fmt::format(R"({{"reader":"objects","hit":{},"person":{},"thing":{},"role":{},"kind":{},)"
+                               R"("chapter":{},"passage":{},"start":{},"end":{},"loss":{}}})",
+                               i, js(h.person), js(h.thing), js(h.role), js(h.kind), h.chapter, h.passage, h.start,
+                               h.noun_end, loss));
+    }
+    for (const CandidatePair& p : r.object_pairs) {
+        const ObjectHit& loss = r.objects[p.first];
+        const ObjectHit& use = r.objects[p.second];
+        const ScorerPair scored = object_pair(chapters, loss, use);
+        print_line(fmt::format(R"({{"reader":"objects","pair":[{},{}],"subject":{},"kind":{},"excerptA":{},)"
+                               R"("excerptB":{},"recovery":{}}})",
+                               p.first, p.second, js(scored.subject), js(scored.kind), js(scored.excerpt_a),
+                               js(scored.excerpt_b),
+                               has_recovery_word(object_evidence_text(chapters, loss, use)) ? "true" : "false"));
+    }
+}
+
 void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReading& r)
 {
     print_line(fmt::format(R"({{"reader":"people","words":{},"chapters":{}}})", r.words, chapters.size()));
@@ -103,6 +170,7 @@ void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReadin
         print_line(fmt::format(R"({{"reader":"deaths","ambiguous":{}}})", js(name)));
     for (const CandidatePair& p : r.death_pairs)
         print_pair("deaths", p, death_pair(chapters, r.deaths[p.first], r.acts[p.second]));
+    print_limits(chapters, r);
     for (const auto* list : {&r.first_meetings, &r.acquaintances})
         for (std::size_t i = 0; i < list->size(); ++i) {
             const MeetingHit& h = (*list)[i];
@@ -114,6 +182,8 @@ void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReadin
     for (const KnowledgeCandidate& c : r.knowledge_pairs)
         print_pair("knowledge", CandidatePair{c.acquaintance, c.first_meeting},
                    knowledge_pair(chapters, r.acquaintances[c.acquaintance], r.first_meetings[c.first_meeting]));
+    print_places(chapters, r);
+    print_objects(chapters, r);
     for (std::size_t i = 0; i < r.days.size(); ++i) {
         const DayHit& h = r.days[i];
         print_line(fmt::format(R"({{"reader":"weekdays","hit":{},"weekday":{},"kind":{},"count":{},"chapter":{},)"
