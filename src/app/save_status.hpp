@@ -27,10 +27,10 @@ struct SaveStatus {
 // What the chrome says about saving. A failed save or a conflict is shown for as long as the store
 // keeps it, also over edits still in the editor: autosave is off then, so "Saving…" would be
 // untrue, and no state reads as saved while the store holds a save error.
-SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const Palette& palette);
-SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const Palette& palette);
+SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const ui::Palette& palette);
+SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& palette);
 
 // The dot and the text in a row as wide as the area.
-void save_status_label(ui::Shell& shell, const Palette& palette, const SaveStatus& status);
+void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status);
 
 }
