@@ -100,6 +100,8 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + 34));
     if (!state.store || !state.store->project)
         return;
+    // Every row below starts at the identity's inner left edge.
+    ui::GroupScope rows;
     const std::string project_id = state.store->project->id;
     std::string title = sidebar_title_text(state);
     ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
@@ -137,8 +139,8 @@ void footer_panel(ui::Shell& shell, ui::Rect rect, AppState& state)
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(6, 3));
     ImGui::SetCursorScreenPos(vec(rect.min_x + 12, rect.min_y + 7));
+    ui::GroupScope rows;
     space_indicator(shell, state.boards_space, p, summary->manuscript_words);
-    ImGui::SetCursorScreenPos(vec(rect.min_x + 12, rect.min_y + 7 + 18));
     if (draw_writing_progress(shell, p, summary->today, summary->daily_goal))
         state.open_tool = PROGRESS_TOOL;
 }

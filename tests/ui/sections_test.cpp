@@ -1,6 +1,8 @@
 #include "ui/sections.hpp"
+#include "ui/window_state.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 using namespace mirefold::ui;
 
@@ -47,4 +49,28 @@ TEST(Dropdowns, LabelCutIsProportionalAndKeepsThree)
     EXPECT_EQ(dropdown_fit_chars(40, 100, 134), 40u) << "fits exactly";
     EXPECT_EQ(dropdown_fit_chars(40, 200, 40), 3u);
     EXPECT_EQ(dropdown_fit_chars(40, 200, 10), 3u);
+}
+
+// The flags travel inside the GUI library's settings text, which the shell keeps in window.ron.
+TEST(Sections, FlagsSurviveTheWindowStateFile)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    install_section_memory();
+    section_memory() = SectionMemory {};
+    section_memory().set_flag(42, true);
+    section_memory().set_flag(43, false);
+    std::size_t size = 0;
+    const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+    WindowState state { 1, 2, 800, 600, false, std::string(ini, size) };
+    std::string file = window_state_text(state);
+
+    section_memory() = SectionMemory {};
+    auto read = parse_window_state(file);
+    ASSERT_TRUE(read);
+    ImGui::LoadIniSettingsFromMemory(read->interface_memory.c_str(), read->interface_memory.size());
+    EXPECT_EQ(section_memory().flag(42), true);
+    EXPECT_EQ(section_memory().flag(43), false);
+    EXPECT_EQ(section_memory().flag(44), std::nullopt);
+    section_memory() = SectionMemory {};
+    ImGui::DestroyContext(context);
 }
