@@ -1,8 +1,6 @@
 #include "app/layouts.hpp"
 
 #include "app/frame.hpp"
-#include "app/rail.hpp"
-#include "app/sidebar.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
@@ -105,15 +103,9 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
-        {
-            auto rail = layout.open_panel(rail_panel(p));
-            (void)draw_workspace_rail(shell, rail.rect(), p, state.settings.research_helper, 0, state);
-        }
+        placeholder_panel(layout, rail_panel(p));
         auto kind = sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed);
-        auto side = layout.open_panel(kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
-        bool toggle = kind == SidebarKind::Full ? draw_sidebar(shell, side.rect(), state) : draw_slim_sidebar(shell, side.rect(), state);
-        if (toggle && toggle_sidebar(state, shell.inner_width()))
-            (void)save_settings(state.data_dir, state.settings);
+        placeholder_panel(layout, kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
     }
     auto central = layout.open_central("central", p[Role::Background]);
 }
