@@ -166,16 +166,22 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
     ImGuiID id = ImGui::GetID("##rename");
     bool had_focus = ImGui::GetActiveID() == id;
     bool lost_now = !had_focus && ImGui::GetCurrentContext()->ActiveIdPreviousFrame == id;
-    if (!had_focus && !lost_now)
+    // Focus asked for now arrives with the next frame; until then the field counts as editing.
+    bool asked = !had_focus && !lost_now;
+    if (asked)
         ImGui::SetKeyboardFocusHere();
+    // The text edit lets go of its focus on Escape itself, so the key is read before it.
+    bool escape = had_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(6, 4));
     ImGui::SetNextItemWidth(width);
     // Taking focus selects the whole text, so the old name is typed over.
     (void)capped_input("##rename", text, TEXT_FIELD_MAX_CHARS, ImGuiInputTextFlags_AutoSelectAll);
-    if (ImGui::GetActiveID() != id)
+    if (escape)
+        return TextFieldState::Cancelled;
+    if (ImGui::GetActiveID() != id && !asked)
         return TextFieldState::Done;
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) ? TextFieldState::Cancelled : TextFieldState::Editing;
+    return TextFieldState::Editing;
 }
 
 bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)

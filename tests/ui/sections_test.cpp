@@ -55,6 +55,8 @@ TEST(Dropdowns, LabelCutIsProportionalAndKeepsThree)
 TEST(Sections, FlagsSurviveTheWindowStateFile)
 {
     ImGuiContext* context = ImGui::CreateContext();
+    // The library would write its own settings file when the context ends.
+    ImGui::GetIO().IniFilename = nullptr;
     install_section_memory();
     section_memory() = SectionMemory {};
     section_memory().set_flag(42, true);
