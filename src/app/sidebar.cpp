@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <imgui.h>
+#include <span>
+#include <vector>
 
 namespace mirefold::app {
 
@@ -69,6 +71,12 @@ void switch_space(AppState& state, bool boards)
     state.boards_space = boards;
 }
 
+ui::Rect last_item_rect()
+{
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return { min.x, min.y, max.x, max.y };
+}
+
 void fill(ui::Rect r, ui::Color32 color)
 {
     ImGui::GetWindowDrawList()->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), color);
@@ -88,7 +96,14 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
 {
     const Palette& p = state.palette;
     fill(rect, p[Role::Surface]);
-    ui::window_drag_area(shell, rect, "sidebar-drag");
+    std::vector<ui::Rect> widgets;
+    // The drag area is registered once the widgets over it are known, on every way out.
+    struct DragOnExit {
+        ui::Shell& shell;
+        ui::Rect rect;
+        std::vector<ui::Rect>& widgets;
+        ~DragOnExit() { ui::window_drag_area(shell, rect, "sidebar-drag", widgets); }
+    } drag { shell, rect, widgets };
     ui::Rect inner { rect.min_x + 14, rect.min_y, rect.max_x - 8, rect.max_y - 8 };
     float width = inner.max_x - inner.min_x;
     ui::StyleVars vars;
@@ -96,7 +111,9 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y));
     wordmark(shell, p);
     ImGui::SetCursorScreenPos(vec(inner.max_x - 24, inner.min_y + 5));
-    toggle = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]).clicked;
+    ui::Response collapse = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]);
+    toggle = collapse.clicked;
+    widgets.push_back(collapse.rect);
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + 34));
     if (!state.store || !state.store->project)
         return;
@@ -107,6 +124,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
     if (ui::single_line_field(shell, "sidebar-title", title, look))
         edit_title(state, project_id, title);
+    widgets.push_back(last_item_rect());
     ImGui::Dummy(vec(0, 4));
     {
         ui::StyleVars height;
@@ -115,6 +133,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     }
     ImGui::Dummy(vec(0, 6));
     ImVec2 row = ImGui::GetCursorScreenPos();
+    widgets.push_back({ inner.min_x, row.y, inner.max_x, row.y + 31 });
     // The Write and Boards switch; the title bar's switch takes this place once it is shared.
     if (ui::view_mode_button(shell, p, "write", "Write", !state.boards_space, 12).clicked)
         switch_space(state, false);
@@ -185,7 +204,6 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
         return false;
     const Palette& p = state.palette;
     SaveStatus status = save_status(*state.store, document_dirty(state), p);
-    ui::window_drag_area(shell, rect, "sidebar-drag");
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     float x = rect.min_x + (rect.max_x - rect.min_x - 34) / 2;
@@ -210,6 +228,9 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
     at(ImGui::GetCursorScreenPos().y);
     if (ui::redo_project_button(shell, p, can_redo(state), 34, 30, 17).clicked)
         step_history(state, store::HistoryStep::Redo);
+    // The column of buttons stays clickable; the rest of the slim sidebar moves the window.
+    ui::Rect column { x, rect.min_y, x + 34, ImGui::GetCursorScreenPos().y };
+    ui::window_drag_area(shell, rect, "sidebar-drag", std::span(&column, 1));
     return toggle;
 }
 

@@ -145,19 +145,44 @@ Response tool_tab_button(Shell& shell, const Palette& p, std::string_view icon, 
     return tab_button(shell, icon, label, selected, p, 11, true);
 }
 
-void window_drag_area(Shell& shell, Rect rect, std::string_view salt)
+std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes)
+{
+    std::vector<Rect> pieces { area };
+    for (auto const& hole : holes) {
+        std::vector<Rect> next;
+        for (auto const& r : pieces) {
+            Rect cut { std::max(r.min_x, hole.min_x), std::max(r.min_y, hole.min_y), std::min(r.max_x, hole.max_x), std::min(r.max_y, hole.max_y) };
+            if (cut.min_x >= cut.max_x || cut.min_y >= cut.max_y) {
+                next.push_back(r);
+                continue;
+            }
+            // Above and below the hole at full width, then left and right of it at its height.
+            auto keep = [&](Rect piece) {
+                if (piece.min_x < piece.max_x && piece.min_y < piece.max_y)
+                    next.push_back(piece);
+            };
+            keep({ r.min_x, r.min_y, r.max_x, cut.min_y });
+            keep({ r.min_x, cut.max_y, r.max_x, r.max_y });
+            keep({ r.min_x, cut.min_y, cut.min_x, cut.max_y });
+            keep({ cut.max_x, cut.min_y, r.max_x, cut.max_y });
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
+void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<const Rect> widgets)
 {
     // The window system moves the window while a press in a drag area is held; it needs the areas
     // before the press, so they are handed over every frame.
-    shell.add_drag_area(rect);
+    std::vector<Rect> pieces = subtract_rects(rect, widgets);
+    for (auto const& piece : pieces)
+        shell.add_drag_area(piece);
     ImGui::PushID(salt.data(), salt.data() + salt.size());
-    ImVec2 back = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
-    ImGui::SetItemAllowOverlap();
-    bool hovered = ImGui::IsMouseHoveringRect(vec(rect.min_x, rect.min_y), vec(rect.max_x, rect.max_y), false) && ImGui::IsWindowHovered();
-    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+    ImVec2 m = ImGui::GetIO().MousePos;
+    bool over = std::any_of(pieces.begin(), pieces.end(), [&](const Rect& r) { return m.x >= r.min_x && m.x < r.max_x && m.y >= r.min_y && m.y < r.max_y; });
+    if (over && ImGui::IsWindowHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         shell.set_maximized(!shell.maximized());
-    ImGui::SetCursorScreenPos(back);
     ImGui::PopID();
 }
 

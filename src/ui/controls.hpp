@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirefold::ui {
 
@@ -24,9 +25,13 @@ Response view_mode_button(Shell& shell, const Palette& palette, std::optional<st
     float font_size);
 Response tool_tab_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view label, bool selected);
 
+// The parts of the area outside every hole, as rectangles that do not overlap.
+std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes);
+
 // The rectangle moves the window while dragged and maximises or restores it on a double click.
-// The salt keeps several drag areas of one frame apart.
-void window_drag_area(Shell& shell, Rect rect, std::string_view salt);
+// The window system takes a press in a drag area for itself, so the rectangles of the widgets
+// drawn over it are left out. The salt keeps several drag areas of one frame apart.
+void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<const Rect> widgets = {});
 
 enum class TextFieldState : std::uint8_t { Cancelled = 0, Editing = 1, Done = 2 };
 inline constexpr std::size_t TEXT_FIELD_MAX_CHARS = 1000;

@@ -178,3 +178,32 @@ TEST(Controls, CreateProjectNeedsANameBeyondSpaces)
     EXPECT_FALSE(can_create_project("   \t "));
     EXPECT_TRUE(can_create_project(" A "));
 }
+
+TEST(Controls, DragAreaLeavesWidgetsOut)
+{
+    Rect area { 0, 0, 100, 50 };
+    auto area_of = [](const std::vector<Rect>& rects) {
+        float sum = 0;
+        for (auto const& r : rects)
+            sum += (r.max_x - r.min_x) * (r.max_y - r.min_y);
+        return sum;
+    };
+    auto covers = [](const std::vector<Rect>& rects, float x, float y) {
+        for (auto const& r : rects)
+            if (x >= r.min_x && x < r.max_x && y >= r.min_y && y < r.max_y)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(subtract_rects(area, {}), std::vector<Rect> { area });
+
+    Rect field { 10, 20, 90, 30 }, button { 80, 0, 100, 10 }, outside { 200, 0, 210, 10 };
+    std::vector<Rect> holes { field, button, outside };
+    auto pieces = subtract_rects(area, holes);
+    EXPECT_FLOAT_EQ(area_of(pieces), 5000 - 800 - 200) << "pieces do not overlap";
+    EXPECT_FALSE(covers(pieces, 50, 25)) << "a press on the field reaches the field";
+    EXPECT_FALSE(covers(pieces, 95, 5));
+    EXPECT_TRUE(covers(pieces, 5, 25));
+    EXPECT_TRUE(covers(pieces, 50, 40));
+    EXPECT_TRUE(covers(pieces, 50, 5));
+    EXPECT_TRUE(subtract_rects(area, std::vector<Rect> { { -1, -1, 101, 51 } }).empty());
+}
