@@ -1,6 +1,5 @@
 #include "app/writing_progress.hpp"
 
-#include "app/frame.hpp"
 #include "app/save_status.hpp"
 #include "core/text.hpp"
 #include "store/library_settings.hpp"

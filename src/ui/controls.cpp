@@ -38,16 +38,6 @@ void fill_rounded(Rect r, Color32 color, float radius)
 }
 
 // The common body of the pane toolbar's view switch and the command bar's tool tabs.
-struct TabLook {
-    float label_size;
-    float width;
-    float icon_size;
-    float icon_left;
-    float label_left;
-    Color32 fill;
-    Color32 foreground;
-};
-
 Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::string_view label, bool selected, const Palette& p,
     float label_size, bool tool_tab)
 {
