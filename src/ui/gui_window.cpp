@@ -1,5 +1,7 @@
 #include "ui/gui_window.hpp"
 
+#include "ui/sections.hpp"
+
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -23,6 +25,8 @@ GuiSession::GuiSession(SDL_Window* window, SDL_GLContext gl)
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+    // Before the persistence file is read, so the sections' remembered flags are read with it.
+    install_section_memory();
     m_platform = ImGui_ImplSDL2_InitForOpenGL(window, gl);
     m_renderer = m_platform && ImGui_ImplOpenGL3_Init("#version 330");
 }

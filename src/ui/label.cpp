@@ -7,7 +7,8 @@
 
 namespace mirefold::ui {
 
-Rect text_label(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width)
+Galley label_galley(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width,
+    std::optional<float> line_height)
 {
     LayoutJob job;
     job.text = std::string(text);
@@ -17,10 +18,21 @@ Rect text_label(Shell& shell, std::string_view text, std::string_view family, fl
     section.format.family = std::string(family);
     section.format.size = size;
     section.format.color = color;
+    section.format.line_height = line_height;
     job.sections.push_back(section);
-    Galley galley = layout_text(shell.fonts(), std::move(job));
+    return layout_text(shell.fonts(), std::move(job));
+}
+
+void paint_galley(Shell& shell, const Galley& galley, float x, float y)
+{
+    draw_galley(*ImGui::GetWindowDrawList(), x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
+}
+
+Rect text_label(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width)
+{
+    Galley galley = label_galley(shell, text, family, size, color, wrap_width);
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    draw_galley(*ImGui::GetWindowDrawList(), pos.x, pos.y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
+    paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, galley.height));
     return { pos.x, pos.y, pos.x + galley.width, pos.y + galley.height };
 }

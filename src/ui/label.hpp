@@ -2,12 +2,19 @@
 
 #include "ui/text_layout.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace mirefold::ui {
 
 class Shell;
+
+// One text in one family, size and colour, laid out for drawing.
+Galley label_galley(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width = 1e9f,
+    std::optional<float> line_height = std::nullopt);
+// Paints a laid-out text with its top-left corner at (x, y), without taking a layout item.
+void paint_galley(Shell& shell, const Galley& galley, float x, float y);
 
 // Lays the text out in the family and size given and draws it at the GUI cursor as one item.
 // Returns the item's rectangle.

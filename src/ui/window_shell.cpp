@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
+#include "ui/icons.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 
@@ -126,6 +127,7 @@ public:
         m_repaint_at = m_repaint_at ? std::min(*m_repaint_at, at) : at;
     }
     void set_drag_areas(std::vector<Rect> areas) override { m_drag_areas = std::move(areas); }
+    void add_drag_area(Rect area) override { m_drag_areas.push_back(area); }
     void set_cursor(CursorIcon cursor) override { m_cursor = cursor; }
     void minimize() override { SDL_MinimizeWindow(m_window); }
     void set_maximized(bool maximized) override
@@ -162,6 +164,7 @@ public:
     FontLibrary& fonts() override { return m_fonts; }
     GlyphAtlas& atlas() override { return m_atlas; }
     void* glyph_texture() override { return m_texture.id(); }
+    IconCache& icons() override { return m_icons; }
 
     static double now()
     {
@@ -447,6 +450,7 @@ private:
     FontLibrary m_fonts;
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
+    IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
     std::array<SdlCursor, SDL_NUM_SYSTEM_CURSORS> m_cursors;

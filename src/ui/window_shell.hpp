@@ -16,6 +16,7 @@ namespace mirefold::ui {
 
 class FontLibrary;
 class GlyphAtlas;
+class IconCache;
 
 enum class CursorIcon : std::uint8_t { Default, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw };
 
@@ -71,6 +72,8 @@ public:
 
     // Areas (window points) where a press moves the window, set again every frame.
     virtual void set_drag_areas(std::vector<Rect> areas) = 0;
+    // One more drag area for this frame, beside those already set.
+    virtual void add_drag_area(Rect area) = 0;
     virtual void set_cursor(CursorIcon cursor) = 0;
     virtual void minimize() = 0;
     virtual void set_maximized(bool maximized) = 0;
@@ -87,6 +90,7 @@ public:
     virtual FontLibrary& fonts() = 0;
     virtual GlyphAtlas& atlas() = 0;
     virtual void* glyph_texture() = 0;
+    virtual IconCache& icons() = 0;
 };
 
 // Asks the window thread for a frame; safe from any thread (workers call it after posting, the

@@ -1,6 +1,6 @@
 #include "workspace/display.hpp"
 
-#include "ui/text_unit.hpp"
+#include "ui/formats.hpp"
 
 #include <fmt/format.h>
 
@@ -8,11 +8,7 @@ namespace mirefold::workspace {
 
 std::string truncate_with_ellipsis(std::string_view text, std::size_t max_chars)
 {
-    if (ui::char_count(text) <= max_chars)
-        return std::string(text);
-    std::string out(text.substr(0, ui::char_to_byte_offset(text, max_chars == 0 ? 0 : max_chars - 1)));
-    out += ELLIPSIS;
-    return out;
+    return ui::truncate_with_ellipsis(text, max_chars);
 }
 
 void push_number_text(std::vector<PageChoice>& choices, std::size_t page, std::size_t page_count)

@@ -1,0 +1,125 @@
+#include "app/rail.hpp"
+
+#include "ui/controls.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
+#include "ui/label.hpp"
+#include "ui/widgets.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <imgui.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+void continuity_button(ui::Shell& shell, const Palette& p, float height, std::size_t pending, RailRequests& requests)
+{
+    bool clicked = ImGui::InvisibleButton("##continuity-research", vec(RAIL_BUTTON_WIDTH, height));
+    bool hovered = ImGui::IsItemHovered();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    ui::Color32 fill = hovered ? ui::mix_color(p[Role::AccentSoft], p[Role::Accent], 0.92f) : p[Role::AccentSoft];
+    draw.AddRectFilled(min, max, fill, 6);
+    if (pending > 0)
+        draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Accent], 6, 0, 1);
+    float cx = (min.x + max.x) / 2, cy = (min.y + max.y) / 2;
+    ui::paint_icon(shell, "research", { cx - 8.5f, cy - 8.5f, cx + 8.5f, cy + 8.5f }, p[Role::Accent]);
+    if (pending > 0) {
+        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 9, p[Role::Paper]);
+        ui::Rect badge = continuity_badge_rect({ min.x, min.y, max.x, max.y }, count.width);
+        draw.AddRectFilled(vec(badge.min_x, badge.min_y), vec(badge.max_x, badge.max_y), p[Role::Accent], 7);
+        ui::paint_galley(shell, count, (badge.min_x + badge.max_x - count.width) / 2, (badge.min_y + badge.max_y - count.height) / 2);
+    }
+    if (hovered) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetTooltip("%s", continuity_hover_text(pending).c_str());
+    }
+    if (clicked)
+        requests.continuity_research = true;
+}
+
+void centred(float width)
+{
+    float avail = ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - width) / 2));
+}
+
+}
+
+float rail_button_height(float rail_height)
+{
+    return rail_height < 830 ? 26.0f : 30.0f;
+}
+
+float rail_lower_group_height(float button_height, bool research_helper)
+{
+    return button_height * (research_helper ? 7.0f : 6.0f) + 8;
+}
+
+bool click_rail_tool(std::optional<int>& open_tool, int value)
+{
+    bool was_open = open_tool == value;
+    if (was_open)
+        open_tool.reset();
+    else
+        open_tool = value;
+    return value == SEARCH_TOOL && !was_open;
+}
+
+std::string continuity_hover_text(std::size_t pending)
+{
+    if (pending == 0)
+        return "Read-only continuity research";
+    return fmt::format("{} possible continuity {} to review", pending, pending == 1 ? "item" : "items");
+}
+
+ui::Rect continuity_badge_rect(ui::Rect button, float text_width)
+{
+    float b = std::max(text_width + 6, 14.0f);
+    return { button.max_x - b + 3, button.min_y - 2, button.max_x + 3, button.min_y + 12 };
+}
+
+RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette& p, bool research_helper, std::size_t pending,
+    AppState& state)
+{
+    RailRequests requests;
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.AddLine(vec(rail.min_x + 0.5f, rail.min_y), vec(rail.min_x + 0.5f, rail.max_y), p[Role::Border], 1);
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
+    float h = rail_button_height(rail.max_y - rail.min_y);
+    float g = rail_lower_group_height(h, research_helper);
+    draw.AddLine(vec(rail.min_x, rail.max_y - g + 0.5f), vec(rail.max_x, rail.max_y - g + 0.5f), p[Role::Border], 1);
+    // The pane toolbar of the Write space sits between the top reserve and the lower group once the
+    // pane toolbar is drawn here; until then that stretch stays empty.
+    ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
+    for (auto const& tool : RAIL_TOOLS) {
+        centred(RAIL_BUTTON_WIDTH);
+        ImGui::PushID(tool.value);
+        bool selected = state.open_tool == tool.value;
+        if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, selected, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
+            requests.search_focus = click_rail_tool(state.open_tool, tool.value);
+        ImGui::PopID();
+        if (tool.value == SEARCH_TOOL && research_helper) {
+            centred(RAIL_BUTTON_WIDTH);
+            continuity_button(shell, p, h, pending, requests);
+        }
+    }
+    centred(RAIL_BUTTON_WIDTH);
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", state.focus_mode, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked) {
+        state.open_tool.reset();
+        state.focus_mode = true;
+    }
+    return requests;
+}
+
+}

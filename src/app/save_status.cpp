@@ -1,0 +1,47 @@
+#include "app/save_status.hpp"
+
+#include "ui/label.hpp"
+
+#include <imgui.h>
+
+namespace mirefold::app {
+
+using store::SaveState;
+using Role = ui::PaletteRole;
+
+SaveStatus save_status(SaveState state, bool document_dirty, bool save_error, const ui::Palette& p)
+{
+    SaveStatus failed { NOT_SAVED_TEXT, p[Role::Danger] };
+    if (state == SaveState::WindowConflict)
+        return { CONFLICT_TEXT, p[Role::Danger] };
+    if (state == SaveState::SaveFailed)
+        return failed;
+    if (document_dirty)
+        return { SAVING_TEXT, SAVING_AMBER };
+    switch (state) {
+    case SaveState::NoProject:
+        return save_error ? failed : SaveStatus { OPENED_TEXT, SAVED_GREEN };
+    case SaveState::Saved:
+        return save_error ? failed : SaveStatus { SAVED_TEXT, SAVED_GREEN };
+    default:
+        return { SAVING_TEXT, SAVING_AMBER };
+    }
+}
+
+SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& p)
+{
+    return save_status(store.save_state, document_dirty, store.error.has_value() && store.project.has_value(), p);
+}
+
+void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus& status)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    float height = ImGui::GetFrameHeight();
+    ui::Galley text = ui::label_galley(shell, status.text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    float mid = pos.y + height / 2;
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3, mid), 3, status.color);
+    ui::paint_galley(shell, text, pos.x + 6 + 6, mid - text.height / 2);
+    ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 12 + text.width), height));
+}
+
+}

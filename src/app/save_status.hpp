@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/library_store.hpp"
+#include "ui/palette.hpp"
+#include "ui/window_shell.hpp"
+
+#include <string_view>
+
+namespace mirefold::app {
+
+inline constexpr ui::Color32 SAVED_GREEN = ui::rgba(0x41, 0x9b, 0x83);
+inline constexpr ui::Color32 SAVING_AMBER = ui::rgba(0xc7, 0x9b, 0x51);
+
+inline constexpr std::string_view SAVED_TEXT = "Saved on this device";
+inline constexpr std::string_view OPENED_TEXT = "Opened on this device";
+inline constexpr std::string_view SAVING_TEXT = "Saving\u2026";
+inline constexpr std::string_view NOT_SAVED_TEXT = "Not saved";
+inline constexpr std::string_view CONFLICT_TEXT = "Another window has newer work";
+
+struct SaveStatus {
+    std::string_view text;
+    ui::Color32 color = 0;
+
+    bool operator==(const SaveStatus&) const = default;
+};
+
+// What the chrome says about saving. A failed save or a conflict is shown for as long as the store
+// keeps it, also over edits still in the editor: autosave is off then, so "Saving…" would be
+// untrue, and no state reads as saved while the store holds a save error.
+SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const ui::Palette& palette);
+SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& palette);
+
+// The dot and the text in a row as wide as the area.
+void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status);
+
+}

@@ -1,0 +1,237 @@
+#include "app/sidebar.hpp"
+
+#include "app/save_status.hpp"
+#include "app/rail.hpp"
+#include "app/writing_progress.hpp"
+#include "ui/controls.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "ui/widgets.hpp"
+#include "workspace/save.hpp"
+
+#include <algorithm>
+#include <imgui.h>
+#include <span>
+#include <vector>
+
+namespace mirefold::app {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+constexpr std::string_view TITLE_MERGE_KEY = "project-title";
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+bool document_dirty(const AppState& state)
+{
+    return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
+}
+
+bool can_undo(const AppState& state)
+{
+    return (state.store && !state.store->undo.empty()) || document_dirty(state);
+}
+
+bool can_redo(const AppState& state)
+{
+    return state.store && !state.store->redo.empty();
+}
+
+void step_history(AppState& state, store::HistoryStep step)
+{
+    if (state.store && state.workspace)
+        workspace::undo_redo_project_change(*state.workspace, *state.store, step);
+}
+
+// The writer's title is kept as typed; a text that is blank once trimmed renames nothing, and a
+// run of keystrokes merges into one undo step.
+void edit_title(AppState& state, const std::string& project_id, const std::string& text)
+{
+    state.title_edit = std::pair { project_id, text };
+    if (!ui::can_create_project(text) || !state.store)
+        return;
+    core::ProjectCommand rename = core::Rename { project_id, text };
+    if (state.workspace) {
+        (void)workspace::run_workspace_command(*state.workspace, *state.store, rename, std::string(TITLE_MERGE_KEY));
+        return;
+    }
+    if (auto done = store::apply_project_command(*state.store, rename, std::string(TITLE_MERGE_KEY)); !done)
+        state.action_error = done.error().to_string();
+}
+
+void switch_space(AppState& state, bool boards)
+{
+    if (state.store && state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+    state.boards_space = boards;
+}
+
+ui::Rect last_item_rect()
+{
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return { min.x, min.y, max.x, max.y };
+}
+
+void fill(ui::Rect r, ui::Color32 color)
+{
+    ImGui::GetWindowDrawList()->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), color);
+}
+
+void wordmark(ui::Shell& shell, const Palette& p)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ui::Galley head = ui::label_galley(shell, "Mir", ui::FAMILY_SERIF_BOLD, 18, p[Role::Text]);
+    ui::Galley tail = ui::label_galley(shell, "efold", ui::FAMILY_SERIF, 18, p[Role::Text]);
+    float top = pos.y + (34 - head.height) / 2;
+    ui::paint_galley(shell, head, pos.x, top);
+    ui::paint_galley(shell, tail, pos.x + head.width, top);
+}
+
+void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& toggle)
+{
+    const Palette& p = state.palette;
+    fill(rect, p[Role::Surface]);
+    std::vector<ui::Rect> widgets;
+    // The drag area is registered once the widgets over it are known, on every way out.
+    struct DragOnExit {
+        ui::Shell& shell;
+        ui::Rect rect;
+        std::vector<ui::Rect>& widgets;
+        ~DragOnExit() { ui::window_drag_area(shell, rect, "sidebar-drag", widgets); }
+    } drag { shell, rect, widgets };
+    ui::Rect inner { rect.min_x + 14, rect.min_y, rect.max_x - 8, rect.max_y - 8 };
+    float width = inner.max_x - inner.min_x;
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
+    ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y));
+    wordmark(shell, p);
+    ImGui::SetCursorScreenPos(vec(inner.max_x - 24, inner.min_y + 5));
+    ui::Response collapse = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]);
+    toggle = collapse.clicked;
+    widgets.push_back(collapse.rect);
+    ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + 34));
+    if (!state.store || !state.store->project)
+        return;
+    // Every row below starts at the identity's inner left edge.
+    ui::GroupScope rows;
+    const std::string project_id = state.store->project->id;
+    std::string title = sidebar_title_text(state);
+    ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
+    if (ui::single_line_field(shell, "sidebar-title", title, look))
+        edit_title(state, project_id, title);
+    widgets.push_back(last_item_rect());
+    ImGui::Dummy(vec(0, 4));
+    {
+        ui::StyleVars height;
+        height.push(ImGuiStyleVar_FramePadding, vec(ImGui::GetStyle().FramePadding.x, (16 - ImGui::GetFontSize()) / 2));
+        save_status_label(shell, p, save_status(*state.store, document_dirty(state), p));
+    }
+    ImGui::Dummy(vec(0, 6));
+    ImVec2 row = ImGui::GetCursorScreenPos();
+    widgets.push_back({ inner.min_x, row.y, inner.max_x, row.y + 31 });
+    // The Write and Boards switch; the title bar's switch takes this place once it is shared.
+    if (ui::view_mode_button(shell, p, "write", "Write", !state.boards_space, 12).clicked)
+        switch_space(state, false);
+    ImGui::SameLine(0, 0);
+    if (ui::view_mode_button(shell, p, "boards", "Boards", state.boards_space, 12).clicked)
+        switch_space(state, true);
+    ImGui::SetCursorScreenPos(vec(inner.max_x - 52, row.y));
+    if (ui::undo_project_button(shell, p, can_undo(state), 26, 30, 17).clicked)
+        step_history(state, store::HistoryStep::Undo);
+    ImGui::SameLine(0, 0);
+    if (ui::redo_project_button(shell, p, can_redo(state), 26, 30, 17).clicked)
+        step_history(state, store::HistoryStep::Redo);
+}
+
+void footer_panel(ui::Shell& shell, ui::Rect rect, AppState& state)
+{
+    const Palette& p = state.palette;
+    fill(rect, p[Role::Surface]);
+    auto summary = writing_progress_summary(state);
+    if (!summary)
+        return;
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(6, 3));
+    ImGui::SetCursorScreenPos(vec(rect.min_x + 12, rect.min_y + 7));
+    ui::GroupScope rows;
+    space_indicator(shell, state.boards_space, p, summary->manuscript_words);
+    if (draw_writing_progress(shell, p, summary->today, summary->daily_goal))
+        state.open_tool = PROGRESS_TOOL;
+}
+
+}
+
+std::string sidebar_title_text(const AppState& state)
+{
+    if (!state.store || !state.store->project)
+        return {};
+    const core::Project& project = *state.store->project;
+    if (state.title_edit && state.title_edit->first == project.id)
+        return state.title_edit->second;
+    return project.project_name;
+}
+
+bool toggle_sidebar(AppState& state, float window_width)
+{
+    if (window_width < NARROW_WINDOW) {
+        state.sidebar_open_narrow = !state.sidebar_open_narrow;
+        return false;
+    }
+    state.settings.sidebar_collapsed = !state.settings.sidebar_collapsed;
+    return true;
+}
+
+bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
+{
+    bool toggle = false;
+    ui::Rect identity { rect.min_x, rect.min_y, rect.max_x, rect.min_y + SIDEBAR_IDENTITY_HEIGHT };
+    ui::Rect footer { rect.min_x, rect.max_y - SIDEBAR_FOOTER_HEIGHT, rect.max_x, rect.max_y };
+    identity_panel(shell, identity, state, toggle);
+    footer_panel(shell, footer, state);
+    // The middle holds the binder or the boards library once those panels exist.
+    ImGui::SetCursorScreenPos(vec(rect.min_x + 8, identity.max_y + 10));
+    return toggle;
+}
+
+bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
+{
+    if (!state.store)
+        return false;
+    const Palette& p = state.palette;
+    SaveStatus status = save_status(*state.store, document_dirty(state), p);
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
+    float x = rect.min_x + (rect.max_x - rect.min_x - 34) / 2;
+    auto at = [&](float y) { ImGui::SetCursorScreenPos(vec(x, y)); };
+    at(rect.min_y);
+    bool toggle = ui::rounded_choice_button(shell, p, "chevronRight", "Expand binder", false, 34, 34, 16, p[Role::Muted]).clicked;
+    at(ImGui::GetCursorScreenPos().y + 6);
+    ImVec2 dot = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(vec(34, 14));
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", static_cast<int>(status.text.size()), status.text.data());
+    ImGui::GetWindowDrawList()->AddCircleFilled(vec(dot.x + 17, dot.y + 7), 3, status.color);
+    at(ImGui::GetCursorScreenPos().y + 6);
+    if (ui::rounded_choice_button(shell, p, "write", "Write", !state.boards_space, 34, 30, 17, p[Role::Muted]).clicked)
+        switch_space(state, false);
+    at(ImGui::GetCursorScreenPos().y);
+    if (ui::rounded_choice_button(shell, p, "boards", "Boards", state.boards_space, 34, 30, 17, p[Role::Muted]).clicked)
+        switch_space(state, true);
+    at(ImGui::GetCursorScreenPos().y + 6);
+    if (ui::undo_project_button(shell, p, can_undo(state), 34, 30, 17).clicked)
+        step_history(state, store::HistoryStep::Undo);
+    at(ImGui::GetCursorScreenPos().y);
+    if (ui::redo_project_button(shell, p, can_redo(state), 34, 30, 17).clicked)
+        step_history(state, store::HistoryStep::Redo);
+    // The column of buttons stays clickable; the rest of the slim sidebar moves the window.
+    ui::Rect column { x, rect.min_y, x + 34, ImGui::GetCursorScreenPos().y };
+    ui::window_drag_area(shell, rect, "sidebar-drag", std::span(&column, 1));
+    return toggle;
+}
+
+}

@@ -1,0 +1,112 @@
+#include "app/writing_progress.hpp"
+
+#include "app/save_status.hpp"
+#include "core/text.hpp"
+#include "store/library_settings.hpp"
+#include "ui/formats.hpp"
+#include "ui/icons.hpp"
+#include "ui/label.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <imgui.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+}
+
+std::string writing_progress_text(const TodayFigures& today, std::int64_t goal)
+{
+    if (today.goal_reached)
+        return "Daily goal reached";
+    return fmt::format("{} / {} words today", std::max<std::int64_t>(today.net, 0), goal);
+}
+
+float writing_progress_fraction(const TodayFigures& today, std::int64_t goal)
+{
+    double f = static_cast<double>(today.net) / static_cast<double>(std::max<std::int64_t>(goal, 1));
+    return static_cast<float>(std::clamp(f, 0.0, 1.0));
+}
+
+bool draw_writing_progress(ui::Shell& shell, const Palette& p, const TodayFigures& today, std::int64_t goal)
+{
+    std::string text = writing_progress_text(today, goal);
+    ui::Galley probe = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    std::optional<ui::Galley> streak;
+    float extra = 0;
+    if (today.streak > 0) {
+        streak = ui::label_galley(shell, fmt::format("{}", today.streak), ui::FAMILY_UI_BOLD, 10, STREAK_ORANGE);
+        extra = streak->width + 14 + 8;
+    }
+    bool clicked = ImGui::InvisibleButton("##writing-progress", vec(probe.width + PROGRESS_TRACK_WIDTH + extra + 8, 15));
+    bool hovered = ImGui::IsItemHovered();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    float x = min.x, c = (min.y + max.y) / 2;
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    if (streak) {
+        ui::paint_icon(shell, "flame", { x, c - 6, x + 12, c + 6 }, STREAK_ORANGE);
+        ui::paint_galley(shell, *streak, x + 14, c - streak->height / 2);
+        x += extra;
+    }
+    draw.AddRectFilled(vec(x, c - 2.5f), vec(x + PROGRESS_TRACK_WIDTH, c + 2.5f), p[Role::Border], 3);
+    float f = writing_progress_fraction(today, goal);
+    if (f > 0)
+        draw.AddRectFilled(vec(x, c - 2.5f), vec(x + PROGRESS_TRACK_WIDTH * f, c + 2.5f), today.goal_reached ? SAVED_GREEN : p[Role::Accent], 3);
+    ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 10, hovered ? p[Role::Text] : p[Role::Muted]);
+    ui::paint_galley(shell, label, x + 78, c - label.height / 2);
+    if (hovered)
+        ImGui::SetTooltip("Writing progress");
+    return clicked;
+}
+
+std::string space_label(bool boards_space)
+{
+    return boards_space ? "Planning space" : "Writing space";
+}
+
+std::string words_text(std::uint64_t words)
+{
+    return fmt::format("{} words", ui::group_digits(static_cast<std::int64_t>(std::min<std::uint64_t>(words, INT64_MAX))));
+}
+
+void space_indicator(ui::Shell& shell, bool boards_space, const Palette& p, std::uint64_t words)
+{
+    ui::draw_icon_image(shell, ui::icon_svg(boards_space ? "boards" : "write", 13, p[Role::Muted]));
+    ImGui::SameLine();
+    ui::text_label(shell, space_label(boards_space), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
+    ui::text_label(shell, words_text(words), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+}
+
+std::optional<WritingSummary> writing_progress_summary(AppState& state)
+{
+    if (!state.store || !state.store->project)
+        return std::nullopt;
+    const store::LibraryStore& store = *state.store;
+    const core::Project& project = *store.project;
+    core::Progress ledger = store::project_progress(store, project.id);
+    std::string today = core::today_local_date();
+    core::DayProgress day = core::progress_for_day(ledger, today);
+    // Events not yet merged into the ledger count for today as well: the figures follow typing.
+    for (auto const& event : store.pending_progress)
+        if (event.day == today)
+            day.net += event.net;
+    WritingSummary summary;
+    if (!state.word_count_cache || state.word_count_cache->first != store.change_count)
+        state.word_count_cache = std::pair { store.change_count, core::manuscript_word_count(project) };
+    summary.manuscript_words = state.word_count_cache->second;
+    summary.daily_goal = ledger.goal;
+    summary.today = { day.net, day.streak, day.net >= ledger.goal };
+    return summary;
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "ui/palette.hpp"
+#include "ui/window_shell.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mirefold::app {
+
+inline constexpr ui::Color32 STREAK_ORANGE = ui::rgba(0xd9, 0x82, 0x2b);
+inline constexpr float PROGRESS_TRACK_WIDTH = 70;
+
+struct TodayFigures {
+    std::int64_t net = 0;
+    std::uint64_t streak = 0;
+    bool goal_reached = false;
+};
+
+struct WritingSummary {
+    std::uint64_t manuscript_words = 0;
+    TodayFigures today;
+    std::int64_t daily_goal = 0;
+};
+
+// The figures of the open project's chrome, none without one. Today's net includes the changes
+// not yet merged into the ledger; the word count is cached per project change.
+std::optional<WritingSummary> writing_progress_summary(AppState& state);
+
+// "Daily goal reached", or "{max(net, 0)} / {goal} words today".
+std::string writing_progress_text(const TodayFigures& today, std::int64_t goal);
+// How much of the bar is filled: net / max(goal, 1), kept to 0..1.
+float writing_progress_fraction(const TodayFigures& today, std::int64_t goal);
+// The meter; true when clicked.
+bool draw_writing_progress(ui::Shell& shell, const Palette& palette, const TodayFigures& today, std::int64_t goal);
+
+// "Writing space" or "Planning space", and "{} words" grouped.
+std::string space_label(bool boards_space);
+std::string words_text(std::uint64_t words);
+void space_indicator(ui::Shell& shell, bool boards_space, const Palette& palette, std::uint64_t words);
+
+}

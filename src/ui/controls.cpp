@@ -1,0 +1,286 @@
+#include "ui/controls.hpp"
+
+#include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
+#include "ui/label.hpp"
+#include "ui/text_unit.hpp"
+#include "ui/window_shell.hpp"
+
+#include <algorithm>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::ui {
+
+namespace {
+
+using Role = PaletteRole;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+Response click_area(const char* id, ImVec2 size)
+{
+    Response r;
+    r.clicked = ImGui::InvisibleButton(id, size);
+    r.hovered = ImGui::IsItemHovered();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    r.rect = { min.x, min.y, max.x, max.y };
+    return r;
+}
+
+void fill_rounded(Rect r, Color32 color, float radius)
+{
+    ImGui::GetWindowDrawList()->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), color, radius);
+}
+
+// The common body of the pane toolbar's view switch and the command bar's tool tabs.
+Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::string_view label, bool selected, const Palette& p,
+    float label_size, bool tool_tab)
+{
+    float label_w = label.empty() ? 0.0f : text_width(shell, label, FAMILY_PROPORTIONAL, label_size);
+    float width = tool_tab ? tool_tab_button_width(label_w, !label.empty()) : view_mode_button_width(label_w, icon.has_value());
+    ImGui::PushID(label.data(), label.data() + label.size());
+    Response r = click_area("##tab", vec(width, 31));
+    ImGui::PopID();
+    if (selected)
+        fill_rounded(r.rect, p[Role::AccentSoft], 6);
+    else if (r.hovered)
+        fill_rounded(r.rect, p[Role::Subtle], 6);
+    Color32 fg = tool_tab ? (selected || r.hovered ? p[Role::Accent] : p[Role::Muted])
+                          : (selected ? p[Role::Accent] : r.hovered ? p[Role::Text] : p[Role::Muted]);
+    float mid = (r.rect.min_y + r.rect.max_y) / 2;
+    float icon_size = tool_tab ? 18.0f : 15.0f;
+    float icon_left = tool_tab ? 9.0f : 10.0f;
+    if (icon)
+        paint_icon(shell, *icon, { r.rect.min_x + icon_left, mid - icon_size / 2, r.rect.min_x + icon_left + icon_size, mid + icon_size / 2 }, fg);
+    if (!label.empty()) {
+        float label_left = tool_tab ? 33.0f : (icon ? 31.0f : 10.0f);
+        Galley galley = label_galley(shell, label, FAMILY_PROPORTIONAL, label_size, fg);
+        paint_galley(shell, galley, r.rect.min_x + label_left, mid - galley.height / 2);
+    }
+    return r;
+}
+
+// The GUI library's own text edit, holding at most `max_chars` characters.
+bool capped_input(const char* id, std::string& text, std::size_t max_chars, ImGuiInputTextFlags flags = 0)
+{
+    bool changed = ImGui::InputText(id, &text, flags);
+    if (char_count(text) > max_chars) {
+        text.resize(char_to_byte_offset(text, max_chars));
+        changed = true;
+    }
+    return changed;
+}
+
+}
+
+bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string_view title, std::string_view description)
+{
+    ImGui::Dummy(vec(0, 7));
+    float avail = ImGui::GetContentRegionAvail().x;
+    bool changed = false;
+    {
+        GroupScope row;
+        ImVec2 start = ImGui::GetCursorScreenPos();
+        {
+            GroupScope left;
+            StyleVars vars;
+            vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
+            Galley t = label_galley(shell, title, FAMILY_PROPORTIONAL, 13, p[Role::Text], avail - 56, 20.0f);
+            ImVec2 at = ImGui::GetCursorScreenPos();
+            paint_galley(shell, t, at.x, at.y);
+            ImGui::Dummy(vec(avail - 56, t.height));
+            if (!description.empty()) {
+                Galley d = label_galley(shell, description, FAMILY_PROPORTIONAL, 11, p[Role::Muted], avail - 56, 17.0f);
+                at = ImGui::GetCursorScreenPos();
+                paint_galley(shell, d, at.x, at.y);
+                ImGui::Dummy(vec(avail - 56, d.height));
+            }
+        }
+        ImGui::SameLine(0, 0);
+        ImGui::SetCursorScreenPos(vec(start.x + avail - SWITCH_WIDTH, start.y));
+        ImGui::PushID(title.data(), title.data() + title.size());
+        Response r = toggle_switch(shell, p, flag);
+        ImGui::PopID();
+        if (r.hovered)
+            ImGui::SetTooltip("%.*s", static_cast<int>(title.size()), title.data());
+        changed = r.changed;
+    }
+    ImGui::Dummy(vec(0, 7));
+    return changed;
+}
+
+float view_mode_button_width(float label_width, bool has_icon)
+{
+    return label_width + 20 + (has_icon ? 21.0f : 0.0f);
+}
+
+float tool_tab_button_width(float label_width, bool has_label)
+{
+    return has_label ? label_width + 42 : 36.0f;
+}
+
+Response view_mode_button(Shell& shell, const Palette& p, std::optional<std::string_view> icon, std::string_view label, bool selected,
+    float font_size)
+{
+    return tab_button(shell, icon, label, selected, p, font_size, false);
+}
+
+Response tool_tab_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view label, bool selected)
+{
+    return tab_button(shell, icon, label, selected, p, 11, true);
+}
+
+std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes)
+{
+    std::vector<Rect> pieces { area };
+    for (auto const& hole : holes) {
+        std::vector<Rect> next;
+        for (auto const& r : pieces) {
+            Rect cut { std::max(r.min_x, hole.min_x), std::max(r.min_y, hole.min_y), std::min(r.max_x, hole.max_x), std::min(r.max_y, hole.max_y) };
+            if (cut.min_x >= cut.max_x || cut.min_y >= cut.max_y) {
+                next.push_back(r);
+                continue;
+            }
+            // Above and below the hole at full width, then left and right of it at its height.
+            auto keep = [&](Rect piece) {
+                if (piece.min_x < piece.max_x && piece.min_y < piece.max_y)
+                    next.push_back(piece);
+            };
+            keep({ r.min_x, r.min_y, r.max_x, cut.min_y });
+            keep({ r.min_x, cut.max_y, r.max_x, r.max_y });
+            keep({ r.min_x, cut.min_y, cut.min_x, cut.max_y });
+            keep({ cut.max_x, cut.min_y, r.max_x, cut.max_y });
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
+void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<const Rect> widgets)
+{
+    // The window system moves the window while a press in a drag area is held; it needs the areas
+    // before the press, so they are handed over every frame.
+    std::vector<Rect> pieces = subtract_rects(rect, widgets);
+    for (auto const& piece : pieces)
+        shell.add_drag_area(piece);
+    ImGui::PushID(salt.data(), salt.data() + salt.size());
+    ImVec2 m = ImGui::GetIO().MousePos;
+    bool over = std::any_of(pieces.begin(), pieces.end(), [&](const Rect& r) { return m.x >= r.min_x && m.x < r.max_x && m.y >= r.min_y && m.y < r.max_y; });
+    if (over && ImGui::IsWindowHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        shell.set_maximized(!shell.maximized());
+    ImGui::PopID();
+}
+
+TextFieldState full_width_text_field(Shell&, std::string& text, float width)
+{
+    ImGuiID id = ImGui::GetID("##rename");
+    bool had_focus = ImGui::GetActiveID() == id;
+    bool lost_now = !had_focus && ImGui::GetCurrentContext()->ActiveIdPreviousFrame == id;
+    // Focus asked for now arrives with the next frame; until then the field counts as editing.
+    bool asked = !had_focus && !lost_now;
+    if (asked)
+        ImGui::SetKeyboardFocusHere();
+    // The text edit lets go of its focus on Escape itself, so the key is read before it.
+    bool escape = had_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    StyleVars vars;
+    vars.push(ImGuiStyleVar_FramePadding, vec(6, 4));
+    ImGui::SetNextItemWidth(width);
+    // Taking focus selects the whole text, so the old name is typed over.
+    (void)capped_input("##rename", text, TEXT_FIELD_MAX_CHARS, ImGuiInputTextFlags_AutoSelectAll);
+    if (escape)
+        return TextFieldState::Cancelled;
+    if (ImGui::GetActiveID() != id && !asked)
+        return TextFieldState::Done;
+    return TextFieldState::Editing;
+}
+
+bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)
+{
+    StyleVars vars;
+    vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
+    ImGui::SetNextItemWidth(look.width);
+    ImGui::PushID(id.data(), id.data() + id.size());
+    bool changed = capped_input("##field", text, TEXT_FIELD_MAX_CHARS);
+    ImGui::PopID();
+    return changed;
+}
+
+Color32 board_tool_tint(const Palette& p, bool active, bool enabled)
+{
+    if (active)
+        return p[Role::Accent];
+    return enabled ? p[Role::Muted] : scale_color(p[Role::Muted], DISABLED_ACCENT_FACTOR);
+}
+
+bool board_tool_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover_text, bool active, bool enabled)
+{
+    EnabledArea area(enabled);
+    return rounded_choice_button(shell, p, icon, hover_text, active, 30, 30, 15, board_tool_tint(p, active, enabled)).clicked && enabled;
+}
+
+void toolbar_divider(Shell& shell, const Palette& p)
+{
+    ImGui::Dummy(vec(8, 0));
+    ImGui::SameLine(0, 0);
+    vertical_divider(shell, p, 32);
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(vec(8, 0));
+}
+
+Response undo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
+{
+    EnabledArea area(enabled);
+    return rounded_choice_button(shell, p, "undo", UNDO_HOVER, false, width, height, icon_size, p[Role::Text]);
+}
+
+Response redo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
+{
+    EnabledArea area(enabled);
+    return rounded_choice_button(shell, p, "redo", REDO_HOVER, false, width, height, icon_size, p[Role::Text]);
+}
+
+Response open_project_button(Shell& shell, const Palette& p, bool enabled)
+{
+    EnabledArea area(enabled);
+    return colored_text_button(shell, p, "Open", 40);
+}
+
+bool can_create_project(std::string_view name)
+{
+    return name.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos;
+}
+
+Response create_project_button(Shell& shell, const Palette& p, bool enabled)
+{
+    EnabledArea area(enabled);
+    return secondary_icon_button(shell, p, "plus", "Create project");
+}
+
+Response close_tools_button(Shell& shell, const Palette& p)
+{
+    return rounded_choice_button(shell, p, "close", "Close project tools", false, 38, 32, 18, p[Role::Text]);
+}
+
+void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& current, bool& changed)
+{
+    float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    ImGui::SetNextWindowSizeConstraints(vec(width, 0), vec(FLT_MAX, 320));
+    ImGui::BeginChild("##choices", vec(width, std::min(320.0f, static_cast<float>(options.size()) * ImGui::GetFrameHeightWithSpacing() + 8)));
+    for (auto const& option : options) {
+        ImGui::PushID(option.value.c_str());
+        if (ImGui::Selectable(option.label.c_str(), option.value == current)) {
+            current = option.value;
+            changed = true;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+}
+
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/result.hpp"
+#include "ui/text_layout.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mirefold::ui {
+
+class Shell;
+
+inline constexpr std::size_t ICON_COUNT = 49;
+// The icon every name outside the table is drawn with.
+inline constexpr std::string_view FALLBACK_ICON = "notes";
+inline constexpr std::string_view ICON_STROKE_WIDTH = "1.65";
+
+// The names of the icon table, in table order.
+std::span<const std::string_view> icon_names();
+// The 24 x 24 path data of a name in the table (case-sensitive); none for any other name.
+std::optional<std::string_view> icon_path_data(std::string_view name);
+
+// "bytes://icon/{name}.svg": the name as asked for, also when it falls back to the page shape, so
+// each name keeps its own cache entry.
+std::string icon_address(std::string_view name);
+// The whole SVG document of an icon: white strokes on nothing, for the draw tint to colour.
+std::string icon_svg_text(std::string_view name);
+
+// An icon ready to draw: its address and SVG bytes (shared, never changed), its size in points
+// and its tint.
+struct IconImage {
+    std::string address;
+    std::shared_ptr<const std::string> bytes;
+    float size = 0;
+    Color32 tint = 0;
+};
+
+IconImage icon_svg(std::string_view name, float size, Color32 tint);
+
+// RGBA pixels, 8 bits a channel, straight (not premultiplied) alpha, rows top to bottom.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Rasterises an SVG document into a square of `pixel_size` pixels, the document's view box
+// scaled to fill it. The error names what could not be read or drawn.
+[[nodiscard]] Result<RgbaImage> rasterize_svg(std::string_view svg, int pixel_size);
+
+// The physical pixel size of an icon `points` wide on a display of `scale` pixels a point; at
+// least one pixel.
+int icon_pixel_size(float points, float scale);
+
+// Icons rasterised once per address and pixel size, kept with their textures for the whole run.
+// The bytes of an address are read only at its first request: the same address always carries
+// the same document.
+class IconCache {
+public:
+    IconCache() = default;
+    ~IconCache();
+    IconCache(const IconCache&) = delete;
+    IconCache& operator=(const IconCache&) = delete;
+
+    // The pixels of the address at the pixel size; none when the document cannot be rasterised.
+    const RgbaImage* raster(const std::string& address, std::string_view bytes, int pixel_size);
+    // The texture of the same image for draw lists (needs the window's drawing context); none
+    // when it cannot be rasterised.
+    void* texture(const std::string& address, std::string_view bytes, int pixel_size);
+
+    // How many images were rasterised, and how many requests found theirs already there.
+    std::size_t rasterized_count() const { return m_rasterized; }
+    std::size_t hit_count() const { return m_hits; }
+
+private:
+    struct Entry {
+        std::optional<RgbaImage> image;
+        unsigned texture = 0;
+    };
+    Entry& entry(const std::string& address, std::string_view bytes, int pixel_size);
+
+    std::map<std::pair<std::string, int>, Entry> m_entries;
+    std::size_t m_rasterized = 0;
+    std::size_t m_hits = 0;
+};
+
+// Adds the icon as one item at the layout cursor, size x size points.
+void draw_icon_image(Shell& shell, const IconImage& icon);
+// Paints the icon into a rectangle (square expected), its size the rectangle's width, sharp at the
+// display's pixel scale.
+void paint_icon(Shell& shell, std::string_view name, Rect rect, Color32 tint);
+
+}

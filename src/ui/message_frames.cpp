@@ -1,0 +1,128 @@
+#include "ui/message_frames.hpp"
+
+#include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
+#include "ui/label.hpp"
+#include "ui/panels.hpp"
+#include "ui/window_shell.hpp"
+
+#include <algorithm>
+#include <imgui.h>
+
+namespace mirefold::ui {
+
+namespace {
+
+using Role = PaletteRole;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+// Content framed by a filled, rounded rectangle drawn behind it once its size is known.
+template<class Content>
+void framed(Color32 fill, std::optional<Color32> border, float radius, Margin margin, Content&& content)
+{
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    draw.ChannelsSplit(2);
+    draw.ChannelsSetCurrent(1);
+    ImGui::SetCursorScreenPos(vec(start.x + margin.left, start.y + margin.top));
+    {
+        GroupScope group;
+        content();
+    }
+    ImVec2 end = ImGui::GetItemRectMax();
+    ImVec2 max(end.x + margin.right, end.y + margin.bottom);
+    draw.ChannelsSetCurrent(0);
+    draw.AddRectFilled(start, max, fill, radius);
+    if (border)
+        draw.AddRect(vec(start.x + 0.5f, start.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), *border, radius, 0, 1);
+    draw.ChannelsMerge();
+    ImGui::SetCursorScreenPos(start);
+    ImGui::Dummy(vec(max.x - start.x, max.y - start.y));
+}
+
+// A close icon that sets the flag when clicked.
+void close_icon(Shell& shell, Color32 color, std::string_view hover, bool& dismiss)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::PushID(hover.data(), hover.data() + hover.size());
+    if (ImGui::InvisibleButton("##close", vec(20, 20)))
+        dismiss = true;
+    ImGui::PopID();
+    if (!hover.empty() && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
+    paint_icon(shell, "close", { pos.x, pos.y, pos.x + 20, pos.y + 20 }, color);
+}
+
+}
+
+Response draw_focus_bar(Shell& shell, const Palette& p, bool& focus_mode)
+{
+    ImVec2 padding = ImGui::GetStyle().FramePadding;
+    Galley text = label_galley(shell, "Leave focus", FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    float gap = ImGui::GetStyle().ItemInnerSpacing.x;
+    ImVec2 size(15 + gap + text.width + 2 * padding.x, std::max(15.0f, text.height) + 2 * padding.y);
+    Response r;
+    r.clicked = ImGui::InvisibleButton("##leave-focus", size);
+    r.hovered = ImGui::IsItemHovered();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    r.rect = { min.x, min.y, max.x, max.y };
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.AddRectFilled(min, max, p[Role::Surface], 6);
+    draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], 6, 0, 1);
+    float mid = (min.y + max.y) / 2;
+    paint_icon(shell, "shrink", { min.x + padding.x, mid - 7.5f, min.x + padding.x + 15, mid + 7.5f }, p[Role::Muted]);
+    paint_galley(shell, text, min.x + padding.x + 15 + gap, mid - text.height / 2);
+    if (r.hovered)
+        ImGui::SetTooltip("Leave focus mode (Esc)");
+    if (r.clicked) {
+        focus_mode = false;
+        r.changed = true;
+    }
+    return r;
+}
+
+bool draw_floating_buttons(Shell& shell, const Palette& p, const std::function<void(float)>& window_controls)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImVec2 max(pos.x + FLOATING_STRIP_WIDTH, pos.y + FLOATING_STRIP_HEIGHT);
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.AddRectFilled(pos, max, p[Role::Surface]);
+    draw.AddLine(vec(pos.x, max.y - 0.5f), vec(max.x, max.y - 0.5f), p[Role::Border], 1);
+    // Right to left: the window controls take the 138 points at the right end.
+    constexpr float CONTROLS_WIDTH = 138;
+    ImGui::SetCursorScreenPos(vec(max.x - CONTROLS_WIDTH, pos.y));
+    if (window_controls)
+        window_controls(FLOATING_STRIP_HEIGHT);
+    ImGui::SetCursorScreenPos(vec(max.x - CONTROLS_WIDTH - 44, pos.y));
+    bool settings = rounded_choice_button(shell, p, "settings", "Settings", false, 44, FLOATING_STRIP_HEIGHT, 18, p[Role::Muted]).clicked;
+    ImGui::SetCursorScreenPos(pos);
+    ImGui::Dummy(vec(FLOATING_STRIP_WIDTH, FLOATING_STRIP_HEIGHT));
+    return settings;
+}
+
+void show_notice_toast(Shell& shell, const Palette& p, std::string_view text, bool& dismiss)
+{
+    Color32 ink = p[Role::Background];
+    framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, [&] {
+        text_label(shell, text, FAMILY_PROPORTIONAL, 13, ink, 520);
+        ImGui::SameLine();
+        close_icon(shell, ink, "", dismiss);
+    });
+}
+
+void show_error_banner(Shell& shell, const Palette& p, std::span<const std::string> texts, bool& dismiss)
+{
+    if (texts.empty())
+        return;
+    framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, [&] {
+        text_label(shell, texts.front(), FAMILY_PROPORTIONAL, 13, p[Role::Danger], 560);
+        ImGui::SameLine();
+        close_icon(shell, p[Role::Danger], "Dismiss", dismiss);
+    });
+}
+
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "ui/palette.hpp"
+#include "ui/text_layout.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mirefold::ui {
+
+class Shell;
+
+// What the writer did with a widget in this frame.
+struct Response {
+    Rect rect;
+    bool clicked = false;
+    bool hovered = false;
+    bool changed = false;
+};
+
+// Colours fixed in both themes.
+inline constexpr Color32 WHITE = rgba(0xff, 0xff, 0xff);
+inline constexpr Color32 KNOB_SHADOW = rgba(0, 0, 0, 40);
+inline constexpr Color32 PAGE_BREAK_VIOLET = rgba(0x8e, 0x5e, 0x9d);
+
+inline constexpr float DISABLED_TEXT_FACTOR = 0.7f;
+inline constexpr float DISABLED_ACCENT_FACTOR = 0.45f;
+inline constexpr float DISABLED_ICON_FACTOR = 0.4f;
+
+// Each channel, alpha included, times f, rounded half up and kept to 0..255.
+Color32 scale_color(Color32 color, float f);
+// Each of red, green and blue round(a x (1 - t) + b x t), alpha 255.
+Color32 mix_color(Color32 a, Color32 b, float t);
+
+// False inside an area the caller disabled: widgets there draw their disabled look and ignore
+// input.
+bool area_enabled();
+
+// Disables every widget drawn while it lives, when `enabled` is false.
+class [[nodiscard]] EnabledArea {
+public:
+    explicit EnabledArea(bool enabled);
+    ~EnabledArea();
+    EnabledArea(const EnabledArea&) = delete;
+    EnabledArea& operator=(const EnabledArea&) = delete;
+
+private:
+    bool m_disabled;
+};
+
+enum class FramedButton : std::uint8_t { IconText, Colored, Compact, Danger, Secondary };
+
+// How a framed text button looks, enabled or in a disabled area.
+struct FramedButtonLook {
+    float text_size = 13;
+    Color32 text = 0;
+    Color32 fill = 0;
+    Color32 border = 0;
+    // The 16 x 9 padding for this button only; none keeps the style's.
+    std::optional<std::pair<float, float>> padding;
+    float min_height = 0;
+    // 0 when the button has no icon.
+    float icon_size = 0;
+};
+FramedButtonLook framed_button_look(FramedButton kind, const Palette& palette, bool enabled, float min_height = 40);
+
+Response icon_text_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view text);
+Response colored_text_button(Shell& shell, const Palette& palette, std::string_view text, float min_height);
+Response compact_text_button(Shell& shell, const Palette& palette, std::string_view text);
+Response danger_button(Shell& shell, const Palette& palette, std::string_view text);
+Response secondary_icon_button(Shell& shell, const Palette& palette, std::optional<std::string_view> icon, std::string_view text);
+
+// The background and icon colour of an icon button; the pointing hand only where it can act.
+struct IconButtonLook {
+    std::optional<Color32> fill;
+    Color32 icon = 0;
+    bool hand_cursor = false;
+};
+IconButtonLook icon_button_look(const Palette& palette, bool selected, bool hovered, bool enabled, Color32 icon_color);
+
+// The icon button of toolbars, the rail and pane headers, with its hover text.
+Response rounded_choice_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, bool selected,
+    float width, float height, float icon_size, Color32 icon_color);
+
+inline constexpr float SWITCH_WIDTH = 36;
+inline constexpr float SWITCH_HEIGHT = 20;
+inline constexpr float SWITCH_SECONDS = 0.15f;
+// The switch's animated value after `dt` seconds, moving linearly towards 1 (on) or 0 (off).
+float switch_step(float t, bool on, float dt);
+Color32 switch_track_color(const Palette& palette, float t);
+float switch_knob_x(Rect rect, float t);
+// The 36 x 20 switch; the response is marked changed when the click flipped the flag.
+Response toggle_switch(Shell& shell, const Palette& palette, bool& flag);
+
+struct SegmentOption {
+    std::string value;
+    std::string label;
+};
+// A click on the option with `clicked`: true when it replaced the current value.
+bool choose_segment(std::string& current, std::string_view clicked);
+float segment_width(float label_width);
+// The options in a row inside the segmented frame; true in the frame the value was replaced.
+bool segmented_option_row(Shell& shell, const Palette& palette, std::span<const SegmentOption> options, std::string& current, bool& changed);
+bool settings_row_frame(Shell& shell, const Palette& palette, std::string& current, std::span<const SegmentOption> options);
+
+void small_body_label(Shell& shell, const Palette& palette, std::string_view text);
+Response small_text_label(Shell& shell, const Palette& palette, std::string_view text);
+void heavy_heading_label(Shell& shell, const Palette& palette, std::string_view text, float size);
+void serif_text_label(Shell& shell, const Palette& palette, std::string_view text, float size);
+// Upper-case captions, with extra letter spacing.
+void eyebrow_label(Shell& shell, const Palette& palette, std::string_view text);
+void panel_heading(Shell& shell, std::string_view title, std::optional<std::string_view> icon, bool large, std::string_view subtitle,
+    const Palette& palette);
+
+void thin_separator(Shell& shell, const Palette& palette);
+void vertical_divider(Shell& shell, const Palette& palette, float height);
+
+// The dashes of a page-break marker between the edges: [start, end) pairs, 10 apart, 6 long,
+// the last cut at the right edge.
+std::vector<std::pair<float, float>> page_break_dashes(float left, float right);
+// "Page {} · approximate".
+std::string page_break_text(unsigned page);
+void page_break_marker(Shell& shell, unsigned page, float width);
+
+enum class TextStyleName : std::uint8_t { Small, Body, Button, Heading, Monospace };
+struct TextStyleSpec {
+    TextStyleName name;
+    float size;
+    std::string_view family;
+};
+// The interface's five text styles.
+std::span<const TextStyleSpec> app_text_styles();
+TextStyleSpec text_style(TextStyleName name);
+
+// Widget ids, stable for the same key in every frame of the run.
+using WidgetId = std::uint32_t;
+WidgetId editor_unit_id(std::string_view pane_id, std::string_view block_id, std::size_t unit_index);
+WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column);
+WidgetId id_from_str_key(std::string_view key);
+WidgetId id_with_key(WidgetId parent, std::uint64_t key);
+
+// Lays the text out and returns its width, for widgets that size themselves by their label.
+float text_width(Shell& shell, std::string_view text, std::string_view family, float size);
+
+}

@@ -1,0 +1,131 @@
+#include "ui/icons.hpp"
+
+#include "ui/palette.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace mirefold::ui;
+
+TEST(Icons, TableHoldsEveryNameOnceWithPathData)
+{
+    auto names = icon_names();
+    ASSERT_EQ(names.size(), ICON_COUNT);
+    std::set<std::string_view> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), ICON_COUNT);
+    for (auto name : names) {
+        SCOPED_TRACE(std::string(name));
+        auto path = icon_path_data(name);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->front(), 'M');
+    }
+    EXPECT_EQ(*icon_path_data("plus"), "M12 4v16M4 12h16");
+    EXPECT_EQ(*icon_path_data("undo"), "M8 4L3 9l5 5M3 9h10a7 7 0 0 1 7 7");
+}
+
+TEST(Icons, SvgDocumentIsTheTemplateWithThePathData)
+{
+    EXPECT_EQ(icon_svg_text("plus"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#ffffff\" "
+        "stroke-width=\"1.65\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 4v16M4 12h16\"/></svg>");
+}
+
+TEST(Icons, UnknownNamesDrawThePageUnderTheirOwnAddress)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view address;
+    } cases[] = {
+        { "Notes", "bytes://icon/Notes.svg" },
+        { "", "bytes://icon/.svg" },
+        { "no-such-icon", "bytes://icon/no-such-icon.svg" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        IconImage image = icon_svg(c.name, 16, 0);
+        EXPECT_EQ(image.address, c.address);
+        EXPECT_EQ(*image.bytes, icon_svg_text("notes"));
+    }
+    EXPECT_FALSE(icon_path_data("Notes"));
+}
+
+TEST(Icons, ImageKeepsSizeAndTint)
+{
+    Palette p = light_palette();
+    IconImage image = icon_svg("search", 20, p[PaletteRole::Accent]);
+    EXPECT_EQ(image.address, "bytes://icon/search.svg");
+    EXPECT_EQ(image.size, 20);
+    EXPECT_EQ(image.tint, p[PaletteRole::Accent]);
+}
+
+// Shapes are white on nothing, so the tint multiplied in at drawing gives the tint's colour only.
+TEST(Icons, RasterisesWhiteShapeOnTransparencyAtThePixelSize)
+{
+    for (int size : { 16, 20, 48 }) {
+        SCOPED_TRACE(size);
+        auto image = rasterize_svg(icon_svg_text("plus"), size);
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->width, size);
+        EXPECT_EQ(image->height, size);
+        ASSERT_EQ(image->pixels.size(), static_cast<std::size_t>(size * size * 4));
+        std::size_t painted = 0;
+        for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
+            std::uint8_t a = image->pixels[i + 3];
+            if (a == 0)
+                continue;
+            ++painted;
+            EXPECT_GE(image->pixels[i], 250);
+            EXPECT_GE(image->pixels[i + 1], 250);
+            EXPECT_GE(image->pixels[i + 2], 250);
+        }
+        EXPECT_GT(painted, 0u);
+        // The corners lie outside the plus: transparent.
+        EXPECT_EQ(image->pixels[3], 0);
+        // The centre lies on both bars.
+        std::size_t centre = (static_cast<std::size_t>(size / 2) * size + size / 2) * 4;
+        EXPECT_GT(image->pixels[centre + 3], 200);
+    }
+}
+
+TEST(Icons, RasterisingRefusesWhatItCannotRead)
+{
+    EXPECT_FALSE(rasterize_svg("not an svg", 16));
+    EXPECT_FALSE(rasterize_svg(icon_svg_text("plus"), 0));
+}
+
+TEST(Icons, PixelSizeFollowsTheDisplayScale)
+{
+    EXPECT_EQ(icon_pixel_size(20, 1), 20);
+    EXPECT_EQ(icon_pixel_size(20, 2), 40);
+    EXPECT_EQ(icon_pixel_size(17, 1.5f), 26);
+    EXPECT_EQ(icon_pixel_size(0.1f, 1), 1);
+}
+
+TEST(Icons, CacheRasterisesOncePerAddressAndPixelSize)
+{
+    IconCache cache;
+    IconImage plus = icon_svg("plus", 16, 0);
+    const RgbaImage* first = cache.raster(plus.address, *plus.bytes, 16);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.rasterized_count(), 1u);
+    EXPECT_EQ(cache.hit_count(), 0u);
+
+    // The same icon built again in a later frame carries the same address and bytes: a hit.
+    IconImage again = icon_svg("plus", 16, rgba(1, 2, 3));
+    EXPECT_EQ(cache.raster(again.address, *again.bytes, 16), first);
+    EXPECT_EQ(cache.hit_count(), 1u);
+
+    // A new pixel size or a new address is drawn anew.
+    const RgbaImage* big = cache.raster(plus.address, *plus.bytes, 32);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 32);
+    IconImage other = icon_svg("Plus", 16, 0);
+    EXPECT_TRUE(cache.raster(other.address, *other.bytes, 16));
+    EXPECT_EQ(cache.rasterized_count(), 3u);
+
+    // A document that cannot be drawn is remembered as such, not tried on every frame.
+    EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
+    EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
+    EXPECT_EQ(cache.rasterized_count(), 4u);
+}

@@ -1,0 +1,209 @@
+#include "ui/controls.hpp"
+#include "ui/widgets.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirefold::ui;
+using Role = PaletteRole;
+
+TEST(Widgets, ScaleColorRoundsEveryChannelIncludingAlpha)
+{
+    EXPECT_EQ(scale_color(rgba(100, 200, 255, 255), 0.4f), rgba(40, 80, 102, 102));
+    EXPECT_EQ(scale_color(rgba(101, 1, 0, 255), 0.5f), rgba(51, 1, 0, 128));
+    EXPECT_EQ(scale_color(rgba(10, 20, 30, 40), 1.0f), rgba(10, 20, 30, 40));
+}
+
+TEST(Widgets, FramedButtonLooks)
+{
+    for (const Palette& p : { light_palette(), dark_palette() }) {
+        SCOPED_TRACE(p.dark);
+        Color32 dimmed = scale_color(p[Role::Muted], 0.7f);
+        struct Case {
+            FramedButton kind;
+            bool enabled;
+            Color32 text, fill;
+            bool wide_padding;
+            float min_height, text_size, icon_size;
+        } cases[] = {
+            { FramedButton::IconText, true, p[Role::Text], p[Role::Surface], true, 44, 13, 18 },
+            { FramedButton::IconText, false, dimmed, p[Role::Surface], true, 44, 13, 18 },
+            { FramedButton::Colored, false, dimmed, p[Role::Surface], true, 44, 13, 0 },
+            { FramedButton::Compact, true, p[Role::Text], p[Role::Surface], false, 28, 11, 0 },
+            { FramedButton::Compact, false, p[Role::Text], p[Role::Surface], false, 28, 11, 0 },
+            { FramedButton::Danger, false, p[Role::Danger], p[Role::Surface], true, 40, 13, 0 },
+            { FramedButton::Secondary, true, WHITE, p[Role::Accent], true, 40, 13, 16 },
+            { FramedButton::Secondary, false, WHITE, scale_color(p[Role::Accent], 0.45f), true, 40, 13, 16 },
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " enabled " << c.enabled);
+            FramedButtonLook look = framed_button_look(c.kind, p, c.enabled, 44);
+            EXPECT_EQ(look.text, c.text);
+            EXPECT_EQ(look.fill, c.fill);
+            EXPECT_EQ(look.padding.has_value(), c.wide_padding);
+            if (look.padding) {
+                EXPECT_EQ(*look.padding, (std::pair { 16.0f, 9.0f }));
+            }
+            EXPECT_EQ(look.min_height, c.min_height);
+            EXPECT_EQ(look.text_size, c.text_size);
+            EXPECT_EQ(look.icon_size, c.icon_size);
+            EXPECT_EQ(look.border, c.kind == FramedButton::Secondary ? c.fill : p[Role::Border]);
+        }
+    }
+}
+
+TEST(Widgets, IconButtonLook)
+{
+    Palette p = light_palette();
+    Color32 given = p[Role::Muted];
+    struct Case {
+        bool selected, hovered, enabled;
+        std::optional<Color32> fill;
+        Color32 icon;
+        bool hand;
+    } cases[] = {
+        { true, false, true, p[Role::AccentSoft], p[Role::Accent], false },
+        { true, true, true, p[Role::AccentSoft], p[Role::Accent], true },
+        { false, true, true, p[Role::Subtle], p[Role::Text], true },
+        { false, false, true, std::nullopt, given, false },
+        { false, true, false, std::nullopt, scale_color(given, 0.4f), false },
+        { true, false, false, p[Role::AccentSoft], scale_color(given, 0.4f), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.hovered << c.enabled);
+        IconButtonLook look = icon_button_look(p, c.selected, c.hovered, c.enabled, given);
+        EXPECT_EQ(look.fill, c.fill);
+        EXPECT_EQ(look.icon, c.icon);
+        EXPECT_EQ(look.hand_cursor, c.hand);
+    }
+}
+
+TEST(Widgets, SwitchSlidesWithinItsTimeAndMixesTrackColours)
+{
+    Palette p = dark_palette();
+    float t = 0;
+    int frames = 0;
+    while (t < 1 && frames < 100) {
+        t = switch_step(t, true, 1.0f / 60);
+        ++frames;
+    }
+    EXPECT_EQ(t, 1.0f);
+    EXPECT_LE(frames, 10) << "0.15 s at 60 frames a second";
+    EXPECT_EQ(switch_step(1, false, 0.075f), 0.5f);
+    EXPECT_EQ(switch_step(0.1f, false, 1), 0.0f);
+
+    EXPECT_EQ(switch_track_color(p, 0), (p[Role::Border] | 0xff000000u));
+    EXPECT_EQ(switch_track_color(p, 1), (p[Role::Accent] | 0xff000000u));
+    Color32 half = switch_track_color(p, 0.5f);
+    auto r = [](Color32 c) { return static_cast<int>(c & 0xff); };
+    EXPECT_NEAR(r(half), (r(p[Role::Border]) + r(p[Role::Accent])) / 2.0, 0.51);
+
+    Rect rect { 100, 0, 136, 20 };
+    EXPECT_EQ(switch_knob_x(rect, 0), 110);
+    EXPECT_EQ(switch_knob_x(rect, 1), 126);
+    EXPECT_EQ(switch_knob_x(rect, 0.5f), 118);
+}
+
+TEST(Widgets, SegmentedChoiceReplacesOnlyAnotherValue)
+{
+    std::string value = "light";
+    EXPECT_FALSE(choose_segment(value, "light"));
+    EXPECT_EQ(value, "light");
+    EXPECT_TRUE(choose_segment(value, "dark"));
+    EXPECT_EQ(value, "dark");
+    std::string unmatched = "sepia";
+    EXPECT_TRUE(choose_segment(unmatched, "light"));
+    EXPECT_EQ(segment_width(40), 76);
+}
+
+TEST(Widgets, PageBreakDashes)
+{
+    auto dashes = page_break_dashes(50, 145);
+    ASSERT_EQ(dashes.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(dashes[i].first, 50 + 10.0f * static_cast<float>(i));
+        EXPECT_EQ(dashes[i].second - dashes[i].first, 6);
+    }
+    EXPECT_EQ(dashes.back(), (std::pair { 140.0f, 145.0f }));
+    EXPECT_EQ(page_break_text(3), "Page 3 \u00b7 approximate");
+    EXPECT_TRUE(page_break_dashes(0, 0).empty());
+}
+
+TEST(Widgets, TextStyles)
+{
+    auto styles = app_text_styles();
+    ASSERT_EQ(styles.size(), 5u);
+    EXPECT_EQ(text_style(TextStyleName::Small).size, 11);
+    EXPECT_EQ(text_style(TextStyleName::Body).size, 13);
+    EXPECT_EQ(text_style(TextStyleName::Button).size, 13);
+    EXPECT_EQ(text_style(TextStyleName::Heading).size, 20);
+    EXPECT_EQ(text_style(TextStyleName::Heading).family, FAMILY_UI_BOLD);
+    EXPECT_EQ(text_style(TextStyleName::Monospace).size, 12);
+    EXPECT_EQ(text_style(TextStyleName::Monospace).family, FAMILY_MONOSPACE);
+}
+
+TEST(Widgets, IdsAreStableAndApart)
+{
+    EXPECT_EQ(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-1", "b1", 0));
+    EXPECT_NE(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-1", "b1", 1));
+    EXPECT_NE(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-2", "b1", 0));
+    EXPECT_NE(editor_unit_id("pane-1", "b1", 0), table_cell_id("pane-1", "b1", 0, 0));
+    EXPECT_NE(table_cell_id("p", "b", 0, 1), table_cell_id("p", "b", 1, 0));
+    // Parts are kept apart by their lengths, not run together.
+    EXPECT_NE(editor_unit_id("ab", "c", 0), editor_unit_id("a", "bc", 0));
+    EXPECT_EQ(id_from_str_key("binder-drag"), id_from_str_key("binder-drag"));
+    EXPECT_NE(id_from_str_key("binder-drag"), id_from_str_key("tab-drag"));
+    EXPECT_NE(id_with_key(7, 1), id_with_key(7, 2));
+    EXPECT_NE(id_with_key(7, 1), id_with_key(8, 1));
+}
+
+TEST(Controls, ButtonWidths)
+{
+    EXPECT_EQ(view_mode_button_width(40, false), 60);
+    EXPECT_EQ(view_mode_button_width(40, true), 81);
+    EXPECT_EQ(tool_tab_button_width(0, false), 36);
+    EXPECT_EQ(tool_tab_button_width(50, true), 92);
+}
+
+TEST(Controls, BoardToolTint)
+{
+    Palette p = light_palette();
+    EXPECT_EQ(board_tool_tint(p, true, true), p[Role::Accent]);
+    EXPECT_EQ(board_tool_tint(p, false, true), p[Role::Muted]);
+    EXPECT_EQ(board_tool_tint(p, false, false), scale_color(p[Role::Muted], 0.45f));
+}
+
+TEST(Controls, CreateProjectNeedsANameBeyondSpaces)
+{
+    EXPECT_FALSE(can_create_project(""));
+    EXPECT_FALSE(can_create_project("   \t "));
+    EXPECT_TRUE(can_create_project(" A "));
+}
+
+TEST(Controls, DragAreaLeavesWidgetsOut)
+{
+    Rect area { 0, 0, 100, 50 };
+    auto area_of = [](const std::vector<Rect>& rects) {
+        float sum = 0;
+        for (auto const& r : rects)
+            sum += (r.max_x - r.min_x) * (r.max_y - r.min_y);
+        return sum;
+    };
+    auto covers = [](const std::vector<Rect>& rects, float x, float y) {
+        for (auto const& r : rects)
+            if (x >= r.min_x && x < r.max_x && y >= r.min_y && y < r.max_y)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(subtract_rects(area, {}), std::vector<Rect> { area });
+
+    Rect field { 10, 20, 90, 30 }, button { 80, 0, 100, 10 }, outside { 200, 0, 210, 10 };
+    std::vector<Rect> holes { field, button, outside };
+    auto pieces = subtract_rects(area, holes);
+    EXPECT_FLOAT_EQ(area_of(pieces), 5000 - 800 - 200) << "pieces do not overlap";
+    EXPECT_FALSE(covers(pieces, 50, 25)) << "a press on the field reaches the field";
+    EXPECT_FALSE(covers(pieces, 95, 5));
+    EXPECT_TRUE(covers(pieces, 5, 25));
+    EXPECT_TRUE(covers(pieces, 50, 40));
+    EXPECT_TRUE(covers(pieces, 50, 5));
+    EXPECT_TRUE(subtract_rects(area, std::vector<Rect> { { -1, -1, 101, 51 } }).empty());
+}
