@@ -2,6 +2,7 @@
 
 #include "core/chars.hpp"
 #include "core/utf8.hpp"
+#include "pattern/tokens.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -84,17 +85,6 @@ std::string clean_and_space(const BertNormalizer& normalizer, std::string_view t
     return out;
 }
 
-std::u16string to_utf16(std::string_view text)
-{
-    std::u16string out(text.size(), u'\0');
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
-        static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-    return out;
-}
-
 // Canonical decomposition with the non-spacing marks it yields (and any already there) dropped.
 std::string strip_accents(std::string_view text)
 {
@@ -102,7 +92,7 @@ std::string strip_accents(std::string_view text)
         return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
-    const std::u16string source = to_utf16(text);
+    const std::u16string source = pattern::to_utf16(text);
     std::u16string decomposed(source.size() * 4 + 4, u'\0');
     const int32_t length = unorm2_normalize(nfd, source.data(), static_cast<int32_t>(source.size()), decomposed.data(),
         static_cast<int32_t>(decomposed.size()), &status);
@@ -136,7 +126,7 @@ std::string lowercase(std::string_view text)
             out.append(text.substr(start, pos - start));
             continue;
         }
-        const std::u16string source = to_utf16(text.substr(start, pos - start));
+        const std::u16string source = pattern::to_utf16(text.substr(start, pos - start));
         char16_t lowered[8] = {};
         UErrorCode status = U_ZERO_ERROR;
         const int32_t length = u_strToLower(lowered, 8, source.data(), static_cast<int32_t>(source.size()), "", &status);
