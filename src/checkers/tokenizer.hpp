@@ -29,8 +29,7 @@ struct Encoding {
 struct TokenizerParts;
 
 // A WordPiece tokenizer as a tokenizer.json file describes it. Copies are cheap and share the
-// loaded vocabulary; each copy keeps its own truncation. Encoding is read-only, so one tokenizer
-// may encode on several threads at once.
+// loaded vocabulary; each copy keeps its own truncation.
 class Tokenizer {
 public:
     explicit Tokenizer(std::shared_ptr<const TokenizerParts> parts);

@@ -79,6 +79,7 @@ TEST(TokenizerEncode, GivesTheIdsOfEachStep)
     const Case cases[] = {
         { "accents stripped and lower-cased", "Café Naïve RÉSUMÉ", { 2, 6, 23, 22, 3 } },
         { "ideographs become words of their own", "中文the", { 2, 14, 15, 5, 3 } },
+        { "so do those beyond the first plane", "the\U00020000the", { 2, 5, 1, 5, 3 } },
         { "word pieces, an uncovered word and an over-long one",
             "unaffables unaffabless runningx, hello!", { 2, 7, 8, 9, 18, 1, 1, 11, 16, 21, 3 } },
         { "a continuation entry never starts a word", "b", { 2, 1, 3 } },
@@ -101,6 +102,34 @@ TEST(TokenizerEncode, NamesEachToken)
 {
     const Encoding encoding = encode(load_fixture("tokenizer-tiny.json"), "Unaffables xyz MireFold");
     EXPECT_EQ(encoding.tokens, (std::vector<std::string> { "[CLS]", "un", "##aff", "##able", "##s", "[UNK]", "mirefold", "[SEP]" }));
+}
+
+TEST(TokenizerEncode, AddedTokenOptions)
+{
+    struct Case {
+        const char* name;
+        const char* option;
+        std::string text;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        { "a whole-word token inside a word is not one", "single_word", "hello<name>world",
+            { "[CLS]", "hello", "[UNK]", "[UNK]", "[UNK]", "world", "[SEP]" } },
+        { "a whole-word token between spaces is one", "single_word", "hello <name> world", { "[CLS]", "hello", "<name>", "world", "[SEP]" } },
+        { "the white space before it joins it", "lstrip", "hello  <name> world", { "[CLS]", "hello", "  <name>", "world", "[SEP]" } },
+        { "the white space after it joins it", "rstrip", "hello <name>\t world", { "[CLS]", "hello", "<name>\t ", "world", "[SEP]" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tokenizer = tiny_with([&](Json& root) {
+            for (Json& token : root["added_tokens"]) {
+                if (token["content"] == "<name>")
+                    token[c.option] = true;
+            }
+        });
+        ASSERT_TRUE(tokenizer) << tokenizer.error();
+        EXPECT_EQ(encode(*tokenizer, c.text).tokens, c.tokens);
+    }
 }
 
 TEST(TokenizerEncode, PairsCarryTheTemplatesTypeIds)
