@@ -50,10 +50,9 @@ Result<std::unique_ptr<CompiledRegex, CompiledRegexDeleter>> compile_regex(std::
     initialize_oniguruma();
     std::unique_ptr<CompiledRegex, CompiledRegexDeleter> compiled(new CompiledRegex);
     OnigErrorInfo info {};
-    // The syntax and options of the library the files are written for: Ruby's, with plain groups
-    // capturing.
+    // Patterns in tokenizer files are written for Oniguruma's default, Ruby's syntax.
     const int code = onig_new(&compiled->regex, bytes(pattern), bytes(pattern) + pattern.size(),
-        ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &info);
+        ONIG_OPTION_NONE, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &info);
     if (code != ONIG_NORMAL) {
         compiled->regex = nullptr;
         UChar message[ONIG_MAX_ERROR_MESSAGE_LEN] = {};
