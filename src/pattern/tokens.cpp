@@ -9,8 +9,6 @@
 
 namespace mirefold::pattern {
 
-namespace {
-
 std::u16string to_utf16(std::string_view text)
 {
     std::u16string out(text.size() + 1, u'\0');
@@ -21,6 +19,8 @@ std::u16string to_utf16(std::string_view text)
     out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     return out;
 }
+
+namespace {
 
 std::string to_utf8(const std::u16string& text)
 {
