@@ -82,7 +82,9 @@ ContinuityPackState create_pack_runtime(const std::filesystem::path& data_dir, P
     unsigned processors)
 {
     InstalledPack installed = pack_folder(CONTINUITY_PACK, data_dir);
-    auto runtime = std::make_shared<SharedPackRuntime>(new_pack_runtime(installed, processors));
+    PackRuntime fresh = new_pack_runtime(installed, processors);
+    fresh.checker_models.write = write;
+    auto runtime = std::make_shared<SharedPackRuntime>(std::move(fresh));
     return { start_pack_load(std::move(installed), std::move(write)), std::move(runtime) };
 }
 
