@@ -10,6 +10,15 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime keeps a few bytes of its own that it never frees, reachable only from its own
+// memory, which the leak checker cannot see through; our environment is never released either.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libonnxruntime.so\n";
+}
+#endif
+
 namespace mirefold::checkers {
 
 namespace {

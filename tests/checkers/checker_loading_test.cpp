@@ -2,12 +2,16 @@
 #include "checkers/scorer.hpp"
 
 #include "model_test_support.hpp"
+#include "platform/process.hpp"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -151,17 +155,34 @@ TEST(RuntimeVersion, OnlyOneDotAtLeastTheInterfaceVersion)
 }
 
 // The process-wide environment can be made once, so what must happen before it exists runs in a
-// fresh process: each statement exits 0 when every check held and names the first that failed.
-class FreshProcess : public ::testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+// fresh process: this test program again, running only the current test, in which the numbered
+// scenario runs and exits 0 when every check held, else 1 with the first failure on stderr.
+constexpr const char* SCENARIO_VARIABLE = "MIREFOLD_FRESH_SCENARIO";
 
 [[noreturn]] void finish(const std::string& failure)
 {
     if (!failure.empty())
         std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fflush(stderr);
     std::_Exit(failure.empty() ? 0 : 1);
+}
+
+void expect_in_fresh_process(int number, const std::function<std::string()>& scenario)
+{
+    if (const char* running = std::getenv(SCENARIO_VARIABLE)) {
+        if (std::to_string(number) == running)
+            finish(scenario());
+        return;
+    }
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    ASSERT_EQ(setenv(SCENARIO_VARIABLE, std::to_string(number).c_str(), 1), 0);
+    auto child = platform::ChildProcess::spawn({ "/proc/self/exe", filter });
+    unsetenv(SCENARIO_VARIABLE);
+    ASSERT_TRUE(child) << child.error().text;
+    auto ended = child->wait_for(std::chrono::minutes(3));
+    ASSERT_TRUE(ended && *ended) << "the scenario did not end";
+    EXPECT_EQ(**ended, 0) << "scenario " << number << ": " << child->error_output();
 }
 
 // A copy of the real runtime library with one byte of its version text changed: the same size,
@@ -183,46 +204,43 @@ bool is_mapped(const fs::path& library)
     return handle != nullptr;
 }
 
-void expect_tampered_library_refused(bool forge_recorded_digest, std::string_view expected)
+std::string tampered_library_refused(bool forge_recorded_digest, std::string_view expected)
 {
-    std::string failure;
-    {
-        TestPack pack;
-        pack.add_root_checker();
-        const std::string real = fixture_bytes(ORT_LIBRARY);
-        pack.list(RUNTIME_LIBRARY_FILE, real);
-        const std::string other = tampered_runtime();
-        const fs::path library = pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE);
-        put_file(library, other);
-        if (forge_recorded_digest)
-            (void)record_pack_checksum(pack.models.pack.folder, RUNTIME_LIBRARY_FILE, platform::sha256_hex(real),
-                atomic_writer());
-        pack.models.runtime_path.reset();
-        auto runtime = ensure_runtime(pack.models);
-        if (other.size() != real.size() || other == real)
-            failure = "the tampered copy is not a same-sized other file";
-        else if (runtime)
-            failure = "the tampered library loaded";
-        else if (runtime.error() != expected)
-            failure = "unexpected text: " + runtime.error();
-        else if (is_mapped(library))
-            failure = "the tampered library was mapped";
-    }
-    finish(failure);
+    TestPack pack;
+    pack.add_root_checker();
+    const std::string real = fixture_bytes(ORT_LIBRARY);
+    pack.list(RUNTIME_LIBRARY_FILE, real);
+    const std::string other = tampered_runtime();
+    const fs::path library = pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE);
+    put_file(library, other);
+    if (forge_recorded_digest)
+        (void)record_pack_checksum(pack.models.pack.folder, RUNTIME_LIBRARY_FILE, platform::sha256_hex(real),
+            atomic_writer());
+    pack.models.runtime_path.reset();
+    auto runtime = ensure_runtime(pack.models);
+    if (other.size() != real.size() || other == real)
+        return "the tampered copy is not a same-sized other file";
+    if (runtime)
+        return "the tampered library loaded";
+    if (runtime.error() != expected)
+        return "unexpected text: " + runtime.error();
+    if (is_mapped(library))
+        return "the tampered library was mapped";
+    return "";
 }
 
-TEST_F(FreshProcess, ASameSizedRuntimeOfOtherBytesIsNeverLoaded)
+TEST(FreshProcess, ASameSizedRuntimeOfOtherBytesIsNeverLoaded)
 {
-    EXPECT_EXIT(expect_tampered_library_refused(false, PACK_NOT_INSTALLED), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(expect_tampered_library_refused(true,
-                    "The ONNX Runtime library could not load (the file's checksum does not match the pack)."),
-        ::testing::ExitedWithCode(0), "");
+    expect_in_fresh_process(1, [] { return tampered_library_refused(false, PACK_NOT_INSTALLED); });
+    expect_in_fresh_process(2, [] {
+        return tampered_library_refused(true,
+            "The ONNX Runtime library could not load (the file's checksum does not match the pack).");
+    });
 }
 
-void expect_pack_runtime_loads()
+TEST(FreshProcess, ThePacksOwnRuntimeLoadsWhenItsDigestMatches)
 {
-    std::string failure;
-    {
+    expect_in_fresh_process(1, [] {
         TestPack pack;
         pack.add_root_checker();
         pack.add(RUNTIME_LIBRARY_FILE, fixture_bytes(ORT_LIBRARY));
@@ -230,40 +248,36 @@ void expect_pack_runtime_loads()
         const std::vector<ScorerPair> pairs { { "Anna", "eyes", "one one", "b" } };
         auto scored = score_colour_pairs(pack.models, pairs);
         if (!scored)
-            failure = scored.error();
-        else if (!is_mapped(pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE)))
-            failure = "the pack's own library is not the one loaded";
-    }
-    finish(failure);
+            return scored.error();
+        if (!is_mapped(pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE)))
+            return std::string("the pack's own library is not the one loaded");
+        return std::string();
+    });
 }
 
-TEST_F(FreshProcess, ThePacksOwnRuntimeLoadsWhenItsDigestMatches)
-{
-    EXPECT_EXIT(expect_pack_runtime_loads(), ::testing::ExitedWithCode(0), "");
-}
-
-void expect_load_failure(const fs::path& library, std::string_view expected)
+std::string load_failure(const fs::path& library, const std::string& expected)
 {
     auto runtime = load_runtime(library, std::nullopt);
-    finish(runtime ? "it loaded" : runtime.error() == expected ? "" : "unexpected text: " + runtime.error());
+    if (runtime)
+        return "it loaded";
+    return runtime.error() == expected ? "" : "unexpected text: " + runtime.error();
 }
 
-TEST_F(FreshProcess, ALibraryThatIsNoRuntimeIsRefusedWithTheReason)
+TEST(FreshProcess, ALibraryThatIsNoRuntimeIsRefusedWithTheReason)
 {
     Scratch tmp;
-    put_file(tmp.path / "empty.so", "");
-    const std::string missing_reason = dlopen((tmp.path / "missing.so").c_str(), RTLD_NOW) ? "" : dlerror();
-    EXPECT_EXIT(expect_load_failure(tmp.path / "missing.so",
-                    "The ONNX Runtime library could not load (" + missing_reason + ")."),
-        ::testing::ExitedWithCode(0), "");
+    const fs::path missing = tmp.path / "missing.so";
+    expect_in_fresh_process(1, [&] {
+        const std::string reason = dlopen(missing.c_str(), RTLD_NOW) ? "" : dlerror();
+        return load_failure(missing, "The ONNX Runtime library could not load (" + reason + ").");
+    });
     // A real library without the runtime's entry point.
-    void* self = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_TRUE(self);
-    Dl_info info {};
-    ASSERT_TRUE(dladdr(dlsym(self, "printf"), &info));
-    dlclose(self);
-    EXPECT_EXIT(expect_load_failure(info.dli_fname, "The ONNX Runtime library could not load (it has no OrtGetApiBase)."),
-        ::testing::ExitedWithCode(0), "");
+    expect_in_fresh_process(2, [] {
+        Dl_info info {};
+        if (!dladdr(reinterpret_cast<void*>(&std::printf), &info))
+            return std::string("no library holds printf");
+        return load_failure(info.dli_fname, "The ONNX Runtime library could not load (it has no OrtGetApiBase).");
+    });
 }
 
 }

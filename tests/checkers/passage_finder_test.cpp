@@ -170,7 +170,7 @@ TEST(PassageFinderEmbedding, ShapesAndRangesAreChecked)
     const Case cases[] = { { 3, 2, false }, { 0, text.size() + 1, false }, { 0, 3, false }, { 3, 4, false },
         { text.size(), text.size(), true }, { 0, 4, true } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+        SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end);
         auto vector = embed_piece(*finder, text, c.start, c.end);
         if (c.accepted) {
             ASSERT_TRUE(vector) << vector.error();
