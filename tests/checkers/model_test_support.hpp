@@ -77,6 +77,16 @@ public:
         add(files.labels, labels);
     }
 
+    // The manifest as `mirefold-dev score --manifest` reads it.
+    std::string manifest_json() const
+    {
+        std::string out = "[";
+        for (const PackFile& file : m_manifest.files)
+            out += fmt::format("{}{{\"name\":\"{}\",\"digest\":\"{}\",\"size\":{}}}", out.size() > 1 ? "," : "",
+                file.name, file.sha256, file.size);
+        return out + "]";
+    }
+
     Scratch tmp;
     CheckerModels models;
 
