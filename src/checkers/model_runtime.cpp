@@ -62,7 +62,10 @@ Status checked(const Api& api, OrtStatus* status)
 
 Result<const Api*> open_library(const std::filesystem::path& library, const std::optional<std::string>& expected)
 {
-    const std::filesystem::path absolute = std::filesystem::absolute(library);
+    std::error_code unresolved;
+    const std::filesystem::path absolute = std::filesystem::absolute(library, unresolved);
+    if (unresolved)
+        return fail(could_not_load(unresolved.message()));
     if (expected) {
         auto digest = platform::file_sha256_hex(absolute);
         if (!digest)

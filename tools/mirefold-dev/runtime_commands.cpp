@@ -63,7 +63,9 @@ std::optional<std::filesystem::path> developer_runtime()
     const char* path = std::getenv("ORT_DYLIB_PATH");
     if (!path || !*path)
         return std::nullopt;
-    return std::filesystem::absolute(path);
+    std::error_code unresolved;
+    std::filesystem::path absolute = std::filesystem::absolute(path, unresolved);
+    return unresolved ? std::filesystem::path(path) : absolute;
 }
 
 struct PackArguments {
