@@ -82,9 +82,10 @@ ContinuityPackState create_pack_runtime(const std::filesystem::path& data_dir, P
     unsigned processors)
 {
     InstalledPack installed = pack_folder(CONTINUITY_PACK, data_dir);
-    PackRuntime fresh = new_pack_runtime(installed, processors);
-    fresh.checker_models.write = write;
-    auto runtime = std::make_shared<SharedPackRuntime>(std::move(fresh));
+    auto runtime = std::make_shared<SharedPackRuntime>(new_pack_runtime(installed, processors));
+    // Nobody else holds the new runtime, so the lock is free.
+    if (auto held = runtime->try_lock())
+        (*held)->checker_models.write = write;
     return { start_pack_load(std::move(installed), std::move(write)), std::move(runtime) };
 }
 
