@@ -66,8 +66,13 @@ std::optional<PassageFinderPaths> development_passage_paths(const char* passage_
 {
     if (!passage_dir || !runtime_library)
         return std::nullopt;
+    // Absolute from the start, so that loading the library never searches a folder for it.
     std::filesystem::path folder(passage_dir);
-    PassageFinderPaths paths { folder / "model.fp16-weights.onnx", folder / "tokenizer.json", folder / "passage.json", runtime_library, {} };
+    std::error_code unresolved;
+    std::filesystem::path library = std::filesystem::absolute(runtime_library, unresolved);
+    if (unresolved)
+        return std::nullopt;
+    PassageFinderPaths paths { folder / "model.fp16-weights.onnx", folder / "tokenizer.json", folder / "passage.json", library, {} };
     for (const auto* file : { &paths.model, &paths.tokenizer, &paths.settings, &paths.runtime_library }) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error)))

@@ -30,7 +30,8 @@ std::string first_frame_line(double seconds, double processor_seconds);
 Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 
 // The passage finder of a development copy: the model, tokenizer and settings inside the folder,
-// and the runtime library, kept only when all four are regular files (links and folders are not).
+// and the runtime library made absolute, kept only when all four are regular files (links and
+// folders are not).
 std::optional<PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library);
 
 // What bringing the earlier browser-based edition over left to show, and its settings when they

@@ -83,6 +83,9 @@ ContinuityPackState create_pack_runtime(const std::filesystem::path& data_dir, P
 {
     InstalledPack installed = pack_folder(CONTINUITY_PACK, data_dir);
     auto runtime = std::make_shared<SharedPackRuntime>(new_pack_runtime(installed, processors));
+    // Nobody else holds the new runtime, so the lock is free.
+    if (auto held = runtime->try_lock())
+        (*held)->checker_models.write = write;
     return { start_pack_load(std::move(installed), std::move(write)), std::move(runtime) };
 }
 

@@ -7,38 +7,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "checkers/name_stats.hpp"
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
 
 namespace {
-
-constexpr std::string_view PEOPLE_TITLES[] = {"Mr",   "Mrs",     "Miss",    "Ms",     "Dr",
-                                              "Sir",  "Lady",    "Lord",    "Captain", "Colonel",
-                                              "Madame", "Monsieur", "Mademoiselle"};
-
-const std::unordered_set<std::string_view>& people_stop_words()
-{
-    static const std::unordered_set<std::string_view> words = {
-        "I",         "God",      "Lord",     "Heaven",   "Christmas", "Sunday",   "Monday",    "Tuesday",
-        "Wednesday", "Thursday", "Friday",   "Saturday", "January",   "February", "March",     "April",
-        "May",       "June",     "July",     "August",   "September", "October",  "November",  "December",
-        "English",   "England",  "French",   "France",   "London",    "Chapter",  "King",      "Queen",
-        "Majesty",   "Christian", "Bible",   "Providence", "Heavens", "Indeed",   "Yes",       "No",
-        "Oh",        "Ah",       "Well",     "Good",     "Dear",      "Pray"};
-    return words;
-}
-
-bool is_people_title(std::string_view word)
-{
-    for (std::string_view t : PEOPLE_TITLES)
-        if (t == word)
-            return true;
-    return false;
-}
 
 [[noreturn]] void stop(const char* message)
 {
@@ -59,11 +37,6 @@ bool starts_sentence(std::string_view text, std::size_t pos)
 {
     const std::string_view window = window_before(text, pos);
     return window == "\n" || sentence_start_context_pattern().is_match(window);
-}
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Sentences that end where a reader space follows ".", "!" or "?"; the run of spaces belongs to
@@ -100,7 +73,7 @@ std::vector<std::string_view> speaker_sentences(std::string_view text)
 std::string speaker_source(std::string_view name)
 {
     std::string titles;
-    for (std::string_view t : PEOPLE_TITLES) {
+    for (std::string_view t : people_titles()) {
         if (!titles.empty())
             titles += '|';
         titles += t;
@@ -125,8 +98,8 @@ PeopleIndex people_in_passages(const std::vector<ReaderChapter>& chapters, std::
 
 NameSet collect_people_names(const std::vector<ReaderChapter>& chapters, std::size_t minimum_mentions)
 {
-    std::unordered_map<std::string_view, std::size_t> capitalised;
-    std::unordered_map<std::string, std::size_t> lower;
+    CapitalisedCounts capitalised;
+    LowerCaseCounts lower;
     for (const auto& chapter : chapters) {
         for (const std::string& text : chapter.passages) {
             const CowText aligned = align_word_chars(text);
@@ -139,22 +112,7 @@ NameSet collect_people_names(const std::vector<ReaderChapter>& chapters, std::si
             }
         }
     }
-    NameSet out;
-    for (const auto& [word, count] : capitalised) {
-        if (count < minimum_mentions || word.size() < 3 || people_stop_words().contains(word) ||
-            is_people_title(word))
-            continue;
-        if (!lower.empty()) {
-            std::string folded(word);
-            for (char& c : folded)
-                c = ascii_lower(c);
-            const auto it = lower.find(folded);
-            if (it != lower.end() && static_cast<double>(it->second) > 0.05 * static_cast<double>(count))
-                continue;
-        }
-        out.emplace(word);
-    }
-    return out;
+    return names_from_word_counts(capitalised, lower, minimum_mentions);
 }
 
 PeopleIndex attribute_speakers(const std::vector<ReaderChapter>& chapters, const NameSet& candidates,
@@ -196,7 +154,7 @@ PeopleIndex attribute_speakers(const std::vector<ReaderChapter>& chapters, const
                 if (!caps || !(*caps)[1])
                     continue;
                 const std::string_view pronoun = aligned.view().substr(at + (*caps)[1]->start, 2);
-                if (ascii_lower(pronoun[0]) == 'h')
+                if (core::ascii_lower(pronoun[0]) == 'h')
                     ++he[std::string(present.front())];
                 else
                     ++she[std::string(present.front())];

@@ -15,14 +15,6 @@ const Regex& scene_break_line_pattern()
     return *re;
 }
 
-std::size_t char_count(std::string_view text)
-{
-    std::size_t n = 0;
-    for (char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 }
 
 std::string span_excerpt(const std::vector<ReaderChapter>& chapters, const ExcerptAnchor& a, const ExcerptAnchor& b,
@@ -45,7 +37,7 @@ std::string span_excerpt(const std::vector<ReaderChapter>& chapters, const Excer
     }
     if (!h)
         return own_cut();
-    auto len = [&](std::size_t i) { return char_count(sentences[i]) + 1; };
+    auto len = [&](std::size_t i) { return core::utf8_char_count(sentences[i]) + 1; };
     std::size_t first = *h, last = *h, total = len(*h);
     while (first > 0 && total + len(first - 1) <= 360)
         total += len(--first);

@@ -121,4 +121,12 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
+std::size_t utf8_char_count(std::string_view text)
+{
+    std::size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 }

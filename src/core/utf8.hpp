@@ -22,6 +22,9 @@ void append_utf8(std::string& out, char32_t cp);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view text);
 
+// Characters of well-formed UTF-8 text: the bytes that do not continue a sequence.
+std::size_t utf8_char_count(std::string_view text);
+
 // Largest byte offset <= `pos` that does not fall inside a UTF-8 sequence.
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos);
 

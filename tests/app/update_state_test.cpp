@@ -113,6 +113,13 @@ TEST(Startup, DevelopmentPassagePathsNeedFourRegularFiles)
     ASSERT_TRUE(paths);
     EXPECT_EQ(paths->tokenizer, dir / "tokenizer.json");
     EXPECT_FALSE(paths->runtime_digest);
+    // A relative runtime path is made absolute against the working folder.
+    const fs::path working = fs::current_path();
+    fs::current_path(dir);
+    auto relative = development_passage_paths(folder.c_str(), "libonnxruntime.so");
+    fs::current_path(working);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->runtime_library, dir / "libonnxruntime.so");
     EXPECT_FALSE(development_passage_paths(folder.c_str(), nullptr));
     EXPECT_FALSE(development_passage_paths(folder.c_str(), folder.c_str())) << "a folder is not the runtime library";
     fs::remove(dir / "passage.json");

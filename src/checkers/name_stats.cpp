@@ -1,0 +1,57 @@
+#include "checkers/name_stats.hpp"
+
+#include "core/chars.hpp"
+
+#include <algorithm>
+
+namespace mirefold::checkers {
+
+namespace {
+
+constexpr std::string_view PEOPLE_TITLES[] = { "Mr", "Mrs", "Miss", "Ms", "Dr", "Sir", "Lady", "Lord", "Captain",
+    "Colonel", "Madame", "Monsieur", "Mademoiselle" };
+
+// Shorter words are initials and particles more often than names.
+constexpr std::size_t MIN_NAME_BYTES = 3;
+constexpr double LOWER_CASE_SHARE = 0.05;
+
+}
+
+const std::unordered_set<std::string_view>& people_stop_words()
+{
+    static const std::unordered_set<std::string_view> words = { "I", "God", "Lord", "Heaven", "Christmas", "Sunday",
+        "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "January", "February", "March", "April",
+        "May", "June", "July", "August", "September", "October", "November", "December", "English", "England",
+        "French", "France", "London", "Chapter", "King", "Queen", "Majesty", "Christian", "Bible", "Providence",
+        "Heavens", "Indeed", "Yes", "No", "Oh", "Ah", "Well", "Good", "Dear", "Pray" };
+    return words;
+}
+
+std::span<const std::string_view> people_titles()
+{
+    return PEOPLE_TITLES;
+}
+
+bool is_name_candidate(std::string_view word, std::size_t count, const LowerCaseCounts& lower, std::size_t minimum)
+{
+    if (count < minimum || word.size() < MIN_NAME_BYTES || people_stop_words().contains(word)
+        || std::ranges::find(PEOPLE_TITLES, word) != std::end(PEOPLE_TITLES))
+        return false;
+    if (lower.empty())
+        return true;
+    const auto found = lower.find(core::ascii_lower(word));
+    const std::size_t lower_count = found == lower.end() ? 0 : found->second;
+    return static_cast<double>(lower_count) <= LOWER_CASE_SHARE * static_cast<double>(count);
+}
+
+std::set<std::string, std::less<>> names_from_word_counts(const CapitalisedCounts& capitalised,
+    const LowerCaseCounts& lower, std::size_t minimum)
+{
+    std::set<std::string, std::less<>> names;
+    for (const auto& [word, count] : capitalised)
+        if (is_name_candidate(word, count, lower, minimum))
+            names.emplace(word);
+    return names;
+}
+
+}

@@ -1,0 +1,219 @@
+#include "registry.hpp"
+
+#include "checkers/checker_models.hpp"
+#include "checkers/pack_runtime.hpp"
+#include "checkers/passage_finder.hpp"
+#include "checkers/scorer.hpp"
+#include "core/json_parse.hpp"
+#include "store/atomic_write.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace mirefold;
+
+constexpr const char* SCORE_USAGE = "usage: mirefold-dev score PACK_DIR SLOT [--manifest FILE]";
+constexpr const char* EMBED_USAGE = "usage: mirefold-dev embed PACK_DIR [--manifest FILE] (--query TEXT | --passage FILE)";
+
+int print_error(const std::string& message)
+{
+    std::printf("error %s\n", message.c_str());
+    return 1;
+}
+
+// A manifest read from a file: [{"name": …, "digest": …, "size": …}, …]; it owns the texts its
+// entries point into.
+struct ManifestFile {
+    checkers::PackManifest manifest;
+    std::deque<std::string> texts;
+};
+
+Result<std::unique_ptr<ManifestFile>> read_manifest(const std::string& path)
+{
+    std::string bytes;
+    std::string error;
+    if (!dev::read_file(path, bytes, error))
+        return fail(error);
+    const core::Json entries = MF_TRY(core::parse_json_text(bytes));
+    auto out = std::make_unique<ManifestFile>();
+    out->manifest.id = "manifest";
+    out->manifest.display_name = "pack";
+    if (!entries.is_array())
+        return fail(path + ": not an array of files");
+    for (const core::Json& entry : entries) {
+        if (!entry.is_object() || !entry.value("name", core::Json()).is_string()
+            || !entry.value("digest", core::Json()).is_string() || !entry.value("size", core::Json()).is_number_unsigned())
+            return fail(path + ": each file needs a name, a digest and a size");
+        const std::string& name = out->texts.emplace_back(entry["name"].get<std::string>());
+        const std::string& digest = out->texts.emplace_back(entry["digest"].get<std::string>());
+        out->manifest.files.push_back({ name, digest, entry["size"].get<std::uint64_t>() });
+    }
+    return out;
+}
+
+// The developer's own runtime library, when ORT_DYLIB_PATH names one, as an absolute path.
+std::optional<std::filesystem::path> developer_runtime()
+{
+    const char* path = std::getenv("ORT_DYLIB_PATH");
+    if (!path || !*path)
+        return std::nullopt;
+    std::error_code unresolved;
+    std::filesystem::path absolute = std::filesystem::absolute(path, unresolved);
+    return unresolved ? std::filesystem::path(path) : absolute;
+}
+
+struct PackArguments {
+    std::string folder;
+    std::optional<std::string> manifest;
+    std::vector<std::string> rest;
+};
+
+std::optional<PackArguments> split_arguments(std::span<const std::string> args)
+{
+    PackArguments out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--manifest" && i + 1 < args.size())
+            out.manifest = args[++i];
+        else if (out.folder.empty())
+            out.folder = args[i];
+        else
+            out.rest.push_back(args[i]);
+    }
+    if (out.folder.empty())
+        return std::nullopt;
+    return out;
+}
+
+Result<std::vector<checkers::ScorerPair>> read_pairs()
+{
+    std::vector<checkers::ScorerPair> pairs;
+    std::istringstream lines(dev::read_stdin());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty())
+            continue;
+        const core::Json pair = MF_TRY(core::parse_json_text(line));
+        auto text = [&](const char* key) -> Result<std::string> {
+            if (!pair.is_object() || !pair.value(key, core::Json()).is_string())
+                return fail(std::string("a pair needs the text ") + key);
+            return pair[key].get<std::string>();
+        };
+        pairs.push_back({ MF_TRY(text("subject")), MF_TRY(text("kind")), MF_TRY(text("excerpt_a")), MF_TRY(text("excerpt_b")) });
+    }
+    return pairs;
+}
+
+void print_floats(const float* values, std::size_t count)
+{
+    std::printf("[");
+    for (std::size_t i = 0; i < count; ++i)
+        std::printf(i ? ",%.9g" : "%.9g", static_cast<double>(values[i]));
+    std::printf("]");
+}
+
+// Scores the pairs on stdin with one checker of the pack: a line of three probabilities per pair,
+// then the threshold.
+int run_score(std::span<const std::string> args)
+{
+    const auto parsed = split_arguments(args);
+    if (!parsed || parsed->rest.size() != 1)
+        return print_error(SCORE_USAGE);
+    const checkers::ScoringEntry entry = checkers::scoring_entry_for_slot(parsed->rest[0]);
+    if (!entry)
+        return print_error(SCORE_USAGE);
+    std::unique_ptr<ManifestFile> manifest;
+    if (parsed->manifest) {
+        auto read = read_manifest(*parsed->manifest);
+        if (!read)
+            return print_error(read.error());
+        manifest = std::move(*read);
+    }
+    checkers::CheckerModels models;
+    models.pack = { parsed->folder, manifest ? &manifest->manifest : &checkers::CONTINUITY_PACK };
+    models.runtime_path = developer_runtime();
+    models.threads = checkers::model_thread_count(std::thread::hardware_concurrency());
+    models.write = store::write_file_atomic;
+    auto pairs = read_pairs();
+    if (!pairs)
+        return print_error(pairs.error());
+    auto scored = entry(models, *pairs);
+    if (!scored)
+        return print_error(scored.error());
+    for (const checkers::Probabilities& triple : scored->scores) {
+        print_floats(triple.data(), triple.size());
+        std::printf("\n");
+    }
+    std::printf("threshold %.9g\n", static_cast<double>(scored->threshold));
+    return 0;
+}
+
+Result<checkers::PassageFinder> load_finder(const PackArguments& parsed, const checkers::PackManifest& manifest)
+{
+    const checkers::InstalledPack pack { parsed.folder, &manifest };
+    std::optional<std::string> digest;
+    std::filesystem::path library;
+    if (auto own = developer_runtime()) {
+        library = *own;
+    } else {
+        library = checkers::pack_file_path(pack, checkers::RUNTIME_LIBRARY_FILE);
+        const auto entry = std::ranges::find(manifest.files, checkers::RUNTIME_LIBRARY_FILE, &checkers::PackFile::name);
+        digest = entry == manifest.files.end() ? std::string() : std::string(entry->sha256);
+    }
+    const auto runtime = MF_TRY(checkers::load_runtime(library, digest));
+    return checkers::load_passage_finder(runtime, checkers::pack_file_path(pack, "model.fp16-weights.onnx"),
+        checkers::pack_file_path(pack, checkers::PACK_TOKENIZER_FILE), checkers::pack_file_path(pack, "passage.json"),
+        checkers::passage_finder_thread_count(std::thread::hardware_concurrency()), checkers::EMBEDDING_SIZE);
+}
+
+int print_passage(const checkers::PassageFinder& finder, const std::string& path)
+{
+    std::string text;
+    std::string error;
+    if (!dev::read_file(path, text, error))
+        return print_error(error);
+    for (const checkers::TextRange& piece : checkers::passage_pieces(text, checkers::PIECE_CHAR_LIMIT)) {
+        auto vector = checkers::embed_piece(finder, text, piece.start, piece.end);
+        if (!vector)
+            return print_error(vector.error());
+        std::printf("{\"start\":%zu,\"end\":%zu,\"embedding\":", piece.start, piece.end);
+        print_floats(vector->data(), vector->size());
+        std::printf("}\n");
+    }
+    return 0;
+}
+
+// Embeds a query, or every piece of a passage file, with the pack's passage finder.
+int run_embed(std::span<const std::string> args)
+{
+    const auto parsed = split_arguments(args);
+    if (!parsed || parsed->rest.size() != 2 || (parsed->rest[0] != "--query" && parsed->rest[0] != "--passage"))
+        return print_error(EMBED_USAGE);
+    std::unique_ptr<ManifestFile> manifest;
+    if (parsed->manifest) {
+        auto read = read_manifest(*parsed->manifest);
+        if (!read)
+            return print_error(read.error());
+        manifest = std::move(*read);
+    }
+    auto finder = load_finder(*parsed, manifest ? manifest->manifest : checkers::PASSAGE_FINDER_PACK);
+    if (!finder)
+        return print_error(finder.error());
+    if (parsed->rest[0] == "--passage")
+        return print_passage(*finder, parsed->rest[1]);
+    auto vector = checkers::embed_query(*finder, parsed->rest[1]);
+    if (!vector)
+        return print_error(vector.error());
+    print_floats(vector->data(), vector->size());
+    std::printf("\n");
+    return 0;
+}
+
+const dev::Registrar score_command("score", "score PACK_DIR SLOT [--manifest FILE]", run_score);
+const dev::Registrar embed_command("embed", "embed PACK_DIR [--manifest FILE] (--query TEXT | --passage FILE)", run_embed);
+
+}
