@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -186,6 +187,8 @@ TEST(Findings, EmissionDropsSpeculationUnrequestedReportsStaleEvidenceAndMixedSu
     stale.evidence.source_digest = platform::sha256_hex("Anna died in 1849.");
     Fact gone = s.death;
     gone.evidence.matched_text = "died in 1848";
+    Fact missing = s.death;
+    missing.evidence.ref = "block:b9";
     Fact other_person = s.death;
     other_person.subject = person("ilse", "Ilse");
     Fact event_order = s.death;
@@ -206,6 +209,7 @@ TEST(Findings, EmissionDropsSpeculationUnrequestedReportsStaleEvidenceAndMixedSu
         {"reported belief, off", {s.birth, belief}, "timeline", {}, 0},
         {"digest changed", {s.birth, stale}, "timeline", {}, 0},
         {"matched words gone", {s.birth, gone}, "timeline", {}, 0},
+        {"passage gone", {s.birth, missing}, "timeline", {}, 0},
         {"one item, difference", {s.birth}, "timeline", {}, 0},
         {"one item, open thread", {s.birth}, "openThreads", {}, 1},
         {"two subjects", {s.birth, other_person}, "timeline", {}, 0},
@@ -247,6 +251,13 @@ TEST(Findings, ExcerptsAreRecutAroundTheMatchedWords)
     const std::optional<Evidence> recut = refresh_evidence(evidence, passage_set({p}));
     ASSERT_TRUE(recut);
     EXPECT_EQ(recut->excerpt, p.plain_text->substr(301 - 180, 1'000));
+
+    Passage upper = p;
+    for (char& c : upper.source_digest)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Evidence upper_evidence = evidence;
+    upper_evidence.source_digest = upper.source_digest;
+    EXPECT_FALSE(refresh_evidence(upper_evidence, passage_set({upper})));
 
     struct Case {
         std::size_t at;

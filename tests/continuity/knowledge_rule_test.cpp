@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "continuity/knowledge_rule.hpp"
+#include "fact_fixture.hpp"
 #include "rule_fixture.hpp"
 
 using namespace mirefold::continuity;
@@ -94,4 +95,17 @@ TEST(KnowledgeRule, TitlesAndMessagesNameTheMarkerAndTopic)
     EXPECT_EQ(before[0].message, "One dated passage already gives this person knowledge of the letter; another "
                                  "explicitly says they first learned it later. Different accounts or time frames may "
                                  "explain it.");
+}
+
+TEST(KnowledgeRule, SentencesReadByTheFactReadersGiveTheCandidate)
+{
+    auto cards = story_cards();
+    cards.push_back(card("letter", "lore", "The Letter"));
+    const auto reading = read_facts(story({"Mara already knew about the Letter in 1850.",
+                                           "Mara first learned about the Letter in 1852."},
+                                          cards));
+    const std::vector<CandidateFinding> found = check(reading->facts());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].record_key, "knowledge before learning:knowledge:entity:letter");
+    EXPECT_EQ(found[0].title, "Knowledge precedes the first recorded learning for Mara");
 }

@@ -147,4 +147,14 @@ TEST(LifeRule, SentencesReadByTheFactReadersGiveTheirCandidates)
     const auto reading = read_facts(story({"Anna was born in 1850.", "Anna died in 1849.", "Ilse was born in 1850.",
                                            "Ilse died in 1851."}));
     EXPECT_EQ(record_keys(reading->facts()), (Keys{"life chronology"}));
+
+    auto cards = story_cards();
+    cards.push_back(card("coronation", "timeline", "The Coronation"));
+    for (const auto& [relation, expected] : {std::pair{"after", Keys{"post-death event activity"}}, {"before", Keys{}}}) {
+        SCOPED_TRACE(relation);
+        const auto events = read_facts(story({std::string("The Coronation happened ") + relation + " the Siege of Harrow.",
+                                              "Anna died at the Siege of Harrow.", "At the Coronation, Anna spoke."},
+                                             cards));
+        EXPECT_EQ(record_keys(events->facts()), expected);
+    }
 }
