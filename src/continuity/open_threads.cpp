@@ -1,0 +1,18 @@
+#include "continuity/open_threads.hpp"
+
+#include <fmt/format.h>
+
+namespace mirefold::continuity {
+
+void check_open_threads(std::span<const Fact> thread_facts, const Preferences& preferences, CandidateList& candidates)
+{
+    if (!preferences.open_threads)
+        return;
+    for (const Fact& fact : thread_facts)
+        push_candidate(candidates, "open thread", "openThreads", fact.subject, {fact},
+                       fmt::format("Open plot thread recorded: {}", fact.subject.title),
+                       "Your own record marks this thread open or unresolved. This is a reminder to review its status, "
+                       "not a claim that it must be resolved.");
+}
+
+}
