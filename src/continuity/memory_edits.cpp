@@ -43,6 +43,29 @@ Status save_decision(std::vector<Decision>& decisions, Decision decision)
     return {};
 }
 
+Status save_review_decision(std::vector<Decision>& decisions, const Finding& finding, std::string_view decision,
+                            std::string_view note, std::string_view updated_at)
+{
+    return save_decision(decisions, {finding.fingerprint, finding.title, finding.content_modified, std::string(decision),
+                                     std::string(note), evidence_to_saved(finding.evidence), std::string(updated_at)});
+}
+
+std::vector<SavedEvidence> evidence_to_saved(const std::vector<Evidence>& evidence)
+{
+    std::vector<SavedEvidence> out;
+    out.reserve(evidence.size());
+    for (const Evidence& item : evidence)
+        out.push_back({item.ref, item.excerpt, item.source_digest});
+    return out;
+}
+
+const Decision* find_decision(const AssistantMemory& memory, std::string_view fingerprint)
+{
+    const auto found = std::find_if(memory.findings.begin(), memory.findings.end(),
+                                    [&](const Decision& d) { return d.fingerprint == fingerprint; });
+    return found == memory.findings.end() ? nullptr : &*found;
+}
+
 void remove_review_decision(std::vector<Decision>& decisions, std::string_view fingerprint)
 {
     std::erase_if(decisions, [&](const Decision& d) { return d.fingerprint == fingerprint; });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "continuity/entity_registry.hpp"
+#include "continuity/findings.hpp"
 #include "continuity/memory_records.hpp"
 #include "platform/result.hpp"
 
@@ -31,6 +32,13 @@ struct SavedEntityState {
 // Replaces the decision of the same fingerprint in its place, else appends; an invalid decision
 // changes nothing.
 [[nodiscard]] Status save_decision(std::vector<Decision>& decisions, Decision decision);
+// The writer's decision on the finding as a record: its fingerprint, title, the scan's revision and
+// its evidence; refused with "Invalid continuity review decision." when the record breaks the rules.
+[[nodiscard]] Status save_review_decision(std::vector<Decision>& decisions, const Finding& finding, std::string_view decision,
+                                          std::string_view note, std::string_view updated_at);
+std::vector<SavedEvidence> evidence_to_saved(const std::vector<Evidence>& evidence);
+// The stored decision on the fingerprint, or null.
+const Decision* find_decision(const AssistantMemory& memory, std::string_view fingerprint);
 void remove_review_decision(std::vector<Decision>& decisions, std::string_view fingerprint);
 
 // Keeps the reviews sorted by ref; an invalid review changes nothing.
