@@ -7,6 +7,11 @@
 #include <set>
 #include <tuple>
 
+#include "core/chars.hpp"
+#include "core/text_offsets.hpp"
+#include "pattern/patterns.hpp"
+#include "pattern/tokens.hpp"
+
 namespace mirefold::continuity {
 
 namespace {
@@ -69,6 +74,84 @@ void push_record_candidate(const std::vector<const Fact*>& group, const Fact& m,
                    std::move(key_facts), direct);
 }
 
+std::string_view plain_text_of(const Passage& passage)
+{
+    return passage.plain_text ? std::string_view(*passage.plain_text) : std::string_view();
+}
+
+// The spelling the writer gave the entity, as a fact that can stand beside the unusual one.
+Fact canonical_spelling(const Fact& unusual, std::string_view name, const Passage& passage, std::string excerpt,
+                        std::string_view matched, std::string_view certainty)
+{
+    Fact fact;
+    fact.subject = unusual.subject;
+    fact.object = entity_ref_new("canonical:" + pattern::word_tokens(name), name);
+    fact.attribute = "name spelling";
+    fact.group = "attributes";
+    fact.evidence.entity = fact.object;
+    fact.evidence.ref = passage.ref;
+    fact.evidence.source_type = passage.group;
+    fact.evidence.location = passage.location;
+    fact.evidence.source_digest = passage.source_digest;
+    fact.evidence.excerpt = std::move(excerpt);
+    fact.evidence.matched_text = matched;
+    fact.evidence.certainty = certainty;
+    return fact;
+}
+
+std::optional<Fact> earlier_fact_of_entity(std::span<const Fact> facts, std::size_t before, const Fact& unusual)
+{
+    for (std::size_t i = 0; i < before; ++i) {
+        const Fact& fact = facts[i];
+        if (fact.attribute != "name spelling" && fact.subject.entity_id == unusual.subject.entity_id &&
+            fact.evidence.ref != unusual.evidence.ref) {
+            Fact other = fact;
+            other.attribute = "name spelling";
+            return other;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Fact> spelling_on_card(const PassageSet& passages, const Fact& unusual)
+{
+    for (const Passage& passage : passages.passages) {
+        const std::string_view text = plain_text_of(passage);
+        if (passage.group != GROUP_CARD || passage.card_id != unusual.subject.entity_id || passage.source_digest.empty() ||
+            core::trim_unicode_white(text).empty())
+            continue;
+        const std::string& title = unusual.subject.title;
+        const std::string_view matched = !title.empty() && text.find(title) != std::string_view::npos
+                                             ? std::string_view(title)
+                                             : core::trim_unicode_white(core::utf16_slice_including_straddler(text, core::ByteOffset{0}, 120));
+        if (matched.empty())
+            return std::nullopt;
+        return canonical_spelling(unusual, title, passage,
+                                  std::string(core::utf16_slice_including_straddler(text, core::ByteOffset{0}, EXCERPT_UNITS)),
+                                  matched, EVIDENCE_AUTHOR_RECORD);
+    }
+    return std::nullopt;
+}
+
+std::optional<Fact> spelling_in_manuscript(const PassageSet& passages, const Fact& unusual)
+{
+    const std::string& name = unusual.subject.title;
+    const pattern::RegexPtr re =
+        pattern::cached_js_regex("(?<![\\p{L}\\p{N}])" + pattern::escape_regex_meta(name) + "(?![\\p{L}\\p{N}])", "u");
+    for (const Passage& passage : passages.passages) {
+        if (passage.group != GROUP_MANUSCRIPT || passage.ref == unusual.evidence.ref || passage.source_digest.empty())
+            continue;
+        const std::string_view text = plain_text_of(passage);
+        const std::optional<std::size_t> start = pattern::js_find_start(*re, text);
+        if (!start)
+            continue;
+        const std::size_t from = core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{*start}, 200));
+        const std::size_t to = core::to_size(core::utf16_advance_including_straddler(text, core::ByteOffset{*start}, 800));
+        return canonical_spelling(unusual, name, passage, std::string(text.substr(from, to - from)), name, EVIDENCE_STATED);
+    }
+    return std::nullopt;
+}
+
 }
 
 void check_different_records(std::span<const Fact> facts, const EventGraph& graph, const Preferences& preferences,
@@ -100,6 +183,36 @@ void check_different_records(std::span<const Fact> facts, const EventGraph& grap
         if ((kind == "eye colour" || kind == "hair colour") && graph_has_change(graph, m->subject.key, kind, both))
             continue;
         push_record_candidate(group.facts, *m, *o, candidates);
+    }
+}
+
+
+void check_name_spelling(std::span<const Fact> facts, const PassageSet& passages, const Preferences& preferences,
+                         CandidateList& candidates)
+{
+    if (!preferences.attributes)
+        return;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const Fact& fact = facts[i];
+        if (fact.attribute != "name spelling" || !fact.subject.entity_id)
+            continue;
+        // Family members often share a name, so a spelling read beside a kin word proves nothing.
+        if (pattern::js_is_match(pattern::kin_words_pattern(), fact.evidence.excerpt))
+            continue;
+        std::optional<Fact> other = earlier_fact_of_entity(facts, i, fact);
+        if (!other && preferences.include_cards)
+            other = spelling_on_card(passages, fact);
+        if (!other)
+            other = spelling_in_manuscript(passages, fact);
+        if (!other)
+            continue;
+        std::vector<Fact> pair{std::move(*other), fact};
+        push_candidate(candidates, "name spelling", "attributes", fact.subject, pair,
+                       fmt::format("Possible name spelling difference for {}", fact.subject.title),
+                       fmt::format("One source refers to {} while another writes {}. Confirm an alias if this is "
+                                   "intentional or a distinct character.",
+                                   fact.subject.title, fact.object.title),
+                       pair);
     }
 }
 

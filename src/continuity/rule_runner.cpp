@@ -9,11 +9,12 @@
 
 namespace mirefold::continuity {
 
-CandidateList run_rule_checks(std::span<const Fact> facts, std::span<const Fact> card_thread_facts,
+CandidateList run_rule_checks(std::span<const Fact> facts, const PassageSet& passages, std::span<const Fact> card_thread_facts,
                               const Preferences& preferences, const EventGraph& graph)
 {
     CandidateList candidates;
     check_different_records(facts, graph, preferences, candidates);
+    check_name_spelling(facts, passages, preferences, candidates);
     check_life_and_death(facts, graph, preferences, candidates);
     check_knowledge_states(facts, preferences, candidates);
     if (check_event_order(facts, preferences, candidates))

@@ -258,7 +258,7 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
 
     const EventGraph graph = build_event_graph(context.facts, one_per_key(context.world_rules),
                                                one_per_key(context.travel_rules), context.attribute_changes);
-    const CandidateList candidates = run_rule_checks(context.facts, loop.card_thread_facts, preferences, graph);
+    const CandidateList candidates = run_rule_checks(context.facts, prepared->passages, loop.card_thread_facts, preferences, graph);
     EmittedFindings emitted =
         emit_findings(candidates.candidates, prepared->passages, input.content_modified, preferences, MAX_SCAN_FINDINGS);
     if (cancelled())

@@ -147,6 +147,33 @@ TEST(ContinuityScan, CancelStopsAtTheNextCancelPointAndKeepsNothing)
     }
 }
 
+TEST(ContinuityScan, ANearSpellingOfANameIsSetAgainstTheNameAsWrittenElsewhere)
+{
+    struct Case {
+        std::vector<std::string> paragraphs;
+        bool cards;
+        std::size_t findings;
+    } cases[] = {
+        {{"Elias Thornbury lived in Veldra.", "Elias Thornbery rode north."}, true, 1},
+        // No other manuscript passage: the entity's card names him.
+        {{"Elias Thornbery rode north."}, true, 1},
+        {{"Elias Thornbery rode north."}, false, 0},
+        {{"Elias Thornbury lived in Veldra.", "His sister Elias Thornbery rode north."}, true, 0},
+    };
+    for (const Case& c : cases) {
+        const ScanInput input = build_card_scan_input(testing::story(c.paragraphs));
+        const ScanCompleted done = scan(input, nullptr, Preferences{.include_cards = c.cards});
+        std::size_t spelling = 0;
+        for (const Finding& f : done.result.findings)
+            if (f.title == "Possible name spelling difference for Elias Thornbury") {
+                ++spelling;
+                EXPECT_EQ(f.message, "One source refers to Elias Thornbury while another writes Elias Thornbery. Confirm an "
+                                     "alias if this is intentional or a distinct character.");
+            }
+        EXPECT_EQ(spelling, c.findings) << c.paragraphs.back() << " cards " << c.cards;
+    }
+}
+
 TEST(ContinuityScan, AnEmptyInputCompletesWithAState)
 {
     const ScanCompleted done = scan(ScanInput{});
