@@ -133,11 +133,53 @@ void append(std::vector<T>& to, const std::vector<T>& items)
     to.insert(to.end(), items.begin(), items.end());
 }
 
-// Stands the cached entry in for reading the passage: the running context still moves past it, so
-// the passages after it see what they would have seen.
+// The passages whose cached entries stood in for reading them since the running manuscript context
+// last started afresh. The context is moved past them only when a passage after them is read: that
+// keeps a rescan from walking the context through every unchanged document, and gives the read
+// passage exactly the context that moving past each of them would have given.
+class DeferredContext {
+public:
+    void passed(const Passage& passage)
+    {
+        if (starts_afresh(passage)) {
+            pending_.clear();
+            fresh_ = true;
+        } else if (pending_.empty()) {
+            fresh_ = false;
+        }
+        pending_.push_back(&passage);
+        last_key_ = passage_document_key(passage);
+    }
+
+    void read(FactContext& context, const Passage& passage)
+    {
+        // What the context held before the first pending passage no longer counts when that passage
+        // started it afresh; the context itself may still name an older document.
+        if (fresh_ && !pending_.empty()) {
+            context.running_context.clear();
+            context.running_context_document.reset();
+        }
+        for (const Passage* earlier : pending_)
+            rolling_passage_context(context, *earlier);
+        pending_.clear();
+        last_key_ = passage_document_key(passage);
+    }
+
+private:
+    // The context is cleared at this passage whatever came before it.
+    bool starts_afresh(const Passage& passage) const
+    {
+        return passage.group != GROUP_MANUSCRIPT || passage.after_gap || passage_document_key(passage) != last_key_;
+    }
+
+    std::vector<const Passage*> pending_;
+    std::string last_key_;
+    bool fresh_ = false;
+};
+
+// Stands the cached entry in for reading the passage.
 void take_cached(FactContext& context, const Passage& passage, const SourceCacheEntry& entry)
 {
-    rolling_passage_context(context, passage);
     context.carried_subject.reset();
     context.carried_subject_document = std::string(passage_document_key(passage));
     append(context.facts, entry.facts);
@@ -222,6 +264,7 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
     FactContext context = build_name_pattern(registry, input, preferences);
     result.coverage_limited = registry.entries.size() > MAX_REGISTRY_ENTRIES || context.truncated;
     SourceLoop loop;
+    DeferredContext deferred;
     const std::vector<Passage>& passages = prepared->passages.passages;
     for (std::size_t position = 0; position < passages.size(); ++position) {
         if (position % CANCEL_STRIDE == 0 && cancelled())
@@ -235,9 +278,11 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
         SourceCacheEntry entry;
         if (cached) {
             take_cached(context, passage, *cached);
+            deferred.passed(passage);
             entry = *cached;
             ++result.sources_reused;
         } else {
+            deferred.read(context, passage);
             entry = read_passage(context, passage, preferences);
             if (preferences.open_threads && passage.group == GROUP_CARD)
                 entry.open_thread_fact = card_open_thread_fact(passage, registry);
