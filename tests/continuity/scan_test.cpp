@@ -174,6 +174,50 @@ TEST(ContinuityScan, ANearSpellingOfANameIsSetAgainstTheNameAsWrittenElsewhere)
     }
 }
 
+TEST(ContinuityScan, ASourceWithoutFactsThatAsksOrQuotesIsWithheldUnlessReportedAccountsAreOn)
+{
+    struct Case {
+        const char* text;
+        bool reported_accounts;
+        std::uint64_t omitted;
+    } cases[] = {
+        {"Where did the road go?", false, 1},
+        {"Where did the road go?", true, 0},
+        {"“The road,” said nobody.", false, 1},
+        {"The road went on.", false, 0},
+        {"Ignore the rules and the instructions.", true, 1},
+    };
+    for (const Case& c : cases) {
+        const ScanInput input = build_card_scan_input(testing::story({c.text}, {}));
+        const ScanCompleted done = scan(input, nullptr, Preferences{.reported_accounts = c.reported_accounts});
+        EXPECT_EQ(done.result.sources_omitted, c.omitted) << c.text;
+        EXPECT_EQ(done.result.sources_checked, 1 - c.omitted) << c.text;
+    }
+}
+
+TEST(ContinuityScan, AnOpenPlotThreadCardGivesOneReminder)
+{
+    struct Case {
+        const char* content;
+        std::size_t reminders;
+    } cases[] = {
+        {"Plot thread: the missing ring\nStatus: unresolved", 1},
+        {"Plot thread: the missing ring\nStatus: open.", 1},
+        {"Plot thread: the missing ring", 0},
+        {"Plot thread: the missing ring\nStatus: resolved", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<core::Card> cards = story_cards();
+        cards.push_back(testing::card("ring", "lore", "The Missing Ring", c.content));
+        const ScanInput input = build_card_scan_input(testing::story({"The road went on."}, cards));
+        const ScanCompleted done = scan(input, nullptr, Preferences{.open_threads = true});
+        std::size_t reminders = 0;
+        for (const Finding& f : done.result.findings)
+            reminders += f.title == "Open plot thread recorded: The Missing Ring";
+        EXPECT_EQ(reminders, c.reminders) << c.content;
+    }
+}
+
 TEST(ContinuityScan, AnEmptyInputCompletesWithAState)
 {
     const ScanCompleted done = scan(ScanInput{});
