@@ -111,10 +111,7 @@ std::string generic_name_group_source();
     X(possess_cue_pattern, "i", R"re(carried|held|had|have|bore|wore|wielded)re")                               \
     X(order_cue_pattern, "i",                                                                                   \
       R"re(mage|wizard|priest|knight|warden|channeler|sorcerer|alchemist|healer|monk|paladin|initiate|mortal)re") \
-    X(action_cue_pattern, "i", R"re(cast|opened|opens|wield|channel|summon|used|uses)re")                       \
-    X(open_thread_status_pattern, "i", R"re((?:^|\n)Status:\s*(?:open|unresolved)\s*[.!]?\s*(?:$|\n))re")       \
-    X(plot_thread_line_pattern, "i", R"re((?:^|\n)Plot thread:)re")                                             \
-    X(quote_or_question_pattern, "u", R"re([“”"?])re")
+    X(action_cue_pattern, "i", R"re(cast|opened|opens|wield|channel|summon|used|uses)re")
 
 #define MIREFOLD_DECLARE_FACT_PATTERN(name, flags, source) const Regex& name();
 MIREFOLD_FACT_PATTERNS(MIREFOLD_DECLARE_FACT_PATTERN)
