@@ -4,6 +4,7 @@
 
 #include "continuity/event_graph.hpp"
 #include "continuity/fact_storage.hpp"
+#include "continuity/open_threads.hpp"
 #include "continuity/passage_facts.hpp"
 #include "continuity/rule_runner.hpp"
 #include "continuity/scan_preparation.hpp"
@@ -49,31 +50,12 @@ std::vector<T> items_after(const std::vector<T>& list, std::size_t start)
     return {list.begin() + static_cast<std::ptrdiff_t>(start), list.end()};
 }
 
-const pattern::Regex& quotation_or_question_pattern()
-{
-    static const pattern::RegexPtr re = pattern::compile_js_regex("[“”\"?]", "u");
-    return *re;
-}
-
 bool withheld(const Passage& passage, std::size_t new_facts, const Preferences& preferences)
 {
     const std::string_view text = passage.plain_text ? std::string_view(*passage.plain_text) : std::string_view();
     if (looks_like_assistant_instructions(text))
         return true;
-    return new_facts == 0 && !preferences.reported_accounts && pattern::js_is_match(quotation_or_question_pattern(), text);
-}
-
-const pattern::Regex& plot_thread_line_pattern()
-{
-    static const pattern::RegexPtr re = pattern::compile_js_regex("(?:^|\\n)Plot thread:", "i");
-    return *re;
-}
-
-const pattern::Regex& open_status_pattern()
-{
-    static const pattern::RegexPtr re =
-        pattern::compile_js_regex("(?:^|\\n)Status:\\s*(?:open|unresolved)\\s*[.!]?\\s*(?:$|\\n)", "i");
-    return *re;
+    return new_facts == 0 && !preferences.reported_accounts && pattern::js_is_match(quote_or_question_pattern(), text);
 }
 
 // A card that records a plot thread as still open, about an entity of the registry.
@@ -85,7 +67,7 @@ std::optional<Fact> card_open_thread_fact(const Passage& passage, const EntityRe
     const bool tagged = std::find(passage.tags.begin(), passage.tags.end(), "plot-thread") != passage.tags.end();
     if (!tagged && !pattern::js_is_match(plot_thread_line_pattern(), text))
         return std::nullopt;
-    const auto status = pattern::js_captures(open_status_pattern(), text);
+    const auto status = pattern::js_captures(open_thread_status_pattern(), text);
     if (!status || !passage.card_id)
         return std::nullopt;
     const auto entry = std::find_if(registry.entries.begin(), registry.entries.end(),
