@@ -13,6 +13,7 @@
 #include "continuity/fact_patterns.hpp"
 #include "continuity/fact_reading.hpp"
 #include "continuity/scan_input.hpp"
+#include "continuity/scan.hpp"
 #include "continuity/scan_preparation.hpp"
 #include "export/scope.hpp"
 #include "export/text.hpp"
@@ -278,6 +279,57 @@ void BM_Facts200k(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Facts200k)->Unit(benchmark::kMillisecond);
+
+// The whole scan of the generated 200k-word project on one core from its scan input, with no
+// earlier state; per 100,000 words the goal is under 1 s.
+void BM_FullScan200k(benchmark::State& state)
+{
+    const ScanInput input = build_card_scan_input(generated_project());
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        auto outcome = run_continuity_scan(input, ScanSettings{}, nullptr, [] { return false; });
+        findings = std::get<ScanCompleted>(outcome).result.findings.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    state.counters["s_per_100k_words"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullScan200k)->Unit(benchmark::kMillisecond);
+
+mirefold::core::File* first_file_with_blocks(std::vector<mirefold::core::ManuscriptNode>& nodes)
+{
+    for (auto& node : nodes) {
+        if (auto* file = std::get_if<mirefold::core::File>(&node); file && !file->blocks.empty())
+            return file;
+        if (auto* folder = std::get_if<mirefold::core::Folder>(&node))
+            if (auto* found = first_file_with_blocks(folder->children))
+                return found;
+    }
+    return nullptr;
+}
+
+// The rescan after one block of the first chapter changed, from the full scan's state; ratio:
+// against the full scan, the goal is under 0.1.
+void BM_RescanAfterOneBlockEdit200k(benchmark::State& state)
+{
+    mirefold::core::Project project = generated_project();
+    const ScanInput before = build_card_scan_input(project);
+    const auto first = std::get<ScanCompleted>(run_continuity_scan(before, ScanSettings{}, nullptr, [] { return false; }));
+    first_file_with_blocks(project.tree.children)->blocks.front().html += " The wind turned.";
+    const ScanInput edited = build_card_scan_input(project);
+    std::uint64_t read = 0;
+    const auto rescan = [&] {
+        auto outcome = run_continuity_scan(edited, ScanSettings{}, &*first.state, [] { return false; });
+        read = std::get<ScanCompleted>(outcome).result.sources_read;
+        benchmark::DoNotOptimize(read);
+    };
+    const auto full = [&] { benchmark::DoNotOptimize(run_continuity_scan(edited, ScanSettings{}, nullptr, [] { return false; })); };
+    mirefold::bench::run_against(state, rescan, full, "rescan_ms", "full_scan_ms");
+    state.counters["sources_read"] = static_cast<double>(read);
+    state.counters["sources"] = static_cast<double>(edited.sources.size());
+}
+BENCHMARK(BM_RescanAfterOneBlockEdit200k)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -530,23 +530,6 @@ void possessions_roles_actions(PassageFactContext& passage, SentenceInput& sente
     });
 }
 
-bool preference_for_group(const Preferences& preferences, std::string_view group)
-{
-    if (group == "parentNames")
-        return preferences.parent_names;
-    if (group == "birthplaces")
-        return preferences.birthplaces;
-    if (group == "relationships")
-        return preferences.relationships;
-    if (group == "attributes")
-        return preferences.attributes;
-    if (group == "timeline")
-        return preferences.timeline;
-    if (group == "plotStates")
-        return preferences.plot_states;
-    return group == "openThreads" && preferences.open_threads;
-}
-
 void timeline_card_line(PassageFactContext& passage, const CardEntry& entity, std::string_view line)
 {
     const auto caps = pattern::js_captures(card_date_line_pattern(), line);
@@ -609,7 +592,7 @@ void character_card_line(PassageFactContext& passage, SentenceInput& sentence, c
     const std::string_view matched = pattern::js_capture_text(*caps, line, 0);
     if (pattern::js_is_match(card_record_field_pattern(), field)) {
         const RecordField record = record_field(field);
-        const bool wanted = preference_for_group(preferences, record.group) ||
+        const bool wanted = preferences_flag_for_group(preferences, record.group) ||
                             (record.group == "timeline" && preferences.plot_states);
         if (!wanted)
             return;

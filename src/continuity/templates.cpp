@@ -142,7 +142,9 @@ pattern::RegexPtr expand_template(FactContext& context, std::string_view templat
     auto key = std::make_pair(std::string(template_text), std::string(word));
     if (const auto found = context.template_cache.find(key); found != context.template_cache.end())
         return found->second;
-    pattern::RegexPtr compiled = pattern::compile_js_regex(expand(context.placeholders, template_text, word), flags);
+    // Through the process-wide cache: the next scan of an unchanged registry expands the same
+    // sources, and compiling the name alternations again would cost a rescan more than its reading.
+    pattern::RegexPtr compiled = pattern::cached_js_regex(expand(context.placeholders, template_text, word), flags);
     context.template_cache.emplace(std::move(key), compiled);
     return compiled;
 }

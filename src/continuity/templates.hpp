@@ -18,8 +18,9 @@ inline constexpr std::string_view PRONOUN_PATTERN = "(?<![\\p{L}])(?:[Ss]he|[Hh]
 // names are tried first, and beyond 4,000 names the scan is marked truncated.
 FactContext build_name_pattern(const EntityRegistry& registry, const ScanInput& input, const Preferences& preferences);
 
-// The template with its «KEY» tokens replaced, compiled once per scan for each (template, word). The
-// word picks the colour context of «ED» and «C» ("eyes", "hair") and is what «WORD» inserts.
+// The template with its «KEY» tokens replaced, looked up once per scan for each (template, word) in
+// the process-wide pattern cache. The word picks the colour context of «ED» and «C» ("eyes",
+// "hair") and is what «WORD» inserts.
 pattern::RegexPtr expand_template(FactContext& context, std::string_view template_text, std::string_view word,
                                   std::string_view flags);
 

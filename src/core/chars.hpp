@@ -34,6 +34,17 @@ constexpr bool is_lower_hex_digit(char32_t c)
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f');
 }
 
+// A SHA-256 digest as stored: exactly 64 characters of 0-9 and a-f.
+constexpr bool is_lower_hex64(std::string_view text)
+{
+    if (text.size() != 64)
+        return false;
+    for (char c : text)
+        if (!is_lower_hex_digit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
 constexpr char ascii_lower(char c)
 {
     return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;

@@ -23,8 +23,7 @@ bool is_fingerprint(const Json& value)
 {
     if (!value.is_string())
         return false;
-    const auto& text = value.get_ref<const std::string&>();
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), core::is_lower_hex_digit);
+    return core::is_lower_hex64(value.get_ref<const std::string&>());
 }
 
 bool has_string(const Json& item, const char* key)

@@ -3,16 +3,22 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "continuity/compact_json.hpp"
 #include "continuity/fact_json.hpp"
 #include "continuity/fact_reading.hpp"
+#include "continuity/memory_edits.hpp"
+#include "continuity/memory_json.hpp"
 #include "continuity/name_resolution.hpp"
+#include "continuity/scan.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/scan_preparation.hpp"
+#include "core/json_parse.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
+#include "store/atomic_write.hpp"
 
 namespace {
 
@@ -110,5 +116,88 @@ int facts_command(std::span<const std::string> args)
 }
 
 const dev::Registrar facts_registrar("facts", "facts FILE", facts_command);
+
+
+// The stored memory of the file, the empty memory when there is none yet.
+Result<AssistantMemory> read_memory_file(const std::string& path)
+{
+    std::error_code code;
+    if (!std::filesystem::exists(path, code))
+        return AssistantMemory{};
+    std::string text;
+    std::string error;
+    if (!dev::read_file(path, text, error))
+        return std::unexpected(error);
+    auto value = core::parse_json_text(text);
+    if (!value)
+        return std::unexpected(value.error());
+    return memory_from_json(*value);
+}
+
+void print_finding(const Finding& finding, const AssistantMemory& memory)
+{
+    std::string evidence;
+    for (const Evidence& item : finding.evidence)
+        evidence += fmt::format("{}{{\"ref\":{},\"sourceDigest\":{},\"matched\":{}}}", evidence.empty() ? "" : ",",
+                                json_text(item.ref), json_text(item.source_digest), json_text(item.matched_text));
+    const Decision* decision = find_decision(memory, finding.fingerprint);
+    print_line(fmt::format(R"({{"fingerprint":{},"rule":{},"kind":{},"subject":{},"title":{},"message":{},"decision":{},"evidence":[{}]}})",
+                           json_text(finding.fingerprint), json_text(finding.group), json_text(finding.fact_kind),
+                           json_text(finding.entity_title), json_text(finding.title), json_text(finding.message),
+                           decision ? json_text(decision->decision) : "null", evidence));
+}
+
+void print_scan_counters(const ScanResult& r, const AssistantMemory& memory)
+{
+    print_line(fmt::format(R"({{"sourcesOffered":{},"sourcesSkipped":{},"sourcesChecked":{},"sourcesOmitted":{},)"
+                           R"("sourcesOutsideSelection":{},"sourcesRead":{},"sourcesReused":{},"findingsTotal":{},)"
+                           R"("storyFactsTotal":{},"referencesUsed":{},"referencesUnresolved":{},"sentencesWithheld":{},)"
+                           R"("coverageLimited":{},"storyFactsCapped":{},"unreadableMemoryRecords":{}}})",
+                           r.sources_offered, r.sources_skipped, r.sources_checked, r.sources_omitted,
+                           r.sources_outside_selection, r.sources_read, r.sources_reused, r.findings_total,
+                           r.story_facts_total, r.references_used, r.references_unresolved, r.sentences_withheld,
+                           json_flag(r.coverage_limited), json_flag(r.story_facts_capped), memory.unreadable_count));
+}
+
+// Scans the project as the quiet checks do, with the aliases and switches of the memory file when
+// one is given; prints each finding (with the stored decision on it) as one JSON line, then the
+// scan's counters. The memory is written back in its stored form, without the records it dropped.
+int continuity_command(std::span<const std::string> args)
+{
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--memory")) {
+        std::fputs("usage: mirefold-dev continuity FILE [--memory MEMORY.json]\n", stderr);
+        return 2;
+    }
+    auto project = dev::load_project_file(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "%s\n", project.error().c_str());
+        return 1;
+    }
+    AssistantMemory memory;
+    if (args.size() == 3) {
+        auto stored = read_memory_file(args[2]);
+        if (!stored) {
+            std::fprintf(stderr, "%s\n", stored.error().c_str());
+            return 1;
+        }
+        memory = std::move(*stored);
+    }
+    const ScanInput input = build_card_scan_input(*project);
+    const std::vector<SavedAlias> aliases = list_saved_aliases(memory);
+    ScanSettings settings{&aliases, memory.preferences};
+    const auto outcome = run_continuity_scan(input, settings, nullptr, [] { return false; });
+    const ScanResult& result = std::get<ScanCompleted>(outcome).result;
+    for (const Finding& finding : result.findings)
+        print_finding(finding, memory);
+    print_scan_counters(result, memory);
+    if (args.size() == 3)
+        if (auto written = store::write_file_atomic(args[2], core::to_compact_json(memory_to_json(memory))); !written) {
+            std::fprintf(stderr, "%s\n", written.error().text.c_str());
+            return 1;
+        }
+    return 0;
+}
+
+const dev::Registrar continuity_registrar("continuity", "continuity FILE [--memory MEMORY.json]", continuity_command);
 
 }
