@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace mirefold::app {
 
@@ -208,11 +209,29 @@ void dialog_content(AppState& state, ui::Shell& shell, ui::FrameInput& input, co
     bool outside = mouse.x < min.x || mouse.y < min.y || mouse.x >= min.x + size.x || mouse.y >= min.y + size.y;
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside)
         close = true;
-    bool topmost = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow);
+    // Escape belongs to a popup opened over the dialog while one is.
+    bool topmost = ImGui::GetTopMostPopupModal() == ImGui::GetCurrentWindow() && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
     if (topmost && ui::consume_shortcut(input, ui::Modifiers::none(), ui::Key::Escape))
         close = true;
     if (close || target)
         ImGui::CloseCurrentPopup();
+}
+
+}
+
+namespace {
+
+// The window fits itself to its content a frame after the content changed; until its size holds
+// still, another frame is drawn, so the dialog never stays half-placed.
+void settle_size(ui::Shell& shell)
+{
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    ImGuiID width_id = ImGui::GetID("##last-width"), height_id = ImGui::GetID("##last-height");
+    ImVec2 size = ImGui::GetWindowSize();
+    if (ImGui::IsWindowAppearing() || storage.GetFloat(width_id) != size.x || storage.GetFloat(height_id) != size.y)
+        shell.request_repaint();
+    storage.SetFloat(width_id, size.x);
+    storage.SetFloat(height_id, size.y);
 }
 
 }
@@ -239,13 +258,14 @@ void show_dialog(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         if (!ImGui::IsPopupOpen(DIALOG_ID))
             ImGui::OpenPopup(DIALOG_ID);
         ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(frame.width, 0));
+        ImGui::SetNextWindowSize(ImVec2(frame.width + frame.margin.left + frame.margin.right, 0));
         ui::PopupModalScope popup(DIALOG_ID, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
                 | ImGuiWindowFlags_AlwaysAutoResize);
         if (popup.open()) {
             if (frame.margin.top > vertical)
                 ImGui::Dummy(ImVec2(0, frame.margin.top - vertical));
             dialog_content(state, shell, input, frame, close, target);
+            settle_size(shell);
         }
     }
     if (target || close)

@@ -27,8 +27,8 @@ using Role = ui::PaletteRole;
 
 constexpr ImGuiWindowFlags FLOATING_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
     | ImGuiWindowFlags_AlwaysAutoResize;
-constexpr ImGuiWindowFlags FIXED_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-    | ImGuiWindowFlags_NoBringToFrontOnFocus;
+// Not kept at the back like the panels: the floating strip stands in front of the central area.
+constexpr ImGuiWindowFlags FIXED_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
 constexpr float FLOATING_STRIP_WIDTH = 182.0f;
 constexpr float FLOATING_STRIP_HEIGHT = 34.0f;
 

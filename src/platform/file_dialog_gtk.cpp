@@ -18,7 +18,11 @@ bool gtk_ready()
 {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] { ready = gtk_init_check(nullptr, nullptr); });
+    std::call_once(once, [] {
+        // The program reads and writes numbers in the C locale; GTK must not switch it to the user's.
+        gtk_disable_setlocale();
+        ready = gtk_init_check(nullptr, nullptr);
+    });
     return ready;
 }
 

@@ -51,13 +51,13 @@ shot() {
   tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
 }
 
-# Clicks the centre of the first word read in the last screenshot NAME that equals WORD, looking
+# Clicks the centre of the word read in the screenshot NAME that equals WORD in any case, looking
 # only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.
 click_word() {
   local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} near_y=${5:-}
   local at
   at=$(awk -F'\t' -v w="$word" -v lo="$min_y" -v hi="$max_y" -v near="$near_y" '
-    NR > 1 && $12 == w { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
       if (y < lo || y > hi) next
       d = near == "" ? 0 : (y > near ? y - near : near - y)
       if (best == "" || d < best) { best = d; pick = int(x) " " int(y) } }
@@ -76,6 +76,15 @@ word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
 }
 
+# A key held for a moment: a press and release within one frame would reach the GUI library's
+# widgets as no press at all.
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
 resize() {
   xdotool windowsize "$wid" "$1" "$2"
   settle
@@ -84,9 +93,15 @@ resize() {
 # Closes the window with its own Close button at the top right corner.
 close_with_mouse() {
   local width y=$1
-  width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-  xdotool mousemove --window "$wid" $((width - 23)) "$y" click 1
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  # A resize reaches the window a moment after the request; a click that came too early is tried again.
+  for _ in 1 2 3; do
+    settle
+    width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    [ -n "$width" ] || break
+    xdotool mousemove --window "$wid" $((width - 23)) "$y" click 1
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null || break
+  done
   if kill -0 "$app" 2>/dev/null; then
     problem "$run: the Close button did not close the window"
     kill -TERM "$app"
@@ -110,17 +125,15 @@ classical_group() {
   shot "projects-page-$palette"
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
-  xdotool key Return
-  settle
+  hold Return
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
   shot "classical-$palette"
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1
-  xdotool key End
-  xdotool key --delay 10 --repeat 20 BackSpace
+  hold ctrl+a
   xdotool type --delay 20 "$renamed"
-  xdotool key Return
+  hold Return
   sleep 1.5
   settle
   [ -n "$(project_with "$data" "\"projectName\":\"$renamed\"")$(project_with "$data" "\"projectName\": \"$renamed\"")" ] \
@@ -128,13 +141,13 @@ classical_group() {
 
   click_word "classical-$palette" "Boards" 0 48
   shot "boards-$palette"
-  click_word "boards-$palette" "Write" 0 48
+  # The switch stays where it was; its muted label reads better where it was active.
+  click_word "classical-$palette" "Write" 0 48
   shot "write-$palette"
 
   click_word "write-$palette" "Settings" 0 48
   shot "settings-$palette"
-  xdotool key Escape
-  settle
+  hold Escape
   shot "settings-closed-$palette"
 
   click_word "settings-closed-$palette" "Settings" 0 48
