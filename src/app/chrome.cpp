@@ -52,10 +52,12 @@ bool contains(const ui::Rect& r, ImVec2 p)
 
 enum class WindowIcon : std::uint8_t { Close, Maximize, Restore, Minimize };
 
-// The 11-point window icons, drawn as their outline shapes in one-point strokes.
+// The 11-point window icons, drawn as their outline shapes in one-point strokes. The GUI library
+// moves lines half a pixel onto pixel centres; taking that half back places each stroke where the
+// icon's own coordinates put it, straddling pixel edges as a vector rasteriser would draw it.
 void paint_window_icon(ImDrawList& list, WindowIcon icon, ImVec2 centre, ui::Color32 color)
 {
-    ImVec2 o(centre.x - 5.5f, centre.y - 5.5f);
+    ImVec2 o(centre.x - 5.5f - 0.5f, centre.y - 5.5f - 0.5f);
     auto at = [&](float x, float y) { return ImVec2(o.x + x, o.y + y); };
     switch (icon) {
     case WindowIcon::Close:
