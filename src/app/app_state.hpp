@@ -5,6 +5,7 @@
 #include "app/update_state.hpp"
 #include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
+#include "core/progress.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
 #include "store/recovery_copy.hpp"
@@ -63,6 +64,14 @@ struct PassageFinderPaths {
     std::optional<std::string> runtime_digest;
 };
 
+// The open project's writing progress as last read, with the store's change counter and saved
+// revision at that time.
+struct ProgressCache {
+    core::Progress progress;
+    std::uint64_t change_count = 0;
+    std::uint64_t revision = 0;
+};
+
 // The one application record, owned by the window thread for the whole run.
 struct AppState {
     std::filesystem::path data_dir;
@@ -84,6 +93,7 @@ struct AppState {
     std::optional<PassageFinderPaths> passage_finder_paths;
     ListsKey lists_key;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> word_count_cache;
+    std::optional<ProgressCache> progress_cache;
     Palette palette;
     bool boards_space = false;
     bool focus_mode = false;

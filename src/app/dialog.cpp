@@ -1,6 +1,12 @@
 #include "app/dialog.hpp"
 
+#include "app/chrome.hpp"
+#include "app/chrome_text.hpp"
 #include "app/frame.hpp"
+#include "app/projects_page.hpp"
+#include "store/recovery.hpp"
+#include "ui/font_families.hpp"
+#include "workspace/workspace.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
@@ -8,6 +14,7 @@
 
 #include <algorithm>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace mirefold::app {
 
@@ -75,17 +82,118 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target)
     state.focus_mode = false;
 }
 
-void run_pending_dialog(std::string_view title, float width, const Palette& palette, bool settings_page, AppState&,
-    ui::Shell& shell, bool& close, std::optional<ResearchOpenTarget>&)
+namespace {
+
+using Role = ui::PaletteRole;
+
+void dialog_header(ui::Shell& shell, std::string_view title, const Palette& p, bool settings_page, float width, bool& close)
 {
-    if (settings_page) {
-        float available = shell.inner_width();
-        ImGui::SetWindowSize(ImVec2(std::clamp(0.85f * available - 150.0f, 200.0f, 700.0f), 0));
-    }
-    ui::text_label(shell, title, ui::FAMILY_SERIF, 20.0f, palette[ui::PaletteRole::Text], width);
-    ImGui::Dummy(ImVec2(0, 12));
-    if (ImGui::Button("Close", ImVec2(0, 44)))
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ui::Rect heading = ui::text_label(shell, title, ui::FAMILY_UI_BOLD, 20, p[Role::Text], settings_page ? width : width - 40);
+    if (settings_page)
+        return;
+    ImVec2 after = ImGui::GetCursorScreenPos();
+    ImVec2 button(pos.x + width - 32, (heading.min_y + heading.max_y) / 2 - 15);
+    ImGui::SetCursorScreenPos(button);
+    if (ImGui::InvisibleButton("##dialog-close", ImVec2(32, 30)))
         close = true;
+    bool hovered = ImGui::IsItemHovered();
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    if (hovered) {
+        list.AddRectFilled(button, ImVec2(button.x + 32, button.y + 30), p[Role::Subtle], 6);
+        ImGui::SetTooltip("Close");
+    }
+    ImVec2 c(button.x + 16, button.y + 15);
+    list.AddLine(ImVec2(c.x - 5, c.y - 5), ImVec2(c.x + 5, c.y + 5), p[Role::Muted], 1.5f);
+    list.AddLine(ImVec2(c.x + 5, c.y - 5), ImVec2(c.x - 5, c.y + 5), p[Role::Muted], 1.5f);
+    ImGui::SetCursorScreenPos(after);
+}
+
+void small_label(ui::Shell& shell, const Palette& p, std::string_view text, float width)
+{
+    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+}
+
+// The settings page until its own controls arrive: the way to the projects page and where the
+// library lives.
+void settings_content(AppState& state, ui::Shell& shell, float width, bool& close)
+{
+    const Palette& p = state.palette;
+    float h = std::clamp(0.85f * shell.inner_height() - 150.0f, 200.0f, 700.0f);
+    bool open_projects = false;
+    ImGui::BeginChild("##settings-page", ImVec2(width, h), false);
+    if (has_open_project(state)) {
+        ui::text_label(shell, "Projects", ui::FAMILY_UI_BOLD, 15, p[Role::Text]);
+        ui::text_label(shell, "Project library", ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+        small_label(shell, p, "Open, create or import a project.", width - 20);
+        open_projects = framed_text_button(shell, p, "##open-projects", "Open projects", 34);
+        ImGui::Dummy(ImVec2(0, 14));
+    }
+    ui::text_label(shell, "Your data", ui::FAMILY_UI_BOLD, 15, p[Role::Text]);
+    small_label(shell, p, "Library folder: " + (state.data_dir / "library").string(), width - 20);
+    ImGui::EndChild();
+    ImGui::Dummy(ImVec2(0, 14));
+    if (framed_text_button(shell, p, "##settings-close", "Close", 44))
+        close = true;
+    if (open_projects)
+        state.dialog = dialog::ProjectsPage {};
+}
+
+void recovery_copy_content(AppState& state, ui::Shell& shell, const store::RecoveryCopy& copy, float width, bool& close)
+{
+    const Palette& p = state.palette;
+    ui::text_label(shell, recovery_copy_line(copy), ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+    small_label(shell, p, recovery_copy_warning(copy), width);
+    ImGui::Dummy(ImVec2(0, 8));
+    if (!danger_text_button(shell, p, "##delete-copy", "Delete reviewed copy"))
+        return;
+    if (state.store)
+        if (auto deleted = store::delete_recovery_copy(*state.store, copy.id, true); !deleted)
+            state.action_error = deleted.error().to_string();
+    state.lists_key.loaded = false;
+    close = true;
+}
+
+void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& close)
+{
+    const Palette& p = state.palette;
+    std::string title = state.workspace && state.workspace->pending_delete ? state.workspace->pending_delete->title : std::string();
+    ui::text_label(shell, delete_item_question(title), ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+    small_label(shell, p, "You can undo this from the command bar. Relationships to removed writing are cleaned up.", width);
+    ImGui::Dummy(ImVec2(0, 8));
+    if (danger_text_button(shell, p, "##delete-item", "Delete item and contents")) {
+        if (state.store && state.workspace)
+            workspace::confirm_pending_delete(*state.workspace, *state.store);
+        close = true;
+    }
+    ImGui::SameLine(0, 10);
+    if (framed_text_button(shell, p, "##cancel-delete", "Cancel", 40)) {
+        if (state.workspace)
+            state.workspace->pending_delete.reset();
+        close = true;
+    }
+}
+
+}
+
+void run_pending_dialog(std::string_view title, float width, const Palette& palette, bool settings_page, AppState& state,
+    ui::Shell& shell, ui::FrameInput& input, bool& close, std::optional<ResearchOpenTarget>&)
+{
+    ImGui::Dummy(ImVec2(width, 0));
+    dialog_header(shell, title, palette, settings_page, width, close);
+    ImGui::Dummy(ImVec2(0, 8));
+    // The content may replace the open dialog; it draws from a copy of the one it started with.
+    AppDialog shown = *state.dialog;
+    if (std::holds_alternative<dialog::SettingsPage>(shown))
+        settings_content(state, shell, width, close);
+    else if (std::holds_alternative<dialog::ProjectsPage>(shown))
+        draw_projects_page(state, shell, input, width, true);
+    else if (auto* copy = std::get_if<dialog::DeleteRecoveryCopy>(&shown))
+        recovery_copy_content(state, shell, copy->copy, width, close);
+    else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
+        delete_item_content(state, shell, width, close);
+    else
+        small_label(shell, palette, "Turn on the Research helper in Settings to use continuity research.", width);
 }
 
 namespace {
@@ -95,17 +203,35 @@ void dialog_content(AppState& state, ui::Shell& shell, ui::FrameInput& input, co
     std::optional<ResearchOpenTarget>& target)
 {
     bool settings_page = std::holds_alternative<dialog::SettingsPage>(*state.dialog);
-    run_pending_dialog(frame.title, frame.width, state.palette, settings_page, state, shell, close, target);
+    run_pending_dialog(frame.title, frame.width, state.palette, settings_page, state, shell, input, close, target);
     ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     ImVec2 mouse = ImGui::GetIO().MousePos;
     bool outside = mouse.x < min.x || mouse.y < min.y || mouse.x >= min.x + size.x || mouse.y >= min.y + size.y;
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside)
         close = true;
-    bool topmost = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow);
+    // Escape belongs to a popup opened over the dialog while one is.
+    bool topmost = ImGui::GetTopMostPopupModal() == ImGui::GetCurrentWindow() && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
     if (topmost && ui::consume_shortcut(input, ui::Modifiers::none(), ui::Key::Escape))
         close = true;
     if (close || target)
         ImGui::CloseCurrentPopup();
+}
+
+}
+
+namespace {
+
+// The window fits itself to its content a frame after the content changed; until its size holds
+// still, another frame is drawn, so the dialog never stays half-placed.
+void settle_size(ui::Shell& shell)
+{
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    ImGuiID width_id = ImGui::GetID("##last-width"), height_id = ImGui::GetID("##last-height");
+    ImVec2 size = ImGui::GetWindowSize();
+    if (ImGui::IsWindowAppearing() || storage.GetFloat(width_id) != size.x || storage.GetFloat(height_id) != size.y)
+        shell.request_repaint();
+    storage.SetFloat(width_id, size.x);
+    storage.SetFloat(height_id, size.y);
 }
 
 }
@@ -132,13 +258,14 @@ void show_dialog(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         if (!ImGui::IsPopupOpen(DIALOG_ID))
             ImGui::OpenPopup(DIALOG_ID);
         ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(frame.width, 0));
+        ImGui::SetNextWindowSize(ImVec2(frame.width + frame.margin.left + frame.margin.right, 0));
         ui::PopupModalScope popup(DIALOG_ID, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
                 | ImGuiWindowFlags_AlwaysAutoResize);
         if (popup.open()) {
             if (frame.margin.top > vertical)
                 ImGui::Dummy(ImVec2(0, frame.margin.top - vertical));
             dialog_content(state, shell, input, frame, close, target);
+            settle_size(shell);
         }
     }
     if (target || close)

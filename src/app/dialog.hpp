@@ -27,6 +27,6 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target);
 
 // The open dialog's content inside the modal window.
 void run_pending_dialog(std::string_view title, float width, const Palette& palette, bool settings_page, AppState& state,
-    ui::Shell& shell, bool& close, std::optional<ResearchOpenTarget>& target);
+    ui::Shell& shell, ui::FrameInput& input, bool& close, std::optional<ResearchOpenTarget>& target);
 
 }

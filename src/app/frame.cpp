@@ -208,6 +208,10 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     apply_global_shortcuts(state, input);
     draw_window_layout(state, shell, input);
     show_dialog(state, shell, input);
+    // A click lands when its button is released, which may be a frame without input of its own;
+    // what it changed is drawn by one more frame.
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left))
+        shell.request_repaint();
     error_banner(state, shell);
     notice_toast(state, shell);
     std::optional<double> deadline = save_timing(state);

@@ -1,12 +1,20 @@
 #include "app/layouts.hpp"
 
+#include "app/chrome.hpp"
+#include "app/command_bar.hpp"
 #include "app/frame.hpp"
+#include "app/project_title.hpp"
+#include "app/projects_page.hpp"
+#include "app/title_bar.hpp"
+#include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
 #include "workspace/view_state.hpp"
 
+#include <algorithm>
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 namespace mirefold::app {
 
@@ -17,68 +25,35 @@ using ui::PanelSide;
 using ui::PanelSpec;
 using Role = ui::PaletteRole;
 
-constexpr float WINDOW_BUTTON_WIDTH = 46.0f;
 constexpr ImGuiWindowFlags FLOATING_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
     | ImGuiWindowFlags_AlwaysAutoResize;
+// Not kept at the back like the panels: the floating strip stands in front of the central area.
+constexpr ImGuiWindowFlags FIXED_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+constexpr float FLOATING_STRIP_WIDTH = 182.0f;
+constexpr float FLOATING_STRIP_HEIGHT = 34.0f;
+
+// A panel's rectangle inside its margins, where its content lies.
+ui::Rect inner_rect(const PanelSpec& spec, ui::Rect rect)
+{
+    return { rect.min_x + spec.margin.left, rect.min_y + spec.margin.top, rect.max_x - spec.margin.right, rect.max_y - spec.margin.bottom };
+}
 
 ui::Rect window_rect(ui::Shell& shell)
 {
     return { 0, 0, shell.inner_width(), shell.inner_height() };
 }
 
-// A flat button drawn with the interface face; returns true when clicked.
-bool chrome_button(ui::Shell& shell, const char* id, std::string_view glyph, ImVec2 size, const Palette& p, ui::Color32 hover)
+// The projects page while no project is open: a column at most 720 wide, centred, scrolled.
+void no_project_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::Rect rect)
 {
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    bool clicked = ImGui::InvisibleButton(id, size);
-    if (ImGui::IsItemHovered())
-        ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), hover);
-    ImVec2 after = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(pos.x + size.x / 2 - 6, pos.y + size.y / 2 - 9));
-    ui::text_label(shell, glyph, ui::FAMILY_PROPORTIONAL, 14.0f, p[Role::Text]);
-    ImGui::SetCursorScreenPos(after);
-    return clicked;
-}
-
-void draw_title_bar(AppState& state, ui::Shell& shell, ui::Rect rect)
-{
-    const Palette& p = state.palette;
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 18, rect.min_y + 13));
-    ui::text_label(shell, "Mirefold", ui::FAMILY_SERIF_BOLD, 17.0f, p[Role::Text]);
-    float buttons_left = rect.max_x - 3 * WINDOW_BUTTON_WIDTH;
-    ImVec2 size(WINDOW_BUTTON_WIDTH, rect.max_y - rect.min_y);
-    // Each button is placed by its own position: a glyph drawn inside a button is an item of its
-    // own, so laying the next button out "on the same line" would follow the glyph instead.
-    auto place = [&](int index) { ImGui::SetCursorScreenPos(ImVec2(buttons_left + index * WINDOW_BUTTON_WIDTH, rect.min_y)); };
-    place(0);
-    if (chrome_button(shell, "##minimize", "\xE2\x80\x94", size, p, p[Role::Subtle]))
-        shell.minimize();
-    place(1);
-    if (chrome_button(shell, "##maximize", shell.maximized() ? "\xE2\x9D\x90" : "\xE2\x96\xA1", size, p, p[Role::Subtle]))
-        shell.set_maximized(!shell.maximized());
-    place(2);
-    if (chrome_button(shell, "##close", "\xC3\x97", size, p, IM_COL32(0xc4, 0x2b, 0x1c, 0xff)))
-        shell.close();
-    // The rest of the bar moves the window; a double click there maximises or restores it.
-    ui::Rect drag { rect.min_x, rect.min_y, buttons_left, rect.max_y };
-    shell.set_drag_areas({ drag });
-    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-        ImVec2 m = ImGui::GetIO().MousePos;
-        if (m.x >= drag.min_x && m.x < drag.max_x && m.y >= drag.min_y && m.y < drag.max_y)
-            shell.set_maximized(!shell.maximized());
-    }
-}
-
-// A panel with nothing in it yet: its area still takes its place and its fill.
-void placeholder_panel(ui::PanelLayout& layout, const PanelSpec& spec)
-{
-    auto area = layout.open_panel(spec);
-}
-
-void draw_projects_page(AppState& state, ui::Shell& shell, ui::Rect rect)
-{
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 48, rect.min_y + 48));
-    ui::text_label(shell, "Projects", ui::FAMILY_SERIF, 26.0f, state.palette[Role::Text]);
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
+    ImGui::BeginChild("##no-project", ImVec2(rect.max_x - rect.min_x, rect.max_y - rect.min_y), false);
+    float width = std::min(ImGui::GetContentRegionAvail().x, LIBRARY_PAGE_WIDTH);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) / 2), origin.y + 8));
+    draw_projects_page(state, shell, input, width, false);
+    ImGui::Dummy(ImVec2(0, 24));
+    ImGui::EndChild();
 }
 
 // The workspace follows the project while writing; on the boards its typing is flushed instead.
@@ -99,23 +74,148 @@ void ask_pending_deletion(AppState& state)
         state.dialog = dialog::DeleteManuscriptItem {};
 }
 
-void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+void toggle_sidebar(AppState& state, ui::Shell& shell)
+{
+    if (shell.inner_width() < NARROW_WINDOW) {
+        state.sidebar_open_narrow = !state.sidebar_open_narrow;
+        return;
+    }
+    state.settings.sidebar_collapsed = !state.settings.sidebar_collapsed;
+    if (auto saved = save_settings(state.data_dir, state.settings); !saved)
+        state.action_error = "Could not save settings: " + saved.error().text;
+}
+
+bool chevron_button(const Palette& p, const char* id, ImVec2 pos, float size, bool pointing_left, const char* hover)
+{
+    ImGui::SetCursorScreenPos(pos);
+    bool clicked = ImGui::InvisibleButton(id, ImVec2(size, size));
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    if (ImGui::IsItemHovered()) {
+        list.AddRectFilled(pos, ImVec2(pos.x + size, pos.y + size), p[Role::Subtle], 6);
+        ImGui::SetTooltip("%s", hover);
+    }
+    ImVec2 c(pos.x + size / 2, pos.y + size / 2);
+    float d = pointing_left ? 2.5f : -2.5f;
+    list.AddLine(ImVec2(c.x + d, c.y - 5), ImVec2(c.x - d, c.y), p[Role::Muted], 1.5f);
+    list.AddLine(ImVec2(c.x - d, c.y), ImVec2(c.x + d, c.y + 5), p[Role::Muted], 1.5f);
+    return clicked;
+}
+
+// The full sidebar's identity: its drag handle, the wordmark with the collapse button, the project
+// title field and the Write/Boards switch. True when the collapse button was clicked.
+bool sidebar_identity(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect rect)
+{
+    const Palette& p = state.palette;
+    ui::Rect identity { rect.min_x, rect.min_y, rect.max_x, rect.min_y + 130 };
+    window_drag_area(drag, shell, identity);
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 10));
+    draw_wordmark(shell, p, 18);
+    ImVec2 collapse(rect.max_x - 34, rect.min_y + 10);
+    bool toggle = chevron_button(p, "##collapse-binder", collapse, 24, true, "Collapse binder");
+    drag.widgets.push_back({ collapse.x, collapse.y, collapse.x + 24, collapse.y + 24 });
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 48));
+    std::string title = project_title_text(state);
+    ImGui::SetNextItemWidth(rect.max_x - rect.min_x - 28);
+    {
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_FramePadding, ImVec2(5, 4)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        if (ImGui::InputText("##sidebar-title", &title)) {
+            limit_chars(title, TITLE_FIELD_MAX_CHARS);
+            edit_project_title(state, state.store->project->id, title);
+        }
+    }
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    drag.widgets.push_back({ min.x, min.y, max.x, max.y });
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 92));
+    space_switch_buttons(state, shell, drag, 7);
+    return toggle;
+}
+
+// The slim sidebar is a drag handle as a whole, with the expand button at its top.
+bool slim_sidebar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect rect)
+{
+    window_drag_area(drag, shell, rect);
+    ImVec2 expand(rect.min_x + 5, rect.min_y + 6);
+    drag.widgets.push_back({ expand.x, expand.y, expand.x + 34, expand.y + 34 });
+    return chevron_button(state.palette, "##expand-binder", expand, 34, false, "Expand binder");
+}
+
+// The settings and window buttons over the top right corner of the "mirefold" layout.
+void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
+{
+    const Palette& p = state.palette;
+    float right = shell.inner_width();
+    ImGui::SetNextWindowPos(ImVec2(right - FLOATING_STRIP_WIDTH, 0));
+    ImGui::SetNextWindowSize(ImVec2(FLOATING_STRIP_WIDTH, FLOATING_STRIP_HEIGHT));
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f).push(ImGuiStyleVar_WindowRounding, 0.0f);
+    ui::StyleColors colors;
+    colors.push(ImGuiCol_WindowBg, p[Role::Surface]);
+    ui::WindowScope window("##floating-buttons", FIXED_FLAGS);
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    float left = right - FLOATING_STRIP_WIDTH;
+    list.AddLine(ImVec2(left, FLOATING_STRIP_HEIGHT - 0.5f), ImVec2(right, FLOATING_STRIP_HEIGHT - 0.5f), p[Role::Border]);
+    float buttons_left = draw_window_controls(shell, p, drag, right, 0, FLOATING_STRIP_HEIGHT);
+    settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
+}
+
+void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
-        placeholder_panel(layout, rail_panel(p));
-        auto kind = sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed);
-        placeholder_panel(layout, kind == SidebarKind::Full ? sidebar_panel(p) : slim_sidebar_panel(p));
+        { auto rail = layout.open_panel(rail_panel(p)); }
+        bool toggle = false;
+        if (sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full) {
+            auto sidebar = layout.open_panel(sidebar_panel(p));
+            toggle = sidebar_identity(state, shell, drag, sidebar.rect());
+        } else {
+            auto sidebar = layout.open_panel(slim_sidebar_panel(p));
+            toggle = slim_sidebar(state, shell, drag, sidebar.rect());
+        }
+        if (toggle)
+            toggle_sidebar(state, shell);
     }
-    auto central = layout.open_central("central", p[Role::Background]);
+    { auto central = layout.open_central("central", p[Role::Background]); }
+    if (!state.focus_mode)
+        floating_buttons(state, shell, drag);
 }
 
-void classical_layout(AppState& state, ui::Shell&, ui::PanelLayout& layout)
+void apply_command_bar_requests(AppState& state, const CommandBarRequests& requests)
+{
+    if (requests.rename && has_open_project(state))
+        edit_project_title(state, state.store->project->id, *requests.rename);
+    if (requests.history && state.store && state.workspace)
+        workspace::undo_redo_project_change(*state.workspace, *state.store, *requests.history);
+    if (requests.research) {
+        if (state.store && state.workspace)
+            workspace::save_workspace(*state.workspace, *state.store);
+        state.dialog = dialog::ContinuityResearch {};
+    }
+}
+
+void classical_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
-    if (!state.focus_mode)
-        placeholder_panel(layout, command_bar_panel(p));
-    placeholder_panel(layout, status_bar_panel(p));
+    if (!state.focus_mode) {
+        CommandBarRequests requests;
+        {
+            auto spec = command_bar_panel(p);
+            auto bar = layout.open_panel(spec);
+            requests = draw_command_bar(state, shell, bar.rect(), inner_rect(spec, bar.rect()));
+        }
+        apply_command_bar_requests(state, requests);
+    }
+    // The status bar stands only while there are figures to show, in focus mode too.
+    if (auto summary = writing_progress_summary(state)) {
+        bool clicked = false;
+        {
+            auto spec = status_bar_panel(p);
+            auto bar = layout.open_panel(spec);
+            clicked = draw_status_bar(state, shell, bar.rect(), inner_rect(spec, bar.rect()), *summary);
+        }
+        if (clicked)
+            state.open_tool = 3;
+    }
     auto central = layout.open_central("central", p[Role::Background]);
 }
 
@@ -157,34 +257,34 @@ void show_library_error_page(const Palette& palette, const std::optional<std::st
         ui::text_label(shell, *error, ui::FAMILY_PROPORTIONAL, 12.0f, palette[Role::Text], shell.inner_width() - 96);
 }
 
-void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput&)
+void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input)
 {
     ui::PanelLayout layout(window_rect(shell));
-    shell.set_drag_areas({});
+    DragAreas drag;
     bool mirefold = has_open_project(state) && state.settings.ui_layout == UiLayout::Mirefold;
     if (!mirefold && !state.focus_mode) {
-        auto bar = layout.open_panel(title_bar_panel(state.palette));
-        draw_title_bar(state, shell, bar.rect());
+        auto spec = title_bar_panel(state.palette);
+        auto bar = layout.open_panel(spec);
+        draw_title_bar(state, shell, drag, bar.rect(), inner_rect(spec, bar.rect()));
     }
     if (!state.store) {
         auto central = layout.open_central("central", state.palette[Role::Background]);
         show_library_error_page(state.palette, state.error, shell);
-        return;
-    }
-    if (!has_open_project(state)) {
+    } else if (!has_open_project(state)) {
         auto central = layout.open_central("central", state.palette[Role::Background]);
-        draw_projects_page(state, shell, central.rect());
-        return;
+        no_project_page(state, shell, input, central.rect());
+    } else {
+        sync_workspace(state);
+        if (mirefold)
+            mirefold_layout(state, shell, layout, drag);
+        else
+            classical_layout(state, shell, layout);
+        // The view settings changed while drawing are stored once the central area is done.
+        if (state.workspace)
+            workspace::write_view_state_if_changed(*state.workspace, *state.store);
+        ask_pending_deletion(state);
     }
-    sync_workspace(state);
-    if (mirefold)
-        mirefold_layout(state, shell, layout);
-    else
-        classical_layout(state, shell, layout);
-    // The view settings changed while drawing are stored once the central area is done.
-    if (state.workspace)
-        workspace::write_view_state_if_changed(*state.workspace, *state.store);
-    ask_pending_deletion(state);
+    shell.set_drag_areas(uncovered_drag_areas(drag));
 }
 
 bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)

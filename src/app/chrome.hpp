@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "ui/text_layout.hpp"
+#include "ui/window_shell.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace mirefold::app {
+
+// The parts of the window that move it when pressed, gathered while the chrome draws: the drag
+// areas, less the widgets drawn over them, which take their own clicks.
+struct DragAreas {
+    std::vector<ui::Rect> areas;
+    std::vector<ui::Rect> widgets;
+};
+
+// What is left of the areas once every widget rectangle is cut out of them.
+std::vector<ui::Rect> uncovered_drag_areas(const DragAreas& drag);
+
+// Makes the rectangle a window drag handle; a double click on it maximises or restores the window.
+void window_drag_area(DragAreas& drag, ui::Shell& shell, ui::Rect rect);
+
+// The window buttons, Close at `right` and then Maximize or Restore and Minimize leftwards, each
+// 46 wide and `height` high from `top`. Returns the left edge of the three.
+float draw_window_controls(ui::Shell& shell, const Palette& palette, DragAreas& drag, float right, float top, float height);
+inline constexpr float WINDOW_BUTTON_WIDTH = 46.0f;
+
+// The Write/Boards switch with its top left corner at the cursor; returns its rectangle.
+ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin);
+
+// The wordmark "Mirefold": its first three letters bold, the rest regular, adjoining.
+ui::Rect draw_wordmark(ui::Shell& shell, const Palette& palette, float size);
+
+// Text measured and painted with the application's own fonts.
+ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color);
+void paint_galley(ui::Shell& shell, const ui::Galley& galley, float x, float y);
+
+// A framed text button (corner radius 6, 1-point border, surface fill) of at least `min_height`;
+// a disabled one is dimmed and ignores input. True when clicked.
+bool framed_text_button(ui::Shell& shell, const Palette& palette, const char* id, std::string_view label, float min_height,
+    bool enabled = true, ui::Color32 text_color = 0);
+// The same filled with the danger colour, white text.
+bool danger_text_button(ui::Shell& shell, const Palette& palette, const char* id, std::string_view label);
+
+// Opens the settings page in place of any open dialog.
+void open_settings_dialog(AppState& state);
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "app/project_title.hpp"
+#include "workspace/save.hpp"
+#include "ui/window_shell.hpp"
+
+#include <optional>
+#include <string>
+
+namespace mirefold::app {
+
+inline constexpr std::size_t TITLE_FIELD_MAX_CHARS = 1000;
+
+// What the writer asked of the command bar in one frame; the frame loop carries it out after the
+// panel, in this order.
+struct CommandBarRequests {
+    std::optional<std::string> rename;
+    std::optional<workspace::HistoryStep> history;
+    bool research = false;
+};
+
+// The classical layout's command bar in the panel's inner rectangle, with its bottom line across
+// the whole panel.
+CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect);
+
+// The status bar's frame line and its row: the space, the word count and today's progress. True
+// when the progress figures were clicked.
+bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect, const ProgressSummary& summary);
+
+// A single-line text field's text cut to at most `max_chars` characters.
+void limit_chars(std::string& text, std::size_t max_chars);
+
+// The tool sections of the project tools panel, as the command bar's tabs.
+struct ToolTab {
+    int value;
+    const char* label;
+    const char* hover;
+};
+inline constexpr ToolTab TOOL_TABS[] = { { 0, "Search", "Search & snapshots" }, { 1, "Notes", "Notes & document details" },
+    { 2, "Links", "Connections" }, { 3, "Progress", "Writing progress" }, { 4, "Export", "Export & recovery" } };
+
+// A click on a tool tab: the open tab closes, another opens. Returns whether the click opened Search.
+bool click_tool_tab(std::optional<int>& open_tool, int value);
+
+}

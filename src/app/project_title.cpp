@@ -1,0 +1,72 @@
+#include "app/project_title.hpp"
+
+#include "core/text.hpp"
+#include "store/library_session.hpp"
+#include "store/library_settings.hpp"
+#include "workspace/save.hpp"
+
+namespace mirefold::app {
+
+namespace {
+
+bool blank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
+}
+
+std::uint64_t manuscript_words(AppState& state)
+{
+    const auto& store = *state.store;
+    if (state.word_count_cache && state.word_count_cache->first == store.change_count)
+        return state.word_count_cache->second;
+    std::uint64_t words = core::manuscript_word_count(*store.project);
+    state.word_count_cache = { store.change_count, words };
+    return words;
+}
+
+const core::Progress& project_progress_cached(AppState& state)
+{
+    const auto& store = *state.store;
+    auto& cache = state.progress_cache;
+    if (!cache || cache->change_count != store.change_count || cache->revision != store.revision)
+        cache = ProgressCache { store::project_progress(store, store.project->id), store.change_count, store.revision };
+    return cache->progress;
+}
+
+}
+
+void edit_project_title(AppState& state, std::string_view project_id, std::string_view text)
+{
+    state.title_edit = std::pair { std::string(project_id), std::string(text) };
+    if (blank(text) || !state.store)
+        return;
+    if (state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+    core::ProjectCommand rename = core::Rename { std::string(project_id), std::string(text) };
+    if (auto done = store::apply_project_command(*state.store, rename, std::string(PROJECT_TITLE_MERGE_KEY)); !done)
+        state.action_error = done.error().to_string();
+}
+
+std::string project_title_text(const AppState& state)
+{
+    if (!state.store || !state.store->project)
+        return {};
+    const auto& project = *state.store->project;
+    if (state.title_edit && state.title_edit->first == project.id)
+        return state.title_edit->second;
+    return project.project_name;
+}
+
+std::optional<ProgressSummary> writing_progress_summary(AppState& state)
+{
+    if (!state.store || !state.store->project)
+        return std::nullopt;
+    ProgressSummary summary;
+    summary.words = manuscript_words(state);
+    const core::Progress& progress = project_progress_cached(state);
+    summary.goal = progress.goal;
+    summary.today = core::progress_for_day(progress, core::today_local_date());
+    return summary;
+}
+
+}

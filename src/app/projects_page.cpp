@@ -1,0 +1,329 @@
+#include "app/projects_page.hpp"
+
+#include "app/chrome.hpp"
+#include "app/chrome_text.hpp"
+#include "app/command_bar.hpp"
+#include "app/shell_files.hpp"
+#include "platform/file_dialog.hpp"
+#include "store/library_session.hpp"
+#include "store/project_files.hpp"
+#include "store/recovery.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "workspace/save.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+std::string trimmed(std::string_view text)
+{
+    const char* space = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+void space(float height)
+{
+    ImGui::Dummy(ImVec2(0, height));
+}
+
+// A framed box drawn behind content that is laid out first: the channel split puts the frame's
+// fill under what follows.
+class FrameBox {
+public:
+    FrameBox(const Palette& p, float margin, float radius, ui::Color32 fill, bool stroke)
+        : m_palette(p), m_margin(margin), m_radius(radius), m_fill(fill), m_stroke(stroke)
+    {
+        m_list = ImGui::GetWindowDrawList();
+        m_list->ChannelsSplit(2);
+        m_list->ChannelsSetCurrent(1);
+        m_start = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(m_start.x + margin, m_start.y + margin));
+        ImGui::BeginGroup();
+    }
+    ~FrameBox()
+    {
+        ImGui::EndGroup();
+        ImVec2 max = ImGui::GetItemRectMax();
+        max = ImVec2(max.x + m_margin, max.y + m_margin);
+        m_list->ChannelsSetCurrent(0);
+        m_list->AddRectFilled(m_start, max, m_fill, m_radius);
+        if (m_stroke)
+            m_list->AddRect(m_start, max, m_palette[Role::Border], m_radius);
+        m_list->ChannelsMerge();
+        ImGui::SetCursorScreenPos(m_start);
+        ImGui::Dummy(ImVec2(max.x - m_start.x, max.y - m_start.y));
+    }
+    FrameBox(const FrameBox&) = delete;
+    FrameBox& operator=(const FrameBox&) = delete;
+
+private:
+    const Palette& m_palette;
+    float m_margin, m_radius;
+    ui::Color32 m_fill;
+    bool m_stroke;
+    ImDrawList* m_list = nullptr;
+    ImVec2 m_start;
+};
+
+void small_text(ui::Shell& shell, const Palette& p, std::string_view text, float wrap = 1e9f)
+{
+    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], wrap);
+}
+
+void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, LibraryPageRequests& requests)
+{
+    const Palette& p = state.palette;
+    ui::text_label(shell, "New project name", ui::FAMILY_PROPORTIONAL, 12.5f, p[Role::Muted]);
+    space(4);
+    ImGui::SetNextItemWidth(width - 220);
+    {
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_FramePadding, ImVec2(10, 8)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        ImGui::InputTextWithHint("##new-project-name", "Give your next story a name\xE2\x80\xA6", &state.new_project_name);
+        limit_chars(state.new_project_name, TITLE_FIELD_MAX_CHARS);
+        if (ImGui::IsItemDeactivated() && ui::enter_pressed(input))
+            requests.create = true;
+    }
+    ImGui::SameLine(0, 12);
+    bool can_create = !trimmed(state.new_project_name).empty();
+    if (framed_text_button(shell, p, "##create-project", "+  Create project", 34, can_create))
+        requests.create = true;
+}
+
+void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary& summary, const std::optional<std::string>& open_id,
+    float width, LibraryPageRequests& requests)
+{
+    const Palette& p = state.palette;
+    bool is_open = open_id && *open_id == summary.id;
+    FrameBox frame(p, 12, 10, p[Role::Surface], true);
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
+    ImGui::Dummy(ImVec2(36, 36));
+    ImGui::SameLine(0, 6);
+    {
+        ui::GroupScope column;
+        ui::text_label(shell, project_row_name(summary), ui::FAMILY_SERIF_BOLD, 16, p[Role::Text]);
+        ui::text_label(shell, project_row_subtitle(summary, open_id), ui::FAMILY_PROPORTIONAL, 11.5f, p[Role::Muted]);
+    }
+    float open_width = text_galley(shell, "Open", ui::FAMILY_PROPORTIONAL, 13, 0).width + 28;
+    ImGui::SameLine(0, 0);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
+    ImGui::PushID(summary.id.c_str());
+    if (framed_text_button(shell, p, "##open", "Open", 40, !is_open))
+        requests.open = summary.id;
+    ImGui::PopID();
+    ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30, start.y));
+    ImGui::Dummy(ImVec2(0, 36));
+}
+
+void empty_state(ui::Shell& shell, const Palette& p, float width)
+{
+    space(24);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(pos.x + width / 2 - 18, pos.y), ImVec2(pos.x + width / 2 + 18, pos.y + 36), p[Role::Border], 4);
+    ImGui::Dummy(ImVec2(width, 40));
+    for (const char* line : { "Your stories will live here.", "Create a project to open your writing studio." }) {
+        auto galley = text_galley(shell, line, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        paint_galley(shell, galley, at.x + (width - galley.width) / 2, at.y);
+        ImGui::Dummy(ImVec2(width, galley.height));
+    }
+}
+
+void project_list(AppState& state, ui::Shell& shell, const std::optional<std::string>& open_id, float width, LibraryPageRequests& requests)
+{
+    for (const auto& summary : state.project_list) {
+        project_row(state, shell, summary, open_id, width, requests);
+        space(4);
+    }
+    if (state.project_list.empty())
+        empty_state(shell, state.palette, width);
+}
+
+void list_heading(AppState& state, ui::Shell& shell, float width)
+{
+    const Palette& p = state.palette;
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ui::Rect heading = ui::text_label(shell, "On this device", ui::FAMILY_SERIF, 19, p[Role::Text]);
+    auto count = text_galley(shell, project_count_text(state.project_list.size()), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    paint_galley(shell, count, pos.x + width - count.width, (heading.min_y + heading.max_y - count.height) / 2);
+}
+
+void privacy_note(ui::Shell& shell, const Palette& p)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    auto note = text_galley(shell, "Private by default. Your writing saves on this device.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 5, pos.y + note.height / 2), 3.5f, p[Role::Accent]);
+    paint_galley(shell, note, pos.x + 14, pos.y);
+    ImGui::Dummy(ImVec2(14 + note.width, note.height));
+}
+
+LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog)
+{
+    const Palette& p = state.palette;
+    LibraryPageRequests requests;
+    std::optional<std::string> open_id;
+    if (state.store && state.store->project)
+        open_id = state.store->project->id;
+    ui::GroupScope page;
+    if (!as_dialog)
+        space(56);
+    ui::text_label(shell, "YOUR SPACE TO CREATE", ui::FAMILY_UI_BOLD, 11, p[Role::Accent]);
+    space(4);
+    ui::text_label(shell, library_page_title(open_id.has_value()), ui::FAMILY_SERIF, as_dialog ? 28 : 38, p[Role::Text], width);
+    small_text(shell, p, "Start something new, or pick up where you left off.");
+    space(18);
+    {
+        FrameBox frame(p, 18, 10, p[Role::Surface], true);
+        new_project_row(state, shell, input, width - 38, requests);
+        ImGui::Dummy(ImVec2(width - 38, 0));
+    }
+    space(20);
+    list_heading(state, shell, width);
+    space(6);
+    if (as_dialog) {
+        float rows = static_cast<float>(state.project_list.size()) * 68 + (state.project_list.empty() ? 110 : 0);
+        ImGui::BeginChild("##project-list", ImVec2(width, std::clamp(rows, 64.0f, 300.0f)), false);
+        project_list(state, shell, open_id, width - 12, requests);
+        ImGui::EndChild();
+    } else {
+        project_list(state, shell, open_id, width, requests);
+    }
+    space(14);
+    if (framed_text_button(shell, p, "##import-project", "Import project as a separate copy\xE2\x80\xA6", 40))
+        requests.import = true;
+    space(8);
+    privacy_note(shell, p);
+    ImGui::Dummy(ImVec2(width, 0));
+    return requests;
+}
+
+void save_open_workspace(AppState& state)
+{
+    if (state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+}
+
+void project_opened(AppState& state)
+{
+    state.dialog.reset();
+    reset_project_views(state);
+}
+
+void create_project(AppState& state)
+{
+    std::string name = trimmed(state.new_project_name);
+    if (name.empty() || !state.store)
+        return;
+    save_open_workspace(state);
+    if (auto created = store::create_and_open_project(*state.store, name); !created) {
+        state.action_error = created.error().to_string();
+        return;
+    }
+    state.new_project_name.clear();
+    project_opened(state);
+}
+
+void open_listed_project(AppState& state, const std::string& id)
+{
+    if (!state.store)
+        return;
+    save_open_workspace(state);
+    if (auto opened = store::open_project(*state.store, id); !opened) {
+        state.action_error = opened.error().to_string();
+        return;
+    }
+    project_opened(state);
+}
+
+void import_chosen_file(AppState& state)
+{
+    platform::FileDialogRequest request { .kind = platform::FileDialogKind::Open, .filter_name = std::string(IMPORT_FILTER_NAME),
+        .extensions = { "json" }, .suggested_name = {} };
+    auto chosen = platform::choose_file(request);
+    if (!chosen)
+        return;
+    auto bytes = read_import_file(*chosen);
+    if (!bytes) {
+        state.action_error = bytes.error();
+        return;
+    }
+    import_into_library(state, *bytes);
+}
+
+}
+
+void reload_library_lists(AppState& state)
+{
+    if (!state.store)
+        return;
+    auto& key = state.lists_key;
+    const auto& store = *state.store;
+    if (key.loaded && key.change_count == store.change_count && key.revision == store.revision)
+        return;
+    key = { true, store.change_count, store.revision };
+    if (auto projects = store::list_projects(store))
+        state.project_list = std::move(*projects);
+    else
+        state.action_error = projects.error().to_string();
+    auto copies = store::list_recovery_copies(store);
+    state.recovery_list = copies ? std::move(*copies) : std::vector<store::RecoveryCopy> {};
+}
+
+void reset_project_views(AppState& state)
+{
+    state.lists_key.loaded = false;
+    state.title_edit.reset();
+    state.open_tool.reset();
+    state.focus_mode = false;
+    state.boards = BoardsState {};
+    state.progress_cache.reset();
+    state.word_count_cache.reset();
+    if (state.store && state.store->project)
+        state.workspace = workspace::new_workspace(*state.store);
+    else
+        state.workspace.reset();
+}
+
+void import_into_library(AppState& state, std::string_view bytes)
+{
+    if (!state.store)
+        return;
+    save_open_workspace(state);
+    auto notes = store::import_backup_and_open(*state.store, bytes);
+    if (!notes) {
+        state.action_error = notes.error().to_string();
+        return;
+    }
+    project_opened(state);
+    state.notice = Notice { import_notice_text(*notes), std::chrono::steady_clock::now() };
+}
+
+void carry_out_library_requests(AppState& state, const LibraryPageRequests& requests)
+{
+    if (requests.create)
+        create_project(state);
+    if (requests.open)
+        open_listed_project(state, *requests.open);
+    if (requests.import)
+        import_chosen_file(state);
+}
+
+void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog)
+{
+    reload_library_lists(state);
+    auto requests = draw_library_start_page(state, shell, input, width, as_dialog);
+    carry_out_library_requests(state, requests);
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "ui/input.hpp"
+#include "ui/window_shell.hpp"
+
+#include <string_view>
+
+namespace mirefold::app {
+
+inline constexpr float LIBRARY_PAGE_WIDTH = 720.0f;
+
+// What the writer asked of the projects page in one frame; examined in this order.
+struct LibraryPageRequests {
+    bool create = false;
+    std::optional<std::string> open;
+    bool import = false;
+};
+
+// Reads the project and recovery-copy lists again when the store moved on since they were read.
+void reload_library_lists(AppState& state);
+
+// Rebuilds the per-project parts of the state after the open project changed.
+void reset_project_views(AppState& state);
+
+// Imports a project or backup file's text as a new project and opens it.
+void import_into_library(AppState& state, std::string_view bytes);
+
+// Carries out the page's requests: create under the trimmed name, open, import through the
+// file dialog.
+void carry_out_library_requests(AppState& state, const LibraryPageRequests& requests);
+
+// The page at the cursor, `width` wide: in the central area while no project is open, or inside
+// the Projects dialog; then its requests are carried out.
+void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog);
+
+}

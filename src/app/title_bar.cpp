@@ -1,0 +1,102 @@
+#include "app/title_bar.hpp"
+
+#include "app/chrome_text.hpp"
+#include "app/frame.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+
+#include <imgui.h>
+
+namespace mirefold::app {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+void paint_gear(ImDrawList& list, ImVec2 centre, ui::Color32 color)
+{
+    list.AddCircle(centre, 6.5f, color, 12, 1.5f);
+    list.AddCircle(centre, 2.5f, color, 8, 1.5f);
+}
+
+std::string open_project_name(const AppState& state)
+{
+    return has_open_project(state) ? state.store->project->project_name : std::string();
+}
+
+void paint_centred_title(AppState& state, ui::Shell& shell, ui::Rect rect)
+{
+    std::string name = open_project_name(state);
+    if (name.empty())
+        return;
+    auto galley = text_galley(shell, title_bar_name(name), ui::FAMILY_PROPORTIONAL, 12, state.palette[Role::Muted]);
+    float x = (rect.min_x + rect.max_x - galley.width) / 2, y = (rect.min_y + rect.max_y - galley.height) / 2;
+    paint_galley(shell, galley, x, y);
+}
+
+}
+
+float settings_text_button_width(ui::Shell& shell)
+{
+    return text_galley(shell, "Settings", ui::FAMILY_PROPORTIONAL, 12, 0).width + 45;
+}
+
+void settings_text_button(AppState& state, ui::Shell& shell, DragAreas& drag, float x, float centre_y)
+{
+    const Palette& p = state.palette;
+    float width = settings_text_button_width(shell);
+    ImVec2 pos(x, centre_y - 15);
+    ImGui::SetCursorScreenPos(pos);
+    bool clicked = ImGui::InvisibleButton("##settings", ImVec2(width, 30));
+    bool hovered = ImGui::IsItemHovered();
+    drag.widgets.push_back({ pos.x, pos.y, pos.x + width, pos.y + 30 });
+    ui::Color32 color = hovered ? p[Role::Text] : p[Role::Muted];
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    if (hovered)
+        list.AddRectFilled(pos, ImVec2(pos.x + width, pos.y + 30), p[Role::Subtle], 6);
+    paint_gear(list, ImVec2(pos.x + 19, centre_y), color);
+    auto label = text_galley(shell, "Settings", ui::FAMILY_PROPORTIONAL, 12, color);
+    paint_galley(shell, label, pos.x + 35, centre_y - label.height / 2);
+    if (clicked)
+        open_settings_dialog(state);
+}
+
+void settings_icon_button(AppState& state, DragAreas& drag, float x, float top, float height)
+{
+    const Palette& p = state.palette;
+    ImVec2 pos(x, top);
+    ImGui::SetCursorScreenPos(pos);
+    bool clicked = ImGui::InvisibleButton("##floating-settings", ImVec2(44, height));
+    bool hovered = ImGui::IsItemHovered();
+    drag.widgets.push_back({ pos.x, pos.y, pos.x + 44, pos.y + height });
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    if (hovered) {
+        list.AddRectFilled(pos, ImVec2(pos.x + 44, pos.y + height), p[Role::Subtle], 6);
+        ImGui::SetTooltip("Settings");
+    }
+    paint_gear(list, ImVec2(pos.x + 22, pos.y + height / 2), p[Role::Muted]);
+    if (clicked)
+        open_settings_dialog(state);
+}
+
+void draw_title_bar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect panel, ui::Rect rect)
+{
+    const Palette& p = state.palette;
+    window_drag_area(drag, shell, panel);
+    paint_centred_title(state, shell, rect);
+    float centre_y = (rect.min_y + rect.max_y) / 2;
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x, centre_y - 14));
+    ui::Rect mark = draw_wordmark(shell, p, 20);
+    if (has_open_project(state)) {
+        ImGui::SetCursorScreenPos(ImVec2(mark.max_x + 14, centre_y - 15));
+        space_switch_buttons(state, shell, drag, 12);
+    }
+    float buttons_left = draw_window_controls(shell, p, drag, rect.max_x, rect.min_y, TITLE_BAR_HEIGHT);
+    settings_text_button(state, shell, drag, buttons_left - 18 - settings_text_button_width(shell), centre_y);
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.PushClipRectFullScreen();
+    list.AddLine(ImVec2(panel.min_x, panel.max_y - 0.5f), ImVec2(panel.max_x, panel.max_y - 0.5f), p[Role::Border]);
+    list.PopClipRect();
+}
+
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Drives the window chrome of the real executable under a virtual display with synthetic input:
+# creates, renames, imports and opens projects, switches spaces, opens the settings and projects
+# dialogs, and closes the window with its own Close button in both layouts and both palettes.
+# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+export ASAN_OPTIONS=detect_leaks=0
+# One reading thread: the machine is shared, and many threads only slow tesseract down there.
+export OMP_THREAD_LIMIT=1
+problem() { echo "$1" >>"$OUT/problems"; }
+frames() { grep -c "ui took" "$OUT/$run.err" 2>/dev/null; }
+
+# Waits until the window has drawn no frame for half a second (at most six seconds).
+settle() {
+  local last now
+  last=$(frames)
+  for _ in $(seq 12); do
+    sleep 0.5
+    now=$(frames)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
+
+# Starts the program on a data folder with the given settings file text; sets $app and $wid.
+start() {
+  run=$1
+  local data=$2 settings=$3
+  rm -f "$data/window.ron"
+  mkdir -p "$data"
+  printf '%s' "$settings" >"$data/app-settings.json"
+  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="$ROOT/backup.json" "$APP" 2>"$OUT/$run.err" & app=$!
+  for _ in $(seq 300); do grep -q "ui took" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
+  wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
+  [ -n "$wid" ] || problem "$run: no window"
+  xdotool mousemove --window "$wid" 600 500
+  settle
+}
+
+# Screenshot of the window and the words tesseract reads off it (at twice the size; dark
+# screenshots are inverted first), as NAME.png, NAME.txt and NAME.tsv.
+shot() {
+  local name=$1 negate=()
+  [ "${dark:-0}" = 1 ] && negate=(-negate)
+  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
+  convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
+  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
+}
+
+# Clicks the centre of the word read in the screenshot NAME that equals WORD in any case, looking
+# only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.
+click_word() {
+  local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} near_y=${5:-}
+  local at
+  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" -v hi="$max_y" -v near="$near_y" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y < lo || y > hi) next
+      d = near == "" ? 0 : (y > near ? y - near : near - y)
+      if (best == "" || d < best) { best = d; pick = int(x) " " int(y) } }
+    END { print pick }' "$OUT/$name.tsv")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+# The y (window points) of the first word WORD read in the screenshot NAME.
+word_y() {
+  awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
+}
+
+# A key held for a moment: a press and release within one frame would reach the GUI library's
+# widgets as no press at all.
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
+resize() {
+  xdotool windowsize "$wid" "$1" "$2"
+  settle
+}
+
+# Closes the window with its own Close button at the top right corner.
+close_with_mouse() {
+  local width y=$1
+  # A resize reaches the window a moment after the request; a click that came too early is tried again.
+  for _ in 1 2 3; do
+    settle
+    width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    [ -n "$width" ] || break
+    xdotool mousemove --window "$wid" $((width - 23)) "$y" click 1
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null || break
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    problem "$run: the Close button did not close the window"
+    kill -TERM "$app"
+  fi
+  wait "$app"
+  echo $? >"$OUT/$run.rc"
+}
+
+project_with() { grep -l -F "$2" "$1"/library/projects/*.json 2>/dev/null | head -1; }
+active_project() { sed -n 's/.*"active": *"\([^"]*\)".*/\1/p' "$1/library/settings.json"; }
+
+"$DEV" gen-project --words 3000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+"$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+# Scenario group: one palette, starting with an empty library in the classical layout.
+classical_group() {
+  local palette=$1 data=$2 name=$3 renamed=$4
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  start "classical-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
+  shot "projects-page-$palette"
+  click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
+  xdotool type --delay 20 "$name"
+  hold Return
+  [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
+  shot "classical-$palette"
+
+  # The command bar's title field stands at its left end, 200 points wide.
+  xdotool mousemove --window "$wid" 110 74 click 1
+  hold ctrl+a
+  xdotool type --delay 20 "$renamed"
+  hold Return
+  sleep 1.5
+  settle
+  [ -n "$(project_with "$data" "\"projectName\":\"$renamed\"")$(project_with "$data" "\"projectName\": \"$renamed\"")" ] \
+    || problem "$palette: the renamed project $renamed is not on disk"
+
+  click_word "classical-$palette" "Boards" 0 48
+  shot "boards-$palette"
+  # The switch stays where it was; its muted label reads better where it was active.
+  click_word "classical-$palette" "Write" 0 48
+  shot "write-$palette"
+
+  click_word "write-$palette" "Settings" 0 48
+  shot "settings-$palette"
+  hold Escape
+  shot "settings-closed-$palette"
+
+  click_word "settings-closed-$palette" "Settings" 0 48
+  shot "settings-again-$palette"
+  click_word "settings-again-$palette" "Open" 48
+  shot "projects-dialog-$palette"
+  click_word "projects-dialog-$palette" "Import" 48
+  [ "$(ls "$data"/library/projects/*.json | wc -l)" = 2 ] || problem "$palette: the import made no second project"
+  shot "imported-$palette"
+
+  click_word "imported-$palette" "Settings" 0 48
+  shot "settings-third-$palette"
+  click_word "settings-third-$palette" "Open" 48
+  shot "projects-two-$palette"
+  local row
+  row=$(word_y "${renamed##* }" "projects-two-$palette")
+  click_word "projects-two-$palette" "Open" 48 100000 "${row:-0}"
+  local wanted
+  wanted=$(basename "$(project_with "$data" "$renamed")" .json)
+  sleep 1
+  [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
+  shot "reopened-$palette"
+
+  resize 1200 860
+  shot "narrow-bar-$palette"
+  resize 1320 860
+  close_with_mouse 24
+}
+
+mirefold_group() {
+  local palette=$1 data=$2
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  start "mirefold-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"mirefold\"}"
+  shot "mirefold-$palette"
+  resize 899 860
+  shot "slim-$palette"
+  resize 900 860
+  shot "full-900-$palette"
+  close_with_mouse 17
+}
+
+classical_group light "$ROOT/light" "Salt Flats" "Fen Road"
+mirefold_group light "$ROOT/light"
+classical_group dark "$ROOT/dark" "Heron Marsh" "Reed Bank"
+mirefold_group dark "$ROOT/dark"

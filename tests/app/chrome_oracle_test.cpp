@@ -1,0 +1,88 @@
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What tesseract read off one screenshot must hold every `shown` text and none of the `absent` ones;
+// letter case is not compared, since small coloured capitals read as either.
+struct ShotCase {
+    std::string shot;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+};
+
+std::vector<ShotCase> cases_for(const std::string& palette, const std::string& renamed)
+{
+    auto p = [&](std::string name) { return name + "-" + palette; };
+    return {
+        { p("projects-page"), { "YOUR SPACE TO CREATE", "A little space. A bigger story.", "New project name", "Create project", "On this device",
+              "0 projects", "Your stories will live here.", "Import project as a separate copy", "Private by default. Your writing saves on this device." },
+            {} },
+        { p("classical"), { "Settings", "Write", "Boards", "Writing space", "Saved on this device", "Search", "Notes", "Links", "Progress", "Export" }, {} },
+        { p("boards"), { "Planning space" }, { "Writing space" } },
+        { p("settings"), { "Settings", "Open projects", "Library folder" }, {} },
+        { p("settings-closed"), { "Writing space" }, { "Library folder" } },
+        { p("projects-dialog"), { "Projects", "Your project library", "1 project", "Currently open", "Import project as a separate copy" }, {} },
+        { p("projects-two"), { "2 projects", "Currently open", renamed }, {} },
+        { p("reopened"), { renamed, "Writing space" }, {} },
+        { p("narrow-bar"), { "Writing space", "Settings" }, { "Search", "Export" } },
+        { p("mirefold"), { "Write", "Boards" }, { "Writing space" } },
+        { p("slim"), {}, { "Boards" } },
+        { p("full-900"), { "Boards" }, {} },
+    };
+}
+
+}
+
+// The window chrome driven with synthetic input in a virtual display, in both layouts and both
+// palettes: a project is created from the projects page and renamed in the command bar, both found
+// on disk; the spaces switch; the settings dialog opens and Escape closes it; a backup file comes in
+// through the file dialog; the other project opens from the projects page; the window closes with
+// its own Close button in each layout. The screenshots stay in the build folder.
+TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-chrome-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "chrome";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string command = "xvfb-run -a -n 172 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_CHROME_SCRIPT) + " " + MIREFOLD_APP_BIN
+        + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+
+    for (const auto& [palette, renamed] : { std::pair { "light", "Fen Road" }, std::pair { "dark", "Reed Bank" } }) {
+        for (const auto& c : cases_for(palette, renamed)) {
+            SCOPED_TRACE(c.shot);
+            std::string text = lower(slurp(out / (c.shot + ".txt")));
+            for (const auto& shown : c.shown)
+                EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown << " in\n" << text;
+            for (const auto& absent : c.absent)
+                EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent << " in\n" << text;
+        }
+        for (const char* run : { "classical", "mirefold" })
+            EXPECT_EQ(slurp(out / (std::string(run) + "-" + palette + ".rc")), "0\n") << run << " " << palette;
+    }
+    fs::remove_all(root);
+}
