@@ -166,11 +166,6 @@ ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view
     return ui::layout_text(shell.fonts(), std::move(job));
 }
 
-void paint_galley(ui::Shell& shell, const ui::Galley& galley, float x, float y)
-{
-    ui::draw_galley(*ImGui::GetWindowDrawList(), x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
-}
-
 ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin)
 {
     const Palette& p = state.palette;

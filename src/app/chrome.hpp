@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.hpp"
+#include "ui/label.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/window_shell.hpp"
 
@@ -35,7 +36,7 @@ ui::Rect draw_wordmark(ui::Shell& shell, const Palette& palette, float size);
 
 // Text measured and painted with the application's own fonts.
 ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color);
-void paint_galley(ui::Shell& shell, const ui::Galley& galley, float x, float y);
+using ui::paint_galley;
 
 // A framed text button (corner radius 6, 1-point border, surface fill) of at least `min_height`;
 // a disabled one is dimmed and ignores input. True when clicked.

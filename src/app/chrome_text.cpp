@@ -1,5 +1,7 @@
 #include "app/chrome_text.hpp"
 
+#include "ui/formats.hpp"
+
 #include "core/ids.hpp"
 #include "workspace/display.hpp"
 
@@ -73,30 +75,5 @@ std::string import_notice_text(const std::vector<std::string>& notes)
     return fmt::format("{}", fmt::join(notes, " "));
 }
 
-std::string group_digits(std::int64_t value)
-{
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits = std::to_string(magnitude);
-    std::string out = value < 0 ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string format_local_datetime(std::string_view stored)
-{
-    auto millis = core::parse_iso_millis(stored);
-    if (!millis)
-        return std::string(stored);
-    std::time_t seconds = static_cast<std::time_t>(*millis / 1000 - (*millis % 1000 < 0 ? 1 : 0));
-    std::tm local {};
-    if (!localtime_r(&seconds, &local))
-        return std::string(stored);
-    static constexpr const char* MONTHS[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    return fmt::format("{} {} {}, {:02}:{:02}", local.tm_mday, MONTHS[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min);
-}
 
 }

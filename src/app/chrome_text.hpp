@@ -3,6 +3,7 @@
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
 #include "store/recovery_copy.hpp"
+#include "ui/formats.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -38,9 +39,7 @@ std::string delete_item_question(std::string_view title);
 // The notice after an import: its notes joined by one space, or the plain confirmation.
 std::string import_notice_text(const std::vector<std::string>& notes);
 
-// Decimal with a comma before every group of three digits: 1234567 gives "1,234,567".
-std::string group_digits(std::int64_t value);
-// A stored timestamp in local time as "3 Feb 2025, 14:07"; a text that is not one comes back as it is.
-std::string format_local_datetime(std::string_view stored);
+using ui::format_local_datetime;
+using ui::group_digits;
 
 }

@@ -65,7 +65,12 @@ std::optional<ProgressSummary> writing_progress_summary(AppState& state)
     summary.words = manuscript_words(state);
     const core::Progress& progress = project_progress_cached(state);
     summary.goal = progress.goal;
-    summary.today = core::progress_for_day(progress, core::today_local_date());
+    const std::string today = core::today_local_date();
+    summary.today = core::progress_for_day(progress, today);
+    // Events not yet merged into the ledger count for today as well: the figures follow typing.
+    for (const auto& event : state.store->pending_progress)
+        if (event.day == today)
+            summary.today.net += event.net;
     return summary;
 }
 

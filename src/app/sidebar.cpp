@@ -1,5 +1,6 @@
 #include "app/sidebar.hpp"
 
+#include "app/project_title.hpp"
 #include "app/save_status.hpp"
 #include "app/rail.hpp"
 #include "app/writing_progress.hpp"
@@ -159,8 +160,9 @@ void footer_panel(ui::Shell& shell, ui::Rect rect, AppState& state)
     vars.push(ImGuiStyleVar_ItemSpacing, vec(6, 3));
     ImGui::SetCursorScreenPos(vec(rect.min_x + 12, rect.min_y + 7));
     ui::GroupScope rows;
-    space_indicator(shell, state.boards_space, p, summary->manuscript_words);
-    if (draw_writing_progress(shell, p, summary->today, summary->daily_goal))
+    space_indicator(shell, state.boards_space, p, summary->words);
+    const TodayFigures today { summary->today.net, summary->today.streak, summary->today.net >= summary->goal };
+    if (draw_writing_progress(shell, p, today, summary->goal))
         state.open_tool = PROGRESS_TOOL;
 }
 

@@ -87,26 +87,4 @@ void space_indicator(ui::Shell& shell, bool boards_space, const Palette& p, std:
     ui::text_label(shell, words_text(words), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
 }
 
-std::optional<WritingSummary> writing_progress_summary(AppState& state)
-{
-    if (!state.store || !state.store->project)
-        return std::nullopt;
-    const store::LibraryStore& store = *state.store;
-    const core::Project& project = *store.project;
-    core::Progress ledger = store::project_progress(store, project.id);
-    std::string today = core::today_local_date();
-    core::DayProgress day = core::progress_for_day(ledger, today);
-    // Events not yet merged into the ledger count for today as well: the figures follow typing.
-    for (auto const& event : store.pending_progress)
-        if (event.day == today)
-            day.net += event.net;
-    WritingSummary summary;
-    if (!state.word_count_cache || state.word_count_cache->first != store.change_count)
-        state.word_count_cache = std::pair { store.change_count, core::manuscript_word_count(project) };
-    summary.manuscript_words = state.word_count_cache->second;
-    summary.daily_goal = ledger.goal;
-    summary.today = { day.net, day.streak, day.net >= ledger.goal };
-    return summary;
-}
-
 }

@@ -19,16 +19,6 @@ struct TodayFigures {
     bool goal_reached = false;
 };
 
-struct WritingSummary {
-    std::uint64_t manuscript_words = 0;
-    TodayFigures today;
-    std::int64_t daily_goal = 0;
-};
-
-// The figures of the open project's chrome, none without one. Today's net includes the changes
-// not yet merged into the ledger; the word count is cached per project change.
-std::optional<WritingSummary> writing_progress_summary(AppState& state);
-
 // "Daily goal reached", or "{max(net, 0)} / {goal} words today".
 std::string writing_progress_text(const TodayFigures& today, std::int64_t goal);
 // How much of the bar is filled: net / max(goal, 1), kept to 0..1.
