@@ -46,8 +46,8 @@ const pattern::Regex& word_pattern()
 
 const pattern::Regex& name_token_pattern()
 {
-    static const pattern::RegexPtr compiled = pattern::cached_js_regex("[\\p{L}\\p{N}][\\p{L}\\p{M}\\p{N}'’-]*", "u");
-    return *compiled;
+    // The same token the continuity scan matches names with.
+    return pattern::word_pattern();
 }
 
 const pattern::Regex& quoted_phrase_pattern()
