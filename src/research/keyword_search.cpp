@@ -148,12 +148,9 @@ struct Scored {
 std::optional<Scored> score_record(const PassageIndex& index, const IndexedPassage& record,
                                    const std::vector<std::string>& terms, const std::vector<std::string>& lower_phrases)
 {
-    if (!lower_phrases.empty()) {
-        const std::string lower_text = pattern::unicode_lower(record.text);
-        for (const std::string& phrase : lower_phrases)
-            if (lower_text.find(phrase) == std::string::npos)
-                return std::nullopt;
-    }
+    for (const std::string& phrase : lower_phrases)
+        if (record.lower_text.find(phrase) == std::string::npos)
+            return std::nullopt;
     Scored scored{&record, 0.0, {}};
     const auto n = static_cast<double>(index.passages.size());
     const double avgdl = index.average_tokens == 0.0 ? 1.0 : index.average_tokens;

@@ -123,6 +123,7 @@ PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::
     for (std::size_t i = 0; i < index.passages.size(); ++i) {
         IndexedPassage& record = index.passages[i];
         record.position = i;
+        record.lower_text = pattern::unicode_lower(record.text);
         count_words(record);
         total_tokens += record.token_count;
         for (const auto& [word, count] : record.term_counts)

@@ -26,6 +26,8 @@ struct IndexedPassage {
     // "manuscript" or "card".
     std::string kind;
     std::string text;
+    // `text` lower-cased once at build time, so that phrase tests do not lower-case every record per query.
+    std::string lower_text;
     std::optional<std::string> document_id;
     std::optional<std::string> card_id;
     TermCounts term_counts;
