@@ -64,6 +64,22 @@ TEST(QuestionRouter, QuestionLengthCountsUtf16Units)
     EXPECT_EQ(refused.error(), "Keep the question under 2,000 characters.");
 }
 
+TEST(QuestionRouter, SearchQueryKeepsFiveHundredUnits)
+{
+    const ResearchSnapshot snapshot = manuscript_snapshot({});
+    const json search{{"mode", "search"}};
+    const auto long_text = route_research_question(snapshot, "find " + std::string(600, 'x'), search);
+    ASSERT_TRUE(long_text);
+    EXPECT_EQ(long_text->calls.at(0).arguments["query"], std::string(500, 'x'));
+    // Unit 500 falls inside a pair; the half kept becomes one replacement character.
+    const auto split_pair = route_research_question(snapshot, "find " + std::string(499, 'x') + "😀yy", search);
+    ASSERT_TRUE(split_pair);
+    EXPECT_EQ(split_pair->calls.at(0).arguments["query"], std::string(499, 'x') + "\xEF\xBF\xBD");
+    const auto form_term = route_research_question(snapshot, "find ", json{{"mode", "search"}, {"term", "Mira"}});
+    ASSERT_TRUE(form_term);
+    EXPECT_EQ(form_term->calls.at(0).arguments["query"], "Mira");
+}
+
 TEST(QuestionRouter, RouteFailures)
 {
     ResearchSnapshot snapshot = manuscript_snapshot({});
