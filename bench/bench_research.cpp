@@ -1,0 +1,106 @@
+// Keyword queries over the index of a generated 200k-word project on one core: one word, a resolved
+// character name with its expansion, and a quoted phrase. Each reports its median in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/text.hpp"
+#include "gen_project.hpp"
+#include "paired_timing.hpp"
+#include "research/keyword_search.hpp"
+
+using namespace mirefold;
+using namespace mirefold::research;
+
+namespace {
+
+// A plain snapshot of the manuscript and the cards: enough for the index and the search.
+void add_folder(const core::Folder& folder, ResearchSnapshot& snapshot, SnapshotScope& root)
+{
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* child = std::get_if<core::Folder>(&node)) {
+            add_folder(*child, snapshot, root);
+            continue;
+        }
+        const auto& file = std::get<core::File>(node);
+        SnapshotDocument document{.id = file.id, .title = file.title, .path = file.title, .folder_ids = {},
+                                  .passages = {}, .pages = {}};
+        for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+            const core::Block& block = file.blocks[i];
+            ResearchSourceRef source{.position = i + 1, .kind = "block", .id = block.id, .document_id = file.id,
+                                     .board_id = {}, .label = file.title + " · Passage " + std::to_string(i + 1)};
+            document.passages.push_back({source, block.id, core::html_to_plain_text(block.html)});
+        }
+        root.document_ids.push_back(file.id);
+        snapshot.documents.push_back(std::move(document));
+    }
+}
+
+struct Fixture {
+    ResearchSnapshot snapshot;
+    PassageIndex index;
+    std::string name;
+};
+
+const Fixture& fixture()
+{
+    static const Fixture built = [] {
+        const core::Project project = *gen::gen_project(200'000, 1);
+        Fixture f;
+        f.snapshot.project_id = project.id;
+        f.snapshot.content_modified = project.content_modified;
+        f.snapshot.manuscript_id = project.tree.id;
+        SnapshotScope root{project.tree.id, "folder", project.tree.title, project.tree.title, {}};
+        add_folder(project.tree, f.snapshot, root);
+        f.snapshot.scopes.push_back(std::move(root));
+        for (const core::Whiteboard& board : project.whiteboards)
+            for (const core::Card& card : board.nodes) {
+                ResearchSourceRef source{.position = {}, .kind = "node", .id = card.id, .document_id = {},
+                                         .board_id = board.id, .label = board.title + " · " + card.title};
+                f.snapshot.entities.push_back({source, card.id, card.type, card.title, card.tags, card.content});
+                if (f.name.empty() && card.type == "character")
+                    f.name = card.title;
+            }
+        f.index = build_passage_index(f.snapshot, {});
+        return f;
+    }();
+    return built;
+}
+
+void run_query(benchmark::State& state, const std::string& query)
+{
+    const Fixture& f = fixture();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        samples.push_back(bench::timed([&] {
+            auto result = search_passage_index(f.index, f.snapshot, query, std::nullopt, {"manuscript", "card"}, 20);
+            benchmark::DoNotOptimize(result);
+        }));
+    }
+    state.counters["median_ms"] = bench::median(samples) * 1e3;
+    state.counters["records"] = static_cast<double>(f.index.passages.size());
+}
+
+void BM_KeywordOneWord(benchmark::State& state)
+{
+    run_query(state, "lantern");
+}
+
+void BM_KeywordResolvedName(benchmark::State& state)
+{
+    run_query(state, "Where is " + fixture().name + "?");
+}
+
+void BM_KeywordQuotedPhrase(benchmark::State& state)
+{
+    run_query(state, "\"in the morning\"");
+}
+
+}
+
+BENCHMARK(BM_KeywordOneWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordResolvedName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQuotedPhrase)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
