@@ -1,0 +1,92 @@
+#include "research/passage_index.hpp"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "research_fixture.hpp"
+
+namespace mirefold::research {
+namespace {
+
+using testing::add_card;
+using testing::manuscript_snapshot;
+
+TEST(IndexTokens, KeepsResearchWordsWithoutStopWords)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases{
+        {"It's Tom's.", {"tom"}},
+        {"don’t", {"don't"}},
+        {"Anne-Marie and Jones'", {"anne", "marie", "jones"}},
+        {"1984 3rd — …", {"1984", "3rd"}},
+        {"the of and", {}},
+        {"naïve Café", {"naïve", "café"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(index_tokens(c.text), c.words) << c.text;
+}
+
+TEST(PassageIndex, RecordsPassagesThenIndexedCardsWithWordStatistics)
+{
+    ResearchSnapshot snapshot = manuscript_snapshot({"Lantern lantern lantern lantern lantern.", "the of and"});
+    add_card(snapshot, "board", "whiteboard", "Board");
+    add_card(snapshot, "n1", "note", "Harbour", "North gate.");
+    add_card(snapshot, "n2", "card", "");
+    add_card(snapshot, "n3", "prop", "Key");
+    const PassageIndex index = build_passage_index(snapshot, {});
+
+    ASSERT_EQ(index.passages.size(), 4u);
+    EXPECT_EQ(index.passages[0].ref, "block:b1");
+    EXPECT_EQ(index.passages[0].kind, "manuscript");
+    EXPECT_EQ(index.passages[0].document_id, "file");
+    EXPECT_EQ(index.passages[0].term_counts.at("lantern"), 5u);
+    EXPECT_EQ(index.passages[1].token_count, 0u);
+    EXPECT_TRUE(index.passages[1].term_counts.empty());
+    EXPECT_EQ(index.passages[2].ref, "card:n1");
+    EXPECT_EQ(index.passages[2].kind, "card");
+    EXPECT_EQ(index.passages[2].text, "Harbour\nNorth gate.");
+    EXPECT_EQ(index.passages[2].card_id, "n1");
+    EXPECT_FALSE(index.passages[2].document_id);
+    EXPECT_EQ(index.passages[2].token_count, 3u);
+    EXPECT_EQ(index.passages[3].text, "");
+    EXPECT_EQ(index.passages[3].position, 3u);
+    EXPECT_EQ(index.document_frequency.at("lantern"), 1u);
+    EXPECT_EQ(index.document_frequency.size(), 4u);
+    EXPECT_DOUBLE_EQ(index.average_tokens, 2.0);
+    // Boards and card types outside the seven are not entities either.
+    ASSERT_EQ(index.entities.size(), 1u);
+    EXPECT_EQ(index.entities[0].id, "n1");
+}
+
+TEST(PassageIndex, EmptySnapshotHasNoRecordsAndZeroMean)
+{
+    const PassageIndex index = build_passage_index(ResearchSnapshot{}, {});
+    EXPECT_TRUE(index.passages.empty());
+    EXPECT_TRUE(index.document_frequency.empty());
+    EXPECT_EQ(index.average_tokens, 0.0);
+}
+
+TEST(PassageIndex, ConfirmedAliasOfAMatchingCardBecomesAName)
+{
+    ResearchSnapshot snapshot = manuscript_snapshot({});
+    add_card(snapshot, "c1", "character", "Mira Vale");
+    const continuity::SavedAlias fits{"c1", "Mira Vale", "character", "The Heron", "the heron", "confirmed", ""};
+    continuity::SavedAlias stale = fits;
+    stale.entity_title = "Mira";
+    stale.name = "Gull";
+    const PassageIndex index = build_passage_index(snapshot, {fits, stale});
+    ASSERT_EQ(index.entities.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& name : index.entities[0].names)
+        names.push_back(name.name + "/" + name.source);
+    EXPECT_NE(std::ranges::find(names, "The Heron/author"), names.end()) << ::testing::PrintToString(names);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find("Gull"), std::string::npos);
+}
+
+}
+}
