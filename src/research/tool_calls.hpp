@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "research/keyword_search.hpp"
+#include "research/snapshot.hpp"
+#include "research/thesaurus.hpp"
+
+namespace mirefold::research {
+
+// A byte range inside a passage text or an excerpt.
+struct ByteRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// One passage ranked by meaning, with the words the keyword search matched in it.
+struct MeaningHit {
+    ResearchSourceRef location;
+    std::string ref;
+    std::string excerpt;
+    // Ranges inside `excerpt`, in text order.
+    std::vector<ByteRange> highlights;
+    double score = 0.0;
+    bool word_match = false;
+    friend bool operator==(const MeaningHit&, const MeaningHit&) = default;
+};
+
+struct FindPassagesResult {
+    std::string query;
+    std::vector<MeaningHit> passages;
+    std::string method;
+    std::string scope_label;
+    std::string index_modified;
+    std::uint64_t scope_passage_count = 0;
+    // Passages with text that the passage finder has not read yet.
+    std::uint64_t unread_count = 0;
+    bool out_of_date = false;
+    friend bool operator==(const FindPassagesResult&, const FindPassagesResult&) = default;
+};
+
+// What one research tool returned; one alternative per tool.
+using ToolResult = std::variant<KeywordSearchResult, FindPassagesResult>;
+
+struct ToolCall {
+    std::string tool;
+    // The arguments exactly as passed to the tool.
+    nlohmann::json arguments;
+    ToolResult result;
+    friend bool operator==(const ToolCall&, const ToolCall&) = default;
+};
+
+// The answer to one research question: its mode, the fixed explanation and the tool calls made.
+struct ResearchAnswer {
+    std::string mode;
+    std::string explanation;
+    std::vector<ToolCall> calls;
+    std::optional<std::string> thesaurus_term;
+    std::optional<ThesaurusEntry> thesaurus;
+    friend bool operator==(const ResearchAnswer&, const ResearchAnswer&) = default;
+};
+
+ResearchAnswer research_answer_for_mode(std::string_view mode, std::vector<ToolCall> calls);
+
+// Every match of the literal term that touches no other letter, mark, digit or underscore and is
+// not part of an apostrophe word ("Mira" is not found in "Mira's"). An engine failure ends the list.
+std::vector<ByteRange> whole_word_matches(std::string_view text, std::string_view term, bool case_sensitive);
+
+}
