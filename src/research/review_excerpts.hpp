@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "platform/result.hpp"
+#include "continuity/memory_records.hpp"
 #include "research/passage_index.hpp"
 
 namespace mirefold::research {
 
-// The project memory's source review. The memory library has no record of it yet; this is the one
-// the research window reads and saves, field for field.
-struct Review {
-    std::string ref;
-    std::string source_digest;
-    std::string excerpt;
-    std::string label;
-    std::string revision;
-    std::string decision;
-    std::string note;
-    std::string updated_at;
-    friend bool operator==(const Review&, const Review&) = default;
-};
+// The project memory's source review, which the research window reads and saves.
+using continuity::Review;
 
 // One source a review can refer to: an indexed passage or card, or a link between two cards.
 struct ReviewSource {
