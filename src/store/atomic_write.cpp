@@ -5,6 +5,7 @@
 #include "platform/result.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirefold::store {
 
@@ -54,39 +55,69 @@ std::optional<platform::FileIdentity> identity_after_rename(const std::optional<
 
 }
 
-platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-    std::optional<platform::FileIdentity>* placed)
+StagedFile::StagedFile(std::filesystem::path target, std::filesystem::path temp)
+    : m_target(std::move(target))
+    , m_temp(std::move(temp))
 {
-    if (placed)
-        placed->reset();
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : m_target(std::move(other.m_target))
+    , m_temp(std::move(other.m_temp))
+    , m_identity(std::move(other.m_identity))
+    , m_pending(std::exchange(other.m_pending, false))
+{
+}
+
+StagedFile::~StagedFile()
+{
+    // A temporary file that cannot be removed is swept at the next start.
+    if (m_pending)
+        (void)platform::remove_file(m_temp);
+}
+
+platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes, bool keep_identity)
+{
     auto folder = target.parent_path();
     if (!folder.empty())
         MF_TRY_STATUS(platform::create_directories(folder));
     auto temp = target;
     temp.replace_filename(temporary_file_name());
+    StagedFile staged(target, temp);
     // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
     // (a link, say) is ever written through.
-    auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly);
-    std::optional<platform::FileIdentity> before;
-    if (written && placed)
-        if (auto identity = platform::file_identity(temp))
-            before = *identity;
-    if (written)
-        written = platform::rename_replace(temp, target);
-    if (!written) {
-        // The write's own failure is what is reported; a temporary file left behind is swept at
-        // the next start.
-        (void)platform::remove_file(temp);
+    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly); !written)
         return std::unexpected(std::move(written.error()));
-    }
+    if (keep_identity)
+        if (auto identity = platform::file_identity(temp))
+            staged.m_identity = *identity;
+    return staged;
+}
+
+platform::IoResult<Durability> place_staged_file(StagedFile& staged, std::optional<platform::FileIdentity>* placed)
+{
     if (placed)
-        *placed = identity_after_rename(before, target);
+        placed->reset();
+    // The rename's own failure is what is reported; the temporary file goes with the staged one.
+    MF_TRY_STATUS(platform::rename_replace(staged.m_temp, staged.m_target));
+    staged.m_pending = false;
+    if (placed)
+        *placed = identity_after_rename(staged.m_identity, staged.m_target);
     // The rename is durable only once the folder's entries are flushed. The new content is in place
     // either way, so a failure here is no failed write; it is told apart so that the writer can be
     // told that the content may not survive a power loss.
-    if (!platform::sync_directory(folder))
+    if (!platform::sync_directory(staged.m_target.parent_path()))
         return Durability::NotYetDurable;
     return Durability::Durable;
+}
+
+platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+    std::optional<platform::FileIdentity>* placed)
+{
+    if (placed)
+        placed->reset();
+    auto staged = MF_TRY(stage_file(target, bytes, placed != nullptr));
+    return place_staged_file(staged, placed);
 }
 
 platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes)

@@ -27,6 +27,39 @@ enum class Durability : bool { Durable, NotYetDurable };
 [[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
     std::optional<platform::FileIdentity>* placed = nullptr);
 
+// The two halves of replace_file_atomic, for a writer that has other work to finish before the
+// new content may take the target's place: stage_file writes and flushes the bytes under a fresh
+// temporary name beside the target (creating missing folders), and place_staged_file renames them
+// over it and flushes the folder. A staged file that is never placed is removed when it goes out of
+// scope, leaving the target as it was.
+class StagedFile {
+public:
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+private:
+    StagedFile(std::filesystem::path target, std::filesystem::path temp);
+
+    friend platform::IoResult<StagedFile> stage_file(const std::filesystem::path&, std::string_view, bool);
+    friend platform::IoResult<Durability> place_staged_file(StagedFile&, std::optional<platform::FileIdentity>*);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    std::optional<platform::FileIdentity> m_identity;
+    bool m_pending = true;
+};
+
+// With `keep_identity`, the written file's identity is taken for place_staged_file's `placed`.
+[[nodiscard]] platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
+    bool keep_identity = false);
+
+// Places a staged file once; `placed` as for replace_file_atomic.
+[[nodiscard]] platform::IoResult<Durability> place_staged_file(StagedFile& staged,
+    std::optional<platform::FileIdentity>* placed = nullptr);
+
 // replace_file_atomic for callers to whom a new content in place counts as written, however far
 // its folder flush got.
 [[nodiscard]] platform::IoStatus write_file_atomic(const std::filesystem::path& target, std::string_view bytes);

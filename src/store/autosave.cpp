@@ -2,6 +2,7 @@
 
 #include "core/load.hpp"
 #include "platform/thread.hpp"
+#include "store/atomic_write.hpp"
 #include "store/project_files.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
@@ -28,34 +29,47 @@ void drop_first_events(LibraryStore& store, std::size_t count)
     store.ledgered_progress -= std::min(store.ledgered_progress, count);
 }
 
-// Makes the project file's text on a worker while the caller goes on with the ledger: the worker
-// only reads the project and fills the buffer, so every file operation stays on the calling thread
-// in the order it always had. Leaving the scope waits for the worker, which therefore never
-// outlives what it reads and fills.
-class ProjectTextMaker {
+// Makes the project file's text and stages it beside the project file on a worker while the caller
+// merges and writes the ledger: the flush of the new project file, the larger wait of a save, then
+// overlaps the ledger's own. Nothing the worker does is visible before the caller places the staged
+// file, which it does only after the ledger is written, so a reader or a crash still sees the ledger
+// ahead of the project. Leaving the scope waits for the worker, which therefore never outlives what
+// it reads and fills; a staged file that is not placed is removed.
+class ProjectFileStager {
 public:
-    ProjectTextMaker(const core::Project& project, std::uint64_t revision, std::string& text)
+    ProjectFileStager(const core::Project& project, std::uint64_t revision, std::filesystem::path path, std::string& text)
     {
-        auto promise = std::make_shared<std::promise<Status>>();
+        auto promise = std::make_shared<std::promise<LibraryResult<StagedFile>>>();
         m_result = promise->get_future();
-        auto make = [promise, &project, revision, &text] {
-            promise->set_value(write_project_file_text(project, revision, text));
+        auto stage = [promise, &project, revision, path = std::move(path), &text] {
+            promise->set_value(stage_project_file(project, revision, path, text));
         };
-        if (!platform::spawn_named("mirefold-save-text", make))
-            make();
+        if (!platform::spawn_named("mirefold-save-text", stage))
+            stage();
     }
-    ProjectTextMaker(const ProjectTextMaker&) = delete;
-    ProjectTextMaker& operator=(const ProjectTextMaker&) = delete;
-    ~ProjectTextMaker()
+    ProjectFileStager(const ProjectFileStager&) = delete;
+    ProjectFileStager& operator=(const ProjectFileStager&) = delete;
+    ~ProjectFileStager()
     {
         if (m_result.valid())
             m_result.wait();
     }
 
-    Status get() { return m_result.get(); }
+    LibraryResult<StagedFile> get() { return m_result.get(); }
 
 private:
-    std::future<Status> m_result;
+    static LibraryResult<StagedFile> stage_project_file(const core::Project& project, std::uint64_t revision,
+        const std::filesystem::path& path, std::string& text)
+    {
+        if (auto made = write_project_file_text(project, revision, text); !made)
+            return library_fail(made.error());
+        auto staged = stage_file(path, text, true);
+        if (!staged)
+            return std::unexpected(library_io_error(staged.error()));
+        return std::move(*staged);
+    }
+
+    std::future<LibraryResult<StagedFile>> m_result;
 };
 
 // write_project_revision for a project known to be valid.
@@ -64,7 +78,8 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
 {
     if (MF_TRY(stored_revision(store, project.id)) != expected)
         return std::unexpected(LibraryError::conflict());
-    ProjectTextMaker text(project, expected + 1, store.save_text);
+    auto path = MF_TRY(project_file_path(store.root, project.id));
+    ProjectFileStager stager(project, expected + 1, path, store.save_text);
 
     if (!events.empty()) {
         auto settings = read_library_settings(store.root);
@@ -78,15 +93,15 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
         if (done)
             done->progress_written = true;
     }
-    if (auto made = text.get(); !made)
-        return library_fail(made.error());
-    auto path = MF_TRY(project_file_path(store.root, project.id));
+    auto staged = MF_TRY(stager.get());
     store.last_written.reset();
     std::optional<platform::FileIdentity> placed;
-    auto durability = MF_TRY(replace_library_file(path, store.save_text, &placed));
+    auto placing = place_staged_file(staged, &placed);
+    if (!placing)
+        return std::unexpected(library_io_error(placing.error()));
     if (placed)
         store.last_written = WrittenProjectFile { project.id, expected + 1, *placed };
-    if (done && durability == Durability::NotYetDurable)
+    if (done && *placing == Durability::NotYetDurable)
         done->not_yet_durable = true;
     return expected + 1;
 }

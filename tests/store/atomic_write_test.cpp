@@ -190,3 +190,30 @@ TEST(AtomicWrite, TellsTheIdentityOfTheFileItPutInPlace)
     ASSERT_FALSE(replace_file_atomic(tmp / "folder", "new", &next));
     EXPECT_FALSE(next);
 }
+
+TEST(AtomicWrite, AStagedFileIsInvisibleUntilPlacedAndGoneWhenDropped)
+{
+    TempFolder tmp;
+    auto target = tmp / "file";
+    ASSERT_TRUE(write_file_atomic(target, "old"));
+    {
+        auto staged = stage_file(target, "dropped");
+        ASSERT_TRUE(staged);
+        EXPECT_EQ(test::read_bytes(target), "old");
+        EXPECT_EQ(test::names_in(tmp.path()).size(), 2u) << "the staged bytes wait beside the target";
+    }
+    EXPECT_EQ(test::read_bytes(target), "old");
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" });
+
+    auto staged = stage_file(target, "placed", true);
+    ASSERT_TRUE(staged);
+    std::optional<platform::FileIdentity> placed;
+    auto durability = place_staged_file(*staged, &placed);
+    ASSERT_TRUE(durability);
+    EXPECT_EQ(*durability, Durability::Durable);
+    EXPECT_EQ(test::read_bytes(target), "placed");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, *platform::file_identity(target));
+    auto moved = std::move(*staged);
+    EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" }) << "a placed file is not removed";
+}

@@ -172,6 +172,23 @@ TEST_F(SessionTest, MissingStoredFileFailsTheSave)
     EXPECT_EQ(store.save_state, SaveState::SaveFailed);
 }
 
+TEST_F(SessionTest, AFailedLedgerMergeLeavesTheProjectFileAsItWas)
+{
+    const std::string before = stored_bytes();
+    const std::string settings_before = test::read_bytes(root / "settings.json");
+    type("a draft");
+    store.pending_progress.push_back(core::ProgressEvent { "not a day", store.session_id, 1 });
+    auto saved = save_project_checked(store);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().to_string(), "Invalid writing progress event.");
+    EXPECT_EQ(store.save_state, SaveState::SaveFailed);
+    EXPECT_TRUE(store.dirty);
+    EXPECT_EQ(stored_bytes(), before);
+    EXPECT_EQ(test::read_bytes(root / "settings.json"), settings_before);
+    EXPECT_EQ(test::names_in(root / "projects"), std::vector<std::string> { store.project->id + ".json" })
+        << "the project text made beside the file is removed";
+}
+
 // Files above the size limit fail to write with EFBIG, so the small settings file is written and
 // the project file is not.
 class FileSizeLimit {
