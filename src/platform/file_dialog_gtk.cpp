@@ -1,8 +1,10 @@
 #include "platform/file_dialog.hpp"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <mutex>
+#include <optional>
 
 namespace mirefold::platform {
 
@@ -14,54 +16,108 @@ FileChooser& installed_chooser()
     return chooser;
 }
 
-bool gtk_ready()
+// The GTK functions the chooser calls. GTK and the several dozen libraries it pulls in are loaded
+// when a dialog is first asked for, not at every start of the program, where they would only
+// lengthen the time to the first frame and add to its memory.
+struct Gtk {
+    decltype(&::gtk_disable_setlocale) disable_setlocale = nullptr;
+    decltype(&::gtk_init_check) init_check = nullptr;
+    decltype(&::gtk_file_filter_new) file_filter_new = nullptr;
+    decltype(&::gtk_file_filter_set_name) file_filter_set_name = nullptr;
+    decltype(&::gtk_file_filter_add_pattern) file_filter_add_pattern = nullptr;
+    decltype(&::gtk_file_chooser_native_new) file_chooser_native_new = nullptr;
+    decltype(&::gtk_file_chooser_add_filter) file_chooser_add_filter = nullptr;
+    decltype(&::gtk_file_chooser_set_do_overwrite_confirmation) file_chooser_set_do_overwrite_confirmation = nullptr;
+    decltype(&::gtk_file_chooser_set_current_name) file_chooser_set_current_name = nullptr;
+    decltype(&::gtk_file_chooser_get_filename) file_chooser_get_filename = nullptr;
+    decltype(&::gtk_native_dialog_run) native_dialog_run = nullptr;
+    decltype(&::gtk_events_pending) events_pending = nullptr;
+    decltype(&::gtk_main_iteration) main_iteration = nullptr;
+    decltype(&::g_free) free = nullptr;
+    decltype(&::g_object_unref) object_unref = nullptr;
+};
+
+template<class F>
+bool bind(void* library, F& function, const char* name)
 {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] {
-        // The program reads and writes numbers in the C locale; GTK must not switch it to the user's.
-        gtk_disable_setlocale();
-        ready = gtk_init_check(nullptr, nullptr);
-    });
-    return ready;
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
 }
 
-GtkFileFilter* make_filter(const FileDialogRequest& request)
+std::optional<Gtk> load_gtk()
 {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, request.filter_name.c_str());
+    // Kept loaded for the rest of the run: GTK cannot be unloaded once initialised.
+    void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    Gtk gtk;
+    bool complete = bind(library, gtk.disable_setlocale, "gtk_disable_setlocale") && bind(library, gtk.init_check, "gtk_init_check")
+        && bind(library, gtk.file_filter_new, "gtk_file_filter_new")
+        && bind(library, gtk.file_filter_set_name, "gtk_file_filter_set_name")
+        && bind(library, gtk.file_filter_add_pattern, "gtk_file_filter_add_pattern")
+        && bind(library, gtk.file_chooser_native_new, "gtk_file_chooser_native_new")
+        && bind(library, gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter")
+        && bind(library, gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation")
+        && bind(library, gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name")
+        && bind(library, gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename")
+        && bind(library, gtk.native_dialog_run, "gtk_native_dialog_run") && bind(library, gtk.events_pending, "gtk_events_pending")
+        && bind(library, gtk.main_iteration, "gtk_main_iteration") && bind(library, gtk.free, "g_free")
+        && bind(library, gtk.object_unref, "g_object_unref");
+    if (!complete)
+        return std::nullopt;
+    // The program reads and writes numbers in the C locale; GTK must not switch it to the user's.
+    gtk.disable_setlocale();
+    if (!gtk.init_check(nullptr, nullptr))
+        return std::nullopt;
+    return gtk;
+}
+
+const Gtk* ready_gtk()
+{
+    static std::once_flag once;
+    static std::optional<Gtk> gtk;
+    std::call_once(once, [] { gtk = load_gtk(); });
+    return gtk ? &*gtk : nullptr;
+}
+
+GtkFileFilter* make_filter(const Gtk& gtk, const FileDialogRequest& request)
+{
+    GtkFileFilter* filter = gtk.file_filter_new();
+    gtk.file_filter_set_name(filter, request.filter_name.c_str());
     for (const auto& extension : request.extensions)
-        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+        gtk.file_filter_add_pattern(filter, ("*." + extension).c_str());
     return filter;
 }
 
 // The native chooser goes through the desktop portal where one runs, so a sandboxed or
-// non-GTK desktop still shows its own dialog.
+// non-GTK desktop still shows its own dialog. GTK's checked casts would call into GTK by name, so
+// the interfaces are taken by plain casts: the native chooser is both a chooser and a dialog.
 std::optional<std::filesystem::path> run_native_chooser(const FileDialogRequest& request)
 {
-    if (!gtk_ready())
+    const Gtk* gtk = ready_gtk();
+    if (!gtk)
         return std::nullopt;
     bool save = request.kind == FileDialogKind::Save;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, nullptr,
+    GtkFileChooserNative* dialog = gtk->file_chooser_native_new(nullptr, nullptr,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_add_filter(chooser, make_filter(request));
+    auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
+    gtk->file_chooser_add_filter(chooser, make_filter(*gtk, request));
     if (save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk->file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         if (!request.suggested_name.empty())
-            gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+            gtk->file_chooser_set_current_name(chooser, request.suggested_name.c_str());
     }
     std::optional<std::filesystem::path> chosen;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        if (char* name = gtk_file_chooser_get_filename(chooser)) {
+    if (gtk->native_dialog_run(reinterpret_cast<GtkNativeDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char* name = gtk->file_chooser_get_filename(chooser)) {
             chosen = std::filesystem::path(name);
-            g_free(name);
+            gtk->free(name);
         }
     }
-    g_object_unref(dialog);
+    gtk->object_unref(dialog);
     // The closed dialog goes from the screen only once GTK has handled its pending events.
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    while (gtk->events_pending())
+        gtk->main_iteration();
     return chosen;
 }
 
