@@ -44,7 +44,7 @@ TEST(NameCandidates, NamesComeOutInByteOrder)
 }
 
 
-TEST(ListHelpers, WordListsFlattenInTableOrderThenListOrder)
+TEST(NameListHelpers, WordListsFlattenInTableOrderThenListOrder)
 {
     const std::vector<std::vector<std::string_view>> lists { { "ran", "went" }, {}, { "said", "ran" } };
     const auto words = flatten_word_lists(lists);
@@ -53,7 +53,7 @@ TEST(ListHelpers, WordListsFlattenInTableOrderThenListOrder)
     EXPECT_EQ(words[2].data(), lists[2][0].data());
 }
 
-TEST(ListHelpers, NameStatsAreCollectedUntilTheIteratorEnds)
+TEST(NameListHelpers, NameStatsAreCollectedUntilTheIteratorEnds)
 {
     std::deque<NameStat> source { { "Anna", Gender::female }, { "Tom", Gender::male }, { "Sam", Gender::unknown } };
     const auto next = [&]() -> std::optional<NameStat> {
@@ -68,7 +68,7 @@ TEST(ListHelpers, NameStatsAreCollectedUntilTheIteratorEnds)
     EXPECT_TRUE(collect_name_stats(next).empty());
 }
 
-TEST(ListHelpers, SplitPiecesKeepEmptyOnes)
+TEST(NameListHelpers, SplitPiecesKeepEmptyOnes)
 {
     struct Case {
         std::string_view text;
@@ -87,7 +87,7 @@ TEST(ListHelpers, SplitPiecesKeepEmptyOnes)
     }
 }
 
-TEST(ListHelpers, MatchSpansAndKnownWordValues)
+TEST(NameListHelpers, MatchSpansAndKnownWordValues)
 {
     const auto word = pattern::compile_reader_regex(R"(\b[A-Z][a-z]+\b)");
     ASSERT_TRUE(word);
