@@ -136,16 +136,24 @@ void BM_ScoreColourPairsAgainstDirectRuns(benchmark::State& state)
     std::vector<checkers::ScorerPair> pairs;
     for (std::size_t i = 0; i < checkers::MAX_PAIRS; ++i)
         pairs.push_back({ "Anna", i % 2 ? "eyes" : "hair", excerpt(i), excerpt(i + 3) });
-    if (auto warm = checkers::score_colour_pairs(pack.models, pairs); !warm)
+    const auto warm = checkers::score_colour_pairs(pack.models, pairs);
+    if (!warm)
         stop(warm.error());
     const checkers::CheckerModel& model = *pack.models.colours;
-    std::vector<std::vector<checkers::ModelInput>> encodings;
-    for (const checkers::ScorerPair& pair : pairs) {
+    // The direct side makes each pair's encoding and runs it inside its own timing, as the entry
+    // has to: encodings made once beforehand would leave the tokenizer's work to the entry alone.
+    const auto direct = [&](const checkers::ScorerPair& pair) {
         auto encoding = model.tokenizer->encode_pair(fmt::format("{} | {} | {}", pair.subject, pair.kind, pair.excerpt_a), pair.excerpt_b);
         if (!encoding)
             stop(encoding.error());
-        encodings.push_back({ { "input_ids", checkers::widen_token_values(encoding->ids) },
-            { "attention_mask", checkers::widen_token_values(encoding->attention_mask) } });
+        const std::vector<checkers::ModelInput> inputs { { "input_ids", checkers::widen_token_values(encoding->ids) },
+            { "attention_mask", checkers::widen_token_values(encoding->attention_mask) } };
+        return checkers::run_model(model.session, inputs, "logits");
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto logits = direct(pairs[i]);
+        if (!logits || checkers::temperature_softmax(logits->floats, model.temperature) != warm->scores[i])
+            stop(fmt::format("the direct run of pair {} does not give the entry's scores", i));
     }
     (void)bench::run_against(
         state,
@@ -154,8 +162,8 @@ void BM_ScoreColourPairsAgainstDirectRuns(benchmark::State& state)
             benchmark::DoNotOptimize(scored);
         },
         [&] {
-            for (const auto& inputs : encodings) {
-                auto logits = checkers::run_model(model.session, inputs, "logits");
+            for (const checkers::ScorerPair& pair : pairs) {
+                auto logits = direct(pair);
                 benchmark::DoNotOptimize(logits);
             }
         },

@@ -54,4 +54,31 @@ std::set<std::string, std::less<>> names_from_word_counts(const CapitalisedCount
     return names;
 }
 
+std::vector<Span> collect_match_spans(const Regex& re, std::string_view text)
+{
+    return re.find_all(text);
+}
+
+std::vector<std::string_view> collect_split_pieces(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = text.find(separator, start);
+        pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            return pieces;
+        start = at + 1;
+    }
+}
+
+std::vector<std::string_view> collect_known_word_values(const Regex& re, std::string_view text,
+    const PeopleIndex& people)
+{
+    std::vector<std::string_view> values;
+    for (const Span& m : re.find_all(text))
+        if (const auto it = people.find(text.substr(m.start, m.end - m.start)); it != people.end())
+            values.push_back(it->first);
+    return values;
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checkers/name_stats.hpp"
 #include "checkers/reader_helpers.hpp"
 #include "core/chars.hpp"
 #include "core/utf8.hpp"
@@ -140,11 +141,7 @@ void bump_reason_count(ReasonCounts* counts, std::string_view reason)
 
 std::vector<std::string_view> known_names_in_text(std::string_view text, const PeopleIndex& people)
 {
-    std::vector<std::string_view> names;
-    for (const Span& m : known_name_word_pattern().find_all(text))
-        if (auto it = people.find(text.substr(m.start, m.end - m.start)); it != people.end())
-            names.push_back(it->first);
-    return names;
+    return collect_known_word_values(known_name_word_pattern(), text, people);
 }
 
 const std::vector<std::string_view>& object_nouns()

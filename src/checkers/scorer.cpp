@@ -173,14 +173,16 @@ Probabilities temperature_softmax(std::span<const float> logits, float temperatu
     for (float x : logits)
         if (x / temperature > largest)
             largest = x / temperature;
-    std::vector<float> exps;
-    exps.reserve(logits.size());
+    // Only the first three exponentials are kept; the rest only add to the sum.
+    Probabilities first {};
     float sum = 0.0F;
-    for (float x : logits) {
-        exps.push_back(std::exp(x / temperature - largest));
-        sum += exps.back();
+    for (std::size_t i = 0; i < logits.size(); ++i) {
+        const float e = std::exp(logits[i] / temperature - largest);
+        if (i < first.size())
+            first[i] = e;
+        sum += e;
     }
-    return { exps.at(0) / sum, exps.at(1) / sum, exps.at(2) / sum };
+    return { first.at(0) / sum, first.at(1) / sum, first.at(2) / sum };
 }
 
 }

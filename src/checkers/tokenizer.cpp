@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace mirefold::checkers {
@@ -94,24 +95,38 @@ void truncate_pair(Sequence& first, Sequence& second, std::size_t room)
     second.resize(std::min(second.ids.size(), first_is_shorter ? longer : shorter));
 }
 
-void append(Encoding& encoding, const std::vector<std::uint32_t>& ids, const std::vector<std::string>& tokens, std::uint32_t type_id)
+template<class TokenIterator>
+void append(Encoding& encoding, const std::vector<std::uint32_t>& ids, TokenIterator tokens, std::uint32_t type_id)
 {
     encoding.ids.insert(encoding.ids.end(), ids.begin(), ids.end());
-    encoding.tokens.insert(encoding.tokens.end(), tokens.begin(), tokens.end());
+    encoding.tokens.insert(encoding.tokens.end(), tokens, tokens + static_cast<std::ptrdiff_t>(ids.size()));
     encoding.type_ids.insert(encoding.type_ids.end(), ids.size(), type_id);
     encoding.attention_mask.insert(encoding.attention_mask.end(), ids.size(), 1);
 }
 
-Encoding assemble(const std::vector<TemplatePiece>& pieces, const Sequence& first, const Sequence* second)
+// A sequence's token texts are moved into the encoding where the template places it for the last
+// time, and copied where a template places it again later.
+void append_sequence(Encoding& encoding, Sequence& sequence, std::uint32_t type_id, bool last_use)
+{
+    if (last_use)
+        append(encoding, sequence.ids, std::make_move_iterator(sequence.tokens.begin()), type_id);
+    else
+        append(encoding, sequence.ids, sequence.tokens.cbegin(), type_id);
+}
+
+Encoding assemble(const std::vector<TemplatePiece>& pieces, Sequence& first, Sequence* second)
 {
     Encoding encoding;
-    for (const TemplatePiece& piece : pieces) {
-        if (!piece.sequence)
-            append(encoding, piece.ids, piece.texts, piece.type_id);
-        else if (*piece.sequence == 0)
-            append(encoding, first.ids, first.tokens, piece.type_id);
-        else if (second)
-            append(encoding, second->ids, second->tokens, piece.type_id);
+    for (auto piece = pieces.begin(); piece != pieces.end(); ++piece) {
+        if (!piece->sequence) {
+            append(encoding, piece->ids, piece->texts.begin(), piece->type_id);
+            continue;
+        }
+        Sequence* sequence = *piece->sequence == 0 ? &first : second;
+        if (!sequence)
+            continue;
+        const bool last_use = std::none_of(piece + 1, pieces.end(), [&](const TemplatePiece& later) { return later.sequence == piece->sequence; });
+        append_sequence(encoding, *sequence, piece->type_id, last_use);
     }
     return encoding;
 }
@@ -136,7 +151,7 @@ void pad(Encoding& encoding, const Padding& padding)
     pad_list(encoding.tokens, count, padding.pad_token, padding.left);
 }
 
-Encoding finish(const TokenizerParts& parts, const std::vector<TemplatePiece>& pieces, const Sequence& first, const Sequence* second)
+Encoding finish(const TokenizerParts& parts, const std::vector<TemplatePiece>& pieces, Sequence& first, Sequence* second)
 {
     Encoding encoding = assemble(pieces, first, second);
     if (parts.padding)

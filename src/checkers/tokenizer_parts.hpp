@@ -123,7 +123,7 @@ struct TextPiece {
     const AddedToken* token = nullptr;
 };
 
-// Normalising, splitting and word pieces, in tokenizer_text.cpp.
+// Normalising, splitting and word pieces, in tokenizer_text.cpp; every text they take is UTF-8.
 std::string normalize_bert(const BertNormalizer& normalizer, std::string_view text);
 std::vector<std::string_view> pre_tokenize(const PreTokenizer& pre_tokenizer, std::string_view text);
 std::vector<TextPiece> split_added_tokens(const AddedTokenMatcher& matcher, std::string_view text);

@@ -22,12 +22,43 @@ bool is_ascii(std::string_view text)
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Most text is ASCII: its characters are read and written here without a call, and only the
+// others go through the UTF-8 helpers and the character database.
+char32_t next_char(std::string_view text, std::size_t& pos)
+{
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return byte;
+    }
+    return core::decode_utf8(text, pos);
+}
+
+void put_char(std::string& out, char32_t c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else
+        core::append_utf8(out, c);
+}
+
+// Unicode White_Space: of ASCII, tab to carriage return and the space.
+bool is_white_space(char32_t c)
+{
+    if (c < 0x80)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    return core::is_unicode_white_space(c);
+}
+
 // Tab, line feed and carriage return count as white space, not as control characters; every other
 // character of the "other" categories is dropped by cleaning.
 bool is_control(char32_t c)
 {
     if (c == '\t' || c == '\n' || c == '\r')
         return false;
+    // The ASCII controls are the only ASCII characters of these categories.
+    if (c < 0x80)
+        return c < 0x20 || c == 0x7F;
     switch (u_charType(static_cast<UChar32>(c))) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
@@ -67,11 +98,11 @@ std::string clean_and_space(const BertNormalizer& normalizer, std::string_view t
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = core::decode_utf8(text, pos);
+        char32_t c = next_char(text, pos);
         if (normalizer.clean_text) {
             if (c == 0 || c == 0xFFFD || is_control(c))
                 continue;
-            if (c == '\t' || c == '\n' || c == '\r' || core::is_unicode_white_space(c))
+            if (is_white_space(c))
                 c = ' ';
         }
         if (normalizer.handle_chinese_chars && is_chinese_char(c)) {
@@ -79,32 +110,53 @@ std::string clean_and_space(const BertNormalizer& normalizer, std::string_view t
             core::append_utf8(out, c);
             out += ' ';
         } else {
-            core::append_utf8(out, c);
+            put_char(out, c);
         }
     }
     return out;
 }
 
-// Canonical decomposition with the non-spacing marks it yields (and any already there) dropped.
-std::string strip_accents(std::string_view text)
+// One stretch of non-ASCII text decomposed with its non-spacing marks dropped, appended to `out`;
+// false when the decomposition fails.
+bool append_stripped(std::string& out, std::string_view stretch)
 {
-    if (is_ascii(text))
-        return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
-    const std::u16string source = pattern::to_utf16(text);
+    const std::u16string source = pattern::to_utf16(stretch);
     std::u16string decomposed(source.size() * 4 + 4, u'\0');
     const int32_t length = unorm2_normalize(nfd, source.data(), static_cast<int32_t>(source.size()), decomposed.data(),
         static_cast<int32_t>(decomposed.size()), &status);
     if (U_FAILURE(status))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+        return false;
     for (int32_t i = 0; i < length;) {
         UChar32 c = 0;
         U16_NEXT(decomposed.data(), i, length, c);
         if (u_charType(c) != U_NON_SPACING_MARK)
             core::append_utf8(out, static_cast<char32_t>(c));
+    }
+    return true;
+}
+
+// Canonical decomposition with the non-spacing marks it yields (and any already there) dropped.
+// An ASCII character neither decomposes nor is a mark, and marks are never reordered across it,
+// so the ASCII stretches are kept as they are and only the stretches between them decomposed.
+std::string strip_accents(std::string text)
+{
+    if (is_ascii(text))
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view all = text;
+    for (std::size_t pos = 0; pos < all.size();) {
+        const bool ascii = static_cast<unsigned char>(all[pos]) < 0x80;
+        std::size_t end = pos;
+        while (end < all.size() && (static_cast<unsigned char>(all[end]) < 0x80) == ascii)
+            ++end;
+        if (ascii)
+            out.append(all.substr(pos, end - pos));
+        else if (!append_stripped(out, all.substr(pos, end - pos)))
+            return text;
+        pos = end;
     }
     return out;
 }
@@ -117,7 +169,7 @@ std::string lowercase(std::string_view text)
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
-        const char32_t c = core::decode_utf8(text, pos);
+        const char32_t c = next_char(text, pos);
         if (c < 0x80) {
             out += core::ascii_lower(static_cast<char>(c));
             continue;
@@ -149,8 +201,8 @@ void bert_words(std::string_view text, std::vector<std::string_view>& words)
     };
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t here = pos;
-        const char32_t c = core::decode_utf8(text, pos);
-        if (core::is_unicode_white_space(c)) {
+        const char32_t c = next_char(text, pos);
+        if (is_white_space(c)) {
             flush(here);
         } else if (is_bert_punctuation(c)) {
             flush(here);
@@ -293,7 +345,7 @@ std::string normalize_bert(const BertNormalizer& normalizer, std::string_view te
 {
     std::string out = clean_and_space(normalizer, text);
     if (normalizer.strip_accents)
-        out = strip_accents(out);
+        out = strip_accents(std::move(out));
     if (normalizer.lowercase)
         out = lowercase(out);
     return out;
@@ -356,10 +408,9 @@ std::vector<TextPiece> split_added_tokens(const AddedTokenMatcher& matcher, std:
 void word_pieces(const WordPiece& model, std::string_view word, std::vector<std::uint32_t>& ids, std::vector<std::string>& tokens)
 {
     const std::size_t before = ids.size();
-    std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < word.size() && chars <= model.max_input_chars_per_word; pos += core::utf8_char_length(word, pos))
-        ++chars;
-    if (chars <= model.max_input_chars_per_word) {
+    // Every text is checked to be UTF-8 before it is tokenized, so its characters are the bytes
+    // that do not continue one.
+    if (core::utf8_char_count(word) <= model.max_input_chars_per_word) {
         for (std::size_t start = 0; start < word.size();) {
             const TokenIds& entries = start == 0 ? model.words : model.continuations;
             std::size_t end = word.size();

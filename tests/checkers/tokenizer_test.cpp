@@ -78,6 +78,8 @@ TEST(TokenizerEncode, GivesTheIdsOfEachStep)
     };
     const Case cases[] = {
         { "accents stripped and lower-cased", "Café Naïve RÉSUMÉ", { 2, 6, 23, 22, 3 } },
+        { "combining marks after ASCII letters, and between non-ASCII ones", "Cafe\u0301 Nai\u0308ve RE\u0301SUME\u0301",
+            { 2, 6, 23, 22, 3 } },
         { "ideographs become words of their own", "中文the", { 2, 14, 15, 5, 3 } },
         { "so do those beyond the first plane", "the\U00020000the", { 2, 5, 1, 5, 3 } },
         { "word pieces, an uncovered word and an over-long one",
@@ -86,6 +88,8 @@ TEST(TokenizerEncode, GivesTheIdsOfEachStep)
         { "added tokens: as written, and in the normalised text", "hello<name>world MireFold", { 2, 16, 24, 17, 25, 3 } },
         { "a special token in the text, and a token written otherwise", "a [SEP] b <NAME>", { 2, 12, 3, 1, 1, 1, 1, 3 } },
         { "control characters dropped, white space splits", "the \x01" "cafe\u200b\tthe\u00a0cafe", { 2, 5, 6, 5, 6, 3 } },
+        { "ASCII controls that are white space too are dropped, not split at", "ca\x0b" "fe ca\x1c" "fe ca\x7f" "fe\r\nthe",
+            { 2, 6, 6, 6, 5, 3 } },
         { "empty text", "", { 2, 3 } },
     };
     for (const Case& c : cases) {
@@ -142,6 +146,19 @@ TEST(TokenizerEncode, PairsCarryTheTemplatesTypeIds)
     const Encoding split = encode_pair(load_fixture("tokenizer-split.json"), "Hello", "World");
     EXPECT_EQ(split.ids, (Ids { 1, 8, 7 }));
     EXPECT_EQ(split.type_ids, (Ids { 0, 1, 1 }));
+}
+
+// A template may place a text more than once; each place gets all of its tokens.
+TEST(TokenizerEncode, ATemplateMayRepeatAText)
+{
+    auto tokenizer = tiny_with([](Json& root) {
+        root["post_processor"]["pair"] = Json::parse(R"([{"Sequence":{"id":"A","type_id":0}},{"SpecialToken":{"id":"[SEP]","type_id":0}},
+            {"Sequence":{"id":"B","type_id":1}},{"Sequence":{"id":"A","type_id":1}}])");
+    });
+    ASSERT_TRUE(tokenizer) << tokenizer.error();
+    const Encoding encoding = encode_pair(*tokenizer, "Unaffables", "the");
+    EXPECT_EQ(encoding.tokens, (std::vector<std::string> { "un", "##aff", "##able", "##s", "[SEP]", "the", "un", "##aff", "##able", "##s" }));
+    EXPECT_EQ(encoding.type_ids, (Ids { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1 }));
 }
 
 // The cased file keeps case and accents, puts its special tokens by BERT's rule and pads to a
