@@ -104,7 +104,7 @@ void load_spelling_dictionary(const std::shared_ptr<CheckerSlot>& slot, std::str
 
 SpanList check_spelling_words(SpellingState& state, std::string_view text)
 {
-    if (auto cached = state.span_cache.find(std::string(text)); cached != state.span_cache.end())
+    if (auto cached = state.span_cache.find(text); cached != state.span_cache.end())
         return cached->second;
     const auto engine = state.checker->engine();
     if (!engine)

@@ -46,6 +46,14 @@ private:
 
 using SpanList = std::shared_ptr<const std::vector<WordSpan>>;
 
+// Lets the span cache be asked with a paragraph's text as it stands, without copying it, on every
+// frame for every visible paragraph.
+struct ParagraphHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+using SpanCache = std::unordered_map<std::string, SpanList, ParagraphHash, std::equal_to<>>;
+
 // One per run of the program, used on the window thread under SharedSpellingState's lock.
 struct SpellingState {
     // The data folder's dictionary.txt; without it nothing is read or written.
@@ -56,7 +64,7 @@ struct SpellingState {
     // Ignored since start-up, never stored.
     std::unordered_set<std::string> ignored_words;
     // The misspelt words of paragraph texts already checked.
-    std::unordered_map<std::string, SpanList> span_cache;
+    SpanCache span_cache;
     // As stored in dictionary.txt, in ascending byte order.
     std::set<std::string> personal_words;
     RepaintRequest repaint;
