@@ -1,5 +1,6 @@
 #include "editor/spell_engine.hpp"
 
+#include "core/chars.hpp"
 #include "platform/thread.hpp"
 
 #include <nuspell/dictionary.hxx>
@@ -29,7 +30,9 @@ Result<std::shared_ptr<const SpellEngine>> SpellEngine::build(std::string_view a
         impl->dictionary.load_aff_dic(affix_stream, words_stream);
         return std::shared_ptr<const SpellEngine>(new SpellEngine(std::move(impl)));
     } catch (...) {
-        return std::unexpected("The spelling dictionary could not be loaded: " + platform::current_exception_text());
+        // Its messages end in line feeds of their own.
+        return std::unexpected("The spelling dictionary could not be loaded: "
+            + std::string(core::trim_ascii_white(platform::current_exception_text())));
     }
 }
 

@@ -38,6 +38,7 @@ SpellingTarget open_spelling_target(SharedSpellingState& spelling, std::string w
 // then asks for another frame).
 bool refresh_spelling_target(SharedSpellingState& spelling, SpellingTarget& target, std::int64_t now_ms);
 
+inline constexpr float SPELLING_MENU_MIN_WIDTH = 180.0f;
 inline constexpr std::string_view NO_SPELLINGS_LABEL = "No spellings found";
 inline constexpr std::string_view ADD_TO_DICTIONARY_LABEL = "Add to dictionary";
 inline constexpr std::string_view IGNORE_LABEL = "Ignore";

@@ -151,6 +151,20 @@ TEST(SpellingCache, TheTextPastFourThousandNinetySixEmptiesTheCacheFirst)
     EXPECT_TRUE(state.span_cache.contains("the last one"));
 }
 
+TEST(SpellingCheckerSlot, AWordListThatCannotBeLoadedLeavesTheSlotFilledWithNothing)
+{
+    const auto failed = SpellEngine::build(spelling_affix_text(), "no count here\r\n");
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().starts_with("The spelling dictionary could not be loaded: ")) << failed.error();
+    EXPECT_FALSE(failed.error().ends_with("\n"));
+    auto slot = std::make_shared<CheckerSlot>();
+    int repaints = 0;
+    load_spelling_dictionary(slot, "", [&] { ++repaints; });
+    EXPECT_TRUE(slot->is_filled());
+    EXPECT_EQ(slot->engine(), nullptr);
+    EXPECT_EQ(repaints, 1);
+}
+
 TEST(SpellingCheckerSlot, KeepsTheFirstFillOnly)
 {
     CheckerSlot slot;
