@@ -88,6 +88,43 @@ TEST(SpellingUnderlines, OneSegmentPerRowAndNoneForAWrappingCharacter)
     EXPECT_EQ(underline_segments(chars), (std::vector<UnderlineSegment> { { 10, 22, 20 }, { 0, 12, 40 } }));
 }
 
+// "abcdef" wrapped after "abc": three 6-point characters on each of two 20-point rows.
+ui::Galley wrapped_galley()
+{
+    ui::Galley galley;
+    galley.char_count = 6;
+    for (std::size_t r = 0; r < 2; ++r) {
+        ui::Row row;
+        row.top = 20.0f * static_cast<float>(r);
+        row.height = 20.0f;
+        row.char_start = 3 * r;
+        row.char_end = 3 * r + 3;
+        row.cluster_start = static_cast<std::uint32_t>(3 * r);
+        row.cluster_end = static_cast<std::uint32_t>(3 * r + 3);
+        galley.rows.push_back(row);
+        for (std::size_t c = 0; c < 3; ++c) {
+            ui::Cluster cluster;
+            cluster.char_start = 3 * r + c;
+            cluster.char_end = cluster.char_start + 1;
+            cluster.byte_start = cluster.char_start;
+            cluster.byte_end = cluster.char_end;
+            cluster.x = 6.0f * static_cast<float>(c);
+            cluster.width = 6.0f;
+            galley.clusters.push_back(cluster);
+        }
+    }
+    return galley;
+}
+
+TEST(SpellingUnderlines, AWordWrappedOverTwoRowsGetsOneFullSegmentOnEach)
+{
+    const auto galley = wrapped_galley();
+    const auto edges = galley_char_edges(galley, 0, 6);
+    // The last character of the first row ends there, not at the start of the second row.
+    EXPECT_EQ(underline_segments(edges), (std::vector<UnderlineSegment> { { 0, 18, 20 }, { 0, 18, 40 } }));
+    EXPECT_EQ(underline_segments(galley_char_edges(galley, 4, 6)), (std::vector<UnderlineSegment> { { 6, 18, 40 } }));
+}
+
 TEST(SpellingUnderlines, ZigzagAlternatesFromTheLowerPointAndEndsAtTheRightEdge)
 {
     const auto points = zigzag_points({ 10, 16, 20 });
