@@ -117,10 +117,18 @@ bool is_candidate(std::span<const DecodedChar> word)
     return !written_in_capitals(word);
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to)
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    for (std::size_t found = text.find(from); found != std::string_view::npos; found = text.find(from, at)) {
+        out.append(text.substr(at, found - at));
+        out.append(to);
+        at = found + from.size();
+    }
+    out.append(text.substr(at));
+    return out;
 }
 
 }
@@ -132,9 +140,7 @@ bool has_typographic_apostrophe(std::string_view word)
 
 std::string plain_apostrophes(std::string_view word)
 {
-    std::string out(word);
-    replace_all(out, TYPOGRAPHIC_APOSTROPHE, "'");
-    return out;
+    return replace_all(word, TYPOGRAPHIC_APOSTROPHE, "'");
 }
 
 std::vector<WordSpan> spelling_candidates(std::string_view text)
@@ -180,9 +186,7 @@ std::vector<std::string> collect_normalized_words(std::span<const std::string> s
     for (const auto& suggestion : suggestions) {
         if (out.size() >= limit)
             break;
-        std::string word = suggestion;
-        if (typographic)
-            replace_all(word, "'", TYPOGRAPHIC_APOSTROPHE);
+        std::string word = typographic ? replace_all(suggestion, "'", TYPOGRAPHIC_APOSTROPHE) : suggestion;
         if (taken.insert(word).second)
             out.push_back(std::move(word));
     }
