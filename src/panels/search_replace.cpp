@@ -1,6 +1,5 @@
 #include "panels/search_replace.hpp"
 
-#include "core/block_html.hpp"
 #include "core/replace.hpp"
 #include "ui/formats.hpp"
 
@@ -20,9 +19,7 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 std::vector<ui::Choice> replace_scope_choices(const core::Project& project)
 {
     std::vector<ui::Choice> choices { { "", "All manuscript documents" } };
-    std::vector<const core::File*> files;
-    core::collect_files(project.tree.children, files);
-    for (const core::File* file : files)
+    for (const core::File* file : manuscript_documents(project))
         choices.push_back({ file->id, file->title });
     return choices;
 }

@@ -1,6 +1,5 @@
 #include "panels/snapshots.hpp"
 
-#include "core/block_html.hpp"
 #include "core/chars.hpp"
 #include "core/text.hpp"
 #include "ui/formats.hpp"
@@ -9,11 +8,11 @@
 
 namespace mirefold::panels {
 
-std::vector<const core::File*> manuscript_documents(const core::Project& project)
+std::string snapshot_hint()
 {
-    std::vector<const core::File*> files;
-    core::collect_files(project.tree.children, files);
-    return files;
+    return fmt::format("Keep up to {} snapshots per document. The oldest is removed when the limit is reached. Restoring first saves "
+                       "the current version as \u201cBefore restore\u201d.",
+        SNAPSHOT_LIMIT);
 }
 
 const core::File* settle_snapshot_file(ToolsPanelState& state, const core::Project& project)

@@ -19,8 +19,8 @@ inline constexpr std::size_t SNAPSHOT_PREVIEW_CHARS = 1500;
 inline constexpr std::string_view SNAPSHOT_SAVED_TEXT = "Snapshot saved with this document.";
 inline constexpr std::string_view SNAPSHOT_RESTORED_TEXT = "Snapshot restored; the previous draft was saved first.";
 
-// The manuscript documents in tree order.
-std::vector<const core::File*> manuscript_documents(const core::Project& project);
+// The hint that opens the section, naming the limit.
+std::string snapshot_hint();
 
 // The chosen document, falling back to the first one when the choice names none (the chosen
 // snapshot stays); nothing when the manuscript has no document.

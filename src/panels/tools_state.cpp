@@ -1,5 +1,6 @@
 #include "panels/tools_state.hpp"
 
+#include "core/block_html.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -33,6 +34,13 @@ std::optional<ToolTab> tool_tab_from_index(std::optional<int> index)
 std::string_view tool_tab_title(ToolTab tab) { return TAB_TEXTS[static_cast<std::size_t>(tab)].title; }
 
 std::string_view tool_tab_heading(ToolTab tab) { return TAB_TEXTS[static_cast<std::size_t>(tab)].heading; }
+
+std::vector<const core::File*> manuscript_documents(const core::Project& project)
+{
+    std::vector<const core::File*> files;
+    core::collect_files(project.tree.children, files);
+    return files;
+}
 
 void reset_tools_panel(ToolsPanelState& state) { state = ToolsPanelState {}; }
 

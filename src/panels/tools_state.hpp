@@ -114,6 +114,9 @@ struct ToolsPanelState {
     bool focus_search = false;
 };
 
+// The manuscript documents in tree order.
+std::vector<const core::File*> manuscript_documents(const core::Project& project);
+
 // Empties every field: called when another project is opened, created or imported.
 void reset_tools_panel(ToolsPanelState& state);
 
