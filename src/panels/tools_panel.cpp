@@ -100,9 +100,14 @@ void show_project_tools(ui::Shell& shell, ui::PanelLayout& layout, ToolHost& hos
         auto area = layout.open_panel(tools_panel_spec(palette));
         outcome = project_tools_frame(shell, host, palette, area.rect(), top_inset, *tab);
     }
-    if (outcome.close)
+    finish_tools_frame(host, outcome.close, outcome.actions);
+}
+
+void finish_tools_frame(ToolHost& host, bool close, std::vector<ToolAction>& actions)
+{
+    if (close)
         host.tool_tab.reset();
-    carry_out_tool_actions(host, outcome.actions);
+    carry_out_tool_actions(host, actions);
 }
 
 void draw_tools_panel(ui::Shell& shell, float width, ToolTab tab, const ui::Palette& p, ToolsPanelState& state,

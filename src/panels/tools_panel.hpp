@@ -26,6 +26,10 @@ ui::PanelSpec tools_panel_spec(const ui::Palette& palette);
 // then carries out the actions its controls appended. With no tab chosen nothing happens.
 void show_project_tools(ui::Shell& shell, ui::PanelLayout& layout, ToolHost& host, const ui::Palette& palette, float top_inset);
 
+// The end of a drawn frame: the close button is applied first, so the panel is closed on the next
+// frame, and the actions appended in this one are still carried out.
+void finish_tools_frame(ToolHost& host, bool close, std::vector<ToolAction>& actions);
+
 // The body of the chosen tab, appending what its controls ask for.
 void draw_tools_panel(ui::Shell& shell, float width, ToolTab tab, const ui::Palette& palette, ToolsPanelState& state,
     const store::LibraryStore& store, std::vector<ToolAction>& actions);

@@ -2,6 +2,7 @@
 
 #include "core/lookup.hpp"
 #include "core/text.hpp"
+#include "panels/tools_panel.hpp"
 
 using namespace mirefold;
 using namespace mirefold::panels;
@@ -97,4 +98,15 @@ TEST_F(ToolActionsTest, WithoutAStoreCommandsAndTheirNoticesAreDropped)
     EXPECT_FALSE(error_text);
     EXPECT_TRUE(panel.status_message.empty());
     EXPECT_FALSE(tool_tab) << "opening still closes the panel";
+}
+
+TEST_F(ToolActionsTest, ClosingThePanelInTheFrameOfAnActionStillCarriesItOut)
+{
+    std::vector<ToolAction> actions { snapshot_of(file_id, "Kept"), tool_action::Notice { "Snapshot saved with this document.", ConfirmsCommand::Yes } };
+    auto h = host();
+    finish_tools_frame(h, true, actions);
+    EXPECT_FALSE(tool_tab);
+    EXPECT_EQ(document(file_id).versions.size(), 1u);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(actions.empty());
 }
