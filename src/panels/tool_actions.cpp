@@ -7,18 +7,26 @@
 #include "workspace/tabs.hpp"
 
 #include <fmt/format.h>
+#include <utility>
 
 namespace mirefold::panels {
 
 namespace {
 
-// Carries out one action at a time and remembers whether the last one was a command that did not
+// Carries out one action at a time and remembers whether the one before was a command that did not
 // run, whose confirming notice must then stay unseen.
 class Executor {
 public:
     explicit Executor(ToolHost& host)
         : m_host(host)
     {
+    }
+
+    // Only the notice right after a command can confirm it.
+    void run(ToolAction& action)
+    {
+        m_previous_refused = std::exchange(m_refused, false);
+        std::visit(*this, action);
     }
 
     void operator()(tool_action::OpenItem& action)
@@ -36,19 +44,19 @@ public:
     void operator()(tool_action::RunCommand& action)
     {
         if (!m_host.store) {
-            m_command_refused = true;
+            m_refused = true;
             return;
         }
         auto applied = store::apply_project_command(*m_host.store, action.command, std::move(action.merge_key));
         if (!applied) {
             m_host.error_text = applied.error().to_string();
-            m_command_refused = true;
+            m_refused = true;
         }
     }
 
     void operator()(tool_action::Notice& action)
     {
-        if (action.confirms == ConfirmsCommand::Yes && m_command_refused)
+        if (action.confirms == ConfirmsCommand::Yes && m_previous_refused)
             return;
         if (!action.text.empty() && m_host.show_notice)
             m_host.show_notice(std::move(action.text));
@@ -94,15 +102,6 @@ public:
         m_host.panel.status_message = opened ? std::string("Print preview opened in your browser.") : opened.error();
     }
 
-    // Every action but a command clears the refusal: only the notice right after it confirms it.
-    void note_action(const ToolAction& action)
-    {
-        if (!std::holds_alternative<tool_action::RunCommand>(action))
-            m_command_refused = false;
-    }
-
-    void start_command() { m_command_refused = false; }
-
 private:
     static std::string saved_export_message(const std::filesystem::path& path, bool open_after_saving)
     {
@@ -118,7 +117,8 @@ private:
     }
 
     ToolHost& m_host;
-    bool m_command_refused = false;
+    bool m_refused = false;
+    bool m_previous_refused = false;
 };
 
 // The action always sees the writer's latest text.
@@ -140,10 +140,7 @@ void carry_out_tool_actions(ToolHost& host, std::vector<ToolAction>& actions)
     Executor executor(host);
     for (ToolAction& action : actions) {
         commit_pending_edits(host);
-        if (std::holds_alternative<tool_action::RunCommand>(action))
-            executor.start_command();
-        std::visit(executor, action);
-        executor.note_action(action);
+        executor.run(action);
     }
     actions.clear();
 }
