@@ -3,13 +3,28 @@
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utility>
 
 extern char** environ;
 
 namespace mirefold::platform {
 
+namespace {
+
+DesktopOpener& installed_opener()
+{
+    static DesktopOpener opener;
+    return opener;
+}
+
+}
+
+void set_desktop_opener(DesktopOpener opener) { installed_opener() = std::move(opener); }
+
 std::optional<int> desktop_open(const std::filesystem::path& file)
 {
+    if (const auto& opener = installed_opener())
+        return opener(file);
     std::string opener = "xdg-open";
     std::string target = file.string();
     char* argv[] = { opener.data(), target.data(), nullptr };

@@ -1,0 +1,148 @@
+#include "panels/tool_actions.hpp"
+
+#include "panels/export_tools.hpp"
+#include "panels/tool_files.hpp"
+#include "store/library_session.hpp"
+#include "workspace/save.hpp"
+#include "workspace/tabs.hpp"
+
+#include <fmt/format.h>
+#include <utility>
+
+namespace mirefold::panels {
+
+namespace {
+
+// Carries out one action at a time and remembers whether the one before was a command that did not
+// run, whose confirming notice must then stay unseen.
+class Executor {
+public:
+    explicit Executor(ToolHost& host)
+        : m_host(host)
+    {
+    }
+
+    // Only the notice right after a command can confirm it.
+    void run(ToolAction& action)
+    {
+        m_previous_refused = std::exchange(m_refused, false);
+        std::visit(*this, action);
+    }
+
+    void operator()(tool_action::OpenItem& action)
+    {
+        m_host.boards_space = action.kind == OpenKind::BoardItem;
+        if (action.kind == OpenKind::DocumentItem && m_host.workspace && m_host.store)
+            workspace::open_document_tab(*m_host.workspace, *m_host.store, action.id);
+        else if (action.kind == OpenKind::FolderItem && m_host.workspace)
+            m_host.workspace->selected_item = action.id;
+        else if (action.kind == OpenKind::BoardItem && m_host.store && m_host.store->project && m_host.select_board)
+            m_host.select_board(action.id);
+        m_host.tool_tab.reset();
+    }
+
+    void operator()(tool_action::RunCommand& action)
+    {
+        if (!m_host.store) {
+            m_refused = true;
+            return;
+        }
+        auto applied = store::apply_project_command(*m_host.store, action.command, std::move(action.merge_key));
+        if (!applied) {
+            m_host.error_text = applied.error().to_string();
+            m_refused = true;
+        }
+    }
+
+    void operator()(tool_action::Notice& action)
+    {
+        if (action.confirms == ConfirmsCommand::Yes && m_previous_refused)
+            return;
+        if (!action.text.empty() && m_host.show_notice)
+            m_host.show_notice(std::move(action.text));
+    }
+
+    void operator()(tool_action::RefreshExportPreview&)
+    {
+        if (m_host.store)
+            refresh_export_preview(m_host.panel, *m_host.store, binder_sorted_by_title(m_host.workspace));
+    }
+
+    void operator()(tool_action::ExportManuscript&)
+    {
+        if (!m_host.store)
+            return;
+        auto file = export_from_preview(m_host.panel, m_host.store->change_count, binder_sorted_by_title(m_host.workspace));
+        if (!file) {
+            m_host.panel.status_message = file.error();
+            return;
+        }
+        auto outcome = save_file_with_dialog(file->file_name, file->bytes, file->label, file->extension);
+        if (auto* failed = std::get_if<saved::Failed>(&outcome))
+            m_host.panel.status_message = failed->sentence;
+        else if (auto* path = std::get_if<saved::Path>(&outcome))
+            m_host.panel.status_message = saved_export_message(path->path, file->open_after_saving);
+    }
+
+    void operator()(tool_action::OpenPrintPreview&)
+    {
+        if (!m_host.store)
+            return;
+        auto html = print_preview_html(m_host.panel, m_host.store->change_count, binder_sorted_by_title(m_host.workspace));
+        if (!html) {
+            m_host.panel.status_message = html.error();
+            return;
+        }
+        auto target = write_print_preview(*html);
+        if (!target) {
+            m_host.panel.status_message = fmt::format("Could not write the print preview: {}", target.error());
+            return;
+        }
+        auto opened = open_with_shell(*target);
+        m_host.panel.status_message = opened ? std::string("Print preview opened in your browser.") : opened.error();
+    }
+
+private:
+    static std::string saved_export_message(const std::filesystem::path& path, bool open_after_saving)
+    {
+        if (!open_after_saving)
+            return fmt::format("Saved the previewed draft to {}. Open the file to verify it.", path.string());
+        if (open_with_shell(path))
+            return fmt::format("Print-ready HTML saved to {} and opened in your browser. Choose Print, then Save as PDF. Page size "
+                               "and margins come from the print dialog.",
+                path.string());
+        return fmt::format("Print-ready HTML saved to {}. Open it in your browser, choose Print, then Save as PDF. Page size and "
+                           "margins come from the print dialog.",
+            path.string());
+    }
+
+    ToolHost& m_host;
+    bool m_refused = false;
+    bool m_previous_refused = false;
+};
+
+// The action always sees the writer's latest text.
+void commit_pending_edits(ToolHost& host)
+{
+    if (host.store && host.workspace)
+        workspace::save_workspace(*host.workspace, *host.store);
+}
+
+}
+
+bool binder_sorted_by_title(const std::optional<workspace::Workspace>& workspace)
+{
+    return workspace && workspace->sort_by_title;
+}
+
+void carry_out_tool_actions(ToolHost& host, std::vector<ToolAction>& actions)
+{
+    Executor executor(host);
+    for (ToolAction& action : actions) {
+        commit_pending_edits(host);
+        executor.run(action);
+    }
+    actions.clear();
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/commands.hpp"
+#include "panels/tools_state.hpp"
+#include "store/library_store.hpp"
+#include "workspace/workspace.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mirefold::panels {
+
+enum class OpenKind : std::uint8_t { DocumentItem = 0, FolderItem = 1, BoardItem = 2 };
+
+// Whether a notice confirms the command appended just before it by the same press, and so must
+// not be shown when that command was refused.
+enum class ConfirmsCommand : bool { No, Yes };
+
+namespace tool_action {
+// Opens a document, selects a folder in the binder or opens a board; closes the Tools panel.
+struct OpenItem {
+    OpenKind kind = OpenKind::DocumentItem;
+    std::string id;
+};
+struct RunCommand {
+    core::ProjectCommand command;
+    std::optional<std::string> merge_key;
+};
+// An empty text shows nothing.
+struct Notice {
+    std::string text;
+    ConfirmsCommand confirms = ConfirmsCommand::No;
+};
+struct RefreshExportPreview { };
+struct ExportManuscript { };
+struct OpenPrintPreview { };
+}
+
+// What a Tools panel control asks the application to do once the panel has been drawn.
+using ToolAction = std::variant<tool_action::OpenItem, tool_action::RunCommand, tool_action::Notice,
+    tool_action::RefreshExportPreview, tool_action::ExportManuscript, tool_action::OpenPrintPreview>;
+
+// The parts of the application that carrying out tool actions reads and changes.
+struct ToolHost {
+    std::optional<store::LibraryStore>& store;
+    std::optional<workspace::Workspace>& workspace;
+    ToolsPanelState& panel;
+    // The chosen tab, nothing while the panel is closed.
+    std::optional<int>& tool_tab;
+    // True while the planning space is shown instead of the manuscript.
+    bool& boards_space;
+    std::optional<std::string>& error_text;
+    // Shows a non-empty notice, stamped with the time it was set.
+    std::function<void(std::string)> show_notice;
+    // Opens the board in the planning space.
+    std::function<void(const std::string&)> select_board;
+};
+
+// Carries out the actions in the order they were appended, each after the pending editor changes
+// were committed; a failure is reported and the next action still runs. Empties the list.
+void carry_out_tool_actions(ToolHost& host, std::vector<ToolAction>& actions);
+
+// True when the workspace shows its binder sorted by title.
+bool binder_sorted_by_title(const std::optional<workspace::Workspace>& workspace);
+
+}

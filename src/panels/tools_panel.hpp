@@ -1,0 +1,45 @@
+#pragma once
+
+#include "panels/tool_actions.hpp"
+#include "panels/tools_state.hpp"
+#include "ui/palette.hpp"
+#include "ui/panels.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::panels {
+
+inline constexpr float TOOLS_PANEL_WIDTH = 365;
+// The drag strip above the header in the layout without a title bar.
+inline constexpr float TOOLS_DRAG_INSET = 34;
+
+// The fixed right-hand panel: 365 points, never resized, in the card colour, no margin.
+ui::PanelSpec tools_panel_spec(const ui::Palette& palette);
+
+// Once per frame: with a tab chosen, draws the panel in the layout, applies its close button and
+// then carries out the actions its controls appended. With no tab chosen nothing happens.
+void show_project_tools(ui::Shell& shell, ui::PanelLayout& layout, ToolHost& host, const ui::Palette& palette, float top_inset);
+
+// The end of a drawn frame: the close button is applied first, so the panel is closed on the next
+// frame, and the actions appended in this one are still carried out.
+void finish_tools_frame(ToolHost& host, bool close, std::vector<ToolAction>& actions);
+
+// The body of the chosen tab, appending what its controls ask for.
+void draw_tools_panel(ui::Shell& shell, float width, ToolTab tab, const ui::Palette& palette, ToolsPanelState& state,
+    const store::LibraryStore& store, std::vector<ToolAction>& actions);
+
+// The "Search & snapshots" tab below its heading: search and replace, then snapshots.
+void draw_search_tools(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store,
+    const ui::Palette& palette, std::vector<ToolAction>& actions);
+
+// The "Manuscript exports" block of the "Export & recovery" tab.
+void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store,
+    const ui::Palette& palette, std::vector<ToolAction>& actions);
+
+}
