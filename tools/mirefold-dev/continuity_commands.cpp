@@ -184,7 +184,9 @@ int continuity_command(std::span<const std::string> args)
     }
     const ScanInput input = build_card_scan_input(*project);
     const std::vector<SavedAlias> aliases = list_saved_aliases(memory);
-    ScanSettings settings{&aliases, memory.preferences};
+    ScanSettings settings;
+    settings.saved_aliases = &aliases;
+    settings.preferences = memory.preferences;
     const auto outcome = run_continuity_scan(input, settings, nullptr, [] { return false; });
     const ScanResult& result = std::get<ScanCompleted>(outcome).result;
     for (const Finding& finding : result.findings)
