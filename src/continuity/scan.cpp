@@ -5,6 +5,7 @@
 #include "continuity/event_graph.hpp"
 #include "continuity/fact_storage.hpp"
 #include "continuity/open_threads.hpp"
+#include "continuity/pair_builders.hpp"
 #include "continuity/passage_facts.hpp"
 #include "continuity/rule_runner.hpp"
 #include "continuity/scan_preparation.hpp"
@@ -199,6 +200,53 @@ bool outside_selection(const Passage& passage, const Preferences& preferences)
            (passage.group == GROUP_LINK && !preferences.include_links);
 }
 
+using NetworkBuilder = std::vector<PendingPair> (*)(const PassageSet&, const EntityRegistry&, std::string_view,
+                                                   const Preferences&);
+
+std::vector<PendingPair> weekdays_builder(const PassageSet& passages, const EntityRegistry&, std::string_view revision,
+                                          const Preferences& preferences)
+{
+    return pair_weekdays(passages, revision, preferences);
+}
+
+struct NetworkStep {
+    PackNetwork network;
+    bool NetworkSwitches::*installed;
+    bool Preferences::*preference;
+    NetworkBuilder build;
+    bool cancel_point_after;
+};
+
+// The pair builders in the scan's order. The stated-limits and objects builders run without a cancel
+// point between them.
+constexpr NetworkStep NETWORK_STEPS[] = {
+    {PackNetwork::Ages, &NetworkSwitches::ages_network, &Preferences::timeline, pair_ages, true},
+    {PackNetwork::Places, &NetworkSwitches::places_network, &Preferences::timeline, pair_places, true},
+    {PackNetwork::Weekdays, &NetworkSwitches::weekdays_network, &Preferences::timeline, weekdays_builder, true},
+    {PackNetwork::Years, &NetworkSwitches::years_network, &Preferences::timeline, pair_years, true},
+    {PackNetwork::Knowledge, &NetworkSwitches::knowledge_network, &Preferences::plot_states, pair_knowledge, true},
+    {PackNetwork::NamesAndRelations, &NetworkSwitches::relations_network, &Preferences::relationships, pair_relations,
+     true},
+    {PackNetwork::LifeAndDeath, &NetworkSwitches::deaths_network, &Preferences::plot_states, pair_deaths, true},
+    {PackNetwork::StatedLimits, &NetworkSwitches::limits_network, &Preferences::plot_states, pair_limits, false},
+    {PackNetwork::Objects, &NetworkSwitches::objects_network, &Preferences::plot_states, pair_objects, true},
+};
+
+// Fills the pending list of every network that is installed and asked for; false once cancelled.
+bool build_network_pairs(ScanResult& result, const ScanPreparation& prepared, std::string_view revision,
+                         const ScanSettings& settings, const CancelTest& cancelled)
+{
+    for (const NetworkStep& step : NETWORK_STEPS) {
+        if (!(settings.networks.*step.installed) || !(settings.preferences.*step.preference))
+            continue;
+        result.network_slots[network_index(step.network)].pending =
+            step.build(prepared.passages, prepared.registry, revision, settings.preferences);
+        if (step.cancel_point_after && cancelled())
+            return false;
+    }
+    return true;
+}
+
 struct SourceLoop {
     std::unordered_map<std::string, SourceCacheEntry> cache;
     std::vector<Fact> card_thread_facts;
@@ -289,6 +337,8 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
     EmittedFindings emitted =
         emit_findings(candidates.candidates, prepared->passages, input.content_modified, preferences, MAX_SCAN_FINDINGS);
     if (cancelled())
+        return ScanCancelled{};
+    if (!build_network_pairs(result, *prepared, input.content_modified, settings, cancelled))
         return ScanCancelled{};
 
     const std::vector<const Fact*> eligible = eligible_story_facts(context.facts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "continuity/fact_context.hpp"
 #include "continuity/findings.hpp"
 #include "continuity/memory_records.hpp"
+#include "continuity/pack_networks.hpp"
 #include "continuity/passage_modes.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/source_records.hpp"
@@ -27,11 +29,12 @@ inline constexpr std::size_t MAX_REGISTRY_ENTRIES = 4'000;
 // How many passages the source loop reads between two looks at the cancel test.
 inline constexpr std::size_t CANCEL_STRIDE = 64;
 
-// What the continuity worker hands the scan with every request. The checker models are not part of
-// this build, so the scan runs as it does for a writer without the model pack.
+// What the continuity worker hands the scan with every request. Without the model pack every network
+// switch is clear and the scan prepares no pairs.
 struct ScanSettings {
     const std::vector<SavedAlias>* saved_aliases = nullptr;
     Preferences preferences;
+    NetworkSwitches networks;
 };
 
 // What reading one passage gave, kept so that the next scan copies it instead of reading again.
@@ -65,10 +68,17 @@ struct ScanState {
 };
 
 struct ScanResult {
+    // In PackNetwork order; absent until the network's answer merge uses an answer.
+    std::array<std::optional<NetworkStats>, PACK_NETWORK_COUNT> network_stats;
     std::string project_id;
     std::string content_modified;
     std::vector<StoryFact> story_facts;
     std::vector<Finding> findings;
+    // The eye and hair colour network's further findings, each meant to carry a model pair; absent when
+    // the scan prepared none.
+    std::optional<std::vector<Finding>> colour_candidates;
+    // In PackNetwork order. The eye and hair colour slot keeps only its message: its pairs ride on findings.
+    std::array<NetworkSlot, PACK_NETWORK_COUNT> network_slots;
     std::uint64_t sources_offered = 0;
     std::uint64_t sources_skipped = 0;
     std::uint64_t total_units = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -7,8 +8,9 @@
 
 namespace mirefold::platform {
 
-// A many-producer queue that the window thread polls without blocking. Either side may drop its
-// handle; a closed channel refuses new messages so a worker can notice that nobody listens.
+// A many-producer queue that the window thread polls without blocking and a worker may wait on.
+// Either side closes it when it goes away: a closed channel refuses new messages, so a sender
+// notices that nobody listens, and a waiting receiver ends once it is closed and empty.
 template<class T>
 class Channel {
 public:
@@ -18,7 +20,20 @@ public:
         if (m_closed)
             return false;
         m_queue.push_back(std::move(value));
+        m_ready.notify_one();
         return true;
+    }
+
+    // Waits for the next message; nothing once the channel is closed and empty.
+    std::optional<T> receive()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+        if (m_queue.empty())
+            return std::nullopt;
+        T value = std::move(m_queue.front());
+        m_queue.pop_front();
+        return value;
     }
 
     std::optional<T> try_receive()
@@ -35,6 +50,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_closed = true;
+        m_ready.notify_all();
     }
 
     bool is_closed() const
@@ -45,6 +61,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_ready;
     std::deque<T> m_queue;
     bool m_closed { false };
 };

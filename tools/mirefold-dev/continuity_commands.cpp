@@ -1,12 +1,20 @@
+#include "pack_manifest_file.hpp"
 #include "registry.hpp"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "checkers/pack_manifest.hpp"
+#include "checkers/pack_runtime.hpp"
 #include "continuity/compact_json.hpp"
+#include "continuity/continuity_worker.hpp"
 #include "continuity/fact_json.hpp"
 #include "continuity/fact_reading.hpp"
 #include "continuity/memory_edits.hpp"
@@ -141,10 +149,14 @@ void print_finding(const Finding& finding, const AssistantMemory& memory)
         evidence += fmt::format("{}{{\"ref\":{},\"sourceDigest\":{},\"matched\":{}}}", evidence.empty() ? "" : ",",
                                 json_text(item.ref), json_text(item.source_digest), json_text(item.matched_text));
     const Decision* decision = find_decision(memory, finding.fingerprint);
-    print_line(fmt::format(R"({{"fingerprint":{},"rule":{},"kind":{},"subject":{},"title":{},"message":{},"decision":{},"evidence":[{}]}})",
+    std::string model;
+    if (const std::optional<ModelAnswer>& answer = finding.model_answer)
+        model = fmt::format(R"(,"model":{{"conflict":{},"explained":{},"threshold":{}}})", answer->conflict_probability,
+                            answer->explained_probability, answer->threshold);
+    print_line(fmt::format(R"({{"fingerprint":{},"rule":{},"kind":{},"subject":{},"title":{},"message":{},"decision":{},"evidence":[{}]{}}})",
                            json_text(finding.fingerprint), json_text(finding.group), json_text(finding.fact_kind),
                            json_text(finding.entity_title), json_text(finding.title), json_text(finding.message),
-                           decision ? json_text(decision->decision) : "null", evidence));
+                           decision ? json_text(decision->decision) : "null", evidence, model));
 }
 
 void print_scan_counters(const ScanResult& r, const AssistantMemory& memory)
@@ -159,45 +171,154 @@ void print_scan_counters(const ScanResult& r, const AssistantMemory& memory)
                            json_flag(r.coverage_limited), json_flag(r.story_facts_capped), memory.unreadable_count));
 }
 
+constexpr const char* CONTINUITY_USAGE =
+    "usage: mirefold-dev continuity FILE [--memory MEMORY.json] [--pack DIR [--manifest FILE]]\n";
+
+constexpr std::array<std::string_view, PACK_NETWORK_COUNT> NETWORK_NAMES = {
+    "EyeAndHair", "Ages", "Places", "Weekdays", "Years", "Knowledge", "NamesAndRelations", "LifeAndDeath",
+    "StatedLimits", "Objects",
+};
+
+struct ContinuityArguments {
+    std::string project;
+    std::optional<std::string> memory;
+    std::optional<std::string> pack;
+    std::optional<std::string> manifest;
+};
+
+std::optional<ContinuityArguments> continuity_arguments(std::span<const std::string> args)
+{
+    if (args.empty())
+        return std::nullopt;
+    ContinuityArguments out{args[0], {}, {}, {}};
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        std::optional<std::string>* target = args[i] == "--memory" ? &out.memory
+                                             : args[i] == "--pack" ? &out.pack
+                                             : args[i] == "--manifest" ? &out.manifest
+                                                                       : nullptr;
+        if (!target || *target)
+            return std::nullopt;
+        *target = args[i + 1];
+    }
+    if (out.manifest && !out.pack)
+        return std::nullopt;
+    return out;
+}
+
+void print_network_lines(const ScanResult& result)
+{
+    for (std::size_t i = 0; i < PACK_NETWORK_COUNT; ++i) {
+        const std::optional<std::string>& message = result.network_slots[i].message;
+        const std::string message_json = message ? json_text(*message) : "null";
+        if (const std::optional<NetworkStats>& stats = result.network_stats[i])
+            print_line(fmt::format(R"({{"network":"{}","answered":true,"pairs_sent":{},"findings_kept":{},"message":{}}})",
+                                   NETWORK_NAMES[i], stats->pairs_sent, stats->findings_kept, message_json));
+        else
+            print_line(fmt::format(R"({{"network":"{}","answered":false,"message":{}}})", NETWORK_NAMES[i], message_json));
+    }
+}
+
+// One request through a real worker holding the pack: the outcome's result, or its failure text.
+Result<ScanResult> check_with_pack(core::Project project, const AssistantMemory& memory, const ContinuityArguments& args,
+                                   const checkers::PackManifest& manifest)
+{
+    checkers::PackRuntime runtime =
+        checkers::new_pack_runtime({*args.pack, &manifest}, std::thread::hardware_concurrency());
+    runtime.checker_models.runtime_path = dev::developer_runtime();
+    runtime.checker_models.write = store::write_file_atomic;
+    auto requests = std::make_shared<platform::Channel<ContinuityRequest>>();
+    auto outcomes = std::make_shared<platform::Channel<ContinuityOutcome>>();
+    if (!start_continuity_worker(requests, outcomes, nullptr))
+        return fail("The continuity checks could not start.");
+    ContinuityRequest request;
+    request.request_id = 1;
+    request.project_copy = std::move(project);
+    request.alias_entries = list_saved_aliases(memory);
+    request.cancel = new_cancel_token();
+    request.pack_handle = std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    request.scan_preferences = memory.preferences;
+    requests->send(std::move(request));
+    std::optional<ContinuityOutcome> outcome = outcomes->receive();
+    requests->close();
+    if (!outcome)
+        return fail("The continuity checks could not start.");
+    if (auto* failed = std::get_if<CheckFailed>(&outcome->outcome))
+        return fail(failed->text);
+    if (!std::holds_alternative<ScanResult>(outcome->outcome))
+        return fail("The continuity check was cancelled.");
+    return std::get<ScanResult>(std::move(outcome->outcome));
+}
+
 // Scans the project as the quiet checks do, with the aliases and switches of the memory file when
 // one is given; prints each finding (with the stored decision on it) as one JSON line, then the
-// scan's counters. The memory is written back in its stored form, without the records it dropped.
+// scan's counters. With a pack the check runs through the worker with the pack's checkers, and a
+// line per network comes before the counters. The memory is written back in its stored form,
+// without the records it dropped.
 int continuity_command(std::span<const std::string> args)
 {
-    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--memory")) {
-        std::fputs("usage: mirefold-dev continuity FILE [--memory MEMORY.json]\n", stderr);
+    const std::optional<ContinuityArguments> parsed = continuity_arguments(args);
+    if (!parsed) {
+        std::fputs(CONTINUITY_USAGE, stderr);
         return 2;
     }
-    auto project = dev::load_project_file(args[0]);
+    auto project = dev::load_project_file(parsed->project);
     if (!project) {
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;
     }
     AssistantMemory memory;
-    if (args.size() == 3) {
-        auto stored = read_memory_file(args[2]);
+    if (parsed->memory) {
+        auto stored = read_memory_file(*parsed->memory);
         if (!stored) {
             std::fprintf(stderr, "%s\n", stored.error().c_str());
             return 1;
         }
         memory = std::move(*stored);
     }
-    const ScanInput input = build_card_scan_input(*project);
-    const std::vector<SavedAlias> aliases = list_saved_aliases(memory);
-    ScanSettings settings{&aliases, memory.preferences};
-    const auto outcome = run_continuity_scan(input, settings, nullptr, [] { return false; });
-    const ScanResult& result = std::get<ScanCompleted>(outcome).result;
+    ScanResult result;
+    if (parsed->pack) {
+        std::unique_ptr<dev::ManifestFile> manifest;
+        if (parsed->manifest) {
+            auto read = dev::read_manifest(*parsed->manifest);
+            if (!read) {
+                std::fprintf(stderr, "%s\n", read.error().c_str());
+                return 1;
+            }
+            manifest = std::move(*read);
+        }
+        auto checked = check_with_pack(std::move(*project), memory, *parsed,
+                                       manifest ? manifest->manifest : checkers::CONTINUITY_PACK);
+        if (!checked) {
+            std::fprintf(stderr, "%s\n", checked.error().c_str());
+            return 1;
+        }
+        result = std::move(*checked);
+    } else {
+        const ScanInput input = build_card_scan_input(*project);
+        const std::vector<SavedAlias> aliases = list_saved_aliases(memory);
+        ScanSettings settings;
+        settings.saved_aliases = &aliases;
+        settings.preferences = memory.preferences;
+        auto outcome = run_continuity_scan(input, settings, nullptr, [] { return false; });
+        result = std::move(std::get<ScanCompleted>(outcome).result);
+    }
     for (const Finding& finding : result.findings)
         print_finding(finding, memory);
+    if (parsed->pack)
+        print_network_lines(result);
     print_scan_counters(result, memory);
-    if (args.size() == 3)
-        if (auto written = store::write_file_atomic(args[2], core::to_compact_json(memory_to_json(memory))); !written) {
+    if (parsed->memory)
+        if (auto written = store::write_file_atomic(*parsed->memory, core::to_compact_json(memory_to_json(memory)));
+            !written) {
             std::fprintf(stderr, "%s\n", written.error().text.c_str());
             return 1;
         }
     return 0;
 }
 
-const dev::Registrar continuity_registrar("continuity", "continuity FILE [--memory MEMORY.json]", continuity_command);
+const dev::Registrar continuity_registrar("continuity", "continuity FILE [--memory MEMORY.json] [--pack DIR [--manifest FILE]]",
+                                          continuity_command);
 
 }

@@ -1,3 +1,4 @@
+#include "pack_manifest_file.hpp"
 #include "registry.hpp"
 
 #include "checkers/checker_models.hpp"
@@ -25,47 +26,6 @@ int print_error(const std::string& message)
 {
     std::printf("error %s\n", message.c_str());
     return 1;
-}
-
-// A manifest read from a file: [{"name": …, "digest": …, "size": …}, …]; it owns the texts its
-// entries point into.
-struct ManifestFile {
-    checkers::PackManifest manifest;
-    std::deque<std::string> texts;
-};
-
-Result<std::unique_ptr<ManifestFile>> read_manifest(const std::string& path)
-{
-    std::string bytes;
-    std::string error;
-    if (!dev::read_file(path, bytes, error))
-        return fail(error);
-    const core::Json entries = MF_TRY(core::parse_json_text(bytes));
-    auto out = std::make_unique<ManifestFile>();
-    out->manifest.id = "manifest";
-    out->manifest.display_name = "pack";
-    if (!entries.is_array())
-        return fail(path + ": not an array of files");
-    for (const core::Json& entry : entries) {
-        if (!entry.is_object() || !entry.value("name", core::Json()).is_string()
-            || !entry.value("digest", core::Json()).is_string() || !entry.value("size", core::Json()).is_number_unsigned())
-            return fail(path + ": each file needs a name, a digest and a size");
-        const std::string& name = out->texts.emplace_back(entry["name"].get<std::string>());
-        const std::string& digest = out->texts.emplace_back(entry["digest"].get<std::string>());
-        out->manifest.files.push_back({ name, digest, entry["size"].get<std::uint64_t>() });
-    }
-    return out;
-}
-
-// The developer's own runtime library, when ORT_DYLIB_PATH names one, as an absolute path.
-std::optional<std::filesystem::path> developer_runtime()
-{
-    const char* path = std::getenv("ORT_DYLIB_PATH");
-    if (!path || !*path)
-        return std::nullopt;
-    std::error_code unresolved;
-    std::filesystem::path absolute = std::filesystem::absolute(path, unresolved);
-    return unresolved ? std::filesystem::path(path) : absolute;
 }
 
 struct PackArguments {
@@ -126,16 +86,16 @@ int run_score(std::span<const std::string> args)
     const checkers::ScoringEntry entry = checkers::scoring_entry_for_slot(parsed->rest[0]);
     if (!entry)
         return print_error(SCORE_USAGE);
-    std::unique_ptr<ManifestFile> manifest;
+    std::unique_ptr<dev::ManifestFile> manifest;
     if (parsed->manifest) {
-        auto read = read_manifest(*parsed->manifest);
+        auto read = dev::read_manifest(*parsed->manifest);
         if (!read)
             return print_error(read.error());
         manifest = std::move(*read);
     }
     checkers::CheckerModels models;
     models.pack = { parsed->folder, manifest ? &manifest->manifest : &checkers::CONTINUITY_PACK };
-    models.runtime_path = developer_runtime();
+    models.runtime_path = dev::developer_runtime();
     models.threads = checkers::model_thread_count(std::thread::hardware_concurrency());
     models.write = store::write_file_atomic;
     auto pairs = read_pairs();
@@ -157,7 +117,7 @@ Result<checkers::PassageFinder> load_finder(const PackArguments& parsed, const c
     const checkers::InstalledPack pack { parsed.folder, &manifest };
     std::optional<std::string> digest;
     std::filesystem::path library;
-    if (auto own = developer_runtime()) {
+    if (auto own = dev::developer_runtime()) {
         library = *own;
     } else {
         library = checkers::pack_file_path(pack, checkers::RUNTIME_LIBRARY_FILE);
@@ -193,9 +153,9 @@ int run_embed(std::span<const std::string> args)
     const auto parsed = split_arguments(args);
     if (!parsed || parsed->rest.size() != 2 || (parsed->rest[0] != "--query" && parsed->rest[0] != "--passage"))
         return print_error(EMBED_USAGE);
-    std::unique_ptr<ManifestFile> manifest;
+    std::unique_ptr<dev::ManifestFile> manifest;
     if (parsed->manifest) {
-        auto read = read_manifest(*parsed->manifest);
+        auto read = dev::read_manifest(*parsed->manifest);
         if (!read)
             return print_error(read.error());
         manifest = std::move(*read);

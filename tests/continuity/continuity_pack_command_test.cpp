@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../core/dev_run.hpp"
+#include "checkers/model_test_support.hpp"
+
+namespace {
+
+using mirefold::checkers::testing::TestPack;
+using mirefold::checkers::testing::put_file;
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The command takes the runtime library from ORT_DYLIB_PATH, as a developer's shell would give it.
+std::string run_with_runtime(const std::string& arguments, int& status)
+{
+    setenv("ORT_DYLIB_PATH", MIREFOLD_ORT_LIBRARY, 1);
+    const auto run = mirefold::core::testing::run_dev("continuity '" + std::string(MIREFOLD_FIXTURES_DIR) +
+                                                      "/continuity/readers_project.json' " + arguments);
+    status = run.status;
+    return run.out;
+}
+
+// A pack with the years and weekdays checkers: those two networks are offered and answer their one
+// pair each; life and death is never offered, the others are not installed.
+TEST(ContinuityPackCommand, OneLinePerNetworkBeforeTheCounters)
+{
+    TestPack pack;
+    pack.add_root_checker();
+    pack.add_checker(mirefold::checkers::YEAR_CHECKER);
+    pack.add_checker(mirefold::checkers::DAY_CHECKER);
+    put_file(pack.tmp.path / "manifest.json", pack.manifest_json());
+    int status = -1;
+    const std::string out = run_with_runtime("--pack '" + pack.models.pack.folder.string() + "' --manifest '" +
+                                                 (pack.tmp.path / "manifest.json").string() + "'",
+                                             status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_GE(lines.size(), 11u);
+    const std::vector<std::string> networks(lines.end() - 11, lines.end() - 1);
+    std::size_t kept = 0;
+    const char* names[] = {"EyeAndHair", "Ages", "Places", "Weekdays", "Years", "Knowledge", "NamesAndRelations",
+                           "LifeAndDeath", "StatedLimits", "Objects"};
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        SCOPED_TRACE(networks[i]);
+        const std::string name = names[i];
+        const auto answered = [&](int findings) {
+            return R"({"network":")" + name + R"(","answered":true,"pairs_sent":1,"findings_kept":)" +
+                   std::to_string(findings) + R"(,"message":null})";
+        };
+        if (name == "Years" || name == "Weekdays") {
+            EXPECT_TRUE(networks[i] == answered(0) || networks[i] == answered(1));
+            kept += networks[i] == answered(1);
+        } else {
+            EXPECT_EQ(networks[i], R"({"network":")" + name + R"(","answered":false,"message":null})");
+        }
+    }
+    std::size_t scored = 0;
+    for (std::size_t i = 0; i + 11 < lines.size(); ++i)
+        scored += lines[i].find(R"("model":{"conflict":)") != std::string::npos;
+    EXPECT_EQ(scored, kept);
+    EXPECT_NE(lines.back().find("\"sourcesOffered\""), std::string::npos);
+}
+
+TEST(ContinuityPackCommand, AManifestNeedsAPack)
+{
+    int status = -1;
+    run_with_runtime("--manifest x.json", status);
+    EXPECT_EQ(status, 2);
+    run_with_runtime("--pack", status);
+    EXPECT_EQ(status, 2);
+}
+
+}
