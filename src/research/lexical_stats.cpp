@@ -25,7 +25,11 @@ struct WordPass {
     const LexicalOptions& options;
     LexicalStatsResult& result;
     std::unordered_map<std::string, std::size_t> vocabulary_at;
-    std::unordered_map<std::string, LastUse> last_use;
+    // Keyed by the document's ordinal and the word's vocabulary position: "this word in this
+    // document" without building a text key per word.
+    std::unordered_map<std::uint64_t, LastUse> last_use;
+    std::unordered_map<std::string_view, std::uint64_t> document_ordinal;
+    std::uint64_t document = 0;
 
     void count_term(const ScopeExcerpt& excerpt)
     {
@@ -37,22 +41,28 @@ struct WordPass {
             result.occurrences.push_back({excerpt.location, n});
     }
 
+    std::size_t vocabulary_position(const ScopeExcerpt& excerpt, std::string word)
+    {
+        const auto [found, added] = vocabulary_at.try_emplace(std::move(word), result.vocabulary.size());
+        if (added)
+            result.vocabulary.push_back({excerpt.location, found->first, 1});
+        else
+            ++result.vocabulary[found->second].count;
+        return found->second;
+    }
+
     void count_word(const ScopeExcerpt& excerpt, std::string word)
     {
-        if (const auto found = vocabulary_at.find(word); found != vocabulary_at.end())
-            ++result.vocabulary[found->second].count;
-        else {
-            vocabulary_at.emplace(word, result.vocabulary.size());
-            result.vocabulary.push_back({excerpt.location, word, 1});
-        }
+        const std::size_t position = vocabulary_position(excerpt, std::move(word));
         const std::uint64_t w = result.total_words;
-        const std::string key = excerpt.document_id + ":" + word;
+        const std::uint64_t key = (document << 32) | position;
         if (const auto found = last_use.find(key); found != last_use.end()) {
             const std::uint64_t distance = w - found->second.word_position;
             if (distance <= options.echo_window) {
                 ++result.echo_count;
                 if (result.echoes.size() < MAX_ECHOES)
-                    result.echoes.push_back({*found->second.location, excerpt.location, std::move(word), distance});
+                    result.echoes.push_back(
+                        {*found->second.location, excerpt.location, result.vocabulary[position].word, distance});
             }
         }
         last_use.insert_or_assign(key, LastUse{w, &excerpt.location});
@@ -61,6 +71,7 @@ struct WordPass {
 
     void read(const ScopeExcerpt& excerpt)
     {
+        document = document_ordinal.try_emplace(excerpt.document_id, document_ordinal.size()).first->second;
         count_term(excerpt);
         const std::string_view text = excerpt.text;
         for (const pattern::Span& match : word_pattern().find_all(text)) {
@@ -170,7 +181,7 @@ LexicalStatsResult lexical_statistics(const std::vector<ScopeExcerpt>& excerpts,
     LexicalStatsResult result;
     result.term = options.term;
     result.echo_window = options.echo_window;
-    WordPass pass{options, result, {}, {}};
+    WordPass pass{options, result, {}, {}, {}, 0};
     for (const ScopeExcerpt& excerpt : excerpts)
         pass.read(excerpt);
     result.comparisons = compare_term_counts(options.compare_terms, excerpts, options.case_sensitive);
