@@ -10,6 +10,8 @@
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "research/keyword_search.hpp"
+#include "research/lexical_stats.hpp"
+#include "panels/research_snapshot.hpp"
 
 using namespace mirefold;
 using namespace mirefold::research;
@@ -98,8 +100,60 @@ void BM_KeywordQuotedPhrase(benchmark::State& state)
     run_query(state, "\"in the morning\"");
 }
 
+void plain_text_of(const core::Folder& folder, std::size_t& bytes)
+{
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* child = std::get_if<core::Folder>(&node))
+            plain_text_of(*child, bytes);
+        else
+            bytes += core::file_plain_text(std::get<core::File>(node)).size();
+    }
 }
 
+// Lexical statistics of the whole manuscript with a term and the default echo window; the figure to
+// read is ms_per_100k_words (goal: under 50).
+void BM_LexicalStatsManuscript(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    const nlohmann::json arguments{{"term", "lantern"}};
+    std::vector<double> samples;
+    std::uint64_t words = 0;
+    for (auto _ : state) {
+        samples.push_back(bench::timed([&] {
+            auto result = run_query_lexical_stats(f.snapshot, arguments);
+            words = result ? result->total_words : 0;
+            benchmark::DoNotOptimize(result);
+        }));
+    }
+    state.counters["median_ms"] = bench::median(samples) * 1e3;
+    state.counters["words"] = static_cast<double>(words);
+    state.counters["ms_per_100k_words"] = bench::median(samples) * 1e3 * 100'000.0 / static_cast<double>(words);
+}
+
+// The research snapshot (passages and A4 pages) and its keyword index, against the plain text of
+// every manuscript file; the goal is a ratio of at most 3.
+void BM_SnapshotAndIndexBuild(benchmark::State& state)
+{
+    static const core::Project project = *gen::gen_project(200'000, 1);
+    bench::run_against(
+        state,
+        [&] {
+            const ResearchSnapshot snapshot = panels::build_research_snapshot(project, false);
+            PassageIndex index = build_passage_index(snapshot, {});
+            benchmark::DoNotOptimize(index);
+        },
+        [&] {
+            std::size_t bytes = 0;
+            plain_text_of(project.tree, bytes);
+            benchmark::DoNotOptimize(bytes);
+        },
+        "build_ms", "plain_text_ms");
+}
+
+}
+
+BENCHMARK(BM_LexicalStatsManuscript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotAndIndexBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordOneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordResolvedName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordQuotedPhrase)->Unit(benchmark::kMillisecond);

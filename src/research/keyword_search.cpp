@@ -6,8 +6,8 @@
 
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
-#include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
+#include "research/utf16_text.hpp"
 
 namespace mirefold::research {
 
@@ -20,55 +20,11 @@ constexpr std::size_t SNIPPET_BEFORE = 100;
 constexpr std::size_t SNIPPET_AFTER = 140;
 constexpr std::string_view ELLIPSIS = "…";
 
-std::u16string to_utf16(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char32_t cp : core::to_utf32(text)) {
-        if (cp > 0xFFFF) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
-bool is_high_surrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit < 0xDC00;
-}
-
-bool is_low_surrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit < 0xE000;
-}
-
-// A cut can split a surrogate pair; the half left alone becomes U+FFFD.
-std::string from_utf16(std::u16string_view units)
-{
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-            core::append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-            core::append_utf8(out, U'\uFFFD');
-        } else {
-            core::append_utf8(out, unit);
-        }
-    }
-    return out;
-}
-
 std::optional<std::size_t> first_term_position(std::u16string_view lower_text, const std::vector<std::string>& terms)
 {
     std::optional<std::size_t> first;
     for (const std::string& term : terms) {
-        const std::size_t at = lower_text.find(to_utf16(pattern::unicode_lower(term)));
+        const std::size_t at = lower_text.find(to_utf16_units(pattern::unicode_lower(term)));
         if (at != std::u16string_view::npos && (!first || at < *first))
             first = at;
     }
@@ -84,7 +40,7 @@ std::string snippet_around(std::u16string_view text, std::size_t position)
     if (position + SNIPPET_AFTER < text.size())
         end = std::min(text.find(u' ', position + SNIPPET_AFTER), text.size());
     std::string out = start > 0 ? std::string(ELLIPSIS) : std::string();
-    out += from_utf16(text.substr(start, end - start));
+    out += from_utf16_units(text.substr(start, end - start));
     if (end < text.size())
         out += ELLIPSIS;
     return out;
@@ -210,13 +166,13 @@ double round_score(double score)
 
 std::string passage_snippet(std::string_view text, const std::vector<std::string>& terms)
 {
-    const std::u16string units = to_utf16(text);
-    const std::optional<std::size_t> position = first_term_position(to_utf16(pattern::unicode_lower(text)), terms);
+    const std::u16string units = to_utf16_units(text);
+    const std::optional<std::size_t> position = first_term_position(to_utf16_units(pattern::unicode_lower(text)), terms);
     if (position && units.size() > SNIPPET_UNITS)
         return snippet_around(units, std::min(*position, units.size()));
     if (units.size() <= SNIPPET_UNITS)
-        return from_utf16(units);
-    return from_utf16(std::u16string_view(units).substr(0, SNIPPET_UNITS)) + std::string(ELLIPSIS);
+        return from_utf16_units(units);
+    return from_utf16_units(std::u16string_view(units).substr(0, SNIPPET_UNITS)) + std::string(ELLIPSIS);
 }
 
 std::vector<EntityMention> score_index_matches(const std::vector<continuity::EntityEntry>& entities,

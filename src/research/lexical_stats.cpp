@@ -5,7 +5,11 @@
 
 #include "core/collation.hpp"
 #include "pattern/tokens.hpp"
+#include "core/text_offsets.hpp"
 #include "research/passage_index.hpp"
+#include "research/question_patterns.hpp"
+#include "research/question_router.hpp"
+#include "research/tool_arguments.hpp"
 #include "research/tool_calls.hpp"
 
 namespace mirefold::research {
@@ -21,7 +25,11 @@ struct WordPass {
     const LexicalOptions& options;
     LexicalStatsResult& result;
     std::unordered_map<std::string, std::size_t> vocabulary_at;
-    std::unordered_map<std::string, LastUse> last_use;
+    // Keyed by the document's ordinal and the word's vocabulary position: "this word in this
+    // document" without building a text key per word.
+    std::unordered_map<std::uint64_t, LastUse> last_use;
+    std::unordered_map<std::string_view, std::uint64_t> document_ordinal;
+    std::uint64_t document = 0;
 
     void count_term(const ScopeExcerpt& excerpt)
     {
@@ -33,22 +41,28 @@ struct WordPass {
             result.occurrences.push_back({excerpt.location, n});
     }
 
+    std::size_t vocabulary_position(const ScopeExcerpt& excerpt, std::string word)
+    {
+        const auto [found, added] = vocabulary_at.try_emplace(std::move(word), result.vocabulary.size());
+        if (added)
+            result.vocabulary.push_back({excerpt.location, found->first, 1});
+        else
+            ++result.vocabulary[found->second].count;
+        return found->second;
+    }
+
     void count_word(const ScopeExcerpt& excerpt, std::string word)
     {
-        if (const auto found = vocabulary_at.find(word); found != vocabulary_at.end())
-            ++result.vocabulary[found->second].count;
-        else {
-            vocabulary_at.emplace(word, result.vocabulary.size());
-            result.vocabulary.push_back({excerpt.location, word, 1});
-        }
+        const std::size_t position = vocabulary_position(excerpt, std::move(word));
         const std::uint64_t w = result.total_words;
-        const std::string key = excerpt.document_id + ":" + word;
+        const std::uint64_t key = (document << 32) | position;
         if (const auto found = last_use.find(key); found != last_use.end()) {
             const std::uint64_t distance = w - found->second.word_position;
             if (distance <= options.echo_window) {
                 ++result.echo_count;
                 if (result.echoes.size() < MAX_ECHOES)
-                    result.echoes.push_back({*found->second.location, excerpt.location, std::move(word), distance});
+                    result.echoes.push_back(
+                        {*found->second.location, excerpt.location, result.vocabulary[position].word, distance});
             }
         }
         last_use.insert_or_assign(key, LastUse{w, &excerpt.location});
@@ -57,6 +71,7 @@ struct WordPass {
 
     void read(const ScopeExcerpt& excerpt)
     {
+        document = document_ordinal.try_emplace(excerpt.document_id, document_ordinal.size()).first->second;
         count_term(excerpt);
         const std::string_view text = excerpt.text;
         for (const pattern::Span& match : word_pattern().find_all(text)) {
@@ -66,6 +81,72 @@ struct WordPass {
     }
 };
 
+Result<std::string> read_term(const nlohmann::json& arguments)
+{
+    const nlohmann::json* value = argument_value(arguments, "term");
+    if (!value_is_set(value))
+        return std::string();
+    if (!value->is_string() || core::utf16_length(value->get_ref<const std::string&>()) > MAX_TERM_UNITS)
+        return fail(std::string(TERM_TOO_LONG));
+    return value->get<std::string>();
+}
+
+Result<std::vector<std::string>> read_compare_terms(const nlohmann::json& arguments)
+{
+    const nlohmann::json* value = argument_value(arguments, "compareTerms");
+    if (value == nullptr)
+        return std::vector<std::string>{};
+    if (!value->is_array() || value->size() > MAX_COMPARE_TERMS)
+        return fail(std::string(COMPARE_WORDS_ONLY));
+    std::vector<std::string> terms;
+    for (const nlohmann::json& term : *value) {
+        if (!term.is_string() || !is_single_word(term.get_ref<const std::string&>()))
+            return fail(std::string(COMPARE_WORDS_ONLY));
+        terms.push_back(term.get<std::string>());
+    }
+    return terms;
+}
+
+// A page or passage range stands for itself by its first passage; a whole scope by its own item.
+std::vector<ResearchSourceRef> scope_locations(const ResearchSnapshot& snapshot, const nlohmann::json& arguments,
+                                               const ToolScope& scope)
+{
+    const bool narrowed = std::ranges::any_of(std::initializer_list<std::string_view>{"page", "blockFrom", "blockTo"},
+                                              [&](std::string_view key) { return value_is_set(argument_value(arguments, key)); });
+    if (narrowed) {
+        if (scope.excerpts.empty())
+            return {};
+        return {scope.excerpts.front().location};
+    }
+    if (const SnapshotEntity* item = find_snapshot_entity(snapshot, scope.scope->id))
+        return {item->source};
+    return {};
+}
+
+}
+
+const SnapshotEntity* find_snapshot_entity(const ResearchSnapshot& snapshot, std::string_view id)
+{
+    const auto found = std::ranges::find(snapshot.entities, id, &SnapshotEntity::id);
+    return found == snapshot.entities.end() ? nullptr : &*found;
+}
+
+Result<LexicalStatsResult> run_query_lexical_stats(const ResearchSnapshot& snapshot, const nlohmann::json& arguments)
+{
+    MF_TRY_STATUS(read_tool_arguments(arguments, {"term", "proximity", "caseSensitive", "compareTerms"}));
+    LexicalOptions options;
+    options.term = MF_TRY(read_term(arguments));
+    options.echo_window =
+        MF_TRY(bounded_argument_or(arguments, "proximity", DEFAULT_ECHO_WINDOW, "Echo window", 1, MAX_ECHO_WINDOW));
+    const ToolScope scope = MF_TRY(resolve_tool_scope(snapshot, arguments));
+    const nlohmann::json* case_sensitive = argument_value(arguments, "caseSensitive");
+    options.case_sensitive = case_sensitive != nullptr && case_sensitive->is_boolean() && case_sensitive->get<bool>();
+    options.compare_terms = MF_TRY(read_compare_terms(arguments));
+    LexicalStatsResult result = lexical_statistics(scope.excerpts, options);
+    result.scope_locations = scope_locations(snapshot, arguments, scope);
+    result.scope_label = scope.scope->path;
+    result.page_count = scope.page_count;
+    return result;
 }
 
 std::vector<TermComparison> compare_term_counts(const std::vector<std::string>& terms,
@@ -100,7 +181,7 @@ LexicalStatsResult lexical_statistics(const std::vector<ScopeExcerpt>& excerpts,
     LexicalStatsResult result;
     result.term = options.term;
     result.echo_window = options.echo_window;
-    WordPass pass{options, result, {}, {}};
+    WordPass pass{options, result, {}, {}, {}, 0};
     for (const ScopeExcerpt& excerpt : excerpts)
         pass.read(excerpt);
     result.comparisons = compare_term_counts(options.compare_terms, excerpts, options.case_sensitive);

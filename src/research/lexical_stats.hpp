@@ -5,7 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/result.hpp"
 #include "research/snapshot.hpp"
+#include "research/tool_scope.hpp"
 
 namespace mirefold::research {
 
@@ -14,15 +18,11 @@ inline constexpr std::size_t MAX_OCCURRENCES = 100;
 inline constexpr std::size_t MAX_ECHOES = 100;
 inline constexpr std::size_t MAX_COMPARISON_LOCATIONS = 5;
 inline constexpr std::uint64_t DEFAULT_ECHO_WINDOW = 25;
-
-// One passage of a manuscript scope as the word tools read it.
-struct ScopeExcerpt {
-    ResearchSourceRef location;
-    std::string text;
-    std::string block_id;
-    std::string document_id;
-    friend bool operator==(const ScopeExcerpt&, const ScopeExcerpt&) = default;
-};
+inline constexpr std::uint64_t MAX_ECHO_WINDOW = 500;
+inline constexpr std::size_t MAX_TERM_UNITS = 200;
+inline constexpr std::size_t MAX_COMPARE_TERMS = 20;
+inline constexpr std::string_view TERM_TOO_LONG = "Use a word or phrase of at most 200 characters.";
+inline constexpr std::string_view COMPARE_WORDS_ONLY = "Compare up to 20 individual words.";
 
 struct VocabularyEntry {
     // Where the word was first seen.
@@ -88,5 +88,11 @@ std::vector<TermComparison> compare_term_counts(const std::vector<std::string>& 
                                                 const std::vector<ScopeExcerpt>& excerpts, bool case_sensitive);
 // Most used first; equal counts in the one display order of words.
 void sort_vocabulary(std::vector<VocabularyEntry>& entries);
+
+// The "query_lexical_stats" tool: reads its arguments and scope, then counts.
+[[nodiscard]] Result<LexicalStatsResult> run_query_lexical_stats(const ResearchSnapshot& snapshot,
+                                                                 const nlohmann::json& arguments);
+// The first snapshot entity with exactly this id.
+const SnapshotEntity* find_snapshot_entity(const ResearchSnapshot& snapshot, std::string_view id);
 
 }

@@ -8,6 +8,7 @@
 #include "core/text_offsets.hpp"
 #include "pattern/tokens.hpp"
 #include "research/question_patterns.hpp"
+#include "research/tool_arguments.hpp"
 
 namespace mirefold::research {
 
@@ -16,14 +17,6 @@ namespace {
 constexpr double MAX_EXACT_INTEGER = 9e15;
 constexpr int DEFAULT_PROXIMITY = 25;
 constexpr int DEFAULT_DEPTH = 1;
-
-const nlohmann::json* form_value(const nlohmann::json& form, std::string_view key)
-{
-    if (!form.is_object())
-        return nullptr;
-    const auto found = form.find(key);
-    return found == form.end() ? nullptr : &*found;
-}
 
 nlohmann::json number_or(const nlohmann::json* value, int fallback)
 {
@@ -64,7 +57,7 @@ PlannedCall search_call(std::string_view rest, const nlohmann::json& base, const
     nlohmann::json arguments = nlohmann::json::object();
     arguments["query"] = query;
     arguments["scopeId"] = base["scopeId"];
-    if (auto kinds = value_if_set(form_value(form, "kinds")))
+    if (auto kinds = value_if_set(argument_value(form, "kinds")))
         arguments["kinds"] = std::move(*kinds);
     return {"search_project", std::move(arguments)};
 }
@@ -100,8 +93,8 @@ Result<PlannedCall> graph_call(const ResearchSnapshot& snapshot, std::string_vie
         arguments["entityKind"] = "character";
     else if (question_matches(LOCATION_PATTERN, question))
         arguments["entityKind"] = "location";
-    arguments["depth"] = number_or(form_value(form, "depth"), DEFAULT_DEPTH);
-    arguments["includeTags"] = value_is_set(form_value(form, "includeTags"));
+    arguments["depth"] = number_or(argument_value(form, "depth"), DEFAULT_DEPTH);
+    arguments["includeTags"] = value_is_set(argument_value(form, "includeTags"));
     return PlannedCall{"query_world_graph", std::move(arguments)};
 }
 
@@ -124,7 +117,7 @@ nlohmann::json base_arguments(const std::string& scope_id, std::string_view ques
     nlohmann::json base = nlohmann::json::object();
     base["scopeId"] = scope_id;
     for (const char* key : {"page", "blockFrom", "blockTo"})
-        if (const nlohmann::json* value = form_value(form, key); value_is_set(value))
+        if (const nlohmann::json* value = argument_value(form, key); value_is_set(value))
             base[key] = number_value(value_as_number(*value));
     if (const auto page = question_page(question))
         base["page"] = number_value(parse_decimal(*page));
@@ -219,7 +212,7 @@ nlohmann::json number_value(double x)
 
 std::optional<std::string> form_text_value(const nlohmann::json& form, std::string_view key)
 {
-    const nlohmann::json* value = form_value(form, key);
+    const nlohmann::json* value = argument_value(form, key);
     if (value == nullptr || !value->is_string() || value->get_ref<const std::string&>().empty())
         return std::nullopt;
     return value->get<std::string>();
@@ -247,15 +240,15 @@ Result<ResearchRoute> route_research_question(const ResearchSnapshot& snapshot, 
     if (mode == "lexical") {
         nlohmann::json arguments = base;
         arguments["term"] = term;
-        arguments["proximity"] = number_or(form_value(form, "proximity"), DEFAULT_PROXIMITY);
-        arguments["caseSensitive"] = value_is_set(form_value(form, "caseSensitive"));
+        arguments["proximity"] = number_or(argument_value(form, "proximity"), DEFAULT_PROXIMITY);
+        arguments["caseSensitive"] = value_is_set(argument_value(form, "caseSensitive"));
         return ResearchRoute{mode, {{"query_lexical_stats", std::move(arguments)}}, {}, {}};
     }
     if (mode == "context") {
         nlohmann::json arguments = base;
-        if (const nlohmann::json* start = form_value(form, "startChunk")) {
+        if (const nlohmann::json* start = argument_value(form, "startChunk")) {
             arguments["startChunk"] = *start;
-            arguments["characterOffset"] = value_if_set(form_value(form, "characterOffset")).value_or(0);
+            arguments["characterOffset"] = value_if_set(argument_value(form, "characterOffset")).value_or(0);
         }
         return ResearchRoute{mode, {{"fetch_scoped_context", std::move(arguments)}}, {}, {}};
     }
@@ -266,6 +259,20 @@ Result<ResearchRoute> route_research_question(const ResearchSnapshot& snapshot, 
     if (mode == "thesaurus")
         return thesaurus_route(term, base);
     return ResearchRoute{"help", {}, {}, {}};
+}
+
+Result<ResearchAnswer> answer_research_question(const ResearchSnapshot& snapshot, const PassageIndex& index,
+                                                std::string_view question, const nlohmann::json& form)
+{
+    ResearchRoute route = MF_TRY(route_research_question(snapshot, question, form));
+    const ToolContext context{snapshot, index};
+    std::vector<ToolCall> calls;
+    for (PlannedCall& planned : route.calls)
+        calls.push_back(MF_TRY(run_tool_call(context, planned.tool, std::move(planned.arguments))));
+    ResearchAnswer answer = research_answer_for_mode(route.mode, std::move(calls));
+    answer.thesaurus_term = std::move(route.thesaurus_term);
+    answer.thesaurus = std::move(route.thesaurus);
+    return answer;
 }
 
 }

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/result.hpp"
+#include "research/passage_index.hpp"
 #include "research/snapshot.hpp"
 #include "research/thesaurus.hpp"
+#include "research/tool_calls.hpp"
 
 namespace mirefold::research {
 
@@ -54,5 +56,11 @@ std::optional<std::string> form_text_value(const nlohmann::json& form, std::stri
 // tool calls; the texts of a question that cannot be routed are returned as errors.
 [[nodiscard]] Result<ResearchRoute> route_research_question(const ResearchSnapshot& snapshot, std::string_view question,
                                                             const nlohmann::json& form);
+
+// Routes the question and makes the route's tool calls in order; a writing or wording request is
+// the refusal answer, never an error, and the first failing call's sentence ends the question.
+[[nodiscard]] Result<ResearchAnswer> answer_research_question(const ResearchSnapshot& snapshot,
+                                                              const PassageIndex& index, std::string_view question,
+                                                              const nlohmann::json& form);
 
 }

@@ -10,9 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/result.hpp"
 #include "research/keyword_search.hpp"
+#include "research/lexical_stats.hpp"
+#include "research/passage_index.hpp"
+#include "research/scoped_context.hpp"
 #include "research/snapshot.hpp"
 #include "research/thesaurus.hpp"
+#include "research/world_graph.hpp"
 
 namespace mirefold::research {
 
@@ -49,7 +54,18 @@ struct FindPassagesResult {
 };
 
 // What one research tool returned; one alternative per tool.
-using ToolResult = std::variant<KeywordSearchResult, FindPassagesResult>;
+using ToolResult = std::variant<KeywordSearchResult, LexicalStatsResult, WorldGraphResult, ScopedContextResult,
+                                FindPassagesResult>;
+
+inline constexpr std::string_view SEARCH_QUERY_RULE = "Search for a word, name or phrase of at most 500 characters.";
+inline constexpr std::string_view SEARCH_KINDS_RULE = "Search manuscript passages, cards or both.";
+inline constexpr std::uint64_t DEFAULT_SEARCH_LIMIT = 10;
+
+// What every research tool reads and never changes.
+struct ToolContext {
+    const ResearchSnapshot& snapshot;
+    const PassageIndex& index;
+};
 
 struct ToolCall {
     std::string tool;
@@ -70,6 +86,14 @@ struct ResearchAnswer {
 };
 
 ResearchAnswer research_answer_for_mode(std::string_view mode, std::vector<ToolCall> calls);
+
+// Runs one of the four research tools by its exact id; "find_passages" is not one of them.
+[[nodiscard]] Result<ToolResult> run_research_tool(const ToolContext& context, std::string_view tool,
+                                                   const nlohmann::json& arguments);
+// The tool's result kept with its id and arguments, or the tool's sentence.
+[[nodiscard]] Result<ToolCall> run_tool_call(const ToolContext& context, std::string_view tool, nlohmann::json arguments);
+// The keyword search as a tool: "query", "kinds", "limit" and "scopeId" only.
+[[nodiscard]] Result<KeywordSearchResult> search_project_tool(const ToolContext& context, const nlohmann::json& arguments);
 
 // Every match of the literal term that touches no other letter, mark, digit or underscore and is
 // not part of an apostrophe word ("Mira" is not found in "Mira's"). An engine failure ends the list.

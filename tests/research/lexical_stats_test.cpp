@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "research/tool_calls.hpp"
+#include "research_fixture.hpp"
 
 namespace mirefold::research {
 namespace {
@@ -149,6 +150,78 @@ TEST(CompareTermCounts, OneComparisonPerTermInOrderWithFiveLocations)
     EXPECT_EQ(comparisons[0].locations[4].id, "d-5");
     EXPECT_EQ(comparisons[1].count, 1U);
     EXPECT_EQ(comparisons[1].locations, (std::vector<ResearchSourceRef>{excerpts[7].location}));
+}
+
+}
+}
+
+namespace mirefold::research {
+namespace {
+
+using nlohmann::json;
+
+TEST(LexicalStatsTool, ArgumentsInCheckOrder)
+{
+    const ResearchSnapshot snapshot = testing::manuscript_snapshot({"Quiet rain."});
+    std::vector<std::string> twenty_one(21, "word");
+    const struct {
+        json arguments;
+        std::string_view outcome;
+    } cases[] = {
+        {{{"term", std::string(200, 'a')}}, "accepted"},
+        {{{"term", std::string(199, 'a') + "😀"}}, "Use a word or phrase of at most 200 characters."},
+        {{{"term", 5}}, "Use a word or phrase of at most 200 characters."},
+        {{{"term", false}}, "accepted"},
+        {{{"proximity", 500}}, "accepted"},
+        {{{"proximity", 501}}, "Echo window must be between 1 and 500."},
+        {{{"proximity", 0}}, "Echo window must be between 1 and 500."},
+        // The echo window is read before the scope.
+        {{{"proximity", 0}, {"scopeId", 7}}, "Echo window must be between 1 and 500."},
+        {{{"scopeId", 7}}, "Choose an available manuscript scope."},
+        {{{"scopeId", 7}, {"compareTerms", nullptr}}, "Choose an available manuscript scope."},
+        {{{"compareTerms", nullptr}}, "Compare up to 20 individual words."},
+        {{{"compareTerms", json::array()}}, "accepted"},
+        {{{"compareTerms", std::vector<std::string>(20, "word")}}, "accepted"},
+        {{{"compareTerms", twenty_one}}, "Compare up to 20 individual words."},
+        {{{"compareTerms", {"two words"}}}, "Compare up to 20 individual words."},
+        {{{"compareTerms", {3}}}, "Compare up to 20 individual words."},
+    };
+    for (const auto& c : cases) {
+        const auto result = run_query_lexical_stats(snapshot, c.arguments);
+        EXPECT_EQ(result ? std::string("accepted") : result.error(), c.outcome) << c.arguments.dump();
+    }
+}
+
+TEST(LexicalStatsTool, CountsTheScopeAndNamesIt)
+{
+    ResearchSnapshot snapshot = testing::manuscript_snapshot({"Quiet, quiet rain.", "Still quiet.", "Rain."});
+    snapshot.entities.push_back({{{}, "file", "file", "file", {}, "Manuscript / Chapter"}, "file", "file", "Chapter", {}, {}});
+    const auto whole = run_query_lexical_stats(
+        snapshot, {{"scopeId", "file"}, {"term", "quiet"}, {"compareTerms", {"still", "rain"}}, {"caseSensitive", false}});
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->term_count, 3U);
+    EXPECT_EQ(whole->occurrences.size(), 2U);
+    EXPECT_EQ(whole->total_words, 6U);
+    EXPECT_EQ(whole->scope_label, "Manuscript / Chapter");
+    EXPECT_EQ(whole->echo_window, 25U);
+    ASSERT_EQ(whole->comparisons.size(), 2U);
+    EXPECT_EQ(whole->comparisons[1].term, "rain");
+    EXPECT_EQ(whole->comparisons[1].count, 2U);
+    ASSERT_EQ(whole->scope_locations.size(), 1U);
+    EXPECT_EQ(whole->scope_locations[0].kind, "file");
+
+    // A passage range stands for itself by its first passage; a scope without an entity by nothing.
+    const auto range = run_query_lexical_stats(snapshot, {{"scopeId", "file"}, {"blockFrom", 2}, {"proximity", 3}});
+    ASSERT_TRUE(range) << range.error();
+    EXPECT_EQ(range->total_words, 3U);
+    EXPECT_EQ(range->echo_window, 3U);
+    ASSERT_EQ(range->scope_locations.size(), 1U);
+    EXPECT_EQ(range->scope_locations[0].id, "b2");
+    const auto root = run_query_lexical_stats(snapshot, json::object());
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->scope_locations.empty());
+    EXPECT_TRUE(root->term.empty());
+    EXPECT_EQ(root->term_count, 0U);
 }
 
 }

@@ -1,0 +1,267 @@
+#include "registry.hpp"
+
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "panels/research_scope.hpp"
+#include "panels/research_snapshot.hpp"
+#include "research/passage_index.hpp"
+#include "research/question_router.hpp"
+#include "research/tool_calls.hpp"
+
+namespace {
+
+using namespace mirefold;
+using namespace mirefold::research;
+using Json = nlohmann::ordered_json;
+
+template<class T>
+Json optional_json(const std::optional<T>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+template<class T, class F>
+Json list_json(const std::vector<T>& items, F each)
+{
+    Json out = Json::array();
+    for (const T& item : items)
+        out.push_back(each(item));
+    return out;
+}
+
+Json source_json(const ResearchSourceRef& source)
+{
+    return Json{{"position", optional_json(source.position)}, {"kind", source.kind}, {"id", source.id},
+                {"document_id", optional_json(source.document_id)}, {"board_id", optional_json(source.board_id)},
+                {"label", source.label}};
+}
+
+Json sources_json(const std::vector<ResearchSourceRef>& sources)
+{
+    return list_json(sources, source_json);
+}
+
+Json keyword_json(const KeywordSearchResult& r)
+{
+    const auto hit = [](const PassageHit& h) {
+        return Json{{"location", source_json(h.location)}, {"ref", h.ref}, {"kind", h.kind}, {"snippet", h.snippet},
+                    {"terms", h.terms}, {"score", h.score}};
+    };
+    const auto candidate = [](const EntityCandidate& c) {
+        return Json{{"entity_id", c.entity_id}, {"title", c.title}, {"kind", c.kind}, {"name_source", c.name_source}};
+    };
+    const auto mention = [&](const EntityMention& m) {
+        return Json{{"text", m.text}, {"candidates", list_json(m.candidates, candidate)}, {"offset", m.offset},
+                    {"ambiguous", m.ambiguous}};
+    };
+    const auto resolved = [](const ResolvedMention& m) {
+        return Json{{"text", m.text}, {"entity_id", m.entity_id}, {"title", m.title}, {"kind", m.kind},
+                    {"name_source", m.name_source}};
+    };
+    return Json{{"query", r.query}, {"hits", list_json(r.hits, hit)},
+                {"ambiguous_mentions", list_json(r.ambiguous_mentions, mention)},
+                {"resolved_mentions", list_json(r.resolved_mentions, resolved)}, {"scope_label", r.scope_label},
+                {"kinds", r.kinds}, {"searched_count", r.searched_count}, {"match_count", r.match_count},
+                {"indexed_count", r.indexed_count}, {"whole_project", r.whole_project},
+                {"index_modified", r.index_modified}, {"out_of_date", r.out_of_date}};
+}
+
+Json lexical_json(const LexicalStatsResult& r)
+{
+    const auto vocabulary = [](const VocabularyEntry& v) {
+        return Json{{"location", source_json(v.location)}, {"word", v.word}, {"count", v.count}};
+    };
+    const auto occurrence = [](const Occurrence& o) { return Json{{"location", source_json(o.location)}, {"count", o.count}}; };
+    const auto echo = [](const Echo& e) {
+        return Json{{"earlier", source_json(e.earlier)}, {"later", source_json(e.later)}, {"word", e.word},
+                    {"distance", e.distance}};
+    };
+    const auto comparison = [](const TermComparison& c) {
+        return Json{{"term", c.term}, {"locations", sources_json(c.locations)}, {"count", c.count}};
+    };
+    return Json{{"scope_label", r.scope_label}, {"term", r.term}, {"vocabulary", list_json(r.vocabulary, vocabulary)},
+                {"occurrences", list_json(r.occurrences, occurrence)}, {"echoes", list_json(r.echoes, echo)},
+                {"comparisons", list_json(r.comparisons, comparison)},
+                {"scope_locations", sources_json(r.scope_locations)}, {"page_count", r.page_count},
+                {"term_count", r.term_count}, {"total_words", r.total_words}, {"distinct_words", r.distinct_words},
+                {"echo_count", r.echo_count}, {"echo_window", r.echo_window}, {"capped", r.capped}};
+}
+
+Json entity_json(const SnapshotEntity& e)
+{
+    return Json{{"source", source_json(e.source)}, {"id", e.id}, {"kind", e.kind}, {"title", e.title},
+                {"tags", e.tags}, {"text", optional_json(e.text)}};
+}
+
+Json relation_json(const SnapshotRelation& r)
+{
+    return Json{{"id", r.id}, {"from", r.from}, {"to", r.to}, {"label", r.label}, {"kind", r.kind}};
+}
+
+Json graph_json(const WorldGraphResult& r)
+{
+    const auto connection = [](const GraphConnection& c) {
+        return Json{{"from_location", source_json(c.from_location)}, {"to_location", source_json(c.to_location)},
+                    {"link", relation_json(c.link)}};
+    };
+    const auto mention = [](const TitleMention& m) {
+        return Json{{"passage_location", source_json(m.passage_location)}, {"card_location", source_json(m.card_location)},
+                    {"card_id", m.card_id}, {"count", m.count}};
+    };
+    return Json{{"entities", list_json(r.entities, entity_json)}, {"connections", list_json(r.connections, connection)},
+                {"mentions", list_json(r.mentions, mention)}, {"method", r.method}, {"depth", r.depth},
+                {"capped", r.capped}};
+}
+
+Json context_json(const ScopedContextResult& r)
+{
+    const auto highlight = [](const EntityHighlight& h) {
+        return Json{{"location", source_json(h.location)}, {"entity_id", h.entity_id}, {"title", h.title},
+                    {"kind_word", h.kind_word}, {"start", h.start}, {"end", h.end}};
+    };
+    const auto chunk = [&](const ContextChunk& c) {
+        return Json{{"location", source_json(c.location)}, {"text", c.text},
+                    {"highlights", list_json(c.highlights, highlight)}, {"continues", c.continues}};
+    };
+    return Json{{"next_chunk", optional_json(r.next_chunk)}, {"scope_label", r.scope_label},
+                {"chunks", list_json(r.chunks, chunk)}, {"page_count", r.page_count},
+                {"next_character_offset", r.next_character_offset}, {"has_more", r.has_more}};
+}
+
+Json passages_json(const FindPassagesResult& r)
+{
+    const auto hit = [](const MeaningHit& h) {
+        const auto range = [](const ByteRange& b) { return Json{{"start", b.start}, {"end", b.end}}; };
+        return Json{{"location", source_json(h.location)}, {"ref", h.ref}, {"excerpt", h.excerpt},
+                    {"highlights", list_json(h.highlights, range)}, {"score", h.score}, {"word_match", h.word_match}};
+    };
+    return Json{{"query", r.query}, {"passages", list_json(r.passages, hit)}, {"method", r.method},
+                {"scope_label", r.scope_label}, {"index_modified", r.index_modified},
+                {"scope_passage_count", r.scope_passage_count}, {"unread_count", r.unread_count},
+                {"out_of_date", r.out_of_date}};
+}
+
+Json result_json(const ToolResult& result)
+{
+    return std::visit(
+        [](const auto& r) -> Json {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, KeywordSearchResult>)
+                return keyword_json(r);
+            else if constexpr (std::is_same_v<T, LexicalStatsResult>)
+                return lexical_json(r);
+            else if constexpr (std::is_same_v<T, WorldGraphResult>)
+                return graph_json(r);
+            else if constexpr (std::is_same_v<T, ScopedContextResult>)
+                return context_json(r);
+            else
+                return passages_json(r);
+        },
+        result);
+}
+
+void print_json_line(const Json& line)
+{
+    const std::string text = line.dump();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void print_answer(const ResearchAnswer& answer)
+{
+    Json head{{"mode", answer.mode}, {"explanation", answer.explanation}};
+    if (answer.mode == "thesaurus") {
+        head["thesaurus_term"] = optional_json(answer.thesaurus_term);
+        head["thesaurus"] = answer.thesaurus ? Json{{"sense", answer.thesaurus->sense},
+                                                    {"alternatives", answer.thesaurus->alternatives}}
+                                             : Json(nullptr);
+    }
+    print_json_line(head);
+    for (const ToolCall& call : answer.calls)
+        print_json_line(Json{{"tool", call.tool}, {"arguments", Json::parse(call.arguments.dump())},
+                             {"result", result_json(call.result)}});
+}
+
+struct Options {
+    std::string file;
+    std::string question;
+    std::optional<std::string> scope;
+    std::optional<std::string> mode;
+    std::optional<std::string> form;
+};
+
+std::optional<Options> read_options(std::span<const std::string> args)
+{
+    if (args.size() < 2)
+        return std::nullopt;
+    Options options{args[0], args[1], {}, {}, {}};
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        if (args[i] == "--scope")
+            options.scope = args[i + 1];
+        else if (args[i] == "--mode")
+            options.mode = args[i + 1];
+        else if (args[i] == "--form")
+            options.form = args[i + 1];
+        else
+            return std::nullopt;
+    }
+    return options;
+}
+
+// The form a fresh research scope sends, with the options' changes: the scope and mode as chosen
+// in the form's boxes, then every key of --form over them.
+Result<nlohmann::json> question_form(const ResearchSnapshot& snapshot, const Options& options)
+{
+    panels::ResearchScope scope = panels::default_research_scope(snapshot.manuscript_id);
+    if (options.scope)
+        panels::select_scope(scope, *options.scope);
+    if (options.mode)
+        scope.mode = *options.mode;
+    nlohmann::json form = panels::research_scope_arguments(scope);
+    if (!options.form)
+        return form;
+    const nlohmann::json extra = nlohmann::json::parse(*options.form, nullptr, false);
+    if (!extra.is_object())
+        return fail("The --form value must be a JSON object.");
+    for (const auto& [key, value] : extra.items())
+        form[key] = value;
+    return form;
+}
+
+Result<ResearchAnswer> research(const Options& options)
+{
+    const core::Project project = MF_TRY(dev::load_project_file(options.file));
+    const ResearchSnapshot snapshot = panels::build_research_snapshot(project, false);
+    const PassageIndex index = build_passage_index(snapshot, {});
+    const nlohmann::json form = MF_TRY(question_form(snapshot, options));
+    return answer_research_question(snapshot, index, options.question, form);
+}
+
+// Answers one research question against the project's A4 snapshot and keyword index: the answer's
+// mode line, then one line per tool call with its arguments and result.
+int research_command(std::span<const std::string> args)
+{
+    const std::optional<Options> options = read_options(args);
+    if (!options) {
+        std::fputs("usage: mirefold-dev research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON]\n", stderr);
+        return 2;
+    }
+    const Result<ResearchAnswer> answer = research(*options);
+    if (!answer) {
+        std::fprintf(stderr, "%s\n", answer.error().c_str());
+        return 1;
+    }
+    print_answer(*answer);
+    return 0;
+}
+
+const dev::Registrar research_registrar("research", "research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON]",
+                                        research_command);
+
+}
