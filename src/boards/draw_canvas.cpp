@@ -130,14 +130,19 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     ImGuiID pressed_key = ImGui::GetID("board-pressed-card");
     ImGuiID handle_key = ImGui::GetID("board-pressed-handle");
     bool hovered = ImGui::IsItemHovered();
-    if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-        Hit hit = hit_test(places, io.MousePos, view.zoom, state.pan_mode);
+    ImGuiID primary_key = ImGui::GetID("board-primary-press");
+    if (ImGui::IsItemActivated()) {
+        // The surface also takes the secondary button (for its menus); only a primary press selects,
+        // drags or pans.
+        bool primary = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+        Hit hit = primary ? hit_test(places, io.MousePos, view.zoom, state.pan_mode) : Hit {};
         memory.SetInt(pressed_key, hit.card + 1);
         memory.SetBool(handle_key, hit.handle);
+        memory.SetBool(primary_key, primary);
     }
     int pressed = memory.GetInt(pressed_key, 0) - 1;
     bool on_handle = memory.GetBool(handle_key, false);
-    bool active = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    bool active = ImGui::IsItemActive() && memory.GetBool(primary_key, false) && ImGui::IsMouseDown(ImGuiMouseButton_Left);
     bool dragging = active && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
     const std::string* pressed_id = pressed >= 0 && pressed < static_cast<int>(board.nodes.size()) ? &board.nodes[pressed].id : nullptr;
     if (dragging && pressed_id) {
@@ -156,7 +161,7 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     } else if (dragging && !state.card_drag && !state.card_resize) {
         view.pan = { view.pan.x + io.MouseDelta.x, view.pan.y + io.MouseDelta.y };
     }
-    if (ImGui::IsItemDeactivated()) {
+    if (ImGui::IsItemDeactivated() && memory.GetBool(primary_key, false)) {
         bool moved = state.card_drag || state.card_resize;
         if (state.card_drag)
             end_card_drag(state, queue, board, view.zoom);
@@ -172,6 +177,7 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
             ImGui::SetWindowFocus(nullptr);
         }
         memory.SetInt(pressed_key, 0);
+        memory.SetBool(primary_key, false);
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
         Hit hit = hit_test(places, io.MousePos, view.zoom, state.pan_mode);

@@ -22,7 +22,8 @@ ImDrawFlags top_corners()
 }
 
 // Text fields at the card's scale; the GUI library's own look beyond the size.
-bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline, std::size_t max_chars, const ui::Palette& p)
+bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline, std::size_t max_chars, const ui::Palette& p,
+    ImGuiInputTextFlags flags = 0)
 {
     ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
     ui::StyleColors colors;
@@ -30,7 +31,7 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(2, 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImVec2 size(rect.max_x - rect.min_x, rect.max_y - rect.min_y);
-    bool changed = multiline ? ImGui::InputTextMultiline(id, &text, size) : (ImGui::SetNextItemWidth(size.x), ImGui::InputText(id, &text));
+    bool changed = multiline ? ImGui::InputTextMultiline(id, &text, size, flags) : (ImGui::SetNextItemWidth(size.x), ImGui::InputText(id, &text, flags));
     if (changed && max_chars && ui::char_count(text) > max_chars)
         text.resize(ui::char_to_byte_offset(text, max_chars));
     return changed;
@@ -44,12 +45,16 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     float m = rect.max_x - 15 * z;
     ImGui::PushID(card.id.c_str());
     std::string title = card.title;
-    if (state.focus_title == card.id) {
+    // The request stays until the field holds the focus, which the GUI library hands over a frame
+    // later; taking it selects the whole title, so typing replaces "New card".
+    bool focus = state.focus_title == card.id;
+    if (focus)
         ImGui::SetKeyboardFocusHere();
-        state.focus_title.reset();
-    }
-    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p))
+    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p,
+            focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
         queue_title_change(queue, card.id, std::move(title));
+    if (focus && ImGui::IsItemActive())
+        state.focus_title.reset();
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
     if (card_input("##card-body", content, body, true, 0, p))

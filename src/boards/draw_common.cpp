@@ -1,5 +1,7 @@
 #include "boards/draw_common.hpp"
 
+#include "ui/window_shell.hpp"
+
 #include <cmath>
 
 namespace mirefold::boards {
@@ -22,6 +24,12 @@ void floating_shadow(ImDrawList& list, ui::Rect rect, float rounding, bool dark)
         list.AddRectFilled(vec(rect.min_x - grow, rect.min_y + 16 - grow), vec(rect.max_x + grow, rect.max_y + 16 + grow),
             faded(color, 1.0f / LAYERS), rounding + grow);
     }
+}
+
+void repaint_for_popups(ui::Shell& shell)
+{
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+        shell.request_repaint();
 }
 
 }

@@ -6,6 +6,10 @@
 
 #include <imgui.h>
 
+namespace mirefold::ui {
+class Shell;
+}
+
 namespace mirefold::boards {
 
 using Role = ui::PaletteRole;
@@ -22,6 +26,11 @@ inline ImVec2 vec(ui::Point p)
 
 // All four channels of a premultiplied colour at the opacity.
 ui::Color32 faded(ui::Color32 color, float opacity);
+
+// Menus and popovers open when the secondary button is released, often in a frame without input
+// of its own, and the GUI library shows a new popup only from its second frame: one more frame is
+// asked for in both cases.
+void repaint_for_popups(ui::Shell& shell);
 
 // A floating surface's one shadow: 16 down, blurred, in the theme's shadow colour.
 void floating_shadow(ImDrawList& list, ui::Rect rect, float rounding, bool dark);

@@ -8,6 +8,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
 #include <cmath>
@@ -44,10 +45,12 @@ void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const c
     ImGui::SetCursorScreenPos(vec(top.x, top.y + 30 + 10));
 }
 
-void row_menu(BoardsState& state, const BoardRow& row, const ui::Palette& p, CommandQueue& queue)
+void row_menu(BoardsState& state, ui::Shell& shell, const BoardRow& row, const ui::Palette& p, CommandQueue& queue)
 {
     if (!ImGui::BeginPopupContextItem("board-row-menu"))
         return;
+    if (ImGui::IsWindowAppearing())
+        shell.request_repaint();
     ImGui::Dummy(vec(170, 0));
     if (ImGui::Selectable("Rename"))
         start_rename(state, row);
@@ -101,7 +104,7 @@ void normal_row(BoardsState& state, ui::Shell& shell, const BoardRow& row, float
     if (!row.is_root()) {
         if (clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             start_rename(state, row);
-        row_menu(state, row, p, queue);
+        row_menu(state, shell, row, p, queue);
     }
     if (clicked)
         click_board_row(state, row);
@@ -134,6 +137,7 @@ void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, co
     ui::paint_galley(shell, hint, at.x, at.y);
     ImGui::Dummy(vec(width, hint.height));
     ImGui::PopID();
+    repaint_for_popups(shell);
 }
 
 void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input, const core::Project& project, const ui::Palette& p,
@@ -145,6 +149,7 @@ void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input
         if (const auto* board = find_board(project, *state.selected_board)) {
             core::Whiteboard copy = *board;
             draw_board_canvas(state, shell, input, area, copy, p, queue, integrated, right_inset);
+            repaint_for_popups(shell);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "ui/sections.hpp"
 #include "ui/text_unit.hpp"
 #include "ui/widgets.hpp"
+#include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
 #include <fmt/format.h>
@@ -216,13 +217,16 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
     bool hovered = false;
     {
         ui::WindowScope popover("board-popover", POPOVER_FLAGS);
-        if (just_opened)
+        if (just_opened) {
             ImGui::SetWindowFocus();
+            shell.request_repaint();
+        }
         if (card)
             card_editor(state, shell, *card, board, p, queue, out);
         else
             background_menu(state, shell, board, std::get<BackgroundMenu>(state.popover), p, queue, out);
-        hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup);
+        hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup
+            | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     }
     if (out.copy)
         copy_cards_to_clipboard(state, board);

@@ -7,6 +7,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
 #include <fmt/format.h>
@@ -121,6 +122,8 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         vars.push(ImGuiStyleVar_PopupRounding, 6.0f).push(ImGuiStyleVar_WindowPadding, vec(8, 8)).push(ImGuiStyleVar_PopupBorderSize, 1.0f);
         ImGui::SetNextWindowSize(vec(282, 0));
         if (ImGui::BeginPopup(popup_id.c_str())) {
+            if (ImGui::IsWindowAppearing())
+                shell.request_repaint();
             connections_popup(shell, p, board, queue);
             ImGui::EndPopup();
         }
