@@ -118,7 +118,9 @@ bool add_card_button(ui::Shell& shell, ui::Rect canvas, const ui::Palette& p)
     return clicked;
 }
 
-// The surface's pointer gestures: pan, card clicks and drags, resizes and the two menus.
+// The surface's pointer gestures: pan, card clicks and drags, resizes and the two menus. The
+// pointer is the window system's latest one, which keeps moving while a button is held even where
+// the GUI library's own reading of it does not.
 void surface_gestures(BoardsState& state, const core::Whiteboard& board, const std::vector<CardPlace>& places, BoardView& view,
     ui::Rect canvas, CommandQueue& queue, const ui::FrameInput& input, bool popup_at_start)
 {
@@ -126,49 +128,62 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     ImGui::InvisibleButton("board-surface", vec(canvas.max_x - canvas.min_x, canvas.max_y - canvas.min_y),
         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     ImGuiIO& io = ImGui::GetIO();
+    ImVec2 pointer = input.pointer ? vec(*input.pointer) : io.MousePos;
     ImGuiStorage& memory = *ImGui::GetStateStorage();
     ImGuiID pressed_key = ImGui::GetID("board-pressed-card");
     ImGuiID handle_key = ImGui::GetID("board-pressed-handle");
-    bool hovered = ImGui::IsItemHovered();
     ImGuiID primary_key = ImGui::GetID("board-primary-press");
+    ImGuiID moved_key = ImGui::GetID("board-press-moved");
+    ImGuiID origin_x = ImGui::GetID("board-press-x"), origin_y = ImGui::GetID("board-press-y");
+    ImGuiID last_x = ImGui::GetID("board-last-x"), last_y = ImGui::GetID("board-last-y");
+    bool hovered = ImGui::IsItemHovered();
     if (ImGui::IsItemActivated()) {
         // The surface also takes the secondary button (for its menus); only a primary press selects,
         // drags or pans.
         bool primary = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-        Hit hit = primary ? hit_test(places, io.MousePos, view.zoom, state.pan_mode) : Hit {};
+        Hit hit = primary ? hit_test(places, pointer, view.zoom, state.pan_mode) : Hit {};
         memory.SetInt(pressed_key, hit.card + 1);
         memory.SetBool(handle_key, hit.handle);
         memory.SetBool(primary_key, primary);
+        memory.SetBool(moved_key, false);
+        memory.SetFloat(origin_x, pointer.x);
+        memory.SetFloat(origin_y, pointer.y);
+        memory.SetFloat(last_x, pointer.x);
+        memory.SetFloat(last_y, pointer.y);
     }
     int pressed = memory.GetInt(pressed_key, 0) - 1;
     bool on_handle = memory.GetBool(handle_key, false);
-    bool active = ImGui::IsItemActive() && memory.GetBool(primary_key, false) && ImGui::IsMouseDown(ImGuiMouseButton_Left);
-    bool dragging = active && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+    bool active = ImGui::IsItemActive() && memory.GetBool(primary_key, false);
+    ui::Point delta;
+    if (active) {
+        delta = { pointer.x - memory.GetFloat(last_x), pointer.y - memory.GetFloat(last_y) };
+        memory.SetFloat(last_x, pointer.x);
+        memory.SetFloat(last_y, pointer.y);
+        float dx = pointer.x - memory.GetFloat(origin_x), dy = pointer.y - memory.GetFloat(origin_y);
+        if (std::hypot(dx, dy) >= io.MouseDragThreshold)
+            memory.SetBool(moved_key, true);
+    }
+    bool dragging = active && memory.GetBool(moved_key, false);
     const std::string* pressed_id = pressed >= 0 && pressed < static_cast<int>(board.nodes.size()) ? &board.nodes[pressed].id : nullptr;
     if (dragging && pressed_id) {
         if (on_handle) {
             if (!state.card_resize)
                 start_card_resize(state, *pressed_id);
-            else
-                state.card_resize->delta = { state.card_resize->delta.x + io.MouseDelta.x, state.card_resize->delta.y + io.MouseDelta.y };
-        } else if (!state.card_drag) {
-            start_card_drag(state, *pressed_id);
-            ImVec2 moved = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left);
-            state.card_drag->offset = { moved.x, moved.y };
+            state.card_resize->delta = { state.card_resize->delta.x + delta.x, state.card_resize->delta.y + delta.y };
         } else {
-            state.card_drag->offset = { state.card_drag->offset.x + io.MouseDelta.x, state.card_drag->offset.y + io.MouseDelta.y };
+            if (!state.card_drag)
+                start_card_drag(state, *pressed_id);
+            state.card_drag->offset = { state.card_drag->offset.x + delta.x, state.card_drag->offset.y + delta.y };
         }
     } else if (dragging && !state.card_drag && !state.card_resize) {
-        view.pan = { view.pan.x + io.MouseDelta.x, view.pan.y + io.MouseDelta.y };
+        view.pan = { view.pan.x + delta.x, view.pan.y + delta.y };
     }
     if (ImGui::IsItemDeactivated() && memory.GetBool(primary_key, false)) {
-        bool moved = state.card_drag || state.card_resize;
+        bool click = !memory.GetBool(moved_key, false);
         if (state.card_drag)
             end_card_drag(state, queue, board, view.zoom);
         if (state.card_resize)
             end_card_resize(state, queue, board, view.zoom);
-        ImVec2 drag = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
-        bool click = !moved && std::hypot(drag.x, drag.y) < io.MouseDragThreshold;
         if (click && pressed_id) {
             click_card(state, *pressed_id, io.KeyShift || io.KeyCtrl || io.KeySuper);
         } else if (click && pressed < 0) {
@@ -180,8 +195,8 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
         memory.SetBool(primary_key, false);
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-        Hit hit = hit_test(places, io.MousePos, view.zoom, state.pan_mode);
-        ui::Point at { io.MousePos.x, io.MousePos.y };
+        Hit hit = hit_test(places, pointer, view.zoom, state.pan_mode);
+        ui::Point at { pointer.x, pointer.y };
         if (hit.card >= 0)
             open_card_menu(state, board.nodes[hit.card].id, at);
         else
@@ -228,7 +243,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     ui::Rect toolbar { header.min_x + 300, header.min_y + 3, header.max_x - 8 - (integrated ? right_inset : 0), header.max_y - 3 };
     draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
 
-    ImVec2 pointer = ImGui::GetIO().MousePos;
+    ImVec2 pointer = input.pointer ? vec(*input.pointer) : ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
     if (!focused_at_start && (pointer_here || !state.selected_cards.empty())) {
         CardRequests keys = key_requests(state, queue, board, ui::board_clipboard_shortcuts(input));
