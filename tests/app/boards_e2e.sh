@@ -207,17 +207,18 @@ hold ctrl+v
 disk pasted
 shot pasted
 
-# The zoom label's neighbours: zoom in at its right, fit further right.
-label=$(word_at pasted "100%" 0 200)
-[ -n "$label" ] || problem "no zoom label"
-lx=${label% *}
-ly=${label#* }
-xdotool mousemove --window "$wid" $((lx + 34)) "$ly" click 1
+# The toolbar ends 8 points left of the window's right edge and is laid out leftwards: hand and
+# grid (30 wide, 1 apart, 1 between them), a 13-point separator, then fit and zoom in.
+TOOL_Y=119
+xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 15)) $TOOL_Y click 1
 settle
 xdotool mousemove --window "$wid" 700 840
 settle
 shot zoomed
-xdotool mousemove --window "$wid" $((lx + 65)) "$ly" click 1
+# The zoom label alone, enlarged: its 10-point digits are too small to read in the whole window.
+convert "$OUT/zoomed.png" -crop 36x28+$((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 30 - 1 - 36))+105 -resize 600% -colorspace Gray "$OUT/zoom-label.png"
+tesseract "$OUT/zoom-label.png" "$OUT/zoom-label" --psm 7 >/dev/null 2>&1 || problem "could not read the zoom label"
+xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 15)) $TOOL_Y click 1
 settle
 xdotool mousemove --window "$wid" 700 840
 settle
@@ -226,7 +227,7 @@ shot fitted
 # The board deleted from its row's menu, and the deletion undone.
 CLICK_BUTTON=3 click_word fitted "Cast" 100 400 0
 shot board-menu
-click_word board-menu "Delete" 100 600
+click_word board-menu "Delete" 100 600 60
 disk deleted
 shot deleted
 xdotool mousemove --window "$wid" 700 600
