@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace mirefold::boards {
 
@@ -78,23 +80,31 @@ void draw_grid(const BoardView& view, ui::Rect canvas, const ui::Palette& p)
             list.AddCircleFilled(vec(x, y), radius, p[Role::Border], 6);
 }
 
+// Connections look their cards up in a map made once per frame, and only those crossing the canvas
+// are drawn: a large board's thousands of lines must not cost a search each.
 void draw_connections(ui::Shell& shell, const core::Whiteboard& board, const BoardsState& state, const BoardView& view, ui::Rect canvas,
     const ui::Palette& p)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
+    std::unordered_map<std::string_view, const core::Card*> cards;
+    cards.reserve(board.nodes.size());
+    for (const auto& card : board.nodes)
+        cards.try_emplace(card.id, &card);
     float width = 1.6f * std::max(view.zoom, 0.7f);
     for (const auto& edge : board.edges) {
-        auto from = std::ranges::find(board.nodes, edge.from, &core::Card::id);
-        auto to = std::ranges::find(board.nodes, edge.to, &core::Card::id);
-        if (from == board.nodes.end() || to == board.nodes.end())
+        auto from = cards.find(edge.from), to = cards.find(edge.to);
+        if (from == cards.end() || to == cards.end())
             continue;
-        ui::Rect a = card_screen_rect(*from, view, canvas, state), b = card_screen_rect(*to, view, canvas, state);
+        ui::Rect a = card_screen_rect(*from->second, view, canvas, state), b = card_screen_rect(*to->second, view, canvas, state);
         ImVec2 c1((a.min_x + a.max_x) / 2, (a.min_y + a.max_y) / 2), c2((b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2);
+        ui::Rect span { std::min(c1.x, c2.x), std::min(c1.y, c2.y), std::max(c1.x, c2.x) + 1, std::max(c1.y, c2.y) + 1 };
+        if (!rects_overlap(span, canvas))
+            continue;
         list.AddLine(c1, c2, p[Role::Accent], width);
-        if (edge.label.empty())
+        ImVec2 mid((c1.x + c2.x) / 2, (c1.y + c2.y) / 2);
+        if (edge.label.empty() || !rects_overlap({ mid.x - 200, mid.y - 50, mid.x + 200, mid.y + 50 }, canvas))
             continue;
         ui::Galley label = ui::label_galley(shell, edge.label, ui::FAMILY_PROPORTIONAL, std::max(view.zoom, 0.6f) * 11, p[Role::Text]);
-        ImVec2 mid((c1.x + c2.x) / 2, (c1.y + c2.y) / 2);
         list.AddRectFilled(vec(mid.x - label.width / 2 - 4, mid.y - label.height / 2 - 1), vec(mid.x + label.width / 2 + 4, mid.y + label.height / 2 + 1),
             p[Role::Background], 3);
         ui::paint_galley(shell, label, mid.x - label.width / 2, mid.y - label.height / 2);

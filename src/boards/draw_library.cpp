@@ -146,9 +146,10 @@ void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.AddRectFilled(vec(area.min_x, area.min_y), vec(area.max_x, area.max_y), p[Role::Background]);
     if (state.selected_board) {
+        // Nothing changes the project until the frame's queue is applied after drawing, so the
+        // canvas reads the board in place instead of copying thousands of cards every frame.
         if (const auto* board = find_board(project, *state.selected_board)) {
-            core::Whiteboard copy = *board;
-            draw_board_canvas(state, shell, input, area, copy, p, queue, integrated, right_inset);
+            draw_board_canvas(state, shell, input, area, *board, p, queue, integrated, right_inset);
             repaint_for_popups(shell);
             return;
         }
