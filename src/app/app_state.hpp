@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/boards.hpp"
+#include "boards/state.hpp"
 #include "app/settings.hpp"
 #include "app/update_state.hpp"
 #include "workspace/workspace.hpp"
@@ -85,7 +85,7 @@ struct AppState {
     std::vector<store::ProjectSummary> project_list;
     std::vector<store::RecoveryCopy> recovery_list;
     std::optional<workspace::Workspace> workspace;
-    BoardsState boards;
+    mirefold::boards::BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;
     checkers::ContinuityPackState continuity_pack;

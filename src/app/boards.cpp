@@ -1,20 +1,85 @@
 #include "app/boards.hpp"
 
-#include <algorithm>
+#include "app/app_state.hpp"
+#include "boards/draw.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/widgets.hpp"
+#include "workspace/save.hpp"
+
+#include <imgui.h>
 
 namespace mirefold::app {
 
-BoardsState new_boards_state()
+namespace {
+
+using Role = ui::PaletteRole;
+
+ui::PanelSpec boards_binder_panel(const ui::Palette& p)
 {
-    return {};
+    return { .id = "boards-binder", .side = ui::PanelSide::Left, .size = 200, .resizable = true, .min_size = 170, .max_size = 360,
+        .fill = p[Role::SurfaceAlt], .margin = { .left = 8, .right = 8, .top = 10, .bottom = 10 } };
 }
 
-void select_board(BoardsState& state, const core::Project& project, const std::string& board_id)
+ui::PanelSpec boards_rail_panel(const ui::Palette& p)
 {
-    if (std::ranges::none_of(project.whiteboards, [&](const core::Whiteboard& board) { return board.id == board_id; }))
+    return { .id = "boards-rail", .side = ui::PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+}
+
+ui::Rect inside(const ui::PanelSpec& spec, ui::Rect r)
+{
+    return { r.min_x + spec.margin.left, r.min_y + spec.margin.top, r.max_x - spec.margin.right, r.max_y - spec.margin.bottom };
+}
+
+// The collapsed library: one strip that expands it again when clicked.
+bool collapsed_rail(ui::Shell& shell, const ui::Palette& p, ui::Rect rect)
+{
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 5, rect.min_y + 6));
+    return ui::rounded_choice_button(shell, p, "chevronRight", "Expand boards", false, 34, 34, 16, p[Role::Muted]).clicked;
+}
+
+}
+
+void draw_boards_central(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::Rect rect, bool integrated, float right_inset)
+{
+    if (!state.store || !state.store->project)
         return;
-    state.selected_board = board_id;
-    state.selected_cards.clear();
+    boards::ensure_board_selected(state.boards, *state.store->project);
+    boards::CommandQueue queue;
+    boards::draw_board_area(state.boards, shell, input, *state.store->project, state.palette, queue, rect, integrated, right_inset);
+    workspace::apply_queued_commands(state.boards.error, *state.store, std::move(queue));
+}
+
+void draw_boards_sidebar(AppState& state, ui::Shell& shell, ui::Rect rect)
+{
+    if (!state.store || !state.store->project)
+        return;
+    boards::ensure_board_selected(state.boards, *state.store->project);
+    boards::CommandQueue queue;
+    boards::boards_library_rail(state.boards, shell, rect, *state.store->project, state.palette, queue, false);
+    workspace::apply_queued_commands(state.boards.error, *state.store, std::move(queue));
+}
+
+void boards_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
+{
+    if (!state.store || !state.store->project)
+        return;
+    boards::ensure_board_selected(state.boards, *state.store->project);
+    boards::CommandQueue queue;
+    const core::Project& project = *state.store->project;
+    if (state.boards.rail_collapsed) {
+        auto rail = layout.open_panel(boards_rail_panel(state.palette));
+        if (collapsed_rail(shell, state.palette, rail.rect()))
+            state.boards.rail_collapsed = false;
+    } else {
+        auto spec = boards_binder_panel(state.palette);
+        auto panel = layout.open_panel(spec);
+        boards::boards_library_rail(state.boards, shell, inside(spec, panel.rect()), project, state.palette, queue, true);
+    }
+    {
+        auto central = layout.open_central("central", state.palette[Role::Background]);
+        boards::draw_board_area(state.boards, shell, input, project, state.palette, queue, central.rect(), false, 0);
+    }
+    workspace::apply_queued_commands(state.boards.error, *state.store, std::move(queue));
 }
 
 }

@@ -1,26 +1,24 @@
 #pragma once
 
-#include "core/model.hpp"
-
-#include <optional>
-#include <string>
-#include <vector>
+#include "boards/state.hpp"
+#include "ui/input.hpp"
+#include "ui/panels.hpp"
+#include "ui/window_shell.hpp"
 
 namespace mirefold::app {
 
-// The planning space's state, one for the whole run. The canvas, library and card editor add
-// their fields with the board views.
-struct BoardsState {
-    std::optional<std::string> selected_board;
-    std::vector<std::string> selected_cards;
-    std::optional<std::string> focus_card;
-    std::optional<std::string> error;
-};
+struct AppState;
 
-BoardsState new_boards_state();
+// The planning space lives in the boards library; the shell holds its one state for the run.
+using boards::BoardsState;
+using boards::new_boards_state;
+using boards::select_board;
 
-// Opens a board asked for from outside the planning space; an id the project does not hold
-// changes nothing.
-void select_board(BoardsState& state, const core::Project& project, const std::string& board_id);
+// The central area of the Boards space; its commands are applied once it is drawn.
+void draw_boards_central(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::Rect rect, bool integrated, float right_inset);
+// The boards library in the workspace sidebar, without its collapse button.
+void draw_boards_sidebar(AppState& state, ui::Shell& shell, ui::Rect rect);
+// The whole Boards space of the "classical" layout: the library's side panel, then the central area.
+void boards_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout);
 
 }

@@ -1,5 +1,6 @@
 #include "app/layouts.hpp"
 
+#include "app/boards.hpp"
 #include "app/chrome.hpp"
 #include "app/command_bar.hpp"
 #include "app/frame.hpp"
@@ -159,7 +160,7 @@ void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
     settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
 }
 
-void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, DragAreas& drag)
+void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
@@ -168,6 +169,8 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout,
         if (sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full) {
             auto sidebar = layout.open_panel(sidebar_panel(p));
             toggle = sidebar_identity(state, shell, drag, sidebar.rect());
+            if (state.boards_space)
+                draw_boards_sidebar(state, shell, { sidebar.rect().min_x + 8, sidebar.rect().min_y + 130, sidebar.rect().max_x - 8, sidebar.rect().max_y });
         } else {
             auto sidebar = layout.open_panel(slim_sidebar_panel(p));
             toggle = slim_sidebar(state, shell, drag, sidebar.rect());
@@ -175,7 +178,11 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout,
         if (toggle)
             toggle_sidebar(state, shell);
     }
-    { auto central = layout.open_central("central", p[Role::Background]); }
+    {
+        auto central = layout.open_central("central", p[Role::Background]);
+        if (state.boards_space)
+            draw_boards_central(state, shell, input, central.rect(), true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
+    }
     if (!state.focus_mode)
         floating_buttons(state, shell, drag);
 }
@@ -193,7 +200,7 @@ void apply_command_bar_requests(AppState& state, const CommandBarRequests& reque
     }
 }
 
-void classical_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
@@ -216,7 +223,11 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout
         if (clicked)
             state.open_tool = 3;
     }
-    auto central = layout.open_central("central", p[Role::Background]);
+    if (state.boards_space) {
+        boards_rail(state, shell, input, layout);
+    } else {
+        auto central = layout.open_central("central", p[Role::Background]);
+    }
 }
 
 }
@@ -276,9 +287,9 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
     } else {
         sync_workspace(state);
         if (mirefold)
-            mirefold_layout(state, shell, layout, drag);
+            mirefold_layout(state, shell, input, layout, drag);
         else
-            classical_layout(state, shell, layout);
+            classical_layout(state, shell, input, layout);
         // The view settings changed while drawing are stored once the central area is done.
         if (state.workspace)
             workspace::write_view_state_if_changed(*state.workspace, *state.store);

@@ -286,7 +286,6 @@ void reset_project_views(AppState& state)
     state.title_edit.reset();
     state.open_tool.reset();
     state.focus_mode = false;
-    state.boards = BoardsState {};
     state.progress_cache.reset();
     state.word_count_cache.reset();
     if (state.store && state.store->project)

@@ -168,7 +168,7 @@ AppState create_app(const store::DataFolderChoice& choice)
     if (has_open_project(state))
         state.workspace = workspace::new_workspace(*state.store);
     state.palette = ui::palette_for_theme(state.settings.theme);
-    state.boards = new_boards_state();
+    state.boards = boards::new_boards_state();
     state.continuity_pack = checkers::create_pack_runtime(state.data_dir, store::write_file_atomic);
     state.passage_finder = checkers::start_pack_load(checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);
     state.passage_finder_paths = development_passage_paths(std::getenv("MRF_PASSAGE_DIR"), std::getenv("ORT_DYLIB_PATH"));

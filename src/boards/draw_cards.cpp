@@ -1,0 +1,117 @@
+#include "boards/draw_common.hpp"
+#include "boards/draw_parts.hpp"
+#include "boards/view.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
+#include "ui/label.hpp"
+#include "ui/text_unit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::boards {
+
+namespace {
+
+ImDrawFlags top_corners()
+{
+    return ImDrawFlags_RoundCornersTop;
+}
+
+// Text fields at the card's scale; the GUI library's own look beyond the size.
+bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline, std::size_t max_chars, const ui::Palette& p,
+    ImGuiInputTextFlags flags = 0)
+{
+    ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
+    ui::StyleColors colors;
+    colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Text, p[Role::Text]);
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_FramePadding, vec(2, 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImVec2 size(rect.max_x - rect.min_x, rect.max_y - rect.min_y);
+    bool changed = multiline ? ImGui::InputTextMultiline(id, &text, size, flags) : (ImGui::SetNextItemWidth(size.x), ImGui::InputText(id, &text, flags));
+    if (changed && max_chars && ui::char_count(text) > max_chars)
+        text.resize(ui::char_to_byte_offset(text, max_chars));
+    return changed;
+}
+
+}
+
+void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rect rect, float z, const ui::Palette& p, CommandQueue& queue)
+{
+    ui::Point o { rect.min_x + 15 * z, rect.min_y + 15 * z };
+    float m = rect.max_x - 15 * z;
+    ImGui::PushID(card.id.c_str());
+    std::string title = card.title;
+    // The request stays until the field holds the focus, which the GUI library hands over a frame
+    // later; taking it selects the whole title, so typing replaces "New card".
+    bool focus = state.focus_title == card.id;
+    if (focus)
+        ImGui::SetKeyboardFocusHere();
+    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p,
+            focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
+        queue_title_change(queue, card.id, std::move(title));
+    if (focus && ImGui::IsItemActive())
+        state.focus_title.reset();
+    std::string content = card.content;
+    ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
+    if (card_input("##card-body", content, body, true, 0, p))
+        queue_content_change(queue, card.id, std::move(content));
+    ImGui::PopID();
+}
+
+void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& card, ui::Rect rect, ui::Rect canvas, float z,
+    const ui::Palette& p, const std::vector<std::string>& selected_before, bool hovered)
+{
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    bool selected = std::ranges::find(state.selected_cards, card.id) != state.selected_cards.end();
+    if (hovered && !state.card_drag && !selected) {
+        rect.min_y -= 1;
+        rect.max_y -= 1;
+    }
+    CardKind kind = card_kind(card.type);
+    ui::Color32 colour = p[kind.role];
+    float r = static_cast<float>(card_corner_radius(z));
+    list.AddRectFilled(vec(rect.min_x, rect.min_y + std::trunc(5 * z)), vec(rect.max_x, rect.max_y + std::trunc(5 * z)),
+        p.dark ? ui::rgba(0, 0, 0, 48) : ui::rgba(0, 0, 0, 11), r);
+    if (selected)
+        list.AddRect(vec(rect.min_x - 2, rect.min_y - 2), vec(rect.max_x + 2, rect.max_y + 2), colour, std::min(r + 2, 255.0f), 0, 2);
+    list.AddRectFilled(vec(rect.min_x, rect.min_y), vec(rect.max_x, rect.max_y), p[Role::Border], r);
+    list.AddRectFilled(vec(rect.min_x, rect.min_y), vec(rect.max_x, rect.min_y + std::max(8 * z, 4.0f)), colour, r, top_corners());
+    list.AddRectFilled(vec(rect.min_x + 1, rect.min_y + std::max(3 * z, 2.0f)), vec(rect.max_x - 1, rect.max_y - 1), p[Role::Surface],
+        std::max(r - 2, 0.0f));
+    if (!card_details_shown(z))
+        return;
+    ui::Point o { rect.min_x + 15 * z, rect.min_y + 15 * z };
+    float m = rect.max_x - 15 * z, width = m - o.x;
+    ui::Rect icon { o.x, o.y + z, o.x + 13 * z, o.y + 14 * z };
+    if (rect_contains(canvas, icon))
+        ui::paint_icon(shell, kind.icon, icon, colour);
+    ui::Galley label = ui::label_galley(shell, kind.label, ui::FAMILY_UI_BOLD, 10 * z, colour);
+    ui::paint_galley(shell, label, o.x + 19 * z, o.y + 7.5f * z - label.height / 2);
+    list.AddLine(vec(o.x, o.y + 22.5f * z), vec(m, o.y + 22.5f * z), p[Role::Border]);
+    if (!card_in_edit_mode(selected_before, card.id, z, state.pan_mode)) {
+        ui::Galley title = ui::label_galley(shell, card.title, ui::FAMILY_SERIF_BOLD, 15 * z, p[Role::Text], width);
+        ui::paint_galley(shell, title, o.x, o.y + 32 * z);
+        float start = o.y + 32 * z + title.height + 11 * z;
+        float room = (rect.max_y - 13 * z) - start;
+        if (room > 12 * z && !card.content.empty()) {
+            ui::Galley content = ui::label_galley(shell, card_display_content(card.content), ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], width,
+                19.2f * z);
+            float lines = std::max(std::floor(room / (19.2f * z)), 1.0f);
+            list.PushClipRect(vec(o.x, start), vec(m, start + lines * 19.2f * z), true);
+            ui::paint_galley(shell, content, o.x, start);
+            list.PopClipRect();
+        }
+    }
+    if (state.pan_mode)
+        return;
+    ui::Rect handle { rect.max_x - 27 * z, rect.max_y - 27 * z, rect.max_x - 5 * z, rect.max_y - 5 * z };
+    list.AddRectFilled(vec(handle.min_x, handle.min_y), vec(handle.max_x, handle.max_y), p[Role::Subtle]);
+    ui::Galley glyph = ui::label_galley(shell, "\u2198", ui::FAMILY_PROPORTIONAL, 13 * z, p[Role::Muted]);
+    ui::paint_galley(shell, glyph, (handle.min_x + handle.max_x - glyph.width) / 2, (handle.min_y + handle.max_y - glyph.height) / 2);
+}
+
+}

@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# Drives the planning space of the real executable under a virtual display with synthetic input:
+# a board folder and a board inside it are made and renamed in the library, three cards are added
+# and titled, two are connected, one is dragged, one resized, one copied and pasted, the view is
+# zoomed and fitted, and the board is deleted and the deletion undone. After each step the project
+# file on disk is summarised into $OUT/disk-STEP.txt; screenshots and what tesseract reads off them
+# go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+ROOT=$2
+OUT=$3
+export ASAN_OPTIONS=detect_leaks=0
+export OMP_THREAD_LIMIT=1
+problem() { echo "$1" >>"$OUT/problems"; }
+frames() { grep -c "ui took" "$OUT/boards.err" 2>/dev/null; }
+
+settle() {
+  local last now
+  last=$(frames)
+  for _ in $(seq 12); do
+    sleep 0.5
+    now=$(frames)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
+
+shot() {
+  local name=$1
+  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
+  convert "$OUT/$name.png" -resize 200% -colorspace Gray "$OUT/$name-large.png"
+  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
+}
+
+# The window point of the word WORD (any case) read in the screenshot NAME, between MIN_Y and
+# MAX_Y and, among those, nearest MIN_X.
+word_at() {
+  local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} min_x=${5:-0}
+  awk -F'\t' -v w="$word" -v lo="$min_y" -v hi="$max_y" -v left="$min_x" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y < lo || y > hi || x < left) next
+      if (pick == "" || x < best) { best = x; pick = int(x) " " int(y) } }
+    END { print pick }' "$OUT/$name.tsv"
+}
+
+click_word() {
+  local at
+  at=$(word_at "$@")
+  if [ -z "$at" ]; then
+    problem "$1: no word $2 to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click "${CLICK_BUTTON:-1}"
+  settle
+}
+
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
+# A press, a movement in steps and a release, as a hand drags.
+drag() {
+  local x=$1 y=$2 dx=$3 dy=$4
+  xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
+  sleep 0.2
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$wid" $((x + dx * i / 8)) $((y + dy * i / 8))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  settle
+}
+
+project_file() { ls "$DATA"/library/projects/*.json 2>/dev/null | head -1; }
+
+# One line per board (its title, folder path) and per card (board, title, x, y, w, h) and the
+# number of connections, from the project file as saved.
+disk() {
+  sleep 1.5
+  settle
+  /usr/bin/python3 - "$(project_file)" >"$OUT/disk-$1.txt" <<'PY'
+import json, sys
+project = json.load(open(sys.argv[1]))["project"]
+def walk(node, path):
+    for child in node.get("children", []):
+        if child.get("type") == "board":
+            print("ref", "/".join(path), child["wbId"])
+        else:
+            print("folder", "/".join(path + [child["title"]]))
+            walk(child, path + [child["title"]])
+walk(project["wbFolderTree"], [])
+for board in project["whiteboards"]:
+    print("board", board["id"], board["title"], "edges", len(board["edges"]))
+    for card in board["nodes"]:
+        print("card", board["title"], card["title"], card["x"], card["y"], card["w"], card["h"])
+PY
+}
+
+DATA="$ROOT/data"
+mkdir -p "$DATA"
+printf '%s' '{"theme": "light", "uiLayout": "classical"}' >"$DATA/app-settings.json"
+MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/boards.err" & app=$!
+for _ in $(seq 300); do grep -q "ui took" "$OUT/boards.err" 2>/dev/null && break; sleep 0.1; done
+wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
+[ -n "$wid" ] || { problem "no window"; exit 0; }
+xdotool windowsize "$wid" 1400 900
+xdotool mousemove --window "$wid" 600 500
+settle
+
+shot projects
+click_word projects "Give" || xdotool mousemove --window "$wid" 500 300 click 1
+xdotool type --delay 20 "Marsh Plans"
+hold Return
+shot writing
+click_word writing "Boards" 0 48
+xdotool mousemove --window "$wid" 700 600
+settle
+shot empty
+
+# The library's header: "Boards" with its count, then the buttons from the panel's right edge
+# (collapse, new folder, new board), each 23 wide and 2 apart.
+header=$(word_at empty "Boards" 60 300)
+header_y=${header#* }
+[ -n "$header" ] || problem "no library header"
+xdotool mousemove --window "$wid" $((192 - 25 - 12)) "${header_y:-125}" click 1
+settle
+xdotool type --delay 20 "Act One"
+hold Return
+disk folder
+shot folder
+
+# The folder's row: "New board inside" from its menu, then the new board's title typed over.
+CLICK_BUTTON=3 click_word folder "Act" 100 400
+shot folder-menu
+click_word folder-menu "inside" 100 600
+xdotool type --delay 20 "Cast"
+hold Return
+disk board
+xdotool mousemove --window "$wid" 900 500
+settle
+shot board
+
+# The card's x, y, w and h as the last summary of the disk holds them.
+card_box() { awk -v t="$2" '$1 == "card" && $3 == t { print $4, $5, $6, $7; exit }' "$OUT/disk-$1.txt"; }
+# The canvas starts below the 38-point header, right of the 200-point library; a fresh view has its
+# board origin 30 points in, at zoom 1.
+CANVAS_X=230
+CANVAS_Y=$((100 + 38 + 30))
+
+# Three cards from the background menu, each titled as soon as it shows.
+n=0
+for title in Hero Villain Harbour; do
+  n=$((n + 1))
+  xdotool mousemove --window "$wid" $((380 + 300 * (n - 1))) $((260 + 40 * (n - 1))) click 3
+  settle
+  shot "menu-$n"
+  click_word "menu-$n" "here" 100 900 300
+  sleep 0.5
+  xdotool type --delay 30 "$title"
+  settle
+done
+xdotool mousemove --window "$wid" 700 820 click 1
+settle
+disk cards
+shot cards
+
+# Hero's editor: connect it to Villain.
+read -r x y w h <<<"$(card_box cards Hero)"
+x=${x%.*} y=${y%.*} w=${w%.*}
+xdotool mousemove --window "$wid" $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) click 3
+settle
+shot editor
+click_word editor "Choose" 100 900
+shot chooser
+click_word chooser "Villain" 100 900 "$(word_at editor Choose 100 900 | cut -d' ' -f1)"
+shot chosen
+click_word chosen "Connect" 100 900 "$(word_at editor Choose 100 900 | cut -d' ' -f1)"
+hold Escape
+disk connected
+shot connected
+
+# Harbour dragged by its kind band, then resized by its handle.
+read -r x y w h <<<"$(card_box connected Harbour)"
+[ -n "${h:-}" ] || problem "no Harbour card on disk"
+x=${x%.*} y=${y%.*} w=${w%.*} h=${h%.*}
+drag $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) 120 -60
+disk dragged
+shot dragged
+read -r x y w h <<<"$(card_box dragged Harbour)"
+x=${x%.*} y=${y%.*} w=${w%.*} h=${h%.*}
+drag $((CANVAS_X + x + w - 16)) $((CANVAS_Y + y + h - 16)) 60 40
+disk resized
+shot resized
+
+# Villain selected with a click on its band, copied and pasted.
+read -r x y w h <<<"$(card_box resized Villain)"
+x=${x%.*} y=${y%.*} w=${w%.*}
+xdotool mousemove --window "$wid" $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) click 1
+settle
+hold ctrl+c
+hold ctrl+v
+disk pasted
+shot pasted
+
+# The toolbar ends 8 points left of the window's right edge and is laid out leftwards: hand and
+# grid (30 wide, 1 apart, 1 between them), a 13-point separator, then fit and zoom in.
+TOOL_Y=119
+xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 15)) $TOOL_Y click 1
+settle
+xdotool mousemove --window "$wid" 700 840
+settle
+shot zoomed
+# The zoom label alone, enlarged: its 10-point digits are too small to read in the whole window.
+convert "$OUT/zoomed.png" -crop 36x28+$((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 30 - 1 - 36))+105 -resize 600% -colorspace Gray "$OUT/zoom-label.png"
+tesseract "$OUT/zoom-label.png" "$OUT/zoom-label" --psm 7 >/dev/null 2>&1 || problem "could not read the zoom label"
+xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 15)) $TOOL_Y click 1
+settle
+xdotool mousemove --window "$wid" 700 840
+settle
+shot fitted
+
+# The board deleted from its row's menu, and the deletion undone.
+CLICK_BUTTON=3 click_word fitted "Cast" 100 400 0
+shot board-menu
+click_word board-menu "Delete" 100 600 60
+disk deleted
+shot deleted
+xdotool mousemove --window "$wid" 700 600
+hold ctrl+z
+disk undone
+shot undone
+
+kill -TERM "$app"
+wait "$app"
+exit 0
