@@ -11,6 +11,7 @@
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
 #include "workspace/view_state.hpp"
+#include "workspace/workspace_view.hpp"
 
 #include <algorithm>
 #include <imgui.h>
@@ -159,7 +160,30 @@ void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
     settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
 }
 
-void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, DragAreas& drag)
+editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout)
+{
+    return { .smart_typography = settings.smart_typography,
+        .focus_paragraph = settings.focus_paragraph,
+        .typewriter = settings.typewriter,
+        .page_view = settings.page_view,
+        .letter_page = settings.page_size == PageSize::Letter,
+        .plain_paste = settings.plain_paste,
+        .full_page_layout = full_page_layout };
+}
+
+// The writing space's central area: the pane's document or the outline. While a dialog is open the
+// editor sees no input.
+void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool full_page_layout)
+{
+    if (state.boards_space || !state.workspace || !state.store)
+        return;
+    ui::FrameInput none;
+    ui::FrameInput& seen = state.dialog ? none : input;
+    workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
+        editor_options(state.settings, full_page_layout), state.focus_mode);
+}
+
+void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
@@ -175,7 +199,10 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout,
         if (toggle)
             toggle_sidebar(state, shell);
     }
-    { auto central = layout.open_central("central", p[Role::Background]); }
+    {
+        auto central = layout.open_central("central", p[Role::Background]);
+        writing_area(state, shell, input, true);
+    }
     if (!state.focus_mode)
         floating_buttons(state, shell, drag);
 }
@@ -193,7 +220,7 @@ void apply_command_bar_requests(AppState& state, const CommandBarRequests& reque
     }
 }
 
-void classical_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
@@ -217,6 +244,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::PanelLayout& layout
             state.open_tool = 3;
     }
     auto central = layout.open_central("central", p[Role::Background]);
+    writing_area(state, shell, input, false);
 }
 
 }
@@ -276,9 +304,9 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
     } else {
         sync_workspace(state);
         if (mirefold)
-            mirefold_layout(state, shell, layout, drag);
+            mirefold_layout(state, shell, input, layout, drag);
         else
-            classical_layout(state, shell, layout);
+            classical_layout(state, shell, input, layout);
         // The view settings changed while drawing are stored once the central area is done.
         if (state.workspace)
             workspace::write_view_state_if_changed(*state.workspace, *state.store);

@@ -432,18 +432,21 @@ void draw_document_column(Frame& frame, float available, const ColumnGeometry& g
     layers.Split(&list, 2);
     layers.SetCurrentChannel(&list, 1);
     float header_x = origin.x + std::max((available - g.column) / 2, 0.0f) + 36;
+    // Groups keep every line of the header and of the blocks at their own left edge.
     ImGui::SetCursorScreenPos(vec(header_x, origin.y));
+    ImGui::BeginGroup();
     space(page_view ? 33 : wide_sheet ? 28 : 54);
-    ImGui::SetCursorScreenPos(vec(header_x, ImGui::GetCursorScreenPos().y));
     if (header)
         header(g.column - 72);
-    ImGui::SetCursorScreenPos(vec(header_x, ImGui::GetCursorScreenPos().y));
     space(wide_sheet ? 10 : 18);
-    float header_bottom = ImGui::GetCursorScreenPos().y;
+    ImGui::EndGroup();
+    float header_bottom = ImGui::GetItemRectMax().y;
     float x0 = origin.x + std::max((available - g.outer) / 2, 0.0f);
     ImGui::SetCursorScreenPos(vec(x0 + g.inset, header_bottom));
+    ImGui::BeginGroup();
     draw_document_blocks(frame, g, breaks, wide_sheet);
-    float bottom = ImGui::GetCursorScreenPos().y;
+    ImGui::EndGroup();
+    float bottom = ImGui::GetItemRectMax().y;
     layers.SetCurrentChannel(&list, 0);
     paint_background(frame, x0, g.outer, origin.y, header_bottom, bottom, wide_sheet);
     layers.Merge(&list);
