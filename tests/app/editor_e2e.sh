@@ -76,5 +76,92 @@ hold() {
 
 project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 
-"$DEV" gen-project --words 3000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+"$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
 "$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+# The Nth document row of the outline whose first word is WORD (the title chips start at x 33).
+nth_row() {
+  awk -F'\t' -v w="$2" -v n="$3" 'NR > 1 && $12 == w && $7 < 200 { y = ($8 + $10 / 2) / 2; if (y < 200) next
+      if (++seen == n) { print int(($7 + $9 / 2) / 2) " " int(y); exit } }' "$OUT/$1.tsv"
+}
+
+writing_group() {
+  local data=$ROOT/data
+  start writing "$data" '{"theme": "light", "uiLayout": "classical"}'
+  shot start
+  click_word start Import
+  shot imported
+  click_word imported Outliner 48
+  shot outline
+  local row
+  row=$(nth_row outline CHAPTER 2)
+  [ -n "$row" ] || { problem "outline: no second chapter row"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $row click 1
+  settle
+  shot chapter
+  grep -q "CHAPTER IX" "$OUT/chapter.txt" || problem "chapter: the outline click did not open the second chapter"
+
+  # Into the first body paragraph below the chapter heading, then to its end.
+  local first
+  first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 {
+      if ($12 == "CHAPTER") { heading = $8 + $10; next }
+      if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
+  [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $first click 1
+  settle
+  hold ctrl+End
+  xdotool type --delay 80 ' She said "Hello there" to me.'
+  settle
+  hold Return
+  xdotool type --delay 80 'A '
+  hold ctrl+b
+  xdotool type --delay 80 'brave'
+  hold ctrl+b
+  xdotool type --delay 80 ' word here'
+  settle
+  for _ in 1 2 3 4; do hold shift+Left; done
+  hold ctrl+x
+  shot typed
+  # Back to the end of the first paragraph, where the cut word goes.
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $first click 1
+  settle
+  hold ctrl+End
+  xdotool type --delay 80 ' '
+  hold ctrl+v
+  sleep 3
+  settle
+  shot pasted
+  cp "$(project_file "$data")" "$OUT/saved.json"
+  hold ctrl+z
+  sleep 3
+  settle
+  shot undone
+  cp "$(project_file "$data")" "$OUT/undone.json"
+  kill -TERM "$app"
+  wait "$app"
+  echo $? >"$OUT/writing.rc"
+}
+
+# The chapter in A4 page view in one palette, scrolled down in steps over its blocks.
+page_view_group() {
+  local palette=$1
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  start "page-$palette" "$ROOT/data" "{\"theme\": \"$palette\", \"uiLayout\": \"mirefold\", \"pageView\": true, \"pageSize\": \"a4\"}"
+  shot "page-$palette-0"
+  for step in 1 2 3 4; do
+    xdotool mousemove --window "$wid" 700 500
+    for _ in $(seq 8); do xdotool click 5; done
+    settle
+    shot "page-$palette-$step"
+  done
+  kill -TERM "$app"
+  wait "$app"
+}
+
+writing_group
+page_view_group light
+page_view_group dark
