@@ -1,6 +1,7 @@
 #include "editor/document_column.hpp"
 
 #include "editor/block_drawing.hpp"
+#include "editor/editor_events.hpp"
 #include "editor/editor_frame.hpp"
 #include "editor/structure.hpp"
 #include "ui/font_families.hpp"
@@ -112,6 +113,7 @@ public:
         ImGui::InvisibleButton("##unit", vec(m_width, height));
         ImGui::PopID();
         pointer(cursor, *galley, pos);
+        m_frame.view.drawn_units.push_back({ m_ref, { pos.x, pos.y, pos.x + m_width, pos.y + height }, galley });
         paint(*galley, pos, cursor);
         if (m_frame.view.focused == m_id) {
             document.focus = m_ref;
@@ -149,8 +151,27 @@ private:
         in.fade = m_frame.options.focus_paragraph && document.focus && document.focus->block != m_ref.block;
         if (m_frame.view.focused == m_id && !cursor.collapsed())
             in.selection = ui::CharRange { cursor.start(), cursor.end() };
+        else if (auto range = cross_highlight())
+            in.selection = range;
         in.selection_color = m_frame.palette[Role::AccentSoft];
         return ui::rich_text_font_family(m_frame.shell.fonts(), in, m_width, &m_frame.view.paragraphs);
+    }
+
+    // The part of this unit a selection across units covers, unless this unit's own widget shows it.
+    std::optional<ui::CharRange> cross_highlight() const
+    {
+        const auto& cross = m_frame.document.cross_selection;
+        if (!cross || (cross->owner == m_ref && m_frame.view.focused == m_id))
+            return std::nullopt;
+        auto order = [](UnitRef r) { return std::pair { r.block, r.unit }; };
+        if (order(m_ref) < order(cross->start.unit) || order(cross->end.unit) < order(m_ref))
+            return std::nullopt;
+        std::size_t n = ui::char_count(unit().text);
+        std::size_t start = m_ref == cross->start.unit ? std::min(cross->start.char_offset, n) : 0;
+        std::size_t end = m_ref == cross->end.unit ? std::min(cross->end.char_offset, n) : n;
+        if (start >= end)
+            return std::nullopt;
+        return ui::CharRange { start, end };
     }
 
     // A press places the caret (Shift extends the selection, a double click selects the word),
@@ -169,6 +190,7 @@ private:
             m_frame.document.cross_selection.reset();
         } else if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
             cursor.caret = under;
+            m_frame.document.frame_focus = m_ref;
         }
     }
 
@@ -419,6 +441,39 @@ void paint_background(Frame& frame, float x0, float outer, float top, float head
     }
 }
 
+// While a drag that began in a unit is over another one, the selection spans the units between;
+// back over its own unit the unit's widget selects alone. Held outside the view, it scrolls.
+void extend_drag_selection(Frame& frame)
+{
+    EditorDocument& document = frame.document;
+    if (!document.frame_focus || !unit_exists(document, *document.frame_focus))
+        return;
+    UnitRef anchor_unit = *document.frame_focus;
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    std::vector<ui::Rect> rects;
+    for (const auto& drawn : frame.view.drawn_units)
+        rects.push_back(drawn.rect);
+    auto nearest = nearest_rect(rects, mouse.x, mouse.y);
+    if (!nearest)
+        return;
+    const EditorView::DrawnUnit& over = frame.view.drawn_units[*nearest];
+    ui::WidgetId anchor_id = ui::editor_unit_id(document.pane_id, document.blocks[anchor_unit.block].id, anchor_unit.unit);
+    UnitCursor& cursor = frame.view.cursors[anchor_id];
+    if (over.unit == anchor_unit) {
+        document.cross_selection.reset();
+    } else {
+        std::size_t at = ui::caret_at(*over.galley, mouse.x - over.rect.min_x, mouse.y - over.rect.min_y).index;
+        UnitPoint anchor { anchor_unit, cursor.anchor };
+        document.cross_selection = drag_selection(anchor, { over.unit, at });
+        bool forward = document.cross_selection->start == anchor;
+        cursor.caret = forward ? ui::char_count(document.blocks[anchor_unit.block].units[anchor_unit.unit].text) : 0;
+    }
+    if (float step = drag_scroll_step(mouse.y, frame.visible_top, frame.visible_bottom); step != 0) {
+        ImGui::SetScrollY(ImGui::GetScrollY() + step);
+        frame.shell.request_repaint();
+    }
+}
+
 void draw_document_column(Frame& frame, float available, const ColumnGeometry& g, const std::vector<std::size_t>& breaks,
     const DocumentHeader& header)
 {
@@ -446,6 +501,7 @@ void draw_document_column(Frame& frame, float available, const ColumnGeometry& g
     ImGui::BeginGroup();
     draw_document_blocks(frame, g, breaks, wide_sheet);
     ImGui::EndGroup();
+    extend_drag_selection(frame);
     float bottom = ImGui::GetItemRectMax().y;
     layers.SetCurrentChannel(&list, 0);
     paint_background(frame, x0, g.outer, origin.y, header_bottom, bottom, wide_sheet);
@@ -471,11 +527,19 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
 {
     ensure_trailing_text_block(document);
     view.paragraphs.begin_frame();
+    view.drawn_units.clear();
+    document.frame_focus.reset();
     // Another text field took the keyboard: the editor lets go of it.
     if (ImGui::GetIO().WantTextInput)
         view.focused.reset();
-    if (holds_focus(view, document))
+    validate_cross_selection(document);
+    if (holds_focus(view, document)) {
         clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
+        if (select_all_across_units(document, input))
+            view.cursors[*view.focused] = { document.selection_start, 0 };
+        if (auto copied = take_editor_events(document, input, options.plain_paste))
+            shell.set_clipboard_text(*copied);
+    }
     std::vector<std::size_t> breaks;
     if (options.page_view)
         breaks = compute_page_breaks(document, options.letter_page);

@@ -8,6 +8,8 @@
 #include "ui/widgets.hpp"
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <unordered_map>
 
@@ -32,7 +34,15 @@ struct EditorOptions {
 // What the window keeps for the editor between frames: each unit widget's cursor, the unit widget
 // that holds the keyboard focus, and the laid-out paragraphs.
 struct EditorView {
+    // A unit drawn in this frame, where a drag selection looks for the unit under the pointer.
+    struct DrawnUnit {
+        UnitRef unit;
+        ui::Rect rect;
+        std::shared_ptr<const ui::Galley> galley;
+    };
+
     std::unordered_map<ui::WidgetId, UnitCursor> cursors;
+    std::vector<DrawnUnit> drawn_units;
     std::optional<ui::WidgetId> focused;
     ui::ParagraphCache paragraphs;
 };

@@ -67,10 +67,10 @@ click_word() {
   settle
 }
 
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
+# The editor reads every press of a frame, so its keys need no holding: a held key would repeat
+# when the machine is slow.
+press() {
+  xdotool key --delay 120 "$@"
   settle
 }
 
@@ -111,31 +111,31 @@ writing_group() {
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first click 1
   settle
-  hold ctrl+End
+  press ctrl+End
   xdotool type --delay 80 ' She said "Hello there" to me.'
   settle
-  hold Return
+  press Return
   xdotool type --delay 80 'A '
-  hold ctrl+b
+  press ctrl+b
   xdotool type --delay 80 'brave'
-  hold ctrl+b
+  press ctrl+b
   xdotool type --delay 80 ' word here'
   settle
-  for _ in 1 2 3 4; do hold shift+Left; done
-  hold ctrl+x
+  press shift+Left shift+Left shift+Left shift+Left
+  press ctrl+x
   shot typed
   # Back to the end of the first paragraph, where the cut word goes.
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first click 1
   settle
-  hold ctrl+End
+  press ctrl+End
   xdotool type --delay 80 ' '
-  hold ctrl+v
+  press ctrl+v
   sleep 3
   settle
   shot pasted
   cp "$(project_file "$data")" "$OUT/saved.json"
-  hold ctrl+z
+  press ctrl+z
   sleep 3
   settle
   shot undone
