@@ -6,12 +6,16 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/sections.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/display.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tree_walks.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -124,6 +128,26 @@ void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_
             found = b;
     if (found)
         editor::place_caret(document, *found, 0, 0, 0);
+}
+
+void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+    float leading_space)
+{
+    const std::vector<std::size_t> breaks = editor::compute_page_breaks(document, options.letter_page);
+    std::size_t pages = breaks.size() + 1;
+    if (pages == 1)
+        return;
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(pos.x + std::round(leading_space * 32) / 32, pos.y));
+    std::vector<ui::Choice> choices;
+    for (const auto& page : collect_page_numbers(pages))
+        choices.push_back({ page.value, page.label });
+    std::string current = std::to_string(caret_page(breaks, document));
+    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, 94, 26, 11))
+        return;
+    std::size_t picked = 0;
+    std::from_chars(current.data(), current.data() + current.size(), picked);
+    jump_to_page(document, breaks, picked);
 }
 
 void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,

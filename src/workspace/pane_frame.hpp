@@ -34,6 +34,11 @@ std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::Edi
 // else to the first such block of the document; nothing when no block takes text.
 void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page);
 
+// The page jump of a document in page view: a dropdown of its approximate pages that moves the
+// caret to the chosen one; nothing for a one-page document.
+void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+    float leading_space);
+
 // The body of the focused pane: the empty state without a document, else the document's title
 // bar and the editor.
 void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
