@@ -3,6 +3,7 @@
 #include "boards/state.hpp"
 #include "app/settings.hpp"
 #include "app/update_state.hpp"
+#include "editor/document_column.hpp"
 #include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
 #include "core/progress.hpp"
@@ -85,6 +86,8 @@ struct AppState {
     std::vector<store::ProjectSummary> project_list;
     std::vector<store::RecoveryCopy> recovery_list;
     std::optional<workspace::Workspace> workspace;
+    // The editor's cursors, keyboard focus and laid-out paragraphs, kept between frames.
+    editor::EditorView editor_view;
     mirefold::boards::BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;

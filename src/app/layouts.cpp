@@ -12,6 +12,7 @@
 #include "ui/label.hpp"
 #include "workspace/save.hpp"
 #include "workspace/view_state.hpp"
+#include "workspace/workspace_view.hpp"
 
 #include <algorithm>
 #include <imgui.h>
@@ -160,6 +161,29 @@ void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
     settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
 }
 
+editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout)
+{
+    return { .smart_typography = settings.smart_typography,
+        .focus_paragraph = settings.focus_paragraph,
+        .typewriter = settings.typewriter,
+        .page_view = settings.page_view,
+        .letter_page = settings.page_size == PageSize::Letter,
+        .plain_paste = settings.plain_paste,
+        .full_page_layout = full_page_layout };
+}
+
+// The writing space's central area: the pane's document or the outline. While a dialog is open the
+// editor sees no input.
+void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool full_page_layout)
+{
+    if (state.boards_space || !state.workspace || !state.store)
+        return;
+    ui::FrameInput none;
+    ui::FrameInput& seen = state.dialog ? none : input;
+    workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
+        editor_options(state.settings, full_page_layout), state.focus_mode);
+}
+
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
@@ -182,6 +206,8 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         auto central = layout.open_central("central", p[Role::Background]);
         if (state.boards_space)
             draw_boards_central(state, shell, input, central.rect(), true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
+        else
+            writing_area(state, shell, input, true);
     }
     if (!state.focus_mode)
         floating_buttons(state, shell, drag);
@@ -227,6 +253,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         boards_rail(state, shell, input, layout);
     } else {
         auto central = layout.open_central("central", p[Role::Background]);
+        writing_area(state, shell, input, false);
     }
 }
 

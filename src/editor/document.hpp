@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,8 +108,14 @@ struct PendingStyle {
     TextStyle style;
 };
 
-// The editor's copy of one manuscript file. The view's own caches (page breaks, block heights,
-// laid-out units, spelling target) come with the view.
+// Approximate page breaks: the blocks at which pages 2, 3, ... begin, for one revision and page size.
+struct PageBreaks {
+    std::vector<std::size_t> blocks;
+    std::uint64_t revision = 0;
+    bool letter = false;
+};
+
+// The editor's copy of one manuscript file, with the view's caches of page breaks and block heights.
 struct EditorDocument {
     std::string file_id;
     std::vector<EditorBlock> blocks;
@@ -130,6 +137,9 @@ struct EditorDocument {
     std::uint64_t loaded_revision = 0;
     std::string pane_id;
     bool scroll_to_caret = false;
+    std::optional<PageBreaks> page_breaks;
+    // Measured or estimated heights of blocks by id, so that undrawn blocks still take their space.
+    std::unordered_map<std::string, float> block_heights;
 };
 
 inline constexpr std::string_view TABLE_HAS_GRID = "a table has a grid";

@@ -1,0 +1,565 @@
+#include "editor/document_column.hpp"
+
+#include "editor/block_drawing.hpp"
+#include "editor/editor_events.hpp"
+#include "editor/editor_frame.hpp"
+#include "editor/structure.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "ui/window_shell.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <imgui.h>
+
+namespace mirefold::editor {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+constexpr std::string_view PLACEHOLDER = "Start writing\xE2\x80\xA6";
+constexpr float CELL_PADDING = 8;
+constexpr ui::Color32 TABLE_LINE = ui::rgba(0x8e, 0x5e, 0x9d);
+constexpr std::size_t KEPT_HTML_CHARS = 1200;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+void space(float height)
+{
+    if (height > 0)
+        ImGui::Dummy(vec(0, std::round(height * 32) / 32));
+}
+
+// Everything a frame of block drawing reads and writes.
+struct Frame {
+    ui::Shell& shell;
+    ui::FrameInput& input;
+    EditorView& view;
+    EditorDocument& document;
+    const ui::Palette& palette;
+    const EditorOptions& options;
+    // The visible part of the scroll area, in screen points.
+    float visible_top = 0;
+    float visible_bottom = 0;
+    std::optional<StructureEdit> slot;
+};
+
+RowMoves row_moves(const ui::Galley& galley)
+{
+    RowMoves moves;
+    moves.vertical = [&galley](std::size_t caret, int rows) -> std::size_t {
+        ui::Caret at = ui::caret_for_index(galley, caret);
+        long target = static_cast<long>(at.row) + rows;
+        if (target < 0)
+            return 0;
+        if (target >= static_cast<long>(galley.rows.size()))
+            return galley.char_count;
+        ui::Rect rect = ui::caret_rect(galley, at);
+        const ui::Row& row = galley.rows[static_cast<std::size_t>(target)];
+        return ui::caret_at(galley, rect.min_x, row.top + row.height / 2).index;
+    };
+    moves.row_edge = [&galley](std::size_t caret, bool to_end) -> std::size_t {
+        ui::Caret at = ui::caret_for_index(galley, caret);
+        if (at.row >= galley.rows.size())
+            return caret;
+        const ui::Row& row = galley.rows[at.row];
+        return to_end ? row.char_end : row.char_start;
+    };
+    return moves;
+}
+
+class UnitWidget {
+public:
+    UnitWidget(Frame& frame, std::size_t block, std::size_t unit, float width)
+        : m_frame(frame)
+        , m_ref { block, unit }
+        , m_width(std::max(width, 20.0f))
+        , m_id(ui::editor_unit_id(frame.document.pane_id, frame.document.blocks[block].id, unit))
+    {
+    }
+
+    std::optional<StructureEdit> draw()
+    {
+        EditorDocument& document = m_frame.document;
+        UnitCursor& cursor = m_frame.view.cursors[m_id];
+        bool focused_at_entry = m_frame.view.focused == m_id;
+        FocusStep step = run_focus_request(document, m_ref, cursor, focused_at_entry);
+        if (step.take_focus)
+            m_frame.view.focused = m_id;
+        if (step.repaint)
+            m_frame.shell.request_repaint();
+
+        std::optional<StructureEdit> request;
+        bool moved = false;
+        if (focused_at_entry) {
+            auto before = layout(cursor);
+            UnitCursor was = cursor;
+            UnitEditOptions edit_options { m_frame.options.smart_typography, m_frame.options.plain_paste };
+            UnitEditOutcome out = edit_focused_unit(document, m_ref, cursor, m_frame.input, edit_options, row_moves(*before));
+            request = out.request;
+            if (out.copied)
+                m_frame.shell.set_clipboard_text(*out.copied);
+            moved = out.text_changed || cursor != was;
+        }
+        ImVec2 pos = ImGui::GetCursorScreenPos();
+        auto galley = layout(cursor);
+        float height = std::max(galley->height, style().size * style().line_factor);
+        ImGui::PushID(static_cast<int>(m_id));
+        ImGui::InvisibleButton("##unit", vec(m_width, height));
+        ImGui::PopID();
+        pointer(cursor, *galley, pos);
+        m_frame.view.drawn_units.push_back({ m_ref, { pos.x, pos.y, pos.x + m_width, pos.y + height }, galley });
+        paint(*galley, pos, cursor);
+        if (m_frame.view.focused == m_id) {
+            document.focus = m_ref;
+            document.selection_start = cursor.caret;
+            document.selection_end = cursor.anchor;
+            if (moved || document.scroll_to_caret)
+                keep_caret_visible(*galley, pos, cursor);
+            document.scroll_to_caret = false;
+        }
+        return request;
+    }
+
+private:
+    const TextUnit& unit() const { return m_frame.document.blocks[m_ref.block].units[m_ref.unit]; }
+    const EditorBlock& block() const { return m_frame.document.blocks[m_ref.block]; }
+
+    const ui::ParagraphStyle& style()
+    {
+        if (!m_style)
+            m_style = unit_paragraph_style(block(), m_ref.unit, m_frame.options.page_view, m_frame.palette);
+        return *m_style;
+    }
+
+    std::shared_ptr<const ui::Galley> layout(const UnitCursor& cursor)
+    {
+        const EditorDocument& document = m_frame.document;
+        ui::ParagraphInput in;
+        in.stored = &unit();
+        in.text = unit().text;
+        if (document.pending_style && document.pending_style->unit == m_ref)
+            in.pending = document.pending_style->style;
+        in.style = style();
+        in.accent = m_frame.palette[Role::Accent];
+        in.hover_fill = m_frame.palette[Role::Subtle];
+        in.fade = m_frame.options.focus_paragraph && document.focus && document.focus->block != m_ref.block;
+        if (m_frame.view.focused == m_id && !cursor.collapsed())
+            in.selection = ui::CharRange { cursor.start(), cursor.end() };
+        else if (auto range = cross_highlight())
+            in.selection = range;
+        in.selection_color = m_frame.palette[Role::AccentSoft];
+        return ui::rich_text_font_family(m_frame.shell.fonts(), in, m_width, &m_frame.view.paragraphs);
+    }
+
+    // The part of this unit a selection across units covers, unless this unit's own widget shows it.
+    std::optional<ui::CharRange> cross_highlight() const
+    {
+        const auto& cross = m_frame.document.cross_selection;
+        if (!cross || (cross->owner == m_ref && m_frame.view.focused == m_id))
+            return std::nullopt;
+        auto order = [](UnitRef r) { return std::pair { r.block, r.unit }; };
+        if (order(m_ref) < order(cross->start.unit) || order(cross->end.unit) < order(m_ref))
+            return std::nullopt;
+        std::size_t n = ui::char_count(unit().text);
+        std::size_t start = m_ref == cross->start.unit ? std::min(cross->start.char_offset, n) : 0;
+        std::size_t end = m_ref == cross->end.unit ? std::min(cross->end.char_offset, n) : n;
+        if (start >= end)
+            return std::nullopt;
+        return ui::CharRange { start, end };
+    }
+
+    // A press places the caret (Shift extends the selection, a double click selects the word),
+    // a drag moves it with the pointer.
+    void pointer(UnitCursor& cursor, const ui::Galley& galley, ImVec2 pos)
+    {
+        ImVec2 mouse = ImGui::GetIO().MousePos;
+        std::size_t under = ui::caret_at(galley, mouse.x - pos.x, mouse.y - pos.y).index;
+        if (ImGui::IsItemActivated()) {
+            bool extend = ImGui::GetIO().KeyShift && m_frame.view.focused == m_id;
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                cursor = word_at(unit().text, under);
+            else
+                cursor = { under, extend ? cursor.anchor : under };
+            m_frame.view.focused = m_id;
+            m_frame.document.cross_selection.reset();
+        } else if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+            cursor.caret = under;
+            m_frame.document.frame_focus = m_ref;
+        }
+    }
+
+    void paint(const ui::Galley& galley, ImVec2 pos, const UnitCursor& cursor)
+    {
+        const EditorDocument& document = m_frame.document;
+        if (unit().text.empty() && document.blocks.size() == 1 && m_ref == UnitRef { 0, 0 }) {
+            auto hint = ui::label_galley(m_frame.shell, PLACEHOLDER, ui::FAMILY_SERIF, style().size, m_frame.palette[Role::Muted]);
+            ui::paint_galley(m_frame.shell, hint, pos.x, pos.y);
+        }
+        ui::paint_galley(m_frame.shell, galley, pos.x, pos.y);
+        if (m_frame.view.focused != m_id)
+            return;
+        ui::Rect caret = ui::caret_rect(galley, ui::caret_for_index(galley, cursor.caret));
+        float top = caret.min_y, bottom = std::max(caret.max_y, caret.min_y + style().size * 1.2f);
+        ImGui::GetWindowDrawList()->AddLine(vec(pos.x + caret.min_x, pos.y + top), vec(pos.x + caret.min_x, pos.y + bottom),
+            m_frame.palette[Role::Text], 1.5f);
+    }
+
+    // Brings the caret's row into view: centred with typewriter scrolling, else as little as needed.
+    void keep_caret_visible(const ui::Galley& galley, ImVec2 pos, const UnitCursor& cursor)
+    {
+        ui::Rect caret = ui::caret_rect(galley, ui::caret_for_index(galley, cursor.caret));
+        float centre = pos.y + (caret.min_y + caret.max_y) / 2;
+        float top = centre - 15, bottom = centre + 15;
+        float scroll = ImGui::GetScrollY();
+        float visible = m_frame.visible_bottom - m_frame.visible_top;
+        if (m_frame.options.typewriter)
+            ImGui::SetScrollY(scroll + centre - (m_frame.visible_top + visible / 2));
+        else if (top < m_frame.visible_top)
+            ImGui::SetScrollY(scroll - (m_frame.visible_top - top));
+        else if (bottom > m_frame.visible_bottom)
+            ImGui::SetScrollY(scroll + (bottom - m_frame.visible_bottom));
+        else
+            return;
+        m_frame.shell.request_repaint();
+    }
+
+    Frame& m_frame;
+    UnitRef m_ref;
+    float m_width;
+    ui::WidgetId m_id;
+    std::optional<ui::ParagraphStyle> m_style;
+};
+
+// One unit after its marker column; returns the row's rectangle through `rect`.
+std::optional<StructureEdit> draw_unit_row(Frame& frame, float gutter, const std::optional<std::string>& marker, std::size_t block,
+    std::size_t unit, float width, ui::Rect& rect)
+{
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    if (gutter > 0 && marker) {
+        float size = base_text_size(frame.options.page_view);
+        auto text = ui::label_galley(frame.shell, *marker, ui::FAMILY_SERIF, size, frame.palette[Role::Text]);
+        ui::paint_galley(frame.shell, text, pos.x + gutter - 8 - text.width, pos.y);
+    }
+    ImGui::SetCursorScreenPos(vec(pos.x + gutter, pos.y));
+    auto request = UnitWidget(frame, block, unit, width - gutter).draw();
+    float bottom = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(vec(pos.x, bottom));
+    rect = { pos.x, pos.y, pos.x + width, bottom };
+    return request;
+}
+
+std::optional<StructureEdit> draw_text_block(Frame& frame, std::size_t b, float width)
+{
+    const EditorBlock& block = frame.document.blocks[b];
+    bool page_view = frame.options.page_view;
+    float s = base_text_size(page_view);
+    BlockSpacing spacing = block_spacing(block, page_view);
+    float gutter = marker_column_width(block.kind, page_view);
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    std::optional<StructureEdit> request;
+    space(spacing.before);
+    std::size_t units = block.units.size();
+    for (std::size_t u = 0; u < units; ++u) {
+        ui::Rect row;
+        // The row's background goes under its text once the row's height is known.
+        ImDrawListSplitter layers;
+        layers.Split(&list, 2);
+        layers.SetCurrentChannel(&list, 1);
+        if (auto r = draw_unit_row(frame, gutter, list_marker(frame.document.blocks[b], u), b, u, width, row))
+            request = r;
+        layers.SetCurrentChannel(&list, 0);
+        BlockKind kind = frame.document.blocks[b].kind;
+        if (kind == BlockKind::Code)
+            list.AddRectFilled(vec(row.min_x, row.min_y - 10), vec(row.min_x + width, row.max_y + 10),
+                ui::scale_color(frame.palette[Role::Subtle], 0.6f), 4);
+        if (kind == BlockKind::Quote)
+            list.AddRectFilled(vec(row.min_x + 1.5f, row.min_y), vec(row.min_x + 4.5f, row.max_y), frame.palette[Role::Accent]);
+        layers.Merge(&list);
+        if (kind == BlockKind::Quote && u + 1 < units)
+            space(s);
+    }
+    space(spacing.after);
+    return request;
+}
+
+void draw_rule(Frame& frame, float width)
+{
+    space(24);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(vec(width, 1));
+    ImGui::GetWindowDrawList()->AddLine(vec(pos.x, pos.y + 0.5f), vec(pos.x + width, pos.y + 0.5f), frame.palette[Role::Text], 1);
+    space(24);
+}
+
+std::optional<StructureEdit> draw_table(Frame& frame, std::size_t b, float width)
+{
+    const TableGrid& grid = table_grid(frame.document.blocks[b]);
+    std::size_t columns = std::max<std::size_t>(grid.columns, 1);
+    std::size_t rows = grid.cells.size() / columns;
+    float w = width / static_cast<float>(columns);
+    float s = base_text_size(frame.options.page_view);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    std::vector<float> row_bottoms;
+    std::optional<StructureEdit> request;
+    std::size_t position = 0;
+    float top = origin.y;
+    for (std::size_t r = 0; r < rows; ++r) {
+        float bottom = top;
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::size_t count = static_cast<std::size_t>(grid.cells[r * columns + c].unit_count);
+            float x = origin.x + static_cast<float>(c) * w;
+            float y = top + CELL_PADDING;
+            for (std::size_t u = position; u < position + count && u < frame.document.blocks[b].units.size(); ++u) {
+                ImGui::SetCursorScreenPos(vec(x + CELL_PADDING, y));
+                if (auto edit = UnitWidget(frame, b, u, w - 2 * CELL_PADDING).draw())
+                    request = edit;
+                y = ImGui::GetCursorScreenPos().y + s;
+            }
+            position += count;
+            bottom = std::max(bottom, y + CELL_PADDING);
+        }
+        row_bottoms.push_back(bottom);
+        top = bottom;
+    }
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.AddLine(vec(origin.x, origin.y), vec(origin.x + width, origin.y), TABLE_LINE);
+    for (float bottom : row_bottoms)
+        list.AddLine(vec(origin.x, bottom), vec(origin.x + width, bottom), TABLE_LINE);
+    for (std::size_t j = 0; j <= columns; ++j) {
+        float x = origin.x + static_cast<float>(j) * w;
+        list.AddLine(vec(x, origin.y), vec(x, top), TABLE_LINE);
+    }
+    ImGui::SetCursorScreenPos(vec(origin.x, top));
+    ImGui::Dummy(vec(width, 0));
+    return request;
+}
+
+void draw_kept(Frame& frame, std::size_t b, float width)
+{
+    const EditorBlock& block = frame.document.blocks[b];
+    const ui::Palette& p = frame.palette;
+    std::string label = kept_block_label(block.tag) + " \xC2\xB7 kept exactly as written; editing this kind of block comes in a later version";
+    std::string html = block.source ? block.source->html : block.plain_text;
+    html.resize(ui::char_to_byte_offset(html, KEPT_HTML_CHARS));
+    float inner = width - 24;
+    auto first = ui::label_galley(frame.shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Muted], inner);
+    auto body = ui::label_galley(frame.shell, html, ui::FAMILY_SERIF, 16, p[Role::Text], inner);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    float height = 12 + first.height + 4 + body.height + 12;
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.AddRectFilled(pos, vec(pos.x + width, pos.y + height), p[Role::Subtle], 6);
+    list.AddRect(pos, vec(pos.x + width, pos.y + height), p[Role::Border], 6);
+    ui::paint_galley(frame.shell, first, pos.x + 12, pos.y + 12);
+    ui::paint_galley(frame.shell, body, pos.x + 12, pos.y + 16 + first.height);
+    ImGui::Dummy(vec(width, height));
+    space(14);
+}
+
+std::optional<StructureEdit> draw_editor_block(Frame& frame, std::size_t b, float width)
+{
+    switch (frame.document.blocks[b].kind) {
+    case BlockKind::Rule:
+        draw_rule(frame, width);
+        return std::nullopt;
+    case BlockKind::Table:
+        return draw_table(frame, b, width);
+    case BlockKind::Kept:
+        draw_kept(frame, b, width);
+        return std::nullopt;
+    default:
+        return draw_text_block(frame, b, width);
+    }
+}
+
+// A click below the last block puts the caret at the end of the document.
+void bottom_area(Frame& frame, float width, float height)
+{
+    ImGui::InvisibleButton("##document-end", vec(width, std::max(height, 1.0f)));
+    if (!ImGui::IsItemClicked(ImGuiMouseButton_Left))
+        return;
+    const auto& blocks = frame.document.blocks;
+    for (std::size_t b = blocks.size(); b-- > 0;) {
+        if (blocks[b].units.empty())
+            continue;
+        std::size_t u = blocks[b].units.size() - 1;
+        frame.slot = MoveCaret { ui::char_count(blocks[b].units[u].text), b, u };
+        return;
+    }
+}
+
+void draw_document_blocks(Frame& frame, const ColumnGeometry& g, const std::vector<std::size_t>& breaks, bool wide_sheet)
+{
+    bool page_view = frame.options.page_view;
+    float start = ImGui::GetCursorScreenPos().y;
+    space(page_view ? 72 : 12);
+    float blocks_top = ImGui::GetCursorScreenPos().y;
+    float x = ImGui::GetCursorScreenPos().x;
+    BlockWalkView walk { g.text_width, page_view, frame.visible_top - blocks_top, frame.visible_bottom - blocks_top, frame.view.focused };
+    BlockWalkResult result = walk_blocks(frame.document, breaks, walk, [&](std::size_t b, float gap, std::optional<unsigned> page) {
+        space(gap);
+        ImGui::SetCursorScreenPos(vec(x, ImGui::GetCursorScreenPos().y));
+        float top = ImGui::GetCursorScreenPos().y;
+        if (page)
+            ui::page_break_marker(frame.shell, *page, g.text_width);
+        if (auto request = draw_editor_block(frame, b, g.text_width))
+            frame.slot = request;
+        return ImGui::GetCursorScreenPos().y - top;
+    });
+    space(result.trailing_gap);
+    ImGui::SetCursorScreenPos(vec(x, ImGui::GetCursorScreenPos().y));
+    float visible = frame.visible_bottom - frame.visible_top;
+    float so_far = ImGui::GetCursorScreenPos().y - start;
+    float height = page_view ? std::max(0.4f * visible, 120.0f) : wide_sheet ? std::max(visible - so_far, 100.0f) : 100.0f;
+    bottom_area(frame, g.text_width, height);
+    if (page_view) {
+        float page = frame.options.letter_page ? 986.0f : 1053.0f;
+        space(page - (ImGui::GetCursorScreenPos().y - start));
+    }
+}
+
+void paint_background(Frame& frame, float x0, float outer, float top, float header_bottom, float bottom, bool wide_sheet)
+{
+    const ui::Palette& p = frame.palette;
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    if (frame.options.page_view) {
+        list.AddRectFilled(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Paper]);
+        list.AddRect(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Border]);
+    } else if (wide_sheet) {
+        float end = std::max(bottom, top + (frame.visible_bottom - frame.visible_top));
+        list.AddRectFilled(vec(x0, top), vec(x0 + outer, end), p[Role::Paper]);
+        list.AddLine(vec(x0 + 0.5f, top), vec(x0 + 0.5f, end), p[Role::Border]);
+        list.AddLine(vec(x0 + outer - 0.5f, top), vec(x0 + outer - 0.5f, end), p[Role::Border]);
+    } else {
+        list.AddRectFilled(vec(x0, top), vec(x0 + outer, bottom), p[Role::Paper], 12);
+        list.AddRect(vec(x0, top), vec(x0 + outer, bottom), p[Role::Border], 12);
+    }
+}
+
+// While a drag that began in a unit is over another one, the selection spans the units between;
+// back over its own unit the unit's widget selects alone. Held outside the view, it scrolls.
+void extend_drag_selection(Frame& frame)
+{
+    EditorDocument& document = frame.document;
+    if (!document.frame_focus || !unit_exists(document, *document.frame_focus))
+        return;
+    UnitRef anchor_unit = *document.frame_focus;
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    std::vector<ui::Rect> rects;
+    for (const auto& drawn : frame.view.drawn_units)
+        rects.push_back(drawn.rect);
+    auto nearest = nearest_rect(rects, mouse.x, mouse.y);
+    if (!nearest)
+        return;
+    const EditorView::DrawnUnit& over = frame.view.drawn_units[*nearest];
+    ui::WidgetId anchor_id = ui::editor_unit_id(document.pane_id, document.blocks[anchor_unit.block].id, anchor_unit.unit);
+    UnitCursor& cursor = frame.view.cursors[anchor_id];
+    if (over.unit == anchor_unit) {
+        document.cross_selection.reset();
+    } else {
+        std::size_t at = ui::caret_at(*over.galley, mouse.x - over.rect.min_x, mouse.y - over.rect.min_y).index;
+        UnitPoint anchor { anchor_unit, cursor.anchor };
+        document.cross_selection = drag_selection(anchor, { over.unit, at });
+        bool forward = document.cross_selection->start == anchor;
+        cursor.caret = forward ? ui::char_count(document.blocks[anchor_unit.block].units[anchor_unit.unit].text) : 0;
+    }
+    if (float step = drag_scroll_step(mouse.y, frame.visible_top, frame.visible_bottom); step != 0) {
+        ImGui::SetScrollY(ImGui::GetScrollY() + step);
+        frame.shell.request_repaint();
+    }
+}
+
+void draw_document_column(Frame& frame, float available, const ColumnGeometry& g, const std::vector<std::size_t>& breaks,
+    const DocumentHeader& header)
+{
+    bool page_view = frame.options.page_view;
+    bool wide_sheet = frame.options.full_page_layout && !page_view;
+    if (!wide_sheet)
+        space(28);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    ImDrawListSplitter layers;
+    layers.Split(&list, 2);
+    layers.SetCurrentChannel(&list, 1);
+    float header_x = origin.x + std::max((available - g.column) / 2, 0.0f) + 36;
+    // Groups keep every line of the header and of the blocks at their own left edge.
+    ImGui::SetCursorScreenPos(vec(header_x, origin.y));
+    ImGui::BeginGroup();
+    space(page_view ? 33 : wide_sheet ? 28 : 54);
+    if (header)
+        header(g.column - 72);
+    space(wide_sheet ? 10 : 18);
+    ImGui::EndGroup();
+    float header_bottom = ImGui::GetItemRectMax().y;
+    float x0 = origin.x + std::max((available - g.outer) / 2, 0.0f);
+    ImGui::SetCursorScreenPos(vec(x0 + g.inset, header_bottom));
+    ImGui::BeginGroup();
+    draw_document_blocks(frame, g, breaks, wide_sheet);
+    ImGui::EndGroup();
+    extend_drag_selection(frame);
+    float bottom = ImGui::GetItemRectMax().y;
+    layers.SetCurrentChannel(&list, 0);
+    paint_background(frame, x0, g.outer, origin.y, header_bottom, bottom, wide_sheet);
+    layers.Merge(&list);
+    ImGui::SetCursorScreenPos(vec(origin.x, bottom));
+    ImGui::Dummy(vec(std::max(available, g.outer), 0));
+    space(page_view ? 80 : wide_sheet ? 0 : 48);
+}
+
+// A unit of this document holds the keyboard focus.
+bool holds_focus(const EditorView& view, const EditorDocument& document)
+{
+    if (!view.focused || !document.focus || !unit_exists(document, *document.focus))
+        return false;
+    const EditorBlock& block = document.blocks[document.focus->block];
+    return ui::editor_unit_id(document.pane_id, block.id, document.focus->unit) == *view.focused;
+}
+
+}
+
+void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, const ui::Palette& palette,
+    const EditorOptions& options, const DocumentHeader& header)
+{
+    ensure_trailing_text_block(document);
+    view.paragraphs.begin_frame();
+    view.drawn_units.clear();
+    document.frame_focus.reset();
+    // Another text field took the keyboard: the editor lets go of it.
+    if (ImGui::GetIO().WantTextInput)
+        view.focused.reset();
+    validate_cross_selection(document);
+    if (holds_focus(view, document)) {
+        clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
+        if (select_all_across_units(document, input))
+            view.cursors[*view.focused] = { document.selection_start, 0 };
+        if (auto copied = take_editor_events(document, input, options.plain_paste))
+            shell.set_clipboard_text(*copied);
+    }
+    std::vector<std::size_t> breaks;
+    if (options.page_view)
+        breaks = compute_page_breaks(document, options.letter_page);
+    ImVec2 avail = ImGui::GetContentRegionAvail();
+    ColumnGeometry g = column_geometry(avail.x, options.page_view, options.letter_page, options.full_page_layout && !options.page_view);
+    Frame frame { shell, input, view, document, palette, options, 0, 0, std::nullopt };
+    {
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
+        std::string id = "document" + document.file_id;
+        ImGui::BeginChild(id.c_str(), avail, false, ImGuiWindowFlags_NoBackground);
+        frame.visible_top = ImGui::GetWindowPos().y;
+        frame.visible_bottom = frame.visible_top + ImGui::GetWindowHeight();
+        draw_document_column(frame, avail.x, g, breaks, header);
+        ImGui::EndChild();
+    }
+    if (frame.slot) {
+        restructure_blocks(document, *frame.slot);
+        shell.request_repaint();
+    }
+}
+
+}

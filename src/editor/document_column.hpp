@@ -1,0 +1,58 @@
+#pragma once
+
+#include "editor/document.hpp"
+#include "editor/text_unit_edit.hpp"
+#include "ui/input.hpp"
+#include "ui/palette.hpp"
+#include "ui/rich_paragraph.hpp"
+#include "ui/widgets.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <optional>
+#include <unordered_map>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::editor {
+
+// The settings the editor follows in a frame.
+struct EditorOptions {
+    bool smart_typography = true;
+    bool focus_paragraph = false;
+    bool typewriter = false;
+    bool page_view = false;
+    bool letter_page = false;
+    bool plain_paste = false;
+    // The full-height interface layout, where the column is a wide sheet.
+    bool full_page_layout = false;
+};
+
+// What the window keeps for the editor between frames: each unit widget's cursor, the unit widget
+// that holds the keyboard focus, and the laid-out paragraphs.
+struct EditorView {
+    // A unit drawn in this frame, where a drag selection looks for the unit under the pointer.
+    struct DrawnUnit {
+        UnitRef unit;
+        ui::Rect rect;
+        std::shared_ptr<const ui::Galley> galley;
+    };
+
+    std::unordered_map<ui::WidgetId, UnitCursor> cursors;
+    std::vector<DrawnUnit> drawn_units;
+    std::optional<ui::WidgetId> focused;
+    ui::ParagraphCache paragraphs;
+};
+
+// The document's header above its first block, drawn at the given width.
+using DocumentHeader = std::function<void(float width)>;
+
+// One frame of the editor for a document: the focused unit's input becomes edits, the column is
+// drawn in the document's own scroll area, and a change across units is applied after drawing.
+void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, const ui::Palette& palette,
+    const EditorOptions& options, const DocumentHeader& header);
+
+}

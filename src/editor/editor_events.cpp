@@ -1,0 +1,249 @@
+#include "editor/editor_events.hpp"
+
+#include "editor/selection.hpp"
+#include "editor/structure.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <variant>
+
+namespace mirefold::editor {
+
+namespace {
+
+using ui::InputEvent;
+using ui::Key;
+using ui::KeyEvent;
+
+struct Delete {};
+struct InsertText {
+    std::string text;
+};
+struct Paste {
+    std::string text;
+};
+struct Enter {};
+struct Indent {
+    bool increase = true;
+};
+struct Collapse {
+    bool to_end = true;
+};
+using SelectionAction = std::variant<Delete, InsertText, Paste, Enter, Indent, Collapse>;
+
+bool point_valid(const EditorDocument& document, const UnitPoint& point)
+{
+    return unit_exists(document, point.unit)
+        && point.char_offset <= ui::char_count(document.blocks[point.unit.block].units[point.unit.unit].text);
+}
+
+// What one event asks of the selection; the event is taken out of the input when it acts.
+struct EventReader {
+    std::optional<SelectionAction> action;
+    bool copy = false;
+    bool other_key = false;
+
+    bool read(const InputEvent& event)
+    {
+        if (std::holds_alternative<ui::CopyEvent>(event)) {
+            copy = true;
+            return true;
+        }
+        if (std::holds_alternative<ui::CutEvent>(event)) {
+            copy = true;
+            action = Delete {};
+            return true;
+        }
+        if (auto const* p = std::get_if<ui::PasteEvent>(&event)) {
+            action = Paste { p->text };
+            return true;
+        }
+        if (auto const* t = std::get_if<ui::TextEvent>(&event)) {
+            if (auto* pending = action ? std::get_if<InsertText>(&*action) : nullptr)
+                pending->text += t->text;
+            else
+                action = InsertText { t->text };
+            return true;
+        }
+        auto const* k = std::get_if<KeyEvent>(&event);
+        if (!k || !k->pressed)
+            return false;
+        return key(*k);
+    }
+
+    bool key(const KeyEvent& k)
+    {
+        const ui::Modifiers& m = k.modifiers;
+        switch (k.key) {
+        case Key::ArrowLeft:
+        case Key::ArrowUp:
+        case Key::ArrowRight:
+        case Key::ArrowDown:
+        case Key::Escape:
+            if (m.shift)
+                break;
+            action = Collapse { k.key != Key::ArrowLeft && k.key != Key::ArrowUp };
+            return true;
+        case Key::Tab:
+            if (m.ctrl || m.alt)
+                break;
+            action = Indent { !m.shift };
+            return true;
+        case Key::Backspace:
+        case Key::Delete:
+            action = Delete {};
+            return true;
+        case Key::Enter:
+            if (m.shift) {
+                action = InsertText { "\n" };
+                return true;
+            }
+            if (m.ctrl)
+                return false;
+            action = Enter {};
+            return true;
+        default:
+            break;
+        }
+        if (!m.ctrl)
+            other_key = true;
+        return false;
+    }
+};
+
+void collapse(EditorDocument& document, const UnitPoint& point)
+{
+    document.cross_selection.reset();
+    document.focus = point.unit;
+    document.focus_request = FocusRequest { point.unit, point.char_offset, point.char_offset };
+    document.selection_start = point.char_offset;
+    document.selection_end = point.char_offset;
+    document.scroll_to_caret = true;
+    document.focus_request_frames = 0;
+}
+
+void apply_action(EditorDocument& document, const CrossSelection& selection, const SelectionAction& action, bool plain_paste)
+{
+    const UnitPoint start = selection.start;
+    bool code = document.blocks[start.unit.block].kind == BlockKind::Code;
+    if (auto const* c = std::get_if<Collapse>(&action)) {
+        collapse(document, c->to_end ? selection.end : selection.start);
+        return;
+    }
+    if (auto const* indent = std::get_if<Indent>(&action)) {
+        indent_paragraphs(document, indent->increase);
+        return;
+    }
+    delete_cross_selection(document, selection);
+    if (auto const* insert = std::get_if<InsertText>(&action)) {
+        insert_text_at(document, start, insert->text);
+    } else if (auto const* paste = std::get_if<Paste>(&action)) {
+        std::vector<std::string> lines = ui::normalize_line_endings(paste->text, plain_paste);
+        if (code || lines.size() < 2) {
+            std::string text = paste->text;
+            for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+                text.erase(at, 1);
+            insert_text_at(document, start, text);
+        } else {
+            restructure_blocks(document, PasteLines { start.unit.block, start.unit.unit, start.char_offset, start.char_offset, std::move(lines) });
+        }
+    } else if (std::holds_alternative<Enter>(action)) {
+        if (code)
+            insert_text_at(document, start, "\n");
+        else
+            restructure_blocks(document, Split { start.char_offset, start.unit.block, start.unit.unit });
+    }
+}
+
+}
+
+void validate_cross_selection(EditorDocument& document)
+{
+    if (!document.cross_selection)
+        return;
+    const CrossSelection& s = *document.cross_selection;
+    if (!point_valid(document, s.start) || !point_valid(document, s.end) || !unit_exists(document, s.owner))
+        document.cross_selection.reset();
+}
+
+bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
+{
+    if (!document.focus || !unit_exists(document, *document.focus))
+        return false;
+    std::optional<std::size_t> first, last;
+    for (std::size_t b = 0; b < document.blocks.size(); ++b) {
+        if (document.blocks[b].units.empty())
+            continue;
+        if (!first)
+            first = b;
+        last = b;
+    }
+    if (!first || (*first == *last && document.blocks[*first].units.size() == 1))
+        return false;
+    if (!ui::consume_shortcut(input, ui::Modifiers::ctrl_only(), Key::A))
+        return false;
+    const EditorBlock& end_block = document.blocks[*last];
+    std::size_t end_unit = end_block.units.size() - 1;
+    document.cross_selection = CrossSelection { *document.focus, { { *first, 0 }, 0 },
+        { { *last, end_unit }, ui::char_count(end_block.units[end_unit].text) } };
+    const TextUnit& focused = document.blocks[document.focus->block].units[document.focus->unit];
+    document.selection_start = ui::char_count(focused.text);
+    document.selection_end = 0;
+    return true;
+}
+
+std::optional<std::string> take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste)
+{
+    if (!document.cross_selection)
+        return std::nullopt;
+    if (document.cross_selection->owner != document.focus) {
+        document.cross_selection.reset();
+        return std::nullopt;
+    }
+    EventReader reader;
+    std::erase_if(input.events, [&](const InputEvent& e) { return reader.read(e); });
+    CrossSelection selection = *document.cross_selection;
+    std::optional<std::string> copied;
+    if (reader.copy)
+        copied = cross_selection_text(document, selection);
+    if (!reader.action) {
+        if (reader.other_key)
+            document.cross_selection.reset();
+        return copied;
+    }
+    apply_action(document, selection, *reader.action, plain_paste);
+    return copied;
+}
+
+std::optional<std::size_t> nearest_rect(const std::vector<ui::Rect>& rects, float x, float y)
+{
+    auto distance = [](float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0f; };
+    std::optional<std::size_t> best;
+    std::pair<float, float> best_distance;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        std::pair<float, float> d { distance(y, rects[i].min_y, rects[i].max_y), distance(x, rects[i].min_x, rects[i].max_x) };
+        if (!best || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+CrossSelection drag_selection(const UnitPoint& anchor, const UnitPoint& pointer)
+{
+    auto order = [](const UnitPoint& p) { return std::tuple { p.unit.block, p.unit.unit, p.char_offset }; };
+    bool forward = order(anchor) <= order(pointer);
+    return { anchor.unit, forward ? anchor : pointer, forward ? pointer : anchor };
+}
+
+float drag_scroll_step(float pointer_y, float visible_top, float visible_bottom)
+{
+    if (pointer_y < visible_top)
+        return -std::min(visible_top - pointer_y, 40.0f);
+    if (pointer_y > visible_bottom)
+        return std::min(pointer_y - visible_bottom, 40.0f);
+    return 0;
+}
+
+}

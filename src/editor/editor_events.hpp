@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/document.hpp"
+#include "ui/input.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/text_layout.hpp"
+
+namespace mirefold::editor {
+
+// Drops a cross selection whose points or owner name no unit, or whose offsets lie past their
+// unit's text.
+void validate_cross_selection(EditorDocument& document);
+
+// Ctrl+A in a document of more than one unit: a cross selection from the first unit's start to the
+// last unit's end, owned by the focused unit, whose own widget then selects its whole text. False
+// (and the shortcut left to the unit) in a one-unit document.
+bool select_all_across_units(EditorDocument& document, ui::FrameInput& input);
+
+// While a cross selection exists, the frame's editing events act on it instead of on the focused
+// unit: typing and pasting replace it, Backspace, Delete and Cut remove it, Enter splits at its
+// start, Tab indents its paragraphs, arrows and Escape collapse it. The events taken are removed
+// from the input; the text a copy or cut puts on the clipboard is returned.
+std::optional<std::string> take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste);
+
+// The rectangle nearest to the point: the vertical distance first (zero inside the rectangle's
+// height), the horizontal one breaking ties, the earlier rectangle winning a full tie.
+std::optional<std::size_t> nearest_rect(const std::vector<ui::Rect>& rects, float x, float y);
+
+// A drag that began at `anchor` and is over `pointer` in another unit: the selection between them in
+// document order, owned by the anchor's unit.
+CrossSelection drag_selection(const UnitPoint& anchor, const UnitPoint& pointer);
+
+// How far a drag held outside the visible area scrolls in one frame: up to 40 points towards the
+// pointer, nothing inside.
+float drag_scroll_step(float pointer_y, float visible_top, float visible_bottom);
+
+}

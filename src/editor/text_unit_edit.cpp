@@ -1,0 +1,496 @@
+#include "editor/text_unit_edit.hpp"
+
+#include "core/chars.hpp"
+#include "core/search.hpp"
+#include "core/utf8.hpp"
+#include "editor/marks.hpp"
+#include "editor/selection.hpp"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+#include <variant>
+
+namespace mirefold::editor {
+
+namespace {
+
+using ui::FrameInput;
+using ui::InputEvent;
+using ui::Key;
+using ui::KeyEvent;
+
+constexpr std::uint8_t FOCUS_REQUEST_LIMIT = 20;
+constexpr char32_t LEFT_DOUBLE = U'\u201C';
+constexpr char32_t RIGHT_DOUBLE = U'\u201D';
+constexpr char32_t LEFT_SINGLE = U'\u2018';
+constexpr char32_t RIGHT_SINGLE = U'\u2019';
+constexpr char32_t EM_DASH = U'\u2014';
+constexpr char32_t EN_DASH = U'\u2013';
+constexpr char32_t ELLIPSIS = U'\u2026';
+
+std::string to_utf8(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text)
+        core::append_utf8(out, c);
+    return out;
+}
+
+// A character drawn together with the one before it (a combining mark, a variation selector), so
+// the caret never stands between them.
+bool extends_previous(char32_t c)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND) || c == U'\u200D';
+}
+
+std::size_t next_boundary(const std::u32string& text, std::size_t i)
+{
+    if (i >= text.size())
+        return text.size();
+    ++i;
+    while (i < text.size() && extends_previous(text[i]))
+        ++i;
+    return i;
+}
+
+std::size_t previous_boundary(const std::u32string& text, std::size_t i)
+{
+    if (i == 0)
+        return 0;
+    --i;
+    while (i > 0 && extends_previous(text[i]))
+        --i;
+    return i;
+}
+
+std::size_t next_word_end(const std::u32string& text, std::size_t i)
+{
+    while (i < text.size() && !core::is_word_char(text[i]))
+        ++i;
+    while (i < text.size() && core::is_word_char(text[i]))
+        ++i;
+    return i;
+}
+
+std::size_t previous_word_start(const std::u32string& text, std::size_t i)
+{
+    while (i > 0 && !core::is_word_char(text[i - 1]))
+        --i;
+    while (i > 0 && core::is_word_char(text[i - 1]))
+        --i;
+    return i;
+}
+
+bool opening_position(std::optional<char32_t> before)
+{
+    if (!before || core::is_unicode_white_space(*before))
+        return true;
+    return std::u32string_view(U"([{\u201C\u2018\u2014\u2013-/").find(*before) != std::u32string_view::npos;
+}
+
+bool no_modifiers(const ui::Modifiers& m)
+{
+    return !m.alt && !m.ctrl && !m.shift && !m.mac_cmd && !m.command;
+}
+
+// Removes the matching key presses of the frame; true when there was one.
+template<class Pred>
+bool consume_keys(FrameInput& input, Pred pred)
+{
+    std::size_t before = input.events.size();
+    std::erase_if(input.events, [&](const InputEvent& e) {
+        auto const* k = std::get_if<KeyEvent>(&e);
+        return k && k->pressed && pred(*k);
+    });
+    return input.events.size() != before;
+}
+
+template<class Pred>
+bool any_key(const FrameInput& input, Pred pred)
+{
+    return std::ranges::any_of(input.events, [&](const InputEvent& e) {
+        auto const* k = std::get_if<KeyEvent>(&e);
+        return k && k->pressed && pred(*k);
+    });
+}
+
+bool consume_plain(FrameInput& input, Key key)
+{
+    return consume_keys(input, [&](const KeyEvent& k) { return k.key == key && no_modifiers(k.modifiers); });
+}
+
+bool arrow_back(const KeyEvent& k)
+{
+    return (k.key == Key::ArrowLeft || k.key == Key::ArrowUp) && no_modifiers(k.modifiers);
+}
+
+bool arrow_forward(const KeyEvent& k)
+{
+    return (k.key == Key::ArrowRight || k.key == Key::ArrowDown) && no_modifiers(k.modifiers);
+}
+
+std::optional<PasteLines> multi_paragraph_paste(FrameInput& input, const EditorBlock& block, UnitRef unit, const UnitCursor& cursor,
+    bool plain_paste)
+{
+    if (block.kind == BlockKind::Code)
+        return std::nullopt;
+    auto found = std::ranges::find_if(input.events, [](const InputEvent& e) {
+        auto const* p = std::get_if<ui::PasteEvent>(&e);
+        return p && p->text.find_first_of("\r\n") != std::string::npos;
+    });
+    if (found == input.events.end())
+        return std::nullopt;
+    std::string text = std::get<ui::PasteEvent>(*found).text;
+    std::erase_if(input.events, [](const InputEvent& e) { return std::holds_alternative<ui::PasteEvent>(e); });
+    return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, ui::normalize_line_endings(text, plain_paste) };
+}
+
+// The keys that cross the unit's edge or act on the paragraph rather than its text, in the order
+// that decides between them; the first that applies wins.
+std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input,
+    const UnitEditOptions& options)
+{
+    const EditorBlock& block = document.blocks[unit.block];
+    std::size_t n = ui::char_count(block.units[unit.unit].text);
+    if (auto paste = multi_paragraph_paste(input, block, unit, cursor, options.plain_paste))
+        return *paste;
+    if (block.kind != BlockKind::Code && consume_plain(input, Key::Enter))
+        return Split { cursor.start(), unit.block, unit.unit };
+    auto tab = [](const KeyEvent& k) { return k.key == Key::Tab && !k.modifiers.ctrl && !k.modifiers.alt; };
+    if (block.kind == BlockKind::Table && any_key(input, tab)) {
+        bool back = any_key(input, [&](const KeyEvent& k) { return tab(k) && k.modifiers.shift; });
+        consume_keys(input, tab);
+        return StepCell { !back, unit.block, unit.unit };
+    }
+    if (block.kind == BlockKind::Text && any_key(input, tab)) {
+        bool back = any_key(input, [&](const KeyEvent& k) { return tab(k) && k.modifiers.shift; });
+        document.focus = unit;
+        document.selection_start = cursor.caret;
+        document.selection_end = cursor.anchor;
+        indent_paragraphs(document, !back);
+        return std::nullopt;
+    }
+    if (!cursor.collapsed())
+        return std::nullopt;
+    std::size_t c = cursor.caret;
+    if (c == 0 && consume_plain(input, Key::Backspace))
+        return JoinBackward { unit.block, unit.unit };
+    if (c == n && consume_plain(input, Key::Delete))
+        return JoinForward { unit.block, unit.unit };
+    if (c == 0 && any_key(input, arrow_back)) {
+        if (auto previous = adjacent_unit(document.blocks, unit.block, unit.unit, false)) {
+            consume_keys(input, arrow_back);
+            std::size_t end = ui::char_count(document.blocks[previous->block].units[previous->unit].text);
+            return MoveCaret { end, previous->block, previous->unit };
+        }
+    }
+    if (c == n && any_key(input, arrow_forward)) {
+        if (auto next = adjacent_unit(document.blocks, unit.block, unit.unit, true)) {
+            consume_keys(input, arrow_forward);
+            return MoveCaret { 0, next->block, next->unit };
+        }
+    }
+    return std::nullopt;
+}
+
+void mark_shortcuts(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input)
+{
+    constexpr std::pair<Key, InlineMarks> shortcuts[] = { { Key::B, ui::MARK_BOLD }, { Key::I, ui::MARK_ITALIC }, { Key::U, ui::MARK_UNDERLINE } };
+    for (auto [key, mark] : shortcuts) {
+        if (!ui::consume_shortcut(input, ui::Modifiers::ctrl_only(), key))
+            continue;
+        document.focus = unit;
+        document.selection_start = cursor.caret;
+        document.selection_end = cursor.anchor;
+        toggle_inline_mark(document, mark);
+    }
+}
+
+// The text edit itself, over a copy of the unit's text in code points.
+class TextEdit {
+public:
+    TextEdit(std::string_view text, UnitCursor cursor, const EditorBlock& block, const UnitEditOptions& options, const RowMoves& rows)
+        : m_text(core::to_utf32(text))
+        , m_cursor(cursor)
+        , m_code(block.kind == BlockKind::Code)
+        , m_smart(options.smart_typography && !m_code)
+        , m_rows(rows)
+    {
+        m_cursor.caret = std::min(m_cursor.caret, m_text.size());
+        m_cursor.anchor = std::min(m_cursor.anchor, m_text.size());
+    }
+
+    // True when the event was the text edit's to act on.
+    bool take(const InputEvent& event, std::optional<std::string>& copied)
+    {
+        if (auto const* t = std::get_if<ui::TextEvent>(&event)) {
+            type(core::to_utf32(t->text));
+            return true;
+        }
+        if (auto const* p = std::get_if<ui::PasteEvent>(&event)) {
+            std::string text = p->text;
+            for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+                text.erase(at, 1);
+            type(core::to_utf32(text));
+            return true;
+        }
+        if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {
+            if (!m_cursor.collapsed())
+                copied = to_utf8(std::u32string_view(m_text).substr(m_cursor.start(), m_cursor.end() - m_cursor.start()));
+            if (std::holds_alternative<ui::CutEvent>(event))
+                replace_selection({});
+            return true;
+        }
+        if (auto const* k = std::get_if<KeyEvent>(&event); k && k->pressed)
+            return key(*k);
+        return false;
+    }
+
+    const std::u32string& text() const { return m_text; }
+    UnitCursor cursor() const { return m_cursor; }
+
+private:
+    void replace_selection(std::u32string_view with)
+    {
+        std::size_t start = m_cursor.start();
+        m_text.replace(start, m_cursor.end() - start, with);
+        m_cursor = { start + with.size(), start + with.size() };
+    }
+
+    // Typed one character into a collapsed caret: the only edit smart typography reads, so a
+    // quote typed over a selection stays straight.
+    void type(std::u32string_view text)
+    {
+        bool single = text.size() == 1 && m_cursor.collapsed();
+        replace_selection(text);
+        if (single && m_smart) {
+            std::size_t caret = m_cursor.caret;
+            if (apply_smart_typography(m_text, caret))
+                m_cursor = { caret, caret };
+        }
+    }
+
+    void move(std::size_t to, bool extend)
+    {
+        m_cursor.caret = to;
+        if (!extend)
+            m_cursor.anchor = to;
+    }
+
+    bool key(const KeyEvent& k)
+    {
+        bool shift = k.modifiers.shift;
+        bool word = k.modifiers.ctrl || k.modifiers.alt;
+        std::size_t c = m_cursor.caret;
+        switch (k.key) {
+        case Key::ArrowLeft:
+            if (!shift && !m_cursor.collapsed())
+                move(m_cursor.start(), false);
+            else
+                move(word ? previous_word_start(m_text, c) : previous_boundary(m_text, c), shift);
+            return true;
+        case Key::ArrowRight:
+            if (!shift && !m_cursor.collapsed())
+                move(m_cursor.end(), false);
+            else
+                move(word ? next_word_end(m_text, c) : next_boundary(m_text, c), shift);
+            return true;
+        case Key::ArrowUp:
+        case Key::ArrowDown: {
+            bool down = k.key == Key::ArrowDown;
+            std::size_t to = m_rows.vertical ? m_rows.vertical(c, down ? 1 : -1) : (down ? m_text.size() : 0);
+            move(std::min(to, m_text.size()), shift);
+            return true;
+        }
+        case Key::Home:
+        case Key::End: {
+            bool end = k.key == Key::End;
+            std::size_t to = k.modifiers.ctrl || !m_rows.row_edge ? (end ? m_text.size() : 0) : m_rows.row_edge(c, end);
+            move(std::min(to, m_text.size()), shift);
+            return true;
+        }
+        case Key::Backspace:
+            if (m_cursor.collapsed())
+                m_cursor.anchor = word ? previous_word_start(m_text, c) : previous_boundary(m_text, c);
+            replace_selection({});
+            return true;
+        case Key::Delete:
+            if (m_cursor.collapsed())
+                m_cursor.anchor = word ? next_word_end(m_text, c) : next_boundary(m_text, c);
+            replace_selection({});
+            return true;
+        case Key::Enter:
+            if (k.modifiers.ctrl || k.modifiers.alt || !(shift || m_code))
+                return false;
+            type(U"\n");
+            return true;
+        case Key::A:
+            if (!k.modifiers.ctrl || shift)
+                return false;
+            m_cursor = { m_text.size(), 0 };
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::u32string m_text;
+    UnitCursor m_cursor;
+    bool m_code;
+    bool m_smart;
+    const RowMoves& m_rows;
+};
+
+}
+
+std::optional<UnitRef> adjacent_unit(const std::vector<EditorBlock>& blocks, std::size_t block, std::size_t unit, bool forward)
+{
+    if (block >= blocks.size())
+        return std::nullopt;
+    if (forward) {
+        if (unit + 1 < blocks[block].units.size())
+            return UnitRef { block, unit + 1 };
+        for (std::size_t b = block + 1; b < blocks.size(); ++b)
+            if (!blocks[b].units.empty())
+                return UnitRef { b, 0 };
+        return std::nullopt;
+    }
+    if (unit > 0)
+        return UnitRef { block, std::min(unit, blocks[block].units.size()) - 1 };
+    for (std::size_t b = block; b-- > 0;)
+        if (!blocks[b].units.empty())
+            return UnitRef { b, blocks[b].units.size() - 1 };
+    return std::nullopt;
+}
+
+bool apply_smart_typography(std::u32string& text, std::size_t& caret)
+{
+    if (caret == 0 || caret > text.size())
+        return false;
+    char32_t typed = text[caret - 1];
+    std::optional<char32_t> before;
+    if (caret >= 2)
+        before = text[caret - 2];
+    switch (typed) {
+    case U'"':
+        text[caret - 1] = opening_position(before) ? LEFT_DOUBLE : RIGHT_DOUBLE;
+        return true;
+    case U'\'':
+        text[caret - 1] = opening_position(before) ? LEFT_SINGLE : RIGHT_SINGLE;
+        return true;
+    case U'-':
+        if (before != U'-')
+            return false;
+        text.replace(caret - 2, 2, 1, EM_DASH);
+        caret -= 1;
+        return true;
+    case U'.':
+        if (caret < 3 || text[caret - 2] != U'.' || text[caret - 3] != U'.')
+            return false;
+        text.replace(caret - 3, 3, 1, ELLIPSIS);
+        caret -= 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+UnitCursor word_at(std::string_view text, std::size_t char_offset)
+{
+    std::u32string chars = core::to_utf32(text);
+    std::size_t at = std::min(char_offset, chars.size());
+    if (at == chars.size() && at > 0)
+        --at;
+    if (chars.empty())
+        return {};
+    bool word = core::is_word_char(chars[at]);
+    auto same = [&](char32_t c) { return core::is_word_char(c) == word && (word || !core::is_unicode_white_space(c)) && c != U'\n'; };
+    if (!word && core::is_unicode_white_space(chars[at]))
+        return { at + 1, at };
+    std::size_t start = at, end = at + 1;
+    while (start > 0 && same(chars[start - 1]))
+        --start;
+    while (end < chars.size() && same(chars[end]))
+        ++end;
+    return { end, start };
+}
+
+void clipboard_keys_to_events(ui::FrameInput& input, const std::function<std::string()>& clipboard_text)
+{
+    for (auto& event : input.events) {
+        auto const* k = std::get_if<KeyEvent>(&event);
+        if (!k || !k->pressed || !k->modifiers.ctrl || k->modifiers.shift || k->modifiers.alt)
+            continue;
+        if (k->key == Key::C)
+            event.emplace<ui::CopyEvent>();
+        else if (k->key == Key::X)
+            event.emplace<ui::CutEvent>();
+        else if (k->key == Key::V)
+            event.emplace<ui::PasteEvent>(ui::PasteEvent { clipboard_text ? clipboard_text() : std::string() });
+    }
+}
+
+FocusStep run_focus_request(EditorDocument& document, UnitRef unit, UnitCursor& cursor, bool focused_at_entry)
+{
+    FocusStep step;
+    if (!document.focus_request || document.focus_request->unit != unit || !unit_exists(document, unit))
+        return step;
+    std::size_t n = ui::char_count(document.blocks[unit.block].units[unit.unit].text);
+    if (!(document.focus_request_frames > 0 && focused_at_entry)) {
+        cursor.anchor = std::min(document.focus_request->start, n);
+        cursor.caret = std::min(document.focus_request->end, n);
+        step.take_focus = true;
+    }
+    if (document.focus_request_frames < 255)
+        ++document.focus_request_frames;
+    std::uint8_t frames = document.focus_request_frames;
+    if ((focused_at_entry && frames <= 1) || (!focused_at_entry && frames <= FOCUS_REQUEST_LIMIT)) {
+        step.repaint = true;
+    } else {
+        document.focus_request.reset();
+        document.focus_request_frames = 0;
+    }
+    return step;
+}
+
+UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
+    const UnitEditOptions& options, const RowMoves& rows)
+{
+    UnitEditOutcome out;
+    if (!unit_exists(document, unit))
+        return out;
+    out.request = structure_keys(document, unit, cursor, input, options);
+    mark_shortcuts(document, unit, cursor, input);
+    std::erase_if(input.events, [](const InputEvent& e) {
+        auto const* k = std::get_if<KeyEvent>(&e);
+        return k && k->key == Key::Tab;
+    });
+
+    const EditorBlock& block = document.blocks[unit.block];
+    const std::string& stored = block.units[unit.unit].text;
+    TextEdit edit(stored, cursor, block, options, rows);
+    std::erase_if(input.events, [&](const InputEvent& e) { return edit.take(e, out.copied); });
+    cursor = edit.cursor();
+    document.focus = unit;
+    document.selection_start = cursor.caret;
+    document.selection_end = cursor.anchor;
+
+    std::string edited = to_utf8(edit.text());
+    bool pending_here = document.pending_style && document.pending_style->unit == unit;
+    if (edited == stored) {
+        if (pending_here && !cursor.collapsed())
+            document.pending_style.reset();
+        return out;
+    }
+    std::optional<TextStyle> pending;
+    if (pending_here)
+        pending = document.pending_style->style;
+    EditorBlock& changed = document.blocks[unit.block];
+    ui::replace_unit_text(changed.units[unit.unit], std::move(edited), pending);
+    changed.source.reset();
+    record_block_edit(document);
+    out.text_changed = true;
+    return out;
+}
+
+}

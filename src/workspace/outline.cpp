@@ -1,0 +1,178 @@
+#include "workspace/outline.hpp"
+
+#include "core/utf8.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "ui/widgets.hpp"
+#include "workspace/tabs.hpp"
+#include "workspace/tree_walks.hpp"
+
+#include <array>
+#include <imgui.h>
+
+namespace mirefold::workspace {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+constexpr std::array<float, 5> COLUMN_SHARES = { 0.437f, 0.118f, 0.201f, 0.146f, 0.098f };
+constexpr std::array<std::string_view, 5> COLUMN_TITLES = { "Document / folder", "Status", "Point of view", "Location", "Tags" };
+constexpr std::string_view HINT
+    = "Titles and details follow the selected display order. Use the binder controls to move, duplicate or delete items.";
+
+std::string joined_tags(const std::vector<std::string>& tags)
+{
+    std::string out;
+    for (const auto& tag : tags)
+        out += (out.empty() ? "" : ", ") + tag;
+    return out;
+}
+
+OutlineRow row_of(const core::ManuscriptNode& node, std::size_t depth)
+{
+    OutlineRow row;
+    row.depth = depth;
+    if (auto const* folder = std::get_if<core::Folder>(&node)) {
+        row.id = folder->id;
+        row.title = folder->title;
+        row.folder = true;
+        return row;
+    }
+    const auto& file = std::get<core::File>(node);
+    row.id = file.id;
+    row.title = file.title;
+    row.status = file.meta.status;
+    row.pov = file.meta.pov;
+    row.location = file.meta.location;
+    row.tags = joined_tags(file.tags);
+    return row;
+}
+
+void walk_stored_order(const core::Folder& folder, std::size_t depth, std::vector<OutlineRow>& rows)
+{
+    for (const auto& child : folder.children) {
+        rows.push_back(row_of(child, depth));
+        if (auto const* sub = std::get_if<core::Folder>(&child))
+            walk_stored_order(*sub, depth + 1, rows);
+    }
+}
+
+// One line of text cut with "…" to fit the width.
+std::string fitted(ui::Shell& shell, std::string text, float size, std::string_view family, float width)
+{
+    if (ui::text_width(shell, text, family, size) <= width)
+        return text;
+    while (!text.empty()) {
+        text.resize(core::floor_char_boundary(text, text.size() - 1));
+        if (ui::text_width(shell, text + "\xE2\x80\xA6", family, size) <= width)
+            break;
+    }
+    return text + "\xE2\x80\xA6";
+}
+
+void cell_text(ui::Shell& shell, const ui::Palette& p, std::string_view text, std::string_view family, float x, float y, float width)
+{
+    float room = std::max(width - 16, 10.0f);
+    auto galley = ui::label_galley(shell, fitted(shell, std::string(text), 12, family, room), family, 12, p[Role::Text]);
+    ui::paint_galley(shell, galley, x + 8, y + 8);
+}
+
+std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palette& p, const std::vector<OutlineRow>& rows)
+{
+    float width = ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy(ImVec2(0, 17));
+    ui::text_label(shell, "Manuscript outline", ui::FAMILY_UI_HEAVY, 16, p[Role::Text]);
+    ImGui::Dummy(ImVec2(0, 9));
+    ui::text_label(shell, HINT, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], width);
+    ImGui::Dummy(ImVec2(0, 22));
+    std::array<float, 5> widths {};
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        widths[i] = width * COLUMN_SHARES[i];
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    ImVec2 header = ImGui::GetCursorScreenPos();
+    float x = header.x;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        cell_text(shell, p, COLUMN_TITLES[i], ui::FAMILY_UI_HEAVY, x, header.y, widths[i]);
+        x += widths[i];
+    }
+    ImGui::Dummy(ImVec2(width, 35));
+    list.AddLine(ImVec2(header.x, header.y + 34.5f), ImVec2(header.x + width, header.y + 34.5f), p[Role::Border]);
+    std::optional<OutlineClick> click;
+    for (const auto& row : rows) {
+        ImVec2 top = ImGui::GetCursorScreenPos();
+        ImGui::Dummy(ImVec2(width, 37));
+        list.AddLine(ImVec2(top.x, top.y + 36.5f), ImVec2(top.x + width, top.y + 36.5f), p[Role::Border]);
+        std::string title = row.folder ? "Folder: " + row.title : row.title;
+        auto text = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+        ImVec2 chip(top.x + 8 + 14 * static_cast<float>(row.depth), top.y + 8);
+        ImGui::SetCursorScreenPos(chip);
+        std::string id = "outline-row" + row.id;
+        ImGui::PushID(id.c_str());
+        bool clicked = ImGui::InvisibleButton("##chip", ImVec2(text.width + 12, 20));
+        ImGui::PopID();
+        if (ImGui::IsItemHovered())
+            list.AddRectFilled(chip, ImVec2(chip.x + text.width + 12, chip.y + 20), p[Role::Subtle], 4);
+        ui::paint_galley(shell, text, chip.x + 6, chip.y + 1);
+        if (clicked)
+            click = OutlineClick { row.id, row.folder };
+        if (!row.folder) {
+            float cx = top.x + widths[0];
+            const std::array<const std::string*, 4> cells = { &row.status, &row.pov, &row.location, &row.tags };
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                cell_text(shell, p, *cells[i], ui::FAMILY_PROPORTIONAL, cx, top.y, widths[i + 1]);
+                cx += widths[i + 1];
+            }
+        }
+        ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + 37));
+    }
+    ImGui::Dummy(ImVec2(width, 0));
+    return click;
+}
+
+}
+
+std::vector<OutlineRow> outline_rows(const core::Project& project, bool sort_by_title)
+{
+    std::vector<OutlineRow> rows;
+    if (!sort_by_title) {
+        walk_stored_order(project.tree, 0, rows);
+        return rows;
+    }
+    std::vector<BinderRow> sorted;
+    flatten_binder_sorted(project.tree, 0, sorted);
+    for (const auto& r : sorted)
+        rows.push_back(row_of(*r.node, r.depth));
+    return rows;
+}
+
+void apply_outline_click(Workspace& workspace, store::LibraryStore& store, const OutlineClick& click)
+{
+    if (click.folder) {
+        workspace.selected_item = click.id;
+        return;
+    }
+    open_document_tab(workspace, store, click.id);
+    workspace.view_changed = true;
+    workspace.outline_mode = false;
+}
+
+void draw_outline_view(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, const ui::Palette& palette)
+{
+    if (!store.project)
+        return;
+    std::vector<OutlineRow> rows = outline_rows(*store.project, workspace.sort_by_title);
+    std::optional<OutlineClick> click;
+    {
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0)).push(ImGuiStyleVar_WindowPadding, ImVec2(25, 25));
+        ImGui::BeginChild("##outline", ImGui::GetContentRegionAvail(), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+        click = draw_outline_table(shell, palette, rows);
+        ImGui::EndChild();
+    }
+    if (click)
+        apply_outline_click(workspace, store, *click);
+}
+
+}

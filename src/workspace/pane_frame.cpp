@@ -1,0 +1,180 @@
+#include "workspace/pane_frame.hpp"
+
+#include "core/lookup.hpp"
+#include "editor/editor_frame.hpp"
+#include "editor/session.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "ui/sections.hpp"
+#include "ui/widgets.hpp"
+#include "workspace/display.hpp"
+#include "workspace/save.hpp"
+#include "workspace/tree_walks.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::workspace {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+struct TitleBarOutcome {
+    std::optional<std::string> changed;
+    bool enter = false;
+};
+
+std::string upper_ascii(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool blank(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The folder line, the title field and the short rule under it.
+TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input, const ui::Palette& p, float width,
+    const std::string& folder, std::string text, bool integrated)
+{
+    TitleBarOutcome out;
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    auto line = ui::label_galley(shell, upper_ascii(folder), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::paint_galley(shell, line, pos.x, pos.y + (15 - line.height) / 2);
+    ImGui::Dummy(ImVec2(width, 15));
+    ImGui::Dummy(ImVec2(0, integrated ? 8 : 20));
+    float row_height = integrated ? 42 : 52;
+    ImVec2 row = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(row.x + 6, row.y + 2));
+    ImGui::SetNextItemWidth(width - 12);
+    {
+        ui::StyleColors colors;
+        colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]);
+        if (ImGui::InputTextWithHint("##document-title", "Untitled document", &text)) {
+            if (ui::char_count(text) > DOCUMENT_TITLE_MAX_CHARS)
+                text.resize(ui::char_to_byte_offset(text, DOCUMENT_TITLE_MAX_CHARS));
+            out.changed = text;
+        }
+    }
+    if (ImGui::IsItemDeactivated() && ui::enter_pressed(input))
+        out.enter = true;
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + row_height));
+    ImGui::Dummy(ImVec2(0, integrated ? 12 : 22));
+    ImVec2 rule = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddRectFilled(rule, ImVec2(rule.x + 38, rule.y + 2), ui::scale_color(p[Role::Accent], 0.6f));
+    ImGui::Dummy(ImVec2(38, 2));
+    return out;
+}
+
+void draw_empty_editor(ui::Shell& shell, const ui::Palette& p)
+{
+    ImGui::Dummy(ImVec2(0, 80));
+    float width = ImGui::GetContentRegionAvail().x;
+    auto big = ui::label_galley(shell, "Room for your next chapter.", ui::FAMILY_SERIF, 24, p[Role::Text]);
+    auto small = ui::label_galley(shell, "Choose a document in the binder, or start a new one.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ui::paint_galley(shell, big, pos.x + (width - big.width) / 2, pos.y);
+    ui::paint_galley(shell, small, pos.x + (width - small.width) / 2, pos.y + big.height + 6);
+    ImGui::Dummy(ImVec2(width, big.height + small.height + 14));
+}
+
+}
+
+std::string document_folder_name(const core::Project& project, const std::string& file_id)
+{
+    auto place = find_parent_folder_id(project.tree, file_id);
+    if (!place)
+        return {};
+    if (place->folder_id == project.tree.id)
+        return project.tree.title;
+    const core::Folder* folder = core::find_folder_node(project.tree, place->folder_id);
+    return folder ? folder->title : std::string();
+}
+
+void edit_document_title(Workspace& workspace, store::LibraryStore& store, const std::string& file_id, const std::string& text)
+{
+    workspace.title_edit = TitleEdit { file_id, text };
+    if (blank(text))
+        return;
+    core::UpdateFileMetadata update { file_id, text, std::nullopt, std::nullopt };
+    (void)run_workspace_command(workspace, store, update, "title:" + file_id);
+}
+
+std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::EditorDocument& document)
+{
+    std::size_t block = document.focus ? document.focus->block : 0;
+    return 1 + static_cast<std::size_t>(std::ranges::count_if(breaks, [&](std::size_t b) { return b <= block; }));
+}
+
+void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page)
+{
+    std::size_t target = page >= 2 && page - 2 < breaks.size() ? breaks[page - 2] : 0;
+    auto takes_text = [&](std::size_t b) { return !document.blocks[b].units.empty(); };
+    std::optional<std::size_t> found;
+    for (std::size_t b = target; b < document.blocks.size() && !found; ++b)
+        if (takes_text(b))
+            found = b;
+    for (std::size_t b = 0; b < document.blocks.size() && !found; ++b)
+        if (takes_text(b))
+            found = b;
+    if (found)
+        editor::place_caret(document, *found, 0, 0, 0);
+}
+
+void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+    float leading_space)
+{
+    const std::vector<std::size_t> breaks = editor::compute_page_breaks(document, options.letter_page);
+    std::size_t pages = breaks.size() + 1;
+    if (pages == 1)
+        return;
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(pos.x + std::round(leading_space * 32) / 32, pos.y));
+    std::vector<ui::Choice> choices;
+    for (const auto& page : collect_page_numbers(pages))
+        choices.push_back({ page.value, page.label });
+    std::string current = std::to_string(caret_page(breaks, document));
+    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, 94, 26, 11))
+        return;
+    std::size_t picked = 0;
+    std::from_chars(current.data(), current.data() + current.size(), picked);
+    jump_to_page(document, breaks, picked);
+}
+
+void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
+    const ui::Palette& palette, const editor::EditorOptions& options)
+{
+    if (!store.project)
+        return;
+    if (!workspace.active_tab) {
+        draw_empty_editor(shell, palette);
+        return;
+    }
+    std::string file_id = *workspace.active_tab;
+    std::string folder = document_folder_name(*store.project, file_id);
+    const core::File* file = core::find_file_from_root(*store.project, file_id);
+    std::string text = workspace.title_edit && workspace.title_edit->item_id == file_id ? workspace.title_edit->text
+        : file                                                                        ? file->title
+                                                                                      : std::string();
+    if (!workspace.editor)
+        return;
+    TitleBarOutcome title;
+    editor::handle_editor_events(shell, input, view, *workspace.editor, palette, options, [&](float width) {
+        title = draw_document_title_bar(shell, input, palette, width, folder, text, options.full_page_layout);
+    });
+    if (title.enter && workspace.editor)
+        editor::place_caret_at_start(*workspace.editor);
+    if (title.changed)
+        edit_document_title(workspace, store, file_id, *title.changed);
+}
+
+}

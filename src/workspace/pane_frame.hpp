@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/model.hpp"
+#include "editor/document_column.hpp"
+#include "store/library_store.hpp"
+#include "ui/input.hpp"
+#include "ui/palette.hpp"
+#include "workspace/workspace.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::workspace {
+
+inline constexpr std::size_t DOCUMENT_TITLE_MAX_CHARS = 1000;
+
+// The name shown above a document's title: the title of the folder that holds it (the root's own
+// title for a document in the root), empty when it has no folder.
+std::string document_folder_name(const core::Project& project, const std::string& file_id);
+
+// A title typed into the document's title field: kept as typed, and sent to the project unless it
+// is blank.
+void edit_document_title(Workspace& workspace, store::LibraryStore& store, const std::string& file_id, const std::string& text);
+
+// The page the caret is on (1 when there is no caret) among the document's approximate pages.
+std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::EditorDocument& document);
+
+// The caret goes to the start of the first block with text at or after the page's first block,
+// else to the first such block of the document; nothing when no block takes text.
+void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page);
+
+// The page jump of a document in page view: a dropdown of its approximate pages that moves the
+// caret to the chosen one; nothing for a one-page document.
+void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+    float leading_space);
+
+// The body of the focused pane: the empty state without a document, else the document's title
+// bar and the editor.
+void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
+    const ui::Palette& palette, const editor::EditorOptions& options);
+
+}

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Writes in the real executable under a virtual display with synthetic input: imports a generated
+# project, opens a chapter from the outline, clicks at the end of its first paragraph and types,
+# makes a bold word, cuts and pastes a word, waits for the autosave and reads the project file on
+# disk; then undoes the last edit. Screenshots and what tesseract reads go to $OUT. Run inside
+# xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+export ASAN_OPTIONS=detect_leaks=0
+export OMP_THREAD_LIMIT=1
+problem() { echo "$1" >>"$OUT/problems"; }
+frames() { grep -c "ui took" "$OUT/$run.err" 2>/dev/null; }
+
+# Waits until the window has drawn no frame for half a second (at most six seconds).
+settle() {
+  local last now
+  last=$(frames)
+  for _ in $(seq 12); do
+    sleep 0.5
+    now=$(frames)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
+
+start() {
+  run=$1
+  local data=$2 settings=$3
+  mkdir -p "$data"
+  printf '%s' "$settings" >"$data/app-settings.json"
+  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="$ROOT/backup.json" "$APP" 2>"$OUT/$run.err" & app=$!
+  for _ in $(seq 300); do grep -q "ui took" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
+  wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
+  [ -n "$wid" ] || problem "$run: no window"
+  xdotool mousemove --window "$wid" 600 500
+  settle
+}
+
+shot() {
+  local name=$1 negate=()
+  [ "${dark:-0}" = 1 ] && negate=(-negate)
+  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
+  convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
+  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
+}
+
+# The centre (window points) of the first word WORD read in the screenshot NAME below MIN_Y, or of
+# its right end with "end".
+word_at() {
+  awk -F'\t' -v w="$2" -v lo="${3:-0}" -v where="${4:-centre}" '
+    NR > 1 && tolower($12) == tolower(w) { y = ($8 + $10 / 2) / 2; if (y < lo) next
+      x = where == "end" ? ($7 + $9) / 2 + 1 : ($7 + $9 / 2) / 2; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
+}
+
+click_word() {
+  local at
+  at=$(word_at "$1" "$2" "${3:-0}" "${4:-centre}")
+  if [ -z "$at" ]; then
+    problem "$1: no word $2 to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+# The editor reads every press of a frame, so its keys need no holding: a held key would repeat
+# when the machine is slow.
+press() {
+  xdotool key --delay 120 "$@"
+  settle
+}
+
+project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
+
+"$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+"$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+# The Nth document row of the outline whose first word is WORD (the title chips start at x 33).
+nth_row() {
+  awk -F'\t' -v w="$2" -v n="$3" 'NR > 1 && $12 == w && $7 < 200 { y = ($8 + $10 / 2) / 2; if (y < 200) next
+      if (++seen == n) { print int(($7 + $9 / 2) / 2) " " int(y); exit } }' "$OUT/$1.tsv"
+}
+
+writing_group() {
+  local data=$ROOT/data
+  start writing "$data" '{"theme": "light", "uiLayout": "classical"}'
+  shot start
+  click_word start Import
+  shot imported
+  click_word imported Outliner 48
+  shot outline
+  local row
+  row=$(nth_row outline CHAPTER 2)
+  [ -n "$row" ] || { problem "outline: no second chapter row"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $row click 1
+  settle
+  shot chapter
+  grep -q "CHAPTER IX" "$OUT/chapter.txt" || problem "chapter: the outline click did not open the second chapter"
+
+  # Into the first body paragraph below the chapter heading, then to its end.
+  local first
+  first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 {
+      if ($12 == "CHAPTER") { heading = $8 + $10; next }
+      if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
+  [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $first click 1
+  settle
+  press ctrl+End
+  xdotool type --delay 80 ' She said "Hello there" to me.'
+  settle
+  press Return
+  xdotool type --delay 80 'A '
+  press ctrl+b
+  xdotool type --delay 80 'brave'
+  press ctrl+b
+  xdotool type --delay 80 ' word here'
+  settle
+  press shift+Left shift+Left shift+Left shift+Left
+  press ctrl+x
+  shot typed
+  # Back to the end of the first paragraph, where the cut word goes.
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $first click 1
+  settle
+  press ctrl+End
+  xdotool type --delay 80 ' '
+  press ctrl+v
+  sleep 3
+  settle
+  shot pasted
+  cp "$(project_file "$data")" "$OUT/saved.json"
+  press ctrl+z
+  sleep 3
+  settle
+  shot undone
+  cp "$(project_file "$data")" "$OUT/undone.json"
+  kill -TERM "$app"
+  wait "$app"
+  echo $? >"$OUT/writing.rc"
+}
+
+# The chapter in A4 page view in one palette, scrolled down in steps over its blocks.
+page_view_group() {
+  local palette=$1
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  start "page-$palette" "$ROOT/data" "{\"theme\": \"$palette\", \"uiLayout\": \"mirefold\", \"pageView\": true, \"pageSize\": \"a4\"}"
+  shot "page-$palette-0"
+  for step in 1 2 3 4; do
+    xdotool mousemove --window "$wid" 700 500
+    for _ in $(seq 8); do xdotool click 5; done
+    settle
+    shot "page-$palette-$step"
+  done
+  kill -TERM "$app"
+  wait "$app"
+}
+
+writing_group
+page_view_group light
+page_view_group dark

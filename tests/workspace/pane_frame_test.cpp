@@ -1,0 +1,104 @@
+#include "workspace_fixture.hpp"
+
+#include "editor/session.hpp"
+#include "workspace/outline.hpp"
+#include "workspace/pane_frame.hpp"
+
+using namespace mirefold;
+using namespace mirefold::workspace;
+
+namespace {
+
+class PaneFrameTest : public test::WorkspaceSession {
+protected:
+    // "One" in the root (from the fixture), then a folder "Part One" holding "Zed" and "Alpha".
+    std::string folder_id, zed_id, alpha_id;
+
+    void add_part()
+    {
+        auto folder = core::new_folder_node("Part One");
+        folder_id = folder.id;
+        auto zed = core::new_file_node("Zed");
+        zed_id = zed.id;
+        zed.meta.status = "draft";
+        zed.tags = { "red", "blue" };
+        auto alpha = core::new_file_node("Alpha");
+        alpha_id = alpha.id;
+        folder.children.push_back(core::ManuscriptNode(std::move(zed)));
+        folder.children.push_back(core::ManuscriptNode(std::move(alpha)));
+        ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(folder)) }));
+    }
+};
+
+editor::EditorDocument paragraphs(std::size_t count)
+{
+    core::File file;
+    file.id = "doc";
+    for (std::size_t i = 0; i < count; ++i)
+        file.blocks.push_back(core::new_block(i == 2 ? "hr" : "p", "text"));
+    return editor::new_editor_document(file, 1);
+}
+
+}
+
+TEST_F(PaneFrameTest, FolderNameIsTheRootTitleForARootDocumentAndTheFolderOtherwise)
+{
+    add_part();
+    EXPECT_EQ(document_folder_name(*store.project, file_id), store.project->tree.title);
+    EXPECT_EQ(document_folder_name(*store.project, alpha_id), "Part One");
+    EXPECT_EQ(document_folder_name(*store.project, "missing"), "");
+}
+
+TEST_F(PaneFrameTest, ABlankTitleIsKeptInTheFieldButNeverSent)
+{
+    Workspace workspace = new_workspace(store);
+    edit_document_title(workspace, store, file_id, "   ");
+    EXPECT_EQ(workspace.title_edit, (TitleEdit { file_id, "   " }));
+    EXPECT_EQ(core::find_file_from_root(*store.project, file_id)->title, "One");
+    edit_document_title(workspace, store, file_id, "N");
+    EXPECT_EQ(core::find_file_from_root(*store.project, file_id)->title, "N");
+}
+
+TEST_F(PaneFrameTest, OutlineRowsInStoredAndTitleOrderAndAClickOpensADocument)
+{
+    add_part();
+    auto titles = [](const std::vector<OutlineRow>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows)
+            out.push_back(std::to_string(r.depth) + (r.folder ? "F:" : ":") + r.title);
+        return out;
+    };
+    EXPECT_EQ(titles(outline_rows(*store.project, false)), (std::vector<std::string> { "0:One", "0F:Part One", "1:Zed", "1:Alpha" }));
+    EXPECT_EQ(titles(outline_rows(*store.project, true)), (std::vector<std::string> { "0:One", "0F:Part One", "1:Alpha", "1:Zed" }));
+    auto rows = outline_rows(*store.project, false);
+    EXPECT_EQ(rows[2].tags, "red, blue");
+    EXPECT_EQ(rows[2].status, "draft");
+
+    Workspace workspace = new_workspace(store);
+    workspace.outline_mode = true;
+    apply_outline_click(workspace, store, { folder_id, true });
+    EXPECT_TRUE(workspace.outline_mode);
+    EXPECT_EQ(workspace.selected_item, folder_id);
+    apply_outline_click(workspace, store, { alpha_id, false });
+    EXPECT_FALSE(workspace.outline_mode);
+    EXPECT_TRUE(workspace.view_changed);
+    EXPECT_EQ(workspace.active_tab, alpha_id);
+}
+
+TEST(PageJump, CurrentPageAndJumpsPastBlocksWithoutText)
+{
+    editor::EditorDocument document = paragraphs(6);
+    const std::vector<std::size_t> breaks = { 2, 4 };
+    EXPECT_EQ(caret_page(breaks, document), 1u);
+    document.focus = editor::UnitRef { 4, 0 };
+    EXPECT_EQ(caret_page(breaks, document), 3u);
+    // Page 2 begins with the rule at block 2: the caret goes to the next block with text.
+    jump_to_page(document, breaks, 2);
+    EXPECT_EQ(document.focus, (editor::UnitRef { 3, 0 }));
+    ASSERT_TRUE(document.focus_request);
+    EXPECT_EQ(document.focus_request->unit, (editor::UnitRef { 3, 0 }));
+    jump_to_page(document, breaks, 1);
+    EXPECT_EQ(document.focus, (editor::UnitRef { 0, 0 }));
+    jump_to_page(document, breaks, 9);
+    EXPECT_EQ(document.focus, (editor::UnitRef { 0, 0 }));
+}
