@@ -43,9 +43,16 @@ word_at() {
     END { print pick }' "$OUT/$name.tsv"
 }
 
+# Clicks the word; a screenshot taken before a loaded machine drew the frame is taken again.
 click_word() {
   local at
   at=$(word_at "$@")
+  for _ in 1 2 3; do
+    [ -n "$at" ] && break
+    sleep 1
+    shot "$1"
+    at=$(word_at "$@")
+  done
   if [ -z "$at" ]; then
     problem "$1: no word $2 to click"
     return 1
