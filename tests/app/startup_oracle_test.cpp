@@ -41,7 +41,10 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     std::string text = slurp(out / "shown-text.txt");
     EXPECT_NE(text.find("Mirefold"), std::string::npos) << text;
     EXPECT_EQ(text.find("Projects"), std::string::npos) << "the project did not open: " << text;
-    EXPECT_EQ(text.find("could not"), std::string::npos) << text;
+    // The opened chapter's prose may say "could not" itself, so only the error page's and the
+    // banners' own wording counts.
+    for (const char* failure : { "Mirefold could not", "library could not", "Could not save", "Could not read" })
+        EXPECT_EQ(text.find(failure), std::string::npos) << failure << " in: " << text;
 
     std::istringstream idle(slurp(out / "idle"));
     int runs = -1, frames = -1;
