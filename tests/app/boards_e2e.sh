@@ -9,28 +9,8 @@ set -u
 APP=$1
 ROOT=$2
 OUT=$3
-export ASAN_OPTIONS=detect_leaks=0
-export OMP_THREAD_LIMIT=1
-problem() { echo "$1" >>"$OUT/problems"; }
-frames() { grep -c "ui took" "$OUT/boards.err" 2>/dev/null; }
-
-settle() {
-  local last now
-  last=$(frames)
-  for _ in $(seq 12); do
-    sleep 0.5
-    now=$(frames)
-    [ "$now" = "$last" ] && return 0
-    last=$now
-  done
-}
-
-shot() {
-  local name=$1
-  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
-  convert "$OUT/$name.png" -resize 200% -colorspace Gray "$OUT/$name-large.png"
-  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+run=boards
 
 # The window point of the word WORD (any case) read in the screenshot NAME, between MIN_Y and
 # MAX_Y and, among those, nearest MIN_X.
@@ -112,11 +92,9 @@ DATA="$ROOT/data"
 mkdir -p "$DATA"
 printf '%s' '{"theme": "light", "uiLayout": "classical"}' >"$DATA/app-settings.json"
 MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/boards.err" & app=$!
-for _ in $(seq 300); do grep -q "ui took" "$OUT/boards.err" 2>/dev/null && break; sleep 0.1; done
-wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
-[ -n "$wid" ] || { problem "no window"; exit 0; }
+await_window
+[ -n "$wid" ] || exit 0
 xdotool windowsize "$wid" 1400 900
-xdotool mousemove --window "$wid" 600 500
 settle
 
 shot projects

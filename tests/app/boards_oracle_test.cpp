@@ -7,23 +7,14 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
 
 // The lines of one summary of the project file that start with the kind ("folder", "ref",
 // "board", "card").

@@ -8,48 +8,7 @@ APP=$1
 DEV=$2
 ROOT=$3
 OUT=$4
-export ASAN_OPTIONS=detect_leaks=0
-# One reading thread: the machine is shared, and many threads only slow tesseract down there.
-export OMP_THREAD_LIMIT=1
-problem() { echo "$1" >>"$OUT/problems"; }
-frames() { grep -c "ui took" "$OUT/$run.err" 2>/dev/null; }
-
-# Waits until the window has drawn no frame for half a second (at most six seconds).
-settle() {
-  local last now
-  last=$(frames)
-  for _ in $(seq 12); do
-    sleep 0.5
-    now=$(frames)
-    [ "$now" = "$last" ] && return 0
-    last=$now
-  done
-}
-
-# Starts the program on a data folder with the given settings file text; sets $app and $wid.
-start() {
-  run=$1
-  local data=$2 settings=$3
-  rm -f "$data/window.ron"
-  mkdir -p "$data"
-  printf '%s' "$settings" >"$data/app-settings.json"
-  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="$ROOT/backup.json" "$APP" 2>"$OUT/$run.err" & app=$!
-  for _ in $(seq 300); do grep -q "ui took" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
-  wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
-  [ -n "$wid" ] || problem "$run: no window"
-  xdotool mousemove --window "$wid" 600 500
-  settle
-}
-
-# Screenshot of the window and the words tesseract reads off it (at twice the size; dark
-# screenshots are inverted first), as NAME.png, NAME.txt and NAME.tsv.
-shot() {
-  local name=$1 negate=()
-  [ "${dark:-0}" = 1 ] && negate=(-negate)
-  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
-  convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
-  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
 # Clicks the centre of the word read in the screenshot NAME that equals WORD in any case, looking
 # only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.

@@ -5,23 +5,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
 
 const std::string TYPED = "She said \xE2\x80\x9CHello there\xE2\x80\x9D to me.";
 

@@ -9,10 +9,14 @@
 #include <stb_image.h>
 #include <string>
 #include <vector>
+#include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
 
 struct Image {
     int width = 0, height = 0;
@@ -56,12 +60,6 @@ struct Image {
         return n;
     }
 };
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 }
 

@@ -5,16 +5,14 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
 
 }
 
