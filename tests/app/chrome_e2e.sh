@@ -81,12 +81,12 @@ classical_group() {
   dark=0
   [ "$palette" = dark ] && dark=1
   start "classical-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
-  shot "projects-page-$palette"
+  shot_showing "projects-page-$palette" "Create project" "0 projects"
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
   hold Return
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
-  shot "classical-$palette"
+  shot_showing "classical-$palette" "Writing space" "Saved on this device"
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1
@@ -99,28 +99,28 @@ classical_group() {
     || problem "$palette: the renamed project $renamed is not on disk"
 
   click_word "classical-$palette" "Boards" 0 48
-  shot "boards-$palette"
+  shot_showing "boards-$palette" "Planning space"
   # The switch stays where it was; its muted label reads better where it was active.
   click_word "classical-$palette" "Write" 0 48
-  shot "write-$palette"
+  shot_showing "write-$palette" "Settings"
 
   click_word "write-$palette" "Settings" 0 48
-  shot "settings-$palette"
+  shot_showing "settings-$palette" "Open projects" "Library folder"
   hold Escape
-  shot "settings-closed-$palette"
+  shot_showing "settings-closed-$palette" "Writing space"
 
   click_word "settings-closed-$palette" "Settings" 0 48
-  shot "settings-again-$palette"
+  shot_showing "settings-again-$palette" "Open projects"
   click_word "settings-again-$palette" "Open" 48
-  shot "projects-dialog-$palette"
+  shot_showing "projects-dialog-$palette" "Your project library" "Currently open"
   click_word "projects-dialog-$palette" "Import" 48
   [ "$(ls "$data"/library/projects/*.json | wc -l)" = 2 ] || problem "$palette: the import made no second project"
-  shot "imported-$palette"
+  shot_showing "imported-$palette" "Settings"
 
   click_word "imported-$palette" "Settings" 0 48
-  shot "settings-third-$palette"
+  shot_showing "settings-third-$palette" "Open projects"
   click_word "settings-third-$palette" "Open" 48
-  shot "projects-two-$palette"
+  shot_showing "projects-two-$palette" "2 projects" "Currently open"
   local row
   row=$(word_y "${renamed##* }" "projects-two-$palette")
   click_word "projects-two-$palette" "Open" 48 100000 "${row:-0}"
@@ -128,10 +128,10 @@ classical_group() {
   wanted=$(basename "$(project_with "$data" "$renamed")" .json)
   sleep 1
   [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
-  shot "reopened-$palette"
+  shot_showing "reopened-$palette" "Writing space"
 
   resize 1200 860
-  shot "narrow-bar-$palette"
+  shot_showing "narrow-bar-$palette" "Writing space"
   resize 1320 860
   close_with_mouse 24
 }
@@ -141,11 +141,11 @@ mirefold_group() {
   dark=0
   [ "$palette" = dark ] && dark=1
   start "mirefold-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"mirefold\"}"
-  shot "mirefold-$palette"
+  shot_showing "mirefold-$palette" "Write" "Boards"
   resize 899 860
   shot "slim-$palette"
   resize 900 860
-  shot "full-900-$palette"
+  shot_showing "full-900-$palette" "Boards"
   close_with_mouse 17
 }
 

@@ -48,3 +48,21 @@ shot() {
   convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
   tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
 }
+
+# A screenshot that must show every TEXT (any case): on a loaded machine the window can still be
+# drawing the frame when the first one is taken, so it is taken again, up to three more times.
+shot_showing() {
+  local name=$1 text missing
+  shift
+  shot "$name"
+  for _ in 1 2 3; do
+    missing=0
+    for text in "$@"; do
+      grep -q -i -F -- "$text" "$OUT/$name.txt" || missing=1
+    done
+    [ "$missing" = 0 ] && return 0
+    sleep 1
+    settle
+    shot "$name"
+  done
+}
