@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -221,30 +222,59 @@ std::string file_plain_text(const File& file)
 
 std::int64_t net_word_change(const Project& before, const Project& after)
 {
-    using BlockMap = std::unordered_map<std::string, std::string_view>;
-    auto build = [](const Project& project) {
-        BlockMap map;
-        for_each_manuscript_block(project, [&](const File& file, const Block& block) {
-            std::string key = file.id;
-            key += '\0';
-            key += block.id;
-            map.insert_or_assign(std::move(key), std::string_view(block.html));
-        });
+    // Every command goes through here, most of them leaving the prose alone (a card, a rename, a
+    // tag): files whose blocks are all the same on both sides are passed over without counting.
+    using FileMap = std::unordered_map<std::string_view, const File*>;
+    using BlockMap = std::unordered_map<std::string_view, std::string_view>;
+    auto files_of = [](const Project& project) {
+        std::vector<const File*> files;
+        collect_files(project.tree.children, files);
+        FileMap map;
+        map.reserve(files.size());
+        for (const File* file : files)
+            map.insert_or_assign(std::string_view(file->id), file);
         return map;
     };
-    BlockMap old_blocks = build(before);
-    BlockMap new_blocks = build(after);
+    auto blocks_of = [](const File* file) {
+        BlockMap map;
+        if (file)
+            for (const Block& block : file->blocks)
+                map.insert_or_assign(std::string_view(block.id), std::string_view(block.html));
+        return map;
+    };
+    auto same_blocks = [](const File& a, const File& b) {
+        return std::ranges::equal(a.blocks, b.blocks, [](const Block& x, const Block& y) { return x.id == y.id && x.html == y.html; });
+    };
     auto words = [](std::string_view html) { return static_cast<std::int64_t>(count_words(html_to_plain_text(html))); };
+    // The words of the blocks of `file` that `other` lacks or holds with another text.
+    auto words_not_in = [&](const File* file, const File* other) {
+        BlockMap mine = blocks_of(file);
+        BlockMap theirs = blocks_of(other);
+        std::int64_t total = 0;
+        for (const auto& [id, html] : mine) {
+            auto it = theirs.find(id);
+            if (it == theirs.end() || it->second != html)
+                total += words(html);
+        }
+        return total;
+    };
+    auto counterpart = [](const FileMap& map, std::string_view id) -> const File* {
+        auto it = map.find(id);
+        return it == map.end() ? nullptr : it->second;
+    };
+
+    const FileMap old_files = files_of(before);
+    const FileMap new_files = files_of(after);
     std::int64_t net = 0;
-    for (const auto& [key, html] : new_blocks) {
-        auto it = old_blocks.find(key);
-        if (it == old_blocks.end() || it->second != html)
-            net += words(html);
+    for (const auto& [id, file] : new_files) {
+        const File* old = counterpart(old_files, id);
+        if (!old || !same_blocks(*old, *file))
+            net += words_not_in(file, old);
     }
-    for (const auto& [key, html] : old_blocks) {
-        auto it = new_blocks.find(key);
-        if (it == new_blocks.end() || it->second != html)
-            net -= words(html);
+    for (const auto& [id, file] : old_files) {
+        const File* now = counterpart(new_files, id);
+        if (!now || !same_blocks(*now, *file))
+            net -= words_not_in(file, now);
     }
     return net;
 }

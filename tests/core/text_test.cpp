@@ -155,6 +155,19 @@ TEST(NetWordChange, CountsOnlyChangedBlocks)
     file_a(moved).blocks.erase(file_a(moved).blocks.begin());
     std::get<File>(std::get<Folder>(moved.tree.children[1]).children[0]).blocks.push_back(block);
     EXPECT_EQ(net_word_change(before, moved), 0);
+
+    Project dropped = before;
+    dropped.tree.children.erase(dropped.tree.children.begin());
+    EXPECT_EQ(net_word_change(before, dropped), -5);
+    EXPECT_EQ(net_word_change(dropped, before), 5);
+
+    Project renumbered = before;
+    file_a(renumbered).blocks[1].id = "9";
+    EXPECT_EQ(net_word_change(before, renumbered), 0);
+
+    Project swapped = before;
+    std::swap(file_a(swapped).blocks[0], file_a(swapped).blocks[1]);
+    EXPECT_EQ(net_word_change(before, swapped), 0);
 }
 
 }
