@@ -3,7 +3,8 @@
 // frame's queue applied to the open project as the shell applies it. Two cases: a board of 2,000
 // cards and 3,000 connections panned and zoomed every frame, and typing into a card title on a
 // 200k-word project with one command per changed frame. Each reports the median, 90th percentile
-// and longest frame (wall clock) and the median processor time of the frame's thread.
+// and longest frame (wall clock) and the median processor time of the frame's thread; the typing
+// also the median time of the frame's command alone.
 #include "boards/draw.hpp"
 #include "boards/state.hpp"
 #include "core/ids.hpp"
@@ -143,6 +144,8 @@ struct Session {
     ui::Palette palette = ui::light_palette();
     HeadlessShell shell;
     GuiContext gui;
+    // The part of each frame spent running its queued commands.
+    std::vector<double> command_seconds;
 
     Session(std::size_t words, const core::Whiteboard& board)
     {
@@ -186,7 +189,7 @@ struct Session {
             boards::ensure_board_selected(boards, *store.project);
             boards::CommandQueue queue;
             boards::draw_board_area(boards, shell, input, *store.project, palette, queue, central.rect(), false, 0);
-            workspace::apply_queued_commands(boards.error, store, std::move(queue));
+            command_seconds.push_back(bench::wall_seconds([&] { workspace::apply_queued_commands(boards.error, store, std::move(queue)); }));
         }
         ImGui::Render();
         shell.count_frame();
@@ -309,6 +312,8 @@ void BM_card_title_typing(benchmark::State& state)
     if (card == cards.end() || card->title != expected)
         die("the typed title did not reach the project");
     times.report(state);
+    std::vector<double> commands(s.command_seconds.end() - static_cast<std::ptrdiff_t>(times.wall.size()), s.command_seconds.end());
+    state.counters["median_command_ms"] = bench::median(commands) * 1e3;
     state.counters["title_chars"] = static_cast<double>(expected.size());
 }
 
