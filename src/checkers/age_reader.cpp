@@ -375,7 +375,7 @@ std::optional<std::int32_t> number_word_value(std::string_view word)
     return it->second;
 }
 
-std::int32_t parse_age_number(std::string_view text)
+std::optional<std::int32_t> number_phrase_value(std::string_view text, UnknownNumberWord unknown)
 {
     std::string spaced;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -394,17 +394,26 @@ std::int32_t parse_age_number(std::string_view text)
         for (char c : words[0]) {
             v = v * 10 + (c - '0');
             if (v > INT32_MAX)
-                return 0;
+                return std::nullopt;
         }
         return static_cast<std::int32_t>(v);
     }
-    auto value = [](std::string_view w) { return number_word_value(w).value_or(0); };
+    std::vector<std::string_view> counted = words;
     if (words.size() == 3 && words[1] == "and")
-        return value(words[0]) + value(words[2]);
+        counted = { words[0], words[2] };
     std::int32_t sum = 0;
-    for (std::string_view w : words)
-        sum += value(w);
+    for (std::string_view w : counted) {
+        const auto v = number_word_value(w);
+        if (!v && unknown == UnknownNumberWord::Refuses)
+            return std::nullopt;
+        sum += v.value_or(0);
+    }
     return sum;
+}
+
+std::int32_t parse_age_number(std::string_view text)
+{
+    return number_phrase_value(text, UnknownNumberWord::CountsZero).value_or(0);
 }
 
 std::vector<AgeHit> read_ages(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people,

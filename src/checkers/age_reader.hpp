@@ -47,6 +47,10 @@ std::string age_excerpt(const std::vector<ReaderChapter>& chapters, const AgeHit
 std::string_view age_hit_span(const std::vector<ReaderChapter>& chapters, const AgeHit& hit);
 
 // "twenty-six", "six and twenty", "17": the number written; 0 when there is none.
+// What a number phrase ("forty-two", "six and twenty", "17") is worth, its words split at spaces
+// and dashes; nothing when its digits overflow, or (when `unknown` refuses) a word is no number word.
+enum class UnknownNumberWord { CountsZero, Refuses };
+std::optional<std::int32_t> number_phrase_value(std::string_view text, UnknownNumberWord unknown);
 std::int32_t parse_age_number(std::string_view text);
 std::optional<std::int32_t> number_word_value(std::string_view word);
 // The punctuation that may close an age or years phrase ("--" gives its first "-"), when the rest

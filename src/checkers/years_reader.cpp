@@ -131,38 +131,7 @@ std::optional<std::int32_t> parse_year_count(std::string_view text)
     const std::string lower = pattern::unicode_lower(text);
     if (lower == "a" || lower == "an")
         return 1;
-    std::string spaced;
-    for (std::size_t pos = 0; pos < lower.size();) {
-        const std::size_t start = pos;
-        const char32_t c = core::decode_utf8(lower, pos);
-        if (c == U'-' || c == 0x2010 || c == 0x2011 || c == U' ')
-            spaced += ' ';
-        else
-            spaced.append(lower, start, pos - start);
-    }
-    const std::vector<std::string_view> words = collect_whitespace_words(spaced);
-    if (words.empty())
-        return 0;
-    if (std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        std::int64_t v = 0;
-        for (char c : words[0]) {
-            v = v * 10 + (c - '0');
-            if (v > INT32_MAX)
-                return std::nullopt;
-        }
-        return static_cast<std::int32_t>(v);
-    }
-    std::vector<std::string_view> counted = words;
-    if (words.size() == 3 && words[1] == "and")
-        counted = {words[0], words[2]};
-    std::int32_t sum = 0;
-    for (std::string_view w : counted) {
-        const auto v = number_word_value(w);
-        if (!v)
-            return std::nullopt;
-        sum += *v;
-    }
-    return sum;
+    return number_phrase_value(lower, UnknownNumberWord::Refuses);
 }
 
 std::vector<YearsHit> read_years(const std::vector<ReaderChapter>& chapters, ReasonCounts* reasons)
