@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "checkers/place_reader.hpp"
 #include "checkers/reader_helpers.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/chars.hpp"
@@ -208,22 +209,6 @@ std::optional<Gender> noun_gender(std::string_view noun)
 }
 
 // The one earlier-named person of the pronoun's gender, when every earlier name has a known gender.
-std::optional<std::string_view> pronoun_person(const std::vector<std::string_view>& previous, Gender pronoun,
-                                               const PeopleIndex& people)
-{
-    std::vector<std::string_view> matching;
-    for (std::string_view name : previous) {
-        const auto it = people.find(name);
-        if (it == people.end() || it->second == Gender::unknown)
-            return std::nullopt;
-        if (it->second == pronoun && std::find(matching.begin(), matching.end(), name) == matching.end())
-            matching.push_back(name);
-    }
-    if (matching.size() != 1)
-        return std::nullopt;
-    return matching.front();
-}
-
 bool subordinate_clause_before(std::string_view sentence, std::size_t name_start)
 {
     const std::string_view before = sentence.substr(0, name_start);
@@ -293,7 +278,7 @@ struct AgeReader {
             const Gender pronoun = slice(s, *group(caps, g.p)) == "He" || slice(s, *group(caps, g.p)) == "he"
                                        ? Gender::male
                                        : Gender::female;
-            const auto name = pronoun_person(ctx.previous_names, pronoun, people);
+            const auto name = resolve_pronoun(ctx.previous_names, pronoun, people);
             if (!name)
                 return reject("pron_unclear");
             person = *name;
