@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 using namespace mirefold;
 using namespace std::chrono_literals;
@@ -456,6 +457,31 @@ TEST_F(QuietChecks, MemorySourcesStopAtAThousandCards)
     ASSERT_TRUE(research->entity_sources);
     ASSERT_EQ(research->entity_sources->entries.size(), 1000u);
     EXPECT_EQ(research->entity_sources->entries.back().id, "b1-399");
+}
+
+}
+
+namespace {
+
+TEST_F(QuietChecks, TheContinuityChecksThreadAnswersAPolledCheck)
+{
+    type("Mara had grey eyes. Later Mara had green eyes.");
+    save_memory(enabled_memory());
+    auto repaints = std::make_shared<std::atomic<int>>(0);
+    auto worker = panels::continuity_worker_thread([repaints] { ++*repaints; });
+    panels::ContinuityFrame frame { true, false, &store, false, &pack, now };
+    panels::poll_continuity_checks(research, frame, worker);
+    frame.now += panels::CONTINUITY_PAUSE;
+    panels::poll_continuity_checks(research, frame, worker);
+    ASSERT_EQ(status(), ContinuityStatus::Checking);
+    for (int tries = 0; tries < 3000 && status() == ContinuityStatus::Checking; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        panels::poll_continuity_checks(research, frame, worker);
+    }
+    EXPECT_EQ(status(), ContinuityStatus::ReviewAvailable) << research->error_text;
+    ASSERT_TRUE(research->last_result);
+    EXPECT_EQ(research->last_result->project_id, store.project->id);
+    EXPECT_GE(repaints->load(), 1);
 }
 
 }
