@@ -6,6 +6,7 @@
 #include "editor/document_column.hpp"
 #include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
+#include "panels/continuity_schedule.hpp"
 #include "core/progress.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
@@ -92,6 +93,8 @@ struct AppState {
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;
     checkers::ContinuityPackState continuity_pack;
+    // The open project's quiet continuity checks while the research helper is on.
+    std::optional<panels::ResearchState> research;
     checkers::PackSlot passage_finder;
     std::optional<PassageFinderPaths> passage_finder_paths;
     ListsKey lists_key;

@@ -3,6 +3,7 @@
 #include "app/dialog.hpp"
 #include "app/layouts.hpp"
 #include "app/style.hpp"
+#include "panels/continuity_schedule.hpp"
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
 
@@ -108,9 +109,14 @@ std::optional<double> background_work(AppState& state)
     bool research = has_open_project(state) && state.settings.research_helper;
     if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
         state.dialog.reset();
+    panels::ContinuityFrame checks { state.settings.research_helper, state.settings.continuity_pack,
+        state.store ? &*state.store : nullptr, state.workspace && state.workspace->editor && state.workspace->editor->dirty,
+        &state.continuity_pack, Clock::now() };
+    auto checks_wait = seconds(panels::poll_continuity_checks(state.research, checks,
+        panels::continuity_worker_thread(ui::wake_window_thread)));
     auto continuity_wait = seconds(checkers::poll_pack_download(state.continuity_pack.slot));
     auto passage_wait = seconds(checkers::poll_pack_download(state.passage_finder));
-    return earlier(continuity_wait, passage_wait);
+    return earlier(checks_wait, earlier(continuity_wait, passage_wait));
 }
 
 // Flushes the workspace's typing and writes the open project; the error sentence when that failed.

@@ -1,0 +1,67 @@
+#include "editor/typography_edit.hpp"
+
+#include <utility>
+
+namespace mirefold::editor {
+
+namespace {
+
+struct BlockRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// The caret's block, or the selection's blocks; nothing when the range leaves the document.
+std::optional<BlockRange> chosen_blocks(const EditorDocument& document)
+{
+    BlockRange range { document.focus->block, document.focus->block };
+    if (document.cross_selection)
+        range = { document.cross_selection->start.unit.block, document.cross_selection->end.unit.block };
+    if (range.first > range.last || range.last >= document.blocks.size())
+        return std::nullopt;
+    return range;
+}
+
+// True when the block's typography changed.
+bool apply_to_block(EditorBlock& block, const TypographyChange& change)
+{
+    core::Typography next = block.typography.value_or(default_typography());
+    change(next);
+    if (block.typography == next)
+        return false;
+    block.typography = std::move(next);
+    block.source.reset();
+    return true;
+}
+
+void give_focus_back(EditorDocument& document)
+{
+    document.focus_request = FocusRequest { *document.focus, document.selection_start, document.selection_end };
+    document.scroll_to_caret = true;
+    document.focus_request_frames = 0;
+}
+
+}
+
+void apply_typography_edit(EditorDocument& document, TypographyChange change)
+{
+    // Whatever the change holds goes when this returns, on every path.
+    TypographyChange owned = std::move(change);
+    if (!document.focus)
+        return;
+    auto range = chosen_blocks(document);
+    if (!range)
+        return;
+    bool changed = false;
+    for (std::size_t index = range->first; index <= range->last; ++index) {
+        EditorBlock& block = document.blocks[index];
+        if (block.kind == BlockKind::Text && apply_to_block(block, owned))
+            changed = true;
+    }
+    if (!changed)
+        return;
+    record_block_edit(document);
+    give_focus_back(document);
+}
+
+}

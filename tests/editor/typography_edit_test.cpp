@@ -1,0 +1,174 @@
+#include "edit_run.hpp"
+
+#include "editor/convert.hpp"
+#include "editor/session.hpp"
+#include "editor/typography_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mirefold;
+using namespace mirefold::editor;
+using namespace mirefold::editor::testing;
+
+namespace {
+
+const core::Typography CENTRED { "center", 2.0, 6.0, 6.0, 18.0 };
+
+// Paragraph, heading, bulleted list, quote, code, divider and table, with the first paragraph
+// carrying its own typography.
+EditorDocument mixed_document()
+{
+    core::Project project = one_document_project({
+        block("p", "First", CENTRED),
+        block("h2", "Heading"),
+        block("ul", "<li>item</li>"),
+        block("blockquote", "<p>quoted</p>"),
+        block("pre", "code"),
+        block("hr", ""),
+        block("table", "<tbody><tr><td>cell</td></tr></tbody>"),
+        block("p", "Last"),
+    });
+    EditorDocument document = new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
+    return document;
+}
+
+void put_caret(EditorDocument& document, std::size_t block)
+{
+    document.focus = UnitRef { block, 0 };
+    document.selection_start = 1;
+    document.selection_end = 3;
+}
+
+void select_blocks(EditorDocument& document, std::size_t first, std::size_t last)
+{
+    put_caret(document, first);
+    document.cross_selection = CrossSelection { { first, 0 }, { { first, 0 }, 0 }, { { last, 0 }, 0 } };
+}
+
+TypographyChange set_align(std::string align)
+{
+    return [align](core::Typography& typography) { typography.align = align; };
+}
+
+void expect_untouched(const EditorDocument& before, const EditorDocument& after)
+{
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.revision, before.revision);
+    EXPECT_FALSE(after.dirty);
+    EXPECT_FALSE(after.focus_request.has_value());
+    EXPECT_FALSE(after.scroll_to_caret);
+}
+
+TEST(TypographyEdit, FixtureHasEveryBlockKind)
+{
+    EditorDocument document = mixed_document();
+    std::vector<BlockKind> kinds;
+    for (const auto& block : document.blocks)
+        kinds.push_back(block.kind);
+    EXPECT_EQ(kinds, (std::vector { BlockKind::Text, BlockKind::Text, BlockKind::BulletList, BlockKind::Quote, BlockKind::Code,
+                         BlockKind::Rule, BlockKind::Table, BlockKind::Text }));
+}
+
+TEST(TypographyEdit, CaretOutsideParagraphsChangesNothing)
+{
+    for (std::size_t block : { 2u, 3u, 4u, 5u, 6u }) {
+        SCOPED_TRACE(block);
+        EditorDocument document = mixed_document();
+        put_caret(document, block);
+        EditorDocument before = document;
+        apply_typography_edit(document, set_align("right"));
+        expect_untouched(before, document);
+    }
+}
+
+TEST(TypographyEdit, SelectionChangesParagraphsAndHeadingsOnly)
+{
+    EditorDocument document = mixed_document();
+    document.blocks[6].typography = CENTRED;
+    select_blocks(document, 0, 7);
+    document.focus_request_frames = 9;
+    EditorDocument before = document;
+    apply_typography_edit(document, set_align("right"));
+
+    for (std::size_t index : { 0u, 1u, 7u }) {
+        ASSERT_TRUE(document.blocks[index].typography);
+        EXPECT_EQ(document.blocks[index].typography->align, "right");
+        EXPECT_FALSE(document.blocks[index].source.has_value()) << index;
+    }
+    EXPECT_EQ(document.blocks[0].typography->indent, 18.0);
+    EXPECT_EQ(document.blocks[1].typography->line, 1.6);
+    for (std::size_t index : { 2u, 3u, 4u, 5u, 6u })
+        EXPECT_EQ(document.blocks[index], before.blocks[index]) << index;
+    EXPECT_TRUE(document.dirty);
+    EXPECT_EQ(document.revision, before.revision + 1);
+    EXPECT_TRUE(document.last_edit.has_value());
+    EXPECT_EQ(document.focus_request, (FocusRequest { { 0, 0 }, 1, 3 }));
+    EXPECT_TRUE(document.scroll_to_caret);
+    EXPECT_EQ(document.focus_request_frames, 0);
+}
+
+TEST(TypographyEdit, DefaultValuesBecomeExplicitOnABlockWithout)
+{
+    EditorDocument document = mixed_document();
+    put_caret(document, 7);
+    ASSERT_FALSE(document.blocks[7].typography.has_value());
+    apply_typography_edit(document, [](core::Typography&) {});
+    EXPECT_EQ(document.blocks[7].typography, (core::Typography { "left", 1.6, 0.0, 12.0, 0.0 }));
+    EXPECT_FALSE(document.blocks[7].source.has_value());
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(TypographyEdit, AValueAlreadyHeldLeavesThatBlockAsItWas)
+{
+    EditorDocument document = mixed_document();
+    document.blocks[1].typography = core::Typography { "right", 1.6, 0.0, 12.0, 0.0 };
+    document.blocks[1].source = core::Block { "kept", "h2", "Heading", document.blocks[1].typography };
+    select_blocks(document, 0, 1);
+    EditorDocument before = document;
+    apply_typography_edit(document, set_align("right"));
+    EXPECT_EQ(document.blocks[1], before.blocks[1]);
+    EXPECT_EQ(document.blocks[0].typography->align, "right");
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(TypographyEdit, NoBlockChangedMeansNoEdit)
+{
+    EditorDocument document = mixed_document();
+    document.blocks[1].typography = CENTRED;
+    select_blocks(document, 0, 1);
+    EditorDocument before = document;
+    apply_typography_edit(document, set_align("center"));
+    expect_untouched(before, document);
+}
+
+TEST(TypographyEdit, SelectionOutsideTheDocumentChangesNothing)
+{
+    struct Case {
+        std::size_t first;
+        std::size_t last;
+    };
+    for (Case range : { Case { 7, 8 }, Case { 0, 40 }, Case { 7, 1 } }) {
+        SCOPED_TRACE(::testing::Message() << range.first << ".." << range.last);
+        EditorDocument document = mixed_document();
+        select_blocks(document, range.first, range.last);
+        EditorDocument before = document;
+        apply_typography_edit(document, set_align("justify"));
+        expect_untouched(before, document);
+    }
+}
+
+TEST(TypographyEdit, TheChangeIsReleasedOnEveryPath)
+{
+    for (bool with_caret : { false, true }) {
+        EditorDocument document = mixed_document();
+        if (with_caret)
+            put_caret(document, 0);
+        auto held = std::make_shared<int>(0);
+        apply_typography_edit(document, [held](core::Typography& typography) { typography.line = 3.0; });
+        EXPECT_EQ(held.use_count(), 1) << with_caret;
+    }
+}
+
+}
