@@ -1,5 +1,6 @@
 #include "panels/research_panel.hpp"
 
+#include <algorithm>
 #include <ranges>
 
 #include "core/validate.hpp"
@@ -116,6 +117,63 @@ void ask_tools(ResearchPanelState& panel, std::string question, const nlohmann::
     push_research_exchange(panel, std::move(question), std::move(*answer));
 }
 
+void fail_waiting_questions(ResearchPanelState& panel)
+{
+    if (panel.scope.mode == "meaning")
+        panel.scope.mode = "auto";
+    for (ResearchExchange& exchange : panel.exchanges)
+        if (std::holds_alternative<PendingMeaning>(exchange.state))
+            exchange.state = FailedExchange{std::string(MEANING_TURNED_OFF)};
+}
+
+// The passages of the manuscript root's scope, whatever the form chose.
+void send_prepare(ResearchPanelState& panel, const ResearchIndexKey& current_key, MeaningSearchHandle& meaning)
+{
+    const ResearchIndexResult& index = *panel.index;
+    Result<std::vector<std::uint64_t>> positions =
+        research::passages_in_scope(index.passage_index, index.snapshot, std::nullopt);
+    if (!positions)
+        return;
+    std::vector<std::string> texts;
+    texts.reserve(positions->size());
+    for (const std::uint64_t position : *positions)
+        texts.push_back(index.passage_index.passages[position].text);
+    panel.prepare_request_id = send_meaning_prepare(meaning, std::move(texts));
+    panel.prepared_key = current_key;
+    panel.prepared_generation = meaning.generation;
+}
+
+ExchangeState ranked_reply(const ResearchPanelState& panel, const PendingMeaning& pending, MeaningReply reply)
+{
+    if (auto* failure = std::get_if<std::string>(&reply.outcome))
+        return FailedExchange{std::move(*failure)};
+    const auto& scores = std::get<std::vector<research::PassageScore>>(reply.outcome);
+    try {
+        Result<research::ResearchAnswer> answer =
+            research::search_by_meaning(panel.index->passage_index, panel.index->snapshot, pending.query,
+                                        pending.scope_id, scores, MEANING_RESULT_LIMIT);
+        if (!answer)
+            return FailedExchange{answer.error()};
+        return std::move(*answer);
+    } catch (...) {
+        return FailedExchange{meaning_panic_text()};
+    }
+}
+
+void take_replies(ResearchPanelState& panel, MeaningSearchHandle& meaning)
+{
+    while (std::optional<MeaningReply> reply = meaning.replies->try_receive()) {
+        const auto waiting = std::ranges::find_if(panel.exchanges, [&](const ResearchExchange& exchange) {
+            const auto* pending = std::get_if<PendingMeaning>(&exchange.state);
+            return pending && pending->request_id == reply->request_id;
+        });
+        if (waiting == panel.exchanges.end() || !panel.index)
+            continue;
+        const PendingMeaning pending = std::get<PendingMeaning>(waiting->state);
+        waiting->state = ranked_reply(panel, pending, std::move(*reply));
+    }
+}
+
 }
 
 bool has_quoted_phrase(std::string_view text)
@@ -181,6 +239,21 @@ void ask_research_question(ResearchPanelState& panel, std::string question, nloh
         ask_meaning(panel, std::move(question), arguments, *meaning);
     else
         ask_tools(panel, std::move(question), arguments);
+}
+
+
+void update_meaning_exchanges(ResearchPanelState& panel, const ResearchIndexKey& current_key,
+                              MeaningSearchHandle* meaning)
+{
+    if (!meaning) {
+        fail_waiting_questions(panel);
+        return;
+    }
+    const bool index_current = panel.index && panel.index->key == current_key;
+    if (index_current && (!panel.prepared_key || panel.prepared_generation != meaning->generation ||
+                          !content_equal(*panel.prepared_key, current_key)))
+        send_prepare(panel, current_key, *meaning);
+    take_replies(panel, *meaning);
 }
 
 }

@@ -15,6 +15,8 @@ inline constexpr std::size_t RESEARCH_EXCHANGES_KEPT = 6;
 inline constexpr std::size_t QUESTION_UNIT_LIMIT = 2'000;
 inline constexpr std::string_view SELECTED_ANALYSIS = "Selected analysis";
 inline constexpr std::string_view TOOLS_STOPPED = "The research tools stopped: ";
+inline constexpr std::string_view MEANING_TURNED_OFF = "Meaning search was turned off before it answered. Ask again.";
+inline constexpr std::size_t MEANING_RESULT_LIMIT = 20;
 
 // Whether the text holds a phrase between double quotes, straight or curly, of at least one character.
 [[nodiscard]] bool has_quoted_phrase(std::string_view text);
@@ -33,5 +35,11 @@ void push_research_exchange(ResearchPanelState& panel, std::string question, Exc
 // Writing requests never reach the worker: the tools give them the refusal answer.
 void ask_research_question(ResearchPanelState& panel, std::string question, nlohmann::json arguments,
                            MeaningSearchHandle* meaning);
+
+// Once per frame before the panel is drawn: without a handle every waiting question fails; with
+// one, the worker is asked to read the index's passages whenever their content or the worker
+// changed, and each reply completes its waiting exchange, ranked with the word search.
+void update_meaning_exchanges(ResearchPanelState& panel, const ResearchIndexKey& current_key,
+                              MeaningSearchHandle* meaning);
 
 }

@@ -88,5 +88,77 @@ TEST_F(ReadyMeaning, AQuestionAboutTheStoryGoesToTheWorker)
     EXPECT_TRUE(panel.question.empty());
 }
 
+std::uint64_t pending_id(const ResearchExchange& exchange)
+{
+    const auto* pending = std::get_if<PendingMeaning>(&exchange.state);
+    return pending ? pending->request_id : 0;
+}
+
+TEST_F(ReadyMeaning, EachReplyCompletesItsOwnExchange)
+{
+    for (const char* question : {"Where does Mira leave?", "Where is the storm?", "Where is the lighthouse?"})
+        ask(question, "meaning");
+    ASSERT_EQ(panel.exchanges.size(), 3U);
+    const research::PassageScore near{0.9F, research::ByteRange{0, 4}};
+    const research::PassageScore far{0.1F, research::ByteRange{0, 4}};
+    meaning.replies->send({999, std::vector<research::PassageScore>{near, far}});
+    meaning.replies->send({pending_id(panel.exchanges[1]), std::string(checkers::FINDER_BAD_SHAPE)});
+    meaning.replies->send({pending_id(panel.exchanges[0]), std::vector<research::PassageScore>{far, near}});
+    meaning.replies->send({pending_id(panel.exchanges[2]), std::vector<research::PassageScore>{near}});
+    update_meaning_exchanges(panel, ResearchIndexKey{}, &meaning);
+
+    const auto* answered = std::get_if<research::ResearchAnswer>(&panel.exchanges[0].state);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered->mode, "meaning");
+    ASSERT_EQ(answered->calls.size(), 1U);
+    const auto& found = std::get<research::FindPassagesResult>(answered->calls[0].result);
+    ASSERT_EQ(found.passages.size(), 2U);
+    EXPECT_EQ(found.passages[0].ref, "block:b2");
+    const auto* failed = std::get_if<FailedExchange>(&panel.exchanges[1].state);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text, checkers::FINDER_BAD_SHAPE);
+    const auto* mismatched = std::get_if<FailedExchange>(&panel.exchanges[2].state);
+    ASSERT_NE(mismatched, nullptr);
+    EXPECT_EQ(mismatched->text, research::SCORES_DO_NOT_MATCH);
+    EXPECT_EQ(panel.exchanges[2].sequence, 3U);
+}
+
+TEST_F(ReadyMeaning, TurningMeaningSearchOffFailsTheWaitingQuestions)
+{
+    ask("Where does Mira leave?", "meaning");
+    ask("Where is the storm?", "meaning");
+    panel.scope.mode = "meaning";
+    update_meaning_exchanges(panel, ResearchIndexKey{}, nullptr);
+    for (const ResearchExchange& exchange : panel.exchanges) {
+        const auto* failed = std::get_if<FailedExchange>(&exchange.state);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->text, MEANING_TURNED_OFF);
+    }
+    EXPECT_EQ(panel.scope.mode, "auto");
+}
+
+TEST_F(ReadyMeaning, ThePassagesAreSentOncePerContentAndWorker)
+{
+    panel.prepared_key.reset();
+    update_meaning_exchanges(panel, ResearchIndexKey{}, &meaning);
+    std::optional<MeaningQuery> sent = meaning.requests->try_receive();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::get<MeaningPrepare>(*sent).texts.size(), 2U);
+    EXPECT_EQ(panel.prepare_request_id, std::get<MeaningPrepare>(*sent).request_id);
+
+    update_meaning_exchanges(panel, ResearchIndexKey{}, &meaning);
+    const ResearchIndexKey refreshed{0, 0, 1, false};
+    panel.index->key = refreshed;
+    update_meaning_exchanges(panel, refreshed, &meaning);
+    EXPECT_FALSE(meaning.requests->try_receive().has_value());
+
+    MeaningSearchHandle restarted{{{}, meaning.config.finder}, meaning.generation + 1};
+    update_meaning_exchanges(panel, refreshed, &restarted);
+    sent = restarted.requests->try_receive();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::get<MeaningPrepare>(*sent).request_id, 1U);
+    EXPECT_EQ(panel.prepared_generation, restarted.generation);
+}
+
 }
 }
