@@ -34,6 +34,15 @@ bool is_blank(std::string_view text)
     return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
 
+std::vector<std::string> passage_texts(const ResearchIndexResult& index, const std::vector<std::uint64_t>& positions)
+{
+    std::vector<std::string> texts;
+    texts.reserve(positions.size());
+    for (const std::uint64_t position : positions)
+        texts.push_back(index.passage_index.passages[position].text);
+    return texts;
+}
+
 void fall_back_to_search(nlohmann::json& arguments, std::string_view mode)
 {
     if (mode == "meaning")
@@ -71,11 +80,7 @@ void ask_meaning(ResearchPanelState& panel, std::string question, const nlohmann
         panel.status_text = positions.error();
         return;
     }
-    std::vector<std::string> texts;
-    texts.reserve(positions->size());
-    for (const std::uint64_t position : *positions)
-        texts.push_back(index.passage_index.passages[position].text);
-    const std::uint64_t id = send_meaning_query(meaning, scoped->rest, std::move(texts));
+    const std::uint64_t id = send_meaning_query(meaning, scoped->rest, passage_texts(index, *positions));
     panel.scope.scope_id = scoped->scope_id;
     push_research_exchange(panel, std::move(question), PendingMeaning{scoped->scope_id, scoped->rest, id});
 }
@@ -134,11 +139,7 @@ void send_prepare(ResearchPanelState& panel, const ResearchIndexKey& current_key
         research::passages_in_scope(index.passage_index, index.snapshot, std::nullopt);
     if (!positions)
         return;
-    std::vector<std::string> texts;
-    texts.reserve(positions->size());
-    for (const std::uint64_t position : *positions)
-        texts.push_back(index.passage_index.passages[position].text);
-    panel.prepare_request_id = send_meaning_prepare(meaning, std::move(texts));
+    panel.prepare_request_id = send_meaning_prepare(meaning, passage_texts(index, *positions));
     panel.prepared_key = current_key;
     panel.prepared_generation = meaning.generation;
 }

@@ -23,6 +23,22 @@ core::Project storm_project()
     return project;
 }
 
+TEST(ResearchQuestionText, QuotedPhrasesAndManuscriptKinds)
+{
+    const std::pair<const char*, bool> quoted[] = {
+        {"\"word\"", true}, {"\u201Cword\u201D", true}, {"\u201Cword\"", true}, {"a \" b", false},
+        {"\"\"", false}, {"\"\" x \"y", true}, {"\u201Dword\u201C", false}, {"'word'", false},
+    };
+    for (const auto& [text, expected] : quoted)
+        EXPECT_EQ(has_quoted_phrase(text), expected) << text;
+    const std::pair<const char*, bool> kinds[] = {
+        {"manuscript,card", true}, {"card,manuscript", true}, {"card", false}, {"", false},
+        {" manuscript", false}, {"Manuscript", false}, {",manuscript,", true},
+    };
+    for (const auto& [text, expected] : kinds)
+        EXPECT_EQ(kinds_include_manuscript(text), expected) << text;
+}
+
 // A panel with an installed index and a worker that has read it, so that every question could
 // reach meaning search; the worker never runs and its requests stay in the channel.
 struct ReadyMeaning : ::testing::Test {
@@ -86,6 +102,50 @@ TEST_F(ReadyMeaning, AQuestionAboutTheStoryGoesToTheWorker)
     EXPECT_EQ(question.passages, (std::vector<std::string>{"The storm broke over the lighthouse.",
                                                            "Mira leaves the harbour at dawn."}));
     EXPECT_TRUE(panel.question.empty());
+}
+
+TEST_F(ReadyMeaning, OnlyQuestionsOfAtMostTwoThousandUnitsReachTheWorker)
+{
+    const std::string stem = "Where is the storm ";
+    const std::string emoji = "\U0001F30A";
+    struct Case {
+        std::string question;
+        bool sent;
+    };
+    const Case cases[] = {
+        {stem + std::string(2000 - stem.size(), 'a'), true},
+        {stem + std::string(2001 - stem.size(), 'a'), false},
+        {stem + std::string(1999 - stem.size() - 1, 'a') + emoji, true},
+        {stem + std::string(2000 - stem.size() - 1, 'a') + emoji, false},
+        {"   ", false},
+    };
+    const auto waiting = [&] {
+        return std::ranges::count_if(panel.exchanges, [](const ResearchExchange& e) {
+            return std::holds_alternative<PendingMeaning>(e.state);
+        });
+    };
+    for (const Case& c : cases) {
+        const auto before = waiting();
+        ask(c.question, "meaning");
+        EXPECT_EQ(meaning.requests->try_receive().has_value(), c.sent) << c.question.size();
+        EXPECT_EQ(waiting() - before, c.sent ? 1 : 0) << c.question.size();
+    }
+}
+
+TEST_F(ReadyMeaning, AutoModeAsksTheWorkerOnlyOnceItHasReadTheProject)
+{
+    ask("Where does Mira leave the harbour?", "auto");
+    EXPECT_TRUE(meaning.requests->try_receive().has_value());
+    ask("Where does \"Mira\" leave?", "auto");
+    EXPECT_FALSE(meaning.requests->try_receive().has_value());
+    {
+        std::lock_guard lock(meaning.status->mutex);
+        meaning.status->status.ready = false;
+    }
+    ask("Where does Mira leave the harbour?", "auto");
+    EXPECT_FALSE(meaning.requests->try_receive().has_value());
+    ask("Where does Mira leave the harbour?", "meaning");
+    EXPECT_TRUE(meaning.requests->try_receive().has_value());
 }
 
 std::uint64_t pending_id(const ResearchExchange& exchange)
