@@ -8,8 +8,6 @@
 
 namespace mirefold::panels {
 
-namespace {
-
 std::string fault_text()
 {
     try {
@@ -21,6 +19,8 @@ std::string fault_text()
         return std::string(UNEXPECTED_PROBLEM);
     }
 }
+
+namespace {
 
 ResearchIndexMessage build_index(const ResearchIndexInput& input)
 {

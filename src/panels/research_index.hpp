@@ -31,6 +31,10 @@ struct ResearchIndexKey {
     friend bool operator==(const ResearchIndexKey&, const ResearchIndexKey&) = default;
 };
 
+// Inside a catch block: the text of the fault being handled, or "an unexpected problem" when it
+// carries none, for the sentence a worker reports instead of ending the program.
+std::string fault_text();
+
 // Equal but for a rebuild request: the same content, so answers and prepared passages stay valid.
 [[nodiscard]] bool content_equal(const ResearchIndexKey& a, const ResearchIndexKey& b);
 
@@ -43,9 +47,23 @@ struct ResearchIndexResult {
 // The worker's one message: the finished build or the text of the fault that ended it.
 using ResearchIndexMessage = std::variant<ResearchIndexResult, std::string>;
 
+// A meaning question sent to the worker and waiting for its reply.
+struct PendingMeaning {
+    std::string scope_id;
+    // The question without its scope phrase, as the worker was asked.
+    std::string query;
+    std::uint64_t request_id = 0;
+};
+
+struct FailedExchange {
+    std::string text;
+};
+
+using ExchangeState = std::variant<research::ResearchAnswer, PendingMeaning, FailedExchange>;
+
 struct ResearchExchange {
     std::string question;
-    research::ResearchAnswer answer;
+    ExchangeState state;
     std::uint64_t sequence = 0;
 };
 
@@ -63,6 +81,17 @@ struct ResearchPanelState {
     std::string index_error;
     std::vector<ResearchExchange> exchanges;
     std::optional<ResearchIndexBuild> build;
+    // The index whose passages the meaning-search worker was last asked to read, with the worker's
+    // generation and the request id of that message.
+    std::optional<ResearchIndexKey> prepared_key;
+    std::uint64_t prepared_generation = 0;
+    std::uint64_t prepare_request_id = 0;
+    // Never lowered, so that each exchange keeps a sequence number of its own.
+    std::uint64_t exchange_counter = 0;
+    std::string question;
+    std::string status_text;
+    std::string copy_notice;
+    bool scope_open = false;
 };
 
 // Starts a detached thread; fails with the system's text when it cannot. Tests replace it.

@@ -21,15 +21,28 @@ struct LastUse {
     const ResearchSourceRef* location = nullptr;
 };
 
+// Lets the vocabulary be searched with a view of the word, so that a word seen before costs no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+bool is_ascii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 struct WordPass {
     const LexicalOptions& options;
     LexicalStatsResult& result;
-    std::unordered_map<std::string, std::size_t> vocabulary_at;
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> vocabulary_at;
     // Keyed by the document's ordinal and the word's vocabulary position: "this word in this
     // document" without building a text key per word.
     std::unordered_map<std::uint64_t, LastUse> last_use;
     std::unordered_map<std::string_view, std::uint64_t> document_ordinal;
     std::uint64_t document = 0;
+    // The lower-cased word in hand, kept between words so that its room is reused.
+    std::string lowered;
 
     void count_term(const ScopeExcerpt& excerpt)
     {
@@ -41,19 +54,36 @@ struct WordPass {
             result.occurrences.push_back({excerpt.location, n});
     }
 
-    std::size_t vocabulary_position(const ScopeExcerpt& excerpt, std::string word)
+    std::size_t vocabulary_position(const ScopeExcerpt& excerpt, std::string_view word)
     {
-        const auto [found, added] = vocabulary_at.try_emplace(std::move(word), result.vocabulary.size());
-        if (added)
-            result.vocabulary.push_back({excerpt.location, found->first, 1});
-        else
+        if (const auto found = vocabulary_at.find(word); found != vocabulary_at.end()) {
             ++result.vocabulary[found->second].count;
-        return found->second;
+            return found->second;
+        }
+        const std::size_t position = result.vocabulary.size();
+        vocabulary_at.emplace(std::string(word), position);
+        result.vocabulary.push_back({excerpt.location, std::string(word), 1});
+        return position;
     }
 
-    void count_word(const ScopeExcerpt& excerpt, std::string word)
+    // ASCII words, most of an English text, are lowered in place of the full Unicode mapping,
+    // which gives the same letters for them.
+    std::string_view lower(std::string_view word)
     {
-        const std::size_t position = vocabulary_position(excerpt, std::move(word));
+        if (is_ascii(word)) {
+            lowered.assign(word);
+            for (char& c : lowered)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+        } else {
+            lowered = pattern::unicode_lower(word);
+        }
+        return lowered;
+    }
+
+    void count_word(const ScopeExcerpt& excerpt, std::string_view word)
+    {
+        const std::size_t position = vocabulary_position(excerpt, word);
         const std::uint64_t w = result.total_words;
         const std::uint64_t key = (document << 32) | position;
         if (const auto found = last_use.find(key); found != last_use.end()) {
@@ -76,7 +106,7 @@ struct WordPass {
         const std::string_view text = excerpt.text;
         for (const pattern::Span& match : word_pattern().find_all(text)) {
             const std::string_view word = text.substr(match.start, match.end - match.start);
-            count_word(excerpt, options.case_sensitive ? std::string(word) : pattern::unicode_lower(word));
+            count_word(excerpt, options.case_sensitive ? word : lower(word));
         }
     }
 };
@@ -181,7 +211,7 @@ LexicalStatsResult lexical_statistics(const std::vector<ScopeExcerpt>& excerpts,
     LexicalStatsResult result;
     result.term = options.term;
     result.echo_window = options.echo_window;
-    WordPass pass{options, result, {}, {}, {}, 0};
+    WordPass pass{options, result, {}, {}, {}, 0, {}};
     for (const ScopeExcerpt& excerpt : excerpts)
         pass.read(excerpt);
     result.comparisons = compare_term_counts(options.compare_terms, excerpts, options.case_sensitive);

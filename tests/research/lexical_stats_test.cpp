@@ -63,6 +63,24 @@ TEST(LexicalStatistics, EchoesPairTheNearestEarlierUseInOneDocument)
     EXPECT_EQ(two_passages.echoes[0].word, "storm");
 }
 
+TEST(LexicalStatistics, VocabularyFoldsLetterCaseOfEveryScript)
+{
+    const std::vector<ScopeExcerpt> excerpts{
+        excerpt("d", 1, "Lantern lantern LANTERN \u00C9clair \u00E9clair \u00C9CLAIR \u03A3\u039F\u03A6\u039F\u03A3 \u03C3\u03BF\u03C6\u03BF\u03C2")};
+    const auto counts = [](const LexicalStatsResult& result) {
+        std::vector<std::pair<std::string, std::uint64_t>> out;
+        for (const VocabularyEntry& entry : result.vocabulary)
+            out.emplace_back(entry.word, entry.count);
+        return out;
+    };
+    const LexicalStatsResult folded = lexical_statistics(excerpts, {});
+    EXPECT_EQ(counts(folded), (std::vector<std::pair<std::string, std::uint64_t>>{
+                                  {"\u00E9clair", 3}, {"lantern", 3}, {"\u03C3\u03BF\u03C6\u03BF\u03C2", 2}}));
+    EXPECT_EQ(folded.distinct_words, 3U);
+    const LexicalStatsResult kept = lexical_statistics(excerpts, {.case_sensitive = true});
+    EXPECT_EQ(kept.distinct_words, 8U);
+}
+
 TEST(LexicalStatistics, TermCountsWholeWordsOnly)
 {
     const std::vector<ScopeExcerpt> excerpts{excerpt("d", 1, "Mira met Miranda."), excerpt("d", 2, "Mira's coat."),

@@ -1,11 +1,19 @@
+#include "pack_manifest_file.hpp"
 #include "registry.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "checkers/checker_models.hpp"
+#include "checkers/pack_manifest.hpp"
+#include "panels/meaning_search.hpp"
+#include "panels/research_panel.hpp"
 #include "panels/research_scope.hpp"
 #include "panels/research_snapshot.hpp"
 #include "research/passage_index.hpp"
@@ -192,13 +200,15 @@ struct Options {
     std::optional<std::string> scope;
     std::optional<std::string> mode;
     std::optional<std::string> form;
+    std::optional<std::string> finder;
+    std::optional<std::string> manifest;
 };
 
 std::optional<Options> read_options(std::span<const std::string> args)
 {
     if (args.size() < 2)
         return std::nullopt;
-    Options options{args[0], args[1], {}, {}, {}};
+    Options options{args[0], args[1], {}, {}, {}, {}, {}};
     for (std::size_t i = 2; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return std::nullopt;
@@ -208,9 +218,15 @@ std::optional<Options> read_options(std::span<const std::string> args)
             options.mode = args[i + 1];
         else if (args[i] == "--form")
             options.form = args[i + 1];
+        else if (args[i] == "--finder")
+            options.finder = args[i + 1];
+        else if (args[i] == "--manifest")
+            options.manifest = args[i + 1];
         else
             return std::nullopt;
     }
+    if (options.manifest && !options.finder)
+        return std::nullopt;
     return options;
 }
 
@@ -234,22 +250,95 @@ Result<nlohmann::json> question_form(const ResearchSnapshot& snapshot, const Opt
     return form;
 }
 
+std::optional<std::string> manifest_digest(const checkers::PackManifest& manifest, std::string_view name)
+{
+    const auto entry = std::ranges::find(manifest.files, name, &checkers::PackFile::name);
+    return entry == manifest.files.end() ? std::nullopt : std::optional<std::string>(entry->sha256);
+}
+
+// The pack's files by full path; the pack's runtime library is checked against the manifest's
+// digest (an unlisted one never loads), the developer's own library named by ORT_DYLIB_PATH is not.
+panels::PassageFinderPaths finder_paths(const std::string& folder, const checkers::PackManifest& manifest)
+{
+    const checkers::InstalledPack pack{std::filesystem::absolute(folder), &manifest};
+    panels::PassageFinderPaths paths{checkers::pack_file_path(pack, "model.fp16-weights.onnx"),
+                                     checkers::pack_file_path(pack, checkers::PACK_TOKENIZER_FILE),
+                                     checkers::pack_file_path(pack, "passage.json"), {}, {},
+                                     manifest_digest(manifest, "model.fp16-weights.onnx")};
+    if (auto own = dev::developer_runtime()) {
+        paths.runtime_library = *own;
+    } else {
+        paths.runtime_library = checkers::pack_file_path(pack, checkers::RUNTIME_LIBRARY_FILE);
+        paths.runtime_digest = manifest_digest(manifest, checkers::RUNTIME_LIBRARY_FILE).value_or(std::string());
+    }
+    return paths;
+}
+
+template<class Done>
+void wait_until(Done done)
+{
+    while (!done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Asks as the research panel does with meaning search on: the worker reads the project's passages
+// first, then the question goes to it in mode "meaning" and its reply is ranked with the words.
+Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot snapshot, PassageIndex index,
+                                      nlohmann::json form)
+{
+    std::unique_ptr<dev::ManifestFile> manifest;
+    if (options.manifest)
+        manifest = MF_TRY(dev::read_manifest(*options.manifest));
+    const panels::MeaningSearchConfig config{
+        finder_paths(*options.finder, manifest ? manifest->manifest : checkers::PASSAGE_FINDER_PACK),
+        std::make_shared<panels::PassageFinderSlot>()};
+    std::optional<panels::MeaningSearchHandle> meaning;
+    panels::start_meaning_search(meaning, config, std::nullopt, {});
+    if (!meaning)
+        return fail("Meaning search could not start.");
+    panels::ResearchPanelState panel;
+    panel.scope = panels::default_research_scope(snapshot.manuscript_id);
+    panel.index = panels::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
+    panel.installed_key = panels::ResearchIndexKey{};
+    panels::update_meaning_exchanges(panel, {}, &*meaning);
+    wait_until([&] {
+        const panels::MeaningStatus status = panels::read_meaning_status(*meaning);
+        return !status.message.empty() || (status.batch_id == panel.prepare_request_id && status.ready);
+    });
+    if (std::string message = panels::read_meaning_status(*meaning).message; !message.empty())
+        return fail(std::move(message));
+    form["mode"] = "meaning";
+    panels::ask_research_question(panel, options.question, std::move(form), &*meaning);
+    if (!panel.status_text.empty())
+        return fail(panel.status_text);
+    wait_until([&] {
+        panels::update_meaning_exchanges(panel, {}, &*meaning);
+        return !std::holds_alternative<panels::PendingMeaning>(panel.exchanges.back().state);
+    });
+    if (auto* failed = std::get_if<panels::FailedExchange>(&panel.exchanges.back().state))
+        return fail(failed->text);
+    return std::get<ResearchAnswer>(panel.exchanges.back().state);
+}
+
 Result<ResearchAnswer> research(const Options& options)
 {
     const core::Project project = MF_TRY(dev::load_project_file(options.file));
-    const ResearchSnapshot snapshot = panels::build_research_snapshot(project, false);
-    const PassageIndex index = build_passage_index(snapshot, {});
-    const nlohmann::json form = MF_TRY(question_form(snapshot, options));
+    ResearchSnapshot snapshot = panels::build_research_snapshot(project, false);
+    PassageIndex index = build_passage_index(snapshot, {});
+    nlohmann::json form = MF_TRY(question_form(snapshot, options));
+    if (options.finder)
+        return ask_by_meaning(options, std::move(snapshot), std::move(index), std::move(form));
     return answer_research_question(snapshot, index, options.question, form);
 }
 
-// Answers one research question against the project's A4 snapshot and keyword index: the answer's
-// mode line, then one line per tool call with its arguments and result.
+// Answers one research question against the project's A4 snapshot and keyword index, or through
+// meaning search on the passage finder in PACK_DIR: the answer's mode line, then one line per tool
+// call with its arguments and result.
 int research_command(std::span<const std::string> args)
 {
     const std::optional<Options> options = read_options(args);
     if (!options) {
-        std::fputs("usage: mirefold-dev research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON]\n", stderr);
+        std::fputs("usage: mirefold-dev research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON] [--finder PACK_DIR [--manifest FILE]]\n", stderr);
         return 2;
     }
     const Result<ResearchAnswer> answer = research(*options);
@@ -261,7 +350,8 @@ int research_command(std::span<const std::string> args)
     return 0;
 }
 
-const dev::Registrar research_registrar("research", "research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON]",
+const dev::Registrar research_registrar("research",
+                                        "research FILE QUESTION [--scope ID] [--mode MODE] [--form JSON] [--finder PACK_DIR [--manifest FILE]]",
                                         research_command);
 
 }
