@@ -18,6 +18,9 @@ using Role = ui::PaletteRole;
 // While the suggestions of a menu opened before the checker was ready are awaited, the menu looks
 // again this often.
 constexpr double SUGGESTION_POLL_SECONDS = 0.05;
+constexpr float MENU_PADDING_X = 8;
+constexpr float MENU_PADDING_Y = 6;
+constexpr float MENU_ROW_GAP = 4;
 
 void draw_underlines(const ui::Galley& galley, ui::Point origin, std::span<const WordSpan> spans, ui::Color32 color)
 {
@@ -51,6 +54,8 @@ void open_menu_at_click(std::optional<OpenSpellingMenu>& menu, const EditorDocum
 // The menu's rows; gives the row clicked, if any.
 std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, const ui::Palette& palette)
 {
+    ui::StyleVars spacing;
+    spacing.push(ImGuiStyleVar_ItemSpacing, ImVec2(MENU_PADDING_X, MENU_ROW_GAP));
     ImGui::Dummy(ImVec2(SPELLING_MENU_MIN_WIDTH, 0));
     std::optional<SpellingMenuRow> chosen;
     for (const auto& row : spelling_menu_rows(target)) {
@@ -89,7 +94,14 @@ std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<O
     if (opened)
         ImGui::OpenPopup("##spelling");
     std::optional<StructureEdit> edit;
-    if (!ImGui::BeginPopup("##spelling", ImGuiWindowFlags_NoSavedSettings)) {
+    bool shown = false;
+    {
+        // The document column lays its blocks out without spacing; the menu has its own.
+        ui::StyleVars padding;
+        padding.push(ImGuiStyleVar_WindowPadding, ImVec2(MENU_PADDING_X, MENU_PADDING_Y));
+        shown = ImGui::BeginPopup("##spelling", ImGuiWindowFlags_NoSavedSettings);
+    }
+    if (!shown) {
         menu.reset();
         ImGui::PopID();
         return edit;
