@@ -89,6 +89,9 @@ struct AppState {
     std::optional<workspace::Workspace> workspace;
     // The editor's cursors, keyboard focus and laid-out paragraphs, kept between frames.
     editor::EditorView editor_view;
+    // Made the first frame spell checking is on, then kept for the run with its personal and
+    // ignored words.
+    editor::SpellingHandle spelling;
     mirefold::boards::BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;

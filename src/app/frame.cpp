@@ -2,6 +2,7 @@
 
 #include "app/dialog.hpp"
 #include "app/layouts.hpp"
+#include "app/spelling.hpp"
 #include "app/style.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "store/library_session.hpp"
@@ -212,6 +213,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     refresh_theme(state);
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
+    sync_spellchecker(state);
     draw_window_layout(state, shell, input);
     show_dialog(state, shell, input);
     // A click lands when its button is released, which may be a frame without input of its own;

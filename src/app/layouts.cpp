@@ -6,6 +6,7 @@
 #include "app/frame.hpp"
 #include "app/project_title.hpp"
 #include "app/projects_page.hpp"
+#include "app/spelling.hpp"
 #include "app/title_bar.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -161,7 +162,7 @@ void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
     settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
 }
 
-editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout)
+editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout, editor::SpellingHandle spelling)
 {
     return { .smart_typography = settings.smart_typography,
         .focus_paragraph = settings.focus_paragraph,
@@ -169,7 +170,8 @@ editor::EditorOptions editor_options(const Settings& settings, bool full_page_la
         .page_view = settings.page_view,
         .letter_page = settings.page_size == PageSize::Letter,
         .plain_paste = settings.plain_paste,
-        .full_page_layout = full_page_layout };
+        .full_page_layout = full_page_layout,
+        .spelling = std::move(spelling) };
 }
 
 // The writing space's central area: the pane's document or the outline. While a dialog is open the
@@ -181,7 +183,7 @@ void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool
     ui::FrameInput none;
     ui::FrameInput& seen = state.dialog ? none : input;
     workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
-        editor_options(state.settings, full_page_layout), state.focus_mode);
+        editor_options(state.settings, full_page_layout, editor_spelling(state)), state.focus_mode);
 }
 
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)

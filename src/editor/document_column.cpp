@@ -112,9 +112,12 @@ public:
         ImGui::PushID(static_cast<int>(m_id));
         ImGui::InvisibleButton("##unit", vec(m_width, height));
         ImGui::PopID();
+        bool secondary_click = ImGui::IsItemClicked(ImGuiMouseButton_Right);
         pointer(cursor, *galley, pos);
         m_frame.view.drawn_units.push_back({ m_ref, { pos.x, pos.y, pos.x + m_width, pos.y + height }, galley });
         paint(*galley, pos, cursor);
+        if (auto replace = spelling(*galley, pos, cursor, secondary_click))
+            request = replace;
         if (m_frame.view.focused == m_id) {
             document.focus = m_ref;
             document.selection_start = cursor.caret;
@@ -208,6 +211,18 @@ private:
         float top = caret.min_y, bottom = std::max(caret.max_y, caret.min_y + style().size * 1.2f);
         ImGui::GetWindowDrawList()->AddLine(vec(pos.x + caret.min_x, pos.y + top), vec(pos.x + caret.min_x, pos.y + bottom),
             m_frame.palette[Role::Text], 1.5f);
+    }
+
+    // The underlines of the unit's misspelt words and the menu of a secondary-clicked one, after
+    // the text is painted; the word being typed is left alone while the caret ends it.
+    std::optional<StructureEdit> spelling(const ui::Galley& galley, ImVec2 pos, const UnitCursor& cursor, bool secondary_click)
+    {
+        std::optional<std::size_t> caret;
+        if (m_frame.view.focused == m_id && cursor.collapsed())
+            caret = cursor.caret;
+        UnitSpellingInput in { m_ref, m_id, galley, { pos.x, pos.y }, caret, secondary_click };
+        return draw_unit_spelling(m_frame.shell, m_frame.view.spelling_menu, m_frame.document, in, m_frame.options.spelling,
+            m_frame.palette);
     }
 
     // Brings the caret's row into view: centred with typewriter scrolling, else as little as needed.

@@ -2,6 +2,7 @@
 
 #include "editor/document.hpp"
 #include "editor/text_unit_edit.hpp"
+#include "editor/unit_spelling.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
 #include "ui/rich_paragraph.hpp"
@@ -29,10 +30,12 @@ struct EditorOptions {
     bool plain_paste = false;
     // The full-height interface layout, where the column is a wide sheet.
     bool full_page_layout = false;
+    // The shared spelling state while spell checking is on; none while it is off.
+    SpellingHandle spelling;
 };
 
 // What the window keeps for the editor between frames: each unit widget's cursor, the unit widget
-// that holds the keyboard focus, and the laid-out paragraphs.
+// that holds the keyboard focus, the laid-out paragraphs and the open spelling menu.
 struct EditorView {
     // A unit drawn in this frame, where a drag selection looks for the unit under the pointer.
     struct DrawnUnit {
@@ -45,6 +48,7 @@ struct EditorView {
     std::vector<DrawnUnit> drawn_units;
     std::optional<ui::WidgetId> focused;
     ui::ParagraphCache paragraphs;
+    std::optional<OpenSpellingMenu> spelling_menu;
 };
 
 // The document's header above its first block, drawn at the given width.
