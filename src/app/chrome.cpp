@@ -3,6 +3,7 @@
 #include "ui/font_families.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
@@ -166,6 +167,13 @@ ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view
     return ui::layout_text(shell.fonts(), std::move(job));
 }
 
+void switch_space(AppState& state, bool boards)
+{
+    if (state.store && state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+    state.boards_space = boards;
+}
+
 ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin)
 {
     const Palette& p = state.palette;
@@ -197,14 +205,11 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
         if (active)
             list.AddRectFilled(pos, ImVec2(pos.x + widths[i], pos.y + 26), p[Role::AccentSoft], 5);
         float icon_x = pos.x + side_margin;
-        list.AddRect(ImVec2(icon_x + 3, pos.y + 7), ImVec2(icon_x + 15, pos.y + 19), color, 2);
+        ui::paint_icon(shell, segments[i].boards ? "boards" : "write", { icon_x, pos.y + 4, icon_x + 18, pos.y + 22 }, color);
         auto label = text_galley(shell, segments[i].label, ui::FAMILY_PROPORTIONAL, 12, color);
         paint_galley(shell, label, icon_x + 24, pos.y + (26 - label.height) / 2);
-        if (clicked) {
-            if (state.store && state.workspace)
-                workspace::save_workspace(*state.workspace, *state.store);
-            state.boards_space = segments[i].boards;
-        }
+        if (clicked)
+            switch_space(state, segments[i].boards);
         x += widths[i] + 2;
     }
     ImGui::SetCursorScreenPos(origin);

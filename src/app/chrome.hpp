@@ -28,6 +28,9 @@ void window_drag_area(DragAreas& drag, ui::Shell& shell, ui::Rect rect);
 float draw_window_controls(ui::Shell& shell, const Palette& palette, DragAreas& drag, float right, float top, float height);
 inline constexpr float WINDOW_BUTTON_WIDTH = 46.0f;
 
+// Makes the Write (false) or Boards (true) space active, the editor's typing flushed first.
+void switch_space(AppState& state, bool boards);
+
 // The Write/Boards switch with its top left corner at the cursor; returns its rectangle.
 ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin);
 

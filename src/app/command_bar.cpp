@@ -2,13 +2,17 @@
 
 #include "app/chrome.hpp"
 #include "app/chrome_text.hpp"
+#include "app/save_status.hpp"
+#include "app/writing_progress.hpp"
 #include "core/utf8.hpp"
 #include "ui/font_families.hpp"
+#include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::app {
 
@@ -17,111 +21,103 @@ namespace {
 using Role = ui::PaletteRole;
 constexpr float ROW_HEIGHT = 31.0f;
 
-void vertical_divider(const Palette& p, float height)
+bool document_dirty(const AppState& state)
 {
-    ImGui::SameLine();
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(1, height));
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x + 0.5f, pos.y), ImVec2(pos.x + 0.5f, pos.y + height), p[Role::Border]);
+    return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
 }
 
-// A small framed button with our own text; its hover text names the action.
-bool bar_button(ui::Shell& shell, const Palette& p, const char* id, std::string_view label, float width, bool enabled, bool selected,
-    const char* hover)
+void divider(ui::Shell& shell, const Palette& p)
 {
     ImGui::SameLine();
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::BeginDisabled(!enabled);
-    bool clicked = ImGui::InvisibleButton(id, ImVec2(width, ROW_HEIGHT));
-    ImGui::EndDisabled();
-    bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    if (selected || (hovered && enabled))
-        list.AddRectFilled(pos, ImVec2(pos.x + width, pos.y + ROW_HEIGHT), selected ? p[Role::AccentSoft] : p[Role::Subtle], 6);
-    ui::Color32 color = selected ? p[Role::Accent] : enabled ? p[Role::Text] : p[Role::Muted];
-    auto galley = text_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, color);
-    paint_galley(shell, galley, pos.x + (width - galley.width) / 2, pos.y + (ROW_HEIGHT - galley.height) / 2);
-    if (hovered && hover)
-        ImGui::SetTooltip("%s", hover);
-    return clicked && enabled;
+    ui::vertical_divider(shell, p, ROW_HEIGHT);
 }
 
-void title_field(AppState& state, CommandBarRequests& requests)
+// The widgets of the row take the bar's row height as their frame height.
+void row_height(ui::StyleVars& vars)
+{
+    vars.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, (ROW_HEIGHT - ImGui::GetFontSize()) / 2));
+}
+
+void title_field(AppState& state, ui::Shell& shell, CommandBarRequests& requests)
 {
     std::string text = project_title_text(state);
-    ImGui::SetNextItemWidth(200);
     ui::StyleVars vars;
-    vars.push(ImGuiStyleVar_FramePadding, ImVec2(5, 6)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    if (ImGui::InputText("##project-title", &text)) {
-        limit_chars(text, TITLE_FIELD_MAX_CHARS);
+    vars.push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    if (ui::single_line_field(shell, "project-title", text, { ui::FAMILY_SERIF_BOLD, 15, 200, ROW_HEIGHT, 5, 6 }))
         requests.rename = text;
-    }
 }
 
-void save_status(AppState& state, ui::Shell& shell)
+void save_status_row(AppState& state, ui::Shell& shell)
 {
     ImGui::SameLine();
-    const Palette& p = state.palette;
-    bool dirty = state.workspace && state.workspace->editor && state.workspace->editor->dirty;
-    std::string_view text = "Saved on this device";
-    ui::Color32 dot = ui::rgba(0x41, 0x9b, 0x83);
-    auto save_state = state.store->save_state;
-    if (dirty || save_state == store::SaveState::Edited || save_state == store::SaveState::Saving) {
-        text = "Saving\xE2\x80\xA6";
-        dot = ui::rgba(0xc7, 0x9b, 0x51);
-    } else if (save_state == store::SaveState::SaveFailed) {
-        text = "Not saved";
-        dot = p[Role::Danger];
-    } else if (save_state == store::SaveState::WindowConflict) {
-        text = "Another window has newer work";
-        dot = p[Role::Danger];
-    }
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    auto galley = text_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
-    ImGui::Dummy(ImVec2(12 + galley.width, ROW_HEIGHT));
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3, pos.y + ROW_HEIGHT / 2), 3, dot);
-    paint_galley(shell, galley, pos.x + 12, pos.y + (ROW_HEIGHT - galley.height) / 2);
+    ui::StyleVars vars;
+    row_height(vars);
+    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), state.palette));
 }
 
 void history_buttons(AppState& state, ui::Shell& shell, CommandBarRequests& requests)
 {
     const Palette& p = state.palette;
-    bool uncommitted = state.workspace && state.workspace->editor && state.workspace->editor->dirty;
-    if (bar_button(shell, p, "##undo", "\xE2\x86\xB6", 28, !state.store->undo.empty() || uncommitted, false, "Undo project change (Ctrl+Z)"))
+    ImGui::SameLine();
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
+    if (ui::undo_project_button(shell, p, !state.store->undo.empty() || document_dirty(state), 28, ROW_HEIGHT, 18).clicked)
         requests.history = workspace::HistoryStep::Undo;
-    if (bar_button(shell, p, "##redo", "\xE2\x86\xB7", 28, !state.store->redo.empty(), false, "Redo project change (Ctrl+Y)"))
+    ImGui::SameLine();
+    if (ui::redo_project_button(shell, p, !state.store->redo.empty(), 28, ROW_HEIGHT, 18).clicked)
         requests.history = workspace::HistoryStep::Redo;
 }
 
-void workspace_buttons(AppState& state, ui::Shell& shell)
+void show_outline(workspace::Workspace& ws, bool outline)
+{
+    ws.view_changed = true;
+    ws.outline_mode = outline;
+}
+
+void view_mode_switch(AppState& state, ui::Shell& shell)
 {
     const Palette& p = state.palette;
     auto& ws = *state.workspace;
-    vertical_divider(p, ROW_HEIGHT);
-    if (bar_button(shell, p, "##writing", "Writing", 70, true, !ws.outline_mode, nullptr)) {
-        ws.view_changed = true;
-        ws.outline_mode = false;
-    }
-    if (bar_button(shell, p, "##outliner", "Outliner", 70, true, ws.outline_mode, nullptr)) {
-        ws.view_changed = true;
-        ws.outline_mode = true;
-    }
-    vertical_divider(p, ROW_HEIGHT);
+    ImGui::SameLine();
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
+    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, 12).clicked)
+        show_outline(ws, false);
+    ImGui::SameLine();
+    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, 12).clicked)
+        show_outline(ws, true);
+}
+
+struct Split {
+    const char* icon;
+    std::string_view hover;
+    workspace::SplitDirection direction;
+};
+constexpr Split SPLITS[] = { { "split", "Split side by side", workspace::SplitDirection::Horizontal },
+    { "splitDown", "Split above and below", workspace::SplitDirection::Vertical } };
+
+// At most four panes: the focused one and three others.
+void split_button(AppState& state, ui::Shell& shell, const Split& split, float width, float height)
+{
+    auto& ws = *state.workspace;
     bool can_split = ws.panes.size() < 3;
-    const char* full = "Up to four panes can be open. Close a pane before splitting again.";
-    if (bar_button(shell, p, "##split", "\xE2\x97\xAB", 32, can_split, false, can_split ? "Split side by side" : full)) {
+    ui::EnabledArea area(can_split);
+    std::string_view hover = can_split ? split.hover : ui::SPLIT_DISABLED_HOVER;
+    if (ui::rounded_choice_button(shell, state.palette, split.icon, hover, false, width, height, 17, state.palette[Role::Muted]).clicked
+        && can_split) {
         ws.view_changed = true;
-        workspace::split_pane(ws, workspace::SplitDirection::Horizontal);
-    }
-    if (bar_button(shell, p, "##split-down", "\xE2\x8A\x9F", 32, can_split, false, can_split ? "Split above and below" : full)) {
-        ws.view_changed = true;
-        workspace::split_pane(ws, workspace::SplitDirection::Vertical);
+        workspace::split_pane(ws, split.direction);
     }
 }
 
-float tool_tab_width(ui::Shell& shell, const ToolTab& tab, bool wide)
+void split_buttons(AppState& state, ui::Shell& shell)
 {
-    return wide ? text_galley(shell, tab.label, ui::FAMILY_PROPORTIONAL, 12, 0).width + 42 : 36;
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
+    for (const Split& split : SPLITS) {
+        ImGui::SameLine();
+        split_button(state, shell, split, 32, ROW_HEIGHT);
+    }
 }
 
 // The tool tabs and the focus mode button, laid out from the right edge inwards.
@@ -131,19 +127,22 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide)
     float x = rect.max_x - 36;
     float top = (rect.min_y + rect.max_y - ROW_HEIGHT) / 2;
     ImGui::SetCursorScreenPos(ImVec2(x, top));
-    if (bar_button(shell, p, "##focus", "\xE2\xA4\xA2", 36, true, state.focus_mode, "Focus mode (Ctrl+Shift+F)")) {
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", state.focus_mode, 36, ROW_HEIGHT, 18, p[Role::Muted]).clicked) {
         state.open_tool.reset();
         state.focus_mode = true;
     }
     for (auto it = std::rbegin(TOOL_TABS); it != std::rend(TOOL_TABS); ++it) {
-        float width = tool_tab_width(shell, *it, wide);
-        x -= 4 + width;
+        std::string_view label = wide ? it->label : "";
+        float label_width = wide ? ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 11) : 0;
+        x -= 4 + ui::tool_tab_button_width(label_width, wide);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
         ImGui::PushID(it->value);
-        std::string label = wide ? it->label : std::string(it->label, 1);
-        if (bar_button(shell, p, "##tool", label, width, true, state.open_tool == it->value, it->hover))
-            click_tool_tab(state.open_tool, it->value);
+        ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.open_tool == it->value);
         ImGui::PopID();
+        if (tab.hovered)
+            ImGui::SetTooltip("%s", it->hover);
+        if (tab.clicked)
+            click_tool_tab(state.open_tool, it->value);
     }
 }
 
@@ -159,7 +158,7 @@ void limit_chars(std::string& text, std::size_t max_chars)
 
 bool click_tool_tab(std::optional<int>& open_tool, int value)
 {
-    bool opens_search = value == 0 && open_tool != 0;
+    bool opens_search = value == SEARCH_TOOL && open_tool != SEARCH_TOOL;
     if (open_tool == value)
         open_tool.reset();
     else
@@ -174,18 +173,43 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(10, 0));
     ImGui::SetCursorScreenPos(ImVec2(rect.min_x, (rect.min_y + rect.max_y - ROW_HEIGHT) / 2));
-    title_field(state, requests);
-    save_status(state, shell);
-    vertical_divider(state.palette, ROW_HEIGHT);
+    title_field(state, shell, requests);
+    save_status_row(state, shell);
+    divider(shell, state.palette);
     history_buttons(state, shell, requests);
-    if (!state.boards_space && state.workspace)
-        workspace_buttons(state, shell);
+    if (!state.boards_space && state.workspace) {
+        divider(shell, state.palette);
+        view_mode_switch(state, shell);
+        divider(shell, state.palette);
+        split_buttons(state, shell);
+    }
     tool_buttons(state, shell, rect, wide);
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.PushClipRectFullScreen();
     list.AddLine(ImVec2(panel.min_x, panel.max_y - 0.5f), ImVec2(panel.max_x, panel.max_y - 0.5f), state.palette[Role::Border]);
     list.PopClipRect();
     return requests;
+}
+
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, float width, float height)
+{
+    if (state.boards_space || !state.workspace)
+        return;
+    const Palette& p = state.palette;
+    auto& ws = *state.workspace;
+    float left = ImGui::GetCursorScreenPos().x;
+    auto next = [&](float space) { ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + space)); };
+    next(3);
+    if (ui::rounded_choice_button(shell, p, "write", "Writing", !ws.outline_mode, width, height, 17, p[Role::Muted]).clicked)
+        show_outline(ws, false);
+    next(0);
+    if (ui::rounded_choice_button(shell, p, "outline", "Outliner", ws.outline_mode, width, height, 17, p[Role::Muted]).clicked)
+        show_outline(ws, true);
+    for (const Split& split : SPLITS) {
+        next(0);
+        split_button(state, shell, split, width, height);
+    }
+    next(3);
 }
 
 bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect, const ProgressSummary& summary)
@@ -197,18 +221,16 @@ bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect
     list.PopClipRect();
     float centre_y = (rect.min_y + rect.max_y) / 2;
     float x = rect.min_x;
-    list.AddRect(ImVec2(x + 1, centre_y - 5.5f), ImVec2(x + 12, centre_y + 5.5f), p[Role::Muted], 2);
+    ui::paint_icon(shell, state.boards_space ? "boards" : "write", { x, centre_y - 6.5f, x + 13, centre_y + 6.5f }, p[Role::Muted]);
     x += 13 + 7;
     auto space = text_galley(shell, state.boards_space ? "Planning space" : "Writing space", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
     paint_galley(shell, space, x, centre_y - space.height / 2);
     x += space.width + 7 + 13 + 7;
     auto words = text_galley(shell, status_bar_words_text(summary.words, state.store->save_state), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
     paint_galley(shell, words, x, centre_y - words.height / 2);
-    std::string today = group_digits(summary.today.net) + " / " + group_digits(summary.goal) + " today";
-    auto progress = text_galley(shell, today, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    ImGui::SetCursorScreenPos(ImVec2(rect.max_x - progress.width, rect.min_y));
-    bool clicked = ImGui::InvisibleButton("##status-progress", ImVec2(progress.width, rect.max_y - rect.min_y));
-    paint_galley(shell, progress, rect.max_x - progress.width, centre_y - progress.height / 2);
+    const TodayFigures today = today_figures(summary);
+    ImGui::SetCursorScreenPos(ImVec2(rect.max_x - writing_progress_width(shell, today, summary.goal), centre_y - 7.5f));
+    bool clicked = draw_writing_progress(shell, p, today, summary.goal);
     return clicked;
 }
 

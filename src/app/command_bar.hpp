@@ -24,6 +24,10 @@ struct CommandBarRequests {
 // the whole panel.
 CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect);
 
+// The rail's pane toolbar in the Write space, a column of `width` x `height` icon buttons from the
+// cursor down: Writing, Outliner and the two splits.
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, float width, float height);
+
 // The status bar's frame line and its row: the space, the word count and today's progress. True
 // when the progress figures were clicked.
 bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect, const ProgressSummary& summary);
@@ -31,14 +35,18 @@ bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect
 // A single-line text field's text cut to at most `max_chars` characters.
 void limit_chars(std::string& text, std::size_t max_chars);
 
-// The tool sections of the project tools panel, as the command bar's tabs.
+// The tool sections of the project tools panel, as the command bar's tabs and the rail's buttons.
 struct ToolTab {
     int value;
+    const char* icon;
     const char* label;
     const char* hover;
 };
-inline constexpr ToolTab TOOL_TABS[] = { { 0, "Search", "Search & snapshots" }, { 1, "Notes", "Notes & document details" },
-    { 2, "Links", "Connections" }, { 3, "Progress", "Writing progress" }, { 4, "Export", "Export & recovery" } };
+inline constexpr ToolTab TOOL_TABS[] = { { 0, "search", "Search", "Search & snapshots" }, { 1, "notes", "Notes", "Notes & document details" },
+    { 2, "links", "Links", "Connections" }, { 3, "progress", "Progress", "Writing progress" }, { 4, "export", "Export", "Export & recovery" } };
+
+inline constexpr int SEARCH_TOOL = 0;
+inline constexpr int PROGRESS_TOOL = 3;
 
 // A click on a tool tab: the open tab closes, another opens. Returns whether the click opened Search.
 bool click_tool_tab(std::optional<int>& open_tool, int value);

@@ -4,6 +4,7 @@
 #include "app/chrome_text.hpp"
 #include "app/frame.hpp"
 #include "app/projects_page.hpp"
+#include "app/settings.hpp"
 #include "store/recovery.hpp"
 #include "ui/font_families.hpp"
 #include "workspace/workspace.hpp"
@@ -13,6 +14,8 @@
 #include "workspace/tabs.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -174,6 +177,39 @@ void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& c
     }
 }
 
+}
+
+bool open_dialog_by_name(AppState& state, std::string_view name)
+{
+    if (!state.store)
+        return false;
+    if (name == "DeleteRecoveryCopy") {
+        auto copies = store::list_recovery_copies(*state.store);
+        if (!copies || copies->empty())
+            return false;
+        state.dialog = dialog::DeleteRecoveryCopy { copies->front() };
+        return true;
+    }
+    if (name == "DeleteManuscriptItem") {
+        if (!state.workspace || !state.store->project || state.store->project->tree.children.empty())
+            return false;
+        auto [id, title] = std::visit([](const auto& item) { return std::pair { item.id, item.title }; }, state.store->project->tree.children.front());
+        state.workspace->pending_delete = workspace::PendingDelete { id, title };
+        state.dialog = dialog::DeleteManuscriptItem {};
+        return true;
+    }
+    if (name == "ContinuityResearch") {
+        state.dialog = dialog::ContinuityResearch {};
+        return true;
+    }
+    return false;
+}
+
+void open_dialog_from_env(AppState& state)
+{
+    const char* name = std::getenv(OPEN_DIALOG_ENV);
+    if (name && debug_flag_from_env())
+        (void)open_dialog_by_name(state, name);
 }
 
 void run_pending_dialog(std::string_view title, float width, const Palette& palette, bool settings_page, AppState& state,

@@ -6,18 +6,20 @@
 #include "app/frame.hpp"
 #include "app/project_title.hpp"
 #include "app/projects_page.hpp"
+#include "app/rail.hpp"
+#include "app/sidebar.hpp"
 #include "app/spelling.hpp"
 #include "app/title_bar.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/message_frames.hpp"
 #include "workspace/save.hpp"
 #include "workspace/view_state.hpp"
 #include "workspace/workspace_view.hpp"
 
 #include <algorithm>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::app {
 
@@ -32,8 +34,6 @@ constexpr ImGuiWindowFlags FLOATING_FLAGS = ImGuiWindowFlags_NoDecoration | ImGu
     | ImGuiWindowFlags_AlwaysAutoResize;
 // Not kept at the back like the panels: the floating strip stands in front of the central area.
 constexpr ImGuiWindowFlags FIXED_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
-constexpr float FLOATING_STRIP_WIDTH = 182.0f;
-constexpr float FLOATING_STRIP_HEIGHT = 34.0f;
 
 // A panel's rectangle inside its margins, where its content lies.
 ui::Rect inner_rect(const PanelSpec& spec, ui::Rect rect)
@@ -77,70 +77,49 @@ void ask_pending_deletion(AppState& state)
         state.dialog = dialog::DeleteManuscriptItem {};
 }
 
-void toggle_sidebar(AppState& state, ui::Shell& shell)
+// Below 900 points the toggle only flips the in-memory flag; wider, the stored setting changes.
+void apply_sidebar_toggle(AppState& state, ui::Shell& shell)
 {
-    if (shell.inner_width() < NARROW_WINDOW) {
-        state.sidebar_open_narrow = !state.sidebar_open_narrow;
+    if (!toggle_sidebar(state, shell.inner_width()))
         return;
-    }
-    state.settings.sidebar_collapsed = !state.settings.sidebar_collapsed;
     if (auto saved = save_settings(state.data_dir, state.settings); !saved)
         state.action_error = "Could not save settings: " + saved.error().text;
 }
 
-bool chevron_button(const Palette& p, const char* id, ImVec2 pos, float size, bool pointing_left, const char* hover)
+// The continuity research opens over whatever dialog was open, with the typing flushed first.
+void open_continuity_research(AppState& state)
 {
-    ImGui::SetCursorScreenPos(pos);
-    bool clicked = ImGui::InvisibleButton(id, ImVec2(size, size));
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    if (ImGui::IsItemHovered()) {
-        list.AddRectFilled(pos, ImVec2(pos.x + size, pos.y + size), p[Role::Subtle], 6);
-        ImGui::SetTooltip("%s", hover);
-    }
-    ImVec2 c(pos.x + size / 2, pos.y + size / 2);
-    float d = pointing_left ? 2.5f : -2.5f;
-    list.AddLine(ImVec2(c.x + d, c.y - 5), ImVec2(c.x - d, c.y), p[Role::Muted], 1.5f);
-    list.AddLine(ImVec2(c.x - d, c.y), ImVec2(c.x + d, c.y + 5), p[Role::Muted], 1.5f);
-    return clicked;
+    if (state.store && state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+    state.dialog = dialog::ContinuityResearch {};
 }
 
-// The full sidebar's identity: its drag handle, the wordmark with the collapse button, the project
-// title field and the Write/Boards switch. True when the collapse button was clicked.
-bool sidebar_identity(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect rect)
+void workspace_rail(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+{
+    RailRequests requests;
+    {
+        auto rail = layout.open_panel(rail_panel(state.palette));
+        // The continuity button and its count stand only while the research state exists, which the
+        // shell does not hold yet.
+        requests = draw_workspace_rail(shell, rail.rect(), state.palette, false, 0, state);
+    }
+    if (requests.continuity_research)
+        open_continuity_research(state);
+}
+
+void workspace_sidebar(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
-    ui::Rect identity { rect.min_x, rect.min_y, rect.max_x, rect.min_y + 130 };
-    window_drag_area(drag, shell, identity);
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 10));
-    draw_wordmark(shell, p, 18);
-    ImVec2 collapse(rect.max_x - 34, rect.min_y + 10);
-    bool toggle = chevron_button(p, "##collapse-binder", collapse, 24, true, "Collapse binder");
-    drag.widgets.push_back({ collapse.x, collapse.y, collapse.x + 24, collapse.y + 24 });
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 48));
-    std::string title = project_title_text(state);
-    ImGui::SetNextItemWidth(rect.max_x - rect.min_x - 28);
-    {
-        ui::StyleVars vars;
-        vars.push(ImGuiStyleVar_FramePadding, ImVec2(5, 4)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-        if (ImGui::InputText("##sidebar-title", &title)) {
-            limit_chars(title, TITLE_FIELD_MAX_CHARS);
-            edit_project_title(state, state.store->project->id, title);
-        }
+    bool toggle = false;
+    if (sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full) {
+        auto sidebar = layout.open_panel(sidebar_panel(p));
+        toggle = draw_sidebar(shell, sidebar.rect(), state);
+    } else {
+        auto sidebar = layout.open_panel(slim_sidebar_panel(p));
+        toggle = draw_slim_sidebar(shell, sidebar.rect(), state);
     }
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    drag.widgets.push_back({ min.x, min.y, max.x, max.y });
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 14, rect.min_y + 92));
-    space_switch_buttons(state, shell, drag, 7);
-    return toggle;
-}
-
-// The slim sidebar is a drag handle as a whole, with the expand button at its top.
-bool slim_sidebar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect rect)
-{
-    window_drag_area(drag, shell, rect);
-    ImVec2 expand(rect.min_x + 5, rect.min_y + 6);
-    drag.widgets.push_back({ expand.x, expand.y, expand.x + 34, expand.y + 34 });
-    return chevron_button(state.palette, "##expand-binder", expand, 34, false, "Expand binder");
+    if (toggle)
+        apply_sidebar_toggle(state, shell);
 }
 
 // The settings and window buttons over the top right corner of the "mirefold" layout.
@@ -148,18 +127,29 @@ void floating_buttons(AppState& state, ui::Shell& shell, DragAreas& drag)
 {
     const Palette& p = state.palette;
     float right = shell.inner_width();
-    ImGui::SetNextWindowPos(ImVec2(right - FLOATING_STRIP_WIDTH, 0));
-    ImGui::SetNextWindowSize(ImVec2(FLOATING_STRIP_WIDTH, FLOATING_STRIP_HEIGHT));
+    ImGui::SetNextWindowPos(ImVec2(right - ui::FLOATING_STRIP_WIDTH, 0));
+    ImGui::SetNextWindowSize(ImVec2(ui::FLOATING_STRIP_WIDTH, ui::FLOATING_STRIP_HEIGHT));
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f).push(ImGuiStyleVar_WindowRounding, 0.0f);
     ui::StyleColors colors;
     colors.push(ImGuiCol_WindowBg, p[Role::Surface]);
     ui::WindowScope window("##floating-buttons", FIXED_FLAGS);
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    float left = right - FLOATING_STRIP_WIDTH;
-    list.AddLine(ImVec2(left, FLOATING_STRIP_HEIGHT - 0.5f), ImVec2(right, FLOATING_STRIP_HEIGHT - 0.5f), p[Role::Border]);
-    float buttons_left = draw_window_controls(shell, p, drag, right, 0, FLOATING_STRIP_HEIGHT);
-    settings_icon_button(state, drag, buttons_left - 44, 0, FLOATING_STRIP_HEIGHT);
+    ImGui::SetCursorScreenPos(ImVec2(right - ui::FLOATING_STRIP_WIDTH, 0));
+    auto controls = [&](float height) { draw_window_controls(shell, p, drag, right, 0, height); };
+    if (ui::draw_floating_buttons(shell, p, controls))
+        open_settings_dialog(state);
+}
+
+// In focus mode the one way back with the mouse, at the window's top right in both layouts.
+void focus_bar(AppState& state, ui::Shell& shell)
+{
+    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() - 18, 12), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ui::StyleColors colors;
+    colors.push(ImGuiCol_WindowBg, 0);
+    ui::WindowScope window("##focus-bar", FLOATING_FLAGS);
+    (void)ui::draw_focus_bar(shell, state.palette, state.focus_mode);
 }
 
 editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout, editor::SpellingHandle spelling)
@@ -190,19 +180,8 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
-        { auto rail = layout.open_panel(rail_panel(p)); }
-        bool toggle = false;
-        if (sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full) {
-            auto sidebar = layout.open_panel(sidebar_panel(p));
-            toggle = sidebar_identity(state, shell, drag, sidebar.rect());
-            if (state.boards_space)
-                draw_boards_sidebar(state, shell, { sidebar.rect().min_x + 8, sidebar.rect().min_y + 130, sidebar.rect().max_x - 8, sidebar.rect().max_y });
-        } else {
-            auto sidebar = layout.open_panel(slim_sidebar_panel(p));
-            toggle = slim_sidebar(state, shell, drag, sidebar.rect());
-        }
-        if (toggle)
-            toggle_sidebar(state, shell);
+        workspace_rail(state, shell, layout);
+        workspace_sidebar(state, shell, layout);
     }
     {
         auto central = layout.open_central("central", p[Role::Background]);
@@ -211,7 +190,10 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         else
             writing_area(state, shell, input, true);
     }
-    if (!state.focus_mode)
+    // Drawn after the central area, so both stand in front of it.
+    if (state.focus_mode)
+        focus_bar(state, shell);
+    else
         floating_buttons(state, shell, drag);
 }
 
@@ -221,11 +203,8 @@ void apply_command_bar_requests(AppState& state, const CommandBarRequests& reque
         edit_project_title(state, state.store->project->id, *requests.rename);
     if (requests.history && state.store && state.workspace)
         workspace::undo_redo_project_change(*state.workspace, *state.store, *requests.history);
-    if (requests.research) {
-        if (state.store && state.workspace)
-            workspace::save_workspace(*state.workspace, *state.store);
-        state.dialog = dialog::ContinuityResearch {};
-    }
+    if (requests.research)
+        open_continuity_research(state);
 }
 
 void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
@@ -249,7 +228,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
             clicked = draw_status_bar(state, shell, bar.rect(), inner_rect(spec, bar.rect()), *summary);
         }
         if (clicked)
-            state.open_tool = 3;
+            state.open_tool = PROGRESS_TOOL;
     }
     if (state.boards_space) {
         boards_rail(state, shell, input, layout);
@@ -257,6 +236,8 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         auto central = layout.open_central("central", p[Role::Background]);
         writing_area(state, shell, input, false);
     }
+    if (state.focus_mode)
+        focus_bar(state, shell);
 }
 
 }
@@ -300,6 +281,9 @@ void show_library_error_page(const Palette& palette, const std::optional<std::st
 void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input)
 {
     ui::PanelLayout layout(window_rect(shell));
+    // The sidebar hands its drag areas to the shell as it draws; the title bar's and the floating
+    // buttons' are added once the frame is done and the widgets over them are known.
+    shell.set_drag_areas({});
     DragAreas drag;
     bool mirefold = has_open_project(state) && state.settings.ui_layout == UiLayout::Mirefold;
     if (!mirefold && !state.focus_mode) {
@@ -324,7 +308,8 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
             workspace::write_view_state_if_changed(*state.workspace, *state.store);
         ask_pending_deletion(state);
     }
-    shell.set_drag_areas(uncovered_drag_areas(drag));
+    for (const ui::Rect& area : uncovered_drag_areas(drag))
+        shell.add_drag_area(area);
 }
 
 bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)

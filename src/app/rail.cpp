@@ -1,5 +1,6 @@
 #include "app/rail.hpp"
 
+#include "app/command_bar.hpp"
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -65,16 +66,6 @@ float rail_lower_group_height(float button_height, bool research_helper)
     return button_height * (research_helper ? 7.0f : 6.0f) + 8;
 }
 
-bool click_rail_tool(std::optional<int>& open_tool, int value)
-{
-    bool was_open = open_tool == value;
-    if (was_open)
-        open_tool.reset();
-    else
-        open_tool = value;
-    return value == SEARCH_TOOL && !was_open;
-}
-
 std::string continuity_hover_text(std::size_t pending)
 {
     if (pending == 0)
@@ -99,15 +90,16 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette&
     float h = rail_button_height(rail.max_y - rail.min_y);
     float g = rail_lower_group_height(h, research_helper);
     draw.AddLine(vec(rail.min_x, rail.max_y - g + 0.5f), vec(rail.max_x, rail.max_y - g + 0.5f), p[Role::Border], 1);
-    // The pane toolbar of the Write space sits between the top reserve and the lower group once the
-    // pane toolbar is drawn here; until then that stretch stays empty.
+    // The top reserve stays empty: the floating window buttons lie over it.
+    ImGui::SetCursorScreenPos(vec(rail.min_x + (rail.max_x - rail.min_x - RAIL_BUTTON_WIDTH) / 2, rail.min_y + RAIL_TOP_RESERVE));
+    draw_pane_toolbar(state, shell, RAIL_BUTTON_WIDTH, h);
     ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
-    for (auto const& tool : RAIL_TOOLS) {
+    for (auto const& tool : TOOL_TABS) {
         centred(RAIL_BUTTON_WIDTH);
         ImGui::PushID(tool.value);
         bool selected = state.open_tool == tool.value;
         if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, selected, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
-            requests.search_focus = click_rail_tool(state.open_tool, tool.value);
+            requests.search_focus = click_tool_tab(state.open_tool, tool.value);
         ImGui::PopID();
         if (tool.value == SEARCH_TOOL && research_helper) {
             centred(RAIL_BUTTON_WIDTH);

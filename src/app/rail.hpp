@@ -4,7 +4,6 @@
 #include "ui/text_layout.hpp"
 #include "ui/window_shell.hpp"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,30 +14,11 @@ namespace mirefold::app {
 inline constexpr float RAIL_BUTTON_WIDTH = 34;
 inline constexpr float RAIL_TOP_RESERVE = 34;
 
-struct RailTool {
-    int value;
-    std::string_view icon;
-    std::string_view hover;
-};
-inline constexpr std::array<RailTool, 5> RAIL_TOOLS { {
-    { 0, "search", "Search & snapshots" },
-    { 1, "notes", "Notes & document details" },
-    { 2, "links", "Connections" },
-    { 3, "progress", "Writing progress" },
-    { 4, "export", "Export & recovery" },
-} };
-inline constexpr int SEARCH_TOOL = 0;
-inline constexpr int PROGRESS_TOOL = 3;
-
 // 26 for a rail lower than 830 points, else 30.
 float rail_button_height(float rail_height);
 // The lower group: one button per tool and the focus-mode button, the continuity button too
 // while the research helper is on, and 8 points.
 float rail_lower_group_height(float button_height, bool research_helper);
-
-// A click on a tool button: opens it or, when open, closes the tools panel. Returns whether the
-// search field should take focus (the search tool was just opened).
-bool click_rail_tool(std::optional<int>& open_tool, int value);
 
 // "Read-only continuity research", or "{n} possible continuity item(s) to review".
 std::string continuity_hover_text(std::size_t pending);

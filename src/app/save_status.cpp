@@ -41,7 +41,8 @@ void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus&
     float mid = pos.y + height / 2;
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3, mid), 3, status.color);
     ui::paint_galley(shell, text, pos.x + 6 + 6, mid - text.height / 2);
-    ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 12 + text.width), height));
+    // Only as wide as the dot and the text, so a row can carry on to its right.
+    ImGui::Dummy(ImVec2(12 + text.width, height));
 }
 
 }

@@ -30,7 +30,7 @@ struct SaveStatus {
 SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const ui::Palette& palette);
 SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& palette);
 
-// The dot and the text in a row as wide as the area.
+// The dot and the text, one frame height high.
 void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status);
 
 }

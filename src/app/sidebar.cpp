@@ -1,10 +1,13 @@
 #include "app/sidebar.hpp"
 
+#include "app/boards.hpp"
+#include "app/chrome.hpp"
+#include "app/command_bar.hpp"
 #include "app/project_title.hpp"
 #include "app/save_status.hpp"
-#include "app/rail.hpp"
 #include "app/writing_progress.hpp"
 #include "ui/controls.hpp"
+#include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
@@ -20,8 +23,6 @@ namespace mirefold::app {
 namespace {
 
 using Role = ui::PaletteRole;
-
-constexpr std::string_view TITLE_MERGE_KEY = "project-title";
 
 ImVec2 vec(float x, float y)
 {
@@ -49,29 +50,6 @@ void step_history(AppState& state, store::HistoryStep step)
         workspace::undo_redo_project_change(*state.workspace, *state.store, step);
 }
 
-// The writer's title is kept as typed; a text that is blank once trimmed renames nothing, and a
-// run of keystrokes merges into one undo step.
-void edit_title(AppState& state, const std::string& project_id, const std::string& text)
-{
-    state.title_edit = std::pair { project_id, text };
-    if (!ui::can_create_project(text) || !state.store)
-        return;
-    core::ProjectCommand rename = core::Rename { project_id, text };
-    if (state.workspace) {
-        (void)workspace::run_workspace_command(*state.workspace, *state.store, rename, std::string(TITLE_MERGE_KEY));
-        return;
-    }
-    if (auto done = store::apply_project_command(*state.store, rename, std::string(TITLE_MERGE_KEY)); !done)
-        state.action_error = done.error().to_string();
-}
-
-void switch_space(AppState& state, bool boards)
-{
-    if (state.store && state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
-    state.boards_space = boards;
-}
-
 ui::Rect last_item_rect()
 {
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -81,16 +59,6 @@ ui::Rect last_item_rect()
 void fill(ui::Rect r, ui::Color32 color)
 {
     ImGui::GetWindowDrawList()->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), color);
-}
-
-void wordmark(ui::Shell& shell, const Palette& p)
-{
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::Galley head = ui::label_galley(shell, "Mir", ui::FAMILY_SERIF_BOLD, 18, p[Role::Text]);
-    ui::Galley tail = ui::label_galley(shell, "efold", ui::FAMILY_SERIF, 18, p[Role::Text]);
-    float top = pos.y + (34 - head.height) / 2;
-    ui::paint_galley(shell, head, pos.x, top);
-    ui::paint_galley(shell, tail, pos.x + head.width, top);
 }
 
 void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& toggle)
@@ -109,8 +77,9 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     float width = inner.max_x - inner.min_x;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
-    ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y));
-    wordmark(shell, p);
+    float mark_height = text_galley(shell, "Mir", ui::FAMILY_SERIF_BOLD, 18, 0).height;
+    ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + (34 - mark_height) / 2));
+    draw_wordmark(shell, p, 18);
     ImGui::SetCursorScreenPos(vec(inner.max_x - 24, inner.min_y + 5));
     ui::Response collapse = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]);
     toggle = collapse.clicked;
@@ -121,10 +90,10 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     // Every row below starts at the identity's inner left edge.
     ui::GroupScope rows;
     const std::string project_id = state.store->project->id;
-    std::string title = sidebar_title_text(state);
+    std::string title = project_title_text(state);
     ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
     if (ui::single_line_field(shell, "sidebar-title", title, look))
-        edit_title(state, project_id, title);
+        edit_project_title(state, project_id, title);
     widgets.push_back(last_item_rect());
     ImGui::Dummy(vec(0, 4));
     {
@@ -134,13 +103,9 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     }
     ImGui::Dummy(vec(0, 6));
     ImVec2 row = ImGui::GetCursorScreenPos();
-    widgets.push_back({ inner.min_x, row.y, inner.max_x, row.y + 31 });
-    // The Write and Boards switch; the title bar's switch takes this place once it is shared.
-    if (ui::view_mode_button(shell, p, "write", "Write", !state.boards_space, 12).clicked)
-        switch_space(state, false);
-    ImGui::SameLine(0, 0);
-    if (ui::view_mode_button(shell, p, "boards", "Boards", state.boards_space, 12).clicked)
-        switch_space(state, true);
+    DragAreas switch_drag;
+    widgets.push_back(space_switch_buttons(state, shell, switch_drag, 7));
+    widgets.push_back({ inner.max_x - 52, row.y, inner.max_x, row.y + 30 });
     ImGui::SetCursorScreenPos(vec(inner.max_x - 52, row.y));
     if (ui::undo_project_button(shell, p, can_undo(state), 26, 30, 17).clicked)
         step_history(state, store::HistoryStep::Undo);
@@ -161,21 +126,11 @@ void footer_panel(ui::Shell& shell, ui::Rect rect, AppState& state)
     ImGui::SetCursorScreenPos(vec(rect.min_x + 12, rect.min_y + 7));
     ui::GroupScope rows;
     space_indicator(shell, state.boards_space, p, summary->words);
-    const TodayFigures today { summary->today.net, summary->today.streak, summary->today.net >= summary->goal };
+    const TodayFigures today = today_figures(*summary);
     if (draw_writing_progress(shell, p, today, summary->goal))
         state.open_tool = PROGRESS_TOOL;
 }
 
-}
-
-std::string sidebar_title_text(const AppState& state)
-{
-    if (!state.store || !state.store->project)
-        return {};
-    const core::Project& project = *state.store->project;
-    if (state.title_edit && state.title_edit->first == project.id)
-        return state.title_edit->second;
-    return project.project_name;
 }
 
 bool toggle_sidebar(AppState& state, float window_width)
@@ -195,8 +150,11 @@ bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
     ui::Rect footer { rect.min_x, rect.max_y - SIDEBAR_FOOTER_HEIGHT, rect.max_x, rect.max_y };
     identity_panel(shell, identity, state, toggle);
     footer_panel(shell, footer, state);
-    // The middle holds the binder or the boards library once those panels exist.
-    ImGui::SetCursorScreenPos(vec(rect.min_x + 8, identity.max_y + 10));
+    // The middle holds the boards library in the Boards space; the binder takes the Write space's
+    // once it is drawn.
+    ui::Rect middle { rect.min_x + 8, identity.max_y + 10, rect.max_x - 8, footer.min_y - 8 };
+    if (state.boards_space && state.store && state.store->project)
+        draw_boards_sidebar(state, shell, middle);
     return toggle;
 }
 

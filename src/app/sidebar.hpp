@@ -11,9 +11,6 @@ namespace mirefold::app {
 inline constexpr float SIDEBAR_IDENTITY_HEIGHT = 128;
 inline constexpr float SIDEBAR_FOOTER_HEIGHT = 48;
 
-// The title field's text: the pending edit's while it belongs to the open project, else the name.
-std::string sidebar_title_text(const AppState& state);
-
 // What a toggle request of the drawn sidebar changes: below 900 points the in-memory flag, else
 // the stored setting. Returns true when the settings must be saved.
 bool toggle_sidebar(AppState& state, float window_width);

@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include "app/dialog.hpp"
 #include "app/frame.hpp"
 #include "checkers/pack_manifest.hpp"
 #include "platform/fs.hpp"
@@ -175,6 +176,7 @@ AppState create_app(const store::DataFolderChoice& choice)
     state.update_state = new_update_ui();
     if (state.notice)
         state.notice->set_at = std::chrono::steady_clock::now();
+    open_dialog_from_env(state);
     return state;
 }
 

@@ -4,6 +4,7 @@
 #include "app/frame.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
 
 #include <imgui.h>
 
@@ -12,12 +13,6 @@ namespace mirefold::app {
 namespace {
 
 using Role = ui::PaletteRole;
-
-void paint_gear(ImDrawList& list, ImVec2 centre, ui::Color32 color)
-{
-    list.AddCircle(centre, 6.5f, color, 12, 1.5f);
-    list.AddCircle(centre, 2.5f, color, 8, 1.5f);
-}
 
 std::string open_project_name(const AppState& state)
 {
@@ -54,27 +49,9 @@ void settings_text_button(AppState& state, ui::Shell& shell, DragAreas& drag, fl
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (hovered)
         list.AddRectFilled(pos, ImVec2(pos.x + width, pos.y + 30), p[Role::Subtle], 6);
-    paint_gear(list, ImVec2(pos.x + 19, centre_y), color);
+    ui::paint_icon(shell, "settings", { pos.x + 10, centre_y - 9, pos.x + 28, centre_y + 9 }, color);
     auto label = text_galley(shell, "Settings", ui::FAMILY_PROPORTIONAL, 12, color);
     paint_galley(shell, label, pos.x + 35, centre_y - label.height / 2);
-    if (clicked)
-        open_settings_dialog(state);
-}
-
-void settings_icon_button(AppState& state, DragAreas& drag, float x, float top, float height)
-{
-    const Palette& p = state.palette;
-    ImVec2 pos(x, top);
-    ImGui::SetCursorScreenPos(pos);
-    bool clicked = ImGui::InvisibleButton("##floating-settings", ImVec2(44, height));
-    bool hovered = ImGui::IsItemHovered();
-    drag.widgets.push_back({ pos.x, pos.y, pos.x + 44, pos.y + height });
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    if (hovered) {
-        list.AddRectFilled(pos, ImVec2(pos.x + 44, pos.y + height), p[Role::Subtle], 6);
-        ImGui::SetTooltip("Settings");
-    }
-    paint_gear(list, ImVec2(pos.x + 22, pos.y + height / 2), p[Role::Muted]);
     if (clicked)
         open_settings_dialog(state);
 }

@@ -17,7 +17,4 @@ void draw_title_bar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect
 void settings_text_button(AppState& state, ui::Shell& shell, DragAreas& drag, float x, float centre_y);
 float settings_text_button_width(ui::Shell& shell);
 
-// The icon-only settings button, 44 x `height` with its left edge at x.
-void settings_icon_button(AppState& state, DragAreas& drag, float x, float top, float height);
-
 }

@@ -37,17 +37,39 @@ float writing_progress_fraction(const TodayFigures& today, std::int64_t goal)
     return static_cast<float>(std::clamp(f, 0.0, 1.0));
 }
 
+namespace {
+
+std::optional<ui::Galley> streak_galley(ui::Shell& shell, const TodayFigures& today)
+{
+    if (today.streak == 0)
+        return std::nullopt;
+    return ui::label_galley(shell, fmt::format("{}", today.streak), ui::FAMILY_UI_BOLD, 10, STREAK_ORANGE);
+}
+
+float streak_width(const std::optional<ui::Galley>& streak)
+{
+    return streak ? streak->width + 14 + 8 : 0.0f;
+}
+
+}
+
+TodayFigures today_figures(const ProgressSummary& summary)
+{
+    return { summary.today.net, summary.today.streak, summary.today.net >= summary.goal };
+}
+
+float writing_progress_width(ui::Shell& shell, const TodayFigures& today, std::int64_t goal)
+{
+    float text = ui::label_galley(shell, writing_progress_text(today, goal), ui::FAMILY_PROPORTIONAL, 10, 0).width;
+    return text + PROGRESS_TRACK_WIDTH + streak_width(streak_galley(shell, today)) + 8;
+}
+
 bool draw_writing_progress(ui::Shell& shell, const Palette& p, const TodayFigures& today, std::int64_t goal)
 {
     std::string text = writing_progress_text(today, goal);
-    ui::Galley probe = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    std::optional<ui::Galley> streak;
-    float extra = 0;
-    if (today.streak > 0) {
-        streak = ui::label_galley(shell, fmt::format("{}", today.streak), ui::FAMILY_UI_BOLD, 10, STREAK_ORANGE);
-        extra = streak->width + 14 + 8;
-    }
-    bool clicked = ImGui::InvisibleButton("##writing-progress", vec(probe.width + PROGRESS_TRACK_WIDTH + extra + 8, 15));
+    std::optional<ui::Galley> streak = streak_galley(shell, today);
+    float extra = streak_width(streak);
+    bool clicked = ImGui::InvisibleButton("##writing-progress", vec(writing_progress_width(shell, today, goal), 15));
     bool hovered = ImGui::IsItemHovered();
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     float x = min.x, c = (min.y + max.y) / 2;

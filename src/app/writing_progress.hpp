@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.hpp"
+#include "app/project_title.hpp"
 #include "ui/palette.hpp"
 #include "ui/window_shell.hpp"
 
@@ -19,11 +20,14 @@ struct TodayFigures {
     bool goal_reached = false;
 };
 
+TodayFigures today_figures(const ProgressSummary& summary);
+
 // "Daily goal reached", or "{max(net, 0)} / {goal} words today".
 std::string writing_progress_text(const TodayFigures& today, std::int64_t goal);
 // How much of the bar is filled: net / max(goal, 1), kept to 0..1.
 float writing_progress_fraction(const TodayFigures& today, std::int64_t goal);
-// The meter; true when clicked.
+// The meter's width for these figures, and the meter itself at the cursor; true when clicked.
+float writing_progress_width(ui::Shell& shell, const TodayFigures& today, std::int64_t goal);
 bool draw_writing_progress(ui::Shell& shell, const Palette& palette, const TodayFigures& today, std::int64_t goal);
 
 // "Writing space" or "Planning space", and "{} words" grouped.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the window chrome of the real executable under a virtual display with synthetic input:
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
-# dialogs, and closes the window with its own Close button in both layouts and both palettes.
+# dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
+# with its own Close button in both layouts and both palettes.
 # Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
@@ -9,6 +10,19 @@ DEV=$2
 ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+# The status bar's small words are also read on their own, from the window's bottom 26 points: on
+# the whole page the reader runs them into the progress meter's track beside them. Their text is
+# added to NAME.txt; NAME.tsv, where words are clicked, stays the page's.
+eval "$(declare -f shot | sed '1s/^shot/page_shot/')"
+shot() {
+  local name=$1 negate=() height
+  page_shot "$name"
+  [ "${dark:-0}" = 1 ] && negate=(-negate)
+  height=$(identify -format %h "$OUT/$name.png" 2>/dev/null) || return 0
+  convert "$OUT/$name.png" -crop "x26+0+$((height - 26))" +repage -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-bottom.png"
+  tesseract "$OUT/$name-bottom.png" "$OUT/$name-bottom" txt >/dev/null 2>&1 && cat "$OUT/$name-bottom.txt" >>"$OUT/$name.txt"
+}
 
 # Clicks the centre of the word read in the screenshot NAME that equals WORD in any case, looking
 # only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.
@@ -130,6 +144,12 @@ classical_group() {
   [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
   shot_showing "reopened-$palette" "Writing space"
 
+  # Focus mode keeps the status bar and puts the focus bar where the bars were; it leads back.
+  hold ctrl+shift+f
+  shot_showing "focus-$palette" "Leave focus"
+  click_word "focus-$palette" "Leave" 0 48
+  shot_showing "focus-left-$palette" "Settings"
+
   resize 1200 860
   shot_showing "narrow-bar-$palette" "Writing space"
   resize 1320 860
@@ -149,7 +169,42 @@ mirefold_group() {
   close_with_mouse 17
 }
 
+# The dialogs that no control of the window opens yet, opened at start by name: deleting the recovery
+# copy kept when the other project was opened, deleting the open project's first manuscript item,
+# and the continuity research.
+dialogs_group() {
+  local palette=$1 data=$2 settings
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
+  export MIREFOLD_OPEN_DIALOG=DeleteRecoveryCopy
+  start "delete-copy-$palette" "$data" "$settings"
+  shot_showing "delete-copy-$palette" "Delete this recovery copy?" "This removes only this recovery copy."
+  hold Escape
+  shot_showing "delete-copy-closed-$palette" "Writing space"
+  close_with_mouse 24
+  # The projects created in the window are empty: the imported one, the largest file, has chapters.
+  local imported
+  imported=$(basename "$(ls -S "$data"/library/projects/*.json | head -1)" .json)
+  sed -i "s/\"active\": *\"[^\"]*\"/\"active\": \"$imported\"/" "$data/library/settings.json"
+  export MIREFOLD_OPEN_DIALOG=DeleteManuscriptItem
+  start "delete-item-$palette" "$data" "$settings"
+  shot_showing "delete-item-$palette" "Delete manuscript item?" "and everything in it?"
+  hold Escape
+  shot_showing "delete-item-closed-$palette" "Writing space"
+  close_with_mouse 24
+  export MIREFOLD_OPEN_DIALOG=ContinuityResearch
+  start "research-$palette" "$data" "$settings"
+  shot_showing "research-$palette" "Read-only continuity research"
+  hold Escape
+  shot_showing "research-closed-$palette" "Writing space"
+  close_with_mouse 24
+  unset MIREFOLD_OPEN_DIALOG
+}
+
 classical_group light "$ROOT/light" "Salt Flats" "Fen Road"
 mirefold_group light "$ROOT/light"
+dialogs_group light "$ROOT/light"
 classical_group dark "$ROOT/dark" "Heron Marsh" "Reed Bank"
 mirefold_group dark "$ROOT/dark"
+dialogs_group dark "$ROOT/dark"

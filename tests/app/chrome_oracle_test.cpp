@@ -37,10 +37,21 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
         { p("projects-dialog"), { "Projects", "Your project library", "1 project", "Currently open", "Import project as a separate copy" }, {} },
         { p("projects-two"), { "2 projects", "Currently open", renamed }, {} },
         { p("reopened"), { renamed, "Writing space" }, {} },
+        { p("focus"), { "Leave focus", "Writing space" }, { "Settings", "Search" } },
+        { p("focus-left"), { "Settings", "Search", "Writing space" }, { "Leave focus" } },
         { p("narrow-bar"), { "Writing space", "Settings" }, { "Search", "Export" } },
-        { p("mirefold"), { "Write", "Boards" }, { "Writing space" } },
+        // The sidebar's footer names the space; the command bar's labels are not there.
+        { p("mirefold"), { "Write", "Boards", "Writing space", "on this device" }, { "Settings", "Export" } },
         { p("slim"), {}, { "Boards" } },
         { p("full-900"), { "Boards" }, {} },
+        // The labels of the buttons, white on the danger colour, do not read reliably; the sentences do.
+        { p("delete-copy"), { "Delete this recovery copy?", "This removes only this recovery copy.", "does not prove that you" }, {} },
+        { p("delete-copy-closed"), { "Writing space" }, { "Delete this recovery copy?" } },
+        { p("delete-item"), { "Delete manuscript item?", "and everything in it?", "You can undo this from the command bar." }, {} },
+        { p("delete-item-closed"), { "Writing space" }, { "Delete manuscript item?" } },
+        // Without the research state the dialog has only its hint.
+        { p("research"), { "Read-only continuity research", "Turn on the Research helper in Settings to use continuity research." }, {} },
+        { p("research-closed"), { "Writing space" }, { "Read-only continuity research" } },
     };
 }
 
@@ -49,8 +60,9 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
 // The window chrome driven with synthetic input in a virtual display, in both layouts and both
 // palettes: a project is created from the projects page and renamed in the command bar, both found
 // on disk; the spaces switch; the settings dialog opens and Escape closes it; a backup file comes in
-// through the file dialog; the other project opens from the projects page; the window closes with
-// its own Close button in each layout. The screenshots stay in the build folder.
+// through the file dialog; the other project opens from the projects page; the dialogs no control
+// opens yet show their texts and Escape closes them; the window closes with its own Close button in
+// each layout. The screenshots stay in the build folder.
 TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-chrome-XXXXXX").string();
@@ -72,7 +84,7 @@ TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
             for (const auto& absent : c.absent)
                 EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent << " in\n" << text;
         }
-        for (const char* run : { "classical", "mirefold" })
+        for (const char* run : { "classical", "mirefold", "delete-copy", "delete-item", "research" })
             EXPECT_EQ(slurp(out / (std::string(run) + "-" + palette + ".rc")), "0\n") << run << " " << palette;
     }
     fs::remove_all(root);

@@ -1,3 +1,4 @@
+#include "app/command_bar.hpp"
 #include "app/rail.hpp"
 #include "app/save_status.hpp"
 #include "app/sidebar.hpp"
@@ -71,18 +72,18 @@ TEST(Rail, ButtonHeightAndLowerGroup)
 
 TEST(Rail, ToolButtons)
 {
-    ASSERT_EQ(RAIL_TOOLS.size(), 5u);
-    EXPECT_EQ(RAIL_TOOLS[0].hover, "Search & snapshots");
-    EXPECT_EQ(RAIL_TOOLS[4].icon, "export");
+    ASSERT_EQ(std::size(TOOL_TABS), 5u);
+    EXPECT_STREQ(TOOL_TABS[0].hover, "Search & snapshots");
+    EXPECT_STREQ(TOOL_TABS[4].icon, "export");
 
     std::optional<int> open;
-    EXPECT_TRUE(click_rail_tool(open, 0)) << "opening search focuses its field";
+    EXPECT_TRUE(click_tool_tab(open, 0)) << "opening search focuses its field";
     EXPECT_EQ(open, 0);
-    EXPECT_FALSE(click_rail_tool(open, 0)) << "a second click closes the panel";
+    EXPECT_FALSE(click_tool_tab(open, 0)) << "a second click closes the panel";
     EXPECT_EQ(open, std::nullopt);
-    EXPECT_FALSE(click_rail_tool(open, 2));
+    EXPECT_FALSE(click_tool_tab(open, 2));
     EXPECT_EQ(open, 2);
-    EXPECT_TRUE(click_rail_tool(open, 0)) << "search opened from another tool";
+    EXPECT_TRUE(click_tool_tab(open, 0)) << "search opened from another tool";
     EXPECT_EQ(open, 0);
 }
 
@@ -139,16 +140,16 @@ TEST(Sidebar, ToggleAtTheNarrowBoundary)
 TEST(Sidebar, TitleFieldShowsThePendingEditOfTheOpenProjectOnly)
 {
     AppState state;
-    EXPECT_EQ(sidebar_title_text(state), "");
+    EXPECT_EQ(project_title_text(state), "");
     mirefold::core::Project project;
     project.id = "p1";
     project.project_name = "The Moor";
     mirefold::store::LibraryStore store;
     store.project = project;
     state.store = std::move(store);
-    EXPECT_EQ(sidebar_title_text(state), "The Moor");
+    EXPECT_EQ(project_title_text(state), "The Moor");
     state.title_edit = std::pair { std::string("p1"), std::string("  ") };
-    EXPECT_EQ(sidebar_title_text(state), "  ") << "a blank edit is still shown";
+    EXPECT_EQ(project_title_text(state), "  ") << "a blank edit is still shown";
     state.title_edit = std::pair { std::string("p0"), std::string("Other") };
-    EXPECT_EQ(sidebar_title_text(state), "The Moor");
+    EXPECT_EQ(project_title_text(state), "The Moor");
 }

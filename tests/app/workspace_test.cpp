@@ -3,6 +3,8 @@
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
 #include "editor/selection.hpp"
+#include "store/library_session.hpp"
+#include "store/recovery.hpp"
 #include "workspace/save.hpp"
 
 using namespace mirefold;
@@ -183,3 +185,37 @@ TEST(Dialog, FramesByVariant)
     }
 }
 
+
+// The window test opens the dialogs no control opens yet by name, each delete dialog over what it
+// would delete; with nothing of that kind, or a name that is no such dialog, nothing opens.
+TEST_F(WorkspaceTest, DialogsOpenByNameOnlyOverSomethingToDelete)
+{
+    AppState state;
+    state.store = std::move(store);
+    EXPECT_FALSE(open_dialog_by_name(state, "DeleteManuscriptItem")) << "no workspace, no binder item";
+    state.workspace = workspace::new_workspace(*state.store);
+    EXPECT_FALSE(open_dialog_by_name(state, "DeleteRecoveryCopy")) << "no recovery copy yet";
+    EXPECT_FALSE(open_dialog_by_name(state, "SettingsPage"));
+    EXPECT_FALSE(state.dialog);
+    ASSERT_TRUE(open_dialog_by_name(state, "ContinuityResearch"));
+    EXPECT_TRUE(std::holds_alternative<dialog::ContinuityResearch>(*state.dialog));
+
+    ASSERT_TRUE(open_dialog_by_name(state, "DeleteManuscriptItem"));
+    EXPECT_TRUE(state.dialog && std::holds_alternative<dialog::DeleteManuscriptItem>(*state.dialog));
+    const auto& first = state.store->project->tree.children.front();
+    ASSERT_TRUE(state.workspace->pending_delete);
+    EXPECT_EQ(state.workspace->pending_delete->item_id, std::visit([](const auto& item) { return item.id; }, first));
+    EXPECT_EQ(state.workspace->pending_delete->title, std::visit([](const auto& item) { return item.title; }, first));
+
+    // Opening another project keeps a recovery copy of the one that was open.
+    std::string first_id = state.store->project->id;
+    ASSERT_TRUE(store::create_and_open_project(*state.store, "Salt Flats"));
+    ASSERT_TRUE(store::open_project(*state.store, first_id));
+    auto copies = store::list_recovery_copies(*state.store);
+    ASSERT_TRUE(copies && !copies->empty());
+    ASSERT_TRUE(open_dialog_by_name(state, "DeleteRecoveryCopy"));
+    auto* copy = std::get_if<dialog::DeleteRecoveryCopy>(&*state.dialog);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->copy, copies->front());
+    store = std::move(*state.store);
+}
