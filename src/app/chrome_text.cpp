@@ -43,10 +43,10 @@ std::string project_row_subtitle(const store::ProjectSummary& summary, const std
     return "Saved locally \xC2\xB7 " + (summary.content_modified ? format_local_datetime(*summary.content_modified) : std::string());
 }
 
-std::string status_bar_words_text(std::uint64_t words, store::SaveState save_state)
+std::string status_bar_words_text(std::uint64_t words, store::SaveState save_state, bool save_error)
 {
     std::string count = group_digits(static_cast<std::int64_t>(words)) + " words";
-    bool failing = save_state == store::SaveState::SaveFailed || save_state == store::SaveState::WindowConflict;
+    bool failing = save_error || save_state == store::SaveState::SaveFailed || save_state == store::SaveState::WindowConflict;
     return failing ? count : count + " \xC2\xB7 Saved on this device";
 }
 

@@ -30,7 +30,7 @@ std::string project_row_name(const store::ProjectSummary& summary);
 std::string project_row_subtitle(const store::ProjectSummary& summary, const std::optional<std::string>& open_project_id);
 
 // The status bar's word count. It claims the work is saved only while saves are not failing.
-std::string status_bar_words_text(std::uint64_t words, store::SaveState save_state);
+std::string status_bar_words_text(std::uint64_t words, store::SaveState save_state, bool save_error);
 
 std::string recovery_copy_line(const store::RecoveryCopy& copy);
 std::string recovery_copy_warning(const store::RecoveryCopy& copy);

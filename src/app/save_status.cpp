@@ -30,8 +30,10 @@ SaveStatus save_status(SaveState state, bool document_dirty, bool save_error, co
 
 SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& p)
 {
-    return save_status(store.save_state, document_dirty, store.error.has_value() && store.project.has_value(), p);
+    return save_status(store.save_state, document_dirty, holds_save_error(store), p);
 }
+
+bool holds_save_error(const store::LibraryStore& store) { return store.error.has_value() && store.project.has_value(); }
 
 void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus& status)
 {

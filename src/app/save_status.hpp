@@ -29,6 +29,8 @@ struct SaveStatus {
 // untrue, and no state reads as saved while the store holds a save error.
 SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const ui::Palette& palette);
 SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& palette);
+// The store still holds the sentence of a failed save of the open project.
+bool holds_save_error(const store::LibraryStore& store);
 
 // The dot and the text, one frame height high.
 void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status);

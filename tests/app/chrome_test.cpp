@@ -128,10 +128,12 @@ TEST(ChromeText, LibraryPageTexts)
 TEST(ChromeText, StatusBarClaimsSavedOnlyWhileSavesSucceed)
 {
     using store::SaveState;
-    EXPECT_EQ(status_bar_words_text(12345, SaveState::Saved), "12,345 words \xC2\xB7 Saved on this device");
-    EXPECT_EQ(status_bar_words_text(0, SaveState::Edited), "0 words \xC2\xB7 Saved on this device");
-    EXPECT_EQ(status_bar_words_text(12345, SaveState::SaveFailed), "12,345 words");
-    EXPECT_EQ(status_bar_words_text(7, SaveState::WindowConflict), "7 words");
+    EXPECT_EQ(status_bar_words_text(12345, SaveState::Saved, false), "12,345 words \xC2\xB7 Saved on this device");
+    EXPECT_EQ(status_bar_words_text(0, SaveState::Edited, false), "0 words \xC2\xB7 Saved on this device");
+    EXPECT_EQ(status_bar_words_text(12345, SaveState::SaveFailed, false), "12,345 words");
+    EXPECT_EQ(status_bar_words_text(7, SaveState::WindowConflict, false), "7 words");
+    // A save error the store still holds outweighs a state that reads Saved.
+    EXPECT_EQ(status_bar_words_text(7, SaveState::Saved, true), "7 words");
 }
 
 TEST(ChromeText, DigitGroupsAndDialogTexts)
