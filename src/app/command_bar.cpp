@@ -2,6 +2,8 @@
 
 #include "app/chrome.hpp"
 #include "app/chrome_text.hpp"
+#include "app/frame.hpp"
+#include "app/rail.hpp"
 #include "app/save_status.hpp"
 #include "app/writing_progress.hpp"
 #include "core/utf8.hpp"
@@ -9,9 +11,12 @@
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
+#include "ui/label.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
+#include <algorithm>
+#include <fmt/format.h>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -120,8 +125,55 @@ void split_buttons(AppState& state, ui::Shell& shell)
     }
 }
 
-// The tool tabs and the focus mode button, laid out from the right edge inwards.
-void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide)
+// The room "Research" and its count badge take, and the badge's width (0 without one).
+struct ResearchButtonSize {
+    float width;
+    float badge;
+};
+
+ResearchButtonSize research_button_size(ui::Shell& shell, std::size_t pending)
+{
+    float text = ui::text_width(shell, "Research", ui::FAMILY_PROPORTIONAL, 12);
+    float badge = 0;
+    if (pending > 0)
+        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 11) + 8, 18.0f);
+    float allowance = badge > 0 ? badge + 6 : 0;
+    return { text + 17 + allowance + 9 + 8, badge };
+}
+
+// Opens the read-only continuity research, with the count of findings waiting for the writer.
+bool research_button(ui::Shell& shell, const Palette& p, std::size_t pending, ResearchButtonSize size)
+{
+    bool clicked = ImGui::InvisibleButton("##research", ImVec2(size.width, ROW_HEIGHT));
+    bool hovered = ImGui::IsItemHovered();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.AddLine(ImVec2(min.x + 0.5f, min.y), ImVec2(min.x + 0.5f, max.y), p[Role::Border]);
+    draw.AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), p[Role::Border]);
+    float mid = (min.y + max.y) / 2;
+    ImVec2 inner_min(min.x + 8, mid - 14), inner_max(max.x - 8, mid + 14);
+    draw.AddRectFilled(inner_min, inner_max, hovered ? ui::mix_color(p[Role::AccentSoft], p[Role::Accent], 0.92f) : p[Role::AccentSoft], 6);
+    if (pending > 0)
+        draw.AddRect(ImVec2(inner_min.x + 0.5f, inner_min.y + 0.5f), ImVec2(inner_max.x - 0.5f, inner_max.y - 0.5f), p[Role::Accent], 6, 0, 1);
+    ui::Galley label = ui::label_galley(shell, "Research", ui::FAMILY_PROPORTIONAL, 12, p[Role::Accent]);
+    float text_x = inner_min.x + 9;
+    ui::paint_galley(shell, label, text_x, mid - label.height / 2);
+    if (pending > 0) {
+        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 11, p[Role::Paper]);
+        float left = text_x + label.width + 6;
+        draw.AddRectFilled(ImVec2(left, mid - 9), ImVec2(left + size.badge, mid + 9), p[Role::Accent], 9);
+        ui::paint_galley(shell, count, left + (size.badge - count.width) / 2, mid - count.height / 2);
+    }
+    if (hovered) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetTooltip("%s", continuity_hover_text(pending).c_str());
+    }
+    return clicked;
+}
+
+// The tool tabs and the focus mode button, laid out from the right edge inwards, with the research
+// button right of "Search" while the research helper is on.
+void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, CommandBarRequests& requests)
 {
     const Palette& p = state.palette;
     float x = rect.max_x - 36;
@@ -131,7 +183,15 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide)
         state.open_tool.reset();
         state.focus_mode = true;
     }
+    const std::optional<std::size_t> pending = pending_reviews(state);
     for (auto it = std::rbegin(TOOL_TABS); it != std::rend(TOOL_TABS); ++it) {
+        if (it->value == SEARCH_TOOL && pending) {
+            ResearchButtonSize size = research_button_size(shell, *pending);
+            x -= 4 + size.width;
+            ImGui::SetCursorScreenPos(ImVec2(x, top));
+            if (research_button(shell, p, *pending, size))
+                requests.research = true;
+        }
         std::string_view label = wide ? it->label : "";
         float label_width = wide ? ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 11) : 0;
         x -= 4 + ui::tool_tab_button_width(label_width, wide);
@@ -183,7 +243,7 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
         divider(shell, state.palette);
         split_buttons(state, shell);
     }
-    tool_buttons(state, shell, rect, wide);
+    tool_buttons(state, shell, rect, wide, requests);
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.PushClipRectFullScreen();
     list.AddLine(ImVec2(panel.min_x, panel.max_y - 0.5f), ImVec2(panel.max_x, panel.max_y - 0.5f), state.palette[Role::Border]);

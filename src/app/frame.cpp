@@ -179,6 +179,11 @@ bool has_open_project(const AppState& state)
     return state.store && state.store->project.has_value();
 }
 
+std::optional<std::size_t> pending_reviews(const AppState& state)
+{
+    return panels::pending_review_count(state.research, state.settings.research_helper, state.store ? state.store->change_count : 0);
+}
+
 void save_project_now(AppState& state)
 {
     if (auto unsaved = save_open_work(state))

@@ -20,6 +20,10 @@ void save_project_now(AppState& state);
 
 bool has_open_project(const AppState& state);
 
+// The continuity findings waiting for the writer, for the rail and the command bar; nothing while
+// the research helper is off.
+std::optional<std::size_t> pending_reviews(const AppState& state);
+
 // Undo, redo, save and focus mode; only while no dialog is open and a project is.
 void apply_global_shortcuts(AppState& state, ui::FrameInput& input);
 

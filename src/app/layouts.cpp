@@ -99,9 +99,8 @@ void workspace_rail(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
     RailRequests requests;
     {
         auto rail = layout.open_panel(rail_panel(state.palette));
-        // The continuity button and its count stand only while the research state exists, which the
-        // shell does not hold yet.
-        requests = draw_workspace_rail(shell, rail.rect(), state.palette, false, 0, state);
+        requests = draw_workspace_rail(shell, rail.rect(), state.palette, state.settings.research_helper,
+            pending_reviews(state).value_or(0), state);
     }
     if (requests.continuity_research)
         open_continuity_research(state);

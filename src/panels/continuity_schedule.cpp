@@ -248,4 +248,26 @@ std::vector<continuity::EntityEntry> cached_memory_entities(ResearchState& state
     return state.memory_entities;
 }
 
+std::optional<std::size_t> pending_review_count(const std::optional<ResearchState>& research, bool research_helper,
+                                                std::uint64_t change_count)
+{
+    if (!research || !research_helper)
+        return std::nullopt;
+    const ResearchState& state = *research;
+    const CheckStamp current { change_count, state.check_generation };
+    if (!state.last_result || state.last_result_stamp != current || state.status != ContinuityStatus::ReviewAvailable)
+        return 0;
+    std::size_t pending = 0;
+    for (const continuity::Finding& finding : state.last_result->findings) {
+        const continuity::Decision* decision = nullptr;
+        if (state.memory)
+            for (const continuity::Decision& saved : state.memory->findings)
+                if (saved.fingerprint == finding.fingerprint)
+                    decision = &saved;
+        if (!decision || decision->decision == "pending")
+            ++pending;
+    }
+    return pending;
+}
+
 }

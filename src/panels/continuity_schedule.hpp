@@ -134,6 +134,13 @@ std::optional<std::chrono::nanoseconds> poll_continuity_checks(std::optional<Res
 // pause, so the next poll can send at once.
 void retry_continuity_check(ResearchState& state, const store::LibraryStore& store, store::MonotonicInstant now);
 
+// How many findings of the latest check wait for the writer's decision (none saved, or "pending"):
+// nothing unless the research helper is on and the state exists; 0 unless that check is the
+// finished one of the project's current change count and check generation. Without a loaded
+// memory every finding counts.
+std::optional<std::size_t> pending_review_count(const std::optional<ResearchState>& research, bool research_helper,
+                                                std::uint64_t change_count);
+
 // The memory entities for the names and the alias save, rebuilt only when the change count or the
 // check generation moved on.
 std::vector<continuity::EntityEntry> cached_memory_entities(ResearchState& state, const store::LibraryStore& store);

@@ -485,3 +485,40 @@ TEST_F(QuietChecks, TheContinuityChecksThreadAnswersAPolledCheck)
 }
 
 }
+
+// The rail's and the command bar's count: only the current, finished check's undecided findings.
+TEST(PendingReviews, CountsUndecidedFindingsOfTheCurrentReviewOnly)
+{
+    std::optional<panels::ResearchState> research;
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), std::nullopt);
+    research.emplace();
+    EXPECT_EQ(panels::pending_review_count(research, false, 7), std::nullopt);
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u);
+
+    research->last_result.emplace();
+    for (const char* fingerprint : { "a", "b", "c", "d" }) {
+        continuity::Finding finding;
+        finding.fingerprint = fingerprint;
+        research->last_result->findings.push_back(finding);
+    }
+    research->check_generation = 2;
+    research->last_result_stamp = { 7, 2 };
+    research->status = ContinuityStatus::ReviewAvailable;
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), 4u) << "without a memory every finding counts";
+
+    research->memory.emplace();
+    for (auto [fingerprint, word] : { std::pair { "a", "dismissed" }, { "b", "pending" }, { "c", "intentional" } }) {
+        continuity::Decision decision;
+        decision.fingerprint = fingerprint;
+        decision.decision = word;
+        research->memory->findings.push_back(decision);
+    }
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), 2u);
+
+    EXPECT_EQ(panels::pending_review_count(research, true, 8), 0u) << "the project changed since";
+    research->check_generation = 3;
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u) << "the pack changed since";
+    research->check_generation = 2;
+    research->status = ContinuityStatus::Checking;
+    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u);
+}
