@@ -113,8 +113,10 @@ void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, che
     while (std::optional<ContinuityRequest> request = requests->receive()) {
         if (!outcomes->send(check_request(*request, state)))
             return;
+        // The window closes the outcome channel before it goes, so a repaint asked for after
+        // that reaches no window.
         if (repaint)
-            repaint();
+            (void)outcomes->while_open(repaint);
     }
 }
 

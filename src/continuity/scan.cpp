@@ -280,7 +280,7 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
     build_source_records(input.sources, 0, card_type_map(input.cards), sources);
     const SourceChanges changes = considered ? detect_source_changes(considered->source_map, sources) : SourceChanges{};
 
-    static const std::vector<SavedAlias> no_aliases;
+    static const std::vector<SavedAlias>& no_aliases = *new const std::vector<SavedAlias>();
     auto prepared = std::make_shared<ScanPreparation>(prepare_scan_passages(
         input, settings.saved_aliases ? *settings.saved_aliases : no_aliases, preferences,
         considered ? &considered->passage_index : nullptr));
