@@ -23,6 +23,10 @@ ScanSettings settings_for(const ContinuityRequest& request)
     settings.saved_aliases = &request.alias_entries;
     settings.preferences = request.scan_preferences;
     settings.networks = offered_networks(request.pack_handle);
+    if (const checkers::PackRuntimeHandle& pack = request.pack_handle)
+        settings.link_scorer = [pack](const std::vector<checkers::ScorerPair>& pairs) {
+            return score_pronouns_locked(pack, pairs);
+        };
     return settings;
 }
 

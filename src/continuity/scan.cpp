@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "continuity/colour_check.hpp"
 #include "continuity/event_graph.hpp"
 #include "continuity/fact_storage.hpp"
 #include "continuity/open_threads.hpp"
@@ -338,6 +339,11 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
         emit_findings(candidates.candidates, prepared->passages, input.content_modified, preferences, MAX_SCAN_FINDINGS);
     if (cancelled())
         return ScanCancelled{};
+    if (settings.networks.colour_network)
+        result.colour_candidates =
+            colour_step({prepared->passages, registry, context.facts, context.colour_facts, context.pronoun_requests,
+                         settings.link_scorer, input.content_modified, preferences, true, settings.networks.link_names},
+                        emitted.findings);
     if (!build_network_pairs(result, *prepared, input.content_modified, settings, cancelled))
         return ScanCancelled{};
 
