@@ -23,16 +23,15 @@ namespace {
     std::abort();
 }
 
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
-const std::string DECADE = "in (?:his|her) (?P<part>(?:early|late|middle|mid)[- ])?"
-                           "(?P<dec>teens|twenties|thirties|forties|fifties|sixties|seventies|eighties|nineties)";
-const std::string SEP = "[-‐‑ ]";
-const std::string ADVERBS = "(?:(?:then|now|at that time|at this time|by this time|by that time|already|still|only|"
-                            "but|just|scarcely|barely) ){0,2}";
-const std::string ADJECTIVES = "(?:[a-z]+(?:-[a-z]+)?,? ){0,4}";
-const std::string COPULA = "(?:was|is|had turned|turned|became|had become)";
-const std::string SENTENCE_LEAD =
-    "(?:(?:And|But|Now|Then|Yet|Still|So|At that time|At this time|By this time|By that time) )?";
+const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
+const std::string& DECADE = *new const std::string("in (?:his|her) (?P<part>(?:early|late|middle|mid)[- ])?"
+                           "(?P<dec>teens|twenties|thirties|forties|fifties|sixties|seventies|eighties|nineties)");
+const std::string& SEP = *new const std::string("[-‐‑ ]");
+const std::string& ADVERBS = *new const std::string("(?:(?:then|now|at that time|at this time|by this time|by that time|already|still|only|"
+                            "but|just|scarcely|barely) ){0,2}");
+const std::string& ADJECTIVES = *new const std::string("(?:[a-z]+(?:-[a-z]+)?,? ){0,4}");
+const std::string& COPULA = *new const std::string("(?:was|is|had turned|turned|became|had become)");
+const std::string& SENTENCE_LEAD = *new const std::string("(?:(?:And|But|Now|Then|Yet|Still|So|At that time|At this time|By this time|By that time) )?");
 
 std::string hyphen_age() { return "(?P<n1>" + age_number() + ")" + SEP + "years?" + SEP + "old"; }
 
@@ -85,7 +84,7 @@ std::string_view slice(std::string_view text, Span s) { return text.substr(s.sta
 
 const std::unordered_set<std::string_view>& follow_words()
 {
-    static const std::unordered_set<std::string_view> words = {
+    static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{
         "and", "but", "or",  "who", "whom", "whose", "with", "that", "which", "in",    "at",      "on",
         "from", "by", "for", "she", "he",   "his",   "her",  "was",  "had",   "as",    "yet",     "so",
         "nor", "to",  "years", "now", "too", "this", "last", "next", "already", "still", "perhaps"};
@@ -117,7 +116,7 @@ std::optional<std::string_view> following_reason(std::string_view sentence, std:
 
 std::int32_t decade_base(std::string_view word)
 {
-    static const std::map<std::string_view, std::int32_t> bases = {
+    static const std::map<std::string_view, std::int32_t>& bases = *new const std::map<std::string_view, std::int32_t>{
         {"teens", 13},   {"twenties", 20}, {"thirties", 30}, {"forties", 40},  {"fifties", 50},
         {"sixties", 60}, {"seventies", 70}, {"eighties", 80}, {"nineties", 90}};
     return bases.at(word);
@@ -348,7 +347,7 @@ std::optional<char32_t> stop_after_phrase(std::string_view rest)
 
 std::optional<std::int32_t> number_word_value(std::string_view word)
 {
-    static const std::map<std::string_view, std::int32_t> values = {
+    static const std::map<std::string_view, std::int32_t>& values = *new const std::map<std::string_view, std::int32_t>{
         {"one", 1},        {"two", 2},        {"three", 3},     {"four", 4},      {"five", 5},      {"six", 6},
         {"seven", 7},      {"eight", 8},      {"nine", 9},      {"ten", 10},      {"eleven", 11},   {"twelve", 12},
         {"thirteen", 13},  {"fourteen", 14},  {"fifteen", 15},  {"sixteen", 16},  {"seventeen", 17},

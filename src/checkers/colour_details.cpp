@@ -22,7 +22,7 @@ std::string colour_excerpt(const ColourEvidenceItem& item)
 std::optional<std::string_view> normalize_colour_word(std::string_view attribute_word, std::string_view colour)
 {
     using Table = std::map<std::pair<std::string_view, std::string>, std::string_view, std::less<>>;
-    static const Table table = [] {
+    static const Table& table = *new const Table([] {
         Table t;
         auto add = [&](std::string_view word, std::string_view cls, std::initializer_list<const char*> colours) {
             for (const char* c : colours)
@@ -36,7 +36,7 @@ std::optional<std::string_view> normalize_colour_word(std::string_view attribute
         add("hair", "dark", {"dark", "black", "brown", "chestnut"});
         add("hair", "light", {"fair", "blond", "blonde", "golden", "flaxen", "yellow"});
         return t;
-    }();
+    }());
     const auto it = table.find(std::pair(attribute_word, pattern::unicode_lower(colour)));
     if (it == table.end())
         return std::nullopt;

@@ -23,14 +23,14 @@ namespace {
     std::abort();
 }
 
-const std::vector<std::string_view> DEATH_PHRASES = {
+const std::vector<std::string_view>& DEATH_PHRASES = *new const std::vector<std::string_view>{
     "died", "had died", "was dead", "had been dead", "was killed", "had been killed", "was drowned",
     "had been drowned", "drowned", "had drowned", "was murdered", "had been murdered", "was hanged",
     "had been hanged", "was slain", "had been slain", "was executed", "had been executed", "was found dead",
     "had been found dead", "lay dead", "passed away", "had passed away", "breathed his last", "breathed her last",
     "had breathed his last", "had breathed her last", "perished", "had perished"};
 
-const std::vector<std::string_view> ACT_VERBS = {
+const std::vector<std::string_view>& ACT_VERBS = *new const std::vector<std::string_view>{
     "walked", "went", "came", "ran", "rode", "drove", "entered", "returned", "arrived", "rose", "got up",
     "stood up", "sat down", "opened", "shut", "closed", "took", "gave", "put", "turned", "smiled", "laughed",
     "nodded", "shook", "wrote", "ate", "drank", "sang", "danced", "kissed", "followed", "knocked", "crossed",
@@ -44,7 +44,7 @@ const std::vector<std::string_view> ACT_VERBS = {
     "thanked", "promised", "spoke", "cried", "murmured", "added", "continued", "repeated", "interrupted",
     "declared", "insisted"};
 
-const std::vector<std::string_view> SPEECH_VERBS = {
+const std::vector<std::string_view>& SPEECH_VERBS = *new const std::vector<std::string_view>{
     "said", "asked", "replied", "cried", "answered", "exclaimed", "whispered", "shouted", "called", "muttered",
     "added", "continued", "repeated", "observed", "remarked", "returned", "rejoined", "interrupted", "murmured",
     "laughed", "growled", "retorted", "declared", "insisted", "urged", "pleaded", "begged", "protested",
@@ -52,7 +52,7 @@ const std::vector<std::string_view> SPEECH_VERBS = {
 
 const std::unordered_set<std::string_view>& person_titles()
 {
-    static const std::unordered_set<std::string_view> titles = {
+    static const std::unordered_set<std::string_view>& titles = *new const std::unordered_set<std::string_view>{
         "Mr", "Mrs", "Miss", "Ms", "Mx", "Dr", "Doctor", "Lady", "Sir", "Lord", "Dame", "Master", "Madam",
         "Madame", "Mme", "Mlle", "Mademoiselle", "Monsieur", "M", "Herr", "Frau", "Signor", "Signora", "Don",
         "Donna", "Captain", "Capt", "Colonel", "Col", "Major", "General", "Gen", "Lieutenant", "Lieut",
@@ -66,23 +66,21 @@ const std::unordered_set<std::string_view>& person_titles()
 
 const std::unordered_set<std::string_view>& name_particles()
 {
-    static const std::unordered_set<std::string_view> particles = {
+    static const std::unordered_set<std::string_view>& particles = *new const std::unordered_set<std::string_view>{
         "de", "du", "le", "la", "di", "da", "della", "von", "van", "del", "der", "den", "ten", "ter", "des"};
     return particles;
 }
 
-const std::string TITLE_PREFIX = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
-const std::string DEATH_ADVERBS =
-    "(?:(?:quietly|peacefully|suddenly|soon|then|at last|at length|that night|that winter|in the night) )?";
-const std::string ACT_ADVERBS =
-    "(?:(?:then|now|again|slowly|quickly|suddenly|quietly|softly|gently|presently|instantly|immediately|calmly|"
-    "hastily|eagerly|silently|at once|at last|abruptly|cheerfully|briskly|coldly|gravely) )?";
+const std::string& TITLE_PREFIX = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
+const std::string& DEATH_ADVERBS = *new const std::string("(?:(?:quietly|peacefully|suddenly|soon|then|at last|at length|that night|that winter|in the night) )?");
+const std::string& ACT_ADVERBS = *new const std::string("(?:(?:then|now|again|slowly|quickly|suddenly|quietly|softly|gently|presently|instantly|immediately|calmly|"
+    "hastily|eagerly|silently|at once|at last|abruptly|cheerfully|briskly|coldly|gravely) )?");
 
-#define MIREFOLD_DEATH_FILTER(name, source)                                          \
-    const Regex& name()                                                              \
-    {                                                                                \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                  \
+#define MIREFOLD_DEATH_FILTER(name, source)                                                           \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 MIREFOLD_DEATH_FILTER(dead_idiom_pattern,
                       R"re((?i)^(?:[\s\x1c-\x1f]+(?:tired|drunk|asleep|beat|set|against|to\b|white|pale|silent|still|sure|certain|serious|weary|lame|broke|level|calm|right|wrong|keen|earnest|in earnest|quiet|cold|heavy|weight|centre|center|ahead|straight|true|loss|letter|end|of night|with fatigue|with sleep|in love|now to\b|or alive|and alive|nor alive|or living)|-))re")

@@ -22,27 +22,27 @@ namespace {
     std::abort();
 }
 
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
-const std::string IN_LIFE = "in (?:his|her|all his|all her|their|all their) (?:life|lives)";
-const std::string NUMBER_WORDS = "two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|"
-                                 "forty|fifty|a few|few|many|some|several|so many|a great many|[0-9]+";
-const std::string ADV = "(?:(?:then|now|again|once|often|always|sometimes|frequently|first|quickly|slowly|quietly|"
+const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
+const std::string& IN_LIFE = *new const std::string("in (?:his|her|all his|all her|their|all their) (?:life|lives)");
+const std::string& NUMBER_WORDS = *new const std::string("two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|"
+                                 "forty|fifty|a few|few|many|some|several|so many|a great many|[0-9]+");
+const std::string& ADV = *new const std::string("(?:(?:then|now|again|once|often|always|sometimes|frequently|first|quickly|slowly|quietly|"
                         "softly|gently|warmly|gravely|eagerly|presently|afterwards|later|also|still|cheerfully|"
-                        "kindly) )?";
-const std::string FRIEND = "(?:old |dear |good |best |intimate |close |great |faithful |trusted |oldest |dearest |"
+                        "kindly) )?");
+const std::string& FRIEND = *new const std::string("(?:old |dear |good |best |intimate |close |great |faithful |trusted |oldest |dearest |"
                            "constant )?(?:friend|acquaintance|companion|comrade|playfellow|playmate|schoolfellow|"
-                           "confidant|confidante|sweetheart|betrothed|fiancée|fiancé|lover)";
-const std::string LONG_KNOWN = "(?:well|intimately|of old|from childhood|for years|for many years|for a long time|"
+                           "confidant|confidante|sweetheart|betrothed|fiancée|fiancé|lover)");
+const std::string& LONG_KNOWN = *new const std::string("(?:well|intimately|of old|from childhood|for years|for many years|for a long time|"
                                "long|all (?:his|her|their) li(?:fe|ves)|since (?:childhood|boyhood|girlhood|they "
-                               "were)|from a child|from a boy|from a girl)";
+                               "were)|from a child|from a boy|from a girl)");
 
-const std::vector<std::string_view> SPOKE = {"said",     "spoke",     "talked",    "whispered",  "murmured",
+const std::vector<std::string_view>& SPOKE = *new const std::vector<std::string_view>{"said",     "spoke",     "talked",    "whispered",  "murmured",
                                              "replied",  "explained", "confided",  "confessed",  "apologised",
                                              "apologized"};
-const std::vector<std::string_view> SPOKEN = {"said",     "spoken",    "talked",    "whispered",  "murmured",
+const std::vector<std::string_view>& SPOKEN = *new const std::vector<std::string_view>{"said",     "spoken",    "talked",    "whispered",  "murmured",
                                               "replied",  "explained", "confided",  "confessed",  "apologised",
                                               "apologized"};
-const std::vector<std::string_view> MET = {
+const std::vector<std::string_view>& MET = *new const std::vector<std::string_view>{
     "told", "asked", "thanked", "kissed", "embraced", "greeted", "hugged", "visited", "married", "consulted",
     "escorted", "accompanied", "warned", "begged", "urged", "scolded", "teased", "questioned", "implored",
     "entreated", "assured", "reminded", "congratulated", "welcomed", "introduced", "called on", "shook hands with",
@@ -50,7 +50,7 @@ const std::vector<std::string_view> MET = {
     "played with", "argued with", "chatted with", "laughed with", "rode with", "travelled with", "traveled with",
     "lunched with", "breakfasted with", "supped with", "stayed with", "joked with", "flirted with",
     "sat talking with"};
-const std::vector<std::string_view> TOGETHER = {"talked",   "walked",      "danced",     "dined",      "chatted",
+const std::vector<std::string_view>& TOGETHER = *new const std::vector<std::string_view>{"talked",   "walked",      "danced",     "dined",      "chatted",
                                                 "quarrelled", "quarreled", "laughed",    "conversed",  "shook hands",
                                                 "sat talking", "talked together", "walked together"};
 
@@ -68,11 +68,11 @@ std::vector<std::string_view> met_participles()
     return out;
 }
 
-#define MIREFOLD_KNOWLEDGE_PATTERN(name, source)                                     \
-    const Regex& name()                                                              \
-    {                                                                                \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                  \
+#define MIREFOLD_KNOWLEDGE_PATTERN(name, source)                                                      \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 MIREFOLD_KNOWLEDGE_PATTERN(simple_name_pattern, std::string("^[A-Z][a-z]+$"))
 MIREFOLD_KNOWLEDGE_PATTERN(before_follow_pattern,

@@ -23,36 +23,32 @@ namespace {
     std::abort();
 }
 
-const std::string LIMIT_ADVERBS = "(?:(?:still|also|himself|herself|simply|absolutely|utterly|actually|really) )?";
-const std::string NEITHER = "(?:could|can|was able to) neither (?P<n1>read|write) nor (?P<n2>read|write)";
-const std::string INABILITY =
-    "(?:could not|could never|couldn't|couldn’t|cannot|can not|can't|can’t|never could|was unable to|"
+const std::string& LIMIT_ADVERBS = *new const std::string("(?:(?:still|also|himself|herself|simply|absolutely|utterly|actually|really) )?");
+const std::string& NEITHER = *new const std::string("(?:could|can|was able to) neither (?P<n1>read|write) nor (?P<n2>read|write)");
+const std::string& INABILITY = *new const std::string("(?:could not|could never|couldn't|couldn’t|cannot|can not|can't|can’t|never could|was unable to|"
     "was not able to|had never learned to|had never learnt to|never learned to|never learnt to|"
     "had not learned to|had not learnt to|had never been taught to|was never taught to|did not know how to|"
-    "didn't know how to|didn’t know how to|knew not how to)";
-const std::string SKILL = "(?P<s1>read|write|swim)(?: (?:or|nor|and) (?:even )?(?P<s2>read|write))?";
-const std::string ILLITERACY =
-    "(?:was|had always been|had been|is) (?:(?:quite|wholly|entirely|completely|totally) )?"
-    "(?P<ill>illiterate|unlettered)";
-const std::string ACT_ADVERBS =
-    "(?:(?:then|now|quickly|slowly|carefully|eagerly|hastily|again|silently|presently|soon|at once|also|"
+    "didn't know how to|didn’t know how to|knew not how to)");
+const std::string& SKILL = *new const std::string("(?P<s1>read|write|swim)(?: (?:or|nor|and) (?:even )?(?P<s2>read|write))?");
+const std::string& ILLITERACY = *new const std::string("(?:was|had always been|had been|is) (?:(?:quite|wholly|entirely|completely|totally) )?"
+    "(?P<ill>illiterate|unlettered)");
+const std::string& ACT_ADVERBS = *new const std::string("(?:(?:then|now|quickly|slowly|carefully|eagerly|hastily|again|silently|presently|soon|at once|also|"
     "once more|first|finally|immediately|calmly|quietly|easily|bravely|boldly|steadily|strongly|desperately|"
     "hurriedly|gravely|attentively|aloud|actually|himself|herself|alone|still|afterwards|instantly|anxiously|"
-    "rapidly|swiftly|laboriously|patiently|softly) )";
-const std::string READING_NOUNS =
-    "letters?|notes?|books?|pages?|papers?|newspapers?|lines?|words?|messages?|telegrams?|cards?|notices?|"
+    "rapidly|swiftly|laboriously|patiently|softly) )");
+const std::string& READING_NOUNS = *new const std::string("letters?|notes?|books?|pages?|papers?|newspapers?|lines?|words?|messages?|telegrams?|cards?|notices?|"
     "inscriptions?|address|chapters?|verses?|passages?|lists?|documents?|will|signs?|signboards?|placards?|"
     "bills?|stor(?:y|ies)|poems?|titles?|labels?|writing|handwriting|contents|epistles?|missives?|scrolls?|"
     "manuscripts?|despatch(?:es)?|dispatch(?:es)?|volumes?|novels?|text|names?|records?|entr(?:y|ies)|diary|"
     "journal|paragraphs?|sentences?|tracts?|Bible|psalms?|prayers?|scriptures?|gazette|magazine|print|"
     "proclamation|advertisement|placard|postscript|superscription|direction|dedication|epitaph|motto|legend|"
-    "headlines?|columns?|accounts?|reports?|leaves|sheets?|scraps?|slips?";
+    "headlines?|columns?|accounts?|reports?|leaves|sheets?|scraps?|slips?");
 
-#define MIREFOLD_LIMIT_PATTERN(name, source)                                         \
-    const Regex& name()                                                              \
-    {                                                                                \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                  \
+#define MIREFOLD_LIMIT_PATTERN(name, source)                                                          \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 MIREFOLD_LIMIT_PATTERN(limit_tail_pattern,
                        std::string("^(?: a stroke| at all| a word| or write| nor write| and write| or read| nor read)"))
@@ -97,7 +93,7 @@ std::string learning_pattern(std::string_view words)
 
 const std::map<std::string_view, pattern::RegexPtr>& learning_patterns()
 {
-    static const std::map<std::string_view, pattern::RegexPtr> map = {
+    static const std::map<std::string_view, pattern::RegexPtr>& map = *new const std::map<std::string_view, pattern::RegexPtr>{
         {"read", pattern::compile_reader_regex_or_die(
                      learning_pattern("read|reading|letters|alphabet|spell|spelling|primer"), "learning_patterns")},
         {"write", pattern::compile_reader_regex_or_die(
@@ -214,7 +210,7 @@ std::optional<std::size_t> statement_end(std::string_view s, std::size_t end)
     const char32_t next = core::decode_utf8(rest, at);
     if (std::u32string_view(U".;:!?)\u2014\u2013\"\u201D\u2019").find(next) != std::u32string_view::npos)
         return end;
-    static const std::vector<std::string_view> comma_stop_words = {
+    static const std::vector<std::string_view>& comma_stop_words = *new const std::vector<std::string_view>{
         "for", "because", "as", "since", "being", "now", "then", "yet", "in", "at", "on", "by", "with", "without",
         "that", "this", "there", "here", "even", "except", "unless", "until", "till", "when", "while", "if",
         "any", "owing", "having", "so"};

@@ -19,7 +19,7 @@ constexpr double LOWER_CASE_SHARE = 0.05;
 
 const std::unordered_set<std::string_view>& people_stop_words()
 {
-    static const std::unordered_set<std::string_view> words = { "I", "God", "Lord", "Heaven", "Christmas", "Sunday",
+    static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{ "I", "God", "Lord", "Heaven", "Christmas", "Sunday",
         "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "January", "February", "March", "April",
         "May", "June", "July", "August", "September", "October", "November", "December", "English", "England",
         "French", "France", "London", "Chapter", "King", "Queen", "Majesty", "Christian", "Bible", "Providence",

@@ -37,19 +37,19 @@ void object_lazy_pattern(const std::vector<std::string_view>& nouns, PhrasePatte
 
 const PhrasePatterns& object_phrase_patterns()
 {
-    static const PhrasePatterns map = [] {
+    static const PhrasePatterns& map = *new const PhrasePatterns([] {
         PhrasePatterns m;
         object_lazy_pattern(object_nouns(), m);
         return m;
-    }();
+    }());
     return map;
 }
 
 const Regex& recovery_word_pattern()
 {
-    static const auto re = pattern::compile_reader_regex_or_die(
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(
         R"re((?i)\b(?:found|find|finding|recovered|recover|back|returned|return|restored|restore|again|mended|mend|repaired|repair|new|another|bought|buy|replaced|replace|redeemed|redeem|gift|present|lent|borrowed|spare|second|dream|dreamed|dreamt|dreams|dreaming|nightmare|remembered|remember|memory|recollection|recalled|past|ago|years|youth|vision|fancy|story|tale|days)\b)re",
-        "recovery_word_pattern");
+        "recovery_word_pattern"));
     return *re;
 }
 

@@ -23,7 +23,7 @@ namespace {
     std::abort();
 }
 
-const std::vector<std::string_view> ADJECTIVES = {
+const std::vector<std::string_view>& ADJECTIVES = *new const std::vector<std::string_view>{
     "old", "gold", "golden", "silver", "little", "own", "trusty", "good", "heavy", "light", "fine", "favourite",
     "favorite", "precious", "pocket", "wedding", "signet", "diamond", "pearl", "coral", "amber", "ivory", "ebony",
     "steel", "iron", "bright", "rusty", "ancient", "great", "long", "short", "broad", "naked", "faithful",
@@ -36,7 +36,7 @@ const std::vector<std::string_view> ADJECTIVES = {
 // The last 23 adjectives: a replacement, or a thing already gone.
 constexpr std::size_t STATE_ADJECTIVES = 23;
 
-const std::vector<std::string_view> ADVERBS = {
+const std::vector<std::string_view>& ADVERBS = *new const std::vector<std::string_view>{
     "still", "now", "then", "again", "slowly", "quickly", "at once", "suddenly", "quietly", "hastily", "instantly",
     "calmly", "carefully", "silently", "gently", "also", "once more", "at last", "presently", "immediately",
     "mechanically", "nervously", "absently", "impatiently", "angrily", "coolly", "deliberately", "solemnly",
@@ -44,7 +44,7 @@ const std::vector<std::string_view> ADVERBS = {
     "first", "next", "even", "only", "just", "soon", "afterwards", "accordingly", "therefore", "unluckily",
     "unfortunately", "somehow", "foolishly", "actually", "really", "clumsily", "boldly", "coldly", "grimly"};
 
-const std::vector<std::string_view> USE_VERBS = {
+const std::vector<std::string_view>& USE_VERBS = *new const std::vector<std::string_view>{
     "drew", "drew out", "took out", "pulled out", "produced", "consulted", "wound", "wound up", "looked at",
     "looked down at", "glanced at", "put on", "slipped on", "took off", "slipped off", "pulled off", "twisted",
     "turned", "fingered", "opened", "raised", "lifted", "held", "held up", "waved", "flourished", "grasped",
@@ -58,7 +58,7 @@ const std::vector<std::string_view> USE_VERBS = {
 
 const std::unordered_set<std::string_view>& compound_words()
 {
-    static const std::unordered_set<std::string_view> words = {
+    static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{
         "arm", "bag", "barrel", "bearer", "belt", "blade", "bow", "box", "case", "cases", "chain", "chains", "cord",
         "finger", "fingers", "fire", "fob", "frame", "glass", "guard", "hand", "handle", "hands", "hilt", "holder",
         "key", "keys", "knot", "light", "lock", "maker", "makers", "money", "pocket", "pockets", "point", "rack",
@@ -67,22 +67,21 @@ const std::unordered_set<std::string_view>& compound_words()
     return words;
 }
 
-const std::vector<std::string_view> NOT_A_USE_WITH = {"toyed", "parted", "trifled", "finished", "dispensed"};
-const std::vector<std::string_view> WITH_GAP_WORDS = {"not", "away", "never", "nothing", "without", "parted"};
+const std::vector<std::string_view>& NOT_A_USE_WITH = *new const std::vector<std::string_view>{"toyed", "parted", "trifled", "finished", "dispensed"};
+const std::vector<std::string_view>& WITH_GAP_WORDS = *new const std::vector<std::string_view>{"not", "away", "never", "nothing", "without", "parted"};
 
-const std::string LOSS_VERBS = "(?:lost|broke|broken|smashed|shattered|sold|pawned|gave away|given away|threw away|"
-                               "thrown away|flung away|cast away|parted with)";
-const std::string POSSESSIVE = "(?P<poss>his|her)";
-const std::string GIVE_VERBS = "(?:gave|given|threw|thrown|flung|cast|tossed)";
-const std::string THROW_VERBS = "(?:threw|thrown|flung|dropped|tossed|hurled|cast)";
-const std::string WATER = "(?:into|in) the (?:sea|river|lake|pond|water|well|canal|stream|harbour|harbor|bay|waves|"
-                          "ocean|mere|moat|torrent|flood|abyss|chasm|pit|depths)|overboard";
-const std::string WITH_USE_VERBS =
-    "(?:[a-z]+ed|struck|hit|beat|cut|smote|shot|fought|wrote|drew|made|held|shook|swept|broke|caught|kept|led|paid|"
+const std::string& LOSS_VERBS = *new const std::string("(?:lost|broke|broken|smashed|shattered|sold|pawned|gave away|given away|threw away|"
+                               "thrown away|flung away|cast away|parted with)");
+const std::string& POSSESSIVE = *new const std::string("(?P<poss>his|her)");
+const std::string& GIVE_VERBS = *new const std::string("(?:gave|given|threw|thrown|flung|cast|tossed)");
+const std::string& THROW_VERBS = *new const std::string("(?:threw|thrown|flung|dropped|tossed|hurled|cast)");
+const std::string& WATER = *new const std::string("(?:into|in) the (?:sea|river|lake|pond|water|well|canal|stream|harbour|harbor|bay|waves|"
+                          "ocean|mere|moat|torrent|flood|abyss|chasm|pit|depths)|overboard");
+const std::string& WITH_USE_VERBS = *new const std::string("(?:[a-z]+ed|struck|hit|beat|cut|smote|shot|fought|wrote|drew|made|held|shook|swept|broke|caught|kept|led|paid|"
     "set|stood|tore|wore|won|felt|dug|stuck|swung|took|rode|ran|sat|lay|came|went|got|stole|sprang|spun|fell|knelt|"
-    "leant|leapt|crept|stepped|walked|waited)";
-const std::string GAP = "(?: [a-z]+){0,4}?";
-const std::string PASSIVE = "(?:lost|stolen|gone|missing|broken|smashed|shattered|sold|pawned|taken)";
+    "leant|leapt|crept|stepped|walked|waited)");
+const std::string& GAP = *new const std::string("(?: [a-z]+){0,4}?");
+const std::string& PASSIVE = *new const std::string("(?:lost|stolen|gone|missing|broken|smashed|shattered|sold|pawned|taken)");
 
 std::string object_word_alternation(const std::vector<std::string_view>& words)
 {
@@ -91,33 +90,33 @@ std::string object_word_alternation(const std::vector<std::string_view>& words)
 
 const std::string& noun_alternation()
 {
-    static const std::string text = object_word_alternation(object_nouns());
+    static const std::string& text = *new const std::string(object_word_alternation(object_nouns()));
     return text;
 }
 
 const std::string& adjective_run()
 {
-    static const std::string text = "(?:(?:" + object_word_alternation(ADJECTIVES) + ") ){0,2}";
+    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADJECTIVES) + ") ){0,2}");
     return text;
 }
 
 const std::string& adverb_run()
 {
-    static const std::string text = "(?:(?:" + object_word_alternation(ADVERBS) + "),? ){0,2}";
+    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADVERBS) + "),? ){0,2}");
     return text;
 }
 
 const std::string& use_verb_group()
 {
-    static const std::string text = "(?:" + object_word_alternation(USE_VERBS) + ")";
+    static const std::string& text = *new const std::string("(?:" + object_word_alternation(USE_VERBS) + ")");
     return text;
 }
 
-#define MIREFOLD_OBJECT_PATTERN(name, source)                                        \
-    const Regex& name()                                                              \
-    {                                                                                \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                  \
+#define MIREFOLD_OBJECT_PATTERN(name, source)                                                         \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 MIREFOLD_OBJECT_PATTERN(noun_prefilter_pattern, "\\b(?:" + noun_alternation() + ")")
 MIREFOLD_OBJECT_PATTERN(after_noun_word_pattern, std::string("^ ([a-z]+)"))

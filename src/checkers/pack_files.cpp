@@ -18,7 +18,7 @@ constexpr std::size_t MAX_CHECKSUMS_BYTES = 16 * 1024 * 1024;
 
 std::mutex& checksums_mutex()
 {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex();
     return m;
 }
 

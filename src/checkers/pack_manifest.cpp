@@ -15,7 +15,8 @@ constexpr std::string_view UNPUBLISHED = "00000000000000000000000000000000000000
 // The download host, a build setting.
 #define MIREFOLD_PACK_HOST "https://downloads.mirefold.invalid"
 
-const PackManifest CONTINUITY_PACK {
+// Never destroyed: a detached worker may still read the manifest while exit runs static destructors.
+const PackManifest& CONTINUITY_PACK = *new const PackManifest{
     .id = "character-details-2",
     .root = "models",
     .folder = "checkers",
@@ -55,7 +56,7 @@ const PackManifest CONTINUITY_PACK {
     .display_name = "continuity pack",
 };
 
-const PackManifest PASSAGE_FINDER_PACK {
+const PackManifest& PASSAGE_FINDER_PACK = *new const PackManifest{
     .id = "passage-finder-1",
     .root = "models",
     .folder = "search",

@@ -30,8 +30,8 @@ struct PackManifest {
     std::string_view display_name;
 };
 
-extern const PackManifest CONTINUITY_PACK;
-extern const PackManifest PASSAGE_FINDER_PACK;
+extern const PackManifest& CONTINUITY_PACK;
+extern const PackManifest& PASSAGE_FINDER_PACK;
 
 // A pack's folder on disk with its manifest, which must outlive it.
 struct InstalledPack {

@@ -25,7 +25,7 @@ using WordSet = std::unordered_set<std::string_view>;
 
 const WordSet& place_suffix_words()
 {
-    static const WordSet words = {
+    static const WordSet& words = *new const WordSet{
         "Street", "Square", "Road", "Lane", "Place", "Row", "Gardens", "Terrace", "Crescent", "Walk", "Station",
         "Bridge", "Church", "Chapel", "Gate", "Corner", "Market", "Wharf", "Quay", "Docks", "Yard", "Close", "Hill",
         "Park", "Street's", "Avenue", "Mews", "Buildings", "Inn", "Hotel", "Arms", "Theatre", "Cathedral", "Abbey",
@@ -37,7 +37,7 @@ const WordSet& place_suffix_words()
 
 const WordSet& broad_place_words()
 {
-    static const WordSet words = {
+    static const WordSet& words = *new const WordSet{
         "England", "Scotland", "Ireland", "Wales", "Britain", "Europe", "France", "Italy", "Germany", "Spain",
         "Portugal", "Russia", "Austria", "Switzerland", "Holland", "Belgium", "America", "Canada", "India",
         "Australia", "Africa", "Asia", "China", "Egypt", "Greece", "Turkey", "Prussia", "Sweden", "Norway",
@@ -54,7 +54,7 @@ const WordSet& broad_place_words()
 
 const WordSet& non_place_words()
 {
-    static const WordSet words = {
+    static const WordSet& words = *new const WordSet{
         "Christmas", "Easter", "Michaelmas", "Whitsuntide", "Whitsun", "Lent", "Advent", "Midsummer", "Candlemas",
         "Lammas", "Heaven", "Hell", "God", "Paradise", "Providence", "Christ", "Jesus", "Scripture", "Bible",
         "Parliament", "Chancery", "Court", "Church", "Chapel", "Mass", "Nature", "Time", "Fate", "Fortune", "Love",
@@ -74,7 +74,7 @@ const WordSet& non_place_words()
 
 const WordSet& calendar_words()
 {
-    static const WordSet words = {"January", "February", "March",  "April",    "May",       "June",     "July",
+    static const WordSet& words = *new const WordSet{"January", "February", "March",  "April",    "May",       "June",     "July",
                                   "August",  "September", "October", "November", "December", "Monday",   "Tuesday",
                                   "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     return words;
@@ -82,35 +82,33 @@ const WordSet& calendar_words()
 
 const WordSet& gap_stop_words()
 {
-    static const WordSet words = {"to",      "of",      "for",     "war",      "not",      "from",
+    static const WordSet& words = *new const WordSet{"to",      "of",      "for",     "war",      "not",      "from",
                                   "news",    "word",    "about",   "sight",    "heard",    "never",
                                   "toward",  "letter",  "battle",  "towards",  "letters",  "thought",
                                   "hearing", "thinking", "dreaming", "remembering"};
     return words;
 }
 
-const std::string WHEREABOUTS_ADVERBS =
-    "(?:(?:comfortably settled|all this while|at that moment|at this moment|all the while|at that time|"
+const std::string& WHEREABOUTS_ADVERBS = *new const std::string("(?:(?:comfortably settled|all this while|at that moment|at this moment|all the while|at that time|"
     "at this time|by this time|quite alone|once again|once more|meanwhile|at last|by then|in fact|standing|"
     "stopping|already|by now|lodging|settled|sitting|staying|waiting|indeed|safely|again|alone|still|there|"
-    "back|safe|then|now),? ){0,2}";
-const std::string PLACE_NAME_GROUP = "(?P<the>the )?(?P<place>[A-Z][a-z]{2,}(?: [A-Z][a-z]{2,})?)";
-const std::string STAY_VERBS =
-    "(?:sat|stood|lay|slept|waited|stayed|remained|lingered|lodged|stopped|dined|breakfasted|supped)";
-const std::string GAP = "(?: [a-z]+){0,4}?";
-const std::string OPENERS = "(?:(?:And|But|Now|Then|Yet|Still|So|Meanwhile|There) )?";
+    "back|safe|then|now),? ){0,2}");
+const std::string& PLACE_NAME_GROUP = *new const std::string("(?P<the>the )?(?P<place>[A-Z][a-z]{2,}(?: [A-Z][a-z]{2,})?)");
+const std::string& STAY_VERBS = *new const std::string("(?:sat|stood|lay|slept|waited|stayed|remained|lingered|lodged|stopped|dined|breakfasted|supped)");
+const std::string& GAP = *new const std::string("(?: [a-z]+){0,4}?");
+const std::string& OPENERS = *new const std::string("(?:(?:And|But|Now|Then|Yet|Still|So|Meanwhile|There) )?");
 
 const Regex& place_subordinator_pattern()
 {
-    static const auto re = pattern::compile_reader_regex_or_die(
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(
         R"re(\b(?i:when|whenever|since|until|till|before|after|if|unless|though|although|because|whether|lest|as soon as|by the time|ever since|from the time|in case|as if|as though|once)\b)re",
-        "place_subordinator_pattern");
+        "place_subordinator_pattern"));
     return *re;
 }
 
 const Regex& capitalised_word_pattern()
 {
-    static const auto re = pattern::compile_reader_regex_or_die(R"re(\b[A-Z][a-z]+\b)re", "capitalised_word_pattern");
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(R"re(\b[A-Z][a-z]+\b)re", "capitalised_word_pattern"));
     return *re;
 }
 

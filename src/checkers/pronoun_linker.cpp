@@ -20,15 +20,15 @@ constexpr float MIN_SHARE = 0.8F;
 
 const std::unordered_set<std::string>& female_titles()
 {
-    static const std::unordered_set<std::string> words = pattern::split_words(
-        "ms mrs miss lady aunt madam queen madame mother sister duchess princess countess mademoiselle");
+    static const std::unordered_set<std::string>& words = *new const std::unordered_set<std::string>(pattern::split_words(
+        "ms mrs miss lady aunt madam queen madame mother sister duchess princess countess mademoiselle"));
     return words;
 }
 
 const std::unordered_set<std::string>& male_titles()
 {
-    static const std::unordered_set<std::string> words = pattern::split_words(
-        "mr dr sir lord king duke uncle count prince father captain colonel brother monsieur");
+    static const std::unordered_set<std::string>& words = *new const std::unordered_set<std::string>(pattern::split_words(
+        "mr dr sir lord king duke uncle count prince father captain colonel brother monsieur"));
     return words;
 }
 

@@ -10,14 +10,13 @@ namespace mirefold::checkers {
 
 const Regex& reader_sentence_pattern()
 {
-    static const auto re =
-        pattern::compile_reader_regex_or_die(READER_SENTENCE_SOURCE, "reader_sentence_pattern");
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(READER_SENTENCE_SOURCE, "reader_sentence_pattern"));
     return *re;
 }
 
 const Regex& judge_sentence_pattern()
 {
-    static const auto re = pattern::compile_reader_regex_or_die(JUDGE_SENTENCE_SOURCE, "judge_sentence_pattern");
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(JUDGE_SENTENCE_SOURCE, "judge_sentence_pattern"));
     return *re;
 }
 
@@ -94,14 +93,14 @@ std::string fold_dotted_i(std::string_view text)
 
 const std::unordered_set<std::string>& name_stop_words()
 {
-    static const auto words = pattern::split_words(
+    static const auto& words = *new const auto(pattern::split_words(
         "a an the and but or nor so yet for if then than when while where what which who whom whose why how "
         "as at by from in into of on to with without he she it they we you i me him her his hers its their "
         "them our us your my this that these those there here yes no oh ah well now not all one some only even "
         "still just also after before since until though although because once perhaps indeed chapter however "
         "many let good come go are is was were be do did does have has had shall would should could might must "
         "can nothing everything something every each both either neither none such very much more most never "
-        "always often sometimes i'm i've i'll i'd i’m i’ve i’ll i’d it's it’s let's let’s");
+        "always often sometimes i'm i've i'll i'd i’m i’ve i’ll i’d it's it’s let's let’s"));
     return words;
 }
 

@@ -22,11 +22,11 @@ constexpr std::string_view KNOWN_NAME_WORD = R"re(\b[A-Z][a-z]+\b)re";
 
 }
 
-#define MIREFOLD_HELPER_PATTERN(name, source)                                          \
-    const Regex& name()                                                                \
-    {                                                                                  \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                    \
+#define MIREFOLD_HELPER_PATTERN(name, source)                                                         \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 
 MIREFOLD_HELPER_PATTERN(linker_sentence_end_pattern, LINKER_SENTENCE_END)

@@ -10,8 +10,7 @@ namespace {
 
 const Regex& scene_break_line_pattern()
 {
-    static const auto re =
-        pattern::compile_reader_regex_or_die(R"re(^[\s\x1c-\x1f*.\-_~#=•·–—]+$)re", "scene_break_line_pattern");
+    static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(R"re(^[\s\x1c-\x1f*.\-_~#=•·–—]+$)re", "scene_break_line_pattern"));
     return *re;
 }
 

@@ -146,7 +146,7 @@ std::vector<std::string_view> known_names_in_text(std::string_view text, const P
 
 const std::vector<std::string_view>& object_nouns()
 {
-    static const std::vector<std::string_view> nouns = {
+    static const std::vector<std::string_view>& nouns = *new const std::vector<std::string_view>{
         "watch", "ring", "sword", "pistol", "revolver", "dagger", "knife", "cane", "stick", "umbrella",
         "spectacles", "purse", "pocket-book", "snuff-box", "telescope", "violin", "fiddle", "locket", "brooch",
         "necklace", "bracelet", "fan", "parasol", "whip", "lantern", "compass", "rifle", "gun"};
@@ -155,12 +155,12 @@ const std::vector<std::string_view>& object_nouns()
 
 const std::unordered_set<std::string>& possession_nouns()
 {
-    static const std::unordered_set<std::string> nouns = [] {
+    static const std::unordered_set<std::string>& nouns = *new const std::unordered_set<std::string>([] {
         std::unordered_set<std::string> set;
         for (std::string_view noun : object_nouns())
             set.emplace(noun);
         return set;
-    }();
+    }());
     return nouns;
 }
 

@@ -51,9 +51,9 @@ constexpr std::array<KinWord, 17> KIN_WORDS = {{
     {"granddaughter", "grandchild", Gender::female},
 }};
 
-const std::string MOD = "(?:(?:own|only|eldest|youngest|elder|younger|little|dear|late|poor|beloved|favourite|"
-                        "favorite|twin|first|second) ){0,2}";
-const std::string TITLE = "(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?";
+const std::string& MOD = *new const std::string("(?:(?:own|only|eldest|youngest|elder|younger|little|dear|late|poor|beloved|favourite|"
+                        "favorite|twin|first|second) ){0,2}");
+const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
 
 PatternTexts relation_texts(const std::string& names)
 {
@@ -205,7 +205,7 @@ std::optional<std::pair<std::string_view, Gender>> relation_of_word(std::string_
 
 std::optional<std::string_view> inverse_relation(std::string_view relation)
 {
-    static const std::map<std::string_view, std::string_view> inverses = {
+    static const std::map<std::string_view, std::string_view>& inverses = *new const std::map<std::string_view, std::string_view>{
         {"parent", "child"},         {"child", "parent"},          {"auncle", "nibling"},
         {"nibling", "auncle"},       {"grandparent", "grandchild"}, {"grandchild", "grandparent"},
         {"sibling", "sibling"},      {"cousin", "cousin"},          {"spouse", "spouse"}};

@@ -41,25 +41,25 @@ bool accepts_death(std::string_view kind) { return kind == "death"; }
 bool accepts_limit(std::string_view kind) { return kind == "can't read" || kind == "can't write" || kind == "can't swim"; }
 bool accepts_object(std::string_view kind) { return possession_nouns().contains(std::string(kind)); }
 
-const CheckerEntry COLOURS { &CheckerModels::colours, COLOUR_CHECKER, JUDGE_LABELS, accepts_colour, nullptr, {}, 0.6F };
-const CheckerEntry LINKER { &CheckerModels::linker, LINKER_CHECKER, LINKER_LABELS, is_linker_pronoun, nullptr, {}, std::nullopt };
-const CheckerEntry RELATIONS { &CheckerModels::relations, RELATION_CHECKER, JUDGE_LABELS, accepts_relation,
+const CheckerEntry& COLOURS = *new const CheckerEntry{ &CheckerModels::colours, COLOUR_CHECKER, JUDGE_LABELS, accepts_colour, nullptr, {}, 0.6F };
+const CheckerEntry& LINKER = *new const CheckerEntry{ &CheckerModels::linker, LINKER_CHECKER, LINKER_LABELS, is_linker_pronoun, nullptr, {}, std::nullopt };
+const CheckerEntry& RELATIONS = *new const CheckerEntry{ &CheckerModels::relations, RELATION_CHECKER, JUDGE_LABELS, accepts_relation,
     has_relation_model, "The installed continuity pack has no relations checker.", 0.9F };
-const CheckerEntry AGES { &CheckerModels::ages, AGE_CHECKER, JUDGE_LABELS, accepts_age, has_age_model,
+const CheckerEntry& AGES = *new const CheckerEntry{ &CheckerModels::ages, AGE_CHECKER, JUDGE_LABELS, accepts_age, has_age_model,
     "The installed continuity pack has no ages checker.", 0.5F };
-const CheckerEntry PLACES { &CheckerModels::places, PLACE_CHECKER, JUDGE_LABELS, accepts_place, has_place_model,
+const CheckerEntry& PLACES = *new const CheckerEntry{ &CheckerModels::places, PLACE_CHECKER, JUDGE_LABELS, accepts_place, has_place_model,
     "The installed continuity pack has no places checker.", 0.5F };
-const CheckerEntry DAYS { &CheckerModels::days, DAY_CHECKER, JUDGE_LABELS, accepts_day, has_day_model,
+const CheckerEntry& DAYS = *new const CheckerEntry{ &CheckerModels::days, DAY_CHECKER, JUDGE_LABELS, accepts_day, has_day_model,
     "The installed continuity pack has no weekdays checker.", 0.5F };
-const CheckerEntry YEARS { &CheckerModels::years, YEAR_CHECKER, JUDGE_LABELS, accepts_year, has_year_model,
+const CheckerEntry& YEARS = *new const CheckerEntry{ &CheckerModels::years, YEAR_CHECKER, JUDGE_LABELS, accepts_year, has_year_model,
     "The installed continuity pack has no years checker.", 0.5F };
-const CheckerEntry KNOWLEDGE { &CheckerModels::knowledge, KNOWLEDGE_CHECKER, JUDGE_LABELS, accepts_knowledge,
+const CheckerEntry& KNOWLEDGE = *new const CheckerEntry{ &CheckerModels::knowledge, KNOWLEDGE_CHECKER, JUDGE_LABELS, accepts_knowledge,
     has_knowledge_model, "The installed continuity pack has no knowledge checker.", 0.95F };
-const CheckerEntry DEATHS { &CheckerModels::deaths, DEATH_CHECKER, JUDGE_LABELS, accepts_death, has_death_model,
+const CheckerEntry& DEATHS = *new const CheckerEntry{ &CheckerModels::deaths, DEATH_CHECKER, JUDGE_LABELS, accepts_death, has_death_model,
     "The installed continuity pack has no life-and-death checker.", 0.5F };
-const CheckerEntry LIMITS { &CheckerModels::limits, LIMIT_CHECKER, JUDGE_LABELS, accepts_limit, has_limit_model,
+const CheckerEntry& LIMITS = *new const CheckerEntry{ &CheckerModels::limits, LIMIT_CHECKER, JUDGE_LABELS, accepts_limit, has_limit_model,
     "The installed continuity pack has no stated-limits checker.", 0.98F };
-const CheckerEntry OBJECTS { &CheckerModels::objects, OBJECT_CHECKER, JUDGE_LABELS, accepts_object, has_object_model,
+const CheckerEntry& OBJECTS = *new const CheckerEntry{ &CheckerModels::objects, OBJECT_CHECKER, JUDGE_LABELS, accepts_object, has_object_model,
     "The installed continuity pack has no objects checker.", 0.5F };
 
 bool pair_is_acceptable(const CheckerEntry& entry, const ScorerPair& pair)

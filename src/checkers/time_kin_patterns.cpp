@@ -54,7 +54,7 @@ PatternList compile_object_pattern_texts(const PatternTexts& texts) { return com
 
 const std::vector<PersonNoun>& person_noun_genders()
 {
-    static const std::vector<PersonNoun> table = {
+    static const std::vector<PersonNoun>& table = *new const std::vector<PersonNoun>{
         {"girl", Gender::female}, {"woman", Gender::female}, {"lass", Gender::female}, {"lassie", Gender::female},
         {"maiden", Gender::female}, {"maid", Gender::female}, {"lady", Gender::female}, {"widow", Gender::female},
         {"spinster", Gender::female}, {"matron", Gender::female}, {"dame", Gender::female},
@@ -72,7 +72,7 @@ const std::vector<PersonNoun>& person_noun_genders()
 
 const std::vector<HedgeLabel>& age_hedge_labels()
 {
-    static const std::vector<HedgeLabel> table = {
+    static const std::vector<HedgeLabel>& table = *new const std::vector<HedgeLabel>{
         {"exact", {"just", "only", "barely", "scarcely", "hardly", "full", "fully", "quite", "already", "still", "but",
                    "now", "then", "exactly", "aged", "age"}},
         {"nearly", {"nearly", "almost", "very nearly", "towards", "toward", "close on", "close upon", "getting on for",
@@ -91,16 +91,16 @@ const std::vector<HedgeLabel>& age_hedge_labels()
 
 const std::unordered_set<std::string>& title_words()
 {
-    static const std::unordered_set<std::string> words = pattern::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
-                                          "colonel king queen prince princess duke count uncle aunt st saint");
+    static const std::unordered_set<std::string>& words = *new const std::unordered_set<std::string>(pattern::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
+                                          "colonel king queen prince princess duke count uncle aunt st saint"));
     return words;
 }
 
-#define MIREFOLD_TEXT(name, expr)          \
-    const std::string& name()              \
-    {                                      \
-        static const std::string t = expr; \
-        return t;                          \
+#define MIREFOLD_TEXT(name, expr)                                   \
+    const std::string& name()                                       \
+    {                                                               \
+        static const std::string& t = *new const std::string(expr); \
+        return t;                                                   \
     }
 
 MIREFOLD_TEXT(age_number_words,
@@ -149,8 +149,8 @@ MIREFOLD_TEXT(pronoun_sentence_opener, std::string("(?:(?:And|But|Now|Then|Yet|S
 
 namespace {
 
-const std::string WEEKDAY_ADJ = "(?P<adj>(?:(?:a|an|the) )?(?:[a-z]+,? ){0,2}?)";
-const std::string WEEKDAY_PART = "(?: (?:morning|afternoon|evening|night|forenoon))?\\b";
+const std::string& WEEKDAY_ADJ = *new const std::string("(?P<adj>(?:(?:a|an|the) )?(?:[a-z]+,? ){0,2}?)");
+const std::string& WEEKDAY_PART = *new const std::string("(?: (?:morning|afternoon|evening|night|forenoon))?\\b");
 
 PatternTexts weekday_texts()
 {
@@ -254,24 +254,24 @@ PatternTexts years_texts()
 
 }
 
-#define MIREFOLD_DEFINE_PATTERN(name, source)                                           \
-    const Regex& name()                                                                 \
-    {                                                                                   \
-        static const auto re = pattern::compile_reader_regex_or_die(source, #name); \
-        return *re;                                                                     \
+#define MIREFOLD_DEFINE_PATTERN(name, source)                                                         \
+    const Regex& name()                                                                               \
+    {                                                                                                 \
+        static const auto& re = *new const auto(pattern::compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                   \
     }
 MIREFOLD_TIME_KIN_PATTERNS(MIREFOLD_DEFINE_PATTERN)
 #undef MIREFOLD_DEFINE_PATTERN
 
 const PatternList& weekday_patterns()
 {
-    static const PatternList list = compile_day_patterns(weekday_texts());
+    static const PatternList& list = *new const PatternList(compile_day_patterns(weekday_texts()));
     return list;
 }
 
 const PatternList& years_patterns()
 {
-    static const PatternList list = compile_year_patterns(years_texts());
+    static const PatternList& list = *new const PatternList(compile_year_patterns(years_texts()));
     return list;
 }
 

@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 7> WEEKDAYS = {"Monday", "Tuesday",  "Wed
 
 const std::unordered_set<std::string_view>& not_before_day_words()
 {
-    static const std::unordered_set<std::string_view> words = {
+    static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{
         "about",  "after", "afternoon", "almost", "and",   "another", "as",    "at",       "be",    "before",
         "but",    "by",    "day",       "days",   "each",  "evening", "every", "fifth",    "first", "following",
         "for",    "fourth", "from",     "hardly", "her",   "his",     "in",    "its",      "just",  "last",
@@ -42,7 +42,7 @@ const std::unordered_set<std::string_view>& not_before_day_words()
 
 const std::unordered_set<std::string_view>& noun_use_words()
 {
-    static const std::unordered_set<std::string_view> words = {
+    static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{
         "afternoons", "best",      "bonnet",    "bonnets",  "boots",     "class",     "classes",   "closing",
         "clothes",    "club",      "clubs",     "coat",     "coats",     "concert",   "concerts",  "dinner",
         "dinners",    "dress",     "dresses",   "edition",  "editions",  "evenings",  "excursion", "excursions",

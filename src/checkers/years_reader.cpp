@@ -76,7 +76,7 @@ struct YearGroups {
 
 std::optional<std::int32_t> unit_multiplier(std::string_view unit)
 {
-    static const std::map<std::string_view, std::int32_t> units = {{"year", 1},         {"years", 1},
+    static const std::map<std::string_view, std::int32_t>& units = *new const std::map<std::string_view, std::int32_t>{{"year", 1},         {"years", 1},
                                                                    {"twelvemonth", 1},  {"twelvemonths", 1},
                                                                    {"decade", 10},      {"decades", 10}};
     const auto it = units.find(unit);

@@ -19,21 +19,19 @@ inline constexpr std::size_t MAX_ALIAS_UNITS = 120;
 
 const pattern::Regex& alias_line_pattern()
 {
-    static const pattern::RegexPtr re =
-        pattern::cached_js_regex(R"re(^(?:Aliases?|Also known as|AKA|Nicknames?):\s*(.+)$)re", "imu");
+    static const pattern::RegexPtr& re = *new const pattern::RegexPtr(pattern::cached_js_regex(R"re(^(?:Aliases?|Also known as|AKA|Nicknames?):\s*(.+)$)re", "imu"));
     return *re;
 }
 
 const pattern::Regex& narrator_line_pattern()
 {
-    static const pattern::RegexPtr re =
-        pattern::cached_js_regex(R"re(^(?:Narrator|Reliability|Perspective):\s*.*?\bunreliable\b)re", "imu");
+    static const pattern::RegexPtr& re = *new const pattern::RegexPtr(pattern::cached_js_regex(R"re(^(?:Narrator|Reliability|Perspective):\s*.*?\bunreliable\b)re", "imu"));
     return *re;
 }
 
 const pattern::Regex& narrator_tag_pattern()
 {
-    static const pattern::RegexPtr re = pattern::cached_js_regex("unreliable", "i");
+    static const pattern::RegexPtr& re = *new const pattern::RegexPtr(pattern::cached_js_regex("unreliable", "i"));
     return *re;
 }
 

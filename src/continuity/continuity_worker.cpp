@@ -23,6 +23,10 @@ ScanSettings settings_for(const ContinuityRequest& request)
     settings.saved_aliases = &request.alias_entries;
     settings.preferences = request.scan_preferences;
     settings.networks = offered_networks(request.pack_handle);
+    if (const checkers::PackRuntimeHandle& pack = request.pack_handle)
+        settings.link_scorer = [pack](const std::vector<checkers::ScorerPair>& pairs) {
+            return score_pronouns_locked(pack, pairs);
+        };
     return settings;
 }
 
@@ -113,8 +117,10 @@ void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, che
     while (std::optional<ContinuityRequest> request = requests->receive()) {
         if (!outcomes->send(check_request(*request, state)))
             return;
+        // The window closes the outcome channel before it goes, so a repaint asked for after
+        // that reaches no window.
         if (repaint)
-            repaint();
+            (void)outcomes->while_open(repaint);
     }
 }
 

@@ -21,11 +21,11 @@ std::string generic_name_group_source()
     return "(" + std::string(GENERIC_NAME_PATTERN) + ")";
 }
 
-#define MIREFOLD_DEFINE_FACT_PATTERN(name, flags, source)                                                    \
-    const Regex& name()                                                                                      \
-    {                                                                                                        \
-        static const RegexPtr compiled = pattern::compile_js_regex(source, flags);                           \
-        return *compiled;                                                                                    \
+#define MIREFOLD_DEFINE_FACT_PATTERN(name, flags, source)                                                \
+    const Regex& name()                                                                                  \
+    {                                                                                                    \
+        static const RegexPtr& compiled = *new const RegexPtr(pattern::compile_js_regex(source, flags)); \
+        return *compiled;                                                                                \
     }
 MIREFOLD_FACT_PATTERNS(MIREFOLD_DEFINE_FACT_PATTERN)
 #undef MIREFOLD_DEFINE_FACT_PATTERN
@@ -33,7 +33,7 @@ MIREFOLD_FACT_PATTERNS(MIREFOLD_DEFINE_FACT_PATTERN)
 const std::vector<FactPatternEntry>& fact_pattern_table()
 {
 #define MIREFOLD_FACT_PATTERN_ENTRY(name, flags, source) FactPatternEntry{#name, flags, source, &name},
-    static const std::vector<FactPatternEntry> table = {MIREFOLD_FACT_PATTERNS(MIREFOLD_FACT_PATTERN_ENTRY)};
+    static const std::vector<FactPatternEntry>& table = *new const std::vector<FactPatternEntry>{MIREFOLD_FACT_PATTERNS(MIREFOLD_FACT_PATTERN_ENTRY)};
 #undef MIREFOLD_FACT_PATTERN_ENTRY
     return table;
 }
@@ -68,14 +68,14 @@ const Regex* attribute_cue_pattern(std::string_view key)
 
 const std::string& describing_stop_words_text()
 {
-    static const std::string text = "had|has|have|was|were|is|are|that|who|which|not|no|" + std::string(FACT_KIN_LIST);
+    static const std::string& text = *new const std::string("had|has|have|was|were|is|are|that|who|which|not|no|" + std::string(FACT_KIN_LIST));
     return text;
 }
 
 const std::unordered_set<std::string>& passage_stop_words()
 {
-    static const std::unordered_set<std::string> words = pattern::split_words("a an the he she her his him it they their in on at during before after then later year chapter scene "
-            "people i we you your father mother dad mum mom born now back years months weeks");
+    static const std::unordered_set<std::string>& words = *new const std::unordered_set<std::string>(pattern::split_words("a an the he she her his him it they their in on at during before after then later year chapter scene "
+            "people i we you your father mother dad mum mom born now back years months weeks"));
     return words;
 }
 

@@ -6,20 +6,19 @@ namespace mirefold::continuity {
 
 const pattern::Regex& open_thread_status_pattern()
 {
-    static const pattern::RegexPtr compiled =
-        pattern::compile_js_regex(R"re((?:^|\n)Status:\s*(?:open|unresolved)\s*[.!]?\s*(?:$|\n))re", "i");
+    static const pattern::RegexPtr& compiled = *new const pattern::RegexPtr(pattern::compile_js_regex(R"re((?:^|\n)Status:\s*(?:open|unresolved)\s*[.!]?\s*(?:$|\n))re", "i"));
     return *compiled;
 }
 
 const pattern::Regex& plot_thread_line_pattern()
 {
-    static const pattern::RegexPtr compiled = pattern::compile_js_regex(R"re((?:^|\n)Plot thread:)re", "i");
+    static const pattern::RegexPtr& compiled = *new const pattern::RegexPtr(pattern::compile_js_regex(R"re((?:^|\n)Plot thread:)re", "i"));
     return *compiled;
 }
 
 const pattern::Regex& quote_or_question_pattern()
 {
-    static const pattern::RegexPtr compiled = pattern::compile_js_regex(R"re([“”"?])re", "u");
+    static const pattern::RegexPtr& compiled = *new const pattern::RegexPtr(pattern::compile_js_regex(R"re([“”"?])re", "u"));
     return *compiled;
 }
 

@@ -19,13 +19,13 @@ constexpr std::string_view UNRELIABLE_SOURCE = R"re(\b(?:unreliable(?:\s+narrato
 
 const pattern::Regex& flashback_tag_pattern()
 {
-    static const pattern::RegexPtr re = pattern::cached_js_regex("flashback", "i");
+    static const pattern::RegexPtr& re = *new const pattern::RegexPtr(pattern::cached_js_regex("flashback", "i"));
     return *re;
 }
 
 const pattern::Regex& unreliable_tag_pattern()
 {
-    static const pattern::RegexPtr re = pattern::cached_js_regex("unreliable", "i");
+    static const pattern::RegexPtr& re = *new const pattern::RegexPtr(pattern::cached_js_regex("unreliable", "i"));
     return *re;
 }
 

@@ -11,6 +11,7 @@
 #include "checkers/linker_names.hpp"
 #include "checkers/pronoun_linker.hpp"
 #include "checkers/reader.hpp"
+#include "checkers/scorer.hpp"
 #include "continuity/facts.hpp"
 
 namespace mirefold::continuity {
@@ -40,11 +41,8 @@ struct PronounLink {
     float score = 0.0F;
 };
 
-// A checker's answer: per scored pair its three probabilities in label order, and its threshold.
-struct PairScores {
-    std::vector<std::array<float, 3>> scores;
-    float threshold = 0.0F;
-};
+// The linker's answer, as the pack's scoring entries give it.
+using PairScores = checkers::PairScores;
 
 // Scores pronoun-link pairs with the pack's linker; empty means no score (no pack, or it failed).
 using LinkScorer = std::function<std::optional<PairScores>(const std::vector<checkers::ScorerPair>&)>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "continuity/colour_check.hpp"
 #include "continuity/event_graph.hpp"
 #include "continuity/fact_storage.hpp"
 #include "continuity/open_threads.hpp"
@@ -280,7 +281,7 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
     build_source_records(input.sources, 0, card_type_map(input.cards), sources);
     const SourceChanges changes = considered ? detect_source_changes(considered->source_map, sources) : SourceChanges{};
 
-    static const std::vector<SavedAlias> no_aliases;
+    static const std::vector<SavedAlias>& no_aliases = *new const std::vector<SavedAlias>();
     auto prepared = std::make_shared<ScanPreparation>(prepare_scan_passages(
         input, settings.saved_aliases ? *settings.saved_aliases : no_aliases, preferences,
         considered ? &considered->passage_index : nullptr));
@@ -338,6 +339,11 @@ ScanOutcome run_continuity_scan(const ScanInput& input, const ScanSettings& sett
         emit_findings(candidates.candidates, prepared->passages, input.content_modified, preferences, MAX_SCAN_FINDINGS);
     if (cancelled())
         return ScanCancelled{};
+    if (settings.networks.colour_network)
+        result.colour_candidates =
+            colour_step({prepared->passages, registry, context.facts, context.colour_facts, context.pronoun_requests,
+                         settings.link_scorer, input.content_modified, preferences, true, settings.networks.link_names},
+                        emitted.findings);
     if (!build_network_pairs(result, *prepared, input.content_modified, settings, cancelled))
         return ScanCancelled{};
 

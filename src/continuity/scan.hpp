@@ -16,6 +16,7 @@
 #include "continuity/memory_records.hpp"
 #include "continuity/pack_networks.hpp"
 #include "continuity/passage_modes.hpp"
+#include "continuity/pronoun_links.hpp"
 #include "continuity/scan_input.hpp"
 #include "continuity/source_records.hpp"
 #include "continuity/story_facts.hpp"
@@ -32,6 +33,8 @@ inline constexpr std::size_t CANCEL_STRIDE = 64;
 // What the continuity worker hands the scan with every request. Without the model pack every network
 // switch is clear and the scan prepares no pairs.
 struct ScanSettings {
+    // The pack's pronoun linker, called at most once a scan; absent without a pack.
+    LinkScorer link_scorer;
     const std::vector<SavedAlias>* saved_aliases = nullptr;
     Preferences preferences;
     NetworkSwitches networks;

@@ -17,11 +17,11 @@ using pattern::Regex;
 using pattern::RegexPtr;
 
 // Held once per process; each is also in the shared cache under its flags and source.
-#define MIREFOLD_SENTENCE_PATTERN(name, flags, source)                  \
-    const Regex& name()                                                 \
-    {                                                                   \
-        static const RegexPtr re = pattern::cached_js_regex(source, flags); \
-        return *re;                                                     \
+#define MIREFOLD_SENTENCE_PATTERN(name, flags, source)                                            \
+    const Regex& name()                                                                           \
+    {                                                                                             \
+        static const RegexPtr& re = *new const RegexPtr(pattern::cached_js_regex(source, flags)); \
+        return *re;                                                                               \
     }
 
 MIREFOLD_SENTENCE_PATTERN(sentence_end_pattern, "u", R"re([.!?]+(?=(?:["”'’)\]]+)?(?:\s|$))|\n+)re")

@@ -46,7 +46,7 @@ struct CompileContexts {
 
 const CompileContexts& compile_contexts()
 {
-    static const CompileContexts contexts = [] {
+    static const CompileContexts& contexts = *new const CompileContexts([] {
         CompileContexts c{pcre2_compile_context_create_8(nullptr), pcre2_compile_context_create_32(nullptr),
                           pcre2_compile_context_create_8(nullptr), pcre2_compile_context_create_32(nullptr)};
         pcre2_set_newline_8(c.js8, PCRE2_NEWLINE_LF);
@@ -56,7 +56,7 @@ const CompileContexts& compile_contexts()
         pcre2_set_compile_extra_options_8(c.js8, PCRE2_EXTRA_ALT_BSUX);
         pcre2_set_compile_extra_options_32(c.js32, PCRE2_EXTRA_ALT_BSUX);
         return c;
-    }();
+    }());
     return contexts;
 }
 
@@ -732,9 +732,11 @@ std::size_t JsRegexCache::size() const
     return map_.size();
 }
 
+// Never destroyed, like every compiled pattern and word list the checks use: detached workers can
+// still be matching while exit runs the static destructors.
 JsRegexCache& js_regex_cache()
 {
-    static JsRegexCache cache;
+    static JsRegexCache& cache = *new JsRegexCache();
     return cache;
 }
 

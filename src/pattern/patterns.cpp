@@ -32,11 +32,11 @@ std::string learning_source(std::string_view skill)
     return source;
 }
 
-#define MIREFOLD_SCAN_PATTERN(name, source)                                  \
-    const Regex& name()                                                      \
-    {                                                                        \
-        static const RegexPtr re = compile_reader_regex_or_die(source, #name); \
-        return *re;                                                          \
+#define MIREFOLD_SCAN_PATTERN(name, source)                                                          \
+    const Regex& name()                                                                              \
+    {                                                                                                \
+        static const RegexPtr& re = *new const RegexPtr(compile_reader_regex_or_die(source, #name)); \
+        return *re;                                                                                  \
     }
 
 }
@@ -51,42 +51,42 @@ MIREFOLD_SCAN_PATTERN(alias_separator_pattern, ALIAS_SEPARATOR_SOURCE)
 
 const Regex& kin_words_pattern()
 {
-    static const RegexPtr re = compile_js_regex(KIN_WORDS_SOURCE, "iu");
+    static const RegexPtr& re = *new const RegexPtr(compile_js_regex(KIN_WORDS_SOURCE, "iu"));
     return *re;
 }
 
 const std::unordered_set<std::string>& never_a_name_words()
 {
-    static const auto words = split_words(
+    static const auto& words = *new const auto(split_words(
         "a an the he she her his him it its they their them in on at during before after then later year years "
         "chapter scene book part people someone anyone nobody everyone i we you your my our father mother dad mum "
-        "mom parent son daughter child brother sister born alive dead now here there");
+        "mom parent son daughter child brother sister born alive dead now here there"));
     return words;
 }
 
 const std::unordered_set<std::string>& honorific_words()
 {
-    static const auto words = split_words("mr ms dr mrs sir miss lady lord captain colonel professor");
+    static const auto& words = *new const auto(split_words("mr ms dr mrs sir miss lady lord captain colonel professor"));
     return words;
 }
 
 const std::unordered_set<std::string>& question_words()
 {
-    static const auto words = split_words(
+    static const auto& words = *new const auto(split_words(
         "who what where when why how is are was were did does do has had can could which whose and or the please "
-        "compare find show list tell me about from with");
+        "compare find show list tell me about from with"));
     return words;
 }
 
 const std::vector<std::pair<std::string, RegexPtr>>& learning_patterns()
 {
-    static const auto patterns = [] {
+    static const auto& patterns = *new const auto([] {
         std::vector<std::pair<std::string, RegexPtr>> out;
         out.reserve(3);
         for (std::string_view skill : {"read", "write", "swim"})
             out.emplace_back(std::string(skill), compile_reader_regex_or_die(learning_source(skill), "learning pattern"));
         return out;
-    }();
+    }());
     return patterns;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace mirefold::platform {
 
@@ -51,6 +52,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_closed = true;
         m_ready.notify_all();
+    }
+
+    // Runs `action` under the channel's lock unless the channel is closed, and says whether it ran.
+    // A side that closes the channel before it goes away is then never reached by an action begun
+    // after that, and one begun before has ended when close() returns. The action must not use
+    // the channel.
+    template<class F>
+    bool while_open(F&& action)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        std::forward<F>(action)();
+        return true;
     }
 
     bool is_closed() const

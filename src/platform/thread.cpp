@@ -11,15 +11,17 @@ namespace mirefold::platform {
 
 namespace {
 
+// Never destroyed: a detached worker unlists itself when it ends, which can be after main has
+// returned and exit has run the static destructors.
 std::mutex& registry_mutex()
 {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex();
     return m;
 }
 
 std::vector<std::string>& registry()
 {
-    static std::vector<std::string> names;
+    static std::vector<std::string>& names = *new std::vector<std::string>();
     return names;
 }
 

@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../core/dev_run.hpp"
 #include "checkers/model_test_support.hpp"
+#include "core/json_parse.hpp"
 
 namespace {
 
 using mirefold::checkers::testing::TestPack;
 using mirefold::checkers::testing::put_file;
+
+using mirefold::checkers::testing::Scratch;
+using mirefold::checkers::testing::fixture_bytes;
+
+const std::filesystem::path PACK_FIXTURES = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "continuity_pack";
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -80,6 +87,50 @@ TEST(ContinuityPackCommand, AManifestNeedsAPack)
     EXPECT_EQ(status, 2);
     run_with_runtime("--pack", status);
     EXPECT_EQ(status, 2);
+}
+
+mirefold::core::testing::DevRun run_tiny_pack_check(const std::string& pack, const std::string& manifest)
+{
+    setenv("ORT_DYLIB_PATH", MIREFOLD_ORT_LIBRARY, 1);
+    return mirefold::core::testing::run_dev("continuity '" + (PACK_FIXTURES / "project.json").string() + "' --pack '" +
+                                            pack + "' --manifest '" + manifest + "'");
+}
+
+// The tiny pack scores a pair by its words alone: "softly" once gives about 0.576, which only the
+// networks deciding at 0.5 keep, "plainly" gives over 0.98, which every network keeps, and a pair
+// with neither gives 1/3. Each offered network meets one of each.
+TEST(ContinuityPackCommand, TinyPackKeepsWhatEachNetworksThresholdAllows)
+{
+    const std::string pack = (PACK_FIXTURES / "pack").string();
+    const std::string manifest = (PACK_FIXTURES / "manifest.json").string();
+    const auto run = run_tiny_pack_check(pack, manifest);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, fixture_bytes(PACK_FIXTURES / "expected.jsonl"));
+}
+
+// The same pack with neither the ages checker's files nor their manifest lines: the ages network
+// is not offered, so its findings are gone and it stays unanswered; every other line is as before.
+TEST(ContinuityPackCommand, APackWithoutTheAgesCheckerLeavesAgesUnanswered)
+{
+    Scratch tmp;
+    const auto pack = tmp.path / "pack";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PACK_FIXTURES / "pack")) {
+        const auto name = std::filesystem::relative(entry.path(), PACK_FIXTURES / "pack");
+        if (entry.is_regular_file() && *name.begin() != "ages")
+            mirefold::checkers::testing::put_file(pack / name, fixture_bytes(entry.path()));
+    }
+    auto listed = mirefold::core::parse_json_text(fixture_bytes(PACK_FIXTURES / "manifest.json"));
+    ASSERT_TRUE(listed);
+    mirefold::core::Json kept = mirefold::core::Json::array();
+    for (const mirefold::core::Json& listed_file : *listed)
+        if (!listed_file.value("name", std::string()).starts_with("ages/"))
+            kept.push_back(listed_file);
+    ASSERT_EQ(kept.size() + 2, listed->size());
+    mirefold::checkers::testing::put_file(tmp.path / "manifest.json", kept.dump());
+
+    const auto run = run_tiny_pack_check(pack.string(), (tmp.path / "manifest.json").string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, fixture_bytes(PACK_FIXTURES / "expected_without_ages.jsonl"));
 }
 
 }

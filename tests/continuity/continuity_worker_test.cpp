@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -8,6 +11,7 @@
 #include "checkers/model_test_support.hpp"
 #include "continuity/continuity_worker.hpp"
 #include "platform/fs.hpp"
+#include "platform/thread.hpp"
 #include "scan_fixture.hpp"
 
 namespace mirefold::continuity {
@@ -147,6 +151,63 @@ TEST(ContinuityWorker, TheThreadAnswersAndEndsWhenEitherSideGoes)
     while (!requests2->is_closed())
         std::this_thread::yield();
     EXPECT_FALSE(requests2->send(request_for(ages_and_places(), 5)));
+}
+
+// Many chapters of people who age, travel and lose things, so that a check runs long enough to be
+// in flight when the process ends.
+core::Project long_project(std::size_t chapters)
+{
+    const char* names[] = {"Tom", "Anna", "Harry", "Mara"};
+    std::vector<core::ManuscriptNode> files;
+    for (std::size_t c = 0; c < chapters; ++c) {
+        const std::string n = names[c % 4];
+        const std::string id = "c" + std::to_string(c);
+        std::vector<core::Block> blocks;
+        for (std::size_t b = 0; b < 12; ++b)
+            blocks.push_back(block(id + "b" + std::to_string(b),
+                                   "\u201cGood day,\u201d said " + n + ", and smiled. " + n + " was " +
+                                       std::to_string(20 + (c + b) % 50) + " years old. " + n + " was at Oakford on " +
+                                       "Monday, and " + n + " lost the watch that " + names[(c + 1) % 4] +
+                                       " had given. The next day was Tuesday, and the rain came over the hills."));
+        files.push_back(file(id, "Chapter " + std::to_string(c), std::move(blocks)));
+    }
+    core::Project p = testing::project_with(std::move(files));
+    std::vector<core::Card> cast;
+    for (const char* n : names)
+        cast.push_back(card(n, "character", n, "A person."));
+    p.whiteboards = {testing::board("w1", "Cast", std::move(cast))};
+    return p;
+}
+
+bool worker_running()
+{
+    const std::vector<std::string> names = platform::running_thread_names();
+    return std::find(names.begin(), names.end(), CONTINUITY_THREAD_NAME) != names.end();
+}
+
+// The process leaves main while the worker is still reading: exit destroys statics under the
+// detached thread, and the patterns, word lists and locks it uses must outlive that.
+void exit_with_a_check_in_flight()
+{
+    WorkerState warm;
+    (void)check_request(request_for(ages_and_places(), 1), warm);
+    auto requests = std::make_shared<platform::Channel<ContinuityRequest>>();
+    auto outcomes = std::make_shared<platform::Channel<ContinuityOutcome>>();
+    if (!start_continuity_worker(requests, outcomes, nullptr))
+        std::_Exit(3);
+    requests->send(request_for(long_project(400), 2));
+    while (!worker_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (outcomes->try_receive())
+        std::_Exit(4);
+    std::exit(0);
+}
+
+TEST(ContinuityWorkerExitDeathTest, LeavingMainMidCheckExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit_with_a_check_in_flight(), ::testing::ExitedWithCode(0), "");
 }
 
 }

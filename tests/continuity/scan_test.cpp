@@ -59,6 +59,39 @@ TEST(ContinuityScan, BlueThenGreenEyesGiveOneDifferentRecordsFinding)
     ASSERT_TRUE(done.state);
 }
 
+// The colour step runs only with the colour network: it gives the built-in eye colour finding the
+// pair the pack's colour checker scores and lists the colour candidates, asking the linker at most
+// once about the pronoun that owns a colour; without the network none of that happens.
+TEST(ContinuityScan, TheColourStepPreparesPairsOnlyWithTheColourNetwork)
+{
+    const ScanInput input = build_card_scan_input(
+        three_chapters("Mara's eyes were green. Ilse came in; her eyes were grey, and she sat down."));
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network);
+        int linker_calls = 0;
+        ScanSettings settings;
+        settings.networks.colour_network = network;
+        settings.networks.link_names = true;
+        settings.link_scorer = [&linker_calls](const std::vector<checkers::ScorerPair>&) {
+            ++linker_calls;
+            return std::optional<PairScores>();
+        };
+        ScanOutcome outcome = run_continuity_scan(input, settings, nullptr, [] { return false; });
+        const ScanResult& result = std::get<ScanCompleted>(outcome).result;
+        ASSERT_FALSE(result.findings.empty());
+        const Finding& eyes = result.findings[0];
+        EXPECT_EQ(eyes.title, "Different eye colour records for Mara");
+        EXPECT_EQ(result.colour_candidates.has_value(), network);
+        EXPECT_LE(linker_calls, network ? 1 : 0);
+        ASSERT_EQ(eyes.model_pair.has_value(), network);
+        if (network) {
+            EXPECT_EQ(eyes.model_pair->subject, "Mara");
+            EXPECT_EQ(eyes.model_pair->kind, "eyes");
+            EXPECT_EQ(eyes.model_pair->excerpt_a, "Mara's eyes were blue.");
+        }
+    }
+}
+
 TEST(ContinuityScan, OneBlockEditRereadsOnlyItsDocumentAndKeepsTheFinding)
 {
     core::Project project = three_chapters();
