@@ -141,8 +141,9 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide)
         ImGui::SetCursorScreenPos(ImVec2(x, top));
         ImGui::PushID(it->value);
         std::string label = wide ? it->label : std::string(it->label, 1);
-        if (bar_button(shell, p, "##tool", label, width, true, state.open_tool == it->value, it->hover))
-            click_tool_tab(state.open_tool, it->value);
+        if (bar_button(shell, p, "##tool", label, width, true, state.open_tool == it->value, it->hover)
+            && click_tool_tab(state.open_tool, it->value))
+            state.tools_panel.focus_search = true;
         ImGui::PopID();
     }
 }

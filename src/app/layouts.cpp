@@ -7,6 +7,8 @@
 #include "app/project_title.hpp"
 #include "app/projects_page.hpp"
 #include "app/title_bar.hpp"
+#include "app/tool_host.hpp"
+#include "panels/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -184,6 +186,16 @@ void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool
         editor_options(state.settings, full_page_layout), state.focus_mode);
 }
 
+// The Tools panel takes its side before the central area, whose panes then show what its actions
+// changed in the project.
+void project_tools(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, float top_inset)
+{
+    panels::ToolHost host = tool_host(state);
+    panels::show_project_tools(shell, layout, host, state.palette, top_inset);
+    if (!state.boards_space && state.store && state.workspace)
+        workspace::refresh_after_project_change(*state.workspace, *state.store);
+}
+
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
@@ -202,6 +214,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         if (toggle)
             toggle_sidebar(state, shell);
     }
+    project_tools(state, shell, layout, panels::TOOLS_DRAG_INSET);
     {
         auto central = layout.open_central("central", p[Role::Background]);
         if (state.boards_space)
@@ -249,6 +262,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         if (clicked)
             state.open_tool = 3;
     }
+    project_tools(state, shell, layout, 0);
     if (state.boards_space) {
         boards_rail(state, shell, input, layout);
     } else {
