@@ -1,4 +1,5 @@
 #include "../export/process_helpers.hpp"
+#include "core/json_parse.hpp"
 #include "core/load.hpp"
 #include "core/text.hpp"
 #include "panels/tools_state.hpp"
@@ -29,11 +30,15 @@ struct Documents {
     std::size_t first_snapshots = 0;
 };
 
-// The plain text of the first manuscript document apart from the others, as the saved project
-// file holds them.
+// The plain text of the first manuscript document apart from the others, as the library's
+// project file holds them (the project inside the file's record).
 Documents documents_in(const fs::path& file)
 {
-    auto project = mirefold::core::load_project_json_text(slurp(file));
+    auto record = mirefold::core::parse_json_text(slurp(file));
+    EXPECT_TRUE(record && record->contains("project")) << file;
+    if (!record || !record->contains("project"))
+        return {};
+    auto project = mirefold::core::load_current_project((*record)["project"]);
     EXPECT_TRUE(project) << file << ": " << (project ? "" : project.error());
     Documents documents;
     if (!project)
@@ -71,8 +76,11 @@ TEST(OracleTools, SearchReplaceSnapshotAndExportFromThePanel)
     EXPECT_EQ(slurp(out / "tools.rc"), "0\n");
     EXPECT_EQ(slurp(out / "export.rc"), "0\n");
 
-    EXPECT_TRUE(has(lower(slurp(out / "found.txt")), "results")) << slurp(out / "found.txt");
-    EXPECT_FALSE(has(lower(slurp(out / "opened.txt")), "project tools")) << "opening a result closes the panel";
+    EXPECT_TRUE(has(lower(slurp(out / "found.txt")), "3 matching items")) << slurp(out / "found.txt");
+    EXPECT_TRUE(has(lower(slurp(out / "kept.txt")), "snapshot saved")) << slurp(out / "kept.txt");
+    std::string opened = lower(slurp(out / "opened.txt"));
+    EXPECT_FALSE(has(opened, "project tools")) << "opening a result closes the panel";
+    EXPECT_TRUE(has(opened, "chapter ix")) << "and shows its document";
 
     Documents replaced = documents_in(out / "replaced.json");
     EXPECT_FALSE(has(replaced.first + replaced.rest, WORD));
