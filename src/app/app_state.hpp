@@ -4,6 +4,7 @@
 #include "app/settings.hpp"
 #include "app/update_state.hpp"
 #include "editor/document_column.hpp"
+#include "panels/tools_state.hpp"
 #include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
 #include "panels/continuity_schedule.hpp"
@@ -109,7 +110,10 @@ struct AppState {
     bool close_handled = false;
     bool sidebar_open_narrow = false;
     std::optional<bool> applied_theme;
+    // The chosen Tools panel tab, 0 to 4; nothing while the panel is closed.
     std::optional<int> open_tool;
+    // What the Tools panel's tabs keep for the open project.
+    panels::ToolsPanelState tools_panel;
 };
 
 }

@@ -202,7 +202,7 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
         if (tab.hovered)
             ImGui::SetTooltip("%s", it->hover);
         if (tab.clicked)
-            click_tool_tab(state.open_tool, it->value);
+            state.tools_panel.focus_search = click_tool_tab(state.open_tool, it->value);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "app/sidebar.hpp"
 #include "app/spelling.hpp"
 #include "app/title_bar.hpp"
+#include "app/tool_host.hpp"
+#include "panels/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -102,6 +104,8 @@ void workspace_rail(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
         requests = draw_workspace_rail(shell, rail.rect(), state.palette, state.settings.research_helper,
             pending_reviews(state).value_or(0), state);
     }
+    if (requests.search_focus)
+        state.tools_panel.focus_search = true;
     if (requests.continuity_research)
         open_continuity_research(state);
 }
@@ -175,6 +179,16 @@ void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool
         editor_options(state.settings, full_page_layout, editor_spelling(state)), state.focus_mode);
 }
 
+// The Tools panel takes its side before the central area, whose panes then show what its actions
+// changed in the project.
+void project_tools(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, float top_inset)
+{
+    panels::ToolHost host = tool_host(state);
+    panels::show_project_tools(shell, layout, host, state.palette, top_inset);
+    if (!state.boards_space && state.store && state.workspace)
+        workspace::refresh_after_project_change(*state.workspace, *state.store);
+}
+
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
@@ -182,6 +196,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         workspace_rail(state, shell, layout);
         workspace_sidebar(state, shell, layout);
     }
+    project_tools(state, shell, layout, panels::TOOLS_DRAG_INSET);
     {
         auto central = layout.open_central("central", p[Role::Background]);
         if (state.boards_space)
@@ -229,6 +244,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         if (clicked)
             state.open_tool = PROGRESS_TOOL;
     }
+    project_tools(state, shell, layout, 0);
     if (state.boards_space) {
         boards_rail(state, shell, input, layout);
     } else {

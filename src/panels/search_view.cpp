@@ -49,7 +49,8 @@ void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, cons
     wrapped(shell, hit.excerpt, ui::FAMILY_SERIF, 13.5f, p[Role::Text], inner);
     if (auto target = search_hit_target(hit)) {
         ImGui::PushID(hit.id.c_str());
-        if (ImGui::SmallButton("Go to source \u2192"))
+        // Drawn with the interface's own text, whose fonts have the arrow.
+        if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
             actions.push_back(*target);
         ImGui::PopID();
     }

@@ -33,7 +33,7 @@ public:
     {
         m_host.boards_space = action.kind == OpenKind::BoardItem;
         if (action.kind == OpenKind::DocumentItem && m_host.workspace && m_host.store)
-            workspace::open_document_tab(*m_host.workspace, *m_host.store, action.id);
+            open_document(*m_host.workspace, *m_host.store, action.id);
         else if (action.kind == OpenKind::FolderItem && m_host.workspace)
             m_host.workspace->selected_item = action.id;
         else if (action.kind == OpenKind::BoardItem && m_host.store && m_host.store->project && m_host.select_board)
@@ -103,6 +103,13 @@ public:
     }
 
 private:
+    // The document is shown in the editor pane, not only added as a tab behind the outline.
+    static void open_document(workspace::Workspace& workspace, store::LibraryStore& store, const std::string& file_id)
+    {
+        workspace.outline_mode = false;
+        workspace::open_document_tab(workspace, store, file_id);
+    }
+
     static std::string saved_export_message(const std::filesystem::path& path, bool open_after_saving)
     {
         if (!open_after_saving)

@@ -6,6 +6,7 @@
 #include "app/project_title.hpp"
 #include "app/projects_page.hpp"
 #include "app/shell_files.hpp"
+#include "panels/tool_files.hpp"
 #include "platform/file_dialog.hpp"
 #include "core/backup.hpp"
 
@@ -230,7 +231,7 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
     auto target = tmp.path() / "backup.json";
     {
         ChooserScope cancel(std::nullopt);
-        EXPECT_TRUE(std::holds_alternative<save_outcome::Cancelled>(save_with_dialog("Fen.json", "{}", "Mirefold backup", { "json" })));
+        EXPECT_TRUE(std::holds_alternative<panels::saved::Cancelled>(panels::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json")));
         ASSERT_EQ(cancel.asked.size(), 1u);
         EXPECT_EQ(cancel.asked[0].kind, platform::FileDialogKind::Save);
         EXPECT_EQ(cancel.asked[0].suggested_name, "Fen.json");
@@ -241,17 +242,17 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
     {
         write_bytes(target, 5000);
         ChooserScope choose(target);
-        auto saved = save_with_dialog("Fen.json", "{\"a\":1}", "Mirefold backup", { "json" });
-        ASSERT_TRUE(std::holds_alternative<save_outcome::Saved>(saved));
-        EXPECT_EQ(std::get<save_outcome::Saved>(saved).path, target);
+        auto saved = panels::save_file_with_dialog("Fen.json", "{\"a\":1}", "Mirefold backup", "json");
+        ASSERT_TRUE(std::holds_alternative<panels::saved::Path>(saved));
+        EXPECT_EQ(std::get<panels::saved::Path>(saved).path, target);
         EXPECT_EQ(slurp(target), "{\"a\":1}");
     }
     {
         auto blocked = target / "inside.json";
         ChooserScope choose(blocked);
-        auto failed = save_with_dialog("Fen.json", "{}", "Mirefold backup", { "json" });
-        ASSERT_TRUE(std::holds_alternative<save_outcome::Failed>(failed));
-        EXPECT_EQ(std::get<save_outcome::Failed>(failed).sentence.rfind("Could not save " + blocked.string() + ": ", 0), 0u);
+        auto failed = panels::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json");
+        ASSERT_TRUE(std::holds_alternative<panels::saved::Failed>(failed));
+        EXPECT_EQ(std::get<panels::saved::Failed>(failed).sentence.rfind("Could not save " + blocked.string() + ": ", 0), 0u);
         EXPECT_EQ(slurp(target), "{\"a\":1}") << "the file in the way is left as it was";
     }
 }

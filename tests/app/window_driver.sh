@@ -28,14 +28,15 @@ await_window() {
   settle
 }
 
-# Starts the program in the default window on a data folder with the given settings file text.
+# Starts the program in the default window on a data folder with the given settings file text; the
+# file dialog answers DIALOG_ANSWER when it is set, else the backup the script wrote.
 start() {
   run=$1
   local data=$2 settings=$3
   rm -f "$data/window.ron"
   mkdir -p "$data"
   printf '%s' "$settings" >"$data/app-settings.json"
-  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="$ROOT/backup.json" "$APP" 2>"$OUT/$run.err" & app=$!
+  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="${DIALOG_ANSWER:-$ROOT/backup.json}" "$APP" 2>"$OUT/$run.err" & app=$!
   await_window
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
+#include "app/projects_page.hpp"
+#include "app/tool_host.hpp"
 #include "editor/selection.hpp"
 #include "store/library_session.hpp"
 #include "store/recovery.hpp"
@@ -78,6 +80,50 @@ TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
         }
         store = std::move(*state.store);
     }
+}
+
+// The Tools panel's actions reach the window's own state: its notice, its error banner, the
+// planning space's board and the editor pane; another project puts the panel back as it started.
+TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
+{
+    auto board = core::new_whiteboard("Cast");
+    std::string board_id = board.id;
+    ASSERT_TRUE(store::apply_project_command(store, core::CreateBoard { store.project->wb_folder_tree.id, std::nullopt, std::move(board) }));
+    AppState state;
+    state.store = std::move(store);
+    state.workspace = workspace::new_workspace(*state.store);
+    state.workspace->tabs.clear();
+    state.workspace->active_tab.reset();
+    state.workspace->outline_mode = true;
+    auto host = tool_host(state);
+
+    state.open_tool = 4;
+    std::vector<panels::ToolAction> actions { panels::tool_action::OpenItem { panels::OpenKind::BoardItem, board_id },
+        panels::tool_action::Notice { "Shown." } };
+    panels::carry_out_tool_actions(host, actions);
+    EXPECT_TRUE(state.boards_space);
+    EXPECT_EQ(state.boards.selected_board, board_id);
+    ASSERT_TRUE(state.notice);
+    EXPECT_EQ(state.notice->text, "Shown.");
+    EXPECT_FALSE(state.open_tool);
+
+    state.open_tool = 0;
+    actions = { panels::tool_action::RunCommand { core::CreateSnapshot { "missing-file", "Kept" }, std::nullopt },
+        panels::tool_action::Notice { "Snapshot saved with this document.", panels::ConfirmsCommand::Yes },
+        panels::tool_action::OpenItem { panels::OpenKind::DocumentItem, file_id } };
+    panels::carry_out_tool_actions(host, actions);
+    EXPECT_TRUE(state.action_error) << "a refused command shows in the error banner";
+    EXPECT_EQ(state.notice->text, "Shown.") << "and its confirming notice is not shown";
+    EXPECT_FALSE(state.boards_space);
+    EXPECT_EQ(state.workspace->active_tab, file_id);
+    EXPECT_FALSE(state.workspace->outline_mode);
+
+    state.tools_panel.search_query = "fen";
+    state.tools_panel.snapshot_name = "Kept";
+    reset_project_views(state);
+    EXPECT_TRUE(state.tools_panel.search_query.empty());
+    EXPECT_TRUE(state.tools_panel.snapshot_name.empty());
+    store = std::move(*state.store);
 }
 
 namespace {

@@ -71,8 +71,10 @@ TEST_F(ToolActionsTest, OpeningAFolderSelectsItInTheBinderWithoutOpeningADocumen
 TEST_F(ToolActionsTest, OpeningADocumentOrABoardSwitchesTheSpaceAndClosesThePanel)
 {
     std::string second = add_document("Two", { "Fen" });
+    open_workspace->outline_mode = true;
     carry_out({ tool_action::OpenItem { OpenKind::DocumentItem, second } });
     EXPECT_EQ(open_workspace->active_tab, second);
+    EXPECT_FALSE(open_workspace->outline_mode) << "the document is shown, not hidden behind the outline";
     EXPECT_FALSE(tool_tab);
 
     tool_tab = 0;

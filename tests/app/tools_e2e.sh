@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Uses the Tools panel of the real executable under a virtual display with synthetic input: imports
+# a generated project, keeps a snapshot of its first document, searches for a word and opens a
+# result, replaces the word in the whole project after reviewing it, restores the snapshot, then
+# exports the project to DOCX and Markdown through the save dialog. The project file is copied
+# after the replacement and after the restore; screenshots and what tesseract reads go to $OUT.
+# Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+WORD=$5
+REPLACEMENT=$6
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+# The centre (window points) of the first word WORD read in the screenshot NAME at or right of
+# MIN_X and below MIN_Y.
+word_at() {
+  awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (x < lo_x || y < lo_y) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
+}
+
+click_at() {
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $1 click 1
+  settle
+}
+
+click_word() {
+  local at
+  at=$(word_at "$1" "$2" "${3:-0}" "${4:-0}")
+  if [ -z "$at" ]; then
+    problem "$1: no word $2 to click"
+    return 1
+  fi
+  click_at "$at"
+}
+
+# Clicks DY points below the word (a field under its label).
+click_below() {
+  local at
+  at=$(word_at "$1" "$2" "${4:-0}" "${5:-0}")
+  if [ -z "$at" ]; then
+    problem "$1: no word $2 to click below"
+    return 1
+  fi
+  set -- $at "$3"
+  click_at "$1 $(($2 + $3))"
+}
+
+press() {
+  xdotool key --delay 120 "$@"
+  settle
+}
+
+type_text() {
+  xdotool type --delay 80 "$1"
+  settle
+}
+
+# The left edge of the Tools panel: the window's width less the panel's 365 points.
+panel_left() { echo $(($(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') - 365)); }
+
+# Turns the mouse wheel over the Tools panel COUNT times (10 unless given), down for button 5,
+# up for 4.
+scroll_panel() {
+  xdotool mousemove --window "$wid" $(($(panel_left) + 180)) 500
+  for _ in $(seq "${2:-10}"); do xdotool click "$1"; done
+  settle
+}
+
+project_file() { ls "$ROOT"/data/library/projects/*.json 2>/dev/null | head -1; }
+
+# The autosave runs a moment after the last change.
+keep_project_file() {
+  sleep 3
+  settle
+  cp "$(project_file)" "$OUT/$1.json"
+}
+
+"$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+"$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+search_group() {
+  start tools "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
+  shot start
+  click_word start Import
+  shot imported
+  local left
+  left=$(panel_left)
+
+  # A snapshot of the first document before anything changes.
+  click_word imported Search 0 20
+  shot_showing panel "Project tools" "Document snapshots"
+  click_word panel snapshots "$left" 200
+  scroll_panel 5
+  shot_showing snapshots "Snapshot name"
+  click_below snapshots name 26 "$left"
+  type_text "Before"
+  shot named
+  # The button below the name field, not the hint that also starts with "Keep".
+  local name_at
+  name_at=$(word_at snapshots name "$left" 200)
+  click_word named Keep "$left" "$((${name_at#* } + 20))" || return
+  shot_showing kept "Snapshot saved"
+
+  # The search field takes the keys once the tab opens.
+  click_word kept Search 0 20
+  click_word kept Search 0 20
+  type_text "$WORD"
+  shot_showing found "Go to source" "CHAPTER IX"
+  # The result in the second chapter, which is not the one on screen.
+  local second
+  second=$(word_at found IX "$left" 200)
+  [ -n "$second" ] || { problem "found: no result in CHAPTER IX"; return; }
+  click_word found Go "$left" "${second#* }" || return
+  shot opened
+
+  # The query stays in the panel; the replacement is reviewed, then applied.
+  click_word opened Search 0 20
+  scroll_panel 5
+  shot_showing replace "Replacement text"
+  click_below replace Replacement 26 "$left"
+  type_text "$REPLACEMENT"
+  shot typed
+  click_word typed Review "$left" || return
+  scroll_panel 5 40
+  shot_showing review "Apply reviewed replacement"
+  click_word review Apply "$left" || return
+  shot replaced
+  keep_project_file replaced
+
+  # Back to the snapshot at the foot of the panel.
+  scroll_panel 5 60
+  shot_showing bottom "Saved snapshot"
+  click_below bottom Saved 26 "$left" 200
+  shot_showing versions "Before"
+  click_word versions Before "$left" "$(($(word_at bottom Saved "$left" 200 | cut -d' ' -f2) + 40))" || return
+  scroll_panel 5 60
+  shot_showing chosen "Review snapshot restore"
+  click_word chosen Review "$left" "$(($(word_at chosen Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
+  scroll_panel 5 60
+  shot_showing confirm "Restore reviewed snapshot"
+  click_word confirm reviewed "$left" "$(($(word_at confirm Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
+  shot restored
+  keep_project_file restored
+}
+
+# Chooses FORMAT's row in the format list, previews and saves; the saved file is moved to NAME.
+export_as() {
+  local format=$1 name=$2 left
+  left=$(panel_left)
+  scroll_panel 4 40
+  shot "before-$name"
+  click_below "before-$name" format 26 "$left"
+  shot_showing "formats-$name" "$format"
+  click_word "formats-$name" "$format" "$left" || return
+  shot "format-$name"
+  click_word "format-$name" Preview "$left" || return
+  shot_showing "preview-$name" "Save previewed manuscript"
+  click_word "preview-$name" previewed "$left" || return
+  scroll_panel 5
+  shot_showing "saved-$name" "Saved the previewed draft"
+  mv "$ROOT/exported" "$OUT/$name" || problem "$name: nothing was saved"
+}
+
+export_group() {
+  DIALOG_ANSWER="$ROOT/exported" start export "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
+  shot reopened
+  click_word reopened Export 0 20
+  export_as Word export.docx
+  export_as Markdown export.md
+}
+
+# A group can stop early with its problem written down; the window is closed in any case.
+stop() {
+  kill -TERM "$app"
+  wait "$app"
+  echo $? >"$OUT/$1.rc"
+}
+
+search_group
+stop tools
+export_group
+stop export
