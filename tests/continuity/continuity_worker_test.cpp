@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -137,6 +138,9 @@ TEST(ContinuityWorker, TheThreadAnswersAndEndsWhenEitherSideGoes)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->request_id, 3u);
     EXPECT_TRUE(std::holds_alternative<ScanResult>(answer->outcome));
+    // The repaint is asked for just after the answer is posted, so it may land a moment later.
+    for (int i = 0; i < 5000 && repaints.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(repaints.load(), 1);
     // The window side goes: the worker ends, closing the outcome side, which a waiting receive sees.
     requests->close();
