@@ -30,7 +30,7 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
         { p("projects-page"), { "YOUR SPACE TO CREATE", "A little space. A bigger story.", "New project name", "Create project", "On this device",
               "0 projects", "Your stories will live here.", "Import project as a separate copy", "Private by default. Your writing saves on this device." },
             {} },
-        { p("classical"), { "Settings", "Write", "Boards", "Writing space", "Saved on this device", "Search", "Notes", "Links", "Progress", "Export" }, {} },
+        { p("classical"), { "Settings", "Write", "Boards", "Writing space", "Saved on this device", "Search", "Research", "Notes", "Links", "Progress", "Export" }, {} },
         { p("boards"), { "Planning space" }, { "Writing space" } },
         { p("settings"), { "Settings", "Open projects", "Library folder" }, {} },
         { p("settings-closed"), { "Writing space" }, { "Library folder" } },
@@ -39,7 +39,7 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
         { p("reopened"), { renamed, "Writing space" }, {} },
         { p("focus"), { "Leave focus", "Writing space" }, { "Settings", "Search" } },
         { p("focus-left"), { "Settings", "Search", "Writing space" }, { "Leave focus" } },
-        { p("narrow-bar"), { "Writing space", "Settings" }, { "Search", "Export" } },
+        { p("narrow-bar"), { "Writing space", "Settings" }, { "Notes", "Links", "Export" } },
         // The sidebar's footer names the space; the command bar's labels are not there.
         { p("mirefold"), { "Write", "Boards", "Writing space", "on this device" }, { "Settings", "Export" } },
         { p("slim"), {}, { "Boards" } },
