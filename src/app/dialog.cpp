@@ -228,9 +228,8 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
         recovery_copy_content(state, shell, copy->copy, width, close);
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
         delete_item_content(state, shell, width, close);
-    else if (!state.research || !state.store)
+    else
         small_label(shell, palette, "Turn on the Research helper in Settings to use continuity research.", width);
-    // With the helper on, the continuity column stays empty until the continuity panel is drawn there.
 }
 
 namespace {
