@@ -1,14 +1,36 @@
 #include "app/tool_host.hpp"
 
 #include "app/boards.hpp"
+#include "app/projects_page.hpp"
 
 #include <chrono>
 #include <utility>
 
 namespace mirefold::app {
 
+namespace {
+
+std::string open_project_id(const AppState& state)
+{
+    return state.store && state.store->project ? state.store->project->id : std::string();
+}
+
+// The import opens the new project, whose id is fresh: a failure leaves the open one.
+bool import_as_new_project(AppState& state, std::string_view text)
+{
+    std::string before = open_project_id(state);
+    import_into_library(state, text);
+    std::string after = open_project_id(state);
+    return !after.empty() && after != before;
+}
+
+}
+
 panels::ToolHost tool_host(AppState& state)
 {
+    // The recovery list is read from disk, so only while its tab is shown.
+    if (state.open_tool == static_cast<int>(panels::ToolTab::ExportAndRecovery))
+        reload_library_lists(state);
     return panels::ToolHost {
         .store = state.store,
         .workspace = state.workspace,
@@ -21,6 +43,14 @@ panels::ToolHost tool_host(AppState& state)
             [&state](const std::string& board_id) {
                 if (state.store && state.store->project)
                     select_board(state.boards, *state.store->project, board_id);
+            },
+        .recovery_copies = &state.recovery_list,
+        .import_project = [&state](std::string_view text) { return import_as_new_project(state, text); },
+        .open_delete_dialog = [&state](const store::RecoveryCopy& copy) { state.dialog = dialog::DeleteRecoveryCopy { copy }; },
+        .library_changed =
+            [&state] {
+                state.lists_key.loaded = false;
+                state.progress_cache.reset();
             },
     };
 }

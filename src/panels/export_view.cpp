@@ -1,5 +1,6 @@
 #include "panels/export_tools.hpp"
 #include "panels/framed_box.hpp"
+#include "panels/tool_fields.hpp"
 #include "panels/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/label.hpp"
@@ -38,11 +39,6 @@ const std::vector<ui::Choice>& preset_choices()
 {
     static const std::vector<ui::Choice> choices { { "a4", "A4" }, { "letter", "Letter" } };
     return choices;
-}
-
-void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width)
-{
-    ui::text_label(shell, text, family, size, color, width);
 }
 
 void export_order_section(ui::Shell& shell, float width, const ExportPreview& preview, const ui::Palette& p, bool current)

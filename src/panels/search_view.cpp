@@ -2,6 +2,7 @@
 #include "panels/project_search.hpp"
 #include "panels/search_replace.hpp"
 #include "panels/snapshots.hpp"
+#include "panels/tool_fields.hpp"
 #include "panels/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/formats.hpp"
@@ -10,7 +11,6 @@
 #include "ui/widgets.hpp"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::panels {
 
@@ -20,25 +20,6 @@ using Role = ui::PaletteRole;
 
 constexpr float DROPDOWN_HEIGHT = 35;
 constexpr float BUTTON_HEIGHT = 40;
-
-void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
-
-// The single-line fields of this tab all look alike: the page's width, roomy padding.
-void text_field(const char* id, std::string& text, float width, bool take_focus = false)
-{
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 9));
-    ImGui::SetNextItemWidth(width);
-    if (take_focus)
-        ImGui::SetKeyboardFocusHere();
-    ImGui::InputText(id, &text);
-    ImGui::PopStyleVar();
-    gap(4);
-}
-
-void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width)
-{
-    ui::text_label(shell, text, family, size, color, width);
-}
 
 void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
 {

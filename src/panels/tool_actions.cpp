@@ -2,7 +2,11 @@
 
 #include "panels/export_tools.hpp"
 #include "panels/tool_files.hpp"
+#include "export/file_name.hpp"
 #include "store/library_session.hpp"
+#include "store/library_settings.hpp"
+#include "store/recovery.hpp"
+#include "store/stored_project.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tabs.hpp"
 
@@ -62,6 +66,55 @@ public:
             m_host.show_notice(std::move(action.text));
     }
 
+    void operator()(tool_action::SaveDailyGoal& action)
+    {
+        if (!m_host.store || !m_host.store->project)
+            return;
+        if (auto saved = store::set_daily_goal(*m_host.store, m_host.store->project->id, action.goal); !saved) {
+            m_host.error_text = saved.error().to_string();
+            return;
+        }
+        m_host.panel.progress_cache = {};
+        library_changed();
+        notice("Daily goal saved.");
+    }
+
+    void operator()(tool_action::KeepRecoveryCopy&)
+    {
+        if (!m_host.store || !m_host.store->project)
+            return;
+        core::Project copy = *m_host.store->project;
+        auto kept = store::create_recovery_copy(*m_host.store, copy, store::REASON_BEFORE_REVISION, false);
+        if (!kept) {
+            m_host.error_text = kept.error().to_string();
+            return;
+        }
+        library_changed();
+        notice("Recovery copy kept on this device.");
+    }
+
+    void operator()(tool_action::RestoreRecoveryCopy& action)
+    {
+        if (!m_host.store || !m_host.import_project)
+            return;
+        if (m_host.import_project(action.copy.content))
+            m_host.tool_tab.reset();
+    }
+
+    void operator()(tool_action::OpenDialog& action)
+    {
+        if (m_host.open_delete_dialog)
+            m_host.open_delete_dialog(action.copy);
+    }
+
+    void operator()(tool_action::ExportRecoveryCopy& action)
+    {
+        std::string name = exporter::export_file_name(action.copy.name, RECOVERY_COPY_EXTENSION);
+        auto outcome = save_file_with_dialog(name, action.copy.content, BACKUP_FILTER_LABEL, "json");
+        if (auto* failed = std::get_if<saved::Failed>(&outcome))
+            m_host.error_text = failed->sentence;
+    }
+
     void operator()(tool_action::RefreshExportPreview&)
     {
         if (m_host.store)
@@ -103,6 +156,18 @@ public:
     }
 
 private:
+    void notice(std::string text)
+    {
+        if (m_host.show_notice)
+            m_host.show_notice(std::move(text));
+    }
+
+    void library_changed()
+    {
+        if (m_host.library_changed)
+            m_host.library_changed();
+    }
+
     // The document is shown in the editor pane, not only added as a tab behind the outline.
     static void open_document(workspace::Workspace& workspace, store::LibraryStore& store, const std::string& file_id)
     {

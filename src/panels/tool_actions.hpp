@@ -3,12 +3,14 @@
 #include "core/commands.hpp"
 #include "panels/tools_state.hpp"
 #include "store/library_store.hpp"
+#include "store/recovery_copy.hpp"
 #include "workspace/workspace.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -35,13 +37,32 @@ struct Notice {
     std::string text;
     ConfirmsCommand confirms = ConfirmsCommand::No;
 };
+// Stores the open project's daily word goal, already checked to lie in 1 to 1,000,000.
+struct SaveDailyGoal {
+    std::int64_t goal = 0;
+};
+// Keeps an unprotected recovery copy of the open project.
+struct KeepRecoveryCopy { };
+// Imports the copy's project as a separate new project and opens it.
+struct RestoreRecoveryCopy {
+    store::RecoveryCopy copy;
+};
+// Opens the dialog that deletes this copy once the writer has reviewed it.
+struct OpenDialog {
+    store::RecoveryCopy copy;
+};
+// Saves the copy's project text to a file the writer chooses.
+struct ExportRecoveryCopy {
+    store::RecoveryCopy copy;
+};
 struct RefreshExportPreview { };
 struct ExportManuscript { };
 struct OpenPrintPreview { };
 }
 
 // What a Tools panel control asks the application to do once the panel has been drawn.
-using ToolAction = std::variant<tool_action::OpenItem, tool_action::RunCommand, tool_action::Notice,
+using ToolAction = std::variant<tool_action::OpenItem, tool_action::RunCommand, tool_action::Notice, tool_action::SaveDailyGoal,
+    tool_action::KeepRecoveryCopy, tool_action::RestoreRecoveryCopy, tool_action::OpenDialog, tool_action::ExportRecoveryCopy,
     tool_action::RefreshExportPreview, tool_action::ExportManuscript, tool_action::OpenPrintPreview>;
 
 // The parts of the application that carrying out tool actions reads and changes.
@@ -58,6 +79,16 @@ struct ToolHost {
     std::function<void(std::string)> show_notice;
     // Opens the board in the planning space.
     std::function<void(const std::string&)> select_board;
+    // The library's recovery copies, oldest first, as last read; none when not given.
+    const std::vector<store::RecoveryCopy>* recovery_copies = nullptr;
+    // Imports a project text as a separate new project, opens it and resets the per-project views,
+    // showing the import's notice or its failure as the library page does; true when imported.
+    std::function<bool(std::string_view)> import_project;
+    // Opens the deletion dialog over the copy, replacing a dialog that was open.
+    std::function<void(const store::RecoveryCopy&)> open_delete_dialog;
+    // The library's files changed outside the open project (goal, recovery copies): whatever the
+    // window cached from them is read again.
+    std::function<void()> library_changed;
 };
 
 // Carries out the actions in the order they were appended, each after the pending editor changes

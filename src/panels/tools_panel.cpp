@@ -53,16 +53,17 @@ bool header(ui::Shell& shell, const ui::Palette& p, ToolTab tab, float left, flo
 }
 
 // The host: the scrolling body with its margin, drawn only while a project is open.
-void tools_body(ui::Shell& shell, ToolTab tab, const ui::Palette& p, ToolsPanelState& state, const store::LibraryStore& store,
-    std::vector<ToolAction>& actions)
+void tools_body(ui::Shell& shell, ToolTab tab, const ui::Palette& p, ToolHost& host, std::vector<ToolAction>& actions)
 {
+    const store::LibraryStore& store = *host.store;
     if (!store.project)
         return;
+    ToolsContext context { host.workspace ? host.workspace->active_tab : std::nullopt, host.recovery_copies };
     float width = ImGui::GetContentRegionAvail().x;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_WindowPadding, ImVec2(BODY_MARGIN, BODY_MARGIN));
     ImGui::BeginChild("##tools-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-    draw_tools_panel(shell, width, tab, p, state, store, actions);
+    draw_tools_panel(shell, width, tab, p, host.panel, store, context, actions);
     ImGui::EndChild();
 }
 
@@ -78,7 +79,7 @@ FrameOutcome project_tools_frame(ui::Shell& shell, ToolHost& host, const ui::Pal
         outcome.close = header(shell, p, tab, rect.min_x, rect.max_x);
     }
     if (host.store)
-        tools_body(shell, tab, p, host.panel, *host.store, outcome.actions);
+        tools_body(shell, tab, p, host, outcome.actions);
     return outcome;
 }
 
@@ -111,18 +112,33 @@ void finish_tools_frame(ToolHost& host, bool close, std::vector<ToolAction>& act
 }
 
 void draw_tools_panel(ui::Shell& shell, float width, ToolTab tab, const ui::Palette& p, ToolsPanelState& state,
-    const store::LibraryStore& store, std::vector<ToolAction>& actions)
+    const store::LibraryStore& store, const ToolsContext& context, std::vector<ToolAction>& actions)
 {
+    static const std::vector<store::RecoveryCopy> no_copies;
     float page = width - 2 * BODY_MARGIN;
     ImGui::PushItemWidth(page);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 9));
     ImGui::Dummy(ImVec2(0, 36));
     ui::heavy_heading_label(shell, p, tool_tab_heading(tab), 14);
-    if (tab == ToolTab::SearchAndSnapshots)
+    switch (tab) {
+    case ToolTab::SearchAndSnapshots:
         draw_search_tools(shell, page, state, store, p, actions);
-    else if (tab == ToolTab::ExportAndRecovery)
+        break;
+    case ToolTab::NotesAndDetails:
+        draw_details_tab(shell, page, state, store, context.focused_document, p, actions);
+        break;
+    case ToolTab::Connections:
+        relationships_section(shell, page, state, *store.project, p, actions);
+        break;
+    case ToolTab::WritingProgress:
+        draw_progress_tab(shell, page, state, store, p, actions);
+        break;
+    case ToolTab::ExportAndRecovery:
         draw_export_block(shell, page, state, store, p, actions);
+        draw_recovery_block(shell, page, context.recovery_copies ? *context.recovery_copies : no_copies, p, actions);
+        break;
+    }
     ImGui::PopItemWidth();
 }
 

@@ -29,7 +29,7 @@ protected:
     {
         return panels::ToolHost { open_store, open_workspace, panel, tool_tab, boards_space, error_text,
             [this](std::string text) { notices.push_back(std::move(text)); },
-            [this](const std::string& id) { opened_boards.push_back(id); } };
+            [this](const std::string& id) { opened_boards.push_back(id); }, nullptr, {}, {}, {} };
     }
 
     void carry_out(std::vector<panels::ToolAction> actions)

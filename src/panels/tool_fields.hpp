@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/palette.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::panels {
+
+// Empty space of that height.
+void gap(float height);
+
+// A single-line field of the Tools panel: the given width, roomy padding. True when the text changed.
+bool text_field(const char* id, std::string& text, float width, bool take_focus = false);
+
+// A multi-line field `rows` lines high. True when the text changed.
+bool multiline_field(const char* id, std::string& text, float width, int rows);
+
+// A text wrapped at the width.
+void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width);
+
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Uses the Tools panel's details, connections, progress and recovery tabs of the real executable
+# under a virtual display with synthetic input: imports a small generated project, sets a daily
+# goal, types words into the open chapter and reads the day's figure after the save, links two
+# documents, attaches a note to a passage, keeps a recovery copy, restores it as a new project and
+# finds both projects on the library page.
+# The project, settings and library files are copied after each step; screenshots and what
+# tesseract reads go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+WORDS=$5
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/tools_driver.sh"
+
+LIBRARY="$ROOT/data/library"
+
+# The height (window points) of the first word WORD at or right of MIN_X.
+y_of() { word_at "$@" | cut -d' ' -f2; }
+
+# The autosave runs a moment after the last change; then the project file (the newest one when the
+# library holds two), settings.json, the list of project files and the recovery folder are kept
+# as NAME.*.
+keep_files() {
+  sleep 3
+  settle
+  cp "$(ls -t "$LIBRARY"/projects/*.json | head -1)" "$OUT/$1.project.json"
+  cp "$LIBRARY/settings.json" "$OUT/$1.settings.json" 2>/dev/null || problem "$1: no settings.json"
+  ls "$LIBRARY"/projects/ >"$OUT/$1.projects"
+  rm -rf "$OUT/$1.recovery"
+  cp -r "$LIBRARY/recovery" "$OUT/$1.recovery" 2>/dev/null || mkdir -p "$OUT/$1.recovery"
+}
+
+"$DEV" gen-project --words "$WORDS" --seed 5 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+# The generated project comes with links of its own; the one made here is to be the only one.
+/usr/bin/python3 -c 'import json, sys
+project = json.load(open(sys.argv[1]))
+project["links"] = []
+json.dump(project, open(sys.argv[1], "w"))' "$ROOT/generated.json" || problem "could not empty the generated links"
+"$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+progress_steps() {
+  local left
+  left=$(panel_left)
+  click_word imported Progress 0 20 || return
+  shot_showing goal "Daily word goal"
+  # "word" stands alone only in the field's label.
+  click_below goal word 26 "$left" || return
+  press ctrl+a
+  type_text "40"
+  click_word goal Save "$left" "$(y_of goal word "$left")" || return
+  shot_showing saved "Daily goal saved"
+  keep_files goal
+
+  # The panel closes and the words go into the open chapter's text.
+  click_word saved Progress 0 20
+  shot chapter
+  local text
+  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 250 {
+      print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/chapter.tsv")
+  [ -n "$text" ] || { problem "chapter: no text to click"; return; }
+  click_at "$text"
+  press ctrl+End
+  type_text " heron heron heron heron heron heron heron heron heron heron heron heron"
+  keep_files typed
+  shot typed
+  click_word typed Progress 0 20 || return
+  shot_showing figures "net words today" "28 net words"
+}
+
+links_steps() {
+  local left label
+  left=$(panel_left)
+  click_word figures Links 0 20 || return
+  shot_showing links "Relationship source"
+  click_below links source 26 "$left" || return
+  shot_showing sources "Choose writing or an idea"
+  click_word sources Document "$left" "$(($(y_of sources source "$left") + 40))" || return
+  shot_showing source "Relationship target"
+  click_below source target 26 "$left" || return
+  shot_showing targets "Choose related material"
+  # The first document below the target's own label is the second one of the manuscript, past
+  # the passages of the first: the list is turned until it shows.
+  local below at
+  below=$(($(y_of targets target "$left") + 40))
+  for turn in 1 2 3 4 5; do
+    xdotool mousemove --window "$wid" $((left + 180)) $((below + 120))
+    xdotool click 5 click 5
+    settle
+    shot "targets-$turn"
+    at=$(word_at "targets-$turn" Document "$left" "$below")
+    [ -n "$at" ] && break
+  done
+  [ -n "$at" ] || { problem "targets: no second document in the list"; return; }
+  click_at "$at"
+  shot_showing target "Relationship label"
+  click_below target label 26 "$left" || return
+  type_text "echoes"
+  click_word target Add "$left" || return
+  shot_showing linked "Remove"
+  keep_files linked
+}
+
+notes_steps() {
+  local left
+  left=$(panel_left)
+  click_word linked Notes 0 20 || return
+  scroll_panel 5 10
+  shot_showing notes "New note body"
+  click_below notes body 26 "$left" || return
+  type_text "Tide tables, 1888"
+  shot_showing body "Attach note"
+  click_word body Attach "$left" || return
+  shot_showing attached "footnote 1"
+  keep_files attached
+}
+
+recovery_steps() {
+  local left
+  left=$(panel_left)
+  click_word attached Export 0 20 || return
+  scroll_panel 5 40
+  shot_showing recovery "Keep recovery copy"
+  # "copy" alone is only the button's last word while no copy is listed.
+  click_word recovery copy "$left" || return
+  scroll_panel 5 40
+  shot_showing kept "Kept before a revision"
+  keep_files kept
+  click_word kept Restore "$left" "$(y_of kept Kept "$left")" || return
+  shot_showing restored "Imported as a separate project"
+  keep_files restored
+
+  # The library page lists the open copy and the project it came from.
+  click_word restored Settings 0 0 || return
+  shot_showing settings "Open projects"
+  # "projects" is only the button's word; the line above it says "a project".
+  click_word settings projects || return
+  shot_showing library "Currently open" "Saved locally"
+}
+
+stop() {
+  kill -TERM "$app"
+  wait "$app"
+  echo $? >"$OUT/$1.rc"
+}
+
+start tools2 "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
+shot start
+click_word start Import
+shot imported
+progress_steps
+links_steps
+notes_steps
+recovery_steps
+stop tools2

@@ -1,0 +1,132 @@
+#include "panel_fixture.hpp"
+
+#include "panels/recovery_copies.hpp"
+#include "store/project_files.hpp"
+#include "store/recovery.hpp"
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace mirefold;
+using namespace mirefold::panels;
+
+namespace {
+
+store::RecoveryCopy copy_of(std::string id, std::string project, std::string created, std::string reason, bool is_protected)
+{
+    return { std::move(id), std::move(project), "Marsh Book", "{}", std::move(reason), is_protected, std::move(created) };
+}
+
+class RecoveryToolsTest : public test::PanelSession {
+protected:
+    panels::ToolHost recovery_host()
+    {
+        auto h = host();
+        h.import_project = [this](std::string_view text) {
+            auto imported = store::import_backup_and_open(*open_store, text);
+            if (!imported) {
+                error_text = imported.error().to_string();
+                return false;
+            }
+            return true;
+        };
+        h.open_delete_dialog = [this](const store::RecoveryCopy& copy) { reviewed.push_back(copy.id); };
+        h.library_changed = [this] { ++library_changes; };
+        return h;
+    }
+
+    void run(std::vector<ToolAction> actions)
+    {
+        auto h = recovery_host();
+        carry_out_tool_actions(h, actions);
+    }
+
+    std::vector<store::RecoveryCopy> copies() const
+    {
+        auto listed = store::list_recovery_copies(*open_store);
+        EXPECT_TRUE(listed);
+        return listed ? *listed : std::vector<store::RecoveryCopy> {};
+    }
+
+    std::vector<std::string> reviewed;
+    int library_changes = 0;
+};
+
+}
+
+TEST(RecoveryRows, NewestFirstWithTheirDateReasonAndProtection)
+{
+    std::vector<store::RecoveryCopy> copies { copy_of("a", "p1", "2024-03-05T14:07:00.000Z", "Kept before a revision", false),
+        copy_of("b", "p2", "2024-03-06T09:00:00.000Z", "Unresolved window conflict", true),
+        copy_of("c", "p1", "yesterday", "From the earlier edition", false) };
+    auto rows = recovery_rows(copies);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]->id, "c");
+    EXPECT_EQ(rows[2]->id, "a");
+
+    const char* old = std::getenv("TZ");
+    std::string kept = old ? old : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(recovery_copy_detail_line(copies[0]), "5 Mar 2024, 14:07 \xC2\xB7 Kept before a revision");
+    EXPECT_EQ(recovery_copy_detail_line(copies[1]), "6 Mar 2024, 09:00 \xC2\xB7 Unresolved window conflict \xC2\xB7 protected");
+    EXPECT_EQ(recovery_copy_detail_line(copies[2]), "yesterday \xC2\xB7 From the earlier edition") << "an unreadable time is shown as stored";
+    if (old)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(RecoveryToolsTest, KeepingACopyWritesItWithItsReasonAndRefreshesTheList)
+{
+    type_unsaved("Marsh lights ");
+    run({ tool_action::KeepRecoveryCopy {} });
+
+    ASSERT_FALSE(error_text) << *error_text;
+    auto listed = copies();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].reason, "Kept before a revision");
+    EXPECT_FALSE(listed[0].is_protected);
+    EXPECT_EQ(listed[0].project_id, project().id);
+    EXPECT_NE(listed[0].content.find("Marsh lights"), std::string::npos) << "the copy holds the typing committed first";
+    EXPECT_EQ(library_changes, 1);
+    EXPECT_EQ(notices, (std::vector<std::string> { "Recovery copy kept on this device." }));
+}
+
+TEST_F(RecoveryToolsTest, RestoringImportsTheCopyAsASecondProjectAndClosesThePanel)
+{
+    std::string original = project().id;
+    run({ tool_action::KeepRecoveryCopy {} });
+    auto kept = copies();
+    ASSERT_EQ(kept.size(), 1u);
+    tool_tab = 4;
+
+    run({ restore_copy_action(kept[0]) });
+
+    ASSERT_FALSE(error_text) << *error_text;
+    EXPECT_NE(project().id, original) << "the restored project is a new one, now open";
+    EXPECT_EQ(project().project_name, "Marsh Book");
+    auto projects = store::list_projects(*open_store);
+    ASSERT_TRUE(projects);
+    EXPECT_EQ(projects->size(), 2u) << "both projects are in the library";
+    EXPECT_FALSE(tool_tab);
+}
+
+TEST_F(RecoveryToolsTest, AnUnreadableCopyIsReportedAndChangesNothing)
+{
+    std::string original = project().id;
+    tool_tab = 4;
+    run({ restore_copy_action(copy_of("bad", original, "2024-03-05T14:07:00.000Z", "Kept before a revision", false)) });
+    EXPECT_TRUE(error_text);
+    EXPECT_EQ(project().id, original);
+    EXPECT_EQ(tool_tab, 4) << "the panel stays open to show the failure";
+}
+
+TEST_F(RecoveryToolsTest, ReviewingADeletionOpensTheDialogOverThatCopy)
+{
+    auto copy = copy_of("c1", project().id, "2024-03-05T14:07:00.000Z", "Kept before a revision", true);
+    run({ review_deletion_action(copy) });
+    EXPECT_EQ(reviewed, (std::vector<std::string> { "c1" }));
+    EXPECT_TRUE(error_text == std::nullopt);
+}
