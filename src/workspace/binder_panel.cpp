@@ -153,7 +153,9 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     if (!root && !f.workspace.rename && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
         f.workspace.binder_drag = line.id;
     bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-    if (ImGui::BeginPopupContextItem("binder-item-menu")) {
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
+        ImGui::OpenPopup("binder-item-menu");
+    if (ImGui::BeginPopup("binder-item-menu")) {
         item_menu(f, line);
         ImGui::EndPopup();
     }
@@ -249,7 +251,9 @@ void blank_area(RowsFrame& f)
 {
     ImVec2 avail = ImGui::GetContentRegionAvail();
     ImGui::InvisibleButton("binder-blank", vec(std::max(avail.x, 1.0f), std::max(avail.y, 40.0f)));
-    if (ImGui::BeginPopupContextItem("binder-new-menu")) {
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
+        ImGui::OpenPopup("binder-new-menu");
+    if (ImGui::BeginPopup("binder-new-menu")) {
         if (ImGui::MenuItem("New document"))
             f.slot = act::AddItem { std::nullopt, false };
         if (ImGui::MenuItem("New folder"))
