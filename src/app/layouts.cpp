@@ -110,13 +110,14 @@ void workspace_rail(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
         open_continuity_research(state);
 }
 
-void workspace_sidebar(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+void workspace_sidebar(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
     bool toggle = false;
     if (sidebar_kind(shell.inner_width(), state.sidebar_open_narrow, state.settings.sidebar_collapsed) == SidebarKind::Full) {
         auto sidebar = layout.open_panel(sidebar_panel(p));
-        toggle = draw_sidebar(shell, sidebar.rect(), state);
+        ui::FrameInput none;
+        toggle = draw_sidebar(shell, sidebar.rect(), state, state.dialog ? none : input);
     } else {
         auto sidebar = layout.open_panel(slim_sidebar_panel(p));
         toggle = draw_slim_sidebar(shell, sidebar.rect(), state);
@@ -169,14 +170,14 @@ editor::EditorOptions editor_options(const Settings& settings, bool full_page_la
 
 // The writing space's central area: the pane's document or the outline. While a dialog is open the
 // editor sees no input.
-void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool full_page_layout)
+void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool full_page_layout, float right_inset = 0)
 {
     if (state.boards_space || !state.workspace || !state.store)
         return;
     ui::FrameInput none;
     ui::FrameInput& seen = state.dialog ? none : input;
     workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
-        editor_options(state.settings, full_page_layout, editor_spelling(state)), state.focus_mode);
+        editor_options(state.settings, full_page_layout, editor_spelling(state)), state.focus_mode, right_inset);
 }
 
 // The Tools panel takes its side before the central area, whose panes then show what its actions
@@ -194,7 +195,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
     const Palette& p = state.palette;
     if (!state.focus_mode) {
         workspace_rail(state, shell, layout);
-        workspace_sidebar(state, shell, layout);
+        workspace_sidebar(state, shell, input, layout);
     }
     project_tools(state, shell, layout, panels::TOOLS_DRAG_INSET);
     {
@@ -202,7 +203,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         if (state.boards_space)
             draw_boards_central(state, shell, input, central.rect(), true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
         else
-            writing_area(state, shell, input, true);
+            writing_area(state, shell, input, true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
     }
     // Drawn after the central area, so both stand in front of it.
     if (state.focus_mode)
@@ -248,6 +249,8 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
     if (state.boards_space) {
         boards_rail(state, shell, input, layout);
     } else {
+        ui::FrameInput none;
+        binder_side_panel(state, shell, state.dialog ? none : input, layout);
         auto central = layout.open_central("central", p[Role::Background]);
         writing_area(state, shell, input, false);
     }

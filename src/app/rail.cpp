@@ -6,6 +6,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/binder_panel.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -112,6 +113,31 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette&
         state.focus_mode = true;
     }
     return requests;
+}
+
+void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
+{
+    if (state.focus_mode || !state.workspace || !state.store)
+        return;
+    const Palette& p = state.palette;
+    workspace::Workspace& ws = *state.workspace;
+    if (ws.binder_open) {
+        ui::PanelSpec spec { .id = "manuscript-binder", .side = ui::PanelSide::Left, .size = 238, .resizable = true, .min_size = 190,
+            .max_size = 420, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };
+        auto panel = layout.open_panel(spec);
+        ui::Rect r = panel.rect();
+        ImGui::SetCursorScreenPos(vec(r.min_x + 12, r.min_y + 16));
+        ImGui::BeginChild("binder-panel", vec(r.max_x - r.min_x - 24, r.max_y - r.min_y - 32));
+        workspace::draw_binder_panel(ws, shell, input, *state.store, p, true);
+        ImGui::EndChild();
+        return;
+    }
+    ui::PanelSpec spec { .id = "binder-rail", .side = ui::PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+    auto panel = layout.open_panel(spec);
+    if (workspace::draw_collapsed_rail(shell, panel.rect(), p[Role::Subtle], p[Role::Muted], "Manuscript", "Expand binder")) {
+        ws.binder_open = true;
+        ws.view_changed = true;
+    }
 }
 
 }

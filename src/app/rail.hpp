@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app_state.hpp"
+#include "ui/input.hpp"
+#include "ui/panels.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/window_shell.hpp"
 
@@ -32,5 +34,9 @@ struct RailRequests {
 };
 RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette& palette, bool research_helper, std::size_t pending,
     AppState& state);
+
+// The classical layout's binder side: the "manuscript-binder" panel with the binder while it is
+// open, else the 44-point "binder-rail" strip that opens it. Nothing in focus mode.
+void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout);
 
 }

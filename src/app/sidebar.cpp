@@ -11,6 +11,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/binder_panel.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
@@ -143,18 +144,23 @@ bool toggle_sidebar(AppState& state, float window_width)
     return true;
 }
 
-bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
+bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state, ui::FrameInput& input)
 {
     bool toggle = false;
     ui::Rect identity { rect.min_x, rect.min_y, rect.max_x, rect.min_y + SIDEBAR_IDENTITY_HEIGHT };
     ui::Rect footer { rect.min_x, rect.max_y - SIDEBAR_FOOTER_HEIGHT, rect.max_x, rect.max_y };
     identity_panel(shell, identity, state, toggle);
     footer_panel(shell, footer, state);
-    // The middle holds the boards library in the Boards space; the binder takes the Write space's
-    // once it is drawn.
+    // The middle holds the boards library in the Boards space and the binder in the Write space.
     ui::Rect middle { rect.min_x + 8, identity.max_y + 10, rect.max_x - 8, footer.min_y - 8 };
-    if (state.boards_space && state.store && state.store->project)
+    if (state.boards_space && state.store && state.store->project) {
         draw_boards_sidebar(state, shell, middle);
+    } else if (state.workspace && state.store) {
+        ImGui::SetCursorScreenPos(vec(middle.min_x, middle.min_y));
+        ImGui::BeginChild("binder-panel", vec(middle.max_x - middle.min_x, middle.max_y - middle.min_y));
+        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, false);
+        ImGui::EndChild();
+    }
     return toggle;
 }
 

@@ -16,7 +16,7 @@ inline constexpr float SIDEBAR_FOOTER_HEIGHT = 48;
 bool toggle_sidebar(AppState& state, float window_width);
 
 // The full and the slim sidebar; each returns the toggle request (collapse or expand clicked).
-bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state);
+bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state, ui::FrameInput& input);
 bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state);
 
 }

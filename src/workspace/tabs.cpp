@@ -27,16 +27,37 @@ std::string tab_label(std::string_view title, std::size_t max_chars)
     return truncate_with_ellipsis(tab_title(title), max_chars);
 }
 
+void evict_for_new_tab(std::vector<std::string>& tabs, const std::optional<std::string>& active_tab)
+{
+    if (tabs.size() < MAX_TABS)
+        return;
+    auto leftmost_inactive = std::ranges::find_if(tabs, [&](const std::string& id) { return id != active_tab; });
+    if (leftmost_inactive != tabs.end())
+        tabs.erase(leftmost_inactive);
+}
+
+bool remove_tab(std::vector<std::string>& tabs, std::optional<std::string>& active_tab, const std::string& file_id)
+{
+    auto found = std::ranges::find(tabs, file_id);
+    if (found == tabs.end())
+        return false;
+    auto position = static_cast<std::size_t>(found - tabs.begin());
+    tabs.erase(found);
+    if (active_tab == file_id) {
+        if (tabs.empty())
+            active_tab.reset();
+        else
+            active_tab = tabs[std::min(position, tabs.size() - 1)];
+    }
+    return true;
+}
+
 void open_document_tab(Workspace& workspace, store::LibraryStore& store, const std::string& file_id)
 {
     save_workspace(workspace, store);
     auto& tabs = workspace.tabs;
     if (std::ranges::find(tabs, file_id) == tabs.end()) {
-        if (tabs.size() >= MAX_TABS) {
-            auto leftmost_inactive = std::ranges::find_if(tabs, [&](const std::string& id) { return id != workspace.active_tab; });
-            if (leftmost_inactive != tabs.end())
-                tabs.erase(leftmost_inactive);
-        }
+        evict_for_new_tab(tabs, workspace.active_tab);
         auto active = workspace.active_tab ? std::ranges::find(tabs, *workspace.active_tab) : tabs.end();
         tabs.insert(active == tabs.end() ? tabs.end() : active + 1, file_id);
     }
@@ -48,19 +69,9 @@ void open_document_tab(Workspace& workspace, store::LibraryStore& store, const s
 void close_document_tab(Workspace& workspace, store::LibraryStore& store, const std::string& file_id)
 {
     save_workspace(workspace, store);
-    auto& tabs = workspace.tabs;
-    auto found = std::ranges::find(tabs, file_id);
-    if (found == tabs.end())
+    if (!remove_tab(workspace.tabs, workspace.active_tab, file_id))
         return;
-    auto position = static_cast<std::size_t>(found - tabs.begin());
-    tabs.erase(found);
-    if (workspace.active_tab == file_id) {
-        if (tabs.empty())
-            workspace.active_tab.reset();
-        else
-            workspace.active_tab = tabs[std::min(position, tabs.size() - 1)];
-    }
-    if (tabs.empty() && !workspace.panes.empty())
+    if (workspace.tabs.empty() && !workspace.panes.empty())
         workspace.pending_close = workspace.pane_id;
     workspace.view_changed = true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirefold::workspace {
 
@@ -30,6 +31,13 @@ std::string tab_title(std::string_view title);
 
 // The tab's label cut to `max_chars` characters with "…"; a shorter title is shown whole.
 std::string tab_label(std::string_view title, std::size_t max_chars = TAB_LABEL_CHARS);
+
+// Makes room for one more tab in a full strip: the leftmost tab other than the active one goes.
+void evict_for_new_tab(std::vector<std::string>& tabs, const std::optional<std::string>& active_tab);
+
+// Takes the tab out; a removed active tab hands over to the tab now at its place, else to the last
+// tab, else to none. False when the tab was not there.
+bool remove_tab(std::vector<std::string>& tabs, std::optional<std::string>& active_tab, const std::string& file_id);
 
 // Opens the document in the focused pane after saving the editors: an open tab is only activated;
 // a new one goes right after the active tab, and a full strip first loses its leftmost inactive tab.

@@ -42,6 +42,15 @@ void flatten_binder_sorted(const core::Folder& folder, std::size_t depth, std::v
     }
 }
 
+void walk_manuscript_tree(const core::Folder& folder, std::size_t depth, std::vector<BinderRow>& rows)
+{
+    for (const auto& child : folder.children) {
+        rows.push_back({ &child, depth, folder.id });
+        if (const auto* sub = std::get_if<core::Folder>(&child))
+            walk_manuscript_tree(*sub, depth + 1, rows);
+    }
+}
+
 void flatten_board_tree(const core::BoardFolder& folder, const core::Project& project, std::size_t depth,
     std::vector<BoardTreeRow>& rows, std::set<std::string>& listed)
 {

@@ -23,6 +23,10 @@ struct BinderRow {
 // folder's row directly followed by its subtree one level deeper; the folder itself gets no row.
 void flatten_binder_sorted(const core::Folder& folder, std::size_t depth, std::vector<BinderRow>& rows);
 
+// Appends the folder's subtree depth first in stored order: a node, its whole subtree one level
+// deeper, then its next sibling; the folder itself gets no row.
+void walk_manuscript_tree(const core::Folder& folder, std::size_t depth, std::vector<BinderRow>& rows);
+
 struct BoardTreeRow {
     std::string id;
     std::string title;

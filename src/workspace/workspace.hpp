@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor/document.hpp"
+#include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/text_layout.hpp"
 #include "workspace/layout.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,6 +82,8 @@ struct Workspace {
     std::optional<std::string> pending_close;
     std::optional<TabDrag> tab_drag;
     std::vector<TabRect> tab_rects;
+    // The drawing state of every pane but the focused one, which draws with the window's own view.
+    std::map<std::string, editor::EditorView> side_views;
     std::optional<std::string> binder_drag;
     bool binder_open = true;
     bool sort_by_title = false;
@@ -88,6 +92,8 @@ struct Workspace {
     bool palette_open = false;
     bool format_popover_open = false;
     bool binder_focused = false;
+    // The binder's tree area as last drawn, with the frame it was drawn in.
+    std::optional<std::pair<ui::Rect, std::uint64_t>> binder_area;
 };
 
 // A workspace with the defaults, switched to the store's open project.

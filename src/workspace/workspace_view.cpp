@@ -4,18 +4,25 @@
 #include "ui/widgets.hpp"
 #include "workspace/outline.hpp"
 #include "workspace/pane_frame.hpp"
+#include "workspace/tab_drag.hpp"
+#include "workspace/tab_strip.hpp"
+#include "workspace/view_state.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <imgui.h>
 
 namespace mirefold::workspace {
 
 namespace {
 
-// The strip at the top of the central area: the switch between the writing pane and the outline
-// (the classical layout's command bar has its own), and the page jump in page view.
+using Role = ui::PaletteRole;
+
+// The strip at the top of the central area: the switch between the writing panes and the outline
+// (the classical layout's command bar has its own), and the classical page jump.
 void pane_strip(Workspace& workspace, ui::Shell& shell, const ui::Palette& palette, const editor::EditorOptions& options)
 {
-    bool jump = options.page_view && workspace.editor && !workspace.outline_mode;
+    bool jump = options.page_view && workspace.editor && !workspace.outline_mode && !options.full_page_layout;
     if (!options.full_page_layout && !jump)
         return;
     ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -24,25 +31,125 @@ void pane_strip(Workspace& workspace, ui::Shell& shell, const ui::Palette& palet
         workspace.outline_mode = !workspace.outline_mode;
         workspace.view_changed = true;
     }
-    if (jump) {
-        if (options.full_page_layout)
-            ImGui::SameLine();
-        page_jump(shell, *workspace.editor, palette, options, options.full_page_layout ? 0 : 8);
-    }
+    if (jump)
+        page_jump(shell, *workspace.editor, palette, options, 8);
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y + 40));
+}
+
+bool contains(const ui::Rect& r, ui::Point p)
+{
+    return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
+}
+
+struct PaneArea {
+    ui::Rect area;
+    float strip_height = STRIP_HEIGHT_CLASSICAL;
+    float right_inset = 0;
+    bool integrated = false;
+};
+
+// One pane of a split layout, clipped to its rectangle; only the focused pane sees the input.
+void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
+    const ui::Palette& palette, const editor::EditorOptions& options, const PaneArea& a, const ui::Rect& r, bool focused)
+{
+    StripGeometry geometry { a.strip_height, 0, false, a.integrated };
+    if (a.integrated) {
+        geometry.drag_strip = std::abs(r.min_y - a.area.min_y) <= 1;
+        geometry.right_inset = geometry.drag_strip && std::abs(r.max_x - a.area.max_x) <= 1 ? a.right_inset : 0;
+    }
+    ImGui::SetCursorScreenPos(ImVec2(r.min_x, r.min_y));
+    ImGui::PushID(workspace.pane_id.c_str());
+    ImGui::BeginChild("pane", ImVec2(r.max_x - r.min_x, r.max_y - r.min_y), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    {
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+        tab_strip(workspace, shell, store, palette, true, focused, geometry, options);
+        ui::FrameInput none;
+        draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
+    }
+    ImGui::EndChild();
+    ImGui::PopID();
+}
+
+void draw_separators(const ui::Palette& p, const PaneRects& rects, const ui::Rect& area)
+{
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    for (const auto& [id, r] : rects) {
+        if (r.min_x > area.min_x + 1)
+            draw.AddLine(ImVec2(r.min_x + 0.5f, r.min_y), ImVec2(r.min_x + 0.5f, r.max_y), p[Role::Border], 1);
+        if (r.min_y > area.min_y + 1)
+            draw.AddLine(ImVec2(r.min_x, r.min_y + 0.5f), ImVec2(r.max_x, r.min_y + 0.5f), p[Role::Border], 1);
+    }
+}
+
+// Every pane in its rectangle, then the closing of a pane that asked for it, the focus of a pane
+// pressed into, and the tab drag over all of them.
+void draw_split_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
+    const ui::Palette& palette, const editor::EditorOptions& options, const PaneArea& a)
+{
+    PaneRects rects = layout_pane_rects(workspace.layout, a.area);
+    std::optional<ui::Point> press = ui::delete_key_and_press_pos(input).press;
+    std::optional<std::string> pressed;
+    for (const auto& [id, r] : rects) {
+        auto other = std::ranges::find(workspace.panes, id, &Pane::id);
+        if (other == workspace.panes.end()) {
+            if (id == workspace.pane_id)
+                draw_split_pane(workspace, store, shell, input, view, palette, options, a, r, true);
+            continue;
+        }
+        auto index = static_cast<std::size_t>(other - workspace.panes.begin());
+        swap_focused_pane(workspace, index);
+        draw_split_pane(workspace, store, shell, input, workspace.side_views[id], palette, options, a, r, false);
+        swap_focused_pane(workspace, index);
+        if (press && contains(r, *press))
+            pressed = id;
+    }
+    draw_separators(palette, rects, a.area);
+    ImGui::SetCursorScreenPos(ImVec2(a.area.min_x, a.area.min_y));
+    ImGui::Dummy(ImVec2(a.area.max_x - a.area.min_x, a.area.max_y - a.area.min_y));
+    auto closing = std::exchange(workspace.pending_close, std::nullopt);
+    if (closing) {
+        close_pane(workspace, store, *closing);
+        workspace.side_views.erase(*closing);
+    }
+    if (pressed && pressed != closing)
+        if (auto found = std::ranges::find(workspace.panes, *pressed, &Pane::id); found != workspace.panes.end())
+            focus_pane(workspace, store, static_cast<std::size_t>(found - workspace.panes.begin()));
+    handle_tab_drag(workspace, shell, input, store, palette, rects, a.strip_height);
+}
+
+void draw_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
+    const ui::Palette& palette, const editor::EditorOptions& options, bool focus_mode, float right_inset)
+{
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+    workspace.tab_rects.clear();
+    ImVec2 origin = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
+    PaneArea a { { origin.x, origin.y, origin.x + avail.x, origin.y + avail.y },
+        options.full_page_layout ? STRIP_HEIGHT_INTEGRATED : STRIP_HEIGHT_CLASSICAL, options.full_page_layout ? right_inset : 0,
+        options.full_page_layout };
+    if (!focus_mode && !workspace.panes.empty()) {
+        draw_split_panes(workspace, store, shell, input, view, palette, options, a);
+        return;
+    }
+    if (!focus_mode)
+        tab_strip(workspace, shell, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
+    draw_pane_document(workspace, store, shell, input, view, palette, options);
+    handle_tab_drag(workspace, shell, input, store, palette, { { workspace.pane_id, a.area } }, a.strip_height);
 }
 
 }
 
 void draw_workspace_view(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
-    const ui::Palette& palette, const editor::EditorOptions& options, bool focus_mode)
+    const ui::Palette& palette, const editor::EditorOptions& options, bool focus_mode, float right_inset)
 {
     if (!focus_mode)
         pane_strip(workspace, shell, palette, options);
     if (focus_mode || !workspace.outline_mode)
-        draw_pane_document(workspace, store, shell, input, view, palette, options);
+        draw_panes(workspace, store, shell, input, view, palette, options, focus_mode, right_inset);
     else
         draw_outline_view(workspace, store, shell, palette);
+    write_view_state_if_changed(workspace, store);
 }
 
 }

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The binder and the panes in the real executable under a virtual display, with synthetic input:
+# adds a folder and a document, renames the document, drags it into the folder, duplicates it and
+# moves the copy up with the context menu, deletes it through the confirmation; after each step the
+# project file's tree is recorded, then once more after Ctrl+Z (and Ctrl+Y goes forward again). Then
+# splits the editor area, opens a document in each pane, drags a tab across and closes a pane,
+# recording the view-state file after each. Everything goes to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+# The centre (window points) of the Nth word starting with WORD read in the screenshot NAME inside the box
+# x < MAX_X, MIN_Y < y < MAX_Y (MAX_Y from $BELOW, unbounded when unset).
+word_at() {
+  awk -F'\t' -v w="$2" -v lo="${3:-0}" -v hi="${4:-100000}" -v n="${5:-1}" -v bottom="${BELOW:-100000}" '
+    NR > 1 && index(tolower($12), tolower(w)) == 1 { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y < lo || x > hi || y > bottom) next; if (++seen == n) { print int(x) " " int(y); exit } }' "$OUT/$1.tsv"
+}
+
+# Clicks (button 1, or 3 for the context menu) on a word found as above.
+click_word() {
+  local name=$1 word=$2 lo=${3:-0} hi=${4:-100000} n=${5:-1} button=${6:-1} at
+  at=$(word_at "$name" "$word" "$lo" "$hi" "$n")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click "$button"
+  settle
+}
+
+# A drag with the primary button from one word to another, in small steps so the toolkit sees it.
+drag_between() {
+  local from=$1 to=$2 fx fy tx ty
+  read -r fx fy <<<"$from"
+  read -r tx ty <<<"$to"
+  xdotool mousemove --window "$wid" "$fx" "$fy" mousedown 1
+  sleep 0.3
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove --window "$wid" $((fx + (tx - fx) * step / 10)) $((fy + (ty - fy) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mouseup 1
+  settle
+}
+
+project_file() { ls "$ROOT"/data/library/projects/*.json 2>/dev/null | head -1; }
+view_file() { ls "$ROOT"/data/library/layouts/*.json 2>/dev/null | head -1; }
+
+# The manuscript tree of the project file on disk, one line per node: depth, title, id.
+tree_of() {
+  /usr/bin/python3 - "$(project_file)" <<'PY'
+import json, sys
+project = json.load(open(sys.argv[1]))
+project = project.get("project", project)
+def walk(node, depth):
+    for child in node.get("children", []):
+        print(f"{depth} {child.get('title', '')} {child.get('id', '')}")
+        walk(child, depth + 1)
+walk(project["tree"], 0)
+PY
+}
+
+# Waits for the store's save after a change, then records the tree as NAME.tree.
+record_tree() {
+  sleep 2
+  settle
+  tree_of >"$OUT/$1.tree" 2>>"$OUT/python.err" || problem "$1: no readable project file"
+}
+
+# Records the tree after Ctrl+Z as NAME-undone.tree, then goes forward again with Ctrl+Y.
+record_undo() {
+  xdotool key ctrl+z
+  record_tree "$1-undone"
+  xdotool key ctrl+y
+  record_tree "$1-redone"
+}
+
+record_view() {
+  sleep 1
+  settle
+  cp "$(view_file)" "$OUT/$1.view.json" 2>/dev/null || problem "$1: no view-state file"
+}
+
+"$DEV" gen-project --words 800 --seed 3 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
+"$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+BINDER_X=235
+start binder "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
+shot start
+click_word start Import
+shot_showing imported "Add inside"
+record_tree imported
+
+# A folder from the "Folder" button, committed with its title as proposed. The small button labels
+# are found from the sort chooser above them ("Manuscript order"): the right button's centre lies
+# 174 points in and 67 below the chooser's text.
+at=$(word_at imported order 600 "$BINDER_X")
+if [ -n "$at" ]; then
+  read -r _ sy <<<"$at"
+  xdotool mousemove --window "$wid" 174 $((sy + 67)) click 1
+  settle
+else
+  problem "imported: no sort chooser"
+fi
+xdotool key Return
+settle
+record_tree folder
+record_undo folder
+
+# A document at the end of the root from the root row's menu.
+shot_showing folder-added "New folder"
+click_word folder-added Manuscript 150 "$BINDER_X" 1 3
+shot_showing root-menu "New document"
+BELOW=560 click_word root-menu document 150 600
+record_tree document
+record_undo document
+
+# Rename it from its own menu.
+shot_showing document-added Untitled
+click_word document-added Untitled 150 "$BINDER_X" 1 3
+shot_showing document-menu Rename
+BELOW=560 click_word document-menu Rename 150 600
+xdotool key ctrl+a
+xdotool type --delay 80 'Marsh Notes'
+xdotool key Return
+settle
+record_tree rename
+record_undo rename
+
+# Drag it into the new folder.
+shot_showing renamed Marsh
+from=$(word_at renamed Marsh 150 "$BINDER_X")
+to=$(word_at renamed New 150 "$BINDER_X")
+if [ -n "$from" ] && [ -n "$to" ]; then drag_between "$from" "$to"; else problem "renamed: no rows to drag"; fi
+record_tree drop
+record_undo drop
+
+# Duplicate it: the copy lands after it and is selected; then move the copy up.
+shot_showing dropped Marsh
+click_word dropped Marsh 150 "$BINDER_X" 1 3
+shot_showing drop-menu Duplicate
+BELOW=560 click_word drop-menu Duplicate 150 600
+record_tree duplicate
+record_undo duplicate
+shot_showing duplicated Marsh
+click_word duplicated Marsh 150 "$BINDER_X" 2 3
+shot_showing copy-menu "Move up"
+BELOW=560 click_word copy-menu up 150 600
+record_tree moveup
+record_undo moveup
+
+# Delete the first of the two through the confirmation.
+shot_showing moved Marsh
+click_word moved Marsh 150 "$BINDER_X" 1 3
+shot_showing delete-menu Delete
+BELOW=560 click_word delete-menu Delete 150 600
+shot_showing delete-dialog "contents"
+click_word delete-dialog contents 150
+record_tree delete
+record_undo delete
+
+# Split the editor area side by side: the button right of "Outliner" in the command bar.
+shot_showing before-split Outliner
+at=$(word_at before-split Outliner 0)
+if [ -n "$at" ]; then
+  read -r ox oy <<<"$at"
+  xdotool mousemove --window "$wid" $((ox + 60)) "$oy" click 1
+  settle
+else
+  problem "before-split: no Outliner"
+fi
+record_view split
+
+# Focus the right pane by clicking into its body, then open CHAPTER VI there from the binder.
+width=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+xdotool mousemove --window "$wid" $((width - 120)) 600 click 1
+settle
+shot_showing split CHAPTER
+click_word split CHAPTER 150 "$BINDER_X"
+record_view two-documents
+
+# Drag the left pane's "Marsh" tab into the right pane's strip.
+shot_showing two-panes Marsh
+from=$(word_at two-panes Marsh 90 100000 1)
+tab=$(awk -F'\t' -v lo="$BINDER_X" 'NR > 1 && $12 == "CHAPTER" { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+    if (x > lo && y < 140) last = int(x) " " int(y) } END { print last }' "$OUT/two-panes.tsv")
+from=$(awk -F'\t' -v lo="$BINDER_X" 'NR > 1 && $12 == "Marsh" { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+    if (x > lo && y < 140) { print int(x) " " int(y); exit } }' "$OUT/two-panes.tsv")
+if [ -n "$from" ] && [ -n "$tab" ]; then
+  read -r tx ty <<<"$tab"
+  drag_between "$from" "$((tx + 80)) $ty"
+else
+  problem "two-panes: no tabs to drag"
+fi
+record_view tab-drag
+shot tab-dragged
+
+# Close the right pane with its "Close this pane" button at the strip's right end.
+if [ -n "$tab" ]; then
+  read -r tx ty <<<"$tab"
+  xdotool mousemove --window "$wid" $((width - 30)) "$ty" click 1
+  settle
+fi
+record_view close-pane
+shot closed
+kill -TERM "$app"
+wait "$app"
+echo $? >"$OUT/binder.rc"
