@@ -1,14 +1,19 @@
 // The editor's interface work per frame while typing into a 10,000-word chapter, without the GL
-// work: the focused unit's edit, the virtualised walk over the blocks and the layout of every drawn
-// unit through the paragraph cache. Prints the median and 99th percentile frame time, the most
-// units laid out in one frame while scrolling from top to bottom against the units that lie within
-// the visible area and its margins, and the layouts an idle frame makes.
+// work: whole frames from `ImGui::NewFrame` to `ImGui::Render` with no renderer behind them, the
+// editor drawn by `handle_editor_events` as the pane draws it and typed text handed in as the
+// window hands it. Prints the median and 99th percentile frame time, the most units laid out in
+// one typing frame, the most units laid out in one step while the virtualised walk scrolls from
+// top to bottom against the units that lie within the visible area and its margins, and the
+// layouts an idle frame makes.
 #include "core/block_html.hpp"
 #include "editor/block_drawing.hpp"
+#include "editor/document_column.hpp"
 #include "editor/editor_frame.hpp"
 #include "editor/session.hpp"
 #include "editor/text_unit_edit.hpp"
 #include "gen_project.hpp"
+#include "headless_gui.hpp"
+#include "paired_timing.hpp"
 #include "ui/font_families.hpp"
 #include "ui/font_library.hpp"
 #include "ui/palette.hpp"
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
+#include <imgui.h>
 #include <vector>
 
 using namespace mirefold;
@@ -81,6 +87,36 @@ struct Frames {
     }
 };
 
+// The pane's editor in a headless window of the column's width.
+struct Window {
+    bench::HeadlessShell shell { WIDTH + 72, VIEW_HEIGHT };
+    bench::GuiContext gui { WIDTH + 72, VIEW_HEIGHT };
+    editor::EditorView view;
+    ui::Palette palette = ui::light_palette();
+    editor::EditorOptions options;
+
+    // One frame; the number of units laid out in it.
+    std::size_t frame(editor::EditorDocument& document, ui::FrameInput& input)
+    {
+        std::size_t before = view.paragraphs.layouts;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(WIDTH + 72, VIEW_HEIGHT));
+        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        editor::handle_editor_events(shell, input, view, document, palette, options, {});
+        ImGui::End();
+        ImGui::Render();
+        shell.count_frame();
+        return view.paragraphs.layouts - before;
+    }
+
+    std::size_t idle_frame(editor::EditorDocument& document)
+    {
+        ui::FrameInput input;
+        return frame(document, input);
+    }
+};
+
 double percentile(std::vector<double> values, double p)
 {
     std::ranges::sort(values);
@@ -119,29 +155,42 @@ int main()
             stop(fmt::format("at {} points {} units were laid out, {} lie near the view", top, laid_out, expected));
     }
 
-    // Typing at the end of a paragraph in the middle of the chapter, one character a frame.
+    // Typing at the end of a paragraph in the middle of the chapter, one character a frame, after
+    // the caret was placed there and scrolled into view.
     std::size_t middle = document.blocks.size() / 2;
     while (document.blocks[middle].units.empty())
         ++middle;
-    document.focus = editor::UnitRef { middle, 0 };
-    editor::UnitCursor cursor;
-    cursor.caret = cursor.anchor = ui::char_count(document.blocks[middle].units[0].text);
-    float top = 0;
-    for (std::size_t b = 0; b < middle; ++b)
-        top += document.block_heights[document.blocks[b].id];
-    std::vector<double> times;
+    std::size_t end = ui::char_count(document.blocks[middle].units[0].text);
+    editor::place_caret(document, middle, 0, end, end);
+    Window window;
+    for (int i = 0; i < 5; ++i)
+        window.idle_frame(document);
+    ui::WidgetId caret_widget = ui::editor_unit_id(document.pane_id, document.blocks[middle].id, 0);
+    if (window.view.focused != caret_widget)
+        stop("the placed caret did not take the keyboard focus");
+    std::vector<double> times, cpu_times;
+    std::size_t most_typing = 0;
     const std::string_view typed = "and so the writer went on typing, word after word. ";
     for (int i = 0; i < 600; ++i) {
-        auto start = std::chrono::steady_clock::now();
         ui::FrameInput input;
         input.events = { ui::TextEvent { std::string(1, typed[static_cast<std::size_t>(i) % typed.size()]) } };
-        (void)editor::edit_focused_unit(document, { middle, 0 }, cursor, input, {});
-        frames.walk(document, top);
+        auto start = std::chrono::steady_clock::now();
+        double cpu = bench::thread_seconds();
+        most_typing = std::max(most_typing, window.frame(document, input));
+        cpu_times.push_back((bench::thread_seconds() - cpu) * 1000);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::size_t idle = frames.walk(document, top);
-    fmt::print("typing frame: median {:.3f} ms, 99th percentile {:.3f} ms ({} frames, {} blocks)\n", percentile(times, 0.5),
-        percentile(times, 0.99), times.size(), document.blocks.size());
+    if (ui::char_count(document.blocks[middle].units[0].text) != end + 600)
+        stop("the typed text did not reach the paragraph");
+    // The caret's scroll settles in the frame after the last key; the one after that is idle.
+    window.idle_frame(document);
+    std::size_t idle = window.idle_frame(document);
+    fmt::print("typing frame: median {:.3f} ms, 99th percentile {:.3f} ms ({} frames, {} blocks); at most {} units laid out in one\n",
+        percentile(times, 0.5), percentile(times, 0.99), times.size(), document.blocks.size(), most_typing);
+    // The same frames in this thread's processor time, which other programs on a busy machine
+    // disturb less than the wall clock.
+    fmt::print("typing frame, processor time: median {:.3f} ms, 99th percentile {:.3f} ms\n", percentile(cpu_times, 0.5),
+        percentile(cpu_times, 0.99));
     fmt::print("scrolling: at most {} units laid out in a frame; at most {} lie within the view and its margins\n", most, most_expected);
     fmt::print("idle frame: {} layouts\n", idle);
     return 0;

@@ -20,7 +20,6 @@ namespace {
 using Role = ui::PaletteRole;
 
 constexpr std::string_view PLACEHOLDER = "Start writing\xE2\x80\xA6";
-constexpr float CELL_PADDING = 8;
 constexpr ui::Color32 TABLE_LINE = ui::rgba(0x8e, 0x5e, 0x9d);
 constexpr std::size_t KEPT_HTML_CHARS = 1200;
 
@@ -312,6 +311,22 @@ void draw_rule(Frame& frame, float width)
     space(24);
 }
 
+// A primary click under a cell's text puts the caret at the end of the cell.
+std::optional<StructureEdit> cell_click(Frame& frame, std::size_t b, std::span<const DrawnCell> cells, float row_bottom)
+{
+    const EditorBlock& table = frame.document.blocks[b];
+    std::optional<StructureEdit> request;
+    for (const CellClickArea& area : cell_click_areas(table, b, cells, row_bottom)) {
+        ImGui::SetCursorScreenPos(vec(area.left, area.top));
+        ImGui::PushID(static_cast<int>(ui::table_cell_id(frame.document.pane_id, table.id, area.row, area.column)));
+        ImGui::InvisibleButton("##cell", vec(area.right - area.left, std::max(area.bottom - area.top, 1.0f)));
+        ImGui::PopID();
+        if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
+            request = area.caret;
+    }
+    return request;
+}
+
 std::optional<StructureEdit> draw_table(Frame& frame, std::size_t b, float width)
 {
     const TableGrid& grid = table_grid(frame.document.blocks[b]);
@@ -326,19 +341,26 @@ std::optional<StructureEdit> draw_table(Frame& frame, std::size_t b, float width
     float top = origin.y;
     for (std::size_t r = 0; r < rows; ++r) {
         float bottom = top;
+        std::vector<DrawnCell> cells;
         for (std::size_t c = 0; c < columns; ++c) {
             std::size_t count = static_cast<std::size_t>(grid.cells[r * columns + c].unit_count);
             float x = origin.x + static_cast<float>(c) * w;
-            float y = top + CELL_PADDING;
+            float y = top + TABLE_CELL_PADDING;
             for (std::size_t u = position; u < position + count && u < frame.document.blocks[b].units.size(); ++u) {
-                ImGui::SetCursorScreenPos(vec(x + CELL_PADDING, y));
-                if (auto edit = UnitWidget(frame, b, u, w - 2 * CELL_PADDING).draw())
+                ImGui::SetCursorScreenPos(vec(x + TABLE_CELL_PADDING, y));
+                if (auto edit = UnitWidget(frame, b, u, w - 2 * TABLE_CELL_PADDING).draw())
                     request = edit;
                 y = ImGui::GetCursorScreenPos().y + s;
             }
+            std::optional<std::size_t> last;
+            if (count > 0)
+                last = position + count - 1;
             position += count;
-            bottom = std::max(bottom, y + CELL_PADDING);
+            cells.push_back({ r, c, x, x + w, y + TABLE_CELL_PADDING, last });
+            bottom = std::max(bottom, y + TABLE_CELL_PADDING);
         }
+        if (auto click = cell_click(frame, b, cells, bottom))
+            request = click;
         row_bottoms.push_back(bottom);
         top = bottom;
     }

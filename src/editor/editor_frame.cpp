@@ -1,5 +1,6 @@
 #include "editor/editor_frame.hpp"
 
+#include "ui/text_unit.hpp"
 #include "ui/widgets.hpp"
 
 #include <algorithm>
@@ -181,6 +182,20 @@ BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::siz
         ++result.drawn;
     }
     return result;
+}
+
+std::vector<CellClickArea> cell_click_areas(const EditorBlock& table, std::size_t block, std::span<const DrawnCell> row, float row_bottom)
+{
+    std::vector<CellClickArea> areas;
+    for (const DrawnCell& cell : row) {
+        if (!cell.last_unit || *cell.last_unit >= table.units.size())
+            continue;
+        std::size_t unit = *cell.last_unit;
+        float top = std::min(cell.bottom - TABLE_CELL_PADDING, row_bottom);
+        areas.push_back({ cell.row, cell.column, cell.left, top, cell.right, row_bottom,
+            MoveCaret { ui::char_count(table.units[unit].text), block, unit } });
+    }
+    return areas;
 }
 
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor/document.hpp"
+#include "editor/structure.hpp"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace mirefold::editor {
@@ -13,6 +15,7 @@ namespace mirefold::editor {
 // a little never shows a block that was not laid out.
 inline constexpr float DRAW_MARGIN = 600.0f;
 inline constexpr float PAGE_BREAK_MARKER_HEIGHT = 52.0f;
+inline constexpr float TABLE_CELL_PADDING = 8.0f;
 
 // Where the document column lies in a pane of a given width.
 struct ColumnGeometry {
@@ -62,5 +65,32 @@ struct BlockWalkResult {
 // space. Measured heights are remembered by block id.
 BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
     const DrawBlock& draw);
+
+// A table cell as drawn: its column's edges, the bottom of its padding, and the table's flat index
+// of its last unit (none for a cell that holds no unit).
+struct DrawnCell {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    float left = 0;
+    float right = 0;
+    float bottom = 0;
+    std::optional<std::size_t> last_unit;
+};
+
+// The space under a cell's text, where a click puts the caret at the end of the cell's last unit.
+struct CellClickArea {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    MoveCaret caret;
+};
+
+// The click areas of one row of a table: from the bottom padding of each cell down to the row's
+// bottom, across the cell's column. A cell without a unit has none: there is nowhere in it for
+// the caret to go.
+std::vector<CellClickArea> cell_click_areas(const EditorBlock& table, std::size_t block, std::span<const DrawnCell> row, float row_bottom);
 
 }

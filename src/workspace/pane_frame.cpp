@@ -8,8 +8,10 @@
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
+#include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 #include "workspace/save.hpp"
+#include "workspace/tabs.hpp"
 #include "workspace/tree_walks.hpp"
 
 #include <algorithm>
@@ -75,7 +77,25 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
     return out;
 }
 
-void draw_empty_editor(ui::Shell& shell, const ui::Palette& p)
+// Centred under the text by the width the button took in the last frame; the frame after a change
+// of width is drawn again so that it settles at once.
+bool centred_create_button(ui::Shell& shell, const ui::Palette& p, float x, float width)
+{
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    ImGuiID key = ImGui::GetID("create-document-width");
+    float last = storage.GetFloat(key, 0);
+    ImGui::SetCursorScreenPos(ImVec2(x + std::max((width - last) / 2, 0.0f), ImGui::GetCursorScreenPos().y));
+    bool clicked = ui::secondary_icon_button(shell, p, "plus", "Create a document").clicked;
+    float drawn = ImGui::GetItemRectSize().x;
+    if (drawn != last) {
+        storage.SetFloat(key, drawn);
+        shell.request_repaint();
+    }
+    return clicked;
+}
+
+// The pane without a document: an invitation to pick one or start one.
+void draw_empty_editor(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, const ui::Palette& p)
 {
     ImGui::Dummy(ImVec2(0, 80));
     float width = ImGui::GetContentRegionAvail().x;
@@ -85,6 +105,9 @@ void draw_empty_editor(ui::Shell& shell, const ui::Palette& p)
     ui::paint_galley(shell, big, pos.x + (width - big.width) / 2, pos.y);
     ui::paint_galley(shell, small, pos.x + (width - small.width) / 2, pos.y + big.height + 6);
     ImGui::Dummy(ImVec2(width, big.height + small.height + 14));
+    ImGui::Dummy(ImVec2(0, 8));
+    if (centred_create_button(shell, p, pos.x, width))
+        create_document(workspace, store);
 }
 
 }
@@ -107,6 +130,17 @@ void edit_document_title(Workspace& workspace, store::LibraryStore& store, const
         return;
     core::UpdateFileMetadata update { file_id, text, std::nullopt, std::nullopt };
     (void)run_workspace_command(workspace, store, update, "title:" + file_id);
+}
+
+void create_document(Workspace& workspace, store::LibraryStore& store)
+{
+    if (!store.project)
+        return;
+    core::File file = core::new_file_node(std::string(UNTITLED_DOCUMENT));
+    std::string id = file.id;
+    core::InsertItem insert { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(file)) };
+    if (run_workspace_command(workspace, store, insert))
+        open_document_tab(workspace, store, id);
 }
 
 std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::EditorDocument& document)
@@ -156,7 +190,7 @@ void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Sh
     if (!store.project)
         return;
     if (!workspace.active_tab) {
-        draw_empty_editor(shell, palette);
+        draw_empty_editor(workspace, store, shell, palette);
         return;
     }
     std::string file_id = *workspace.active_tab;

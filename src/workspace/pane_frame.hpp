@@ -27,6 +27,10 @@ std::string document_folder_name(const core::Project& project, const std::string
 // is blank.
 void edit_document_title(Workspace& workspace, store::LibraryStore& store, const std::string& file_id, const std::string& text);
 
+// A new "Untitled document" at the end of the manuscript's root, opened in the focused pane; a
+// refused command leaves the project and the pane as they were, with the refusal as the error.
+void create_document(Workspace& workspace, store::LibraryStore& store);
+
 // The page the caret is on (1 when there is no caret) among the document's approximate pages.
 std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::EditorDocument& document);
 

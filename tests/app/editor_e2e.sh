@@ -2,8 +2,9 @@
 # Writes in the real executable under a virtual display with synthetic input: imports a generated
 # project, opens a chapter from the outline, clicks at the end of its first paragraph and types,
 # makes a bold word, cuts and pastes a word, waits for the autosave and reads the project file on
-# disk; then undoes the last edit. Screenshots and what tesseract reads go to $OUT. Run inside
-# xvfb-run.
+# disk; then undoes the last edit. Then the chapter in A4 page view, a document of every block kind
+# in both palettes with a click under a short table cell, and the empty pane of a project without
+# documents making one. Screenshots and what tesseract reads go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -126,6 +127,102 @@ page_view_group() {
   wait "$app"
 }
 
+# Derived projects: the generated one with every block kind at the head of its first document, and
+# the same project without any document (nor the links that named its items).
+/usr/bin/python3 - "$ROOT/generated.json" "$ROOT/kinds.json" "$ROOT/empty.json" <<'PY' || problem "derived projects failed"
+import json, sys
+project = json.load(open(sys.argv[1]))
+def first_file(node):
+    for child in node.get("children", []):
+        if child.get("type") == "file":
+            return child
+        found = first_file(child)
+        if found:
+            return found
+blocks = [
+    ("h2", "Harbour Lights"),
+    ("ul", "<li>apples</li><li>pears</li>"),
+    ("ol", "<li>first step</li><li>second step</li><li value=\"7\">seventh step</li>"),
+    ("blockquote", "<p>quoted words here</p>"),
+    ("pre", "code sample"),
+    ("hr", ""),
+    ("table", "<tbody><tr><td>northern cell whose words wrap over several lines of the table so that its row is tall</td>"
+              "<td>south</td></tr><tr><td>east</td><td>west</td></tr></tbody>"),
+    ("div", "<p>a section kept</p><p>as written</p>"),
+    ("p", "The closing paragraph."),
+]
+first_file(project["tree"])["blocks"][:0] = [{"id": "kind-%d" % i, "tag": t, "html": h} for i, (t, h) in enumerate(blocks)]
+json.dump(project, open(sys.argv[2], "w"))
+project["tree"]["children"] = []
+project["links"] = [l for l in project.get("links", []) if {l["from"]["type"], l["to"]["type"]} <= {"whiteboard", "node"}]
+json.dump(project, open(sys.argv[3], "w"))
+PY
+"$DEV" backup-write "$ROOT/kinds.json" "$ROOT/kinds-backup.json" >/dev/null || problem "backup-write kinds failed"
+"$DEV" backup-write "$ROOT/empty.json" "$ROOT/empty-backup.json" >/dev/null || problem "backup-write empty failed"
+
+# The first document holds every block kind; shown in both palettes. In the light run a click
+# under the short cell of the table's tall row puts the caret at the end of that cell.
+kinds_group() {
+  local palette=$1
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  DIALOG_ANSWER=$ROOT/kinds-backup.json start "kinds-$palette" "$ROOT/kinds" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
+  if [ "$palette" = light ]; then
+    shot kinds-start
+    click_word kinds-start Import
+  fi
+  shot_showing "kinds-$palette" Harbour apples seventh quoted sample
+  if [ "$palette" = light ]; then
+    # The table's tall row first comes into view whole; its short cell's click area starts about
+    # 33 points below the middle of the cell's word and ends about 98 below it.
+    xdotool mousemove --window "$wid" 700 500
+    for _ in 1 2 3; do xdotool click 5; done
+    settle
+    shot kinds-table
+    local at
+    at=$(word_at kinds-table south)
+    if [ -z "$at" ]; then
+      problem "kinds-table: no cell word south"
+    else
+      set -- $at
+      xdotool mousemove --window "$wid" "$1" $(($2 + 60)) click 1
+      settle
+      xdotool type --delay 80 ' wind'
+      settle
+      shot kinds-cell
+      # The autosave follows the pause; on a loaded machine the write can take a while.
+      for _ in $(seq 30); do
+        grep -q '<td><p>south wind</p></td>' "$(project_file "$ROOT/kinds")" && break
+        sleep 0.5
+      done
+      cp "$(project_file "$ROOT/kinds")" "$OUT/kinds-saved.json"
+    fi
+  fi
+  xdotool mousemove --window "$wid" 700 500
+  for _ in $(seq 4); do xdotool click 5; done
+  settle
+  shot "kinds-$palette-low"
+  kill -TERM "$app"
+  wait "$app"
+}
+
+# A project without documents shows the empty pane, whose button makes the first one.
+empty_group() {
+  dark=0
+  DIALOG_ANSWER=$ROOT/empty-backup.json start empty "$ROOT/empty" '{"theme": "light", "uiLayout": "classical"}'
+  shot empty-start
+  click_word empty-start Import
+  shot_showing empty "next chapter"
+  click_word empty Create
+  shot_showing created "Start writing"
+  cp "$(project_file "$ROOT/empty")" "$OUT/created.json"
+  kill -TERM "$app"
+  wait "$app"
+}
+
 writing_group
 page_view_group light
 page_view_group dark
+kinds_group light
+kinds_group dark
+empty_group

@@ -23,7 +23,9 @@ const std::string TYPED = "She said \xE2\x80\x9CHello there\xE2\x80\x9D to me.";
 // paragraph, Enter starts a paragraph with a word made bold by Ctrl+B, Shift+Left selects a word that
 // Ctrl+X cuts and Ctrl+V pastes at the end of the first paragraph. After the autosave the project
 // file holds exactly that, with curly quotes and the <strong>; Ctrl+Z takes the paste out of the
-// file at the next save. The chapter is then shown in A4 page view in both palettes.
+// file at the next save. The chapter is then shown in A4 page view in both palettes; a chapter with
+// every block kind is shown in both palettes, and a click under a short table cell types into that
+// cell; the empty pane of a project without documents makes one with "Create a document".
 TEST(OracleEditor, TypedTextWithMarksAndClipboardIsSavedAndUndone)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-editor-XXXXXX").string();
@@ -52,5 +54,19 @@ TEST(OracleEditor, TypedTextWithMarksAndClipboardIsSavedAndUndone)
         page_view += lower(slurp(out / ("page-light-" + std::to_string(step) + ".txt")));
     EXPECT_NE(page_view.find("approximate"), std::string::npos) << page_view;
     EXPECT_NE(lower(slurp(out / "page-dark-0.txt")).find("chapter"), std::string::npos);
+
+    for (const char* palette : { "light", "dark" }) {
+        std::string name = "kinds-" + std::string(palette);
+        std::string kinds = lower(slurp(out / (name + ".txt")) + slurp(out / (name + "-low.txt")));
+        for (const char* shown : { "harbour", "apples", "seventh step", "quoted", "south", "section", "closing" })
+            EXPECT_NE(kinds.find(shown), std::string::npos) << palette << ": " << shown << " in\n" << kinds;
+    }
+    // The code block's words on its grey ground are read reliably only off the dark screenshot.
+    EXPECT_NE(lower(slurp(out / "kinds-dark.txt")).find("code sample"), std::string::npos);
+    EXPECT_NE(slurp(out / "kinds-saved.json").find("<td><p>south wind</p></td>"), std::string::npos);
+
+    EXPECT_NE(lower(slurp(out / "empty.txt")).find("room for your next chapter"), std::string::npos);
+    std::string created = slurp(out / "created.json");
+    EXPECT_NE(created.find("\"type\":\"file\",\"title\":\"Untitled document\""), std::string::npos) << created.substr(0, 2000);
     fs::remove_all(root);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace mirefold;
 using namespace mirefold::editor;
 using namespace mirefold::editor::testing;
@@ -128,4 +130,44 @@ TEST(EditorFrame, ListMarkersAndHeadingSpacing)
     BlockSpacing custom = block_spacing(document.blocks[3], false);
     EXPECT_FLOAT_EQ(custom.before, 0);
     EXPECT_FLOAT_EQ(custom.after, 8);
+}
+
+TEST(EditorFrame, TableCellClickAreasRunFromTheCellPaddingToTheRowBottom)
+{
+    // One row of three cells: "ab" + U+1F600 alone, two units ending in "e" + U+0301, and a cell
+    // that holds no unit.
+    EditorBlock table;
+    table.kind = BlockKind::Table;
+    table.units.resize(3);
+    table.units[0].text = "ab\xF0\x9F\x98\x80";
+    table.units[1].text = "first";
+    table.units[2].text = "e\xCC\x81";
+    table.table = TableGrid { { TableCell { 1, false }, TableCell { 2, false }, TableCell { 0, false } }, 3 };
+    std::vector<DrawnCell> row {
+        { 0, 0, 0, 100, 60, 0 },
+        { 0, 1, 100, 200, 140, 2 },
+        { 0, 2, 200, 300, 16, std::nullopt },
+    };
+    auto areas = cell_click_areas(table, 4, row, 140);
+    ASSERT_EQ(areas.size(), 2u);
+    struct Expected {
+        std::size_t column;
+        float left, top, right, bottom;
+        std::size_t offset, unit;
+    };
+    const Expected expected[] = { { 0, 0, 52, 100, 140, 3, 0 }, { 1, 100, 132, 200, 140, 2, 2 } };
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = areas[i];
+        const auto& e = expected[i];
+        EXPECT_EQ(a.row, 0u);
+        EXPECT_EQ(a.column, e.column);
+        EXPECT_EQ((std::array { a.left, a.top, a.right, a.bottom }), (std::array { e.left, e.top, e.right, e.bottom }));
+        EXPECT_EQ(a.caret.char_offset, e.offset);
+        EXPECT_EQ(a.caret.block, 4u);
+        EXPECT_EQ(a.caret.unit, e.unit);
+    }
+    // A last unit past the table's units (a grid out of step with them) gives no area either.
+    row[0].last_unit = 9;
+    EXPECT_EQ(cell_click_areas(table, 4, row, 140).size(), 1u);
 }

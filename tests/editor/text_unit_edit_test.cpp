@@ -3,6 +3,7 @@
 #include "core/utf8.hpp"
 #include "editor/convert.hpp"
 #include "editor/session.hpp"
+#include "editor/structure.hpp"
 #include "editor/text_unit_edit.hpp"
 
 #include <gtest/gtest.h>
@@ -308,4 +309,40 @@ TEST(TextUnitEdit, AdjacentUnitPassesOverBlocksWithoutUnits)
     EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, false), (UnitRef { 2, 0 }));
     EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, true), std::nullopt);
     EXPECT_EQ(adjacent_unit(document.blocks, 0, 0, false), std::nullopt);
+}
+
+// Typed astral characters and combining marks count as the characters they are: the caret lands
+// after them, a quote beside them turns the right way, and Enter after them splits the paragraph
+// where the caret stands.
+TEST(TextUnitEdit, TypedAstralCharactersAndCombiningMarksThenEnter)
+{
+    struct Case {
+        std::string name;
+        std::string start;
+        std::size_t caret;
+        std::string typed;
+        std::string blocks;
+    };
+    const std::vector<Case> cases = {
+        { "an astral character in the middle", "ab", 1, "\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80 | b" },
+        { "a combining mark after its letter", "cafe", 4, "\xCC\x81", "cafe\xCC\x81 | " },
+        { "an opening quote before an astral character", "", 0, "\"\xF0\x9F\x98\x80\"", "\xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D | " },
+        { "an apostrophe after a combining mark inside a word", "cafe\xCC\x81s", 5, "'", "cafe\xCC\x81\xE2\x80\x99 | s" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Typing t = typing(c.start, c.caret);
+        t.type(c.typed);
+        std::size_t typed_chars = core::to_utf32(c.typed).size();
+        EXPECT_EQ(t.cursor, (UnitCursor { c.caret + typed_chars, c.caret + typed_chars }));
+        t.frame({ press(Key::Enter) });
+        ASSERT_TRUE(t.request.has_value());
+        restructure_blocks(t.document, *t.request);
+        std::string blocks;
+        for (const auto& b : t.document.blocks)
+            blocks += (blocks.empty() ? "" : " | ") + editor_block_to_block(b).html;
+        EXPECT_EQ(blocks, c.blocks);
+        ASSERT_TRUE(t.document.focus_request.has_value());
+        EXPECT_EQ(t.document.focus_request->unit, (UnitRef { 1, 0 }));
+    }
 }

@@ -85,6 +85,29 @@ TEST_F(PaneFrameTest, OutlineRowsInStoredAndTitleOrderAndAClickOpensADocument)
     EXPECT_EQ(workspace.active_tab, alpha_id);
 }
 
+TEST_F(PaneFrameTest, CreateADocumentGoesToTheEndOfTheRootWhateverIsSelectedAndOpensThere)
+{
+    add_part();
+    Workspace workspace = new_workspace(store);
+    workspace.tabs.clear();
+    workspace.active_tab.reset();
+    workspace.selected_item = folder_id;
+    create_document(workspace, store);
+
+    const auto& root = store.project->tree.children;
+    ASSERT_EQ(root.size(), 3u);
+    const auto* created = std::get_if<core::File>(&root.back());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->title, "Untitled document");
+    EXPECT_EQ(std::get<core::Folder>(root[1]).children.size(), 2u);
+    EXPECT_EQ(workspace.active_tab, created->id);
+    EXPECT_EQ(workspace.tabs, (std::vector<std::string> { created->id }));
+    EXPECT_FALSE(workspace.error.has_value());
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(workspace.editor.has_value());
+    EXPECT_EQ(workspace.editor->file_id, created->id);
+}
+
 TEST(PageJump, CurrentPageAndJumpsPastBlocksWithoutText)
 {
     editor::EditorDocument document = paragraphs(6);
