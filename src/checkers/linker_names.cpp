@@ -33,9 +33,10 @@ std::string join(const std::vector<std::string_view>& words)
 std::vector<Span> find_name_candidates(std::string_view text)
 {
     std::vector<Span> out;
+    const pattern::RegexSearcher runs(name_run_pattern(), text);
     std::size_t pos = 0;
     while (pos <= text.size()) {
-        const auto m = name_run_pattern().find_at(text, pos);
+        const auto m = runs.find_at(pos);
         if (!m)
             break;
         if (m->start > 0) {

@@ -14,28 +14,29 @@
 
 namespace mirefold::continuity {
 
-// The nine reader networks' pair builders. Each runs its story readers over the manuscript, words a
+// The nine reader networks' pair builders. Each runs its story readers over the manuscript read once
+// for all of them, words a
 // finding for each candidate pair that survives the marks, the subject test and emission, and hands
 // back the pairs its checker is to score, in candidate order. None fails: a manuscript without
 // chapters or without hits gives an empty list.
-std::vector<PendingPair> pair_ages(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_ages(const ManuscriptReading& reading, const EntityRegistry& registry,
                                    std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_places(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_places(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences);
 // The story's days have no person, so no registry.
-std::vector<PendingPair> pair_weekdays(const PassageSet& passages, std::string_view revision,
+std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::string_view revision,
                                        const Preferences& preferences);
-std::vector<PendingPair> pair_years(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_years(const ManuscriptReading& reading, const EntityRegistry& registry,
                                     std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_knowledge(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_knowledge(const ManuscriptReading& reading, const EntityRegistry& registry,
                                         std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_relations(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_relations(const ManuscriptReading& reading, const EntityRegistry& registry,
                                         std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_deaths(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_deaths(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_limits(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_limits(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences);
-std::vector<PendingPair> pair_objects(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_objects(const ManuscriptReading& reading, const EntityRegistry& registry,
                                       std::string_view revision, const Preferences& preferences);
 
 // The ages builder after its readers: the frame over given hits and candidates.

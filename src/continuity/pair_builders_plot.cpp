@@ -50,20 +50,6 @@ std::optional<PassagePair> unmarked_passages(const ReaderManuscript& manuscript,
     return PassagePair{first, second};
 }
 
-struct ReaderSetup {
-    ReaderManuscript manuscript;
-    checkers::PeopleIndex people;
-};
-
-std::optional<ReaderSetup> read_manuscript(const PassageSet& passages)
-{
-    ReaderSetup setup{reader_chapters(passages.passages), {}};
-    if (setup.manuscript.chapters.empty())
-        return std::nullopt;
-    setup.people = manuscript_people(setup.manuscript);
-    return setup;
-}
-
 void keep_if_emitted(std::vector<PendingPair>& out, const PairFrame& frame, PackCandidate candidate,
                      const std::function<ScorerPair()>& pair)
 {
@@ -159,23 +145,22 @@ std::string_view loss_word(std::optional<char32_t> tag)
     }
 }
 
-std::vector<PendingPair> pair_deaths(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_deaths(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::DeathHit> deaths = checkers::read_deaths(chapters, setup->people);
-    const std::vector<checkers::ActHit> acts = checkers::read_after_death_acts(chapters, setup->people);
-    const checkers::AmbiguousNames ambiguous = checkers::death_name_pattern(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::DeathHit> deaths = checkers::read_deaths(chapters, reading.people());
+    const std::vector<checkers::ActHit> acts = checkers::read_after_death_acts(chapters, reading.people());
+    const checkers::AmbiguousNames ambiguous = checkers::death_name_pattern(chapters, reading.people());
     const auto candidates = checkers::death_candidates(deaths, acts, checkers::READER_PAIR_CAP, ambiguous);
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
         const checkers::DeathHit& death = deaths[candidate.first];
         const checkers::ActHit& act = acts[candidate.second];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, death, act);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), death, act);
         if (!at)
             continue;
         std::optional<EntityRef> subject = pack_subject(frame, death.name);
@@ -202,22 +187,21 @@ std::vector<PendingPair> pair_deaths(const PassageSet& passages, const EntityReg
     return out;
 }
 
-std::vector<PendingPair> pair_limits(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_limits(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::LimitHit> limits = checkers::read_stated_limits(chapters, setup->people);
-    const std::vector<checkers::SkillActHit> acts = checkers::read_skill_acts(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::LimitHit> limits = checkers::read_stated_limits(chapters, reading.people());
+    const std::vector<checkers::SkillActHit> acts = checkers::read_skill_acts(chapters, reading.people());
     const auto candidates = checkers::limit_candidates(chapters, limits, acts, checkers::READER_PAIR_CAP);
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::LimitCandidate& candidate : budgeted(candidates)) {
         const checkers::LimitHit& limit = limits[candidate.limit];
         const checkers::SkillActHit& act = acts[candidate.act];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, limit, act);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), limit, act);
         if (!at)
             continue;
         std::optional<EntityRef> subject = pack_subject(frame, limit.person);
@@ -243,22 +227,21 @@ std::vector<PendingPair> pair_limits(const PassageSet& passages, const EntityReg
     return out;
 }
 
-std::vector<PendingPair> pair_places(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_places(const ManuscriptReading& reading, const EntityRegistry& registry,
                                      std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::PlaceHit> hits = checkers::read_places(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::PlaceHit> hits = checkers::read_places(chapters, reading.people());
     const auto candidates =
         checkers::place_candidates(chapters, hits, checkers::PLACE_PAIR_CAP, checkers::capitalised_word_counts(chapters));
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
         const checkers::PlaceHit& earlier = hits[candidate.first];
         const checkers::PlaceHit& later = hits[candidate.second];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, earlier, later);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), earlier, later);
         if (!at)
             continue;
         std::optional<EntityRef> subject = pack_subject(frame, earlier.person);
@@ -277,21 +260,20 @@ std::vector<PendingPair> pair_places(const PassageSet& passages, const EntityReg
     return out;
 }
 
-std::vector<PendingPair> pair_objects(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_objects(const ManuscriptReading& reading, const EntityRegistry& registry,
                                       std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::ObjectHit> hits = checkers::read_objects(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::ObjectHit> hits = checkers::read_objects(chapters, reading.people());
     const auto candidates = checkers::object_candidates(chapters, hits, checkers::OBJECT_PAIR_CAP);
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
         const checkers::ObjectHit& loss = hits[candidate.first];
         const checkers::ObjectHit& use = hits[candidate.second];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, loss, use);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), loss, use);
         if (!at)
             continue;
         std::optional<EntityRef> subject = pack_subject(frame, loss.person);
@@ -318,22 +300,21 @@ std::vector<PendingPair> pair_objects(const PassageSet& passages, const EntityRe
     return out;
 }
 
-std::vector<PendingPair> pair_knowledge(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_knowledge(const ManuscriptReading& reading, const EntityRegistry& registry,
                                         std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::MeetingHit> firsts = checkers::read_first_meetings(chapters, setup->people);
-    const std::vector<checkers::MeetingHit> known = checkers::read_acquaintance(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::MeetingHit> firsts = checkers::read_first_meetings(chapters, reading.people());
+    const std::vector<checkers::MeetingHit> known = checkers::read_acquaintance(chapters, reading.people());
     const auto candidates = checkers::knowledge_candidates(firsts, known, checkers::READER_PAIR_CAP);
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::KnowledgeCandidate& candidate : budgeted(candidates)) {
         const checkers::MeetingHit& acquaintance = known[candidate.acquaintance];
         const checkers::MeetingHit& meeting = firsts[candidate.first_meeting];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, acquaintance, meeting);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), acquaintance, meeting);
         if (!at)
             continue;
         std::optional<EntityRef> a = pack_subject(frame, meeting.x);
@@ -361,21 +342,20 @@ std::vector<PendingPair> pair_knowledge(const PassageSet& passages, const Entity
     return out;
 }
 
-std::vector<PendingPair> pair_relations(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_relations(const ManuscriptReading& reading, const EntityRegistry& registry,
                                         std::string_view revision, const Preferences& preferences)
 {
-    const std::optional<ReaderSetup> setup = read_manuscript(passages);
-    if (!setup)
+    if (reading.empty())
         return {};
-    const auto& chapters = setup->manuscript.chapters;
-    const std::vector<checkers::RelationHit> hits = checkers::read_relations(chapters, setup->people);
+    const auto& chapters = reading.manuscript().chapters;
+    const std::vector<checkers::RelationHit> hits = checkers::read_relations(chapters, reading.people());
     const auto candidates = checkers::relation_candidates(hits, checkers::READER_PAIR_CAP);
-    const PairFrame frame{setup->manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
         const checkers::RelationHit& earlier = hits[candidate.first];
         const checkers::RelationHit& later = hits[candidate.second];
-        const std::optional<PassagePair> at = unmarked_passages(setup->manuscript, earlier, later);
+        const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), earlier, later);
         if (!at)
             continue;
         std::optional<EntityRef> x = pack_subject(frame, earlier.y);
@@ -385,7 +365,7 @@ std::vector<PendingPair> pair_relations(const PassageSet& passages, const Entity
         const std::optional<std::string_view> relation = checkers::relation_between(later, earlier.x, earlier.y);
         if (!relation)
             continue;
-        const std::string label = later_relation_label(earlier, later, *relation, setup->people);
+        const std::string label = later_relation_label(earlier, later, *relation, reading.people());
         std::vector<Fact> facts{
             relation_fact(frame, *x, earlier, *at->first,
                           statement_ref(fmt::format("relation:{}:{}", y->key, earlier.relation),

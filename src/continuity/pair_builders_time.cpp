@@ -102,27 +102,26 @@ std::vector<PendingPair> pair_age_hits(const PairFrame& frame, const std::vector
     return out;
 }
 
-std::vector<PendingPair> pair_ages(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_ages(const ManuscriptReading& reading, const EntityRegistry& registry,
                                    std::string_view revision, const Preferences& preferences)
 {
-    const ReaderManuscript manuscript = reader_chapters(passages.passages);
-    if (manuscript.chapters.empty())
+    if (reading.empty())
         return {};
-    const checkers::PeopleIndex people = manuscript_people(manuscript);
-    const std::vector<AgeHit> hits = checkers::read_ages(manuscript.chapters, people);
-    const PairFrame frame{manuscript, passages, &registry, revision, preferences};
+    const ReaderManuscript& manuscript = reading.manuscript();
+    const std::vector<AgeHit>& hits = reading.ages();
+    const PairFrame frame{manuscript, reading.passages(), &registry, revision, preferences};
     return pair_age_hits(frame, hits, checkers::age_candidates(hits, checkers::READER_PAIR_CAP));
 }
 
-std::vector<PendingPair> pair_weekdays(const PassageSet& passages, std::string_view revision,
+std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::string_view revision,
                                        const Preferences& preferences)
 {
-    const ReaderManuscript manuscript = reader_chapters(passages.passages);
-    if (manuscript.chapters.empty())
+    if (reading.empty())
         return {};
+    const ReaderManuscript& manuscript = reading.manuscript();
     const std::vector<DayHit> hits = checkers::read_weekdays(manuscript.chapters);
     const std::vector<checkers::CandidatePair> candidates = checkers::day_candidates(manuscript.chapters, hits);
-    const PairFrame frame{manuscript, passages, nullptr, revision, preferences};
+    const PairFrame frame{manuscript, reading.passages(), nullptr, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
         const DayHit& earlier = hits[candidate.first];
@@ -150,17 +149,16 @@ std::vector<PendingPair> pair_weekdays(const PassageSet& passages, std::string_v
     return out;
 }
 
-std::vector<PendingPair> pair_years(const PassageSet& passages, const EntityRegistry& registry,
+std::vector<PendingPair> pair_years(const ManuscriptReading& reading, const EntityRegistry& registry,
                                     std::string_view revision, const Preferences& preferences)
 {
-    const ReaderManuscript manuscript = reader_chapters(passages.passages);
-    if (manuscript.chapters.empty())
+    if (reading.empty())
         return {};
-    const checkers::PeopleIndex people = manuscript_people(manuscript);
-    const std::vector<AgeHit> ages = checkers::read_ages(manuscript.chapters, people);
+    const ReaderManuscript& manuscript = reading.manuscript();
+    const std::vector<AgeHit>& ages = reading.ages();
     const std::vector<checkers::YearsHit> years = checkers::read_years(manuscript.chapters);
     const std::vector<checkers::YearsCandidate> candidates = checkers::year_candidates(manuscript.chapters, ages, years);
-    const PairFrame frame{manuscript, passages, &registry, revision, preferences};
+    const PairFrame frame{manuscript, reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
     for (const checkers::YearsCandidate& candidate : budgeted(candidates)) {
         const AgeHit& earlier = ages[candidate.earlier];

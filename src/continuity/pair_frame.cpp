@@ -78,6 +78,25 @@ checkers::PeopleIndex manuscript_people(const ReaderManuscript& manuscript)
     return checkers::people_in_passages(manuscript.chapters, checkers::chapter_word_count(manuscript.chapters));
 }
 
+ManuscriptReading::ManuscriptReading(const PassageSet& passages)
+    : passages_(passages), manuscript_(reader_chapters(passages.passages))
+{
+}
+
+const checkers::PeopleIndex& ManuscriptReading::people() const
+{
+    if (!people_)
+        people_ = manuscript_people(manuscript_);
+    return *people_;
+}
+
+const std::vector<checkers::AgeHit>& ManuscriptReading::ages() const
+{
+    if (!ages_)
+        ages_ = checkers::read_ages(manuscript_.chapters, people());
+    return *ages_;
+}
+
 std::string_view passage_text(const Passage& passage)
 {
     return passage.plain_text ? std::string_view(*passage.plain_text) : std::string_view();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checkers/age_reader.hpp"
+#include "checkers/people_index.hpp"
 #include "checkers/reader.hpp"
 #include "continuity/entity_registry.hpp"
 #include "continuity/facts.hpp"
@@ -41,6 +43,26 @@ std::span<const T> budgeted(const std::vector<T>& candidates)
 
 // The people of the manuscript, with the larger mention threshold of a long one.
 checkers::PeopleIndex manuscript_people(const ReaderManuscript& manuscript);
+
+// The manuscript as every pair builder of one scan reads it. The chapters are made at once; the
+// people index and the age statements, which several builders read alike, the first time one asks.
+// Lives no longer than the passages it was made from.
+class ManuscriptReading {
+public:
+    explicit ManuscriptReading(const PassageSet& passages);
+
+    const PassageSet& passages() const { return passages_; }
+    const ReaderManuscript& manuscript() const { return manuscript_; }
+    bool empty() const { return manuscript_.chapters.empty(); }
+    const checkers::PeopleIndex& people() const;
+    const std::vector<checkers::AgeHit>& ages() const;
+
+private:
+    const PassageSet& passages_;
+    ReaderManuscript manuscript_;
+    mutable std::optional<checkers::PeopleIndex> people_;
+    mutable std::optional<std::vector<checkers::AgeHit>> ages_;
+};
 
 std::string_view passage_text(const Passage& passage);
 

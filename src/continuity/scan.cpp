@@ -1,6 +1,7 @@
 #include "continuity/scan.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "continuity/colour_check.hpp"
 #include "continuity/event_graph.hpp"
@@ -201,13 +202,13 @@ bool outside_selection(const Passage& passage, const Preferences& preferences)
            (passage.group == GROUP_LINK && !preferences.include_links);
 }
 
-using NetworkBuilder = std::vector<PendingPair> (*)(const PassageSet&, const EntityRegistry&, std::string_view,
+using NetworkBuilder = std::vector<PendingPair> (*)(const ManuscriptReading&, const EntityRegistry&, std::string_view,
                                                    const Preferences&);
 
-std::vector<PendingPair> weekdays_builder(const PassageSet& passages, const EntityRegistry&, std::string_view revision,
-                                          const Preferences& preferences)
+std::vector<PendingPair> weekdays_builder(const ManuscriptReading& reading, const EntityRegistry&,
+                                          std::string_view revision, const Preferences& preferences)
 {
-    return pair_weekdays(passages, revision, preferences);
+    return pair_weekdays(reading, revision, preferences);
 }
 
 struct NetworkStep {
@@ -237,11 +238,15 @@ constexpr NetworkStep NETWORK_STEPS[] = {
 bool build_network_pairs(ScanResult& result, const ScanPreparation& prepared, std::string_view revision,
                          const ScanSettings& settings, const CancelTest& cancelled)
 {
+    // Read once for every builder: the chapters, people and ages are the same for all of them.
+    std::optional<ManuscriptReading> reading;
     for (const NetworkStep& step : NETWORK_STEPS) {
         if (!(settings.networks.*step.installed) || !(settings.preferences.*step.preference))
             continue;
+        if (!reading)
+            reading.emplace(prepared.passages);
         result.network_slots[network_index(step.network)].pending =
-            step.build(prepared.passages, prepared.registry, revision, settings.preferences);
+            step.build(*reading, prepared.registry, revision, settings.preferences);
         if (step.cancel_point_after && cancelled())
             return false;
     }

@@ -285,6 +285,32 @@ bool Regex::is_match(std::string_view text) const
     return find_at(text, 0).has_value();
 }
 
+RegexSearcher::RegexSearcher(const Regex& re, std::string_view text)
+    : re_(re), subject_(std::make_unique<const Regex::Subject>(text, re.wide())), valid_(core::is_valid_utf8(text))
+{
+}
+
+RegexSearcher::~RegexSearcher() = default;
+
+// The engine's own check fails a text that is not UTF-8 and, for the 8-bit engine, a start inside a
+// character; the check is left to the engine exactly then, so every search answers as it would alone.
+std::optional<Captures> RegexSearcher::captures_at(std::size_t start) const
+{
+    const std::string_view text = subject_->text;
+    if (start > text.size())
+        return std::nullopt;
+    const bool on_boundary = re_.wide() || core::floor_char_boundary(text, start) == start;
+    return re_.search(*subject_, start, valid_ && on_boundary);
+}
+
+std::optional<Span> RegexSearcher::find_at(std::size_t start) const
+{
+    auto caps = captures_at(start);
+    if (!caps)
+        return std::nullopt;
+    return (*caps)[0];
+}
+
 std::vector<Captures> Regex::captures_all(std::string_view text) const
 {
     std::vector<Captures> out;

@@ -57,6 +57,7 @@ public:
 
 private:
     friend struct RegexBuilder;
+    friend class RegexSearcher;
     Regex() = default;
     struct Subject;
     void read_groups();
@@ -72,6 +73,26 @@ private:
 };
 
 using RegexPtr = std::shared_ptr<const Regex>;
+
+// Searches of one text from start positions the caller picks, for loops whose next start is not the
+// end of the last match. Each search finds what `re.captures_at(text, start)` finds, but the text is
+// checked as UTF-8 (and widened for the 32-bit engine) once, where each of those calls would go over
+// everything after `start` again. The pattern and the text must outlive the searcher.
+class RegexSearcher {
+public:
+    RegexSearcher(const Regex& re, std::string_view text);
+    ~RegexSearcher();
+    RegexSearcher(const RegexSearcher&) = delete;
+    RegexSearcher& operator=(const RegexSearcher&) = delete;
+
+    std::optional<Captures> captures_at(std::size_t start) const;
+    std::optional<Span> find_at(std::size_t start) const;
+
+private:
+    const Regex& re_;
+    std::unique_ptr<const Regex::Subject> subject_;
+    bool valid_ = false;
+};
 
 // The pattern that never matches, replacing ECMAScript sources that do not compile.
 inline constexpr std::string_view NEVER_MATCHING_PATTERN = "[^\\s\\S]";

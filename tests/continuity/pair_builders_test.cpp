@@ -112,7 +112,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
 
     {
         SCOPED_TRACE("years");
-        expect_one_pair(pair_years(a, anna->scan.registry, revision, preferences),
+        expect_one_pair(pair_years(ManuscriptReading(a), anna->scan.registry, revision, preferences),
                         {"Anna's age doesn't fit the years that went by",
                          "The manuscript gives about thirty as Anna's age, then \u201cTen years later\u201d, then fifty; "
                          "10 years after about thirty would be 36 to 44, give or take a year. More years going by than "
@@ -122,7 +122,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("deaths");
-        expect_one_pair(pair_deaths(a, anna->scan.registry, revision, preferences),
+        expect_one_pair(pair_deaths(ManuscriptReading(a), anna->scan.registry, revision, preferences),
                         {"Anna acts after the manuscript says they died",
                          "The manuscript says Anna died, and in a later passage they act or speak. A memory or "
                          "flashback, a dream, a ghost, a story within the story, or a death that was not real can "
@@ -131,7 +131,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("weekdays");
-        expect_one_pair(pair_weekdays(a, revision, preferences),
+        expect_one_pair(pair_weekdays(ManuscriptReading(a), revision, preferences),
                         {"Monday comes a day after Saturday",
                          "The manuscript says it is Saturday and, counting a day on from it, that it is Monday; a day "
                          "after Saturday is Sunday. Days passing that the count leaves out, an earlier week, a "
@@ -140,7 +140,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("limits");
-        expect_one_pair(pair_limits(t, tom->scan.registry, revision, preferences),
+        expect_one_pair(pair_limits(ManuscriptReading(t), tom->scan.registry, revision, preferences),
                         {"Tom does what the manuscript says they can't (swim)",
                          "The manuscript says Tom can't swim, and in a later passage they swim. Having learned it "
                          "since, a dream, a pretence, someone's false story or someone's help can explain this; review "
@@ -149,7 +149,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("places");
-        expect_one_pair(pair_places(t, tom->scan.registry, revision, preferences),
+        expect_one_pair(pair_places(ManuscriptReading(t), tom->scan.registry, revision, preferences),
                         {"Tom is at Oakford and then at Millbrook",
                          "The manuscript puts Tom at Oakford and, soon after, at Millbrook. A journey, time passing, a "
                          "report or a dream can explain this; review the evidence.",
@@ -157,7 +157,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("objects");
-        expect_one_pair(pair_objects(t, tom->scan.registry, revision, preferences),
+        expect_one_pair(pair_objects(ManuscriptReading(t), tom->scan.registry, revision, preferences),
                         {"Tom's watch is used again after it was lost",
                          "The manuscript says Tom's watch was lost, and later Tom uses it again with nothing in "
                          "between that brings it back. Finding it or getting it back, mending or replacing it, a "
@@ -166,7 +166,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("ages");
-        expect_one_pair(pair_ages(f, family->scan.registry, revision, preferences),
+        expect_one_pair(pair_ages(ManuscriptReading(f), family->scan.registry, revision, preferences),
                         {"Tom is younger later in the manuscript",
                          "The manuscript gives forty first and twenty later. A flashback, a pretence or a mistaken "
                          "belief can explain this; review the evidence.",
@@ -174,7 +174,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("knowledge");
-        expect_one_pair(pair_knowledge(f, family->scan.registry, revision, preferences),
+        expect_one_pair(pair_knowledge(ManuscriptReading(f), family->scan.registry, revision, preferences),
                         {"Anna meets Tom for the first time after they already know each other",
                          "The manuscript shows Anna and Tom already acquainted, and later says they meet for the first "
                          "time. A flashback, a pretence, a disguise or someone's mistaken belief can explain this; "
@@ -183,7 +183,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
     }
     {
         SCOPED_TRACE("relations");
-        expect_one_pair(pair_relations(f, family->scan.registry, revision, preferences),
+        expect_one_pair(pair_relations(ManuscriptReading(f), family->scan.registry, revision, preferences),
                         {"Harry is Tom's son and later Tom's brother",
                          "The manuscript names Harry as Tom's son and later as Tom's brother. A secret, a pretence, a "
                          "courtesy title or someone's mistaken belief can explain this; review the evidence.",
@@ -195,7 +195,7 @@ TEST(PairBuilders, EveryNetworkWordsItsFinding)
 TEST(PairBuilders, PackFactsOfTheDeathAndDayNetworks)
 {
     const auto anna = prepare(anna_project());
-    const auto deaths = pair_deaths(anna->scan.passages, anna->scan.registry, "r", Preferences{});
+    const auto deaths = pair_deaths(ManuscriptReading(anna->scan.passages), anna->scan.registry, "r", Preferences{});
     ASSERT_EQ(deaths.size(), 1u);
     const std::vector<Evidence>& evidence = deaths[0].finding.evidence;
     ASSERT_EQ(evidence.size(), 2u);
@@ -209,7 +209,7 @@ TEST(PairBuilders, PackFactsOfTheDeathAndDayNetworks)
     EXPECT_EQ(deaths[0].finding.group, "plotStates");
     EXPECT_EQ(deaths[0].finding.fact_kind, "life state:acts after death");
 
-    const auto days = pair_weekdays(anna->scan.passages, "r", Preferences{});
+    const auto days = pair_weekdays(ManuscriptReading(anna->scan.passages), "r", Preferences{});
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0].finding.entity_title, "Manuscript / After");
     EXPECT_EQ(days[0].finding.evidence[0].entity.key, "day:saturday");
@@ -226,9 +226,9 @@ TEST(PairBuilders, MarkedPassagesGiveNoPairs)
         for (Passage& passage : anna->scan.passages.passages)
             if (passage.location.item_id == "b2")
                 (flashback ? passage.flashback : passage.unreliable) = true;
-        EXPECT_TRUE(pair_deaths(anna->scan.passages, anna->scan.registry, "r", Preferences{}).empty());
+        EXPECT_TRUE(pair_deaths(ManuscriptReading(anna->scan.passages), anna->scan.registry, "r", Preferences{}).empty());
         // The years statement's passage is not looked at; the age passages are unmarked.
-        EXPECT_EQ(pair_years(anna->scan.passages, anna->scan.registry, "r", Preferences{}).size(), 1u);
+        EXPECT_EQ(pair_years(ManuscriptReading(anna->scan.passages), anna->scan.registry, "r", Preferences{}).size(), 1u);
     }
 }
 
@@ -239,9 +239,9 @@ TEST(PairBuilders, NoManuscriptGivesEmptyLists)
     const auto prepared = prepare(cards_only);
     const PassageSet& p = prepared->scan.passages;
     const EntityRegistry& r = prepared->scan.registry;
-    EXPECT_TRUE(pair_ages(p, r, "r", {}).empty());
-    EXPECT_TRUE(pair_weekdays(p, "r", {}).empty());
-    EXPECT_TRUE(pair_relations(p, r, "r", {}).empty());
+    EXPECT_TRUE(pair_ages(ManuscriptReading(p), r, "r", {}).empty());
+    EXPECT_TRUE(pair_weekdays(ManuscriptReading(p), "r", {}).empty());
+    EXPECT_TRUE(pair_relations(ManuscriptReading(p), r, "r", {}).empty());
 }
 
 // 121 passages: candidate i pairs passage i with the last one; the first 30 are flashbacks.

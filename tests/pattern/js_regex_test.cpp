@@ -131,6 +131,44 @@ TEST(JsRegexMatch, BacktrackBudgetCountsAsNoMatch)
     EXPECT_EQ(js_split(*re, text), (std::vector<std::string_view>{text}));
 }
 
+// A wide pattern: an alternation too large for the 8-bit engine.
+RegexPtr wide_capitalised_words()
+{
+    std::string source = "(?<![a-z])(?:";
+    for (std::size_t i = 0; i < 8000; ++i) {
+        std::string word = "Zq";
+        for (std::size_t n = i, k = 0; k < 3; n /= 26, ++k)
+            word += char('a' + n % 26);
+        while (word.size() < 16)
+            word += char('a' + (word.size() * 7 + i) % 26);
+        source += (i > 0 ? "|" : "") + word;
+    }
+    source += "|\\p{Lu}\\p{Ll}+)";
+    return compile_js_regex(source, "u");
+}
+
+TEST(RegexSearcher, AnswersAsASearchOfTheTextFromEveryStart)
+{
+    const RegexPtr narrow = compile_js_regex("(?<![a-z])\\p{Lu}\\p{Ll}+", "u");
+    const RegexPtr wide = wide_capitalised_words();
+    ASSERT_FALSE(narrow->wide());
+    ASSERT_TRUE(wide->wide());
+    // Valid text with characters of two to four bytes; a stray byte late in the text, which fails
+    // every search that reaches it; an encoded surrogate.
+    const std::string texts[] = {"Ça va, Éva? xAnn 𝒜 Zoë Zqaaajqxelszgnub", "Ann met Bea \xff and Cy", "Ann \xed\xa0\x80 Bea",
+                                 ""};
+    for (const RegexPtr& re : {narrow, wide}) {
+        for (const std::string& text : texts) {
+            const RegexSearcher searcher(*re, text);
+            for (std::size_t start = 0; start <= text.size() + 1; ++start) {
+                SCOPED_TRACE(std::to_string(re->wide()) + " / " + text + " / " + std::to_string(start));
+                EXPECT_EQ(searcher.captures_at(start), re->captures_at(text, start));
+                EXPECT_EQ(searcher.find_at(start), re->find_at(text, start));
+            }
+        }
+    }
+}
+
 struct SplitCase {
     const char* source;
     const char* text;
