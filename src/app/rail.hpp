@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.hpp"
+#include "ui/input.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/window_shell.hpp"
 
@@ -30,7 +31,7 @@ struct RailRequests {
     bool search_focus = false;
     bool continuity_research = false;
 };
-RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette& palette, bool research_helper, std::size_t pending,
-    AppState& state);
+RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Rect rail, const Palette& palette, bool research_helper,
+    std::size_t pending, AppState& state);
 
 }
