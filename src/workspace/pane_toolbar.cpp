@@ -179,7 +179,10 @@ bool floating_surface(const char* id, Placement placement, float rounding, float
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     bool hovered = false;
     if (ImGui::Begin(id, nullptr, FLAGS)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        // In front of the panels once, as it appears: every frame would also lift it over the
+        // drop-down lists it opens.
+        if (ImGui::IsWindowAppearing())
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         ImVec2 max(min.x + size.x, min.y + size.y);
         ImDrawList& draw = *ImGui::GetWindowDrawList();
