@@ -87,7 +87,7 @@ struct PaletteOutcome {
     bool close = false;
 };
 
-void query_field(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
+void query_field(Workspace& workspace, const ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
 {
     ImVec2 start = ImGui::GetCursorScreenPos();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -112,7 +112,6 @@ void query_field(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& i
     draw.AddRectFilled(start, ImVec2(start.x + BODY_WIDTH, field_max.y + 8), p[Role::Background], 7);
     draw.AddRect(ImVec2(start.x + 0.5f, start.y + 0.5f), ImVec2(start.x + BODY_WIDTH - 0.5f, field_max.y + 7.5f), p[Role::Border], 7, 0, 1);
     draw.ChannelsMerge();
-    (void)shell;
     if (lost && ui::enter_pressed(input)) {
         auto matches = matching_commands(workspace.palette_query);
         out.chosen = matches.empty() ? nullptr : matches.front();
@@ -124,7 +123,7 @@ PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, const ui::Fr
 {
     PaletteOutcome out;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    query_field(workspace, shell, input, p, out);
+    query_field(workspace, input, p, out);
     if (ui::escape_pressed(input))
         out.close = true;
     ImGui::Dummy(ImVec2(BODY_WIDTH, 4));

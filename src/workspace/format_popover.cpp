@@ -32,8 +32,6 @@ constexpr float CHOICE_WIDTH = 134;
 // Buttons of a wrapping row go on while the row has room, else start the next row.
 class WrapRow {
 public:
-    explicit WrapRow(float left) : m_left(left) { }
-
     void place(float width)
     {
         if (m_used > 0 && m_used + GAP + width <= BODY_WIDTH)
@@ -41,11 +39,9 @@ public:
         else if (m_used > 0)
             m_used = 0;
         m_used += (m_used > 0 ? GAP : 0) + width;
-        (void)m_left;
     }
 
 private:
-    float m_left;
     float m_used = 0;
 };
 
@@ -127,7 +123,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     };
     const Mark marks[] = { { "S", "Strikethrough", ui::MARK_STRIKETHROUGH }, { "‹›", "Inline code", ui::MARK_CODE },
         { "x²", "Superscript", ui::MARK_SUPERSCRIPT }, { "x₂", "Subscript", ui::MARK_SUBSCRIPT } };
-    WrapRow inserts(0);
+    WrapRow inserts;
     for (const Mark& mark : marks) {
         inserts.place(32);
         if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, mark.mark), false, 32, 32)
@@ -144,19 +140,19 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     };
     const Table tables[] = { { "Add row", PopoverCommand::AddRow }, { "Add column", PopoverCommand::AddColumn },
         { "Delete row", PopoverCommand::DeleteRow }, { "Delete column", PopoverCommand::DeleteColumn }, { "Delete table", PopoverCommand::DeleteTable } };
-    WrapRow table_row(0);
+    WrapRow table_row;
     for (const Table& table : tables)
         if (text_tool_button(shell, p, table_row, table.label, false))
             run_popover_command(document, message, table.command);
     typography_rows(shell, p, document);
-    WrapRow tools(0);
+    WrapRow tools;
     if (text_tool_button(shell, p, tools, "Code block", document.focus && document.focus->block < document.blocks.size()
                 && document.blocks[document.focus->block].kind == editor::BlockKind::Code))
         toggle_code_block(document);
     if (text_tool_button(shell, p, tools, "Unwrap / outdent", false))
         (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
     link_fields(shell, p, workspace.link_url_text, document);
-    WrapRow links(0);
+    WrapRow links;
     if (text_tool_button(shell, p, links, "Add link", false))
         add_link_from_field(document, workspace.link_url_text, message);
     if (text_tool_button(shell, p, links, "Remove link", false))

@@ -2,7 +2,6 @@
 
 #include "editor/block_format.hpp"
 #include "editor/document.hpp"
-#include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
