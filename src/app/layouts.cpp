@@ -96,12 +96,14 @@ void open_continuity_research(AppState& state)
     state.dialog = dialog::ContinuityResearch {};
 }
 
-void workspace_rail(AppState& state, ui::Shell& shell, ui::PanelLayout& layout)
+void workspace_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
     RailRequests requests;
     {
+        // While a dialog is open the rail's formatting column sees no keys, as the editor does not.
+        ui::FrameInput none;
         auto rail = layout.open_panel(rail_panel(state.palette));
-        requests = draw_workspace_rail(shell, rail.rect(), state.palette, state.settings.research_helper,
+        requests = draw_workspace_rail(shell, state.dialog ? none : input, rail.rect(), state.palette, state.settings.research_helper,
             pending_reviews(state).value_or(0), state);
     }
     if (requests.search_focus)
@@ -194,7 +196,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
 {
     const Palette& p = state.palette;
     if (!state.focus_mode) {
-        workspace_rail(state, shell, layout);
+        workspace_rail(state, shell, input, layout);
         workspace_sidebar(state, shell, input, layout);
     }
     project_tools(state, shell, layout, panels::TOOLS_DRAG_INSET);

@@ -7,6 +7,7 @@
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/binder_panel.hpp"
+#include "workspace/pane_toolbar.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -80,8 +81,8 @@ ui::Rect continuity_badge_rect(ui::Rect button, float text_width)
     return { button.max_x - b + 3, button.min_y - 2, button.max_x + 3, button.min_y + 12 };
 }
 
-RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette& p, bool research_helper, std::size_t pending,
-    AppState& state)
+RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Rect rail, const Palette& p, bool research_helper,
+    std::size_t pending, AppState& state)
 {
     RailRequests requests;
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -94,6 +95,8 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette&
     // The top reserve stays empty: the floating window buttons lie over it.
     ImGui::SetCursorScreenPos(vec(rail.min_x + (rail.max_x - rail.min_x - RAIL_BUTTON_WIDTH) / 2, rail.min_y + RAIL_TOP_RESERVE));
     draw_pane_toolbar(state, shell, RAIL_BUTTON_WIDTH, h);
+    if (!state.boards_space && state.workspace && state.store)
+        workspace::editor_toolbar(*state.workspace, shell, input, *state.store, p, { RAIL_BUTTON_WIDTH, h }, { rail.min_x - 6, rail.min_y + 40 });
     ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
     for (auto const& tool : TOOL_TABS) {
         centred(RAIL_BUTTON_WIDTH);

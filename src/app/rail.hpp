@@ -32,8 +32,8 @@ struct RailRequests {
     bool search_focus = false;
     bool continuity_research = false;
 };
-RailRequests draw_workspace_rail(ui::Shell& shell, ui::Rect rail, const Palette& palette, bool research_helper, std::size_t pending,
-    AppState& state);
+RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Rect rail, const Palette& palette, bool research_helper,
+    std::size_t pending, AppState& state);
 
 // The classical layout's binder side: the "manuscript-binder" panel with the binder while it is
 // open, else the 44-point "binder-rail" strip that opens it. Nothing in focus mode.

@@ -10,6 +10,7 @@
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
+#include "workspace/pane_toolbar.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tabs.hpp"
 #include "workspace/tree_walks.hpp"
@@ -199,6 +200,11 @@ void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Sh
     std::string text = workspace.title_edit && workspace.title_edit->item_id == file_id ? workspace.title_edit->text
         : file                                                                        ? file->title
                                                                                       : std::string();
+    if (!workspace.editor)
+        return;
+    // The classical layout formats from the pane's own header band; the other one from the rail.
+    if (!options.full_page_layout)
+        draw_pane_toolbar_row(workspace, shell, input, store, palette, true);
     if (!workspace.editor)
         return;
     TitleBarOutcome title;

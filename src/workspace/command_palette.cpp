@@ -1,0 +1,207 @@
+#include "workspace/command_palette.hpp"
+
+#include "editor/block_format.hpp"
+#include "editor/marks.hpp"
+#include "editor/structure.hpp"
+#include "editor/tables.hpp"
+#include "editor/typography_choices.hpp"
+#include "ui/font_families.hpp"
+#include "ui/label.hpp"
+#include "ui/window_shell.hpp"
+#include "workspace/orderings.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+#include <string>
+
+namespace mirefold::workspace {
+
+namespace {
+
+using Role = ui::PaletteRole;
+using editor::BlockFormat;
+using editor::EditorDocument;
+using editor::InlineMarks;
+
+constexpr float BODY_WIDTH = 326;
+
+template <BlockFormat Format, std::uint8_t Level = 1>
+void block_kind(EditorDocument& document)
+{
+    (void)editor::set_block_kind(document, Format, Level);
+}
+
+template <editor::InlineMarks Mark>
+void mark(EditorDocument& document)
+{
+    editor::toggle_inline_mark(document, Mark);
+}
+
+template <bool (*Command)(EditorDocument&)>
+void table(EditorDocument& document)
+{
+    (void)Command(document);
+}
+
+constexpr CommandEntry COMMANDS[] = {
+    { "Paragraph", block_kind<BlockFormat::Paragraph> },
+    { "Heading 1", block_kind<BlockFormat::Heading, 1> },
+    { "Heading 2", block_kind<BlockFormat::Heading, 2> },
+    { "Table", table<editor::insert_table> },
+    { "Scene divider", editor::insert_scene_divider },
+    { "Bold", mark<ui::MARK_BOLD> },
+    { "Italic", mark<ui::MARK_ITALIC> },
+    { "Underline", mark<ui::MARK_UNDERLINE> },
+    { "Bulleted list", block_kind<BlockFormat::BulletedList> },
+    { "Numbered list", block_kind<BlockFormat::NumberedList> },
+    { "Quote", block_kind<BlockFormat::Quote> },
+    { "Code block", block_kind<BlockFormat::CodeBlock> },
+    { "Strikethrough", mark<ui::MARK_STRIKETHROUGH> },
+    { "Add row", table<editor::table_add_row> },
+    { "Add column", table<editor::table_add_column> },
+    { "Delete row", table<editor::table_delete_row> },
+    { "Delete column", table<editor::table_delete_column> },
+    { "Delete table", table<editor::table_delete> },
+};
+
+// A row of the list: the label 10 from the left, filled while hovered; true when clicked.
+bool palette_row(ui::Shell& shell, const ui::Palette& p, std::string_view label, ui::Color32 colour)
+{
+    ui::Galley text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, colour);
+    float width = ImGui::GetContentRegionAvail().x;
+    ImGui::PushID(label.data(), label.data() + label.size());
+    bool clicked = ImGui::InvisibleButton("##row", ImVec2(width, text.height + 14));
+    bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    if (hovered) {
+        ImGui::GetWindowDrawList()->AddRectFilled(min, max, p[Role::AccentSoft], 6);
+        text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Accent]);
+    }
+    ui::paint_galley(shell, text, min.x + 10, (min.y + max.y - text.height) / 2);
+    return clicked;
+}
+
+struct PaletteOutcome {
+    const CommandEntry* chosen = nullptr;
+    bool close = false;
+};
+
+void query_field(Workspace& workspace, const ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
+{
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.ChannelsSplit(2);
+    draw.ChannelsSetCurrent(1);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + 10, start.y + 8));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
+    ImGui::PushStyleColor(ImGuiCol_Text, p[Role::Text]);
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, p[Role::Muted]);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 2));
+    ImGui::SetNextItemWidth(BODY_WIDTH - 20);
+    ImGui::InputTextWithHint("##command-query", "Type a command…", &workspace.palette_query);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(3);
+    bool lost = ImGui::IsItemDeactivated();
+    if (!ImGui::IsItemActive() && !lost)
+        ImGui::SetKeyboardFocusHere(-1);
+    ImVec2 field_max = ImGui::GetItemRectMax();
+    ImGui::SetCursorScreenPos(ImVec2(start.x, field_max.y + 8));
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 0));
+    draw.ChannelsSetCurrent(0);
+    draw.AddRectFilled(start, ImVec2(start.x + BODY_WIDTH, field_max.y + 8), p[Role::Background], 7);
+    draw.AddRect(ImVec2(start.x + 0.5f, start.y + 0.5f), ImVec2(start.x + BODY_WIDTH - 0.5f, field_max.y + 7.5f), p[Role::Border], 7, 0, 1);
+    draw.ChannelsMerge();
+    if (lost && ui::enter_pressed(input)) {
+        auto matches = matching_commands(workspace.palette_query);
+        out.chosen = matches.empty() ? nullptr : matches.front();
+        out.close = true;
+    }
+}
+
+PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p)
+{
+    PaletteOutcome out;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    query_field(workspace, input, p, out);
+    if (ui::escape_pressed(input))
+        out.close = true;
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 4));
+    for (const CommandEntry* entry : matching_commands(workspace.palette_query))
+        if (palette_row(shell, p, entry->label, p[Role::Text])) {
+            out.chosen = entry;
+            out.close = true;
+        }
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 2));
+    ImVec2 rule = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 1));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(rule.x, rule.y + 0.5f), ImVec2(rule.x + BODY_WIDTH, rule.y + 0.5f), p[Role::Border], 1);
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 2));
+    if (palette_row(shell, p, "Close commands", p[Role::Muted]))
+        out.close = true;
+    ImGui::PopStyleVar();
+    return out;
+}
+
+bool inside(ui::Rect rect, ImVec2 point)
+{
+    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
+}
+
+}
+
+std::span<const CommandEntry> palette_commands()
+{
+    return COMMANDS;
+}
+
+std::vector<const CommandEntry*> matching_commands(std::string_view query)
+{
+    const std::string wanted = lower_case_full(query);
+    std::vector<const CommandEntry*> found;
+    for (const CommandEntry& entry : COMMANDS)
+        if (lower_case_full(entry.label).find(wanted) != std::string::npos)
+            found.push_back(&entry);
+    return found;
+}
+
+void toggle_command_palette(Workspace& workspace)
+{
+    workspace.palette_open = !workspace.palette_open;
+    workspace.palette_query.clear();
+}
+
+void close_command_palette(Workspace& workspace, EditorDocument& document)
+{
+    workspace.palette_open = false;
+    workspace.palette_query.clear();
+    editor::return_focus_to_document(document);
+}
+
+void run_first_match(Workspace& workspace, EditorDocument& document)
+{
+    auto matches = matching_commands(workspace.palette_query);
+    if (!matches.empty())
+        matches.front()->action(document);
+    close_command_palette(workspace, document);
+}
+
+void draw_command_palette(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, const ui::Palette& p, ui::Rect opener,
+    Placement placement)
+{
+    if (!workspace.editor)
+        return;
+    std::string id = "##command-palette-" + std::to_string(ImGui::GetID(""));
+    PaletteOutcome out;
+    bool hovered = floating_surface(id.c_str(), placement, 6, 10, p, [&] { out = palette_body(workspace, shell, input, p); });
+    ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered && !inside(opener, pointer))
+        out.close = true;
+    EditorDocument& document = *workspace.editor;
+    if (out.chosen)
+        out.chosen->action(document);
+    if (out.close)
+        close_command_palette(workspace, document);
+}
+
+}

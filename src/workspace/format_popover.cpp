@@ -1,0 +1,253 @@
+#include "workspace/format_popover.hpp"
+
+#include "editor/block_format.hpp"
+#include "editor/marks.hpp"
+#include "editor/session.hpp"
+#include "editor/structure.hpp"
+#include "editor/tables.hpp"
+#include "editor/typography_choices.hpp"
+#include "ui/controls.hpp"
+#include "ui/font_families.hpp"
+#include "ui/label.hpp"
+#include "ui/sections.hpp"
+#include "ui/window_shell.hpp"
+#include "workspace/display.hpp"
+
+#include <algorithm>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::workspace {
+
+namespace {
+
+using Role = ui::PaletteRole;
+using editor::EditorDocument;
+using editor::InlineMarks;
+
+constexpr float BODY_WIDTH = 276;
+constexpr float GAP = 7;
+constexpr float CHOICE_WIDTH = 134;
+
+// Buttons of a wrapping row go on while the row has room, else start the next row.
+class WrapRow {
+public:
+    void place(float width)
+    {
+        if (m_used > 0 && m_used + GAP + width <= BODY_WIDTH)
+            ImGui::SameLine(0, GAP);
+        else if (m_used > 0)
+            m_used = 0;
+        m_used += (m_used > 0 ? GAP : 0) + width;
+    }
+
+private:
+    float m_used = 0;
+};
+
+float text_tool_width(ui::Shell& shell, std::string_view label)
+{
+    return std::max(ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 13) + 16, 32.0f);
+}
+
+bool text_tool_button(ui::Shell& shell, const ui::Palette& p, WrapRow& row, std::string_view label, bool active)
+{
+    float width = text_tool_width(shell, label);
+    row.place(width);
+    return toolbar_glyph_button(shell, p, label, ui::FAMILY_PROPORTIONAL, label, active, false, width, 32).clicked;
+}
+
+std::optional<std::string> labelled_choice(ui::Shell& shell, const ui::Palette& p, const editor::TypographyControl& control,
+    std::string current)
+{
+    ImGui::BeginGroup();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
+    ui::text_label(shell, control.label, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    bool picked = ui::choice_dropdown(shell, p, control.id, current, control.choices, CHOICE_WIDTH, 28, 10);
+    ImGui::PopStyleVar();
+    ImGui::EndGroup();
+    if (!picked)
+        return std::nullopt;
+    return current;
+}
+
+void typography_rows(ui::Shell& shell, const ui::Palette& p, EditorDocument& document)
+{
+    std::optional<core::Typography> typography = editor::caret_block_typography(document);
+    if (!typography)
+        return;
+    std::optional<editor::TypographyPick> pick;
+    auto controls = editor::typography_controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (i % 2 == 1)
+            ImGui::SameLine(0, GAP);
+        const auto& control = controls[i];
+        if (auto value = labelled_choice(shell, p, control, editor::typography_value_text(*typography, control.field)))
+            pick = editor::TypographyPick { control.field, *value };
+    }
+    if (pick)
+        editor::apply_typography_to_selection(document, *pick);
+}
+
+void link_fields(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
+    ui::text_label(shell, "Link URL", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, p[Role::Surface]);
+    ImGui::PushStyleColor(ImGuiCol_Border, p[Role::Border]);
+    ImGui::PushStyleColor(ImGuiCol_Text, p[Role::Text]);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 6));
+    ImGui::SetNextItemWidth(BODY_WIDTH);
+    ImGui::InputText("##link-url", &link_url_text);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(3);
+    if (auto link = editor::link_at_caret(document))
+        ui::text_label(shell, "Linked to " + truncate_with_ellipsis(*link, 40), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ImGui::PopStyleVar();
+}
+
+void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
+{
+    EditorDocument& document = *workspace.editor;
+    auto& message = workspace.format_message;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, GAP));
+    ImGui::Dummy(ImVec2(BODY_WIDTH, 0));
+    ui::text_label(shell, "Text & structure", ui::FAMILY_UI_HEAVY, 12, p[Role::Text]);
+    ImGui::Dummy(ImVec2(0, 0));
+    struct Mark {
+        std::string_view glyph;
+        std::string_view hover;
+        InlineMarks mark;
+    };
+    const Mark marks[] = { { "S", "Strikethrough", ui::MARK_STRIKETHROUGH }, { "‹›", "Inline code", ui::MARK_CODE },
+        { "x²", "Superscript", ui::MARK_SUPERSCRIPT }, { "x₂", "Subscript", ui::MARK_SUBSCRIPT } };
+    WrapRow inserts;
+    for (const Mark& mark : marks) {
+        inserts.place(32);
+        if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, mark.mark), false, 32, 32)
+                .clicked)
+            editor::toggle_inline_mark(document, mark.mark);
+    }
+    if (text_tool_button(shell, p, inserts, "Insert table", false))
+        run_popover_command(document, message, PopoverCommand::InsertTable);
+    if (text_tool_button(shell, p, inserts, "Scene divider", false))
+        editor::insert_scene_divider(document);
+    struct Table {
+        std::string_view label;
+        PopoverCommand command;
+    };
+    const Table tables[] = { { "Add row", PopoverCommand::AddRow }, { "Add column", PopoverCommand::AddColumn },
+        { "Delete row", PopoverCommand::DeleteRow }, { "Delete column", PopoverCommand::DeleteColumn }, { "Delete table", PopoverCommand::DeleteTable } };
+    WrapRow table_row;
+    for (const Table& table : tables)
+        if (text_tool_button(shell, p, table_row, table.label, false))
+            run_popover_command(document, message, table.command);
+    typography_rows(shell, p, document);
+    WrapRow tools;
+    if (text_tool_button(shell, p, tools, "Code block", document.focus && document.focus->block < document.blocks.size()
+                && document.blocks[document.focus->block].kind == editor::BlockKind::Code))
+        toggle_code_block(document);
+    if (text_tool_button(shell, p, tools, "Unwrap / outdent", false))
+        (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
+    link_fields(shell, p, workspace.link_url_text, document);
+    WrapRow links;
+    if (text_tool_button(shell, p, links, "Add link", false))
+        add_link_from_field(document, workspace.link_url_text, message);
+    if (text_tool_button(shell, p, links, "Remove link", false))
+        remove_link(document, message);
+    if (message)
+        ui::text_label(shell, *message, ui::FAMILY_PROPORTIONAL, 11, p[Role::Danger], BODY_WIDTH);
+    ImGui::PopStyleVar();
+}
+
+bool inside(ui::Rect rect, ImVec2 point)
+{
+    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
+}
+
+std::string trimmed(std::string_view text)
+{
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+}
+
+void run_popover_command(EditorDocument& document, std::optional<std::string>& message, PopoverCommand command)
+{
+    bool done = false;
+    switch (command) {
+    case PopoverCommand::InsertTable:
+        done = editor::insert_table(document);
+        break;
+    case PopoverCommand::AddRow:
+        done = editor::table_add_row(document);
+        break;
+    case PopoverCommand::AddColumn:
+        done = editor::table_add_column(document);
+        break;
+    case PopoverCommand::DeleteRow:
+        done = editor::table_delete_row(document);
+        break;
+    case PopoverCommand::DeleteColumn:
+        done = editor::table_delete_column(document);
+        break;
+    case PopoverCommand::DeleteTable:
+        done = editor::table_delete(document);
+        break;
+    }
+    if (done)
+        message.reset();
+    else
+        message = std::string(editor::TABLE_NEEDS_CARET);
+}
+
+void add_link_from_field(EditorDocument& document, std::string& link_url_text, std::optional<std::string>& message)
+{
+    if (auto refused = editor::apply_link(document, trimmed(link_url_text))) {
+        message = std::string(*refused);
+        return;
+    }
+    link_url_text.clear();
+    message.reset();
+}
+
+void remove_link(EditorDocument& document, std::optional<std::string>& message)
+{
+    if (auto refused = editor::apply_link(document, std::nullopt))
+        message = std::string(*refused);
+    else
+        message.reset();
+}
+
+void toggle_code_block(EditorDocument& document)
+{
+    bool code = document.focus && document.focus->block < document.blocks.size() && document.blocks[document.focus->block].kind == editor::BlockKind::Code;
+    (void)editor::set_block_kind(document, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock);
+}
+
+void draw_format_popover(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p, ui::Rect exempt,
+    Placement placement)
+{
+    if (!workspace.editor)
+        return;
+    bool popup_before = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    std::string id = "##format-popover-" + std::to_string(ImGui::GetID(""));
+    bool hovered = floating_surface(id.c_str(), placement, 8, 16, p, [&] { popover_body(workspace, shell, p); });
+    if (ui::escape_pressed(input)) {
+        workspace.format_popover_open = false;
+        editor::return_focus_to_document(*workspace.editor);
+        return;
+    }
+    ImVec2 pointer = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : ImVec2(0, 0);
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered && !popup_before && !inside(exempt, pointer))
+        workspace.format_popover_open = false;
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/document.hpp"
+#include "ui/input.hpp"
+#include "ui/palette.hpp"
+#include "workspace/pane_toolbar.hpp"
+#include "workspace/workspace.hpp"
+
+#include <optional>
+#include <string>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::workspace {
+
+// A command of the popover that can refuse, with the message it leaves.
+enum class PopoverCommand : std::uint8_t { InsertTable, AddRow, AddColumn, DeleteRow, DeleteColumn, DeleteTable };
+
+// Runs a table command; a refusal sets the table message, a success clears the message.
+void run_popover_command(editor::EditorDocument& document, std::optional<std::string>& message, PopoverCommand command);
+
+// "Add link": the field's text trimmed becomes the link; the field empties when it applied, and
+// keeps its text with the refusal as the message when it did not.
+void add_link_from_field(editor::EditorDocument& document, std::string& link_url_text, std::optional<std::string>& message);
+// "Remove link": the links of the selection go, or the refusal becomes the message.
+void remove_link(editor::EditorDocument& document, std::optional<std::string>& message);
+
+// "Code block" switches a code block back to a paragraph, anything else to a code block.
+void toggle_code_block(editor::EditorDocument& document);
+
+// Closes the popover on Escape (handing the keyboard back to the document) or on a click outside it
+// and outside `exempt` while no other pop-up was open.
+void draw_format_popover(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& palette, ui::Rect exempt,
+    Placement placement);
+
+}

@@ -1,0 +1,363 @@
+#include "workspace/pane_toolbar.hpp"
+
+#include "editor/convert.hpp"
+#include "editor/marks.hpp"
+#include "ui/font_families.hpp"
+#include "ui/label.hpp"
+#include "ui/window_shell.hpp"
+#include "workspace/command_palette.hpp"
+#include "workspace/format_popover.hpp"
+#include "workspace/save.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <utility>
+
+namespace mirefold::workspace {
+
+namespace {
+
+using Role = ui::PaletteRole;
+using editor::BlockFormat;
+
+constexpr float GLYPH_SIZE = 13;
+constexpr float BUTTON_RADIUS = 7;
+constexpr float HEADER_HEIGHT = 48;
+
+ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+ui::Rect item_rect()
+{
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return { min.x, min.y, max.x, max.y };
+}
+
+struct FormatButton {
+    std::string_view glyph;
+    std::string_view family;
+    std::string_view hover;
+    float width;
+    bool underline = false;
+};
+
+bool heading_of_level(const std::optional<CaretFormat>& format, std::uint8_t level)
+{
+    return format && format->format == BlockFormat::Heading && format->level == level;
+}
+
+bool is_format(const std::optional<CaretFormat>& format, BlockFormat kind)
+{
+    return format && format->format == kind;
+}
+
+ui::Response format_button(ui::Shell& shell, const ui::Palette& p, const FormatButton& button, bool active,
+    const std::optional<FormatButtonSize>& size)
+{
+    float width = size ? size->width : button.width;
+    float height = size ? size->height : 32;
+    return toolbar_glyph_button(shell, p, button.glyph, button.family, button.hover, active, button.underline, width, height);
+}
+
+void next_item(bool vertical)
+{
+    if (!vertical)
+        ImGui::SameLine();
+}
+
+// A text button of the host's size, filled while hovered or while what it opens is open.
+ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_view id, std::string_view text, float text_size,
+    std::string_view hover, bool open, float width, float height)
+{
+    ImGui::PushID(id.data(), id.data() + id.size());
+    ui::Response r;
+    r.clicked = ImGui::InvisibleButton("##opener", vec(width, height));
+    r.hovered = ImGui::IsItemHovered();
+    r.rect = item_rect();
+    ImGui::PopID();
+    if (r.hovered || open)
+        ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
+    ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, text_size, p[Role::Muted]);
+    ui::paint_galley(shell, label, (r.rect.min_x + r.rect.max_x - label.width) / 2, (r.rect.min_y + r.rect.max_y - label.height) / 2);
+    if (r.hovered)
+        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
+    return r;
+}
+
+void toggle_format_popover(Workspace& workspace)
+{
+    workspace.format_popover_open = !workspace.format_popover_open;
+}
+
+// The header band's contents: the menu, Format, Undo, Redo and Commands, left to right.
+struct HeaderSlots {
+    std::optional<ui::Rect> format;
+    std::optional<ui::Rect> commands;
+    std::optional<HistoryStep> history;
+};
+
+void header_divider(const ui::Palette& p)
+{
+    ImGui::SameLine();
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(vec(9, 32));
+    ImGui::GetWindowDrawList()->AddLine(vec(at.x + 4.5f, at.y + 6), vec(at.x + 4.5f, at.y + 26), p[Role::Border], 1);
+    ImGui::SameLine();
+}
+
+HeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
+{
+    HeaderSlots slots;
+    editor::EditorDocument& document = *workspace.editor;
+    block_format_menu(shell, document, p, std::nullopt, [&] { header_divider(p); });
+    header_divider(p);
+    ui::Response format = opener_button(shell, p, "pane-format", "Format", 11, "More formatting", workspace.format_popover_open, 56, 32);
+    slots.format = format.rect;
+    if (format.clicked)
+        toggle_format_popover(workspace);
+    ImGui::SameLine();
+    if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, false, 32, 32).clicked)
+        slots.history = HistoryStep::Undo;
+    ImGui::SameLine();
+    if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, false, 32, 32).clicked)
+        slots.history = HistoryStep::Redo;
+    ImGui::SameLine();
+    ui::Response commands = opener_button(shell, p, "pane-commands", "⌘", 12.5f, "Commands (Ctrl+Shift+P)", workspace.palette_open, 32, 32);
+    slots.commands = commands.rect;
+    if (commands.clicked)
+        toggle_command_palette(workspace);
+    return slots;
+}
+
+}
+
+std::optional<CaretFormat> caret_block_format(const editor::EditorDocument& document)
+{
+    if (!document.focus || document.focus->block >= document.blocks.size())
+        return std::nullopt;
+    const editor::EditorBlock& block = document.blocks[document.focus->block];
+    switch (block.kind) {
+    case editor::BlockKind::Text:
+        if (auto level = editor::heading_level(block.tag))
+            return CaretFormat { BlockFormat::Heading, *level };
+        if (block.tag == "p")
+            return CaretFormat { BlockFormat::Paragraph, 0 };
+        return std::nullopt;
+    case editor::BlockKind::BulletList:
+        return CaretFormat { BlockFormat::BulletedList, 0 };
+    case editor::BlockKind::NumberedList:
+        return CaretFormat { BlockFormat::NumberedList, 0 };
+    case editor::BlockKind::Quote:
+        return CaretFormat { BlockFormat::Quote, 0 };
+    case editor::BlockKind::Code:
+        return CaretFormat { BlockFormat::CodeBlock, 0 };
+    case editor::BlockKind::Rule:
+    case editor::BlockKind::Table:
+    case editor::BlockKind::Kept:
+        break;
+    }
+    return std::nullopt;
+}
+
+editor::BlockFormat toggled_block_format(const editor::EditorDocument& document, editor::BlockFormat format)
+{
+    return is_format(caret_block_format(document), format) ? BlockFormat::Paragraph : format;
+}
+
+bool floating_surface(const char* id, Placement placement, float rounding, float margin, const ui::Palette& p,
+    const std::function<void()>& body)
+{
+    constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
+        | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing;
+    ImGui::SetNextWindowPos(vec(placement.position.x, placement.position.y), ImGuiCond_Always, vec(placement.pivot.x, placement.pivot.y));
+    // The window's own background stays clear: the shadow has to lie under the fill, so both are
+    // painted here, over the size the surface had in the last frame.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0u);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, vec(margin, margin));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    bool hovered = false;
+    if (ImGui::Begin(id, nullptr, FLAGS)) {
+        // In front of the panels once, as it appears: every frame would also lift it over the
+        // drop-down lists it opens.
+        if (ImGui::IsWindowAppearing())
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        ImVec2 max(min.x + size.x, min.y + size.y);
+        ImDrawList& draw = *ImGui::GetWindowDrawList();
+        draw.PushClipRectFullScreen();
+        ui::Color32 shadow = p.dark ? ui::rgba(0, 0, 0, 51) : ui::rgba(3, 4, 5, 18);
+        // The blur is drawn as a few widening layers whose alphas add up to the shadow's colour.
+        constexpr int LAYERS = 5;
+        for (int i = LAYERS; i >= 1; --i) {
+            float grow = 50.0f * static_cast<float>(i) / LAYERS / 2;
+            draw.AddRectFilled(vec(min.x - grow, min.y + 16 - grow), vec(max.x + grow, max.y + 16 + grow), ui::scale_color(shadow, 1.0f / LAYERS),
+                rounding + grow);
+        }
+        draw.AddRectFilled(min, max, p[Role::Surface], rounding);
+        draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], rounding, 0, 1);
+        draw.PopClipRect();
+        body();
+        hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup
+            | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    return hovered;
+}
+
+ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::string_view glyph, std::string_view family,
+    std::string_view hover_text, bool active, bool underline, float width, float height)
+{
+    ImGui::PushID(hover_text.data(), hover_text.data() + hover_text.size());
+    ui::Response r;
+    r.clicked = ImGui::InvisibleButton("##glyph", vec(width, height));
+    r.hovered = ImGui::IsItemHovered();
+    r.rect = item_rect();
+    ImGui::PopID();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    if (active || r.hovered)
+        draw.AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[active ? Role::AccentSoft : Role::Subtle], BUTTON_RADIUS);
+    bool quiet = glyph == "↶" || glyph == "↷";
+    ui::Color32 colour = active ? p[Role::Accent] : p[quiet ? Role::Muted : Role::Text];
+    ui::Galley galley = ui::label_galley(shell, glyph, family, GLYPH_SIZE, colour);
+    if (galley.width > 0) {
+        float x = (r.rect.min_x + r.rect.max_x - galley.width) / 2, y = (r.rect.min_y + r.rect.max_y - galley.height) / 2;
+        ui::paint_galley(shell, galley, x, y);
+        if (underline) {
+            float line_y = y + galley.height - 3;
+            draw.AddLine(vec(x, line_y), vec(x + galley.width, line_y), colour, 1);
+        }
+    }
+    if (r.hovered)
+        ImGui::SetTooltip("%.*s", static_cast<int>(hover_text.size()), hover_text.data());
+    return r;
+}
+
+void rail_toolbar_divider(const ui::Palette& p)
+{
+    ImGui::Dummy(vec(0, 3));
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    float width = ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy(vec(width, 1));
+    ImGui::GetWindowDrawList()->AddLine(vec(at.x, at.y + 0.5f), vec(at.x + width, at.y + 0.5f), p[Role::Border], 1);
+    ImGui::Dummy(vec(0, 3));
+}
+
+void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& p, std::optional<FormatButtonSize> size,
+    const std::function<void()>& divider)
+{
+    // The rail lays its column out top to bottom; the header band left to right.
+    bool vertical = size.has_value();
+    std::optional<CaretFormat> caret = caret_block_format(document);
+    constexpr FormatButton PARAGRAPH { "¶", ui::FAMILY_PROPORTIONAL, "Paragraph", 32 };
+    constexpr FormatButton HEADING1 { "H₁", ui::FAMILY_PROPORTIONAL, "Heading 1", 32 };
+    constexpr FormatButton HEADING2 { "H₂", ui::FAMILY_PROPORTIONAL, "Heading 2", 32 };
+    if (format_button(shell, p, PARAGRAPH, false, size).clicked)
+        (void)editor::set_block_kind(document, BlockFormat::Paragraph);
+    next_item(vertical);
+    if (format_button(shell, p, HEADING1, heading_of_level(caret, 1), size).clicked)
+        (void)editor::set_block_kind(document, BlockFormat::Heading, 1);
+    next_item(vertical);
+    if (format_button(shell, p, HEADING2, heading_of_level(caret, 2), size).clicked)
+        (void)editor::set_block_kind(document, BlockFormat::Heading, 2);
+    divider();
+    struct Mark {
+        FormatButton button;
+        editor::InlineMarks mark;
+    };
+    const Mark marks[] = { { { "B", ui::FAMILY_UI_HEAVY, "Bold (Ctrl+B)", 32 }, ui::MARK_BOLD },
+        { { "I", ui::FAMILY_SERIF_ITALIC, "Italic (Ctrl+I)", 32 }, ui::MARK_ITALIC },
+        { { "U", ui::FAMILY_PROPORTIONAL, "Underline (Ctrl+U)", 32, true }, ui::MARK_UNDERLINE } };
+    bool first = true;
+    for (const Mark& mark : marks) {
+        if (!std::exchange(first, false))
+            next_item(vertical);
+        if (format_button(shell, p, mark.button, editor::selection_has_mark(document, mark.mark), size).clicked)
+            editor::toggle_inline_mark(document, mark.mark);
+    }
+    divider();
+    struct Kind {
+        FormatButton button;
+        BlockFormat format;
+    };
+    const Kind kinds[] = { { { "• ≡", ui::FAMILY_PROPORTIONAL, "Bulleted list", 35 }, BlockFormat::BulletedList },
+        { { "1. ≡", ui::FAMILY_PROPORTIONAL, "Numbered list", 36 }, BlockFormat::NumberedList },
+        { { "❞", ui::FAMILY_PROPORTIONAL, "Quote", 32 }, BlockFormat::Quote } };
+    first = true;
+    for (const Kind& kind : kinds) {
+        if (!std::exchange(first, false))
+            next_item(vertical);
+        if (format_button(shell, p, kind.button, is_format(caret, kind.format), size).clicked)
+            (void)editor::set_block_kind(document, toggled_block_format(document, kind.format));
+    }
+}
+
+void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
+    FormatButtonSize size, ui::Point anchor)
+{
+    if (!workspace.editor)
+        return;
+    if (ui::command_palette_shortcut(input))
+        toggle_command_palette(workspace);
+    // The group keeps every button of the column at the column's left edge.
+    ImGui::BeginGroup();
+    block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
+    rail_toolbar_divider(p);
+    ui::Response format = opener_button(shell, p, "rail-format", "Format", 10, "More formatting", workspace.format_popover_open, size.width, size.height);
+    if (format.clicked)
+        toggle_format_popover(workspace);
+    std::optional<HistoryStep> history;
+    if (ui::rounded_choice_button(shell, p, "undo", "Undo writing (Ctrl+Z)", false, size.width, size.height, 15, p[Role::Muted]).clicked)
+        history = HistoryStep::Undo;
+    if (ui::rounded_choice_button(shell, p, "redo", "Redo writing (Ctrl+Y)", false, size.width, size.height, 15, p[Role::Muted]).clicked)
+        history = HistoryStep::Redo;
+    ui::Response commands = opener_button(shell, p, "rail-commands", "⌘", 12.5f, "Commands (Ctrl+Shift+P)", workspace.palette_open, size.width, size.height);
+    if (commands.clicked)
+        toggle_command_palette(workspace);
+    ImGui::EndGroup();
+    Placement placement { anchor, { 1, 0 } };
+    if (workspace.format_popover_open)
+        draw_format_popover(workspace, shell, input, p, format.rect, placement);
+    if (workspace.palette_open)
+        draw_command_palette(workspace, shell, input, p, commands.rect, placement);
+    if (history)
+        undo_redo_project_change(workspace, store, *history);
+}
+
+void draw_pane_toolbar_row(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
+    bool handles_popups)
+{
+    if (!workspace.editor)
+        return;
+    if (handles_popups && ui::command_palette_shortcut(input))
+        toggle_command_palette(workspace);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    float width = ImGui::GetContentRegionAvail().x;
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.AddRectFilled(origin, vec(origin.x + width, origin.y + HEADER_HEIGHT), p[Role::Surface]);
+    draw.AddLine(vec(origin.x, origin.y + HEADER_HEIGHT - 0.5f), vec(origin.x + width, origin.y + HEADER_HEIGHT - 0.5f), p[Role::Border], 1);
+    float band_bottom = origin.y + HEADER_HEIGHT;
+    ImGui::SetCursorScreenPos(vec(origin.x + 18, origin.y + (HEADER_HEIGHT - 32) / 2));
+    HeaderSlots slots;
+    {
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, vec(2, 0));
+        slots = draw_pane_header(workspace, shell, p);
+        ImGui::PopStyleVar();
+    }
+    ImGui::SetCursorScreenPos(vec(origin.x, band_bottom));
+    ImGui::Dummy(vec(width, 0));
+    if (workspace.format_popover_open && handles_popups && slots.format)
+        draw_format_popover(workspace, shell, input, p, *slots.format, { { slots.format->max_x - 310, band_bottom + 26 }, { 0, 0 } });
+    if (workspace.palette_open && handles_popups) {
+        std::optional<ui::Rect> opener = slots.commands ? slots.commands : slots.format;
+        if (opener)
+            draw_command_palette(workspace, shell, input, p, *opener, { { opener->max_x - 340, opener->max_y + 14 }, { 0, 0 } });
+    }
+    if (slots.history)
+        undo_redo_project_change(workspace, store, *slots.history);
+}
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editor/block_format.hpp"
+#include "editor/document.hpp"
+#include "store/library_store.hpp"
+#include "ui/input.hpp"
+#include "ui/palette.hpp"
+#include "ui/widgets.hpp"
+#include "workspace/workspace.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::workspace {
+
+// The kind of the block under the caret as the block format menu shows it; nothing for a scene
+// divider, table or kept block, or without a caret in the document.
+struct CaretFormat {
+    editor::BlockFormat format = editor::BlockFormat::Paragraph;
+    std::uint8_t level = 0;
+
+    bool operator==(const CaretFormat&) const = default;
+};
+std::optional<CaretFormat> caret_block_format(const editor::EditorDocument& document);
+
+// The list and quote buttons switch back to a paragraph when the caret block already has their kind.
+editor::BlockFormat toggled_block_format(const editor::EditorDocument& document, editor::BlockFormat format);
+
+// Where a floating surface opens: the point and the corner of the surface placed on it (0 or 1 across
+// and down).
+struct Placement {
+    ui::Point position;
+    ui::Point pivot;
+};
+
+// A fixed floating surface in front of the panels at the placement: surface fill, 1-point border,
+// the rounding, the same inner margin on every side and one shadow 16 down with a 50-point blur.
+// Returns whether the pointer is over it (or over a pop-up it opened).
+bool floating_surface(const char* id, Placement placement, float rounding, float margin, const ui::Palette& palette,
+    const std::function<void()>& body);
+
+// A width x height button showing a glyph, filled when active or hovered.
+ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& palette, std::string_view glyph, std::string_view family,
+    std::string_view hover_text, bool active, bool underline, float width, float height);
+
+// The rail's divider between groups: a horizontal line across the column.
+void rail_toolbar_divider(const ui::Palette& palette);
+
+// Every button of the menu takes this size; none keeps each button's own.
+struct FormatButtonSize {
+    float width = 0;
+    float height = 0;
+};
+
+// Paragraph kinds, the three main marks, lists and quote, in the current layout direction, with the
+// divider called between the three groups.
+void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette,
+    std::optional<FormatButtonSize> size, const std::function<void()>& divider);
+
+// The rail's formatting column of the "mirefold" layout, from the cursor down, with its popovers
+// opening with their top-right corner at `anchor`. Nothing without a document in the focused pane.
+void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
+    FormatButtonSize size, ui::Point anchor);
+
+// The 48-point header band across the top of the focused writing pane in the "classical" layout;
+// the row with `handles_popups` owns the popover, the palette and the palette shortcut.
+void draw_pane_toolbar_row(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store,
+    const ui::Palette& palette, bool handles_popups);
+
+}

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Formats a document with the toolbars of the real executable under a virtual display, driven by
+# synthetic input, once in each layout: the first paragraph becomes a heading from the block format
+# menu, the format popover sets its alignment, line spacing and first-line indent and links a word,
+# the toolbar's Undo takes the link out again, and the command palette runs "Quote" on the second
+# paragraph by Enter. The project file is copied after each save; screenshots and what tesseract
+# reads go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+FIXTURE=$5
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+# The centre (window points) of the first word WORD read in the screenshot NAME at or right of
+# MIN_X and below MIN_Y.
+word_at() {
+  awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (x < lo_x || y < lo_y) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
+}
+
+click_at() {
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $1 click 1
+  settle
+}
+
+# Clicks DX across and DY down from the word's centre.
+click_word() {
+  local at
+  at=$(word_at "$1" "$2" "${5:-0}" "${6:-0}")
+  if [ -z "$at" ]; then
+    problem "$1: no word $2 to click"
+    return 1
+  fi
+  set -- $at "${3:-0}" "${4:-0}"
+  click_at "$(($1 + $3)) $(($2 + $4))"
+}
+
+press() {
+  xdotool key --delay 120 "$@"
+  settle
+}
+
+project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
+
+# Waits past the editor's pause and the store's autosave, then copies the project file.
+keep_project() {
+  sleep 3
+  settle
+  cp "$(project_file "$1")" "$OUT/$2.json"
+}
+
+"$DEV" backup-write "$FIXTURE" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
+
+# The buttons of the toolbar by their order, as centres: the classical band from its Format
+# button (found by its word), the rail's column from the window's size.
+declare -A at
+classical_buttons() {
+  local format
+  format=$(word_at "$1" Format 0 60)
+  [ -n "$format" ] || { problem "$1: no Format button in the pane's header band"; return 1; }
+  set -- $format
+  local left=$(($1 - 374)) y=$2
+  at[heading1]="$((left + 50)) $y"
+  at[format]="$1 $y"
+  at[undo]="$((left + 420)) $y"
+}
+
+mirefold_buttons() {
+  local width height h
+  read -r width height < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
+  h=30
+  [ "$height" -lt 830 ] && h=26
+  local x=$((width - 22)) top=$((34 + 3 + 4 * h + 3))
+  at[heading1]="$x $((top + h + h / 2))"
+  at[format]="$x $((top + 9 * h + 21 + h / 2))"
+  at[undo]="$x $((top + 10 * h + 21 + h / 2))"
+}
+
+# Opens the chooser under LABEL and picks the choice at INDEX of its list, which hangs below it
+# with rows 17 points apart (tesseract does not read the short numbers of the list reliably).
+choose() {
+  local name=$1 label=$2 index=$3
+  shot_showing "$name" "$label"
+  click_word "$name" "$label" 0 24 0 60 || return
+  shot "$name-list"
+  click_word "$name" "$label" 0 $((24 + 38 + 17 * index)) 0 60
+}
+
+format_document() {
+  local layout=$1 data=$ROOT/$1
+  start "$layout" "$data" "{\"theme\": \"light\", \"uiLayout\": \"$layout\"}"
+  shot "$layout-start"
+  click_word "$layout-start" Import || return
+  shot_showing "$layout-open" Fog Keepers
+  "${layout}_buttons" "$layout-open" || return
+
+  # The caret into the first paragraph, the paragraph selected, then Heading 1.
+  click_word "$layout-open" rolled || return
+  press Home shift+End
+  click_at "${at[heading1]}"
+  click_at "${at[format]}"
+  choose "$layout-align" Alignment 1
+  choose "$layout-line" spacing 2
+  choose "$layout-indent" First-line 5
+  keep_project "$data" "$layout-typography"
+
+  # A word of the second paragraph selected, then linked from the popover's field.
+  press Escape
+  shot_showing "$layout-closed" Keepers
+  click_word "$layout-closed" Keepers || return
+  press Home shift+ctrl+Right
+  click_at "${at[format]}"
+  shot_showing "$layout-link" URL
+  click_word "$layout-link" URL 0 24 0 60 || return
+  xdotool type --delay 80 '  https://example.com/harbour '
+  settle
+  # "Add link" is the first "link" below the field ("Link URL" labels it from above).
+  local field
+  field=$(word_at "$layout-link" URL 0 60 | cut -d' ' -f2)
+  shot_showing "$layout-add" Remove
+  click_word "$layout-add" link 0 0 0 "$((field + 40))" || return
+  press Escape
+  keep_project "$data" "$layout-linked"
+
+  # The toolbar's Undo takes the link out again at the next save.
+  click_at "${at[undo]}"
+  keep_project "$data" "$layout-undone"
+
+  # The palette, opened by its shortcut, runs the first command that "quo" lists.
+  shot "$layout-undone"
+  click_word "$layout-undone" Keepers || return
+  press ctrl+shift+p
+  shot_showing "$layout-palette" Commands
+  xdotool type --delay 80 'quo'
+  settle
+  shot_showing "$layout-query" Quote
+  press Return
+  keep_project "$data" "$layout-quoted"
+  shot "$layout-end"
+  kill -TERM "$app"
+  wait "$app"
+}
+
+format_document classical
+format_document mirefold
