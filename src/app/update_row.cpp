@@ -117,6 +117,10 @@ void failure_box(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 
 void draw_update_row(UpdateUi& ui, ui::Shell& shell, const ui::Palette& p)
 {
+    // The frame's poll, after the page is drawn, may take the worker's outcome; this frame then
+    // still shows the old phase, so one more frame follows to show the new one.
+    if (std::holds_alternative<update_phase::Checking>(ui.phase) || std::holds_alternative<update_phase::Downloading>(ui.phase))
+        shell.request_repaint_after(0.25);
     float avail = ImGui::GetContentRegionAvail().x;
     ImVec2 start = ImGui::GetCursorScreenPos();
     {

@@ -38,6 +38,42 @@ scroll_to_end() {
   settle
 }
 
+# Like shot_showing, for a text that a worker or the server brings: tried for up to a minute.
+shot_waiting() {
+  local name=$1 text missing
+  shift
+  for _ in $(seq 30); do
+    shot "$name"
+    missing=0
+    for text in "$@"; do
+      grep -q -i -F -- "$text" "$OUT/$name.txt" || missing=1
+    done
+    [ "$missing" = 0 ] && return 0
+    sleep 1
+  done
+  problem "$name: not shown: $*"
+}
+
+# Presses the bring-over button, closes the dialog to see the notice, and opens the page again
+# from the title bar's Settings button, which also looks for the earlier edition's data again.
+bring_over() {
+  local name=$1
+  shift
+  click_word end-light "Bring" || return 1
+  hold Escape
+  shot_waiting "$name" "$@"
+  click_word "$name" "Settings" || return 1
+  scroll_to_end
+  shot_showing "$name-page" "Bring over projects"
+}
+
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
 page_in() {
   local palette=$1 data=$ROOT/$1
   start "page-$palette" "$data" "{\"theme\": \"$palette\"}"
@@ -50,15 +86,13 @@ dark=0
 page_in light
 # The profile was found when the page opened: the first press brings the project over, the second
 # finds nothing new.
-click_word end-light "Bring" || true
-shot_showing bring-first "Brought 1 project over"
-click_word end-light "Bring" || true
-shot_showing bring-second "No new projects to bring over"
+bring_over bring-first "Brought 1 project over"
+bring_over bring-second "No new projects to bring over"
 
 click_word end-light "Check" || true
-shot_showing update-available "is available" "Update and restart"
-click_word update-available "Update" || true
-shot_showing update-downloading "Downloading"
+shot_waiting update-available "is available" "Update and restart"
+click_word update-available "restart" || true
+shot_waiting update-downloading "Downloading"
 for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then
   problem "the program did not exit after the hand-over"

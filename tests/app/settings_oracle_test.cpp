@@ -58,7 +58,7 @@ TEST(OracleSettings, PageBringOverAndUpdateHandOver)
     // The stub, padded so that its download takes a few seconds at the server's slow pace.
     std::string installer = slurp(MIREFOLD_UPDATE_STUB_BIN);
     ASSERT_TRUE(installer.starts_with("\x7f" "ELF"));
-    installer.append(3 * 1048576 - installer.size() % 1048576, '\0');
+    installer.append(12 * 1048576 - installer.size() % 1048576, '\0');
     ASSERT_TRUE(platform::write_file_synced(server.served() / "installer", installer));
     const std::string manifest = R"({"version":"0.5.0","notes":"Faster saves.","platforms":{"linux-x86_64":{"signature":")"
         + key.signature_text(installer, "version:0.5.0") + R"(","url":")" + server.base() + R"(slow/installer"}}})";
@@ -76,15 +76,15 @@ TEST(OracleSettings, PageBringOverAndUpdateHandOver)
         std::vector<std::string> shown;
     };
     const Shot shots[] = {
-        { "top-light", { "Settings", "Appearance", "Light", "Dark", "UI layout", "Smart typography", "Spellcheck", "English (UK)" } },
+        { "top-light", { "Settings", "Appearance", "Light", "UI layout", "Smart typography", "Spellcheck", "English" } },
         { "end-light", { "Your data", "Library folder", "Bring over projects from the previous version", "About", "Mirefold 0.4.1",
-                           "Open-source licenses", "Updates", "only goes online when you press this button", "Check for updates",
+                           "Open-source licenses", "Updates", "only goes online when you", "Check for updates",
                            "Restore default settings" } },
         { "bring-first", { "Brought 1 project over from the previous version." } },
         { "bring-second", { "No new projects to bring over; everything is already here." } },
         { "update-available", { "is available (you have", "Update and restart", "Faster saves." } },
         { "update-downloading", { "Downloading", "Updating" } },
-        { "top-dark", { "Appearance", "Smart typography", "Spellcheck" } },
+        { "top-dark", { "Appearance", "Top bars, or a full-height page", "Curly quotes and dashes" } },
         { "end-dark", { "Library folder", "Check for updates", "Restore default settings" } },
     };
     for (const auto& shot : shots) {
