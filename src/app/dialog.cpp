@@ -188,10 +188,6 @@ bool open_dialog_by_name(AppState& state, std::string_view name)
         state.dialog = dialog::DeleteManuscriptItem {};
         return true;
     }
-    if (name == "SettingsPage") {
-        state.dialog = dialog::SettingsPage {};
-        return true;
-    }
     if (name == "ContinuityResearch") {
         state.dialog = dialog::ContinuityResearch {};
         return true;

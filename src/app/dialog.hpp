@@ -30,7 +30,7 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target);
 inline constexpr const char* OPEN_DIALOG_ENV = "MIREFOLD_OPEN_DIALOG";
 // Opens the named dialog as its own action would: "DeleteRecoveryCopy" over the library's first
 // recovery copy, "DeleteManuscriptItem" over the open project's first manuscript item,
-// "ContinuityResearch", "SettingsPage". False for any other name, or when there is nothing of that kind to delete.
+// "ContinuityResearch". False for any other name, or when there is nothing of that kind to delete.
 bool open_dialog_by_name(AppState& state, std::string_view name);
 void open_dialog_from_env(AppState& state);
 

@@ -10,7 +10,6 @@ APP=$1
 ROOT=$2
 OUT=$3
 export MIREFOLD_TEST_UPDATE_MANIFEST=$4 MIREFOLD_TEST_UPDATE_KEY=$5 MIREFOLD_TEST_UPDATE_CA=$6 MIREFOLD_STUB_OUT=$7
-export MIREFOLD_OPEN_DIALOG=SettingsPage
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
 # Clicks the centre of the first word read in the screenshot NAME that starts with WORD (any case).
@@ -77,6 +76,8 @@ hold() {
 page_in() {
   local palette=$1 data=$ROOT/$1
   start "page-$palette" "$data" "{\"theme\": \"$palette\"}"
+  shot_showing "projects-$palette" "Settings"
+  click_word "projects-$palette" "Settings"
   shot_showing "top-$palette" "Appearance" "Smart typography" "Spellcheck"
   scroll_to_end
   shot_showing "end-$palette" "Check for updates" "Restore default settings"
@@ -89,7 +90,7 @@ page_in light
 bring_over bring-first "Brought 1 project over"
 bring_over bring-second "No new projects to bring over"
 
-click_word end-light "Check" || true
+click_word bring-second-page "Check" || true
 shot_waiting update-available "is available" "Update and restart"
 click_word update-available "restart" || true
 shot_waiting update-downloading "Downloading"
