@@ -2,12 +2,14 @@
 
 #include "boards/state.hpp"
 #include "app/settings.hpp"
+#include "app/settings_page_state.hpp"
 #include "app/update_state.hpp"
 #include "editor/document_column.hpp"
 #include "panels/tools_state.hpp"
 #include "workspace/workspace.hpp"
 #include "checkers/pack_runtime.hpp"
 #include "panels/continuity_schedule.hpp"
+#include "panels/meaning_search.hpp"
 #include "core/progress.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
@@ -101,6 +103,9 @@ struct AppState {
     std::optional<panels::ResearchState> research;
     checkers::PackSlot passage_finder;
     std::optional<PassageFinderPaths> passage_finder_paths;
+    // The loaded passage finder that meaning-search workers share; its lock guards each use.
+    panels::SharedPassageFinder passage_finder_slot = std::make_shared<panels::PassageFinderSlot>();
+    SettingsPageMemory settings_page;
     ListsKey lists_key;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> word_count_cache;
     std::optional<ProgressCache> progress_cache;

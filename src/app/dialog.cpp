@@ -5,6 +5,7 @@
 #include "app/frame.hpp"
 #include "app/projects_page.hpp"
 #include "app/settings.hpp"
+#include "app/settings_page.hpp"
 #include "store/recovery.hpp"
 #include "ui/font_families.hpp"
 #include "workspace/workspace.hpp"
@@ -117,29 +118,18 @@ void small_label(ui::Shell& shell, const Palette& p, std::string_view text, floa
     ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
 }
 
-// The settings page until its own controls arrive: the way to the projects page and where the
-// library lives.
+// The settings page in its scroll area, then what it asked for, once the page is drawn.
 void settings_content(AppState& state, ui::Shell& shell, float width, bool& close)
 {
     const Palette& p = state.palette;
     float h = std::clamp(0.85f * shell.inner_height() - 150.0f, 200.0f, 700.0f);
-    bool open_projects = false;
     ImGui::BeginChild("##settings-page", ImVec2(width, h), false);
-    if (has_open_project(state)) {
-        ui::text_label(shell, "Projects", ui::FAMILY_UI_BOLD, 15, p[Role::Text]);
-        ui::text_label(shell, "Project library", ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
-        small_label(shell, p, "Open, create or import a project.", width - 20);
-        open_projects = framed_text_button(shell, p, "##open-projects", "Open projects", 34);
-        ImGui::Dummy(ImVec2(0, 14));
-    }
-    ui::text_label(shell, "Your data", ui::FAMILY_UI_BOLD, 15, p[Role::Text]);
-    small_label(shell, p, "Library folder: " + (state.data_dir / "library").string(), width - 20);
+    SettingsPageResult result = draw_settings_page(state, shell);
     ImGui::EndChild();
     ImGui::Dummy(ImVec2(0, 14));
     if (framed_text_button(shell, p, "##settings-close", "Close", 44))
         close = true;
-    if (open_projects)
-        state.dialog = dialog::ProjectsPage {};
+    finish_settings_page(state, result);
 }
 
 void recovery_copy_content(AppState& state, ui::Shell& shell, const store::RecoveryCopy& copy, float width, bool& close)

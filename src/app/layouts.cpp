@@ -84,8 +84,7 @@ void apply_sidebar_toggle(AppState& state, ui::Shell& shell)
 {
     if (!toggle_sidebar(state, shell.inner_width()))
         return;
-    if (auto saved = save_settings(state.data_dir, state.settings); !saved)
-        state.action_error = "Could not save settings: " + saved.error().text;
+    save_and_apply_settings(state);
 }
 
 // The continuity research opens over whatever dialog was open, with the typing flushed first.

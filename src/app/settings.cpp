@@ -1,5 +1,7 @@
 #include "app/settings.hpp"
 
+#include "app/app_state.hpp"
+
 #include "store/atomic_write.hpp"
 #include "store/json_read.hpp"
 
@@ -195,6 +197,13 @@ std::string settings_json(const Settings& settings)
 platform::IoStatus save_settings(const std::filesystem::path& data_dir, const Settings& settings)
 {
     return store::write_file_atomic(data_dir / SETTINGS_FILE, settings_json(settings));
+}
+
+void save_and_apply_settings(AppState& state)
+{
+    if (auto saved = save_settings(state.data_dir, state.settings); !saved)
+        state.error = "Settings could not be saved: " + saved.error().text;
+    state.palette = ui::palette_for_theme(state.settings.theme);
 }
 
 std::string spelling_language_for_system(std::string_view system_language)

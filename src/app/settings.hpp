@@ -14,6 +14,8 @@
 
 namespace mirefold::app {
 
+struct AppState;
+
 inline constexpr std::string_view SETTINGS_FILE = "app-settings.json";
 
 using ui::Theme;
@@ -57,6 +59,10 @@ std::optional<Settings> load_settings(const std::filesystem::path& data_dir);
 std::string settings_json(const Settings& settings);
 
 [[nodiscard]] platform::IoStatus save_settings(const std::filesystem::path& data_dir, const Settings& settings);
+
+// Saves the record of the state; a failure becomes the error banner's text, while the change stays
+// in force for the run. Then the palette follows the theme.
+void save_and_apply_settings(AppState& state);
 
 // "en-GB" or "en-US": the chosen language, else the system's first interface language.
 std::string effective_spelling_language(const Settings& settings);

@@ -133,6 +133,50 @@ EarlierEditionOutcome bring_over_earlier_edition(const store::LibraryStore& stor
     return outcome;
 }
 
+namespace {
+
+std::string on_request_notice(const store::LegacyImportReport& report)
+{
+    std::string notice;
+    if (std::size_t count = report.imported.size())
+        notice = fmt::format("Brought {} {} over from the previous version.", count, projects_word(count));
+    else if (std::uint64_t count = report.research_projects)
+        notice = fmt::format("Brought saved research decisions for {} {} over from the previous version.", count, projects_word(count));
+    else
+        notice = std::string(NOTHING_NEW_NOTICE);
+    if (!report.failures.empty())
+        notice += fmt::format(" {}", fmt::join(report.failures, " "));
+    return notice;
+}
+
+}
+
+void bring_over_on_request(AppState& state, const std::optional<std::filesystem::path>& profile)
+{
+    if (!state.store || !profile)
+        return;
+    auto records = store::read_legacy_browser_data(*profile);
+    if (!records) {
+        state.error = records.error().to_string();
+        return;
+    }
+    bring_over_records(state, *records);
+}
+
+void bring_over_records(AppState& state, const std::vector<store::LegacyRecords>& records)
+{
+    if (!state.store)
+        return;
+    auto report = store::import_legacy_data(*state.store, records);
+    if (!report) {
+        state.error = report.error().to_string();
+        return;
+    }
+    state.lists_key.loaded = false;
+    state.research.reset();
+    state.notice = Notice { on_request_notice(*report), std::chrono::steady_clock::now() };
+}
+
 AppState create_app(const store::DataFolderChoice& choice)
 {
     AppState state;

@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "platform/result.hpp"
 #include "store/data_folder.hpp"
+#include "store/legacy_records.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -46,5 +47,15 @@ struct EarlierEditionOutcome {
 // chosen by which marker files are missing, and all three markers are written afterwards whatever
 // happened, so a failed import is not retried at every start.
 EarlierEditionOutcome bring_over_earlier_edition(const store::LibraryStore& store, const std::optional<std::filesystem::path>& profile);
+
+inline constexpr std::string_view NOTHING_NEW_NOTICE = "No new projects to bring over; everything is already here.";
+
+// The settings page's bring-over, with the library open: reads the profile (nothing happens
+// without one) and runs the import alone, markers untouched. A failure becomes the error text;
+// otherwise the lists are read again, the research state is dropped so its memory is loaded
+// anew, and the notice says what came over.
+void bring_over_on_request(AppState& state, const std::optional<std::filesystem::path>& profile);
+// The same from records already read.
+void bring_over_records(AppState& state, const std::vector<store::LegacyRecords>& records);
 
 }

@@ -172,6 +172,12 @@ std::string update_status_text(const UpdateUi& ui)
         ui.phase);
 }
 
+std::pair<std::uint64_t, std::uint64_t> update_download_progress(const UpdateUi& ui)
+{
+    auto job = current_job(ui);
+    return { job->received.load(), job->total.load() };
+}
+
 std::optional<std::string> launch_installer(const std::filesystem::path& installer)
 {
     if (auto error = platform::start_program({ installer.string(), "/P", "/UPDATE", "/R", "/ARGS" }))

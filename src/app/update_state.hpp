@@ -104,6 +104,8 @@ struct UpdateWorkerSetup {
 void start_update_check(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock = {});
 void start_update_download(UpdateUi& ui, const UpdateWorkerSetup& setup, const UpdateClock& clock = {});
 std::string update_status_text(const UpdateUi& ui);
+// The current job's bytes received and announced total (0 when none was announced).
+std::pair<std::uint64_t, std::uint64_t> update_download_progress(const UpdateUi& ui);
 
 // Starts the verified program with the hand-over's arguments; the error is the sentence to show.
 std::optional<std::string> launch_installer(const std::filesystem::path& installer);

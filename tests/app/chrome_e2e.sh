@@ -119,7 +119,7 @@ classical_group() {
   shot_showing "write-$palette" "Settings"
 
   click_word "write-$palette" "Settings" 0 48
-  shot_showing "settings-$palette" "Open projects" "Library folder"
+  shot_showing "settings-$palette" "Open projects" "Appearance"
   hold Escape
   shot_showing "settings-closed-$palette" "Writing space"
 

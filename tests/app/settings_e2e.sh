@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Drives the settings page of the real executable under a virtual display: the page in both
+# palettes, the bring-over of a real browser profile pressed twice, and the update row through the
+# check, the download and the hand-over to the stub installer against the loopback server, after
+# which the program must have ended with code 0. The caller starts the server and makes the profile.
+# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+# Usage: settings_e2e.sh APP ROOT OUT MANIFEST_URL PUBLIC_KEY CA_FILE STUB_OUT
+set -u
+APP=$1
+ROOT=$2
+OUT=$3
+export MIREFOLD_TEST_UPDATE_MANIFEST=$4 MIREFOLD_TEST_UPDATE_KEY=$5 MIREFOLD_TEST_UPDATE_CA=$6 MIREFOLD_STUB_OUT=$7
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+# Clicks the centre of the first word read in the screenshot NAME that starts with WORD (any case).
+click_word() {
+  local name=$1 word=$2 at
+  at=$(awk -F'\t' -v w="$word" 'NR > 1 && index(tolower($12), tolower(w)) == 1 {
+      print int(($7 + $9 / 2) / 2), int(($8 + $10 / 2) / 2); exit }' "$OUT/$name.tsv")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+# Scrolls the settings page to its end, with the pointer over the page.
+scroll_to_end() {
+  local size
+  size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  # shellcheck disable=SC2086
+  set -- $size
+  xdotool mousemove --window "$wid" $(($1 / 2)) $(($2 / 2))
+  for _ in $(seq 40); do xdotool click 5; done
+  settle
+}
+
+# Like shot_showing, for a text that a worker or the server brings: tried for up to a minute.
+shot_waiting() {
+  local name=$1 text missing
+  shift
+  for _ in $(seq 30); do
+    shot "$name"
+    missing=0
+    for text in "$@"; do
+      grep -q -i -F -- "$text" "$OUT/$name.txt" || missing=1
+    done
+    [ "$missing" = 0 ] && return 0
+    sleep 1
+  done
+  problem "$name: not shown: $*"
+}
+
+# Presses the bring-over button, closes the dialog to see the notice, and opens the page again
+# from the title bar's Settings button, which also looks for the earlier edition's data again.
+bring_over() {
+  local name=$1
+  shift
+  click_word end-light "Bring" || return 1
+  hold Escape
+  shot_waiting "$name" "$@"
+  click_word "$name" "Settings" || return 1
+  scroll_to_end
+  shot_showing "$name-page" "Bring over projects"
+}
+
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
+page_in() {
+  local palette=$1 data=$ROOT/$1
+  start "page-$palette" "$data" "{\"theme\": \"$palette\"}"
+  shot_showing "projects-$palette" "Settings"
+  click_word "projects-$palette" "Settings"
+  shot_showing "top-$palette" "Appearance" "Smart typography" "Spellcheck"
+  scroll_to_end
+  shot_showing "end-$palette" "Check for updates" "Restore default settings"
+}
+
+dark=0
+page_in light
+# The profile was found when the page opened: the first press brings the project over, the second
+# finds nothing new.
+bring_over bring-first "Brought 1 project over"
+bring_over bring-second "No new projects to bring over"
+
+click_word bring-second-page "Check" || true
+shot_waiting update-available "is available" "Update and restart"
+click_word update-available "restart" || true
+shot_waiting update-downloading "Downloading"
+for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then
+  problem "the program did not exit after the hand-over"
+  shot update-stuck
+  kill -TERM "$app"
+fi
+wait "$app"
+echo $? >"$OUT/exit-code"
+
+dark=1
+page_in dark
+kill -TERM "$app"
+wait "$app" 2>/dev/null
+exit 0
