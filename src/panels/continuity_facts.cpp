@@ -103,7 +103,12 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
     std::size_t& shown, const ReadingsInput& input, std::vector<ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "continuity-facts", std::string(project_id) };
-    ui::collapsible_section(shell, p, key, "Facts read by these checks", false, [&] {
+    bool open = ui::section_header(shell, p, key, "Facts read by these checks", false);
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    log_drawn("Facts read by these checks", { min.x, min.y, max.x, max.y }, p[ui::PaletteRole::Text], true);
+    if (!open)
+        return;
+    {
         hint_text(shell, p,
             "Source-linked readings of supported facts and recorded relationships. Context-dependent readings and reported accounts remain "
             "provisional. Use project search for material these checks do not recognize.");
@@ -123,7 +128,7 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
         }
         if (matching.size() > shown && small_button(shell, p, "Show more fact records").clicked)
             shown += FACTS_STEP;
-    });
+    }
 }
 
 void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continuity::EntityEntry& entity,

@@ -89,13 +89,19 @@ bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view lab
 {
     ImGui::PushID(label.data(), label.data() + label.size());
     bool changed = ImGui::Checkbox("##check", &flag);
-    ImGui::PopID();
-    log_item(label, last_item_rect(), p[Role::Text], true);
+    ImVec2 box_min = ImGui::GetItemRectMin();
     ImGui::SameLine();
+    // The label toggles the flag too, as a checkbox's own label does.
     ui::Galley galley = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::paint_galley(shell, galley, pos.x, pos.y + (ImGui::GetFrameHeight() - galley.height) / 2);
-    ImGui::Dummy(ImVec2(galley.width, ImGui::GetFrameHeight()));
+    float height = ImGui::GetFrameHeight();
+    if (ImGui::InvisibleButton("##label", ImVec2(std::max(galley.width, 1.0f), height)) && ui::area_enabled()) {
+        flag = !flag;
+        changed = true;
+    }
+    ImGui::PopID();
+    ui::paint_galley(shell, galley, pos.x, pos.y + (height - galley.height) / 2);
+    log_item(label, { box_min.x, box_min.y, pos.x + galley.width, pos.y + height }, p[Role::Text], true);
     return changed;
 }
 
@@ -208,6 +214,7 @@ bool note_field(std::string_view id, std::string& text, int rows, std::size_t ma
     ImVec2 size(region_width(), line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y);
     std::string label = "##" + std::string(id);
     bool changed = ImGui::InputTextMultiline(label.c_str(), &text, size, ImGuiInputTextFlags_CallbackEdit, limit_units, &max_units);
+    log_item(id, last_item_rect(), 0, false);
     // A text set from outside the field keeps the same bound.
     if (core::utf16_length(text) > max_units) {
         text = cut_to_utf16_units(text, max_units);

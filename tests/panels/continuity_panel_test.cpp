@@ -1,6 +1,7 @@
 #include "gui_fixture.hpp"
 
 #include "continuity/memory_edits.hpp"
+#include "panels/continuity_facts.hpp"
 #include "panels/continuity_panel.hpp"
 #include "panels/continuity_widgets.hpp"
 #include "panels/research_window.hpp"
@@ -275,6 +276,74 @@ TEST(NoteLimits, CutAtACharacterBoundaryWithinTheUnits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(panels::cut_to_utf16_units(c.text, c.units), c.kept) << c.text.size();
+}
+
+}
+}
+
+namespace mirefold::test {
+namespace {
+
+continuity::StoryFact fact(std::string subject, std::string kind, std::string value, std::string time = "")
+{
+    continuity::StoryFact f;
+    f.subject = std::move(subject);
+    f.kind = std::move(kind);
+    f.value = std::move(value);
+    f.time = std::move(time);
+    f.evidence.ref = "block:b1";
+    f.evidence.excerpt = "Anna was born in 1850.";
+    return f;
+}
+
+TEST(FactFilter, EveryWordInAnyCaseAndOrder)
+{
+    std::vector<continuity::StoryFact> facts { fact("Anna", "birth date", "1850"), fact("Tom", "birth date", "1851"),
+        fact("Anna", "home", "the mill", "spring 1870") };
+    struct Case {
+        std::string query;
+        std::vector<std::size_t> matched;
+    } cases[] = {
+        { "", { 0, 1, 2 } },
+        { "   DATE    anna  ", { 0 } },
+        { "anna", { 0, 2 } },
+        { "Spring MILL", { 2 } },
+        { "anna tom", {} },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> got;
+        for (const auto* f : panels::filter_readings(facts, c.query))
+            got.push_back(static_cast<std::size_t>(f - facts.data()));
+        EXPECT_EQ(got, c.matched) << c.query;
+    }
+}
+
+class FactsSection : public GuiTest { };
+
+TEST_F(FactsSection, ShowsTwentyMoreAtATime)
+{
+    std::vector<continuity::StoryFact> facts;
+    for (int i = 0; i < 45; ++i)
+        facts.push_back(fact(fmt::format("Person {}", i), "birth date", "1850"));
+    facts[0].context_evidence = { facts[0].evidence, facts[0].evidence };
+    std::string query;
+    std::size_t shown = 20;
+    std::vector<ContinuityPanelAction> actions;
+    ui::Palette palette = ui::light_palette();
+    Draw draw = [&](ui::Shell& shell) { panels::research_readings_section(shell, palette, "p1", query, shown, { facts, false, nullptr }, actions); };
+    frame(draw);
+    click("Facts read by these checks", draw);
+    frame(draw);
+    EXPECT_TRUE(shows(last, "45 matching records in this view. "));
+    EXPECT_TRUE(shows(last, "Context-dependent reading"));
+    EXPECT_EQ(count(last, "block:b1"), 22u) << "the first fact's two context items each have a button";
+    for (std::size_t expected : { 40u, 45u }) {
+        click("Show more fact records", draw);
+        frame(draw);
+        EXPECT_EQ(count(last, "Explicit wording in the source"), expected - 1);
+    }
+    EXPECT_FALSE(shows(last, "Show more fact records"));
+    EXPECT_TRUE(actions.empty());
 }
 
 }

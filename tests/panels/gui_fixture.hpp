@@ -1,12 +1,9 @@
 #pragma once
 
+#include "../support/headless_gui.hpp"
+
 #include "panels/continuity_widgets.hpp"
-#include "ui/font_families.hpp"
-#include "ui/font_library.hpp"
-#include "ui/glyph_atlas.hpp"
-#include "ui/icons.hpp"
 #include "ui/sections.hpp"
-#include "ui/window_shell.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -20,61 +17,14 @@
 
 namespace mirefold::test {
 
-// The window shell without a window: fonts, glyph atlas and icons as the real one keeps them.
-class HeadlessShell final : public ui::Shell {
-public:
-    HeadlessShell() { ui::install_font_families(m_fonts); }
-
-    void request_repaint() override { }
-    void request_repaint_after(double) override { }
-    void set_drag_areas(std::vector<ui::Rect>) override { }
-    void add_drag_area(ui::Rect) override { }
-    void set_cursor(ui::CursorIcon) override { }
-    void minimize() override { }
-    void set_maximized(bool) override { }
-    bool maximized() const override { return false; }
-    void close() override { }
-    std::string clipboard_text() override { return {}; }
-    void set_clipboard_text(const std::string&) override { }
-    float inner_width() const override { return 900; }
-    float inner_height() const override { return 40000; }
-    std::uint64_t frame_count() const override { return 0; }
-    ui::FontLibrary& fonts() override { return m_fonts; }
-    ui::GlyphAtlas& atlas() override { return m_atlas; }
-    void* glyph_texture() override { return &m_atlas; }
-    ui::IconCache& icons() override { return m_icons; }
-
-private:
-    ui::FontLibrary m_fonts;
-    ui::GlyphAtlas m_atlas;
-    ui::IconCache m_icons;
-};
-
 // A GUI context with its font atlas built, one tall window per frame and a synthetic pointer: a
 // click is a hover frame, a press frame and the release frame in which the widget reports it.
 class GuiTest : public ::testing::Test {
 protected:
     using Draw = std::function<void(ui::Shell&)>;
 
-    void SetUp() override
-    {
-        m_context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(900, 40000);
-        io.DeltaTime = 1.0f / 60;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        ui::section_memory() = ui::SectionMemory {};
-    }
-
-    void TearDown() override
-    {
-        ui::section_memory() = ui::SectionMemory {};
-        ImGui::DestroyContext(m_context);
-    }
+    void SetUp() override { ui::section_memory() = ui::SectionMemory {}; }
+    void TearDown() override { ui::section_memory() = ui::SectionMemory {}; }
 
     // One frame; returns what the continuity column drew in it.
     std::vector<panels::DrawnItem> frame(const Draw& draw)
@@ -127,8 +77,8 @@ protected:
     std::vector<panels::DrawnItem> last;
 
 private:
-    ImGuiContext* m_context = nullptr;
-    HeadlessShell m_shell;
+    test_support::HeadlessGui m_gui { 900, 40000 };
+    test_support::HeadlessShell m_shell { 900, 40000 };
 };
 
 }
