@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
+#include <optional>
 #include <imgui.h>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ struct Column {
         ImGui::SetNextWindowSize(ImVec2(780, 760));
         ImGui::Begin("##dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         ImGui::BeginChild("##research-window", ImVec2(728, 700), false);
+        if (scroll)
+            ImGui::SetScrollY(*scroll);
         std::vector<panels::ContinuityPanelAction> actions;
         panels::draw_project_memory(shell, state, palette, actions, { 0, {}, false, {} });
         ImGui::EndChild();
@@ -118,6 +121,7 @@ struct Column {
         frame();
     }
 
+    std::optional<float> scroll;
     test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
     test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
     panels::ResearchState state;
@@ -131,9 +135,18 @@ void BM_continuity_note_typing(benchmark::State& bench_state)
     auto items = c.frame();
     c.click(items, "Facts read by these checks");
     c.state.facts_shown = 250;
-    // The scroll area starts at the top, where the first finding's note field is.
+    // The scroll area is scrolled to the first finding's note field, as the writer would, and the
+    // field clicked.
+    std::string note_id = "continuity-note" + c.state.last_result->findings.front().fingerprint;
     items = c.frame();
-    c.click(items, "continuity-note" + c.state.last_result->findings.front().fingerprint);
+    auto field = std::ranges::find_if(items, [&](const panels::DrawnItem& i) { return i.text == note_id; });
+    if (field == items.end())
+        die("no note field");
+    c.scroll = field->rect.min_y - 60 - 200;
+    c.frame();
+    items = c.frame();
+    c.scroll.reset();
+    c.click(items, note_id);
     for (int i = 0; i < 5; ++i)
         c.frame();
     if (!ImGui::GetIO().WantTextInput)

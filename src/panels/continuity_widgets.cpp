@@ -7,6 +7,7 @@
 #include "ui/window_shell.hpp"
 
 #include <imgui.h>
+#include <unordered_map>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
@@ -34,6 +35,53 @@ ui::Rect last_item_rect()
 float region_width()
 {
     return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+}
+
+// The column shows hundreds of excerpts that do not change while the writer types; each laid-out
+// text is kept while it is drawn in every frame, and dropped after a frame without it.
+struct LabelKey {
+    const void* fonts = nullptr;
+    std::string text;
+    std::string family;
+    float size = 0;
+    ui::Color32 color = 0;
+    float wrap = 0;
+    float line_height = 0;
+    bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelKeyHash {
+    std::size_t operator()(const LabelKey& k) const
+    {
+        std::size_t h = std::hash<std::string>()(k.text);
+        for (std::size_t part : { std::hash<std::string>()(k.family), std::hash<float>()(k.size), std::hash<ui::Color32>()(k.color),
+                 std::hash<float>()(k.wrap), std::hash<float>()(k.line_height), std::hash<const void*>()(k.fonts) })
+            h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct CachedLabel {
+    ui::Galley galley;
+    int used_frame = 0;
+};
+
+const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    float wrap, std::optional<float> line_height)
+{
+    static std::unordered_map<LabelKey, CachedLabel, LabelKeyHash> cache;
+    static int swept = -1;
+    int frame = ImGui::GetFrameCount();
+    if (frame != swept) {
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.used_frame < frame - 1 || entry.second.used_frame > frame; });
+        swept = frame;
+    }
+    LabelKey key { &shell.fonts(), std::string(text), std::string(family), size, color, wrap, line_height.value_or(0.0f) };
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(std::move(key), CachedLabel { ui::label_galley(shell, text, family, size, color, wrap, line_height), frame }).first;
+    found->second.used_frame = frame;
+    return found->second.galley;
 }
 
 }
@@ -72,11 +120,12 @@ DrawnItemLog::~DrawnItemLog()
 ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
     std::optional<float> line_height)
 {
-    ui::Galley galley = ui::label_galley(shell, text, family, size, color, region_width(), line_height);
+    const ui::Galley& galley = label_layout(shell, text, family, size, color, region_width(), line_height);
     // An empty text still takes one line.
     float height = std::max(galley.height, line_height.value_or(0.0f));
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::paint_galley(shell, galley, pos.x, pos.y);
+    if (ImGui::IsRectVisible(pos, ImVec2(pos.x + galley.width, pos.y + height)))
+        ui::paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, height));
     ui::Response r;
     r.rect = last_item_rect();
@@ -120,7 +169,7 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     constexpr float RADIUS = 6, MIN_HEIGHT = 28;
     bool enabled = ui::area_enabled();
     ui::Color32 ink = small_button_caption(p, enabled);
-    ui::Galley galley = ui::label_galley(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink);
+    const ui::Galley& galley = label_layout(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink, 1e9f, std::nullopt);
     ImVec2 padding = ImGui::GetStyle().FramePadding;
     ImVec2 size(galley.width + 2 * padding.x, std::max(galley.height + 2 * padding.y, MIN_HEIGHT));
     ImGui::PushID(caption.data(), caption.data() + caption.size());

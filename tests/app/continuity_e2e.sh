@@ -31,14 +31,23 @@ click_word() {
   settle
 }
 
-# Rests the pointer on the first word WORD of the screenshot NAME, long enough for its hover text.
+# Rests the pointer on the first word WORD of the screenshot NAME; a second small move draws the
+# frame in which the hover text, placed in the frame before, shows.
 hover_word() {
   local at
   at=$(awk -F'\t' -v w="$2" 'NR > 1 && $12 == w { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv")
   [ -n "$at" ] || { problem "$1: no word $2 to hover"; return 1; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $at
-  sleep 1.5
+  settle
+  xdotool mousemove_relative 1 0
+  settle
+}
+
+# Scrolls the research window's column by N notches of the wheel.
+scroll_down() {
+  xdotool mousemove --window "$wid" 660 520
+  for _ in $(seq "$1"); do xdotool click 5; sleep 0.1; done
   settle
 }
 
@@ -56,10 +65,16 @@ hold() {
 
 memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }
 
-# The pause before a check, the check itself and the frame that shows it.
+# The pause before a check, the check itself and the frame that shows it: screenshots NAME until
+# it shows the result (at most about 40 seconds).
 await_check() {
-  sleep 4
-  settle
+  for _ in $(seq 20); do
+    sleep 2
+    settle
+    shot "$1"
+    grep -q -i "Review available" "$OUT/$1.txt" && return 0
+  done
+  problem "$1: no result shown"
 }
 
 stop_app() {
@@ -87,14 +102,16 @@ for palette in light dark; do
   click_word "checks-off-$palette" Enable
   file=$(memory_file)
   [ -n "$file" ] && grep -q '"enabled":true' "$file" || problem "$palette: the memory file does not have enabled true"
-  await_check
-  shot_showing "card-$palette" "Review available" "Death dated before birth for Anna"
+  await_check "card-$palette"
+  scroll_down 3
+  shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
   hold Escape
   shot "closed-$palette"
   hover_word "closed-$palette" Research
   shot_showing "pending-$palette" "1 possible continuity item to review"
   click_word "closed-$palette" Research
-  shot_showing "reopened-$palette" "Dismiss"
+  scroll_down 8
+  shot_showing "reopened-$palette" "Dismiss continuity item"
   click_word "reopened-$palette" Dismiss
   grep -q "\"fingerprint\":\"$FINGERPRINT\"" "$file" && grep -q '"decision":"dismissed"' "$file" \
     || problem "$palette: the dismissal is not in the memory file"
@@ -111,8 +128,9 @@ for palette in light dark; do
   click_word "restarted-$palette" Research
   shot_showing "research-again-$palette" "Quiet continuity checks"
   click_word "research-again-$palette" Quiet
-  await_check
-  shot_showing "dismissed-again-$palette" "Dismissed by you" "Death dated before birth for Anna"
+  await_check "dismissed-again-$palette"
+  scroll_down 3
+  shot_showing "dismissed-again-$palette" "Dismissed by you" "Death dated before birth for Anna" "Anna died in 1849"
   cmp -s "$file" "$OUT/memory-$palette.json" || problem "$palette: the memory file changed across the restart"
   # The evidence's location button names the chapter; it opens it in the writing space.
   y=$(word_y "Dismissed" "dismissed-again-$palette")

@@ -29,7 +29,7 @@ std::vector<ShotCase> cases_for(const std::string& palette)
         { p("card"), { "Quiet continuity checks", "Review available", title, "Anna was born in 1850", "Anna died in 1849",
               "To review", "Dismiss continuity item" }, {} },
         { p("pending"), { "1 possible continuity item to review" }, {} },
-        { p("dismissed"), { title, "Dismissed by you" }, { "To review" } },
+        { p("dismissed"), { "Dismissed by you", "Dismiss continuity item" }, { "To review" } },
         { p("none-pending"), { "Read-only continuity research" }, { "possible continuity item" } },
         { p("dismissed-again"), { "Review available", title, "Dismissed by you", "Anna died in 1849" }, {} },
     };
