@@ -63,6 +63,13 @@ hold() {
   settle
 }
 
+# The Research button appears once the project's research state exists, made after the first frame;
+# a small move of the pointer draws the frame that shows it.
+nudge() {
+  xdotool mousemove_relative 1 0
+  settle
+}
+
 memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }
 
 # The pause before a check, the check itself and the frame that shows it: screenshots NAME until
@@ -94,7 +101,8 @@ for palette in light dark; do
   settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\", \"researchHelper\": true}"
 
   start "first-$palette" "$DATA" "$settings"
-  shot "workspace-$palette"
+  nudge
+  shot_showing "workspace-$palette" "Research"
   click_word "workspace-$palette" Research
   shot_showing "research-$palette" "Quiet continuity checks"
   click_word "research-$palette" Quiet
@@ -124,7 +132,8 @@ for palette in light dark; do
   stop_app
 
   start "second-$palette" "$DATA" "$settings"
-  shot "restarted-$palette"
+  nudge
+  shot_showing "restarted-$palette" "Research"
   click_word "restarted-$palette" Research
   shot_showing "research-again-$palette" "Quiet continuity checks"
   click_word "research-again-$palette" Quiet
