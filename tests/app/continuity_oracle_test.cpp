@@ -26,7 +26,8 @@ std::vector<ShotCase> cases_for(const std::string& palette)
     return {
         { p("research"), { "Read-only continuity research", "Quiet continuity checks", "Project memory" }, {} },
         { p("checks-off"), { "Enable quiet checks for this project" }, { "Pause continuity checks" } },
-        { p("card"), { "Quiet continuity checks", "Review available", title, "Anna was born in 1850", "Anna died in 1849",
+        // Scrolled to the card: the card's own title has gone above the column's top.
+        { p("card"), { "Review available", title, "Anna was born in 1850", "Anna died in 1849",
               "To review", "Dismiss continuity item" }, {} },
         { p("pending"), { "1 possible continuity item to review" }, {} },
         { p("dismissed"), { "Dismissed by you", "Dismiss continuity item" }, { "To review" } },
