@@ -114,10 +114,11 @@ for palette in light dark; do
   scroll_down 3
   shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
   hold Escape
+  # The Research button stays where the first screenshot read it.
   shot "closed-$palette"
-  hover_word "closed-$palette" Research
+  hover_word "workspace-$palette" Research
   shot_showing "pending-$palette" "1 possible continuity item to review"
-  click_word "closed-$palette" Research
+  click_word "workspace-$palette" Research
   scroll_down 8
   shot_showing "reopened-$palette" "Dismiss continuity item"
   click_word "reopened-$palette" Dismiss
@@ -126,7 +127,7 @@ for palette in light dark; do
   [ "$(grep -o '"fingerprint"' "$file" | wc -l)" = 1 ] || problem "$palette: the memory file holds other than one decision"
   shot_showing "dismissed-$palette" "Dismissed by you"
   hold Escape
-  hover_word "closed-$palette" Research
+  hover_word "workspace-$palette" Research
   shot_showing "none-pending-$palette" "Read-only continuity research"
   cp "$file" "$OUT/memory-$palette.json"
   stop_app
