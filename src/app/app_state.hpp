@@ -45,6 +45,8 @@ struct ResearchOpenTarget {
     std::string folder_id;
     std::string board_id;
     std::string card_id;
+    // Selected in a block once its document is open: the first occurrence in the block.
+    std::string text;
 };
 
 struct Notice {

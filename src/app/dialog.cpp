@@ -6,6 +6,8 @@
 #include "app/projects_page.hpp"
 #include "app/settings.hpp"
 #include "app/settings_page.hpp"
+#include "core/ids.hpp"
+#include "panels/research_window.hpp"
 #include "store/recovery.hpp"
 #include "ui/font_families.hpp"
 #include "workspace/workspace.hpp"
@@ -15,6 +17,7 @@
 #include "workspace/tabs.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 #include <imgui.h>
@@ -70,7 +73,7 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target)
         if (show_in_write_space() && state.store) {
             workspace::open_document_tab(*state.workspace, *state.store, target.file_id);
             if (target.kind == "block")
-                state.workspace->pending_jump = workspace::PendingJump { target.file_id, target.block_id, {} };
+                state.workspace->pending_jump = workspace::PendingJump { target.file_id, target.block_id, target.text };
         }
     } else if (target.kind == "folder") {
         if (show_in_write_space())
@@ -202,8 +205,41 @@ void open_dialog_from_env(AppState& state)
         (void)open_dialog_by_name(state, name);
 }
 
+namespace {
+
+ResearchOpenTarget research_target(const panels::panel_action::OpenSource& open)
+{
+    const continuity::SourceLocation& at = open.target;
+    ResearchOpenTarget target;
+    target.kind = at.kind;
+    target.file_id = at.file_id.value_or(at.kind == "file" ? at.item_id : std::string());
+    if (at.kind == "block")
+        target.block_id = at.item_id;
+    else if (at.kind == "folder")
+        target.folder_id = at.item_id;
+    else if (at.kind == "node")
+        target.card_id = at.item_id;
+    target.board_id = at.board_id.value_or(at.kind == "whiteboard" ? at.item_id : std::string());
+    target.text = open.target_text;
+    return target;
+}
+
+// The research window in a scroll area of the dialog; its actions are applied before the frame's poll.
+void research_content(AppState& state, ui::Shell& shell, float width, std::optional<ResearchOpenTarget>& target)
+{
+    float h = std::clamp(0.85f * shell.inner_height() - 150.0f, 200.0f, 700.0f);
+    ImGui::BeginChild("##research-window", ImVec2(width, h), false);
+    panels::ActionTime time { std::chrono::steady_clock::now(), core::now_iso_timestamp() };
+    auto open = panels::draw_research_window(shell, state.palette, state.research, state.store ? &*state.store : nullptr, time);
+    ImGui::EndChild();
+    if (open)
+        target = research_target(*open);
+}
+
+}
+
 void run_pending_dialog(std::string_view title, float width, const Palette& palette, bool settings_page, AppState& state,
-    ui::Shell& shell, ui::FrameInput& input, bool& close, std::optional<ResearchOpenTarget>&)
+    ui::Shell& shell, ui::FrameInput& input, bool& close, std::optional<ResearchOpenTarget>& target)
 {
     ImGui::Dummy(ImVec2(width, 0));
     dialog_header(shell, title, palette, settings_page, width, close);
@@ -219,7 +255,7 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
         delete_item_content(state, shell, width, close);
     else
-        small_label(shell, palette, "Turn on the Research helper in Settings to use continuity research.", width);
+        research_content(state, shell, width, target);
 }
 
 namespace {

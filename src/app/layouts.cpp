@@ -21,6 +21,7 @@
 #include "workspace/workspace_view.hpp"
 
 #include <algorithm>
+#include <span>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -92,6 +93,11 @@ void open_continuity_research(AppState& state)
 {
     if (state.store && state.workspace)
         workspace::save_workspace(*state.workspace, *state.store);
+    // Notes typed for source reviews are not kept from one opening to the next.
+    if (state.research) {
+        state.research->review_notes.clear();
+        state.research->reviews_shown = 50;
+    }
     state.dialog = dialog::ContinuityResearch {};
 }
 
@@ -334,27 +340,29 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
 bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)
 {
     const Palette& p = state.palette;
-    float width = std::min(640.0f, shell.inner_width() - 40);
     ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, 108), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ui::StyleColors colors;
-    colors.push(ImGuiCol_WindowBg, p[Role::Surface]).push(ImGuiCol_Border, p[Role::Danger]);
+    colors.push(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ui::WindowScope window("error-banner", FLOATING_FLAGS);
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 13.0f, p[Role::Danger], width - 110);
-    ImGui::SameLine();
-    return ImGui::Button("Dismiss");
+    bool dismiss = false;
+    ui::show_error_banner(shell, p, std::span(&text, 1), dismiss);
+    return dismiss;
 }
 
 bool show_notice_toast(AppState& state, ui::Shell& shell, const std::string& text)
 {
     const Palette& p = state.palette;
     ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() - 46), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ui::StyleColors colors;
-    colors.push(ImGuiCol_WindowBg, p[Role::Surface]);
+    colors.push(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ui::WindowScope window("notice-toast", FLOATING_FLAGS);
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 13.0f, p[Role::Text], 560);
-    ImGui::SameLine();
-    return ImGui::Button("Close");
+    bool dismiss = false;
+    ui::show_notice_toast(shell, p, text, dismiss);
+    return dismiss;
 }
 
 }

@@ -54,8 +54,12 @@ std::vector<SavedEvidence> evidence_to_saved(const std::vector<Evidence>& eviden
 {
     std::vector<SavedEvidence> out;
     out.reserve(evidence.size());
-    for (const Evidence& item : evidence)
-        out.push_back({item.ref, item.excerpt, item.source_digest});
+    // A scan's excerpt takes a last character above U+FFFF whole and may hold one unit more than a
+    // saved excerpt may; the saved copy leaves that character out so the decision still validates.
+    for (const Evidence& item : evidence) {
+        const auto end = core::utf16_advance_leaving_out_straddler(item.excerpt, core::ByteOffset{0}, MAX_SAVED_EXCERPT_UNITS);
+        out.push_back({item.ref, item.excerpt.substr(0, static_cast<std::size_t>(end)), item.source_digest});
+    }
     return out;
 }
 

@@ -214,8 +214,15 @@ std::optional<std::chrono::nanoseconds> poll_continuity_checks(std::optional<Res
         state.pack_available = pack != nullptr;
         ++state.check_generation;
     }
+    const CheckStamp shown_stamp = state.last_result_stamp;
+    const bool shown_result = state.last_result.has_value();
+    const std::optional<CheckStamp> shown_failure = state.failure;
     take_outcomes(state);
-    return decide_status(state, frame, std::move(pack));
+    auto wait = decide_status(state, frame, std::move(pack));
+    // The frame was drawn before the worker's answer was kept: one more shows it.
+    if (state.last_result_stamp != shown_stamp || state.last_result.has_value() != shown_result || state.failure != shown_failure)
+        return std::chrono::nanoseconds { 0 };
+    return wait;
 }
 
 void retry_continuity_check(ResearchState& state, const store::LibraryStore& store, store::MonotonicInstant now)

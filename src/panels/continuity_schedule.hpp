@@ -7,11 +7,13 @@
 #include "continuity/scan.hpp"
 #include "continuity/scan_input.hpp"
 #include "platform/result.hpp"
+#include "research/review_excerpts.hpp"
 #include "store/library_store.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +102,20 @@ struct ResearchState {
 
     std::optional<EntitySources> entity_sources;
     std::vector<continuity::EntityEntry> memory_entities;
+
+    // What the continuity panel shows: "all" or one finding group, the review notes being typed by
+    // finding fingerprint, and the facts section's search text and length.
+    std::string item_filter = "all";
+    std::map<std::string, std::string> decision_notes;
+    std::string fact_query;
+    std::size_t facts_shown = 20;
+    bool decisions_open = false;
+    std::size_t decisions_shown = 50;
+    // The source-review notes being typed by source ref, how many rows are shown, and the rows the
+    // research window prepared (none until it has).
+    std::map<std::string, std::string> review_notes;
+    std::size_t reviews_shown = 50;
+    std::optional<std::vector<research::ReviewContext>> review_rows;
 };
 
 // Starts the worker over its two channel ends; an error when its thread cannot start.

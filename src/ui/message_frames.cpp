@@ -44,17 +44,19 @@ void framed(Color32 fill, std::optional<Color32> border, float radius, Margin ma
     ImGui::Dummy(vec(max.x - start.x, max.y - start.y));
 }
 
-// A close icon that sets the flag when clicked.
-void close_icon(Shell& shell, Color32 color, std::string_view hover, bool& dismiss)
+// The notice's close square: 20 x 20, its icon shrunk by 3 on every side, no hover text.
+void close_square(Shell& shell, Color32 color, bool& dismiss)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::PushID(hover.data(), hover.data() + hover.size());
-    if (ImGui::InvisibleButton("##close", vec(20, 20)))
+    if (ImGui::InvisibleButton("##notice-close", vec(20, 20)))
         dismiss = true;
-    ImGui::PopID();
-    if (!hover.empty() && ImGui::IsItemHovered())
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
-    paint_icon(shell, "close", { pos.x, pos.y, pos.x + 20, pos.y + 20 }, color);
+    paint_icon(shell, "close", { pos.x + 3, pos.y + 3, pos.x + 17, pos.y + 17 }, color);
+}
+
+// Starts the row's next item so that its height `h` is centred on the row of height `row`.
+void centred(ImVec2 row_start, float row, float h)
+{
+    ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, row_start.y + (row - h) / 2));
 }
 
 }
@@ -108,9 +110,14 @@ void show_notice_toast(Shell& shell, const Palette& p, std::string_view text, bo
 {
     Color32 ink = p[Role::Background];
     framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, [&] {
-        text_label(shell, text, FAMILY_PROPORTIONAL, 13, ink, 520);
+        Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, 13, ink, NOTICE_MAX_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
+        float row = std::max(galley.height, 20.0f);
+        ImVec2 start = ImGui::GetCursorScreenPos();
+        paint_galley(shell, galley, start.x, start.y + (row - galley.height) / 2);
+        ImGui::Dummy(vec(galley.width, row));
         ImGui::SameLine();
-        close_icon(shell, ink, "", dismiss);
+        centred(start, row, 20);
+        close_square(shell, ink, dismiss);
     });
 }
 
@@ -119,9 +126,16 @@ void show_error_banner(Shell& shell, const Palette& p, std::span<const std::stri
     if (texts.empty())
         return;
     framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, [&] {
-        text_label(shell, texts.front(), FAMILY_PROPORTIONAL, 13, p[Role::Danger], 560);
+        float text_width = BANNER_MAX_WIDTH - 32 - ImGui::GetStyle().ItemSpacing.x;
+        Galley galley = label_galley(shell, texts.front(), FAMILY_PROPORTIONAL, 13, p[Role::Danger], text_width);
+        float row = std::max(galley.height, 30.0f);
+        ImVec2 start = ImGui::GetCursorScreenPos();
+        paint_galley(shell, galley, start.x, start.y + (row - galley.height) / 2);
+        ImGui::Dummy(vec(galley.width, row));
         ImGui::SameLine();
-        close_icon(shell, p[Role::Danger], "Dismiss", dismiss);
+        centred(start, row, 30);
+        if (rounded_choice_button(shell, p, "close", "Dismiss", false, 32, 30, 18, p[Role::Muted]).clicked)
+            dismiss = true;
     });
 }
 

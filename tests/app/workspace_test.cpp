@@ -47,10 +47,10 @@ TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
         std::optional<std::string> active_tab;
         bool jump;
     } cases[] = {
-        { { "file", file_id, "", "", "", "" }, false, file_id, false },
-        { { "block", file_id, "b1", "", "", "" }, false, file_id, true },
-        { { "folder", "", "", "f1", "", "" }, false, std::nullopt, false },
-        { { "character", "", "", "", board_id, "c9" }, true, std::nullopt, false },
+        { { "file", file_id, "", "", "", "", "" }, false, file_id, false },
+        { { "block", file_id, "b1", "", "", "", "died in 1849" }, false, file_id, true },
+        { { "folder", "", "", "f1", "", "", "" }, false, std::nullopt, false },
+        { { "character", "", "", "", board_id, "c9", "" }, true, std::nullopt, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.kind);
@@ -67,6 +67,9 @@ TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
         EXPECT_EQ(state.boards_space, c.boards_space);
         EXPECT_EQ(state.workspace->active_tab, c.active_tab);
         EXPECT_EQ(state.workspace->pending_jump.has_value(), c.jump);
+        if (c.jump) {
+            EXPECT_EQ(state.workspace->pending_jump->text, c.target.text) << "the matched text is selected in the block";
+        }
         EXPECT_FALSE(state.focus_mode);
         EXPECT_FALSE(state.open_tool);
         if (c.target.kind == "folder") {

@@ -168,3 +168,31 @@ TEST(MemoryEdits, DecisionsReviewsAndAliasesKeepTheirPlacesAndOrders)
 
 }
 }
+
+namespace mirefold::continuity {
+namespace {
+
+// A scan's excerpt may end in a character above U+FFFF taken whole at unit 1,001; the saved copy
+// drops that character, so dismissing the finding still validates.
+TEST(MemoryEdits, DecisionOnAnExcerptEndingInAnAstralCharacterSaves)
+{
+    Finding finding;
+    finding.fingerprint = std::string(64, 'e');
+    finding.title = "Death dated before birth for Anna";
+    finding.content_modified = "r1";
+    Evidence item;
+    item.ref = "block:b1";
+    item.source_digest = std::string(64, 'a');
+    item.excerpt = std::string(999, 'a') + "\U0001F600";
+    finding.evidence = {item};
+    std::vector<Decision> decisions;
+    ASSERT_TRUE(save_review_decision(decisions, finding, "dismissed", "", "2024-01-01T00:00:00.000Z"));
+    ASSERT_EQ(decisions.size(), 1u);
+    EXPECT_EQ(decisions[0].evidence.at(0).excerpt, std::string(999, 'a'));
+    EXPECT_EQ(evidence_to_saved({item}).at(0).excerpt, std::string(999, 'a'));
+    item.excerpt = std::string(998, 'a') + "\U0001F600";
+    EXPECT_EQ(evidence_to_saved({item}).at(0).excerpt, item.excerpt) << "1,000 units are kept whole";
+}
+
+}
+}

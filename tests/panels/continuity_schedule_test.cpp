@@ -522,3 +522,22 @@ TEST(PendingReviews, CountsUndecidedFindingsOfTheCurrentReviewOnly)
     research->status = ContinuityStatus::Checking;
     EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u);
 }
+
+namespace mirefold::test {
+namespace {
+
+// The frame that takes the worker's answer was drawn before it: the poll asks for one more frame
+// at once, and then for none while nothing changes.
+TEST_F(QuietChecks, AKeptAnswerAsksForOneMoreFrame)
+{
+    save_memory(enabled_memory());
+    auto request = first_request();
+    EXPECT_EQ(status(), panels::ContinuityStatus::Checking);
+    answer(request.request_id, continuity::ScanResult {});
+    EXPECT_EQ(poll(), std::chrono::nanoseconds { 0 });
+    EXPECT_EQ(status(), panels::ContinuityStatus::ReviewAvailable);
+    EXPECT_EQ(poll(), std::nullopt);
+}
+
+}
+}

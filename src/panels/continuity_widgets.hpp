@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ui/palette.hpp"
+#include "ui/widgets.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::panels {
+
+// One text or button the continuity column drew in a frame, as a headless test reads it back.
+struct DrawnItem {
+    std::string text;
+    ui::Rect rect;
+    ui::Color32 color = 0;
+    bool button = false;
+    bool enabled = true;
+};
+
+// While one lives, every label and button the continuity column draws is copied into its list.
+class [[nodiscard]] DrawnItemLog {
+public:
+    DrawnItemLog();
+    ~DrawnItemLog();
+    DrawnItemLog(const DrawnItemLog&) = delete;
+    DrawnItemLog& operator=(const DrawnItemLog&) = delete;
+
+    std::vector<DrawnItem> items;
+};
+
+// Narrows the region's right edge while it lives, so widgets that fill the width stop there.
+class [[nodiscard]] RightEdge {
+public:
+    explicit RightEdge(float max_x);
+    ~RightEdge();
+    RightEdge(const RightEdge&) = delete;
+    RightEdge& operator=(const RightEdge&) = delete;
+
+private:
+    float m_work;
+    float m_content;
+};
+
+// Copies an item into the log while one lives.
+void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, bool button);
+
+// A checkbox with its label in 13 points of the text colour; true in the frame it flipped.
+bool panel_checkbox(ui::Shell& shell, const ui::Palette& palette, std::string_view label, bool& flag);
+
+// A label at the cursor, wrapped at the region's width, as one item.
+ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    std::optional<float> line_height = std::nullopt);
+
+// The muted 12-point hint with its 19-point lines.
+ui::Response hint_text(ui::Shell& shell, const ui::Palette& palette, std::string_view text);
+
+// The caption colour of a small button: the text colour, or the muted one dimmed inside a
+// disabled region.
+ui::Color32 small_button_caption(const ui::Palette& palette, bool enabled);
+// The small framed button of the research panels; it reports no click inside a disabled region.
+ui::Response small_button(ui::Shell& shell, const ui::Palette& palette, std::string_view caption);
+
+// The framed excerpt box with its accent bar along the left edge; the content fills its width.
+ui::Response draw_note_box(ui::Shell& shell, const ui::Palette& palette, const std::function<void()>& content);
+// A note box holding the excerpt as a wrapped 13-point label.
+void excerpt_box(ui::Shell& shell, const ui::Palette& palette, std::string_view excerpt);
+
+// A heading of the project memory card.
+void memory_heading(ui::Shell& shell, const ui::Palette& palette, std::string_view text);
+
+// The longest start of the text that keeps within the units, ending on a character boundary.
+std::string cut_to_utf16_units(std::string_view text, std::size_t units);
+
+// A multi-line note field `rows` high and as wide as the region, holding at most `max_units`
+// UTF-16 units; true in the frame its text changed.
+bool note_field(std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled);
+
+}

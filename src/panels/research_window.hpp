@@ -1,0 +1,53 @@
+#pragma once
+
+#include "continuity/entity_registry.hpp"
+#include "panels/continuity_actions.hpp"
+#include "panels/continuity_schedule.hpp"
+#include "store/library_store.hpp"
+#include "ui/palette.hpp"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::ui {
+class Shell;
+}
+
+namespace mirefold::panels {
+
+inline constexpr std::string_view RESEARCH_HELPER_OFF = "Turn on the Research helper in Settings to use continuity research.";
+inline constexpr std::string_view MEMORY_UNAVAILABLE = "Saved names are unavailable until the saved settings can be read.";
+
+// A card of the column: a 42-point header that flips the open flag when clicked, and the body under
+// it while open.
+void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& palette, std::string_view title,
+    const std::function<void()>& body);
+
+// The body of the "Project memory" card: names and aliases, source reviews, the error line and the
+// index rebuild.
+void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Palette& palette,
+    std::span<const continuity::EntityEntry> entities, bool index_current, std::vector<ContinuityPanelAction>& actions);
+
+// What the column needs besides the research state.
+struct ProjectMemoryInputs {
+    std::uint64_t change_count = 0;
+    std::span<const continuity::EntityEntry> entities;
+    bool index_current = false;
+    // Draws the research panel between the two cards; none leaves the scope empty.
+    std::function<void()> research_panel;
+};
+
+// The research window's column: the quiet checks card, the research panel and the memory card.
+void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palette& palette, std::vector<ContinuityPanelAction>& actions,
+    const ProjectMemoryInputs& inputs);
+
+// The research window until its research panel is built: the helper's sentence without a research
+// state or store; else the column, its actions applied in order at once (before the frame's poll),
+// handing back the last source asked to be opened.
+std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& palette,
+    std::optional<ResearchState>& research, const store::LibraryStore* store, const ActionTime& time);
+
+}

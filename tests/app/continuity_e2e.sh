@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Drives the research window's quiet continuity checks in the real executable under a virtual
+# display, in both palettes, on a small project that holds one finding ("Death dated before birth
+# for Anna"): the checks are turned on in the window, the finding's card appears after the pause,
+# the Research button counts it, dismissing it writes the decision, and after a restart the card
+# shows the decision again with the memory file unchanged byte for byte. An evidence button opens
+# its chapter. Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+FIXTURE=$5
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+ID=proj-anna
+FINGERPRINT=74db842dce658570578436bb0df35142c2b1460a654e40b65315dbcbe1cca462
+
+# Clicks the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
+click_word() {
+  local name=$1 word=$2 min_y=${3:-0} at
+  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+# Rests the pointer on the first word WORD of the screenshot NAME; a second small move draws the
+# frame in which the hover text, placed in the frame before, shows.
+hover_word() {
+  local at
+  at=$(awk -F'\t' -v w="$2" 'NR > 1 && $12 == w { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv")
+  [ -n "$at" ] || { problem "$1: no word $2 to hover"; return 1; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at
+  settle
+  xdotool mousemove_relative 1 0
+  settle
+}
+
+# Scrolls the research window's column by N notches of the wheel.
+scroll_down() {
+  xdotool mousemove --window "$wid" 660 520
+  for _ in $(seq "$1"); do xdotool click 5; sleep 0.1; done
+  settle
+}
+
+# The y (window points) of the first word WORD read in the screenshot NAME.
+word_y() {
+  awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
+}
+
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
+# The Research button appears once the project's research state exists, made after the first frame;
+# a small move of the pointer draws the frame that shows it.
+nudge() {
+  xdotool mousemove_relative 1 0
+  settle
+}
+
+memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }
+
+# The pause before a check, the check itself and the frame that shows it: screenshots NAME until
+# it shows the result (at most about 40 seconds).
+await_check() {
+  for _ in $(seq 20); do
+    sleep 2
+    settle
+    shot "$1"
+    grep -q -i "Review available" "$OUT/$1.txt" && return 0
+  done
+  problem "$1: no result shown"
+}
+
+stop_app() {
+  kill -TERM "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
+  wait "$app" 2>/dev/null
+}
+
+for palette in light dark; do
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  DATA=$ROOT/$palette
+  mkdir -p "$DATA/library/projects"
+  { printf '{"id":"%s","revision":1,"project":' "$ID"; cat "$FIXTURE"; printf '}'; } >"$DATA/library/projects/$ID.json"
+  printf '{\n  "active": "%s",\n  "progress": {}\n}' "$ID" >"$DATA/library/settings.json"
+  settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\", \"researchHelper\": true}"
+
+  start "first-$palette" "$DATA" "$settings"
+  nudge
+  shot_showing "workspace-$palette" "Research"
+  click_word "workspace-$palette" Research
+  shot_showing "research-$palette" "Quiet continuity checks"
+  click_word "research-$palette" Quiet
+  shot_showing "checks-off-$palette" "Enable quiet checks for this project"
+  click_word "checks-off-$palette" Enable
+  file=$(memory_file)
+  [ -n "$file" ] && grep -q '"enabled":true' "$file" || problem "$palette: the memory file does not have enabled true"
+  await_check "card-$palette"
+  scroll_down 3
+  shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
+  hold Escape
+  # The Research button stays where the first screenshot read it.
+  shot "closed-$palette"
+  hover_word "workspace-$palette" Research
+  shot_showing "pending-$palette" "1 possible continuity item to review"
+  click_word "workspace-$palette" Research
+  scroll_down 8
+  shot_showing "reopened-$palette" "Dismiss continuity item"
+  click_word "reopened-$palette" Dismiss
+  grep -q "\"fingerprint\":\"$FINGERPRINT\"" "$file" && grep -q '"decision":"dismissed"' "$file" \
+    || problem "$palette: the dismissal is not in the memory file"
+  [ "$(grep -o '"fingerprint"' "$file" | wc -l)" = 1 ] || problem "$palette: the memory file holds other than one decision"
+  shot_showing "dismissed-$palette" "Dismissed by you"
+  hold Escape
+  hover_word "workspace-$palette" Research
+  shot_showing "none-pending-$palette" "Read-only continuity research"
+  cp "$file" "$OUT/memory-$palette.json"
+  stop_app
+
+  start "second-$palette" "$DATA" "$settings"
+  nudge
+  shot_showing "restarted-$palette" "Research"
+  click_word "restarted-$palette" Research
+  shot_showing "research-again-$palette" "Quiet continuity checks"
+  click_word "research-again-$palette" Quiet
+  await_check "dismissed-again-$palette"
+  scroll_down 3
+  shot_showing "dismissed-again-$palette" "Dismissed by you" "Death dated before birth for Anna" "Anna died in 1849"
+  cmp -s "$file" "$OUT/memory-$palette.json" || problem "$palette: the memory file changed across the restart"
+  # The evidence's location button names the chapter; it opens it in the writing space.
+  y=$(word_y "Dismissed" "dismissed-again-$palette")
+  click_word "dismissed-again-$palette" "One" "${y:-0}"
+  shot "opened-$palette"
+  grep -rl --include=*.json '"ch1"' "$DATA/library" | grep -v -e /projects/ -e /research/ | grep -q . \
+    || problem "$palette: no view state lists the chapter's tab"
+  stop_app
+done

@@ -1,0 +1,67 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "support/window_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
+
+struct ShotCase {
+    std::string shot;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+};
+
+std::vector<ShotCase> cases_for(const std::string& palette)
+{
+    auto p = [&](std::string name) { return name + "-" + palette; };
+    const std::string title = "Death dated before birth for Anna";
+    return {
+        { p("research"), { "Read-only continuity research", "Quiet continuity checks", "Project memory" }, {} },
+        { p("checks-off"), { "Enable quiet checks for this project" }, { "Pause continuity checks" } },
+        // Scrolled to the card: the card's own title has gone above the column's top.
+        { p("card"), { "Review available", title, "Anna was born in 1850", "Anna died in 1849",
+              "To review", "Dismiss continuity item" }, {} },
+        { p("pending"), { "1 possible continuity item to review" }, {} },
+        { p("dismissed"), { "Dismissed by you", "Dismiss continuity item" }, { "To review" } },
+        { p("none-pending"), { "Read-only continuity research" }, { "possible continuity item" } },
+        { p("dismissed-again"), { "Review available", title, "Dismissed by you", "Anna died in 1849" }, {} },
+    };
+}
+
+}
+
+// The quiet checks of the research window on a one-finding project, driven with synthetic input in
+// a virtual display in both palettes: turned on, shown, counted on the Research button, dismissed,
+// and shown dismissed again after a restart with the memory file unchanged. The screenshots stay in
+// the build folder.
+TEST(OracleContinuity, ChecksTurnOnShowDismissAndSurviveARestartInBothPalettes)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-continuity-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "continuity";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string command = "xvfb-run -a -n 173 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_CONTINUITY_SCRIPT) + " "
+        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + MIREFOLD_CONTINUITY_FIXTURE;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    for (const char* palette : { "light", "dark" }) {
+        for (const auto& c : cases_for(palette)) {
+            SCOPED_TRACE(c.shot);
+            std::string text = lower(slurp(out / (c.shot + ".txt")));
+            for (const auto& shown : c.shown)
+                EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown;
+            for (const auto& absent : c.absent)
+                EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent;
+        }
+    }
+    fs::remove_all(root);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The window shell and GUI context without a window, for tests and benchmarks that draw frames
+// through the GUI library: fonts, glyph atlas and icons as the real shell keeps them, and a font
+// atlas built once; nothing is handed to a display.
+#include "ui/font_families.hpp"
+#include "ui/font_library.hpp"
+#include "ui/glyph_atlas.hpp"
+#include "ui/icons.hpp"
+#include "ui/window_shell.hpp"
+
+#include <imgui.h>
+#include <string>
+#include <vector>
+
+namespace mirefold::test_support {
+
+class HeadlessShell final : public ui::Shell {
+public:
+    HeadlessShell(float width, float height) : m_width(width), m_height(height) { ui::install_font_families(m_fonts); }
+
+    void request_repaint() override { }
+    void request_repaint_after(double) override { }
+    void set_drag_areas(std::vector<ui::Rect>) override { }
+    void add_drag_area(ui::Rect) override { }
+    void set_cursor(ui::CursorIcon) override { }
+    void minimize() override { }
+    void set_maximized(bool) override { }
+    bool maximized() const override { return false; }
+    void close() override { }
+    std::string clipboard_text() override { return {}; }
+    void set_clipboard_text(const std::string&) override { }
+    float inner_width() const override { return m_width; }
+    float inner_height() const override { return m_height; }
+    std::uint64_t frame_count() const override { return 0; }
+    ui::FontLibrary& fonts() override { return m_fonts; }
+    ui::GlyphAtlas& atlas() override { return m_atlas; }
+    // Draw commands only need a texture id that is not null; nothing samples it.
+    void* glyph_texture() override { return &m_atlas; }
+    ui::IconCache& icons() override { return m_icons; }
+
+private:
+    float m_width;
+    float m_height;
+    ui::FontLibrary m_fonts;
+    ui::GlyphAtlas m_atlas;
+    ui::IconCache m_icons;
+};
+
+// A GUI context of the display size for as long as it lives.
+class HeadlessGui {
+public:
+    HeadlessGui(float width, float height) : m_context(ImGui::CreateContext())
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(width, height);
+        io.DeltaTime = 1.0f / 60;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ~HeadlessGui() { ImGui::DestroyContext(m_context); }
+    HeadlessGui(const HeadlessGui&) = delete;
+    HeadlessGui& operator=(const HeadlessGui&) = delete;
+
+private:
+    ImGuiContext* m_context;
+};
+
+}
