@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 #include <variant>
 
@@ -40,11 +41,53 @@ struct Paper {
 constexpr Paper A4{628.0, 957.0};
 constexpr Paper LETTER{650.0, 890.0};
 
+// One run of a text unit: its length in bytes, and whether it is a note marker.
+struct Segment {
+    std::size_t length = 0;
+    bool note = false;
+};
+
+// Walks the positions of a unit's runs: every code point takes its UTF-16 width, a note marker's one
+// position each and shows nothing.
+struct PositionCursor {
+    std::string_view text;
+    const std::vector<Segment>* segments = nullptr;
+    std::size_t segment = 0;
+    std::size_t segment_start = 0;
+    std::size_t at = 0;
+    std::uint64_t width = 0;
+
+    // Takes positions while the width is below `end`, appending the shown characters to `out`.
+    void advance(std::uint64_t end, std::string& out)
+    {
+        while (segment < segments->size() && width < end) {
+            const Segment& run = (*segments)[segment];
+            const std::size_t start = std::min(segment_start, text.size());
+            const std::string_view bytes = text.substr(start, std::min(run.length, text.size() - start));
+            if (at >= bytes.size()) {
+                segment_start = start + bytes.size();
+                at = 0;
+                ++segment;
+                continue;
+            }
+            const char32_t c = core::decode_utf8(bytes, at);
+            if (run.note) {
+                width += 1;
+            } else {
+                width += core::utf16_width(c);
+                core::append_utf8(out, c);
+            }
+        }
+    }
+};
+
 // What the page model needs of one block.
 struct BlockText {
     std::string text;
-    // The split path: every position of the block's first unit.
-    std::vector<UnitChar> chars;
+    // The split path: the first unit's text and runs, which the block's positions walk.
+    std::string_view unit_text;
+    std::vector<Segment> segments;
+    std::uint64_t width = 0;
     std::vector<std::uint64_t> line_lengths;
     std::uint64_t length = 0;
     bool split = false;
@@ -74,6 +117,46 @@ std::string chars_text(const std::vector<UnitChar>& chars)
     return text;
 }
 
+// Whether walking the runs shows every byte of the text as it is: no note marker, runs that cover
+// the text, each of well-formed UTF-8.
+bool is_shown_whole(std::string_view text, const std::vector<Segment>& segments)
+{
+    std::size_t at = 0;
+    for (const Segment& run : segments) {
+        if (run.note || run.length > text.size() - at || !core::is_valid_utf8(text.substr(at, run.length)))
+            return false;
+        at += run.length;
+    }
+    return at == text.size();
+}
+
+BlockText split_text(std::string_view unit_text, std::vector<Segment> segments)
+{
+    BlockText out;
+    out.split = true;
+    out.unit_text = unit_text;
+    out.segments = std::move(segments);
+    if (is_shown_whole(unit_text, out.segments)) {
+        out.text = unit_text;
+        out.width = core::utf16_length(unit_text);
+    } else {
+        PositionCursor cursor{unit_text, &out.segments};
+        cursor.advance(std::numeric_limits<std::uint64_t>::max(), out.text);
+        out.width = cursor.width;
+    }
+    out.length = out.width + BLOCK_EXTRA;
+    return out;
+}
+
+std::vector<Segment> unit_segments(const ui::TextUnit& unit)
+{
+    std::vector<Segment> segments;
+    segments.reserve(unit.runs.size());
+    for (const ui::TextRun& run : unit.runs)
+        segments.push_back({run.len, run.style.note_id.has_value()});
+    return segments;
+}
+
 // The units' texts joined by line breaks, each adding its width plus `extra` to the length.
 BlockText joined_units(const std::vector<ui::TextUnit>& units, std::uint64_t extra)
 {
@@ -90,11 +173,12 @@ BlockText joined_units(const std::vector<ui::TextUnit>& units, std::uint64_t ext
     return block;
 }
 
-BlockText stored_form(const core::Block& block)
+// A block placed whole with its plain text; `html_length` is its stored HTML's counted length.
+BlockText whole_text(std::string text, std::uint64_t html_length)
 {
     BlockText out;
-    out.text = core::html_to_plain_text(block.html);
-    out.length = html_text_length(core::parse_html_fragment(block.html)) + BLOCK_EXTRA;
+    out.text = std::move(text);
+    out.length = html_length + BLOCK_EXTRA;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = out.text.find('\n', start);
@@ -106,32 +190,77 @@ BlockText stored_form(const core::Block& block)
     return out;
 }
 
+BlockText stored_form(const core::Block& stored, const editor::EditorBlock& block)
+{
+    // A kept block already holds the plain text of its stored HTML.
+    std::string text = block.kind == editor::BlockKind::Kept ? block.plain_text : core::html_to_plain_text(stored.html);
+    return whole_text(std::move(text), html_text_length(core::parse_html_fragment(stored.html)));
+}
+
 BlockText block_text(const core::Block& stored, const editor::EditorBlock& block)
 {
     switch (block.kind) {
     case editor::BlockKind::Text:
-    case editor::BlockKind::Code: {
-        BlockText out;
-        out.split = true;
-        if (!block.units.empty()) {
-            out.chars = unit_char_map(block.units.front());
-            out.text = chars_text(out.chars);
-        }
-        out.length = total_width(out.chars) + BLOCK_EXTRA;
-        return out;
-    }
+    case editor::BlockKind::Code:
+        if (block.units.empty())
+            return split_text({}, {});
+        return split_text(block.units.front().text, unit_segments(block.units.front()));
     case editor::BlockKind::BulletList:
     case editor::BlockKind::NumberedList:
         return joined_units(block.units, ITEM_EXTRA);
     case editor::BlockKind::Quote:
         return joined_units(block.units, PARAGRAPH_EXTRA);
     case editor::BlockKind::Rule:
-        return BlockText{.text = {}, .chars = {}, .line_lengths = {}, .length = 1, .split = false};
+        return BlockText{.text = {}, .unit_text = {}, .segments = {}, .width = 0, .line_lengths = {}, .length = 1,
+                         .split = false};
     case editor::BlockKind::Table:
     case editor::BlockKind::Kept:
         break;
     }
-    return stored_form(stored);
+    return stored_form(stored, block);
+}
+
+// Whether the HTML parser would give this HTML back as one text node of the same bytes: no markup,
+// no character reference, no line-break or control character it rewrites, no character it replaces.
+bool is_verbatim_text(std::string_view html)
+{
+    for (std::size_t pos = 0; pos < html.size();) {
+        const auto byte = static_cast<unsigned char>(html[pos]);
+        if (byte < 0x80) {
+            if (byte == '&' || byte == '<' || byte == 0x7F || (byte < 0x20 && byte != '\t' && byte != '\n'))
+                return false;
+            ++pos;
+            continue;
+        }
+        const char32_t c = core::decode_utf8(html, pos);
+        const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+        if (c < 0xA0 || c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF) || noncharacter)
+            return false;
+    }
+    return true;
+}
+
+// A paragraph, heading or quotation whose HTML is verbatim text is converted without the HTML
+// parser: to one unit of that text, and a quotation (which then holds no paragraph) kept whole.
+std::optional<editor::EditorBlock> verbatim_block(const core::Block& stored)
+{
+    const bool text = stored.tag == "p" || editor::is_heading_tag(stored.tag);
+    if ((!text && stored.tag != "blockquote") || !is_verbatim_text(stored.html))
+        return std::nullopt;
+    editor::EditorBlock block;
+    block.kind = text ? editor::BlockKind::Text : editor::BlockKind::Kept;
+    block.tag = stored.tag;
+    block.typography = stored.typography;
+    return block;
+}
+
+BlockText verbatim_text(const core::Block& stored, const editor::EditorBlock& block)
+{
+    if (block.kind == editor::BlockKind::Kept)
+        return whole_text(stored.html, core::utf16_length(stored.html));
+    if (stored.html.empty())
+        return split_text({}, {});
+    return split_text(stored.html, {Segment{stored.html.size(), false}});
 }
 
 Metrics block_metrics(const editor::EditorBlock& block, const Paper& paper)
@@ -163,7 +292,7 @@ std::uint64_t lines_for(std::uint64_t length, std::uint64_t per_line)
 struct PageWriter {
     const core::Block& block;
     std::string_view path;
-    std::string page_label;
+    std::string_view page_label;
     const std::string& file_id;
     std::vector<SnapshotPage>& pages;
 
@@ -206,11 +335,10 @@ struct Layout {
 
     void place_split(PageWriter& writer, const BlockText& block, const Metrics& metrics, std::uint64_t offset)
     {
-        const std::uint64_t total = total_width(block.chars);
+        const std::uint64_t total = block.width;
         const double spacing = metrics.space_before + metrics.space_after;
         std::uint64_t start = 0;
-        std::size_t next_char = 0;
-        std::uint64_t width_before = 0;
+        PositionCursor cursor{block.unit_text, &block.segments};
         while (true) {
             if (used + metrics.line_height + spacing > paper.height && !pages.back().entries.empty())
                 new_page();
@@ -218,11 +346,10 @@ struct Layout {
             const std::uint64_t fit = room < 1.0 ? 1 : static_cast<std::uint64_t>(room);
             const std::uint64_t end = std::min(total, start + fit * metrics.per_line);
             std::string text;
-            for (; next_char < block.chars.size() && width_before < end; ++next_char) {
-                if (block.chars[next_char].character)
-                    core::append_utf8(text, *block.chars[next_char].character);
-                width_before += block.chars[next_char].width;
-            }
+            if (start == 0 && end == total)
+                text = block.text;
+            else
+                cursor.advance(end, text);
             writer.append_to_last_page(std::move(text), offset + 1 + start);
             used += static_cast<double>(lines_for(end - start, metrics.per_line)) * metrics.line_height + spacing;
             if (total <= end)
@@ -357,16 +484,18 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
 {
     Layout layout{letter ? LETTER : A4};
     DocumentLayout out;
+    const std::string paper_label = upper_ascii(page_size);
     std::uint64_t offset = 0;
     for (const core::Block& stored : file.blocks) {
-        const editor::EditorBlock block = editor::block_to_editor_block(stored);
-        BlockText text = block_text(stored, block);
+        std::optional<editor::EditorBlock> verbatim = verbatim_block(stored);
+        const editor::EditorBlock block = verbatim ? std::move(*verbatim) : editor::block_to_editor_block(stored);
+        BlockText text = verbatim ? verbatim_text(stored, block) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},
                                  .label = fmt::format("{} · Passage {}", path, out.passages.size() + 1)};
         out.passages.push_back({std::move(source), stored.id, text.text});
         const Metrics metrics = block_metrics(block, layout.paper);
-        PageWriter writer{stored, path, upper_ascii(page_size), file.id, layout.pages};
+        PageWriter writer{stored, path, paper_label, file.id, layout.pages};
         if (text.split)
             layout.place_split(writer, text, metrics, offset);
         else

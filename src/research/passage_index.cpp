@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string_view>
 
+#include "core/chars.hpp"
+#include "core/utf8.hpp"
 #include "pattern/patterns.hpp"
 #include "pattern/tokens.hpp"
 
@@ -27,14 +31,231 @@ std::string card_text(const SnapshotEntity& item)
     return text;
 }
 
-void count_words(IndexedPassage& record)
+bool is_word_byte(char c)
 {
-    for (std::string& word : index_tokens(record.text)) {
-        ++record.term_counts[std::move(word)];
-        ++record.token_count;
+    return core::is_ascii_alnum(static_cast<unsigned char>(c));
+}
+
+// Characters that are neither letters, marks, numbers nor apostrophes in every Unicode version, so
+// no research word holds them: a scan may cut the text there.
+bool is_known_separator(char32_t c)
+{
+    return c == 0xA0 || c == 0x2013 || c == 0x2014 || c == 0x2018 || c == 0x201C || c == 0x201D || c == 0x2026;
+}
+
+constexpr std::string_view RIGHT_QUOTE = "\u2019";
+
+// The words of a piece made of ASCII letters and digits and apostrophes only, normalized as
+// `pattern::normalize_word_token` does: lower-cased, ’ as ', a final 's dropped.
+void ascii_piece_words(std::string_view piece, std::string& word, auto&& emit)
+{
+    std::size_t pos = 0;
+    auto take_alnum = [&] {
+        while (pos < piece.size() && is_word_byte(piece[pos]))
+            word += core::ascii_lower(piece[pos++]);
+    };
+    auto apostrophe_at = [&](std::size_t at) -> std::size_t {
+        if (piece[at] == '\'')
+            return 1;
+        return piece.substr(at).starts_with(RIGHT_QUOTE) ? RIGHT_QUOTE.size() : 0;
+    };
+    while (pos < piece.size()) {
+        if (!is_word_byte(piece[pos])) {
+            pos += std::max<std::size_t>(1, apostrophe_at(pos));
+            continue;
+        }
+        word.clear();
+        take_alnum();
+        while (pos < piece.size()) {
+            const std::size_t mark = apostrophe_at(pos);
+            if (mark == 0 || pos + mark >= piece.size() || !is_word_byte(piece[pos + mark]))
+                break;
+            pos += mark;
+            word += '\'';
+            take_alnum();
+        }
+        if (word.size() >= 2 && word.ends_with("'s"))
+            word.resize(word.size() - 2);
+        emit(word);
     }
 }
 
+void regex_piece_words(std::string_view piece, std::string& word, auto&& emit)
+{
+    for (const pattern::Span& match : word_pattern().find_all(piece)) {
+        word = pattern::normalize_word_token(piece.substr(match.start, match.end - match.start));
+        emit(word);
+    }
+}
+
+// Every research word of the text, normalized, stop words included. The text is cut at ASCII
+// characters outside words and at known separators; a piece holding nothing but ASCII letters,
+// digits and apostrophes is read by hand, any other piece by the word pattern.
+void for_each_word(std::string_view text, auto&& emit)
+{
+    std::string word;
+    if (!core::is_valid_utf8(text)) {
+        regex_piece_words(text, word, emit);
+        return;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        bool plain = true;
+        std::size_t end = pos;
+        while (end < text.size()) {
+            const char c = text[end];
+            if (static_cast<unsigned char>(c) < 0x80) {
+                if (!is_word_byte(c) && c != '\'')
+                    break;
+                ++end;
+                continue;
+            }
+            std::size_t next = end;
+            const char32_t cp = core::decode_utf8(text, next);
+            if (is_known_separator(cp))
+                break;
+            if (cp != 0x2019)
+                plain = false;
+            end = next;
+        }
+        const std::string_view piece = text.substr(start, end - start);
+        if (!piece.empty()) {
+            if (plain)
+                ascii_piece_words(piece, word, emit);
+            else
+                regex_piece_words(piece, word, emit);
+        }
+        pos = end < text.size() ? end + core::utf8_char_length(text, end) : end;
+    }
+}
+
+const std::unordered_set<std::string_view>& stop_word_views()
+{
+    static const std::unordered_set<std::string_view> views(stop_words().begin(), stop_words().end());
+    return views;
+}
+
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+// The distinct words of the whole index, each met once: a record's words become small numbers, which
+// are counted and sorted far faster than the words themselves.
+class Vocabulary {
+public:
+    // The word's number, or nothing for a word the index does not keep.
+    std::optional<std::uint32_t> number_of(const std::string& word)
+    {
+        auto found = numbers_.find(std::string_view(word));
+        if (found == numbers_.end()) {
+            found = numbers_.emplace(word, static_cast<std::uint32_t>(words_.size())).first;
+            words_.push_back(&found->first);
+            kept_.push_back(is_index_word(word));
+        }
+        if (!kept_[found->second])
+            return std::nullopt;
+        return found->second;
+    }
+
+    // Every number's place in the order of the words.
+    std::vector<std::uint32_t> ranks() const
+    {
+        std::vector<std::uint32_t> order(words_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) { return *words_[a] < *words_[b]; });
+        std::vector<std::uint32_t> rank(words_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            rank[order[i]] = i;
+        return rank;
+    }
+
+    const std::string& word(std::uint32_t number) const { return *words_[number]; }
+
+private:
+    std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> numbers_;
+    std::vector<const std::string*> words_;
+    std::vector<bool> kept_;
+};
+
+// The kept words of every record as numbers, record after record.
+struct NumberedWords {
+    std::vector<std::uint32_t> numbers;
+    // Where each record's numbers start; one more entry than records.
+    std::vector<std::size_t> starts{0};
+};
+
+NumberedWords number_words(const std::vector<IndexedPassage>& records, Vocabulary& vocabulary)
+{
+    NumberedWords out;
+    out.starts.reserve(records.size() + 1);
+    for (const IndexedPassage& record : records) {
+        for_each_word(record.text, [&](const std::string& word) {
+            if (const auto number = vocabulary.number_of(word))
+                out.numbers.push_back(*number);
+        });
+        out.starts.push_back(out.numbers.size());
+    }
+    return out;
+}
+
+// Each record's term counts and the number of records that hold each word.
+void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const NumberedWords& words)
+{
+    const std::vector<std::uint32_t> rank = vocabulary.ranks();
+    std::vector<std::uint32_t> by_rank(rank.size());
+    for (std::uint32_t number = 0; number < rank.size(); ++number)
+        by_rank[rank[number]] = number;
+    std::vector<std::uint64_t> frequency(rank.size(), 0);
+    std::vector<std::uint32_t> ranks;
+    for (std::size_t i = 0; i < index.passages.size(); ++i) {
+        IndexedPassage& record = index.passages[i];
+        ranks.clear();
+        for (std::size_t k = words.starts[i]; k < words.starts[i + 1]; ++k)
+            ranks.push_back(rank[words.numbers[k]]);
+        record.token_count = ranks.size();
+        std::ranges::sort(ranks);
+        std::vector<TermCounts::Entry> entries;
+        for (std::size_t k = 0; k < ranks.size();) {
+            std::size_t next = k + 1;
+            while (next < ranks.size() && ranks[next] == ranks[k])
+                ++next;
+            entries.emplace_back(vocabulary.word(by_rank[ranks[k]]), next - k);
+            ++frequency[ranks[k]];
+            k = next;
+        }
+        record.term_counts = TermCounts(std::move(entries));
+    }
+    for (std::uint32_t r = 0; r < frequency.size(); ++r)
+        if (frequency[r] > 0)
+            index.document_frequency.emplace(vocabulary.word(by_rank[r]), frequency[r]);
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII text lower-cases the same by hand as through the Unicode rules.
+std::string lower_case(std::string_view text)
+{
+    return is_ascii(text) ? core::ascii_lower(text) : pattern::unicode_lower(text);
+}
+
+}
+
+TermCounts::const_iterator TermCounts::find(std::string_view word) const
+{
+    const auto at = std::ranges::lower_bound(entries_, word, {}, [](const Entry& entry) { return std::string_view(entry.first); });
+    return at != entries_.end() && at->first == word ? at : entries_.end();
+}
+
+std::uint64_t TermCounts::count_of(std::string_view word) const
+{
+    const auto at = find(word);
+    return at == entries_.end() ? 0 : at->second;
 }
 
 const pattern::Regex& word_pattern()
@@ -73,17 +294,16 @@ const std::unordered_set<std::string>& question_words()
 
 bool is_index_word(std::string_view normalized)
 {
-    return !normalized.empty() && !stop_words().contains(std::string(normalized));
+    return !normalized.empty() && !stop_word_views().contains(normalized);
 }
 
 std::vector<std::string> index_tokens(std::string_view text)
 {
     std::vector<std::string> words;
-    for (const pattern::Span& match : word_pattern().find_all(text)) {
-        std::string word = pattern::normalize_word_token(text.substr(match.start, match.end - match.start));
+    for_each_word(text, [&](std::string& word) {
         if (is_index_word(word))
-            words.push_back(std::move(word));
-    }
+            words.push_back(word);
+    });
     return words;
 }
 
@@ -119,16 +339,15 @@ PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::
             record.text = card_text(item);
             record.card_id = item.id;
         }
-    std::uint64_t total_tokens = 0;
     for (std::size_t i = 0; i < index.passages.size(); ++i) {
-        IndexedPassage& record = index.passages[i];
-        record.position = i;
-        record.lower_text = pattern::unicode_lower(record.text);
-        count_words(record);
-        total_tokens += record.token_count;
-        for (const auto& [word, count] : record.term_counts)
-            ++index.document_frequency[word];
+        index.passages[i].position = i;
+        index.passages[i].lower_text = lower_case(index.passages[i].text);
     }
+    Vocabulary vocabulary;
+    count_terms(index, vocabulary, number_words(index.passages, vocabulary));
+    std::uint64_t total_tokens = 0;
+    for (const IndexedPassage& record : index.passages)
+        total_tokens += record.token_count;
     if (!index.passages.empty())
         index.average_tokens = static_cast<double>(total_tokens) / static_cast<double>(index.passages.size());
     index.entities =

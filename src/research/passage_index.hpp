@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "continuity/entity_registry.hpp"
@@ -16,7 +17,29 @@
 
 namespace mirefold::research {
 
-using TermCounts = std::unordered_map<std::string, std::uint64_t>;
+// The counts of a record's words, sorted by word: a flat list costs far less to build and free than
+// a hash table per record, and a record holds few distinct words.
+class TermCounts {
+public:
+    using Entry = std::pair<std::string, std::uint64_t>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    TermCounts() = default;
+    // `entries` sorted by word, each word once.
+    explicit TermCounts(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+    [[nodiscard]] const_iterator find(std::string_view word) const;
+    // 0 for a word the record does not hold.
+    [[nodiscard]] std::uint64_t count_of(std::string_view word) const;
+    [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
+    [[nodiscard]] const_iterator end() const { return entries_.end(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    friend bool operator==(const TermCounts&, const TermCounts&) = default;
+
+private:
+    std::vector<Entry> entries_;
+};
 
 // One searchable record: a manuscript passage or a card.
 struct IndexedPassage {

@@ -82,14 +82,15 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
     ProjectFileStager stager(project, expected + 1, path, store.save_text);
 
     if (!events.empty()) {
-        auto settings = read_library_settings(store.root);
-        auto found = settings.progress.find(project.id);
-        core::Progress ledger = found != settings.progress.end() ? found->second : core::Progress {};
-        auto merged = core::apply_progress_events(ledger, events);
-        if (!merged)
-            return library_fail(merged.error());
-        settings.progress[project.id] = std::move(*merged);
-        MF_TRY_STATUS(write_library_settings(store.root, settings));
+        MF_TRY_STATUS(update_library_settings(store.root, [&](LibrarySettings& settings) -> LibraryStatus {
+            auto found = settings.progress.find(project.id);
+            core::Progress ledger = found != settings.progress.end() ? found->second : core::Progress {};
+            auto merged = core::apply_progress_events(ledger, events);
+            if (!merged)
+                return library_fail(merged.error());
+            settings.progress[project.id] = std::move(*merged);
+            return {};
+        }));
         if (done)
             done->progress_written = true;
     }

@@ -134,18 +134,27 @@ std::filesystem::path settings_path(const std::filesystem::path& root)
 }
 
 // Moves an existing settings.json that does not read out of the way of the next write.
-LibraryStatus keep_unreadable_settings_aside(const std::filesystem::path& root)
+// Settings bytes that are there and do not read as settings: the file is kept aside before a write.
+bool is_unreadable_settings(const platform::IoResult<std::string>& bytes)
 {
-    auto path = settings_path(root);
-    auto bytes = platform::read_file_capped(path, MAX_SETTINGS_BYTES);
-    if (bytes && parse_library_settings(*bytes))
-        return {};
-    if (!bytes && bytes.error().is_not_found())
-        return {};
+    if (bytes)
+        return !parse_library_settings(*bytes);
+    return !bytes.error().is_not_found();
+}
+
+LibraryStatus move_settings_aside(const std::filesystem::path& root)
+{
     auto aside = join_library_path(root, kept_aside_settings_name(root));
-    if (auto moved = platform::rename_replace(path, aside); !moved)
+    if (auto moved = platform::rename_replace(settings_path(root), aside); !moved)
         return std::unexpected(library_io_error(moved.error()));
     return {};
+}
+
+LibraryStatus keep_unreadable_settings_aside(const std::filesystem::path& root)
+{
+    if (!is_unreadable_settings(platform::read_file_capped(settings_path(root), MAX_SETTINGS_BYTES)))
+        return {};
+    return move_settings_aside(root);
 }
 
 LibrarySettings read_settings_of(const LibraryStore& store)
@@ -226,6 +235,25 @@ LibraryStatus write_library_settings(const std::filesystem::path& root, const Li
     if (!text)
         return library_fail(text.error());
     MF_TRY_STATUS(keep_unreadable_settings_aside(root));
+    return write_library_file(settings_path(root), *text);
+}
+
+LibraryStatus update_library_settings(const std::filesystem::path& root,
+    const std::function<LibraryStatus(LibrarySettings&)>& change)
+{
+    auto bytes = platform::read_file_capped(settings_path(root), MAX_SETTINGS_BYTES);
+    std::optional<LibrarySettings> read;
+    if (bytes)
+        if (auto parsed = parse_library_settings(*bytes))
+            read = std::move(*parsed);
+    const bool unreadable = !read && is_unreadable_settings(bytes);
+    LibrarySettings settings = read ? std::move(*read) : LibrarySettings {};
+    MF_TRY_STATUS(change(settings));
+    auto text = library_settings_text(settings);
+    if (!text)
+        return library_fail(text.error());
+    if (unreadable)
+        MF_TRY_STATUS(move_settings_aside(root));
     return write_library_file(settings_path(root), *text);
 }
 

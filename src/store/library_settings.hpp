@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ LibrarySettings read_library_settings(const std::filesystem::path& root);
 // An existing settings.json that does not read is first renamed beside itself (see
 // kept_aside_settings_name), so that the ledgers it may still hold are not lost to the new file.
 [[nodiscard]] LibraryStatus write_library_settings(const std::filesystem::path& root, const LibrarySettings& settings);
+
+// Reads settings.json once, lets `change` alter it and writes the result as write_library_settings
+// does, an unreadable file read as the defaults and kept aside; nothing is written or moved when
+// `change` fails.
+[[nodiscard]] LibraryStatus update_library_settings(const std::filesystem::path& root,
+    const std::function<LibraryStatus(LibrarySettings&)>& change);
 
 // The name an unreadable settings.json is kept under: "settings.unreadable-" plus the UTC time as
 // "%Y%m%d-%H%M%S" and ".json", with "-2", "-3"... before ".json" when that name is taken.

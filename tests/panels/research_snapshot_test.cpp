@@ -132,6 +132,36 @@ TEST(ResearchSnapshotPages, HeadingsUseTheirOwnFont)
     EXPECT_EQ(layout.pages.at(0).entries.at(0).text.size(), 21U * 44U);
 }
 
+TEST(ResearchSnapshotPages, TextTheParserRewritesIsReadAsTheParserReadsIt)
+{
+    // Plain paragraphs skip the HTML parser; these would come out wrong if the shortcut took them.
+    const struct {
+        std::string tag;
+        std::string html;
+        std::string text;
+    } cases[] = {
+        {"p", "plain\ttext\n", "plain\ttext\n"},
+        {"p", "line\r\nbreak\rend", "line\nbreak\nend"},
+        {"p", std::string("nul\0byte", 8), "nulbyte"},
+        {"p", "a\x0b\x01\x7f" "b", "a\uFFFD\uFFFD\uFFFD" "b"},
+        {"p", "c1\xc2\x85 \xef\xb7\x90\xef\xbf\xbe", "c1\uFFFD \uFFFD\uFFFD"},
+        {"p", "bad \xff end", "bad \uFFFD end"},
+        {"p", "a &amp; b", "a & b"},
+        {"h2", "x\r\ny", "x\ny"},
+        {"p", "😀 ok", "😀 ok"},
+        {"blockquote", "quoted &lt;", "quoted <"},
+        {"blockquote", "plain quote", "plain quote"},
+    };
+    for (const auto& c : cases) {
+        const DocumentLayout layout =
+            write_snapshot_document(file_of({block("x", c.tag, c.html), block("y", "p", "next")}), "One", false, "a4");
+        ASSERT_EQ(layout.passages.size(), 2U);
+        EXPECT_EQ(layout.passages[0].text, c.text) << c.html;
+        EXPECT_EQ(layout.pages.at(0).entries.at(0).text, c.text) << c.html;
+        EXPECT_EQ(layout.passages[1].source.position, 1 + core::utf16_length(c.text) + 2) << c.html;
+    }
+}
+
 TEST(ResearchSnapshotPages, StoredLengthCountsBlockElements)
 {
     EXPECT_EQ(html_text_length(core::parse_html_fragment("<tr><td>ab</td><td>c<br></td></tr>")),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pattern/tokens.hpp"
 #include "research_fixture.hpp"
 
 namespace mirefold::research {
@@ -30,6 +31,35 @@ TEST(IndexTokens, KeepsResearchWordsWithoutStopWords)
         EXPECT_EQ(index_tokens(c.text), c.words) << c.text;
 }
 
+// The words as the word pattern finds them, one match at a time: what the hand scanner must equal.
+std::vector<std::string> pattern_tokens(std::string_view text)
+{
+    std::vector<std::string> words;
+    for (const pattern::Span& match : word_pattern().find_all(text)) {
+        std::string word = pattern::normalize_word_token(text.substr(match.start, match.end - match.start));
+        if (is_index_word(word))
+            words.push_back(std::move(word));
+    }
+    return words;
+}
+
+TEST(IndexTokens, EqualTheWordPatternAcrossScripts)
+{
+    const std::vector<std::string> texts{
+        "Rock'n'roll, O'Brien's 'tis '' x's Tom’S rock’n’roll ’twas a’",
+        "“Quoted” — dashed–words… and\u00a0spaced ‘single’",
+        "ΣΟΦΙΑ ΟΔΟΣ İstanbul STRASSE ẞ Ǆ naïve",
+        "combining e\u0301t\u0301e and ﬁne ligature",
+        "数字１２３ and ١٢٣ digits, 日本語の文",
+        "mixed café’s na\u0308ive’s x\u2019\u2019y",
+        "don't's 9's a's 's",
+        "bad \xff\xfe bytes \xc3 cut",
+        "emoji 😀 between😀words",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(index_tokens(text), pattern_tokens(text)) << text;
+}
+
 TEST(PassageIndex, RecordsPassagesThenIndexedCardsWithWordStatistics)
 {
     ResearchSnapshot snapshot = manuscript_snapshot({"Lantern lantern lantern lantern lantern.", "the of and"});
@@ -43,7 +73,7 @@ TEST(PassageIndex, RecordsPassagesThenIndexedCardsWithWordStatistics)
     EXPECT_EQ(index.passages[0].ref, "block:b1");
     EXPECT_EQ(index.passages[0].kind, "manuscript");
     EXPECT_EQ(index.passages[0].document_id, "file");
-    EXPECT_EQ(index.passages[0].term_counts.at("lantern"), 5u);
+    EXPECT_EQ(index.passages[0].term_counts.count_of("lantern"), 5u);
     EXPECT_EQ(index.passages[1].token_count, 0u);
     EXPECT_TRUE(index.passages[1].term_counts.empty());
     EXPECT_EQ(index.passages[2].ref, "card:n1");

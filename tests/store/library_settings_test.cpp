@@ -112,6 +112,39 @@ TEST(LibrarySettingsFile, UnreadableFileIsKeptAsideBeforeTheNextWrite)
     EXPECT_EQ(project_progress(store, "q").goal, 901);
 }
 
+TEST(LibrarySettingsFile, UpdateReadsOnceKeepsUnreadableAsideAndWritesNothingWhenTheChangeFails)
+{
+    TempFolder tmp;
+    test::put_bytes(tmp / "settings.json", "damaged");
+    auto refused = update_library_settings(tmp.path(), [](LibrarySettings&) -> LibraryStatus {
+        return std::unexpected(LibraryError::text("no"));
+    });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(test::names_in(tmp.path()), (std::vector<std::string> { "settings.json" }));
+    EXPECT_EQ(test::read_bytes(tmp / "settings.json"), "damaged");
+
+    LibrarySettings seen { .active = "x", .progress = {} };
+    ASSERT_TRUE(update_library_settings(tmp.path(), [&](LibrarySettings& settings) -> LibraryStatus {
+        seen = settings;
+        settings.active = "p";
+        return {};
+    }));
+    EXPECT_EQ(seen, LibrarySettings {});
+    auto names = test::names_in(tmp.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(test::read_bytes(tmp / names[1]), "damaged");
+    EXPECT_EQ(read_library_settings(tmp.path()).active, "p");
+
+    ASSERT_TRUE(update_library_settings(tmp.path(), [&](LibrarySettings& settings) -> LibraryStatus {
+        seen = settings;
+        settings.progress["p"].goal = 7;
+        return {};
+    }));
+    EXPECT_EQ(seen.active, "p");
+    EXPECT_EQ(test::names_in(tmp.path()).size(), 2u);
+    EXPECT_EQ(read_library_settings(tmp.path()).progress["p"].goal, 7);
+}
+
 TEST(LibrarySettingsFile, SecondKeptAsideFileGetsItsOwnName)
 {
     TempFolder tmp;
