@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <span>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace mirefold::app {
 
@@ -337,32 +338,37 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
         shell.add_drag_area(area);
 }
 
-bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)
+namespace {
+
+// The banner and the toast stand in front of every window, whichever took the focus last: closing a
+// dialog or clicking into a pane brings that window forward, which would otherwise hide them.
+template<class Draw>
+bool floating_message(const char* name, ImVec2 at, ImVec2 pivot, Draw draw)
 {
-    const Palette& p = state.palette;
-    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, 108), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ui::StyleColors colors;
     colors.push(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
-    ui::WindowScope window("error-banner", FLOATING_FLAGS);
+    ui::WindowScope window(name, FLOATING_FLAGS | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     bool dismiss = false;
-    ui::show_error_banner(shell, p, std::span(&text, 1), dismiss);
+    draw(dismiss);
     return dismiss;
+}
+
+}
+
+bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)
+{
+    return floating_message("error-banner", ImVec2(shell.inner_width() / 2, 108), ImVec2(0.5f, 0.0f),
+        [&](bool& dismiss) { ui::show_error_banner(shell, state.palette, std::span(&text, 1), dismiss); });
 }
 
 bool show_notice_toast(AppState& state, ui::Shell& shell, const std::string& text)
 {
-    const Palette& p = state.palette;
-    ImGui::SetNextWindowPos(ImVec2(shell.inner_width() / 2, shell.inner_height() - 46), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-    ui::StyleVars vars;
-    vars.push(ImGuiStyleVar_WindowPadding, ImVec2(0, 0)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ui::StyleColors colors;
-    colors.push(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
-    ui::WindowScope window("notice-toast", FLOATING_FLAGS);
-    bool dismiss = false;
-    ui::show_notice_toast(shell, p, text, dismiss);
-    return dismiss;
+    return floating_message("notice-toast", ImVec2(shell.inner_width() / 2, shell.inner_height() - 46),
+        ImVec2(0.5f, 1.0f), [&](bool& dismiss) { ui::show_notice_toast(shell, state.palette, text, dismiss); });
 }
 
 }

@@ -100,7 +100,7 @@ classical_group() {
   xdotool type --delay 20 "$name"
   hold Return
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
-  shot_showing "classical-$palette" "Writing space" "Saved on this device"
+  shot_showing "classical-$palette" "Writing space" "Saved on this device" Research Export
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1
@@ -195,7 +195,7 @@ dialogs_group() {
   close_with_mouse 24
   export MIREFOLD_OPEN_DIALOG=ContinuityResearch
   start "research-$palette" "$data" "$settings"
-  shot_showing "research-$palette" "Read-only continuity research"
+  shot_showing "research-$palette" "Read-only continuity research" "Quiet continuity checks"
   hold Escape
   shot_showing "research-closed-$palette" "Writing space"
   close_with_mouse 24

@@ -49,8 +49,9 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
         { p("delete-copy-closed"), { "Writing space" }, { "Delete this recovery copy?" } },
         { p("delete-item"), { "Delete manuscript item?", "and everything in it?", "You can undo this from the command bar." }, {} },
         { p("delete-item-closed"), { "Writing space" }, { "Delete manuscript item?" } },
-        // Without the research state the dialog has only its hint.
-        { p("research"), { "Read-only continuity research", "Turn on the Research helper in Settings to use continuity research." }, {} },
+        // The research helper is on by default, so the dialog holds the continuity column's two cards.
+        { p("research"), { "Read-only continuity research", "Quiet continuity checks", "Project memory" },
+            { "Turn on the Research helper in Settings to use continuity research." } },
         { p("research-closed"), { "Writing space" }, { "Read-only continuity research" } },
     };
 }

@@ -26,9 +26,10 @@ std::vector<ShotCase> cases_for(const std::string& palette)
     return {
         { p("research"), { "Read-only continuity research", "Quiet continuity checks", "Project memory" }, {} },
         { p("checks-off"), { "Enable quiet checks for this project" }, { "Pause continuity checks" } },
-        // Scrolled to the card: the card's own title has gone above the column's top.
-        { p("card"), { "Review available", title, "Anna was born in 1850", "Anna died in 1849",
-              "To review", "Dismiss continuity item" }, {} },
+        // Scrolled to the card: the card's own title has gone above the column's top. Its buttons
+        // may sit at the column's foot, so they are read once scrolled further.
+        { p("card"), { "Review available", title, "Anna was born in 1850", "Anna died in 1849", "To review" }, {} },
+        { p("reopened"), { "Dismiss continuity item" }, {} },
         { p("pending"), { "1 possible continuity item to review" }, {} },
         { p("dismissed"), { "Dismissed by you", "Dismiss continuity item" }, { "To review" } },
         { p("none-pending"), { "Read-only continuity research" }, { "possible continuity item" } },

@@ -44,9 +44,10 @@ project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 "$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
 "$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
 
-# The Nth document row of the outline whose first word is WORD (the title chips start at x 33).
+# The Nth document row of the outline whose first word is WORD: its title chips start right of the
+# binder (at most 240 points wide), in the table's first column.
 nth_row() {
-  awk -F'\t' -v w="$2" -v n="$3" 'NR > 1 && $12 == w && $7 < 200 { y = ($8 + $10 / 2) / 2; if (y < 200) next
+  awk -F'\t' -v w="$2" -v n="$3" 'NR > 1 && $12 == w && $7 > 2 * 240 && $7 < 2 * 500 { y = ($8 + $10 / 2) / 2; if (y < 200) next
       if (++seen == n) { print int(($7 + $9 / 2) / 2) " " int(y); exit } }' "$OUT/$1.tsv"
 }
 
@@ -198,8 +199,12 @@ kinds_group() {
       cp "$(project_file "$ROOT/kinds")" "$OUT/kinds-saved.json"
     fi
   fi
+  # To the closing blocks, seven notches from the top (the light palette has scrolled three to
+  # the table); further down the chapter's own prose follows.
+  local notches=4
+  [ "$palette" = dark ] && notches=7
   xdotool mousemove --window "$wid" 700 500
-  for _ in $(seq 4); do xdotool click 5; done
+  for _ in $(seq "$notches"); do xdotool click 5; done
   settle
   shot "kinds-$palette-low"
   kill -TERM "$app"

@@ -92,8 +92,8 @@ read -r left top right bottom <<<"$at"
 xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 settle
 shot outline
-# The second chapter row of the outline (the title chips start at x 33).
-row=$(awk -F'\t' 'NR > 1 && $12 == "CHAPTER" && $7 < 200 && $8 / 2 > 200 { if (++seen == 2) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/outline.tsv")
+# The second chapter row of the outline, right of the binder.
+row=$(awk -F'\t' 'NR > 1 && $12 == "CHAPTER" && $7 > 2 * 240 && $7 < 2 * 500 && $8 / 2 > 200 { if (++seen == 2) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/outline.tsv")
 [ -n "$row" ] || problem "outline: no chapter row"
 # shellcheck disable=SC2086
 xdotool mousemove --window "$wid" $row click 1

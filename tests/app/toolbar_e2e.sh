@@ -95,7 +95,10 @@ format_document() {
   start "$layout" "$data" "{\"theme\": \"light\", \"uiLayout\": \"$layout\"}"
   shot "$layout-start"
   click_word "$layout-start" Import || return
-  shot_showing "$layout-open" Fog Keepers
+  # The classical band is found by its small Format label, so that must be read too.
+  local band=()
+  [ "$layout" = classical ] && band=(Format)
+  shot_showing "$layout-open" Fog Keepers "${band[@]}"
   "${layout}_buttons" "$layout-open" || return
 
   # The caret into the first paragraph, the paragraph selected, then Heading 1.

@@ -135,8 +135,8 @@ recovery_steps() {
   # The library page lists the open copy and the project it came from.
   click_word restored Settings 0 0 || return
   shot_showing settings "Open projects"
-  # The button's "projects", below the section heading and the line "Project library".
-  click_word settings projects 0 "$(($(y_of settings library) + 20))" || return
+  # The button's "projects", beside the line "Project library" and below the section heading.
+  click_word settings projects 0 "$(($(y_of settings library) - 10))" || return
   shot_showing library "Currently open" "Saved locally"
 }
 
