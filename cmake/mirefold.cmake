@@ -36,5 +36,7 @@ function(mirefold_test_suite name)
   # instead of the library's (one label: a list would be split into separate properties) so they
   # can be listed and run on their own (ctest -L oracle).
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-Oracle*" PROPERTIES LABELS ${name})
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS oracle)
+  # A window check drives a virtual display, the program and a text reader at once: it is given
+  # three of ctest's slots, so that on a busy machine its clicks and screenshots still keep pace.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS oracle PROCESSORS 3)
 endfunction()
