@@ -100,7 +100,7 @@ classical_group() {
   xdotool type --delay 20 "$name"
   hold Return
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
-  shot_showing "classical-$palette" "Writing space" "Saved on this device" Research Export
+  shot_showing "classical-$palette" "Writing space" "Saved on this device" Research
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1
