@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,24 @@ private:
 // Sentences in text order; a sentence after one ending in "Mr.", "Mrs.", "Dr.", "St.", "Messrs.",
 // "Mme." or "Mlle." is joined to it.
 std::vector<SentenceSpan> sentence_spans(std::string_view text);
+
+// While one lives, sentence_spans and align_word_chars on its thread remember what they answered
+// for each text, by its content, so that readers walking the same passages one after another split
+// and align each passage once. Answers are the same with or without one. The innermost one is used;
+// each forgets everything when it goes.
+class ReaderTextMemo {
+public:
+    ReaderTextMemo();
+    ~ReaderTextMemo();
+    ReaderTextMemo(const ReaderTextMemo&) = delete;
+    ReaderTextMemo& operator=(const ReaderTextMemo&) = delete;
+
+    struct Entries;
+
+private:
+    std::unique_ptr<Entries> m_entries;
+    Entries* m_outer = nullptr;
+};
 
 // Same bytes and boundaries, with the engine's word characters made exactly the letters, numbers and "_".
 CowText align_word_chars(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "checkers/reader_text.hpp"
 #include "continuity/colour_check.hpp"
 #include "continuity/event_graph.hpp"
 #include "continuity/fact_storage.hpp"
@@ -238,7 +239,9 @@ constexpr NetworkStep NETWORK_STEPS[] = {
 bool build_network_pairs(ScanResult& result, const ScanPreparation& prepared, std::string_view revision,
                          const ScanSettings& settings, const CancelTest& cancelled)
 {
-    // Read once for every builder: the chapters, people and ages are the same for all of them.
+    // Read once for every builder: the chapters, people and ages are the same for all of them, and
+    // so are the sentences and aligned text of each passage that most of their readers walk.
+    const checkers::ReaderTextMemo memo;
     std::optional<ManuscriptReading> reading;
     for (const NetworkStep& step : NETWORK_STEPS) {
         if (!(settings.networks.*step.installed) || !(settings.preferences.*step.preference))

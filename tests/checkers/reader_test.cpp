@@ -134,6 +134,49 @@ TEST(AlignWordChars, KeepsOffsetsAndMakesWordBoundariesFollowLettersAndNumbers)
     EXPECT_TRUE((*bounded_e)->is_match(align_word_chars("e\u0301clat").view()));
 }
 
+// A memo changes no answer: sentences are views into the text asked about even when the same
+// content was split before at another address, and an aligned text is the same copy.
+TEST(ReaderTextMemo, AnswersAsWithoutOne)
+{
+    const std::vector<std::string> texts = {
+        "Mr. Brown came. He sat down! Did he? ",
+        "“Come here,” she said. It’s late.",
+        "x² and ½ are here. e\u0301clat.",
+        "",
+        "no end",
+    };
+    std::vector<std::vector<SentenceSpan>> spans_without;
+    std::vector<std::string> aligned_without;
+    for (const std::string& text : texts) {
+        spans_without.push_back(sentence_spans(text));
+        aligned_without.emplace_back(align_word_chars(text).view());
+    }
+    const ReaderTextMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i]);
+            const std::string copy = texts[i];
+            const std::vector<SentenceSpan> spans = sentence_spans(copy);
+            ASSERT_EQ(spans.size(), spans_without[i].size());
+            for (std::size_t s = 0; s < spans.size(); ++s) {
+                EXPECT_EQ(spans[s].start, spans_without[i][s].start);
+                EXPECT_EQ(spans[s].text, spans_without[i][s].text);
+                EXPECT_EQ(spans[s].text.data(), copy.data() + spans[s].start);
+            }
+            const CowText aligned = align_word_chars(copy);
+            EXPECT_EQ(aligned.view(), aligned_without[i]);
+            if (aligned.borrowed()) {
+                EXPECT_EQ(aligned.view().data(), copy.data());
+            }
+        }
+    }
+    {
+        const ReaderTextMemo inner;
+        EXPECT_EQ(sentence_spans(texts[0]).size(), spans_without[0].size());
+    }
+    EXPECT_EQ(sentence_spans(texts[1]).size(), spans_without[1].size());
+}
+
 TEST(ReaderText, AlternationQuotationAndFolding)
 {
     EXPECT_EQ(escaped_alternation({"Mary", "Mary Ann", "Al"}), "Mary Ann|Mary|Al");
@@ -153,6 +196,18 @@ TEST(ReaderText, AlternationQuotationAndFolding)
     EXPECT_FALSE(inside_quotation("I don’t know. ", 14, "Next."));
     EXPECT_TRUE(inside_quotation("‘Wait. ", 7, "Next."));
     EXPECT_FALSE(inside_quotation("‘Wait.’ ", 12, "Next."));
+    // A closing single quote at the very end of the prefix, one followed by a letter (an elision),
+    // and quotation marks cut short by the prefix's end or broken by a stray byte before them.
+    EXPECT_FALSE(inside_quotation("‘Wait’", 10, "Next."));
+    EXPECT_TRUE(inside_quotation("‘Wait’", 9, "Next."));
+    EXPECT_FALSE(inside_quotation("‘Wait’s", 10, "Next."));
+    EXPECT_TRUE(inside_quotation("‘Wait’s", 11, "Next."));
+    EXPECT_FALSE(inside_quotation("“Wait", 2, "Next."));
+    EXPECT_TRUE(inside_quotation("\xE2\x80“", 5, "Next."));
+    EXPECT_FALSE(inside_quotation("\xE2\x80”“", 8, "Next."));
+    EXPECT_TRUE(contains_quotation_mark("('Tis"));
+    EXPECT_TRUE(contains_quotation_mark("—'Tis"));
+    EXPECT_FALSE(contains_quotation_mark("é'Tis"));
 
     EXPECT_EQ(fold_dotted_i("İSTANBUL ılık"), "iSTANBUL ilik");
     EXPECT_EQ(fold_dotted_i_cow("İstanbul").view(), "istanbul");
