@@ -6,10 +6,10 @@
 // and longest frame (wall clock) and the median processor time of the frame's thread; the typing
 // also the median time of the frame's command alone.
 #include "../tests/support/headless_gui.hpp"
+#include "bench_support.hpp"
 #include "boards/draw.hpp"
 #include "boards/state.hpp"
 #include "core/ids.hpp"
-#include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "platform/fs.hpp"
 #include "store/library_session.hpp"
@@ -36,11 +36,7 @@ using namespace mirefold;
 constexpr float WINDOW_WIDTH = 1440;
 constexpr float WINDOW_HEIGHT = 900;
 
-[[noreturn]] void die(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
+using bench::die;
 
 // A board laid out as a grid of 50 columns; each card connects to its right neighbour, and the
 // first ones also to the card below, until `edges` connections are made. Every tenth connection
@@ -85,21 +81,8 @@ struct Session {
 
     Session(std::size_t words, const core::Whiteboard& board)
     {
-        auto made = platform::make_temp_dir("mirefold-bench-boards-");
-        if (!made)
-            die(made.error().text);
-        dir = *made;
-        auto lock = store::lock_library(dir / "library");
-        if (!lock)
-            die(lock.error().to_string());
-        store = store::new_library_store(std::move(*lock), dir / "library", 20, 104'857'600, [] { return std::chrono::steady_clock::now(); });
-        auto project = gen::gen_project(words, 7);
-        if (!project)
-            die(project.error());
-        if (auto added = store::add_project_file(store, *project); !added)
-            die(added.error().to_string());
-        if (auto opened = store::open_project(store, project->id); !opened)
-            die(opened.error().to_string());
+        dir = bench::temp_folder("mirefold-bench-boards-");
+        store = bench::open_generated_library(dir, words, [] { return std::chrono::steady_clock::now(); });
         board_id = board.id;
         core::CreateBoard create { store.project->wb_folder_tree.id, std::nullopt, board };
         if (auto created = store::apply_project_command(store, create); !created)
