@@ -5,17 +5,14 @@
 // 200k-word project with one command per changed frame. Each reports the median, 90th percentile
 // and longest frame (wall clock) and the median processor time of the frame's thread; the typing
 // also the median time of the frame's command alone.
+#include "../tests/support/headless_gui.hpp"
+#include "bench_support.hpp"
 #include "boards/draw.hpp"
 #include "boards/state.hpp"
 #include "core/ids.hpp"
-#include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "platform/fs.hpp"
 #include "store/library_session.hpp"
-#include "ui/font_families.hpp"
-#include "ui/font_library.hpp"
-#include "ui/glyph_atlas.hpp"
-#include "ui/icons.hpp"
 #include "ui/palette.hpp"
 #include "ui/panels.hpp"
 #include "ui/window_shell.hpp"
@@ -39,72 +36,7 @@ using namespace mirefold;
 constexpr float WINDOW_WIDTH = 1440;
 constexpr float WINDOW_HEIGHT = 900;
 
-[[noreturn]] void die(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
-
-// The window shell without a window: fonts, glyph atlas and icon rasters as the real one keeps
-// them, nothing handed to a display.
-class HeadlessShell final : public ui::Shell {
-public:
-    HeadlessShell() { ui::install_font_families(m_fonts); }
-
-    void request_repaint() override { }
-    void request_repaint_after(double) override { }
-    void set_drag_areas(std::vector<ui::Rect>) override { }
-    void add_drag_area(ui::Rect) override { }
-    void set_cursor(ui::CursorIcon) override { }
-    void minimize() override { }
-    void set_maximized(bool) override { }
-    bool maximized() const override { return false; }
-    void close() override { }
-    std::string clipboard_text() override { return m_clipboard; }
-    void set_clipboard_text(const std::string& text) override { m_clipboard = text; }
-    float inner_width() const override { return WINDOW_WIDTH; }
-    float inner_height() const override { return WINDOW_HEIGHT; }
-    std::uint64_t frame_count() const override { return m_frames; }
-    ui::FontLibrary& fonts() override { return m_fonts; }
-    ui::GlyphAtlas& atlas() override { return m_atlas; }
-    // Draw commands only need a texture id that is not null; nothing samples it.
-    void* glyph_texture() override { return &m_atlas; }
-    ui::IconCache& icons() override { return m_icons; }
-
-    void count_frame() { ++m_frames; }
-
-private:
-    ui::FontLibrary m_fonts;
-    ui::GlyphAtlas m_atlas;
-    ui::IconCache m_icons;
-    std::string m_clipboard;
-    std::uint64_t m_frames = 0;
-};
-
-// A GUI context for the whole run with its font atlas built once, as the window builds it.
-class GuiContext {
-public:
-    GuiContext()
-        : m_context(ImGui::CreateContext())
-    {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(WINDOW_WIDTH, WINDOW_HEIGHT);
-        io.DeltaTime = 1.0f / 60;
-        // The window's OpenGL 3 renderer says so too: a draw list may then pass 65,536 vertices,
-        // as a zoomed-out board of thousands of cards does.
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~GuiContext() { ImGui::DestroyContext(m_context); }
-    GuiContext(const GuiContext&) = delete;
-    GuiContext& operator=(const GuiContext&) = delete;
-
-private:
-    ImGuiContext* m_context;
-};
+using bench::die;
 
 // A board laid out as a grid of 50 columns; each card connects to its right neighbour, and the
 // first ones also to the card below, until `edges` connections are made. Every tenth connection
@@ -142,28 +74,15 @@ struct Session {
     std::string board_id;
     boards::BoardsState boards = boards::new_boards_state();
     ui::Palette palette = ui::light_palette();
-    HeadlessShell shell;
-    GuiContext gui;
+    test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
+    test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
     // The part of each frame spent running its queued commands.
     std::vector<double> command_seconds;
 
     Session(std::size_t words, const core::Whiteboard& board)
     {
-        auto made = platform::make_temp_dir("mirefold-bench-boards-");
-        if (!made)
-            die(made.error().text);
-        dir = *made;
-        auto lock = store::lock_library(dir / "library");
-        if (!lock)
-            die(lock.error().to_string());
-        store = store::new_library_store(std::move(*lock), dir / "library", 20, 104'857'600, [] { return std::chrono::steady_clock::now(); });
-        auto project = gen::gen_project(words, 7);
-        if (!project)
-            die(project.error());
-        if (auto added = store::add_project_file(store, *project); !added)
-            die(added.error().to_string());
-        if (auto opened = store::open_project(store, project->id); !opened)
-            die(opened.error().to_string());
+        dir = bench::temp_folder("mirefold-bench-boards-");
+        store = bench::open_generated_library(dir, words, [] { return std::chrono::steady_clock::now(); });
         board_id = board.id;
         core::CreateBoard create { store.project->wb_folder_tree.id, std::nullopt, board };
         if (auto created = store::apply_project_command(store, create); !created)

@@ -15,6 +15,7 @@
 #include "continuity/scan_input.hpp"
 #include "continuity/scan.hpp"
 #include "continuity/scan_preparation.hpp"
+#include "continuity/value_builders.hpp"
 #include "export/scope.hpp"
 #include "export/text.hpp"
 #include "gen_project.hpp"
@@ -118,20 +119,6 @@ void BM_EachFactPattern(benchmark::State& state)
 }
 BENCHMARK(BM_EachFactPattern)->DenseRange(0, 68)->Unit(benchmark::kMillisecond);
 
-std::string caseless(std::string_view name)
-{
-    std::string out;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z')
-            out += std::string("(?:") + c + "|" + char(c - 32) + ")";
-        else if (c >= 'A' && c <= 'Z')
-            out += std::string("(?:") + char(c + 32) + "|" + c + ")";
-        else
-            out += escape_regex_meta(std::string(1, c));
-    }
-    return out;
-}
-
 // `count` distinct capitalised names of about `length` letters, as the scan's NAME placeholder.
 std::string name_placeholder(std::size_t count, std::size_t length)
 {
@@ -150,7 +137,7 @@ std::string name_placeholder(std::size_t count, std::size_t length)
     for (const auto& n : names) {
         if (!joined.empty())
             joined += '|';
-        joined += caseless(n);
+        joined += caseless_char_pattern(n);
     }
     std::string out = "(?<![\\p{L}\\p{N}])(?:";
     out.append(joined).append("|").append(GENERIC_NAME_PATTERN).append(")(?![\\p{L}\\p{N}])");

@@ -4,6 +4,7 @@
 // findings of 8 evidence items each and the facts section is open over 250 facts. Reports the
 // median, 90th percentile and longest frame (wall clock) and the median processor time.
 #include "../tests/support/headless_gui.hpp"
+#include "bench_support.hpp"
 #include "paired_timing.hpp"
 #include "panels/continuity_widgets.hpp"
 #include "panels/research_window.hpp"
@@ -28,11 +29,7 @@ using namespace mirefold;
 constexpr float WINDOW_WIDTH = 1440;
 constexpr float WINDOW_HEIGHT = 900;
 
-[[noreturn]] void die(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
+using bench::die;
 
 continuity::Evidence evidence(std::size_t finding, std::size_t item)
 {

@@ -1,9 +1,9 @@
 // The autosave of an open 200k-word project (stored revision check, ledger merge into
 // settings.json, atomic replace of the project file) next to a plain write, fsync and rename of
 // the same bytes.
+#include "bench_support.hpp"
 #include "core/commands.hpp"
 #include "core/ids.hpp"
-#include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "platform/fs.hpp"
 #include "store/library_session.hpp"
@@ -25,11 +25,7 @@ namespace {
 using namespace mirefold;
 using namespace std::chrono_literals;
 
-[[noreturn]] void die(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
+using bench::die;
 
 const core::File* first_file(const core::Folder& folder)
 {
@@ -52,22 +48,9 @@ struct Session {
 
     Session()
     {
-        auto made = platform::make_temp_dir("mirefold-bench-session-");
-        if (!made)
-            die(made.error().text);
-        dir = *made;
-        auto lock = store::lock_library(dir / "library");
-        if (!lock)
-            die(lock.error().to_string());
+        dir = bench::temp_folder("mirefold-bench-session-");
         auto clock = now;
-        store = store::new_library_store(std::move(*lock), dir / "library", 20, 104'857'600, [clock] { return *clock; });
-        auto project = gen::gen_project(200'000, 7);
-        if (!project)
-            die(project.error());
-        if (auto added = store::add_project_file(store, *project); !added)
-            die(added.error().to_string());
-        if (auto opened = store::open_project(store, project->id); !opened)
-            die(opened.error().to_string());
+        store = bench::open_generated_library(dir, 200'000, [clock] { return *clock; });
         const core::File* file = first_file(store.project->tree);
         if (!file)
             die("the generated project has no text");

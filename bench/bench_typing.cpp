@@ -5,6 +5,7 @@
 // one typing frame, the most units laid out in one step while the virtualised walk scrolls from
 // top to bottom against the units that lie within the visible area and its margins, and the
 // layouts an idle frame makes.
+#include "../tests/support/headless_gui.hpp"
 #include "core/block_html.hpp"
 #include "editor/block_drawing.hpp"
 #include "editor/document_column.hpp"
@@ -12,7 +13,6 @@
 #include "editor/session.hpp"
 #include "editor/text_unit_edit.hpp"
 #include "gen_project.hpp"
-#include "headless_gui.hpp"
 #include "paired_timing.hpp"
 #include "ui/font_families.hpp"
 #include "ui/font_library.hpp"
@@ -89,8 +89,8 @@ struct Frames {
 
 // The pane's editor in a headless window of the column's width.
 struct Window {
-    bench::HeadlessShell shell { WIDTH + 72, VIEW_HEIGHT };
-    bench::GuiContext gui { WIDTH + 72, VIEW_HEIGHT };
+    test_support::HeadlessShell shell { WIDTH + 72, VIEW_HEIGHT };
+    test_support::HeadlessGui gui { WIDTH + 72, VIEW_HEIGHT };
     editor::EditorView view;
     ui::Palette palette = ui::light_palette();
     editor::EditorOptions options;

@@ -32,7 +32,4 @@ ui::Color32 faded(ui::Color32 color, float opacity);
 // asked for in both cases.
 void repaint_for_popups(ui::Shell& shell);
 
-// A floating surface's one shadow: 16 down, blurred, in the theme's shadow colour.
-void floating_shadow(ImDrawList& list, ui::Rect rect, float rounding, bool dark);
-
 }

@@ -23,7 +23,6 @@ namespace {
     std::abort();
 }
 
-const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
 const std::string& DECADE = *new const std::string("in (?:his|her) (?P<part>(?:early|late|middle|mid)[- ])?"
                            "(?P<dec>teens|twenties|thirties|forties|fifties|sixties|seventies|eighties|nineties)");
 const std::string& SEP = *new const std::string("[-‐‑ ]");
@@ -42,7 +41,7 @@ std::string noun_age()
 
 PatternTexts age_texts(const std::string& names)
 {
-    const std::string x = "\\b" + TITLE + "(?P<x>" + names + ")";
+    const std::string x = "\\b" + optional_title_prefix() + "(?P<x>" + names + ")";
     const std::string article = "(?:a|an) " + ADJECTIVES;
     const std::string age = "(?:" + age_phrase() + "|" + DECADE + ")";
     return {
@@ -54,7 +53,7 @@ PatternTexts age_texts(const std::string& names)
         {"appos", x + ", (?P<lead>(?:now|then|already|only|just|barely|scarcely|still|but) )?(?:" + age_phrase() + ")"},
         {"aged", x + ",? aged (?:" + age_phrase() + ")"},
         {"hyphen_before", "\\b(?:the|a|an|young|little|old) (?:[a-z]+ )?" + hyphen_age() + " (?:(?:" +
-                              person_nouns() + ") )?" + TITLE + "(?P<x>" + names + ")\\b"},
+                              person_nouns() + ") )?" + optional_title_prefix() + "(?P<x>" + names + ")\\b"},
         {"hyphen_after", x + ", (?:a|an|the) (?:[a-z]+ )?" + hyphen_age() + "\\b"},
         {"pron", "^[\\s\\x1c-\\x1f]*" + SENTENCE_LEAD + "(?P<p>[Hh]e|[Ss]he) " + COPULA + " " + ADVERBS +
                      "(?:(?:a|an) " + ADJECTIVES + "(?P<noun>" + person_nouns() + ")(?: of| aged?)? )?" + age},

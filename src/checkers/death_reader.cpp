@@ -11,6 +11,7 @@
 
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
+#include "checkers/time_kin_patterns.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -71,7 +72,6 @@ const std::unordered_set<std::string_view>& name_particles()
     return particles;
 }
 
-const std::string& TITLE_PREFIX = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
 const std::string& DEATH_ADVERBS = *new const std::string("(?:(?:quietly|peacefully|suddenly|soon|then|at last|at length|that night|that winter|in the night) )?");
 const std::string& ACT_ADVERBS = *new const std::string("(?:(?:then|now|again|slowly|quickly|suddenly|quietly|softly|gently|presently|instantly|immediately|calmly|"
     "hastily|eagerly|silently|at once|at last|abruptly|cheerfully|briskly|coldly|gravely) )?");
@@ -380,7 +380,7 @@ std::vector<DeathHit> read_deaths(const std::vector<ReaderChapter>& chapters, co
     const NamePatterns names = name_patterns(people);
     if (names.names.empty())
         return {};
-    const auto death = compile_or_stop("\\b" + TITLE_PREFIX + "(?P<x>" + names.alternation + ") " + DEATH_ADVERBS +
+    const auto death = compile_or_stop("\\b" + optional_title_prefix() + "(?P<x>" + names.alternation + ") " + DEATH_ADVERBS +
                                            "(?P<v>" + verb_alternation(DEATH_PHRASES) + ")\\b",
                                        "the death pattern compiles");
     const Group g = groups_of(*death, "the death pattern has x", "the death pattern has v");
@@ -441,10 +441,10 @@ std::vector<ActHit> read_after_death_acts(const std::vector<ReaderChapter>& chap
     const NamePatterns names = name_patterns(people);
     if (names.names.empty())
         return {};
-    const auto act = compile_or_stop("\\b" + TITLE_PREFIX + "(?P<x>" + names.alternation + ") " + ACT_ADVERBS +
+    const auto act = compile_or_stop("\\b" + optional_title_prefix() + "(?P<x>" + names.alternation + ") " + ACT_ADVERBS +
                                          "(?P<v>" + verb_alternation(ACT_VERBS) + ")\\b",
                                      "the act pattern compiles");
-    const auto tag = compile_or_stop("\\b(?P<v>" + verb_alternation(SPEECH_VERBS) + ") " + TITLE_PREFIX + "(?P<x>" +
+    const auto tag = compile_or_stop("\\b(?P<v>" + verb_alternation(SPEECH_VERBS) + ") " + optional_title_prefix() + "(?P<x>" +
                                          names.alternation + ")\\b",
                                      "the tag pattern compiles");
     const Group act_groups = groups_of(*act, "act patterns have x", "and v");

@@ -10,6 +10,7 @@
 
 #include "checkers/death_reader.hpp"
 #include "checkers/reader_text.hpp"
+#include "checkers/time_kin_patterns.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -22,7 +23,6 @@ namespace {
     std::abort();
 }
 
-const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
 const std::string& IN_LIFE = *new const std::string("in (?:his|her|all his|all her|their|all their) (?:life|lives)");
 const std::string& NUMBER_WORDS = *new const std::string("two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|"
                                  "forty|fifty|a few|few|many|some|several|so many|a great many|[0-9]+");
@@ -97,7 +97,7 @@ MIREFOLD_KNOWLEDGE_PATTERN(time_since_pattern,
 MIREFOLD_KNOWLEDGE_PATTERN(preposition_before_name_pattern,
                            std::string("\\b(?i:of|by|to|with|for|from|than|like|at|on|in|into|onto|upon|about|whom|"
                                        "whose|the|a|an|his|her|their|its)[\\s\\x1c-\\x1f]+$"))
-MIREFOLD_KNOWLEDGE_PATTERN(title_at_end_pattern, TITLE + "$")
+MIREFOLD_KNOWLEDGE_PATTERN(title_at_end_pattern, optional_title_prefix() + "$")
 MIREFOLD_KNOWLEDGE_PATTERN(clause_separator_pattern, std::string("[,;:—–(]|--"))
 MIREFOLD_KNOWLEDGE_PATTERN(knowledge_condition_pattern,
                            std::string("\\b(?i:if|unless|whether|as if|as though|lest|suppose|supposing|wish|wished|"
@@ -223,7 +223,8 @@ std::vector<MeetingHit> read_meetings(const std::vector<ReaderChapter>& chapters
     if (names.size() < 2)
         return {};
     const std::string alternation = escaped_alternation(names);
-    const std::string x = TITLE + "(?P<x>" + alternation + ")", y = TITLE + "(?P<y>" + alternation + ")";
+    const std::string x = optional_title_prefix() + "(?P<x>" + alternation + ")";
+    const std::string y = optional_title_prefix() + "(?P<y>" + alternation + ")";
     const auto texts = first_meetings ? first_meeting_texts(x, y) : acquaintance_texts(x, y);
     struct Compiled {
         const KindPattern* text;

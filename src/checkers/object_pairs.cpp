@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <tuple>
 
 #include "checkers/reader_text.hpp"
@@ -164,21 +163,25 @@ std::vector<CandidatePair> object_candidates(const std::vector<ReaderChapter>& c
     }
     std::vector<CandidatePair> out;
     for (const Key& key : order) {
-        std::optional<std::size_t> pending;
+        // An index and a flag rather than std::optional: g++ 12 at -O3 takes the optional's value
+        // for possibly uninitialised, which fails the release build when warnings are errors.
+        bool has_pending = false;
+        std::size_t pending = 0;
         for (std::size_t i : groups[key]) {
             const ObjectHit& hit = hits[i];
             if (hit.role == "gone") {
                 pending = i;
+                has_pending = true;
                 continue;
             }
-            if (!pending)
+            if (!has_pending)
                 continue;
-            const ObjectHit& loss = hits[*pending];
+            const ObjectHit& loss = hits[pending];
             const bool same_passage = loss.chapter == hit.chapter && loss.passage == hit.passage;
             if (global(hit) <= global(loss) + OBJECT_USE_REACH &&
                 !(same_passage && hit.sentence_start < loss.sentence_end))
-                out.push_back(CandidatePair{*pending, i});
-            pending.reset();
+                out.push_back(CandidatePair{pending, i});
+            has_pending = false;
         }
     }
     std::stable_sort(out.begin(), out.end(), [&](const CandidatePair& x, const CandidatePair& y) {

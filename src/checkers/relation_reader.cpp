@@ -53,19 +53,18 @@ constexpr std::array<KinWord, 17> KIN_WORDS = {{
 
 const std::string& MOD = *new const std::string("(?:(?:own|only|eldest|youngest|elder|younger|little|dear|late|poor|beloved|favourite|"
                         "favorite|twin|first|second) ){0,2}");
-const std::string& TITLE = *new const std::string("(?:(?:Mr|Mrs|Miss|Ms|Dr|Lady|Sir|Lord|Captain|Colonel|Major|Master)\\.? )?");
 
 PatternTexts relation_texts(const std::string& names)
 {
     const std::string n = "(?:" + names + ")";
     const std::string k = "(?P<r>" + kin_words() + ")";
     return {
-        {"poss", "\\b(?P<x>" + n + ")['’]s " + MOD + k + ",? " + TITLE + "(?P<y>" + n + ")\\b"},
-        {"appos", "\\b(?P<y>" + n + "), " + TITLE + "(?P<x>" + n + ")['’]s " + MOD + k + "\\b"},
-        {"copula", "\\b(?P<y>" + n + ") (?:was|is|had been) " + TITLE + "(?P<x>" + n + ")['’]s " + MOD + k + "\\b"},
-        {"the_of", "\\b(?P<y>" + n + "),? (?:who was |was )?the " + MOD + k + " of " + TITLE + "(?P<x>" + n + ")\\b"},
+        {"poss", "\\b(?P<x>" + n + ")['’]s " + MOD + k + ",? " + optional_title_prefix() + "(?P<y>" + n + ")\\b"},
+        {"appos", "\\b(?P<y>" + n + "), " + optional_title_prefix() + "(?P<x>" + n + ")['’]s " + MOD + k + "\\b"},
+        {"copula", "\\b(?P<y>" + n + ") (?:was|is|had been) " + optional_title_prefix() + "(?P<x>" + n + ")['’]s " + MOD + k + "\\b"},
+        {"the_of", "\\b(?P<y>" + n + "),? (?:who was |was )?the " + MOD + k + " of " + optional_title_prefix() + "(?P<x>" + n + ")\\b"},
         {"pron_copula", "\\b(?P<y>" + n + ") (?:was|is|had been) (?P<p>his|her) " + MOD + k + "\\b"},
-        {"pron", "\\b(?P<p>[Hh]is|[Hh]er) " + MOD + k + ",? " + TITLE + "(?P<y>" + n + ")\\b"},
+        {"pron", "\\b(?P<p>[Hh]is|[Hh]er) " + MOD + k + ",? " + optional_title_prefix() + "(?P<y>" + n + ")\\b"},
     };
 }
 
@@ -277,7 +276,7 @@ std::vector<RelationHit> read_relations(const std::vector<ReaderChapter>& chapte
         return {};
     const std::string alternation = escaped_alternation(names);
     const PatternList patterns = compile_relation_patterns(relation_texts(alternation));
-    auto kin_named = pattern::compile_reader_regex("\\b(?:" + kin_words() + "),? " + TITLE + "(?P<y>" + alternation +
+    auto kin_named = pattern::compile_reader_regex("\\b(?:" + kin_words() + "),? " + optional_title_prefix() + "(?P<y>" + alternation +
                                                    ")\\b");
     if (!kin_named)
         stop("kin_named compiles");

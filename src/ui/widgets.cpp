@@ -124,6 +124,18 @@ Color32 scale_color(Color32 color, float f)
     return rgba(scaled(0), scaled(8), scaled(16), scaled(24));
 }
 
+void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark)
+{
+    // The blur is drawn as a few widening layers whose alphas add up to the shadow's colour.
+    Color32 color = dark ? rgba(0, 0, 0, 51) : rgba(3, 4, 5, 18);
+    constexpr int LAYERS = 5;
+    for (int i = LAYERS; i >= 1; --i) {
+        float grow = 50.0f * static_cast<float>(i) / LAYERS / 2;
+        list.AddRectFilled(vec(rect.min_x - grow, rect.min_y + 16 - grow), vec(rect.max_x + grow, rect.max_y + 16 + grow),
+            scale_color(color, 1.0f / LAYERS), rounding + grow);
+    }
+}
+
 Color32 mix_color(Color32 a, Color32 b, float t)
 {
     auto mixed = [&](int shift) {

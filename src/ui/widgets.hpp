@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct ImDrawList;
+
 namespace mirefold::ui {
 
 class Shell;
@@ -38,6 +40,10 @@ inline constexpr float DISABLED_ICON_FACTOR = 0.4f;
 Color32 scale_color(Color32 color, float f);
 // Each of red, green and blue round(a x (1 - t) + b x t), alpha 255.
 Color32 mix_color(Color32 a, Color32 b, float t);
+
+// A floating surface's one shadow under `rect`: 16 down with a 50-point blur, in the theme's
+// shadow colour. Drawn before the surface's fill, which covers all of it that lies under the surface.
+void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark);
 
 // False inside an area the caller disabled: widgets there draw their disabled look and ignore
 // input.

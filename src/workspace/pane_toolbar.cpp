@@ -187,14 +187,7 @@ bool floating_surface(const char* id, Placement placement, float rounding, float
         ImVec2 max(min.x + size.x, min.y + size.y);
         ImDrawList& draw = *ImGui::GetWindowDrawList();
         draw.PushClipRectFullScreen();
-        ui::Color32 shadow = p.dark ? ui::rgba(0, 0, 0, 51) : ui::rgba(3, 4, 5, 18);
-        // The blur is drawn as a few widening layers whose alphas add up to the shadow's colour.
-        constexpr int LAYERS = 5;
-        for (int i = LAYERS; i >= 1; --i) {
-            float grow = 50.0f * static_cast<float>(i) / LAYERS / 2;
-            draw.AddRectFilled(vec(min.x - grow, min.y + 16 - grow), vec(max.x + grow, max.y + 16 + grow), ui::scale_color(shadow, 1.0f / LAYERS),
-                rounding + grow);
-        }
+        ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, rounding, p.dark);
         draw.AddRectFilled(min, max, p[Role::Surface], rounding);
         draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], rounding, 0, 1);
         draw.PopClipRect();

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,18 +9,10 @@
 
 namespace {
 
+using mirefold::core::testing::lines_of;
 using mirefold::core::testing::run_dev;
 
 const std::string PROJECT = "'" MIREFOLD_FIXTURES_DIR "/continuity/eyes_project.json'";
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 std::string read_all(const std::filesystem::path& path)
 {

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 
 namespace {
 
+using mirefold::core::testing::lines_of;
 using mirefold::checkers::testing::TestPack;
 using mirefold::checkers::testing::put_file;
 
@@ -19,15 +19,6 @@ using mirefold::checkers::testing::Scratch;
 using mirefold::checkers::testing::fixture_bytes;
 
 const std::filesystem::path PACK_FIXTURES = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "continuity_pack";
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // The command takes the runtime library from ORT_DYLIB_PATH, as a developer's shell would give it.
 std::string run_with_runtime(const std::string& arguments, int& status)

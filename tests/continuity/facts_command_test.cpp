@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,16 +7,8 @@
 
 namespace {
 
+using mirefold::core::testing::lines_of;
 using mirefold::core::testing::run_dev;
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 TEST(FactsCommand, FactsInStoringOrderAsCompactJson)
 {

@@ -4,27 +4,13 @@
 #include <vector>
 
 #include "continuity/fact_patterns.hpp"
+#include "continuity/value_builders.hpp"
 #include "pattern/js_regex.hpp"
 
 using namespace mirefold::continuity;
 using namespace mirefold::pattern;
 
 namespace {
-
-// Every ASCII letter as "(?:x|X)", as the scan's name alternation writes names.
-std::string caseless(std::string_view name)
-{
-    std::string out;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z')
-            out += std::string("(?:") + c + "|" + char(c - 32) + ")";
-        else if (c >= 'A' && c <= 'Z')
-            out += std::string("(?:") + char(c + 32) + "|" + c + ")";
-        else
-            out += escape_regex_meta(std::string(1, c));
-    }
-    return out;
-}
 
 // A distinct name of exactly `length` characters for each index.
 std::string name_for(std::size_t i, std::size_t length)
@@ -43,7 +29,8 @@ std::string name_alternation(const std::vector<std::string>& names)
     for (const auto& n : names) {
         if (!joined.empty())
             joined += '|';
-        joined += caseless(n);
+        // Each name as the scan's name alternation writes it.
+        joined += caseless_char_pattern(n);
     }
     return "(?<![\\p{L}\\p{N}])(?:" + joined + "|" + std::string(GENERIC_NAME_PATTERN) + ")(?![\\p{L}\\p{N}])";
 }

@@ -1,32 +1,18 @@
 #include "panel_fixture.hpp"
 
+#include "../support/time_zone.hpp"
+
 #include "panels/progress_tools.hpp"
 #include "store/library_settings.hpp"
 
 #include <chrono>
 #include <fmt/format.h>
-#include <cstdlib>
-#include <ctime>
 
 using namespace mirefold;
 using namespace mirefold::panels;
+using mirefold::test_support::in_zone;
 
 namespace {
-
-template<class F>
-void in_zone(const char* zone, F&& body)
-{
-    const char* old = std::getenv("TZ");
-    std::string kept = old ? old : "";
-    setenv("TZ", zone, 1);
-    tzset();
-    body();
-    if (old)
-        setenv("TZ", kept.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
 
 core::Progress ledger(std::vector<std::pair<std::string, std::int64_t>> days)
 {

@@ -1,14 +1,14 @@
 #include "panel_fixture.hpp"
 
+#include "../support/time_zone.hpp"
+
 #include "panels/recovery_copies.hpp"
 #include "store/project_files.hpp"
 #include "store/recovery.hpp"
 
-#include <cstdlib>
-#include <ctime>
-
 using namespace mirefold;
 using namespace mirefold::panels;
+using mirefold::test_support::in_zone;
 
 namespace {
 
@@ -64,18 +64,11 @@ TEST(RecoveryRows, NewestFirstWithTheirDateReasonAndProtection)
     EXPECT_EQ(rows[0]->id, "c");
     EXPECT_EQ(rows[2]->id, "a");
 
-    const char* old = std::getenv("TZ");
-    std::string kept = old ? old : "";
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    EXPECT_EQ(recovery_copy_detail_line(copies[0]), "5 Mar 2024, 14:07 \xC2\xB7 Kept before a revision");
-    EXPECT_EQ(recovery_copy_detail_line(copies[1]), "6 Mar 2024, 09:00 \xC2\xB7 Unresolved window conflict \xC2\xB7 protected");
-    EXPECT_EQ(recovery_copy_detail_line(copies[2]), "yesterday \xC2\xB7 From the earlier edition") << "an unreadable time is shown as stored";
-    if (old)
-        setenv("TZ", kept.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    in_zone("UTC0", [&] {
+        EXPECT_EQ(recovery_copy_detail_line(copies[0]), "5 Mar 2024, 14:07 \xC2\xB7 Kept before a revision");
+        EXPECT_EQ(recovery_copy_detail_line(copies[1]), "6 Mar 2024, 09:00 \xC2\xB7 Unresolved window conflict \xC2\xB7 protected");
+        EXPECT_EQ(recovery_copy_detail_line(copies[2]), "yesterday \xC2\xB7 From the earlier edition") << "an unreadable time is shown as stored";
+    });
 }
 
 TEST_F(RecoveryToolsTest, KeepingACopyWritesItWithItsReasonAndRefreshesTheList)

@@ -9,12 +9,15 @@
 #include "ui/icons.hpp"
 #include "ui/window_shell.hpp"
 
+#include <cstdint>
 #include <imgui.h>
 #include <string>
 #include <vector>
 
 namespace mirefold::test_support {
 
+// The clipboard keeps what was copied, as the window's would; frames are counted by whoever draws
+// them (`count_frame`), as the window counts the ones it presents.
 class HeadlessShell final : public ui::Shell {
 public:
     HeadlessShell(float width, float height) : m_width(width), m_height(height) { ui::install_font_families(m_fonts); }
@@ -28,16 +31,18 @@ public:
     void set_maximized(bool) override { }
     bool maximized() const override { return false; }
     void close() override { }
-    std::string clipboard_text() override { return {}; }
-    void set_clipboard_text(const std::string&) override { }
+    std::string clipboard_text() override { return m_clipboard; }
+    void set_clipboard_text(const std::string& text) override { m_clipboard = text; }
     float inner_width() const override { return m_width; }
     float inner_height() const override { return m_height; }
-    std::uint64_t frame_count() const override { return 0; }
+    std::uint64_t frame_count() const override { return m_frames; }
     ui::FontLibrary& fonts() override { return m_fonts; }
     ui::GlyphAtlas& atlas() override { return m_atlas; }
     // Draw commands only need a texture id that is not null; nothing samples it.
     void* glyph_texture() override { return &m_atlas; }
     ui::IconCache& icons() override { return m_icons; }
+
+    void count_frame() { ++m_frames; }
 
 private:
     float m_width;
@@ -45,6 +50,8 @@ private:
     ui::FontLibrary m_fonts;
     ui::GlyphAtlas m_atlas;
     ui::IconCache m_icons;
+    std::string m_clipboard;
+    std::uint64_t m_frames = 0;
 };
 
 // A GUI context of the display size for as long as it lives.
@@ -56,6 +63,8 @@ public:
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(width, height);
         io.DeltaTime = 1.0f / 60;
+        // The window's OpenGL 3 renderer says so too: a draw list may then pass 65,536 vertices,
+        // as a zoomed-out board of thousands of cards does.
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;

@@ -1,12 +1,13 @@
 #include "ui/formats.hpp"
 
+#include "../support/time_zone.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 
 using namespace mirefold::ui;
+using mirefold::test_support::in_zone;
 
 TEST(Formats, GroupDigits)
 {
@@ -24,26 +25,6 @@ TEST(Formats, GroupDigits)
     };
     for (auto const& c : cases)
         EXPECT_EQ(group_digits(c.value), c.text) << c.value;
-}
-
-namespace {
-
-// Runs the body in a fixed time zone and puts the old one back.
-template<class F>
-void in_zone(const char* zone, F&& body)
-{
-    const char* old = std::getenv("TZ");
-    std::string kept = old ? old : "";
-    setenv("TZ", zone, 1);
-    tzset();
-    body();
-    if (old)
-        setenv("TZ", kept.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
-
 }
 
 TEST(Formats, LocalDateTime)
