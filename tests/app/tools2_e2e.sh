@@ -48,17 +48,19 @@ progress_steps() {
   shot_showing goal "Daily word goal"
   # "word" stands alone only in the field's label.
   click_below goal word 26 "$left" || return
-  press ctrl+a
+  # The field's own text is taken away key by key.
+  press End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "40"
   click_word goal Save "$left" "$(y_of goal word "$left")" || return
   shot_showing saved "Daily goal saved"
   keep_files goal
 
-  # The panel closes and the words go into the open chapter's text.
+  # The panel closes and the words go into the open chapter's text: a word of its body, below the
+  # folder's name, the title field and the heading above the first paragraph.
   click_word saved Progress 0 20
   shot chapter
   local text
-  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 250 {
+  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 470 {
       print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/chapter.tsv")
   [ -n "$text" ] || { problem "chapter: no text to click"; return; }
   click_at "$text"

@@ -38,8 +38,15 @@ click_below() {
   click_at "$1 $(($2 + $3))"
 }
 
+# Presses each KEY (or chord such as ctrl+End) in turn, holding it down a moment: a press and its
+# release that reach the window in one frame are not seen by the GUI library's text fields.
 press() {
-  xdotool key --delay 120 "$@"
+  local key
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.3
+    xdotool keyup "$key"
+  done
   settle
 }
 
