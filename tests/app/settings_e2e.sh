@@ -55,14 +55,16 @@ shot_waiting() {
 }
 
 # Presses the bring-over button, closes the dialog to see the notice, and opens the page again
-# from the title bar's Settings button, which also looks for the earlier edition's data again.
+# from the title bar's Settings button, which also looks for the earlier edition's data again. The
+# button is clicked where the first screenshot of the library page read it: the title bar does not
+# change, and the reading of a later screenshot can miss the word beside its gear.
 bring_over() {
   local name=$1
   shift
   click_word end-light "Bring" || return 1
   hold Escape
   shot_waiting "$name" "$@"
-  click_word "$name" "Settings" || return 1
+  click_word projects-light "Settings" || return 1
   scroll_to_end
   shot_showing "$name-page" "Bring over projects"
 }
