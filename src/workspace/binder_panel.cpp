@@ -49,6 +49,7 @@ struct Guide {
 // What the rows of one frame share: the frame's action slot and the lines drawn as drop targets.
 struct RowsFrame {
     Workspace& workspace;
+    const ui::FrameInput& input;
     ui::Shell& shell;
     const ui::Palette& p;
     const core::Project& project;
@@ -57,6 +58,19 @@ struct RowsFrame {
     std::vector<DrawnRow> drawn;
     std::vector<Guide> open_guides, finished_guides;
 };
+
+// True once the held primary button moved the pointer past the GUI library's drag threshold from
+// where it was pressed, by the window's own pointer events: the GUI library's pointer was seen to
+// stay where the press was while the button is held (under a virtual display, driven by synthetic
+// input), and then its own drag test never fires.
+bool dragged_from_press(const ui::FrameInput& input)
+{
+    if (!input.primary_down || !input.pointer || !input.press_origin)
+        return false;
+    float dx = input.pointer->x - input.press_origin->x, dy = input.pointer->y - input.press_origin->y;
+    float threshold = ImGui::GetIO().MouseDragThreshold;
+    return dx * dx + dy * dy > threshold * threshold;
+}
 
 void item_menu(RowsFrame& f, const BinderLine& line)
 {
@@ -150,7 +164,8 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     bool clicked = ImGui::InvisibleButton("binder-row", vec(width, ROW_HEIGHT));
     bool hovered = ImGui::IsItemHovered();
     bool root = line.depth == 0;
-    if (!root && !f.workspace.rename && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+    if (!root && !f.workspace.rename && ImGui::IsItemActive()
+        && (ImGui::IsMouseDragging(ImGuiMouseButton_Left) || dragged_from_press(f.input)))
         f.workspace.binder_drag = line.id;
     bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
@@ -403,7 +418,7 @@ void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& i
         ImGui::BeginChild("binder-tree", vec(avail.x, std::max(avail.y - 186, 80.0f)));
         ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         ui::Rect visible { min.x, min.y, min.x + size.x, min.y + size.y };
-        RowsFrame frame { workspace, shell, p, project, folders, slot, {}, {}, {} };
+        RowsFrame frame { workspace, input, shell, p, project, folders, slot, {}, {}, {} };
         draw_rows(frame, input, lines, visible);
         ImGui::EndChild();
         workspace.binder_area = std::pair { visible, input.frame };
