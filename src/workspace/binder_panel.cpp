@@ -16,6 +16,7 @@
 #include "workspace/binder_drop.hpp"
 #include "workspace/display.hpp"
 #include "workspace/drag_label.hpp"
+#include "workspace/tab_drag.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -58,19 +59,6 @@ struct RowsFrame {
     std::vector<DrawnRow> drawn;
     std::vector<Guide> open_guides, finished_guides;
 };
-
-// True once the held primary button moved the pointer past the GUI library's drag threshold from
-// where it was pressed, by the window's own pointer events: the GUI library's pointer was seen to
-// stay where the press was while the button is held (under a virtual display, driven by synthetic
-// input), and then its own drag test never fires.
-bool dragged_from_press(const ui::FrameInput& input)
-{
-    if (!input.primary_down || !input.pointer || !input.press_origin)
-        return false;
-    float dx = input.pointer->x - input.press_origin->x, dy = input.pointer->y - input.press_origin->y;
-    float threshold = ImGui::GetIO().MouseDragThreshold;
-    return dx * dx + dy * dy > threshold * threshold;
-}
 
 void item_menu(RowsFrame& f, const BinderLine& line)
 {

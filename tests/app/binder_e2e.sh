@@ -64,6 +64,15 @@ menu_entry() {
   settle
 }
 
+# A key held down over a few frames: the GUI library's text field misses a key pressed and released
+# between two of its frames.
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
 # A drag with the primary button from one word to another, in small steps so the toolkit sees it.
 drag_between() {
   local from=$1 to=$2 fx fy tx ty
@@ -142,8 +151,7 @@ if [ -n "$at" ]; then
 else
   problem "imported: no sort chooser"
 fi
-xdotool key Return
-settle
+hold Return
 record_tree folder
 record_undo folder
 
@@ -156,10 +164,13 @@ record_undo document
 # Rename it from its own menu.
 shot_showing document-added Untitled
 menu_entry document-added Untitled 1 ITEM_MENU Rename
+# The field takes the keys only once it is drawn focused; on a loaded machine that is frames later.
+sleep 1
+settle
 xdotool key ctrl+a
 xdotool type --delay 80 'Marsh Notes'
-xdotool key Return
 settle
+hold Return
 record_tree rename
 record_undo rename
 
