@@ -201,7 +201,13 @@ record_tree delete
 record_undo delete
 
 # Split the editor area side by side: the button right of "Outliner" in the command bar.
-shot_showing before-split Outliner
+# The save status beside the undo buttons changes width as the save ends and moves the command bar
+# with it, so the bar is read once it tells the project is saved.
+for _ in $(seq 15); do
+  shot before-split
+  [ -n "$(BELOW=100 word_at before-split Saved 0)" ] && break
+  sleep 1
+done
 at=$(word_at before-split Outliner 0)
 if [ -n "$at" ]; then
   read -r ox oy <<<"$at"
