@@ -200,10 +200,16 @@ click_word delete-dialog contents 150
 record_tree delete
 record_undo delete
 
-# Split the editor area side by side: the button right of "Outliner" in the command bar.
+# Marsh Notes in the editor (its tab went with the delete), then split the editor area side by side:
+# the button right of "Outliner" in the command bar.
+shot_showing deleted Marsh
+click_word deleted Marsh 150 "$BINDER_X"
 # The save status beside the undo buttons changes width as the save ends and moves the command bar
-# with it, so the bar is read once it tells the project is saved.
-for _ in $(seq 15); do
+# with it, so the bar is read once it tells the project is saved. An idle window draws no frame, so
+# the pointer is moved a little over the editor before each look.
+for i in $(seq 15); do
+  xdotool mousemove --window "$wid" $((700 + i % 2 * 20)) 600
+  settle
   shot before-split
   [ -n "$(BELOW=100 word_at before-split Saved 0)" ] && break
   sleep 1
