@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/chars.hpp"
+#include "core/simple_inline.hpp"
 #include "core/text.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
@@ -68,6 +69,17 @@ struct PositionCursor {
                 segment_start = start + bytes.size();
                 at = 0;
                 ++segment;
+                continue;
+            }
+            if (!run.note && static_cast<unsigned char>(bytes[at]) < 0x80) {
+                // ASCII takes one position a byte and shows as it is.
+                std::size_t ascii = at;
+                const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(end - width, bytes.size() - at));
+                while (ascii - at < room && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+                    ++ascii;
+                out.append(bytes.substr(at, ascii - at));
+                width += ascii - at;
+                at = ascii;
                 continue;
             }
             const char32_t c = core::decode_utf8(bytes, at);
@@ -227,26 +239,133 @@ bool is_verbatim_text(std::string_view html)
     for (std::size_t pos = 0; pos < html.size();) {
         const auto byte = static_cast<unsigned char>(html[pos]);
         if (byte < 0x80) {
-            if (byte == '&' || byte == '<' || byte == 0x7F || (byte < 0x20 && byte != '\t' && byte != '\n'))
+            if (byte == '&' || byte == '<' || !core::is_kept_html_char(byte))
                 return false;
             ++pos;
             continue;
         }
-        const char32_t c = core::decode_utf8(html, pos);
-        const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-        if (c < 0xA0 || c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF) || noncharacter)
+        if (!core::is_kept_html_char(core::decode_utf8(html, pos)))
             return false;
     }
     return true;
 }
 
-// A paragraph, heading or quotation whose HTML is verbatim text is converted without the HTML
-// parser: to one unit of that text, and a quotation (which then holds no paragraph) kept whole.
-std::optional<editor::EditorBlock> verbatim_block(const core::Block& stored)
+// The UTF-16 length of well-formed UTF-8: one unit per byte that starts a character, two for a
+// character of four bytes.
+std::uint64_t valid_utf16_length(std::string_view text)
+{
+    std::uint64_t length = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        length += static_cast<std::uint64_t>((byte & 0xC0) != 0x80) + static_cast<std::uint64_t>(byte >= 0xF0);
+    }
+    return length;
+}
+
+// What a paragraph, heading or quotation of simple inline markup gives without the HTML parser.
+// `text` is a buffer kept from block to block, which the text read goes to.
+struct SimpleBlock {
+    std::string& text;
+    // The unit's text (or the quotation's plain text): the stored HTML itself when that is verbatim
+    // text, else `text`.
+    std::string_view shown;
+    std::vector<Segment> segments;
+    std::uint64_t stored_length = 0;
+};
+
+// The unit the editor reads from the pieces: their text, a line break for br, one note marker for
+// a sup that anchors a note (its content not read). The runs are told apart only where a note
+// marker stands, which is all that the positions and the shown text depend on.
+bool read_simple_unit(std::string_view html, SimpleBlock& out)
+{
+    core::SimpleInlineReader reader(html);
+    core::InlinePiece piece;
+    std::size_t inside_note = 0;
+    std::size_t plain_start = 0;
+    auto end_plain = [&] {
+        if (out.text.size() > plain_start)
+            out.segments.push_back({out.text.size() - plain_start, false});
+    };
+    while (reader.next(piece)) {
+        if (inside_note > 0) {
+            if (piece.kind == core::InlinePiece::Kind::Start && piece.text != "br")
+                ++inside_note;
+            else if (piece.kind == core::InlinePiece::Kind::End)
+                --inside_note;
+            continue;
+        }
+        if (piece.kind == core::InlinePiece::Kind::Text) {
+            out.text += piece.text;
+        } else if (piece.kind == core::InlinePiece::Kind::Start && piece.text == "br") {
+            out.text += '\n';
+        } else if (piece.kind == core::InlinePiece::Kind::Start && piece.text == "sup" && piece.attribute("data-note-id")) {
+            end_plain();
+            out.text += ui::NOTE_MARKER;
+            out.segments.push_back({ui::NOTE_MARKER.size(), true});
+            plain_start = out.text.size();
+            inside_note = 1;
+        }
+    }
+    end_plain();
+    return !reader.failed();
+}
+
+// A quotation of inline markup only, which the editor keeps whole: its plain text as
+// html_to_plain_text reads it (an element with a note id left out, a line break ending a line
+// that holds text) and its stored length as html_text_length counts it (every text, 1 per br).
+bool read_simple_quote(std::string_view html, SimpleBlock& out)
+{
+    core::SimpleInlineReader reader(html);
+    core::InlinePiece piece;
+    std::size_t skipped = 0;
+    bool line_has_text = false;
+    bool line_ended = false;
+    while (reader.next(piece)) {
+        if (piece.kind == core::InlinePiece::Kind::Text) {
+            out.stored_length += valid_utf16_length(piece.text);
+            if (skipped > 0)
+                continue;
+            if (!line_has_text && line_ended)
+                out.text += '\n';
+            out.text += piece.text;
+            line_has_text = true;
+        } else if (piece.kind == core::InlinePiece::Kind::End) {
+            if (skipped > 0)
+                --skipped;
+        } else if (piece.text == "br") {
+            out.stored_length += 1;
+            if (skipped == 0 && !piece.attribute("data-note-id") && line_has_text) {
+                line_ended = true;
+                line_has_text = false;
+            }
+        } else if (skipped > 0 || piece.attribute("data-note-id")) {
+            ++skipped;
+        }
+    }
+    return !reader.failed();
+}
+
+// A paragraph, heading or quotation whose HTML is verbatim text or simple inline markup is converted
+// without the HTML parser: to its one unit, and a quotation (which then holds no paragraph) kept
+// whole with its plain text.
+std::optional<editor::EditorBlock> simple_block(const core::Block& stored, SimpleBlock& out)
 {
     const bool text = stored.tag == "p" || editor::is_heading_tag(stored.tag);
-    if ((!text && stored.tag != "blockquote") || !is_verbatim_text(stored.html))
+    if (!text && stored.tag != "blockquote")
         return std::nullopt;
+    out.text.clear();
+    out.segments.clear();
+    out.stored_length = 0;
+    if (is_verbatim_text(stored.html)) {
+        out.shown = stored.html;
+        if (!stored.html.empty())
+            out.segments.push_back({stored.html.size(), false});
+        out.stored_length = valid_utf16_length(stored.html);
+    } else if (text ? read_simple_unit(stored.html, out) : read_simple_quote(stored.html, out)) {
+        out.shown = out.text;
+    } else {
+        return std::nullopt;
+    }
     editor::EditorBlock block;
     block.kind = text ? editor::BlockKind::Text : editor::BlockKind::Kept;
     block.tag = stored.tag;
@@ -254,13 +373,21 @@ std::optional<editor::EditorBlock> verbatim_block(const core::Block& stored)
     return block;
 }
 
-BlockText verbatim_text(const core::Block& stored, const editor::EditorBlock& block)
+BlockText simple_text(const editor::EditorBlock& block, SimpleBlock& simple)
 {
     if (block.kind == editor::BlockKind::Kept)
-        return whole_text(stored.html, core::utf16_length(stored.html));
-    if (stored.html.empty())
-        return split_text({}, {});
-    return split_text(stored.html, {Segment{stored.html.size(), false}});
+        return whole_text(std::string(simple.shown), simple.stored_length);
+    if (std::ranges::any_of(simple.segments, [](const Segment& run) { return run.note; }))
+        return split_text(simple.shown, std::move(simple.segments));
+    // Well-formed text in runs that cover it, with no note marker: shown whole.
+    BlockText out;
+    out.split = true;
+    out.unit_text = simple.shown;
+    out.segments = std::move(simple.segments);
+    out.text = simple.shown;
+    out.width = valid_utf16_length(simple.shown);
+    out.length = out.width + BLOCK_EXTRA;
+    return out;
 }
 
 Metrics block_metrics(const editor::EditorBlock& block, const Paper& paper)
@@ -333,7 +460,7 @@ struct Layout {
             pages.back().overflows = true;
     }
 
-    void place_split(PageWriter& writer, const BlockText& block, const Metrics& metrics, std::uint64_t offset)
+    void place_split(PageWriter& writer, BlockText& block, const Metrics& metrics, std::uint64_t offset)
     {
         const std::uint64_t total = block.width;
         const double spacing = metrics.space_before + metrics.space_after;
@@ -347,7 +474,7 @@ struct Layout {
             const std::uint64_t end = std::min(total, start + fit * metrics.per_line);
             std::string text;
             if (start == 0 && end == total)
-                text = block.text;
+                text = std::move(block.text);
             else
                 cursor.advance(end, text);
             writer.append_to_last_page(std::move(text), offset + 1 + start);
@@ -486,10 +613,13 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
     DocumentLayout out;
     const std::string paper_label = upper_ascii(page_size);
     std::uint64_t offset = 0;
+    std::string simple_buffer;
+    out.passages.reserve(file.blocks.size());
     for (const core::Block& stored : file.blocks) {
-        std::optional<editor::EditorBlock> verbatim = verbatim_block(stored);
-        const editor::EditorBlock block = verbatim ? std::move(*verbatim) : editor::block_to_editor_block(stored);
-        BlockText text = verbatim ? verbatim_text(stored, block) : block_text(stored, block);
+        SimpleBlock simple{simple_buffer, {}, {}, 0};
+        std::optional<editor::EditorBlock> shortcut = simple_block(stored, simple);
+        const editor::EditorBlock block = shortcut ? std::move(*shortcut) : editor::block_to_editor_block(stored);
+        BlockText text = shortcut ? simple_text(block, simple) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},
                                  .label = fmt::format("{} · Passage {}", path, out.passages.size() + 1)};

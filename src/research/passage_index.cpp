@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -88,13 +89,28 @@ void regex_piece_words(std::string_view piece, std::string& word, auto&& emit)
     }
 }
 
+// Bytes of ASCII at the start of the text, read eight at a time: what follows them starts a
+// character, so the text is well-formed exactly when the rest is.
+std::size_t ascii_prefix_length(std::string_view text)
+{
+    std::size_t at = 0;
+    for (std::uint64_t chunk = 0; at + 8 <= text.size(); at += 8) {
+        std::memcpy(&chunk, text.data() + at, 8);
+        if ((chunk & 0x8080808080808080ULL) != 0)
+            break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // Every research word of the text, normalized, stop words included. The text is cut at ASCII
 // characters outside words and at known separators; a piece holding nothing but ASCII letters,
 // digits and apostrophes is read by hand, any other piece by the word pattern.
 void for_each_word(std::string_view text, auto&& emit)
 {
     std::string word;
-    if (!core::is_valid_utf8(text)) {
+    if (!core::is_valid_utf8(text.substr(ascii_prefix_length(text)))) {
         regex_piece_words(text, word, emit);
         return;
     }
@@ -136,27 +152,34 @@ const std::unordered_set<std::string_view>& stop_word_views()
     return views;
 }
 
-struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
-};
-
 // The distinct words of the whole index, each met once: a record's words become small numbers, which
-// are counted and sorted far faster than the words themselves.
+// are counted and sorted far faster than the words themselves. An open-addressing table of numbers
+// finds a word with one hash and, mostly, one comparison.
 class Vocabulary {
 public:
+    Vocabulary() : slots_(1024) {}
+
     // The word's number, or nothing for a word the index does not keep.
-    std::optional<std::uint32_t> number_of(const std::string& word)
+    std::optional<std::uint32_t> number_of(std::string_view word)
     {
-        auto found = numbers_.find(std::string_view(word));
-        if (found == numbers_.end()) {
-            found = numbers_.emplace(word, static_cast<std::uint32_t>(words_.size())).first;
-            words_.push_back(&found->first);
-            kept_.push_back(is_index_word(word));
+        const std::uint64_t hash = hash_of(word);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash & mask;
+        for (; slots_[at].number != 0; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.holds(word) && (word.size() <= Slot::INLINE || words_[slot.number - 1] == word)) {
+                const std::uint32_t number = slot.number - 1;
+                return kept_[number] ? std::optional<std::uint32_t>(number) : std::nullopt;
+            }
         }
-        if (!kept_[found->second])
-            return std::nullopt;
-        return found->second;
+        const auto number = static_cast<std::uint32_t>(words_.size());
+        words_.emplace_back(word);
+        hashes_.push_back(hash);
+        kept_.push_back(is_index_word(word) ? 1 : 0);
+        slots_[at] = Slot::of(word, number);
+        if (words_.size() * 5 > slots_.size() * 3)
+            grow();
+        return kept_[number] ? std::optional<std::uint32_t>(number) : std::nullopt;
     }
 
     // Every number's place in the order of the words.
@@ -165,19 +188,69 @@ public:
         std::vector<std::uint32_t> order(words_.size());
         for (std::uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) { return *words_[a] < *words_[b]; });
+        std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) { return words_[a] < words_[b]; });
         std::vector<std::uint32_t> rank(words_.size());
         for (std::uint32_t i = 0; i < order.size(); ++i)
             rank[order[i]] = i;
         return rank;
     }
 
-    const std::string& word(std::uint32_t number) const { return *words_[number]; }
+    const std::string& word(std::uint32_t number) const { return words_[number]; }
 
 private:
-    std::unordered_map<std::string, std::uint32_t, WordHash, std::equal_to<>> numbers_;
-    std::vector<const std::string*> words_;
-    std::vector<bool> kept_;
+    // A taken slot holds the word's number plus one and its first bytes, so that a short word is
+    // told apart in the slot itself without reaching for the word list.
+    struct Slot {
+        static constexpr std::size_t INLINE = 11;
+        static constexpr std::uint8_t LONG = 0xFF;
+        std::uint32_t number = 0;
+        std::uint8_t length = 0;
+        std::array<char, INLINE> prefix{};
+
+        static Slot of(std::string_view word, std::uint32_t number)
+        {
+            Slot slot;
+            slot.number = number + 1;
+            slot.length = word.size() <= INLINE ? static_cast<std::uint8_t>(word.size()) : LONG;
+            std::copy_n(word.begin(), std::min(word.size(), INLINE), slot.prefix.begin());
+            return slot;
+        }
+
+        // Whether the word may be this slot's: certainly so for a short word.
+        bool holds(std::string_view word) const
+        {
+            if (word.size() <= INLINE)
+                return length == word.size() && std::equal(word.begin(), word.end(), prefix.begin());
+            return length == LONG && std::equal(prefix.begin(), prefix.end(), word.begin());
+        }
+    };
+
+    // FNV-1a, folded so that the low bits that pick a slot depend on every byte.
+    static std::uint64_t hash_of(std::string_view word)
+    {
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (const char c : word)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> slots(slots_.size() * 2);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t number = 0; number < words_.size(); ++number) {
+            std::size_t at = hashes_[number] & mask;
+            while (slots[at].number != 0)
+                at = (at + 1) & mask;
+            slots[at] = Slot::of(words_[number], number);
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::string> words_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint8_t> kept_;
 };
 
 // The kept words of every record as numbers, record after record.
@@ -217,7 +290,11 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const Number
             ranks.push_back(rank[words.numbers[k]]);
         record.token_count = ranks.size();
         std::ranges::sort(ranks);
+        std::size_t distinct = 0;
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            distinct += k == 0 || ranks[k] != ranks[k - 1];
         std::vector<TermCounts::Entry> entries;
+        entries.reserve(distinct);
         for (std::size_t k = 0; k < ranks.size();) {
             std::size_t next = k + 1;
             while (next < ranks.size() && ranks[next] == ranks[k])
@@ -228,6 +305,7 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const Number
         }
         record.term_counts = TermCounts(std::move(entries));
     }
+    index.document_frequency.reserve(static_cast<std::size_t>(std::ranges::count_if(frequency, [](std::uint64_t n) { return n > 0; })));
     for (std::uint32_t r = 0; r < frequency.size(); ++r)
         if (frequency[r] > 0)
             index.document_frequency.emplace(vocabulary.word(by_rank[r]), frequency[r]);
@@ -321,6 +399,10 @@ PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::
     PassageIndex index;
     index.project_id = snapshot.project_id;
     index.content_modified = snapshot.content_modified;
+    std::size_t records = snapshot.entities.size();
+    for (const SnapshotDocument& document : snapshot.documents)
+        records += document.passages.size();
+    index.passages.reserve(records);
     for (const SnapshotDocument& document : snapshot.documents)
         for (const SnapshotPassage& passage : document.passages) {
             IndexedPassage& record = index.passages.emplace_back();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/simple_inline.hpp"
 #include "core/text_offsets.hpp"
 
 namespace mirefold::panels {
@@ -159,6 +160,59 @@ TEST(ResearchSnapshotPages, TextTheParserRewritesIsReadAsTheParserReadsIt)
         EXPECT_EQ(layout.passages[0].text, c.text) << c.html;
         EXPECT_EQ(layout.pages.at(0).entries.at(0).text, c.text) << c.html;
         EXPECT_EQ(layout.passages[1].source.position, 1 + core::utf16_length(c.text) + 2) << c.html;
+    }
+}
+
+TEST(ResearchSnapshotPages, InlineMarkupReadWithoutTheParserComesOutAsThroughIt)
+{
+    // Paragraphs, headings and quotations of simple inline markup skip the HTML parser. A comment
+    // changes nothing that the editor or the plain text reads, but keeps the shortcut off, so each
+    // case is laid out both ways and the two must match exactly.
+    const std::string long_marked = [] {
+        std::string html;
+        for (int i = 0; i < 400; ++i)
+            html += "Word <em>marked</em> &amp; caf\xC3\xA9 \xF0\x9F\x98\x80" + std::string(i % 50 == 7 ? "<sup data-note-id=\"n\">\xE2\x80\xA0</sup>" : "")
+                + (i % 90 == 3 ? "<br>" : " ");
+        return html;
+    }();
+    const struct {
+        std::string tag;
+        std::string html;
+    } cases[] = {
+        {"p", "a <em>b</em> c"},
+        {"p", "<strong><em>nested <a href=\"https://example.test/\" title=\"T\">link <code>x</code></a></em></strong>"},
+        {"p", "<b>1<i>2<u>3<s>4<sub>5<sup>6<span class=\"k\">7</span></sup></sub></s></u></i></b>"},
+        {"p", "x &amp; y &lt;z&gt; &quot;q&quot; &apos;s&nbsp;n &#233;&#x1F600;"},
+        {"p", "<br>one<br/>two<br /><br>"},
+        {"p", "a<sup data-note-id=\"n1\">\xE2\x80\xA0</sup>b<sup data-note-id=\"n2\"><em>in</em><br>note</sup>"},
+        {"p", "<sup data-note-id=\"n1\">\xE2\x80\xA0</sup><sup data-note-id=\"n2\">\xE2\x80\xA0</sup>"},
+        {"p", "<sup>plain sup</sup><span data-note-id=\"s\">a span is read</span>"},
+        {"p", "<em></em><strong></strong>"},
+        {"p", "\xE6\x97\xA5\xE6\x9C\xAC<em>\xE8\xAA\x9E</em>"},
+        {"p", long_marked},
+        {"h2", "Chapter &amp; <em>Verse</em>"},
+        {"h1", long_marked},
+        {"blockquote", "quoted <em>words</em> &amp; more"},
+        {"blockquote", "<br>a<br><br>b<br>"},
+        {"blockquote", "a<sup data-note-id=\"n\">\xE2\x80\xA0</sup>b<br data-note-id=\"m\">c"},
+        {"blockquote", "<span data-note-id=\"n\">left <br>out</span>kept<br>"},
+        {"blockquote", "<em></em>"},
+        {"blockquote", long_marked},
+    };
+    for (const auto& c : cases) {
+        core::SimpleInlineReader reader(c.html);
+        core::InlinePiece piece;
+        while (reader.next(piece)) {
+        }
+        ASSERT_FALSE(reader.failed()) << c.html;
+        const auto layout_of = [&](const std::string& html) {
+            return write_snapshot_document(file_of({block("x", c.tag, html), block("y", "p", "after <em>it</em>")}), "One",
+                                           false, "a4");
+        };
+        const DocumentLayout fast = layout_of(c.html);
+        const DocumentLayout full = layout_of(c.html + "<!---->");
+        EXPECT_EQ(fast.passages, full.passages) << c.html;
+        EXPECT_EQ(fast.pages, full.pages) << c.html;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "research/passage_index.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,45 @@ TEST(PassageIndex, RecordsPassagesThenIndexedCardsWithWordStatistics)
     // Boards and card types outside the seven are not entities either.
     ASSERT_EQ(index.entities.size(), 1u);
     EXPECT_EQ(index.entities[0].id, "n1");
+}
+
+TEST(PassageIndex, CountsEveryWordOfALargeVocabularyApart)
+{
+    // Thousands of distinct words grow the word table several times; long words that share their
+    // first letters stay separate words.
+    std::vector<std::string> passages;
+    std::map<std::string, std::uint64_t> expected_frequency;
+    for (int p = 0; p < 40; ++p) {
+        std::string text;
+        for (int w = 0; w < 150; ++w) {
+            const std::string word = "w" + std::to_string((p * 97 + w * 13) % 3000);
+            text += word + " ";
+        }
+        text += p % 2 == 0 ? "internationalisation internationalisations" : "internationalisation internationa";
+        passages.push_back(text);
+    }
+    const PassageIndex index = build_passage_index(manuscript_snapshot(passages), {});
+    ASSERT_EQ(index.passages.size(), passages.size());
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        std::map<std::string, std::uint64_t> counts;
+        for (const std::string& word : index_tokens(passages[i]))
+            ++counts[word];
+        const IndexedPassage& record = index.passages[i];
+        EXPECT_EQ(record.token_count, 152u) << i;
+        ASSERT_EQ(record.term_counts.size(), counts.size()) << i;
+        auto entry = record.term_counts.begin();
+        for (const auto& [word, count] : counts) {
+            EXPECT_EQ(entry->first, word) << i;
+            EXPECT_EQ(entry->second, count) << i << " " << word;
+            ++entry;
+            ++expected_frequency[word];
+        }
+    }
+    EXPECT_EQ(index.document_frequency.size(), expected_frequency.size());
+    for (const auto& [word, frequency] : expected_frequency)
+        EXPECT_EQ(index.document_frequency.at(word), frequency) << word;
+    EXPECT_EQ(index.document_frequency.at("internationalisations"), 20u);
+    EXPECT_EQ(index.document_frequency.at("internationa"), 20u);
 }
 
 TEST(PassageIndex, EmptySnapshotHasNoRecordsAndZeroMean)
