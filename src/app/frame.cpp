@@ -8,6 +8,7 @@
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
@@ -70,9 +71,13 @@ void notice_toast(AppState& state, ui::Shell& shell)
         state.notice.reset();
         return;
     }
-    if (show_notice_toast(state, shell, state.notice->text))
+    if (show_notice_toast(state, shell, state.notice->text)) {
         state.notice.reset();
-    shell.request_repaint_after(0.5);
+        return;
+    }
+    // One frame when the notice is due to go, ten milliseconds late so that it surely has: a frame
+    // every half second while it shows would keep an idle window drawing for nine seconds.
+    shell.request_repaint_after(notice_seconds_left(state.notice->set_at, Clock::now()) + 0.010);
 }
 
 template<class Duration>
@@ -195,6 +200,12 @@ bool notice_visible(Clock::time_point set_at, Clock::time_point now)
     if (now <= set_at)
         return true;
     return std::chrono::duration<double>(now - set_at).count() <= NOTICE_SECONDS;
+}
+
+double notice_seconds_left(Clock::time_point set_at, Clock::time_point now)
+{
+    double shown = now <= set_at ? 0.0 : std::chrono::duration<double>(now - set_at).count();
+    return std::max(NOTICE_SECONDS - shown, 0.0);
 }
 
 SidebarKind sidebar_kind(float window_width, bool open_narrow, bool collapsed_setting)

@@ -341,9 +341,11 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
 namespace {
 
 // The banner and the toast stand in front of every window, whichever took the focus last: closing a
-// dialog or clicking into a pane brings that window forward, which would otherwise hide them.
+// dialog or clicking into a pane brings that window forward, which would otherwise hide them. The
+// frame a message appears in only measures it, so one more frame is asked for to show it, also when
+// a worker set it and no input follows.
 template<class Draw>
-bool floating_message(const char* name, ImVec2 at, ImVec2 pivot, Draw draw)
+bool floating_message(ui::Shell& shell, const char* name, ImVec2 at, ImVec2 pivot, Draw draw)
 {
     ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
     ui::StyleVars vars;
@@ -352,6 +354,8 @@ bool floating_message(const char* name, ImVec2 at, ImVec2 pivot, Draw draw)
     colors.push(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ui::WindowScope window(name, FLOATING_FLAGS | ImGuiWindowFlags_NoFocusOnAppearing);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (ImGui::IsWindowAppearing())
+        shell.request_repaint();
     bool dismiss = false;
     draw(dismiss);
     return dismiss;
@@ -361,13 +365,13 @@ bool floating_message(const char* name, ImVec2 at, ImVec2 pivot, Draw draw)
 
 bool show_error_banner(AppState& state, ui::Shell& shell, const std::string& text)
 {
-    return floating_message("error-banner", ImVec2(shell.inner_width() / 2, 108), ImVec2(0.5f, 0.0f),
+    return floating_message(shell, "error-banner", ImVec2(shell.inner_width() / 2, 108), ImVec2(0.5f, 0.0f),
         [&](bool& dismiss) { ui::show_error_banner(shell, state.palette, std::span(&text, 1), dismiss); });
 }
 
 bool show_notice_toast(AppState& state, ui::Shell& shell, const std::string& text)
 {
-    return floating_message("notice-toast", ImVec2(shell.inner_width() / 2, shell.inner_height() - 46),
+    return floating_message(shell, "notice-toast", ImVec2(shell.inner_width() / 2, shell.inner_height() - 46),
         ImVec2(0.5f, 1.0f), [&](bool& dismiss) { ui::show_notice_toast(shell, state.palette, text, dismiss); });
 }
 

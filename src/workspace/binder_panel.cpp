@@ -16,6 +16,7 @@
 #include "workspace/binder_drop.hpp"
 #include "workspace/display.hpp"
 #include "workspace/drag_label.hpp"
+#include "workspace/tab_drag.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ struct Guide {
 // What the rows of one frame share: the frame's action slot and the lines drawn as drop targets.
 struct RowsFrame {
     Workspace& workspace;
+    const ui::FrameInput& input;
     ui::Shell& shell;
     const ui::Palette& p;
     const core::Project& project;
@@ -150,7 +152,8 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     bool clicked = ImGui::InvisibleButton("binder-row", vec(width, ROW_HEIGHT));
     bool hovered = ImGui::IsItemHovered();
     bool root = line.depth == 0;
-    if (!root && !f.workspace.rename && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+    if (!root && !f.workspace.rename && ImGui::IsItemActive()
+        && (ImGui::IsMouseDragging(ImGuiMouseButton_Left) || dragged_from_press(f.input)))
         f.workspace.binder_drag = line.id;
     bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
@@ -403,7 +406,7 @@ void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& i
         ImGui::BeginChild("binder-tree", vec(avail.x, std::max(avail.y - 186, 80.0f)));
         ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         ui::Rect visible { min.x, min.y, min.x + size.x, min.y + size.y };
-        RowsFrame frame { workspace, shell, p, project, folders, slot, {}, {}, {} };
+        RowsFrame frame { workspace, input, shell, p, project, folders, slot, {}, {}, {} };
         draw_rows(frame, input, lines, visible);
         ImGui::EndChild();
         workspace.binder_area = std::pair { visible, input.frame };

@@ -60,6 +60,15 @@ void place_in_focused(Workspace& workspace, const TabDrag& drag, const std::opti
 
 }
 
+bool dragged_from_press(const ui::FrameInput& input)
+{
+    if (!input.primary_down || !input.pointer || !input.press_origin)
+        return false;
+    float dx = input.pointer->x - input.press_origin->x, dy = input.pointer->y - input.press_origin->y;
+    float threshold = ImGui::GetIO().MouseDragThreshold;
+    return dx * dx + dy * dy > threshold * threshold;
+}
+
 std::optional<TabDropTarget> tab_drop_target(const PaneRects& panes, const std::vector<TabRect>& tab_rects, float x, float y,
     float strip_height)
 {

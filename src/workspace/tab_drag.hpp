@@ -33,6 +33,12 @@ struct TabDropTarget {
 std::optional<TabDropTarget> tab_drop_target(const PaneRects& panes, const std::vector<TabRect>& tab_rects, float x, float y,
     float strip_height);
 
+// True once the held primary button moved the pointer past the GUI library's drag threshold from
+// where it was pressed, by the window's own pointer events. Rows and tabs start their drags on this
+// as well as on the GUI library's own test: its pointer was seen to stay where the press was while
+// the button is held (under a virtual display, driven by synthetic input), and then it never fires.
+bool dragged_from_press(const ui::FrameInput& input);
+
 // Saves, focuses the target pane, takes the tab out of a different source pane (closing a pane left
 // without tabs), then reorders it in or inserts it into the target, a full target losing its leftmost
 // inactive tab. The document ends active and selected.

@@ -7,6 +7,7 @@
 #include "ui/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/pane_frame.hpp"
+#include "workspace/tab_drag.hpp"
 #include "workspace/tabs.hpp"
 
 #include <algorithm>
@@ -89,8 +90,8 @@ std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::func
     return label;
 }
 
-void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& store, const ui::Palette& p, bool split, bool focused,
-    const StripGeometry& geometry, const editor::EditorOptions& options)
+void tab_strip(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
+    bool split, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options)
 {
     if (!store.project)
         return;
@@ -121,7 +122,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
         ui::Rect close { body.max_x, y0, whole.max_x, y1 };
         bool body_clicked = tab_body(tab.file_id, body);
         bool hover_body = ImGui::IsItemHovered();
-        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)
+        if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Left) || dragged_from_press(input))
             && (!workspace.tab_drag || workspace.tab_drag->file_id != tab.file_id))
             workspace.tab_drag = TabDrag { tab.file_id, workspace.pane_id, tab_title(tab.title) };
         bool middle = body_clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Middle);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
+#include <utility>
 
 namespace mirefold::workspace {
 
@@ -63,7 +64,7 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
     {
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-        tab_strip(workspace, shell, store, palette, true, focused, geometry, options);
+        tab_strip(workspace, shell, input, store, palette, true, focused, geometry, options);
         ui::FrameInput none;
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
     }
@@ -80,6 +81,21 @@ void draw_separators(const ui::Palette& p, const PaneRects& rects, const ui::Rec
         if (r.min_y > area.min_y + 1)
             draw.AddLine(ImVec2(r.min_x, r.min_y + 0.5f), ImVec2(r.max_x, r.min_y + 0.5f), p[Role::Border], 1);
     }
+}
+
+// The press that focuses a pane also placed the caret there, in the view that pane was drawn with:
+// that view goes with the focus, so the writer types where they clicked without a second press.
+// The pane left behind keeps its carets but shows none while unfocused.
+void focus_pressed_pane(Workspace& workspace, store::LibraryStore& store, editor::EditorView& view, std::size_t index)
+{
+    std::string left = workspace.pane_id;
+    std::string pressed = workspace.panes.at(index).id;
+    focus_pane(workspace, store, index);
+    editor::EditorView parked = std::exchange(view, std::move(workspace.side_views[pressed]));
+    workspace.side_views.erase(pressed);
+    parked.focused.reset();
+    parked.spelling_menu.reset();
+    workspace.side_views[left] = std::move(parked);
 }
 
 // Every pane in its rectangle, then the closing of a pane that asked for it, the focus of a pane
@@ -114,7 +130,7 @@ void draw_split_panes(Workspace& workspace, store::LibraryStore& store, ui::Shel
     }
     if (pressed && pressed != closing)
         if (auto found = std::ranges::find(workspace.panes, *pressed, &Pane::id); found != workspace.panes.end())
-            focus_pane(workspace, store, static_cast<std::size_t>(found - workspace.panes.begin()));
+            focus_pressed_pane(workspace, store, view, static_cast<std::size_t>(found - workspace.panes.begin()));
     handle_tab_drag(workspace, shell, input, store, palette, rects, a.strip_height);
 }
 
@@ -133,7 +149,7 @@ void draw_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& she
         return;
     }
     if (!focus_mode)
-        tab_strip(workspace, shell, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
+        tab_strip(workspace, shell, input, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
     draw_pane_document(workspace, store, shell, input, view, palette, options);
     handle_tab_drag(workspace, shell, input, store, palette, { { workspace.pane_id, a.area } }, a.strip_height);
 }

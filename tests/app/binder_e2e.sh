@@ -33,6 +33,46 @@ click_word() {
   settle
 }
 
+# The binder's context menus are the GUI library's popups: the popup's corner lies at the pointer of
+# the right-click, its entries start below the 22-point window padding of the style and follow each
+# other every 13 points (the library's built-in font; the binder draws its rows with no item spacing,
+# and the popup inherits that). tesseract reads the small entries inconsistently, so they are clicked
+# by their place in the order the binder adds them; what the click did shows in the project file.
+MENU_PADDING=22
+MENU_ROW=13
+ROOT_MENU=("New document" "New folder")
+ITEM_MENU=("Rename" "Move up" "Move down" "Move to folder" "Duplicate" "Delete")
+
+# Right-clicks the Nth binder row whose title starts with WORD in the screenshot NAME, screenshots
+# the menu as NAME-menu.png, then clicks the entry ENTRY of the menu ENTRIES (the name of an array).
+menu_entry() {
+  local name=$1 word=$2 n=$3 entries=$4 entry=$5 at x y index=-1 i
+  local -n list=$entries
+  for i in "${!list[@]}"; do [ "${list[$i]}" = "$entry" ] && index=$i; done
+  at=$(word_at "$name" "$word" 150 "$BINDER_X" "$n")
+  if [ -z "$at" ] || [ "$index" -lt 0 ]; then
+    problem "$name: no row $word to open the menu of for $entry"
+    return 1
+  fi
+  read -r x y <<<"$at"
+  xdotool mousemove --window "$wid" "$x" "$y" click 3
+  settle
+  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name-menu.png"
+  xdotool mousemove --window "$wid" $((x + 40)) $((y + MENU_PADDING + MENU_ROW * index + MENU_ROW / 2))
+  sleep 0.3
+  xdotool click 1
+  settle
+}
+
+# A key held down over a few frames: the GUI library's text field misses a key pressed and released
+# between two of its frames.
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  settle
+}
+
 # A drag with the primary button from one word to another, in small steps so the toolkit sees it.
 drag_between() {
   local from=$1 to=$2 fx fy tx ty
@@ -92,7 +132,10 @@ record_view() {
 
 BINDER_X=235
 start binder "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
-shot start
+# On a loaded machine the first frame can reach the screen many seconds after it was built.
+for _ in $(seq 120); do grep -q "first frame shown" "$OUT/binder.err" 2>/dev/null && break; sleep 0.5; done
+settle
+shot_showing start Import
 click_word start Import
 shot_showing imported "Add inside"
 record_tree imported
@@ -108,28 +151,26 @@ if [ -n "$at" ]; then
 else
   problem "imported: no sort chooser"
 fi
-xdotool key Return
-settle
+hold Return
 record_tree folder
 record_undo folder
 
 # A document at the end of the root from the root row's menu.
 shot_showing folder-added "New folder"
-click_word folder-added Manuscript 150 "$BINDER_X" 1 3
-shot_showing root-menu "New document"
-BELOW=560 click_word root-menu document 150 600
+menu_entry folder-added Manuscript 1 ROOT_MENU "New document"
 record_tree document
 record_undo document
 
 # Rename it from its own menu.
 shot_showing document-added Untitled
-click_word document-added Untitled 150 "$BINDER_X" 1 3
-shot_showing document-menu Rename
-BELOW=560 click_word document-menu Rename 150 600
+menu_entry document-added Untitled 1 ITEM_MENU Rename
+# The field takes the keys only once it is drawn focused; on a loaded machine that is frames later.
+sleep 1
+settle
 xdotool key ctrl+a
 xdotool type --delay 80 'Marsh Notes'
-xdotool key Return
 settle
+hold Return
 record_tree rename
 record_undo rename
 
@@ -143,30 +184,36 @@ record_undo drop
 
 # Duplicate it: the copy lands after it and is selected; then move the copy up.
 shot_showing dropped Marsh
-click_word dropped Marsh 150 "$BINDER_X" 1 3
-shot_showing drop-menu Duplicate
-BELOW=560 click_word drop-menu Duplicate 150 600
+menu_entry dropped Marsh 1 ITEM_MENU Duplicate
 record_tree duplicate
 record_undo duplicate
 shot_showing duplicated Marsh
-click_word duplicated Marsh 150 "$BINDER_X" 2 3
-shot_showing copy-menu "Move up"
-BELOW=560 click_word copy-menu up 150 600
+menu_entry duplicated Marsh 2 ITEM_MENU "Move up"
 record_tree moveup
 record_undo moveup
 
 # Delete the first of the two through the confirmation.
 shot_showing moved Marsh
-click_word moved Marsh 150 "$BINDER_X" 1 3
-shot_showing delete-menu Delete
-BELOW=560 click_word delete-menu Delete 150 600
+menu_entry moved Marsh 1 ITEM_MENU Delete
 shot_showing delete-dialog "contents"
 click_word delete-dialog contents 150
 record_tree delete
 record_undo delete
 
-# Split the editor area side by side: the button right of "Outliner" in the command bar.
-shot_showing before-split Outliner
+# Marsh Notes in the editor (its tab went with the delete), then split the editor area side by side:
+# the button right of "Outliner" in the command bar.
+shot_showing deleted Marsh
+click_word deleted Marsh 150 "$BINDER_X"
+# The save status beside the undo buttons changes width as the save ends and moves the command bar
+# with it, so the bar is read once it tells the project is saved. An idle window draws no frame, so
+# the pointer is moved a little over the editor before each look.
+for i in $(seq 15); do
+  xdotool mousemove --window "$wid" $((700 + i % 2 * 20)) 600
+  settle
+  shot before-split
+  [ -n "$(BELOW=100 word_at before-split Saved 0)" ] && break
+  sleep 1
+done
 at=$(word_at before-split Outliner 0)
 if [ -n "$at" ]; then
   read -r ox oy <<<"$at"

@@ -23,7 +23,7 @@ click_word() {
   fi
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $at click 1
-  settle
+  [ -n "${NO_SETTLE:-}" ] || settle
 }
 
 # Scrolls the settings page to its end, with the pointer over the page.
@@ -37,11 +37,12 @@ scroll_to_end() {
   settle
 }
 
-# Like shot_showing, for a text that a worker or the server brings: tried for up to a minute.
+# Like shot_showing, for a text that a worker or the server brings: tried for up to three minutes by
+# the clock, since on a loaded machine reading one screenshot alone can take many seconds.
 shot_waiting() {
-  local name=$1 text missing
+  local name=$1 text missing until=$((SECONDS + 180))
   shift
-  for _ in $(seq 30); do
+  while [ "$SECONDS" -lt "$until" ]; do
     shot "$name"
     missing=0
     for text in "$@"; do
@@ -54,14 +55,16 @@ shot_waiting() {
 }
 
 # Presses the bring-over button, closes the dialog to see the notice, and opens the page again
-# from the title bar's Settings button, which also looks for the earlier edition's data again.
+# from the title bar's Settings button, which also looks for the earlier edition's data again. The
+# button is clicked where the first screenshot of the library page read it: the title bar does not
+# change, and the reading of a later screenshot can miss the word beside its gear.
 bring_over() {
   local name=$1
   shift
   click_word end-light "Bring" || return 1
   hold Escape
   shot_waiting "$name" "$@"
-  click_word "$name" "Settings" || return 1
+  click_word projects-light "Settings" || return 1
   scroll_to_end
   shot_showing "$name-page" "Bring over projects"
 }
@@ -92,7 +95,9 @@ bring_over bring-second "No new projects to bring over"
 
 click_word bring-second-page "Check" || true
 shot_waiting update-available "is available" "Update and restart"
-click_word update-available "restart" || true
+# The download lasts some twenty seconds at the server's pace: the first screenshot is taken at
+# once, without waiting for the window to rest, which it does not while the bar moves.
+NO_SETTLE=1 click_word update-available "restart" || true
 shot_waiting update-downloading "Downloading"
 for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then

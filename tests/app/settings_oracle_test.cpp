@@ -41,9 +41,7 @@ bool have(const char* program) { return std::system((std::string("command -v ") 
 // The settings page in both palettes; the on-demand bring-over of a real browser profile pressed
 // twice; and the update row through the check, the download's progress and the hand-over to a
 // signed stub installer served by the loopback server, after which the program ends with code 0.
-// Disabled until its bring-over steps read their sentences reliably: with the binder, toolbars and
-// continuity column in the window, the notice after a bring-over is not seen in its screenshot.
-TEST(OracleSettings, DISABLED_PageBringOverAndUpdateHandOver)
+TEST(OracleSettings, PageBringOverAndUpdateHandOver)
 {
     if (!have("chromium") || !test_support::LoopbackHttps::available())
         GTEST_SKIP() << "chromium, python3 or openssl missing";

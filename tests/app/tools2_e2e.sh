@@ -20,6 +20,10 @@ LIBRARY="$ROOT/data/library"
 # The height (window points) of the first word WORD at or right of MIN_X.
 y_of() { word_at "$@" | cut -d' ' -f2; }
 
+# The command bar's tab buttons lie between the title bar and this height; the Tools panel's own
+# headings below it repeat some of their words.
+BAR=100
+
 # The autosave runs a moment after the last change; then the project file (the newest one when the
 # library holds two), settings.json, the list of project files and the recovery folder are kept
 # as NAME.*.
@@ -44,21 +48,23 @@ json.dump(project, open(sys.argv[1], "w"))' "$ROOT/generated.json" || problem "c
 progress_steps() {
   local left
   left=$(panel_left)
-  click_word imported Progress 0 20 || return
+  click_word imported Progress 0 20 $BAR || return
   shot_showing goal "Daily word goal"
   # "word" stands alone only in the field's label.
   click_below goal word 26 "$left" || return
-  press ctrl+a
+  # The field's own text is taken away key by key.
+  press End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "40"
   click_word goal Save "$left" "$(y_of goal word "$left")" || return
   shot_showing saved "Daily goal saved"
   keep_files goal
 
-  # The panel closes and the words go into the open chapter's text.
-  click_word saved Progress 0 20
+  # The panel closes and the words go into the open chapter's text: a word of its body, below the
+  # folder's name, the title field and the heading above the first paragraph.
+  click_word saved Progress 0 20 $BAR
   shot chapter
   local text
-  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 250 {
+  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 470 {
       print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/chapter.tsv")
   [ -n "$text" ] || { problem "chapter: no text to click"; return; }
   click_at "$text"
@@ -66,14 +72,14 @@ progress_steps() {
   type_text " heron heron heron heron heron heron heron heron heron heron heron heron"
   keep_files typed
   shot typed
-  click_word typed Progress 0 20 || return
+  click_word typed Progress 0 20 $BAR || return
   shot_showing figures "net words today" "28 net words"
 }
 
 links_steps() {
   local left label
   left=$(panel_left)
-  click_word figures Links 0 20 || return
+  click_word figures Links 0 20 $BAR || return
   shot_showing links "Relationship source"
   click_below links source 26 "$left" || return
   shot_showing sources "Choose writing or an idea"
@@ -106,7 +112,7 @@ links_steps() {
 notes_steps() {
   local left
   left=$(panel_left)
-  click_word linked Notes 0 20 || return
+  click_word linked Notes 0 20 $BAR || return
   scroll_panel 5 10
   shot_showing notes "New note body"
   click_below notes body 26 "$left" || return
@@ -120,7 +126,7 @@ notes_steps() {
 recovery_steps() {
   local left
   left=$(panel_left)
-  click_word attached Export 0 20 || return
+  click_word attached Export 0 20 $BAR || return
   scroll_panel 5 40
   shot_showing recovery "Keep recovery copy"
   # "copy" alone is only the button's last word while no copy is listed.

@@ -73,9 +73,7 @@ bool has(const std::string& text, const std::string& part)
 // the day's figure moves after typing into a chapter and the save; two documents are linked; a
 // note is attached to a passage; a recovery copy is kept and restored as a new project. The
 // project, settings and library files on disk show each change.
-// Disabled until it passes in the merged window: there the "Daily goal saved" notice is not seen
-// and the words typed into the chapter do not reach the ledger.
-TEST(OracleTools2, DISABLED_GoalLinksNotesAndRecoveryFromThePanel)
+TEST(OracleTools2, GoalLinksNotesAndRecoveryFromThePanel)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-tools2-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());

@@ -3,11 +3,11 @@
 # window_driver.sh, never run.
 
 # The centre (window points) of the first word WORD read in the screenshot NAME at or right of
-# MIN_X and below MIN_Y.
+# MIN_X and below MIN_Y (and above MAX_Y when given).
 word_at() {
-  awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" '
+  awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" -v hi_y="${5:-100000}" '
     NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (x < lo_x || y < lo_y) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
+      if (x < lo_x || y < lo_y || y > hi_y) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
 }
 
 click_at() {
@@ -18,7 +18,7 @@ click_at() {
 
 click_word() {
   local at
-  at=$(word_at "$1" "$2" "${3:-0}" "${4:-0}")
+  at=$(word_at "$1" "$2" "${3:-0}" "${4:-0}" "${5:-100000}")
   if [ -z "$at" ]; then
     problem "$1: no word $2 to click"
     return 1
@@ -38,8 +38,15 @@ click_below() {
   click_at "$1 $(($2 + $3))"
 }
 
+# Presses each KEY (or chord such as ctrl+End) in turn, holding it down a moment: a press and its
+# release that reach the window in one frame are not seen by the GUI library's text fields.
 press() {
-  xdotool key --delay 120 "$@"
+  local key
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.3
+    xdotool keyup "$key"
+  done
   settle
 }
 

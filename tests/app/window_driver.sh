@@ -18,10 +18,11 @@ settle() {
   done
 }
 
-# Waits for the first frame of the program started as $app writing to $OUT/$run.err, then finds
-# its window and rests the pointer inside it.
+# Waits until the first frame of the program started as $app writing to $OUT/$run.err is on
+# screen (on a loaded machine that can be many seconds after it was drawn), then finds its window
+# and rests the pointer inside it.
 await_window() {
-  for _ in $(seq 300); do grep -q "ui took" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 900); do grep -q "^first frame shown at" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
   wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
   [ -n "$wid" ] || problem "$run: no window"
   xdotool mousemove --window "$wid" 600 500
@@ -40,14 +41,57 @@ start() {
   await_window
 }
 
+# Finds the notice toast in the window's pixels (width and height as arguments, RGB bytes on
+# standard input) by its fill, the text colour, in the run through the window's middle just above
+# its bottom edge, 46 points above the window's; prints its rectangle as WxH+X+Y and whether its
+# light letters on the dark fill need inverting, or fails when no toast is there.
+TOAST_FINDER='
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+data = sys.stdin.buffer.read()
+def px(x, y):
+    i = (y * w + x) * 3
+    return data[i:i + 3]
+y, c = h - 49, w // 2
+fill = px(c, y)
+def same(p):
+    return all(abs(p[k] - fill[k]) <= 6 for k in range(3))
+x0 = x1 = c
+while x0 > 0 and same(px(x0 - 1, y)):
+    x0 -= 1
+while x1 < w - 1 and same(px(x1 + 1, y)):
+    x1 += 1
+top = y
+while top > 0 and same(px(x0 + 4, top - 1)):
+    top -= 1
+if not 80 <= x1 - x0 <= 600 or not 20 <= y - top <= 200:
+    sys.exit(1)
+print(f"{x1 - x0 + 1}x{h - 46 - top}+{x0}+{top}", "negate" if sum(fill) < 3 * 128 else "keep")
+'
+
+# The toast stands over the foot of the writing, where tesseract does not read its inverted
+# letters among the lines around it: it is read on its own and its words added to NAME.txt.
+read_toast() {
+  local name=$1 box negate=()
+  # shellcheck disable=SC2046
+  box=$(convert "$OUT/$name.png" -depth 8 rgb:- | /usr/bin/python3 -c "$TOAST_FINDER" $(identify -format '%w %h' "$OUT/$name.png")) || return 0
+  # shellcheck disable=SC2086
+  set -- $box
+  [ "$2" = negate ] && negate=(-negate)
+  convert "$OUT/$name.png" -crop "$1" +repage -resize 300% -colorspace Gray "${negate[@]}" "$OUT/$name-toast.png"
+  tesseract "$OUT/$name-toast.png" stdout 2>/dev/null >>"$OUT/$name.txt"
+}
+
 # Screenshot of the window and the words tesseract reads off it (at twice the size; dark
-# screenshots are inverted first), as NAME.png, NAME.txt and NAME.tsv.
+# screenshots are inverted first), as NAME.png, NAME.txt and NAME.tsv; a notice toast's words are
+# added to NAME.txt.
 shot() {
   local name=$1 negate=()
   [ "${dark:-0}" = 1 ] && negate=(-negate)
   xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
   convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
   tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
+  read_toast "$name"
 }
 
 # A screenshot that must show every TEXT (any case): on a loaded machine the window can still be

@@ -1,0 +1,98 @@
+#include "workspace_fixture.hpp"
+
+#include "support/headless_gui.hpp"
+#include "workspace/binder_panel.hpp"
+
+#include <imgui.h>
+
+using namespace mirefold;
+using namespace mirefold::workspace;
+
+namespace {
+
+// The binder drawn frame by frame in a GUI context without a window, with the pointer handed both
+// to the GUI library and to the frame input, as the window shell does.
+class BinderPanelTest : public test::WorkspaceSession {
+protected:
+    void SetUp() override
+    {
+        test::WorkspaceSession::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto folder = core::new_folder_node("Marsh Folder");
+        folder_id = folder.id;
+        ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, 0, core::ManuscriptNode(std::move(folder)) }));
+        workspace = new_workspace(store);
+        ImGui::GetStyle().WindowPadding = ImVec2(0, 0);
+    }
+
+    // One frame with the window's pointer at (x, y); the GUI library's at (gui_x, gui_y).
+    void frame(float x, float y, bool down, float gui_x, float gui_y)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(gui_x, gui_y);
+        io.MouseDown[0] = down;
+        ui::FrameInput input;
+        input.pointer = ui::Point { x, y };
+        input.primary_down = down;
+        if (down)
+            input.press_origin = press;
+        input.focused = true;
+        input.frame = ++frames;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(260, 700));
+        ImGui::Begin("##binder", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw_binder_panel(workspace, shell, input, store, ui::light_palette(), false);
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    // A press, a movement in steps with a frame each and the release, as a hand drags; while the
+    // button is held the GUI library's pointer follows, or stays where the press was.
+    void drag(float x, float y, float to_x, float to_y, bool gui_follows)
+    {
+        press = ui::Point { x, y };
+        frame(x, y, false, x, y);
+        frame(x, y, true, x, y);
+        for (int step = 1; step <= 8; ++step) {
+            float px = x + (to_x - x) * static_cast<float>(step) / 8, py = y + (to_y - y) * static_cast<float>(step) / 8;
+            frame(px, py, true, gui_follows ? px : x, gui_follows ? py : y);
+        }
+        frame(to_x, to_y, true, gui_follows ? to_x : x, gui_follows ? to_y : y);
+        frame(to_x, to_y, false, to_x, to_y);
+        frame(to_x, to_y, false, to_x, to_y);
+    }
+
+    ui::Point press;
+
+    std::string folder_id;
+    Workspace workspace;
+    std::uint64_t frames = 0;
+    test_support::HeadlessGui gui { 1200, 800 };
+    test_support::HeadlessShell shell { 1200, 800 };
+};
+
+// Rows follow the heading (24 points and 15 of space): the root, then one level deeper (3 more
+// points) the folder and the file, 2 points above each 32-point row.
+constexpr float FIRST_ROW = 24 + 15 + 2;
+constexpr float FOLDER_MIDDLE = FIRST_ROW + 32 + 3 + 2 + 16;
+constexpr float FILE_MIDDLE = FOLDER_MIDDLE + 16 + 2 + 16;
+
+// The drag must also start when the GUI library's pointer stays at the press (as seen under a
+// virtual display): then only the window's own pointer events show the movement.
+TEST_F(BinderPanelTest, DraggingAFileOntoAFolderMovesItInside)
+{
+    for (bool gui_follows : { true, false }) {
+        SCOPED_TRACE(gui_follows ? "the GUI library's pointer follows" : "the GUI library's pointer stays at the press");
+        drag(100, FILE_MIDDLE, 100, FOLDER_MIDDLE, gui_follows);
+        const auto* folder = std::get_if<core::Folder>(core::find_node_below(store.project->tree, folder_id));
+        ASSERT_NE(folder, nullptr);
+        ASSERT_EQ(folder->children.size(), 1u) << "the file was not dropped into the folder";
+        EXPECT_EQ(std::get<core::File>(folder->children[0]).id, file_id);
+        EXPECT_FALSE(workspace.binder_drag);
+        ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
+    }
+}
+
+}

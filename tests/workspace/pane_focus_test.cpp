@@ -1,0 +1,86 @@
+#include "workspace_fixture.hpp"
+
+#include "support/headless_gui.hpp"
+#include "ui/palette.hpp"
+#include "workspace/workspace_view.hpp"
+
+#include <imgui.h>
+
+using namespace mirefold;
+using namespace mirefold::workspace;
+
+namespace {
+
+constexpr float WIDTH = 1200, HEIGHT = 800;
+
+// Two panes side by side on the fixture's document, drawn headless; the focused pane draws with
+// `view` as the window's own view does.
+class PaneFocusTest : public test::WorkspaceSession {
+protected:
+    // The frame's input holding only the given event.
+    static ui::FrameInput with(ui::InputEvent event)
+    {
+        ui::FrameInput input;
+        input.events.push_back(std::move(event));
+        return input;
+    }
+
+    void frame(ui::FrameInput input = {})
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(WIDTH, HEIGHT));
+        ImGui::Begin("##panes", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw_workspace_view(workspace, store, shell, input, view, ui::light_palette(), {}, false, 0);
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    // A press and release of the primary button at the point, as the window hands them over.
+    void click(ui::Point at)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(at.x, at.y);
+        frame();
+        io.MouseDown[0] = true;
+        ui::FrameInput press = with(ui::PointerButton { at, 0, true });
+        press.press_origin = at;
+        press.primary_down = true;
+        frame(std::move(press));
+        io.MouseDown[0] = false;
+        frame(with(ui::PointerButton { at, 0, false }));
+    }
+
+    test_support::HeadlessGui gui { WIDTH, HEIGHT };
+    test_support::HeadlessShell shell { WIDTH, HEIGHT };
+    Workspace workspace;
+    editor::EditorView view;
+};
+
+}
+
+TEST_F(PaneFocusTest, TheFirstPressIntoAnotherPaneFocusesItAndTypingGoesWhereItLanded)
+{
+    workspace = new_workspace(store);
+    split_pane(workspace, SplitDirection::Vertical);
+    refresh_after_project_change(workspace, store);
+    ASSERT_EQ(workspace.panes.size(), 1u);
+    std::string first = workspace.pane_id, second = workspace.panes[0].id;
+    frame();
+    frame();
+    const auto& drawn = workspace.side_views[second].drawn_units;
+    ASSERT_FALSE(drawn.empty()) << "the other pane drew its document";
+    ui::Rect unit = drawn.front().rect;
+
+    click({ unit.min_x + 2, (unit.min_y + unit.max_y) / 2 });
+    EXPECT_EQ(workspace.pane_id, second);
+    frame(with(ui::TextEvent { "Zed" }));
+    frame();
+
+    ASSERT_TRUE(workspace.editor);
+    EXPECT_EQ(first_text(*workspace.editor), "Zed") << "one press placed the caret";
+    ASSERT_EQ(workspace.panes.size(), 1u);
+    EXPECT_EQ(workspace.panes[0].id, first);
+    EXPECT_EQ(first_text(*workspace.panes[0].editor), "") << "the pane left behind got none of it";
+    EXPECT_FALSE(workspace.side_views[first].focused) << "nor does it show a caret";
+}
