@@ -42,13 +42,6 @@ click_word() {
   settle
 }
 
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  settle
-}
-
 # A press, a movement in steps and a release, as a hand drags.
 drag() {
   local x=$1 y=$2 dx=$3 dy=$4

@@ -49,15 +49,6 @@ word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
 }
 
-# A key held for a moment: a press and release within one frame would reach the GUI library's
-# widgets as no press at all.
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  settle
-}
-
 resize() {
   xdotool windowsize "$wid" "$1" "$2"
   settle

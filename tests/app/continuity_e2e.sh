@@ -56,13 +56,6 @@ word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
 }
 
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  settle
-}
-
 # The Research button appears once the project's research state exists, made after the first frame;
 # a small move of the pointer draws the frame that shows it.
 nudge() {

@@ -40,15 +40,11 @@ scroll_to_end() {
 # Like shot_showing, for a text that a worker or the server brings: tried for up to three minutes by
 # the clock, since on a loaded machine reading one screenshot alone can take many seconds.
 shot_waiting() {
-  local name=$1 text missing until=$((SECONDS + 180))
+  local name=$1 until=$((SECONDS + 180))
   shift
   while [ "$SECONDS" -lt "$until" ]; do
     shot "$name"
-    missing=0
-    for text in "$@"; do
-      grep -q -i -F -- "$text" "$OUT/$name.txt" || missing=1
-    done
-    [ "$missing" = 0 ] && return 0
+    shows_all "$name" "$@" && return 0
     sleep 1
   done
   problem "$name: not shown: $*"
@@ -67,13 +63,6 @@ bring_over() {
   click_word projects-light "Settings" || return 1
   scroll_to_end
   shot_showing "$name-page" "Bring over projects"
-}
-
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  settle
 }
 
 page_in() {

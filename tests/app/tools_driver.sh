@@ -38,14 +38,11 @@ click_below() {
   click_at "$1 $(($2 + $3))"
 }
 
-# Presses each KEY (or chord such as ctrl+End) in turn, holding it down a moment: a press and its
-# release that reach the window in one frame are not seen by the GUI library's text fields.
+# Presses each KEY (or chord such as ctrl+End) in turn, each held down for a frame.
 press() {
   local key
   for key in "$@"; do
-    xdotool keydown "$key"
-    sleep 0.3
-    xdotool keyup "$key"
+    key_down_for_a_frame "$key"
   done
   settle
 }

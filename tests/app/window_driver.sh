@@ -4,7 +4,11 @@ export ASAN_OPTIONS=detect_leaks=0
 # One reading thread: the machine is shared, and many threads only slow tesseract down there.
 export OMP_THREAD_LIMIT=1
 problem() { echo "$1" >>"$OUT/problems"; }
-frames() { grep -c "ui took" "$OUT/$run.err" 2>/dev/null; }
+frames() {
+  local n
+  n=$(grep -c "ui took" "$OUT/$run.err" 2>/dev/null)
+  echo "${n:-0}"
+}
 
 # Waits until the window has drawn no frame for half a second (at most six seconds).
 settle() {
@@ -16,6 +20,27 @@ settle() {
     [ "$now" = "$last" ] && return 0
     last=$now
   done
+}
+
+# Holds KEY (or a chord such as ctrl+shift+f) down until the window has drawn a frame since the
+# press, for 0.3 s at least and 5 s at most: a press and release that reach the window between two
+# frames are not seen by the GUI library, and on a loaded machine a frame can take longer than any
+# fixed pause.
+key_down_for_a_frame() {
+  local before
+  before=$(frames)
+  xdotool keydown "$1"
+  sleep 0.3
+  for _ in $(seq 47); do
+    [ "$(frames)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  xdotool keyup "$1"
+}
+
+hold() {
+  key_down_for_a_frame "$1"
+  settle
 }
 
 # Waits until the first frame of the program started as $app writing to $OUT/$run.err is on
@@ -94,20 +119,40 @@ shot() {
   read_toast "$name"
 }
 
+# True when what was read off the screenshot NAME holds every TEXT (any case).
+shows_all() {
+  local name=$1 text
+  shift
+  for text in "$@"; do
+    grep -q -i -F -- "$text" "$OUT/$name.txt" || return 1
+  done
+}
+
+# The page reading can pass over a block it takes for a picture (a small heading above a segmented
+# control, say), and passes over it again in every screenshot of the same pixels; read as one
+# uniform block of text, the same screenshot gives those words, which are added to NAME.txt and
+# NAME.tsv.
+read_as_block() {
+  local name=$1
+  tesseract "$OUT/$name-large.png" "$OUT/$name-block" --psm 6 txt tsv >/dev/null 2>&1 || return 0
+  cat "$OUT/$name-block.txt" >>"$OUT/$name.txt"
+  tail -n +2 "$OUT/$name-block.tsv" >>"$OUT/$name.tsv"
+}
+
 # A screenshot that must show every TEXT (any case): on a loaded machine the window can still be
-# drawing the frame when the first one is taken, so it is taken again, up to three more times.
+# drawing the frame when the first one is taken, so a screenshot still missing a text after both
+# readings is taken again, up to three more times.
 shot_showing() {
-  local name=$1 text missing
+  local name=$1
   shift
   shot "$name"
   for _ in 1 2 3; do
-    missing=0
-    for text in "$@"; do
-      grep -q -i -F -- "$text" "$OUT/$name.txt" || missing=1
-    done
-    [ "$missing" = 0 ] && return 0
+    shows_all "$name" "$@" && return 0
+    read_as_block "$name"
+    shows_all "$name" "$@" && return 0
     sleep 1
     settle
     shot "$name"
   done
+  shows_all "$name" "$@" || read_as_block "$name"
 }
