@@ -83,15 +83,20 @@ active_project() { sed -n 's/.*"active": *"\([^"]*\)".*/\1/p' "$1/library/settin
 # Scenario group: one palette, starting with an empty library in the classical layout.
 classical_group() {
   local palette=$1 data=$2 name=$3 renamed=$4
+  # The command bar's labels the check reads; Export only in the light palette, where it is read.
+  local bar=("Settings" "Write" "Boards" "Writing space" "Saved on this device" "Search" "Research" "Notes" "Links" "Progress")
+  [ "$palette" = light ] && bar+=("Export")
   dark=0
   [ "$palette" = dark ] && dark=1
   start "classical-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
-  shot_showing "projects-page-$palette" "Create project" "0 projects"
+  shot_showing "projects-page-$palette" "YOUR SPACE TO CREATE" "A little space. A bigger story." "New project name" "Create project" \
+    "On this device" "0 projects" "Your stories will live here." "Import project as a separate copy" \
+    "Private by default. Your writing saves on this device."
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
   hold Return
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
-  shot_showing "classical-$palette" "Writing space" "Saved on this device" Research
+  shot_showing "classical-$palette" "${bar[@]}"
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1
@@ -110,14 +115,14 @@ classical_group() {
   shot_showing "write-$palette" "Settings"
 
   click_word "write-$palette" "Settings" 0 48
-  shot_showing "settings-$palette" "Open projects" "Appearance"
+  shot_showing "settings-$palette" "Settings" "Open projects" "Appearance"
   hold Escape
   shot_showing "settings-closed-$palette" "Writing space"
 
   click_word "settings-closed-$palette" "Settings" 0 48
   shot_showing "settings-again-$palette" "Open projects"
   click_word "settings-again-$palette" "Open" 48
-  shot_showing "projects-dialog-$palette" "Your project library" "Currently open"
+  shot_showing "projects-dialog-$palette" "Projects" "Your project library" "1 project" "Currently open" "Import project as a separate copy"
   click_word "projects-dialog-$palette" "Import" 48
   [ "$(ls "$data"/library/projects/*.json | wc -l)" = 2 ] || problem "$palette: the import made no second project"
   shot_showing "imported-$palette" "Settings"
@@ -125,7 +130,7 @@ classical_group() {
   click_word "imported-$palette" "Settings" 0 48
   shot_showing "settings-third-$palette" "Open projects"
   click_word "settings-third-$palette" "Open" 48
-  shot_showing "projects-two-$palette" "2 projects" "Currently open"
+  shot_showing "projects-two-$palette" "2 projects" "Currently open" "$renamed"
   local row
   row=$(word_y "${renamed##* }" "projects-two-$palette")
   click_word "projects-two-$palette" "Open" 48 100000 "${row:-0}"
@@ -133,16 +138,16 @@ classical_group() {
   wanted=$(basename "$(project_with "$data" "$renamed")" .json)
   sleep 1
   [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
-  shot_showing "reopened-$palette" "Writing space"
+  shot_showing "reopened-$palette" "$renamed" "Writing space"
 
   # Focus mode keeps the status bar and puts the focus bar where the bars were; it leads back.
   hold ctrl+shift+f
-  shot_showing "focus-$palette" "Leave focus"
+  shot_showing "focus-$palette" "Leave focus" "Writing space"
   click_word "focus-$palette" "Leave" 0 48
-  shot_showing "focus-left-$palette" "Settings"
+  shot_showing "focus-left-$palette" "Settings" "Search" "Writing space"
 
   resize 1200 860
-  shot_showing "narrow-bar-$palette" "Writing space"
+  shot_showing "narrow-bar-$palette" "Writing space" "Settings"
   resize 1320 860
   close_with_mouse 24
 }
@@ -152,7 +157,7 @@ mirefold_group() {
   dark=0
   [ "$palette" = dark ] && dark=1
   start "mirefold-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"mirefold\"}"
-  shot_showing "mirefold-$palette" "Write" "Boards"
+  shot_showing "mirefold-$palette" "Write" "Boards" "Writing space" "on this device"
   resize 899 860
   shot "slim-$palette"
   resize 900 860
@@ -170,7 +175,7 @@ dialogs_group() {
   settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
   export MIREFOLD_OPEN_DIALOG=DeleteRecoveryCopy
   start "delete-copy-$palette" "$data" "$settings"
-  shot_showing "delete-copy-$palette" "Delete this recovery copy?" "This removes only this recovery copy."
+  shot_showing "delete-copy-$palette" "Delete this recovery copy?" "This removes only this recovery copy." "does not prove that you"
   hold Escape
   shot_showing "delete-copy-closed-$palette" "Writing space"
   close_with_mouse 24
@@ -180,13 +185,13 @@ dialogs_group() {
   sed -i "s/\"active\": *\"[^\"]*\"/\"active\": \"$imported\"/" "$data/library/settings.json"
   export MIREFOLD_OPEN_DIALOG=DeleteManuscriptItem
   start "delete-item-$palette" "$data" "$settings"
-  shot_showing "delete-item-$palette" "Delete manuscript item?" "and everything in it?"
+  shot_showing "delete-item-$palette" "Delete manuscript item?" "and everything in it?" "You can undo this from the command bar."
   hold Escape
   shot_showing "delete-item-closed-$palette" "Writing space"
   close_with_mouse 24
   export MIREFOLD_OPEN_DIALOG=ContinuityResearch
   start "research-$palette" "$data" "$settings"
-  shot_showing "research-$palette" "Read-only continuity research" "Quiet continuity checks"
+  shot_showing "research-$palette" "Read-only continuity research" "Quiet continuity checks" "Project memory"
   hold Escape
   shot_showing "research-closed-$palette" "Writing space"
   close_with_mouse 24

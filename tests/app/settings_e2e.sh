@@ -45,6 +45,8 @@ shot_waiting() {
   while [ "$SECONDS" -lt "$until" ]; do
     shot "$name"
     shows_all "$name" "$@" && return 0
+    read_as_block "$name"
+    shows_all "$name" "$@" && return 0
     sleep 1
   done
   problem "$name: not shown: $*"
@@ -65,14 +67,22 @@ bring_over() {
   shot_showing "$name-page" "Bring over projects"
 }
 
+# The texts the check reads at the top and the end of the page, in each palette.
+top_light=("Settings" "Appearance" "Light" "UI layout" "Smart typography" "Spellcheck" "English")
+top_dark=("Appearance" "Top bars, or a full-height page" "Curly quotes and dashes")
+end_light=("Your data" "Library folder" "Bring over projects from the previous version" "About" "Mirefold 0.4.1"
+  "Open-source licenses" "Updates" "only goes online when you" "Check for updates" "Restore default settings")
+end_dark=("Library folder" "Check for updates" "Restore default settings")
+
 page_in() {
   local palette=$1 data=$ROOT/$1
+  local -n top="top_$1" end="end_$1"
   start "page-$palette" "$data" "{\"theme\": \"$palette\"}"
   shot_showing "projects-$palette" "Settings"
   click_word "projects-$palette" "Settings"
-  shot_showing "top-$palette" "Appearance" "Smart typography" "Spellcheck"
+  shot_showing "top-$palette" "${top[@]}"
   scroll_to_end
-  shot_showing "end-$palette" "Check for updates" "Restore default settings"
+  shot_showing "end-$palette" "${end[@]}"
 }
 
 dark=0
