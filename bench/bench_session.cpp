@@ -10,6 +10,7 @@
 #include "store/stored_project.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -77,6 +78,32 @@ Session& session()
     return instance;
 }
 
+// Counts what the platform layer asks of the disk while installed; saves call it from two threads.
+class DiskRequests final : public platform::FsTestHook {
+public:
+    DiskRequests() : m_previous(platform::set_fs_test_hook(this)) {}
+    ~DiskRequests() override { platform::set_fs_test_hook(m_previous); }
+    DiskRequests(const DiskRequests&) = delete;
+    DiskRequests& operator=(const DiskRequests&) = delete;
+
+    void changed(const platform::FsChange& change) override
+    {
+        switch (change.kind) {
+        case platform::FsChange::Kind::SyncFile: ++file_flushes; break;
+        case platform::FsChange::Kind::SyncDirectory: ++folder_flushes; break;
+        case platform::FsChange::Kind::Rename: ++renames; break;
+        default: break;
+        }
+    }
+
+    std::atomic<int> file_flushes { 0 };
+    std::atomic<int> folder_flushes { 0 };
+    std::atomic<int> renames { 0 };
+
+private:
+    platform::FsTestHook* m_previous;
+};
+
 // A plain write, fsync and rename of the bytes, without the folder flush or anything else.
 void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view text)
 {
@@ -118,6 +145,18 @@ void BM_autosave(benchmark::State& state)
             die(s.store.error.value_or("autosave did not run"));
         plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
         state.ResumeTiming();
+    }
+    // What one autosave asks of the disk, counted on one more save after the timed ones; the plain
+    // reference makes one file flush and one rename.
+    {
+        DiskRequests requests;
+        s.edit(++round);
+        (void)store::autosave_if_due(s.store);
+        if (s.store.dirty)
+            die(s.store.error.value_or("autosave did not run"));
+        state.counters["file_flushes"] = requests.file_flushes.load();
+        state.counters["folder_flushes"] = requests.folder_flushes.load();
+        state.counters["renames"] = requests.renames.load();
     }
     state.counters["ratio"] = bench::median(autosave_times) / bench::median(plain_times);
     state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;

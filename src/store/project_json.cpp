@@ -3,6 +3,7 @@
 #include "core/json_write.hpp"
 #include "core/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -174,15 +175,28 @@ bool needs_escape(unsigned char c)
 
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// Sixteen bytes with nothing to escape and no byte of a multi-byte character: copied as they are.
-bool block_is_plain(const char* bytes)
+// How many of the sixteen bytes lead with nothing to escape and no byte of a multi-byte character:
+// those are copied as they are, and the scan goes straight to the first byte that needs a look.
+std::size_t plain_prefix_of_block(const char* bytes)
 {
     Bytes16 v;
     std::memcpy(&v, bytes, sizeof v);
     Bytes16 special = (v < 0x20) | (v == '"') | (v == '\\') | (v >= 0x80);
     std::uint64_t halves[2];
     std::memcpy(halves, &special, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    // A special byte is a lane of all ones; the first lane in memory is the low end of a half on a
+    // little-endian machine and the high end on a big-endian one.
+    auto lanes_before = [](std::uint64_t half) {
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<std::size_t>(std::countr_zero(half)) / 8;
+        else
+            return static_cast<std::size_t>(std::countl_zero(half)) / 8;
+    };
+    if (halves[0] != 0)
+        return lanes_before(halves[0]);
+    if (halves[1] != 0)
+        return 8 + lanes_before(halves[1]);
+    return 16;
 }
 
 // Moves `pos` past the character there, telling whether it is well-formed (as is_valid_utf8 does).
@@ -515,9 +529,11 @@ Status append_json_text(std::string_view text, std::string& out)
     std::size_t run = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + 16 <= text.size() && block_is_plain(text.data() + i)) {
-            i += 16;
-            continue;
+        if (i + 16 <= text.size()) {
+            std::size_t plain = plain_prefix_of_block(text.data() + i);
+            i += plain;
+            if (plain == 16)
+                continue;
         }
         auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {

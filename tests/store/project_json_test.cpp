@@ -125,6 +125,41 @@ TEST(ProjectRecordsText, TextThatIsNotUtf8FailsWithTheJsonComponentsWordsInTheOn
     }
 }
 
+// The text printer jumps over runs of plain bytes sixteen at a time, so every character that needs
+// a look is put at every offset around those blocks, among plain bytes and next to another one.
+TEST(ProjectRecordsText, TextAtEveryOffsetPrintsAsTheJsonComponentPrintsIt)
+{
+    const std::string specials[] = { "\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "\xC3\xA9", "\xE2\x80\x9C",
+        "\xF0\x9F\x93\x96", "\xEF\xBF\xBD" };
+    for (std::size_t length : { 15u, 16u, 17u, 31u, 33u, 47u }) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const auto& special : specials) {
+                for (const auto& second : { std::string(), special, std::string("\t") }) {
+                    std::string text(length, 'a');
+                    text.insert(at, special + second);
+                    SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ": " << Json(text).dump());
+                    std::string out = "x";
+                    ASSERT_TRUE(append_json_text(text, out));
+                    ASSERT_EQ(out, "x" + Json(text).dump());
+                }
+            }
+        }
+    }
+}
+
+TEST(ProjectRecordsText, TextNotUtf8AtEveryOffsetFails)
+{
+    for (std::string bad : { "\xFF", "\xC3", "\xE2\x80", "\xED\xA0\x80", "\xC0\xAF" }) {
+        for (std::size_t at = 0; at <= 33; ++at) {
+            std::string text(33, 'a');
+            text.insert(at, bad);
+            SCOPED_TRACE(testing::Message() << "at " << at);
+            std::string out = "x";
+            EXPECT_FALSE(append_json_text(text, out));
+        }
+    }
+}
+
 // Every writer gives the JSON library's complaint in one form, without the library's bracketed tag.
 TEST(JsonWriteFailure, EveryWriterReportsInOneForm)
 {
