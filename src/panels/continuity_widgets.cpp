@@ -47,18 +47,45 @@ struct LabelKey {
     ui::Color32 color = 0;
     float wrap = 0;
     float line_height = 0;
-    bool operator==(const LabelKey&) const = default;
+};
+
+// The same key over the caller's texts, so that a label already kept is found without copying them.
+struct LabelKeyView {
+    const void* fonts = nullptr;
+    std::string_view text;
+    std::string_view family;
+    float size = 0;
+    ui::Color32 color = 0;
+    float wrap = 0;
+    float line_height = 0;
+
+    LabelKeyView(const void* fonts, std::string_view text, std::string_view family, float size, ui::Color32 color, float wrap,
+        float line_height)
+        : fonts(fonts), text(text), family(family), size(size), color(color), wrap(wrap), line_height(line_height)
+    {
+    }
+    LabelKeyView(const LabelKey& k)
+        : LabelKeyView(k.fonts, k.text, k.family, k.size, k.color, k.wrap, k.line_height)
+    {
+    }
+    bool operator==(const LabelKeyView&) const = default;
 };
 
 struct LabelKeyHash {
-    std::size_t operator()(const LabelKey& k) const
+    using is_transparent = void;
+    std::size_t operator()(const LabelKeyView& k) const
     {
-        std::size_t h = std::hash<std::string>()(k.text);
-        for (std::size_t part : { std::hash<std::string>()(k.family), std::hash<float>()(k.size), std::hash<ui::Color32>()(k.color),
+        std::size_t h = std::hash<std::string_view>()(k.text);
+        for (std::size_t part : { std::hash<std::string_view>()(k.family), std::hash<float>()(k.size), std::hash<ui::Color32>()(k.color),
                  std::hash<float>()(k.wrap), std::hash<float>()(k.line_height), std::hash<const void*>()(k.fonts) })
             h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h;
     }
+};
+
+struct LabelKeyEqual {
+    using is_transparent = void;
+    bool operator()(const LabelKeyView& a, const LabelKeyView& b) const { return a == b; }
 };
 
 struct CachedLabel {
@@ -69,17 +96,19 @@ struct CachedLabel {
 const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
     float wrap, std::optional<float> line_height)
 {
-    static std::unordered_map<LabelKey, CachedLabel, LabelKeyHash> cache;
+    static std::unordered_map<LabelKey, CachedLabel, LabelKeyHash, LabelKeyEqual> cache;
     static int swept = -1;
     int frame = ImGui::GetFrameCount();
     if (frame != swept) {
         std::erase_if(cache, [&](const auto& entry) { return entry.second.used_frame < frame - 1 || entry.second.used_frame > frame; });
         swept = frame;
     }
-    LabelKey key { &shell.fonts(), std::string(text), std::string(family), size, color, wrap, line_height.value_or(0.0f) };
-    auto found = cache.find(key);
+    auto found = cache.find(LabelKeyView { &shell.fonts(), text, family, size, color, wrap, line_height.value_or(0.0f) });
     if (found == cache.end())
-        found = cache.emplace(std::move(key), CachedLabel { ui::label_galley(shell, text, family, size, color, wrap, line_height), frame }).first;
+        found = cache
+                    .emplace(LabelKey { &shell.fonts(), std::string(text), std::string(family), size, color, wrap, line_height.value_or(0.0f) },
+                        CachedLabel { ui::label_galley(shell, text, family, size, color, wrap, line_height), frame })
+                    .first;
     found->second.used_frame = frame;
     return found->second.galley;
 }

@@ -98,6 +98,9 @@ for palette in light dark; do
   shot_showing "workspace-$palette" "Research"
   click_word "workspace-$palette" Research
   shot_showing "research-$palette" "Quiet continuity checks"
+  # The reader takes the title's middle dot for a dash or so: only the words either side are compared.
+  grep -q -i "Quiet continuity checks.\{1,4\}Off" "$OUT/research-$palette.txt" \
+    || problem "$palette: the card title does not read Quiet continuity checks · Off"
   click_word "research-$palette" Quiet
   shot_showing "checks-off-$palette" "Enable quiet checks for this project"
   click_word "checks-off-$palette" Enable
@@ -106,6 +109,10 @@ for palette in light dark; do
   await_check "card-$palette"
   scroll_down 3
   shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
+  # With the window open on a current result, the window rests until input comes.
+  idle_from=$(frames)
+  sleep 5
+  [ "$(frames)" = "$idle_from" ] || problem "$palette: $(($(frames) - idle_from)) frames drawn in 5 idle seconds"
   hold Escape
   # The Research button stays where the first screenshot read it.
   shot "closed-$palette"
@@ -141,5 +148,8 @@ for palette in light dark; do
   shot "opened-$palette"
   grep -rl --include=*.json '"ch1"' "$DATA/library" | grep -v -e /projects/ -e /research/ | grep -q . \
     || problem "$palette: no view state lists the chapter's tab"
+  # After the restart, too, the Research button counts nothing to review.
+  hover_word "restarted-$palette" Research
+  shot_showing "none-pending-again-$palette" "Read-only continuity research"
   stop_app
 done

@@ -33,6 +33,7 @@ std::vector<ShotCase> cases_for(const std::string& palette)
         { p("pending"), { "1 possible continuity item to review" }, {} },
         { p("dismissed"), { "Dismissed by you", "Dismiss continuity item" }, { "To review" } },
         { p("none-pending"), { "Read-only continuity research" }, { "possible continuity item" } },
+        { p("none-pending-again"), { "Read-only continuity research" }, { "possible continuity item" } },
         { p("dismissed-again"), { "Review available", title, "Dismissed by you", "Anna died in 1849" }, {} },
     };
 }
