@@ -56,6 +56,17 @@ shot_underlined() {
   echo "$box"
 }
 
+# The box of the first word beginning with WORD in the menu that opened at LEFT TOP of the
+# screenshot NAME, read from that corner alone at three times the size: among the page's lines the
+# reader can pass over a row of the small menu.
+menu_word_box() {
+  local name=$1 word=$2 left=$3 top=$4
+  convert "$OUT/$name.png" -crop "222x262+$left+$top" +repage -resize 300% -colorspace Gray "$OUT/$name-menu.png"
+  tesseract "$OUT/$name-menu.png" "$OUT/$name-menu" tsv >/dev/null 2>&1 || return 0
+  awk -F'\t' -v w="$word" -v lx="$left" -v ly="$top" 'NR > 1 && index(tolower($12), tolower(w)) == 1 {
+      print int(lx + $7 / 3) " " int(ly + $8 / 3) " " int(lx + ($7 + $9) / 3) " " int(ly + ($8 + $10) / 3); exit }' "$OUT/$name-menu.tsv"
+}
+
 # Right-clicks the word in the box, then clicks the menu row whose first word is ROW.
 choose_in_menu() {
   local box=$1 row=$2 name=$3 left top right bottom at x y
@@ -66,6 +77,7 @@ choose_in_menu() {
   shot_showing "$name" "$row"
   # The menu opens at the pointer.
   at=$(word_box "$name" "$row" $((x - 2)) $((y - 2)) $((x + 220)) $((y + 260)))
+  [ -n "$at" ] || at=$(menu_word_box "$name" "$row" $((x - 2)) $((y - 2)))
   [ -n "$at" ] || { problem "$name: no menu row $row below the word"; return 1; }
   read -r left top right bottom <<<"$at"
   xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
