@@ -323,9 +323,9 @@ void delete_key(Workspace& workspace, ui::FrameInput& input, const std::vector<B
     ui::DeleteKeyAndPress keys = ui::delete_key_and_press_pos(input);
     if (!counts) {
         workspace.binder_focused = false;
-    } else if (keys.press) {
+    } else if (auto press = press_position(input)) {
         const ui::Rect& r = workspace.binder_area->first;
-        workspace.binder_focused = keys.press->x >= r.min_x && keys.press->x <= r.max_x && keys.press->y >= r.min_y && keys.press->y <= r.max_y;
+        workspace.binder_focused = press->x >= r.min_x && press->x <= r.max_x && press->y >= r.min_y && press->y <= r.max_y;
     }
     if (!keys.delete_pressed)
         return;

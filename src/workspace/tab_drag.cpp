@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <imgui.h>
+#include <variant>
 
 namespace mirefold::workspace {
 
@@ -67,6 +68,15 @@ bool dragged_from_press(const ui::FrameInput& input)
     float dx = input.pointer->x - input.press_origin->x, dy = input.pointer->y - input.press_origin->y;
     float threshold = ImGui::GetIO().MouseDragThreshold;
     return dx * dx + dy * dy > threshold * threshold;
+}
+
+std::optional<ui::Point> press_position(const ui::FrameInput& input)
+{
+    std::optional<ui::Point> at;
+    for (const auto& event : input.events)
+        if (const auto* button = std::get_if<ui::PointerButton>(&event); button && button->pressed)
+            at = button->pos;
+    return at;
 }
 
 std::optional<TabDropTarget> tab_drop_target(const PaneRects& panes, const std::vector<TabRect>& tab_rects, float x, float y,

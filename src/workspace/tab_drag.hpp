@@ -39,6 +39,11 @@ std::optional<TabDropTarget> tab_drop_target(const PaneRects& panes, const std::
 // the button is held (under a virtual display, driven by synthetic input), and then it never fires.
 bool dragged_from_press(const ui::FrameInput& input);
 
+// Where a pointer button went down in this frame, read from the press itself, or none. A quick
+// click (a tap, or a press and release that reach the window together) is released within the same
+// frame, and the release has already cleared the frame's held press origin by the time it is drawn.
+std::optional<ui::Point> press_position(const ui::FrameInput& input);
+
 // Saves, focuses the target pane, takes the tab out of a different source pane (closing a pane left
 // without tabs), then reorders it in or inserts it into the target, a full target losing its leftmost
 // inactive tab. The document ends active and selected.

@@ -104,7 +104,7 @@ void draw_split_panes(Workspace& workspace, store::LibraryStore& store, ui::Shel
     const ui::Palette& palette, const editor::EditorOptions& options, const PaneArea& a)
 {
     PaneRects rects = layout_pane_rects(workspace.layout, a.area);
-    std::optional<ui::Point> press = ui::delete_key_and_press_pos(input).press;
+    std::optional<ui::Point> press = press_position(input);
     std::optional<std::string> pressed;
     for (const auto& [id, r] : rects) {
         auto other = std::ranges::find(workspace.panes, id, &Pane::id);

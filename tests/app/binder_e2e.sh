@@ -140,7 +140,9 @@ click_word start Import
 shot_showing imported "Add inside"
 record_tree imported
 
-# A folder from the "Folder" button, committed with its title as proposed. The small button labels
+# A folder from the "Folder" button, its rename field left with Escape so it keeps the title it was
+# given: committing the field renames the folder even to the same title, and that rename is an undo
+# step of its own, so Ctrl+Z would then take back the rename rather than the folder. The small button labels
 # are found from the sort chooser above them ("Manuscript order"): the right button's centre lies
 # 174 points in and 67 below the chooser's text.
 at=$(word_at imported order 600 "$BINDER_X")
@@ -151,7 +153,7 @@ if [ -n "$at" ]; then
 else
   problem "imported: no sort chooser"
 fi
-hold Return
+hold Escape
 record_tree folder
 record_undo folder
 
@@ -232,13 +234,17 @@ shot_showing split CHAPTER
 click_word split CHAPTER 150 "$BINDER_X"
 record_view two-documents
 
-# Drag the left pane's "Marsh" tab into the right pane's strip.
+# Drag the left pane's "Marsh" tab into the right pane's strip, to the right of its last tab. Both
+# strips show a Marsh Notes tab, and tesseract reads a tab's words joined ("MarshNotes") or apart, so
+# the tab words are matched by their start and the leftmost Marsh and rightmost CHAPTER are taken.
 shot_showing two-panes Marsh
-from=$(word_at two-panes Marsh 90 100000 1)
-tab=$(awk -F'\t' -v lo="$BINDER_X" 'NR > 1 && $12 == "CHAPTER" { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-    if (x > lo && y < 140) last = int(x) " " int(y) } END { print last }' "$OUT/two-panes.tsv")
-from=$(awk -F'\t' -v lo="$BINDER_X" 'NR > 1 && $12 == "Marsh" { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-    if (x > lo && y < 140) { print int(x) " " int(y); exit } }' "$OUT/two-panes.tsv")
+strip_word() {
+  awk -F'\t' -v lo="$BINDER_X" -v w="$1" -v pick="$2" 'NR > 1 && index($12, w) == 1 { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (x > lo && y > 90 && y < 140 && (best == "" || (pick == "left" ? x < bx : x > bx))) { best = int(x) " " int(y); bx = x } }
+    END { print best }' "$OUT/two-panes.tsv"
+}
+from=$(strip_word Marsh left)
+tab=$(strip_word CHAPTER right)
 if [ -n "$from" ] && [ -n "$tab" ]; then
   read -r tx ty <<<"$tab"
   drag_between "$from" "$((tx + 80)) $ty"

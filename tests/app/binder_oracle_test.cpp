@@ -96,8 +96,9 @@ bool holds(const std::vector<std::string>& tabs, const std::string& id)
 // file follows a split, a document opened in the second pane, a tab dragged across and a pane closed.
 // The script finds rows and tabs by the words tesseract reads, but clicks the entries of the small
 // context menus by their place below the right-click; drags go through the window system's pointer
-// in steps, and keys are held over a few frames.
-TEST(OracleBinder, DISABLED_BinderStepsReachTheProjectFileAndPaneStepsTheViewState)
+// in steps, and keys are held over a few frames. The new folder's rename field is left with Escape,
+// since committing it is a rename of its own that one Ctrl+Z would take back first.
+TEST(OracleBinder, BinderStepsReachTheProjectFileAndPaneStepsTheViewState)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-binder-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());

@@ -29,14 +29,20 @@ protected:
     // One frame with the window's pointer at (x, y); the GUI library's at (gui_x, gui_y).
     void frame(float x, float y, bool down, float gui_x, float gui_y)
     {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = ImVec2(gui_x, gui_y);
-        io.MouseDown[0] = down;
         ui::FrameInput input;
         input.pointer = ui::Point { x, y };
         input.primary_down = down;
         if (down)
             input.press_origin = press;
+        draw(std::move(input), down, gui_x, gui_y);
+    }
+
+    // One frame of the given input, the GUI library's button down or not and its pointer at (gui_x, gui_y).
+    void draw(ui::FrameInput input, bool gui_down, float gui_x, float gui_y)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(gui_x, gui_y);
+        io.MouseDown[0] = gui_down;
         input.focused = true;
         input.frame = ++frames;
         ImGui::NewFrame();
@@ -93,6 +99,28 @@ TEST_F(BinderPanelTest, DraggingAFileOntoAFolderMovesItInside)
         EXPECT_FALSE(workspace.binder_drag);
         ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
     }
+}
+
+// A click released within the frame of its press (a tap) leaves the window no held press origin;
+// the binder still takes the keyboard from it, so Delete then asks about the clicked document.
+TEST_F(BinderPanelTest, AClickReleasedWithinOneFrameGivesTheBinderTheDeleteKey)
+{
+    ui::Point at { 100, FILE_MIDDLE };
+    frame(at.x, at.y, false, at.x, at.y);
+    ui::FrameInput click;
+    click.pointer = at;
+    click.events = { ui::PointerButton { at, 0, true }, ui::PointerButton { at, 0, false } };
+    draw(std::move(click), true, at.x, at.y);
+    frame(at.x, at.y, false, at.x, at.y);
+    EXPECT_TRUE(workspace.binder_focused);
+    EXPECT_EQ(workspace.selected_item, file_id);
+
+    ui::FrameInput key;
+    key.pointer = at;
+    key.events = { ui::KeyEvent { ui::Key::Delete, true, false, {} } };
+    draw(std::move(key), false, at.x, at.y);
+    ASSERT_TRUE(workspace.pending_delete) << "the Delete key went past the binder";
+    EXPECT_EQ(workspace.pending_delete->item_id, file_id);
 }
 
 }

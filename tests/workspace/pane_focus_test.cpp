@@ -36,19 +36,53 @@ protected:
         ImGui::Render();
     }
 
-    // A press and release of the primary button at the point, as the window hands them over.
-    void click(ui::Point at)
+    // A press and release of the primary button at the point, as the window hands them over: over
+    // two frames, or (quick) both in one frame, where the window shell's held press origin is
+    // already cleared again and the GUI library sees the button down for that one frame.
+    void click(ui::Point at, bool quick)
     {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = ImVec2(at.x, at.y);
         frame();
         io.MouseDown[0] = true;
         ui::FrameInput press = with(ui::PointerButton { at, 0, true });
-        press.press_origin = at;
-        press.primary_down = true;
+        if (quick) {
+            press.events.emplace_back(ui::PointerButton { at, 0, false });
+        } else {
+            press.press_origin = at;
+            press.primary_down = true;
+        }
         frame(std::move(press));
         io.MouseDown[0] = false;
-        frame(with(ui::PointerButton { at, 0, false }));
+        frame(quick ? ui::FrameInput {} : with(ui::PointerButton { at, 0, false }));
+    }
+
+    // Two panes on the fixture's document; one press into the unfocused one focuses it, and the
+    // text typed next lands there and only there.
+    void press_then_type(bool quick)
+    {
+        workspace = new_workspace(store);
+        split_pane(workspace, SplitDirection::Vertical);
+        refresh_after_project_change(workspace, store);
+        ASSERT_EQ(workspace.panes.size(), 1u);
+        std::string first = workspace.pane_id, second = workspace.panes[0].id;
+        frame();
+        frame();
+        const auto& drawn = workspace.side_views[second].drawn_units;
+        ASSERT_FALSE(drawn.empty()) << "the other pane drew its document";
+        ui::Rect unit = drawn.front().rect;
+
+        click({ unit.min_x + 2, (unit.min_y + unit.max_y) / 2 }, quick);
+        EXPECT_EQ(workspace.pane_id, second);
+        frame(with(ui::TextEvent { "Zed" }));
+        frame();
+
+        ASSERT_TRUE(workspace.editor);
+        EXPECT_EQ(first_text(*workspace.editor), "Zed") << "one press placed the caret";
+        ASSERT_EQ(workspace.panes.size(), 1u);
+        EXPECT_EQ(workspace.panes[0].id, first);
+        EXPECT_EQ(first_text(*workspace.panes[0].editor), "") << "the pane left behind got none of it";
+        EXPECT_FALSE(workspace.side_views[first].focused) << "nor does it show a caret";
     }
 
     test_support::HeadlessGui gui { WIDTH, HEIGHT };
@@ -61,26 +95,10 @@ protected:
 
 TEST_F(PaneFocusTest, TheFirstPressIntoAnotherPaneFocusesItAndTypingGoesWhereItLanded)
 {
-    workspace = new_workspace(store);
-    split_pane(workspace, SplitDirection::Vertical);
-    refresh_after_project_change(workspace, store);
-    ASSERT_EQ(workspace.panes.size(), 1u);
-    std::string first = workspace.pane_id, second = workspace.panes[0].id;
-    frame();
-    frame();
-    const auto& drawn = workspace.side_views[second].drawn_units;
-    ASSERT_FALSE(drawn.empty()) << "the other pane drew its document";
-    ui::Rect unit = drawn.front().rect;
+    press_then_type(false);
+}
 
-    click({ unit.min_x + 2, (unit.min_y + unit.max_y) / 2 });
-    EXPECT_EQ(workspace.pane_id, second);
-    frame(with(ui::TextEvent { "Zed" }));
-    frame();
-
-    ASSERT_TRUE(workspace.editor);
-    EXPECT_EQ(first_text(*workspace.editor), "Zed") << "one press placed the caret";
-    ASSERT_EQ(workspace.panes.size(), 1u);
-    EXPECT_EQ(workspace.panes[0].id, first);
-    EXPECT_EQ(first_text(*workspace.panes[0].editor), "") << "the pane left behind got none of it";
-    EXPECT_FALSE(workspace.side_views[first].focused) << "nor does it show a caret";
+TEST_F(PaneFocusTest, AClickReleasedWithinOneFrameFocusesThePaneToo)
+{
+    press_then_type(true);
 }
