@@ -409,12 +409,6 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, ResearchPane
 {
     std::string label = fmt::format("##{}", QUESTION_FIELD_ID);
     ImGuiID field_id = ImGui::GetID(label.c_str());
-    ImGuiID refocus_id = ImGui::GetID("research-question-refocus");
-    ImGuiStorage& storage = *ImGui::GetStateStorage();
-    if (storage.GetBool(refocus_id, false)) {
-        storage.SetBool(refocus_id, false);
-        ImGui::SetKeyboardFocusHere();
-    }
     bool focused = ImGui::GetActiveID() == field_id;
     // Taken before the field is drawn, so that asking never puts a line break into the question.
     bool ask = focused && input && consume_enter_key(*input);
@@ -447,11 +441,13 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, ResearchPane
         return;
     std::string asked = panel.question;
     ask_research_question(panel, asked, research_scope_arguments(panel.scope), meaning);
-    // A focused field would write its own copy of the old question back; it lets go and takes the
-    // focus again in the next frame, holding the emptied question.
-    if (panel.question != asked && ImGui::GetActiveID() == field_id) {
-        ImGui::ClearActiveID();
-        storage.SetBool(refocus_id, true);
+    // A focused field would write its own copy of the old question back in the next frame; its copy
+    // is emptied with the question, and the field keeps the focus for the next one.
+    if (panel.question != asked) {
+        if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id); field && panel.question.empty())
+            field->ClearText();
+        else if (ImGui::GetActiveID() == field_id)
+            ImGui::ClearActiveID();
     }
 }
 

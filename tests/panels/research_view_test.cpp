@@ -128,10 +128,11 @@ TEST_F(ResearchView, EnterAsksOnlyFromTheFocusedQuestionField)
         EXPECT_EQ(panel.exchanges.size(), c.asks ? 1u : 0u) << c.name;
         EXPECT_EQ(panel.question.empty(), c.asks) << c.name;
         if (c.asks) {
-            // The emptied question stays empty while the field takes the focus back.
-            frame(form());
+            // The emptied question stays empty, and the field keeps the focus for the next one.
             frame(form());
             EXPECT_EQ(panel.question, "") << c.name;
+            type("x", form());
+            EXPECT_EQ(panel.question, "x") << c.name;
         }
         ImGui::ClearActiveID();
     }
