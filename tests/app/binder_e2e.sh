@@ -64,15 +64,6 @@ menu_entry() {
   settle
 }
 
-# A key held down over a few frames: the GUI library's text field misses a key pressed and released
-# between two of its frames.
-hold() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  settle
-}
-
 # A drag with the primary button from one word to another, in small steps so the toolkit sees it.
 drag_between() {
   local from=$1 to=$2 fx fy tx ty
