@@ -113,6 +113,8 @@ public:
         auto outcome = save_file_with_dialog(name, action.copy.content, BACKUP_FILTER_LABEL, "json");
         if (auto* failed = std::get_if<saved::Failed>(&outcome))
             m_host.error_text = failed->sentence;
+        else if (auto* path = std::get_if<saved::Path>(&outcome))
+            notice(fmt::format("Recovery copy saved to {}. Use Import project as a separate copy to check it.", path->path.string()));
     }
 
     void operator()(tool_action::RefreshExportPreview&)

@@ -1,4 +1,5 @@
 #include "../store/session_fixture.hpp"
+#include "../support/headless_gui.hpp"
 
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
@@ -8,6 +9,9 @@
 #include "store/library_session.hpp"
 #include "store/recovery.hpp"
 #include "workspace/save.hpp"
+
+#include <algorithm>
+#include <imgui.h>
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -266,5 +270,65 @@ TEST_F(WorkspaceTest, DialogsOpenByNameOnlyOverSomethingToDelete)
     auto* copy = std::get_if<dialog::DeleteRecoveryCopy>(&*state.dialog);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->copy, copies->front());
+    store = std::move(*state.store);
+}
+
+// The deletion dialog's content drawn headless in a plain window; a press on "Delete reviewed copy"
+// is a hover frame, a press frame and the release frame in which the button reports it.
+TEST_F(WorkspaceTest, DeleteReviewedCopyDeletesThatCopyOnlyAndClosesTheDialog)
+{
+    auto first = store::create_recovery_copy(store, *store.project, store::REASON_BEFORE_REVISION, false);
+    ASSERT_TRUE(first);
+    type("a later draft");
+    auto second = store::create_recovery_copy(store, *store.project, store::REASON_BEFORE_REVISION, false);
+    ASSERT_TRUE(second);
+    ASSERT_NE(*first, *second);
+    auto listed = store::list_recovery_copies(store);
+    ASSERT_TRUE(listed);
+    auto reviewed = std::ranges::find_if(*listed, [&](const store::RecoveryCopy& c) { return c.id == *first; });
+    ASSERT_NE(reviewed, listed->end());
+
+    AppState state;
+    state.store = std::move(store);
+    state.dialog = dialog::DeleteRecoveryCopy { *reviewed };
+    state.lists_key.loaded = true;
+    test_support::HeadlessGui gui { 800, 600 };
+    test_support::HeadlessShell shell { 800, 600 };
+    bool close = false;
+    ImVec2 button_min, button_max;
+    auto frame = [&] {
+        ui::FrameInput input;
+        std::optional<ResearchOpenTarget> target;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(800, 600));
+        ImGui::Begin("##dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        DialogFrame framed = dialog_frame(*state.dialog);
+        run_pending_dialog(framed.title, framed.width, state.palette, false, state, shell, input, close, target);
+        // The button is the content's last item.
+        button_min = ImGui::GetItemRectMin();
+        button_max = ImGui::GetItemRectMax();
+        ImGui::End();
+        ImGui::Render();
+    };
+
+    frame();
+    EXPECT_FALSE(close);
+    ASSERT_EQ(store::list_recovery_copies(*state.store)->size(), 2u) << "drawing the dialog deletes nothing";
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2((button_min.x + button_max.x) / 2, (button_min.y + button_max.y) / 2);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+
+    EXPECT_TRUE(close);
+    EXPECT_FALSE(state.action_error) << *state.action_error;
+    EXPECT_FALSE(state.lists_key.loaded) << "the recovery list is read again";
+    auto left = store::list_recovery_copies(*state.store);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->front().id, *second);
     store = std::move(*state.store);
 }

@@ -1,5 +1,7 @@
 #include "panel_fixture.hpp"
 
+#include "file_dialog_answer.hpp"
+
 #include "../store/temp_folder.hpp"
 #include "panels/export_tools.hpp"
 #include "panels/tool_files.hpp"
@@ -11,23 +13,9 @@
 
 using namespace mirefold;
 using namespace mirefold::panels;
+using mirefold::test::DialogAnswer;
 
 namespace {
-
-// Answers every save dialog with one path (nothing cancels) and records what was asked.
-class DialogAnswer {
-public:
-    explicit DialogAnswer(std::optional<std::filesystem::path> answer)
-    {
-        platform::set_file_chooser([this, answer](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    ~DialogAnswer() { platform::set_file_chooser({}); }
-
-    std::vector<platform::FileDialogRequest> requests;
-};
 
 // Records what would be handed to the browser, failing with `error` when given.
 class OpenerAnswer {

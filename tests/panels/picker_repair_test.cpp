@@ -2,9 +2,11 @@
 
 #include "panels/publication_notes.hpp"
 #include "panels/relationships.hpp"
+#include "store/stored_project.hpp"
 #include "ui/sections.hpp"
 
 #include <algorithm>
+#include <functional>
 
 using namespace mirefold;
 using namespace mirefold::panels;
@@ -14,6 +16,17 @@ namespace {
 class PickerRepairTest : public test::PanelSession {
 protected:
     void remove(const std::string& id) { ASSERT_TRUE(store::apply_project_command(*open_store, core::DeleteItem { id })); }
+
+    void step(store::HistoryStep which) { ASSERT_TRUE(store::undo_or_redo(*open_store, which)); }
+
+    // The open project as its file holds it after a save.
+    core::Project saved_project()
+    {
+        EXPECT_TRUE(store::save_project_checked(*open_store));
+        auto stored = store::read_stored_project(*open_store, project().id);
+        EXPECT_TRUE(stored);
+        return stored ? stored->project : core::Project {};
+    }
 
     std::string add_folder(const std::string& title)
     {
@@ -161,4 +174,96 @@ TEST_F(PickerRepairTest, RelationshipEntriesAndTheLinksOfTheSource)
     EXPECT_EQ(other_end(*links[0], block).id, doc);
     core::Link self { "l", { "file", doc }, { "block", doc }, "", std::nullopt };
     EXPECT_EQ(&other_end(self, doc), &self.to) << "a link from an item to itself shows its to end";
+}
+
+TEST_F(PickerRepairTest, EachLayoutFieldReachesTheSavedProjectAndOneScopeEditsInOneUndoStep)
+{
+    struct Case {
+        const char* field;
+        std::function<void(core::PublicationLayout&)> edit;
+    };
+    const Case cases[] = {
+        { "author", [](auto& l) { l.author = "Ada Reed"; } },
+        { "header", [](auto& l) { l.header = "{project} \xC2\xB7 {section}"; } },
+        { "footer", [](auto& l) { l.footer = "Page {page} of {author}"; } },
+        { "suppress running text on first page", [](auto& l) { l.suppress_first = false; } },
+    };
+    const std::string scope = project().id;
+    core::PublicationLayout expected = default_publication_layout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        core::PublicationLayout layout = shown_layout(project(), scope);
+        c.edit(layout);
+        c.edit(expected);
+        carry_out({ layout_action(scope, layout) });
+        ASSERT_FALSE(error_text) << *error_text;
+        EXPECT_EQ(shown_layout(project(), scope), expected) << "the edit lands and the earlier ones stay";
+    }
+    EXPECT_EQ(expected, (core::PublicationLayout { "Ada Reed", "{project} \xC2\xB7 {section}", "Page {page} of {author}", false, false }));
+
+    step(store::HistoryStep::Undo);
+    EXPECT_FALSE(project().publication) << "the four edits of one scope are one undo step";
+    EXPECT_EQ(shown_layout(project(), scope), default_publication_layout());
+    step(store::HistoryStep::Redo);
+    EXPECT_EQ(saved_project().publication, expected);
+}
+
+TEST_F(PickerRepairTest, EditingANoteFromThePanelChangesOnlyThatNotesText)
+{
+    std::string doc = add_document("Two", { "Reeds bend", "Herons wait" });
+    carry_out({ tool_action::RunCommand { core::AddNote { doc, "footnote", "Tide tables", document(doc).blocks[0].id, std::nullopt }, std::nullopt },
+        tool_action::RunCommand { core::AddNote { doc, "endnote", "Heron counts", document(doc).blocks[1].id, std::nullopt }, std::nullopt } });
+    ASSERT_FALSE(error_text) << *error_text;
+    ASSERT_TRUE(document(doc).notes);
+    ASSERT_EQ(document(doc).notes->size(), 2u);
+    const core::Note first = (*document(doc).notes)[0], second = (*document(doc).notes)[1];
+    const auto blocks = document(doc).blocks;
+
+    // Typed in two frames, as the note's field reports each change.
+    carry_out({ note_text_action(first, "Tide tables, 188") });
+    carry_out({ note_text_action((*document(doc).notes)[0], "Tide tables, 1888") });
+    ASSERT_FALSE(error_text) << *error_text;
+    ASSERT_EQ(document(doc).notes->size(), 2u);
+    EXPECT_EQ((*document(doc).notes)[0], (core::Note { first.id, "footnote", "Tide tables, 1888" }));
+    EXPECT_EQ((*document(doc).notes)[1], second);
+    EXPECT_EQ(document(doc).blocks, blocks) << "the markers in the prose stay where they were";
+
+    step(store::HistoryStep::Undo);
+    EXPECT_EQ((*document(doc).notes)[0].text, "Tide tables") << "typing into one note is one undo step";
+    step(store::HistoryStep::Redo);
+    core::Project saved = saved_project();
+    const core::File* stored = core::find_file_from_root(saved, doc);
+    ASSERT_TRUE(stored && stored->notes);
+    EXPECT_EQ((*stored->notes)[0].text, "Tide tables, 1888");
+}
+
+TEST_F(PickerRepairTest, RemovingALinkFromTheListTakesOnlyThatLink)
+{
+    std::string two = add_document("Two", { "Reeds bend" });
+    std::string three = add_document("Three", { "Herons wait" });
+    carry_out({ tool_action::RunCommand { core::AddLink { { "file", file_id }, { "file", two }, "echoes" }, std::nullopt },
+        tool_action::RunCommand { core::AddLink { { "file", three }, { "file", file_id }, std::nullopt }, std::nullopt } });
+    ASSERT_FALSE(error_text) << *error_text;
+    auto links = source_links(project(), file_id);
+    ASSERT_EQ(links.size(), 2u);
+    const core::Link echoes = *links[0];
+    ASSERT_EQ(echoes.label, "echoes");
+
+    carry_out({ remove_link_action(echoes) });
+    ASSERT_FALSE(error_text) << *error_text;
+    links = source_links(project(), file_id);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(other_end(*links[0], file_id).id, three) << "the link drawn from the other side stays";
+    EXPECT_TRUE(source_links(project(), two).empty());
+
+    carry_out({ remove_link_action(echoes) });
+    EXPECT_TRUE(error_text) << "a row pressed again after its link went is refused";
+    EXPECT_EQ(project().links.size(), 1u);
+
+    step(store::HistoryStep::Undo);
+    EXPECT_EQ(source_links(project(), two).size(), 1u) << "a removal is one undo step";
+    step(store::HistoryStep::Redo);
+    core::Project saved = saved_project();
+    ASSERT_EQ(saved.links.size(), 1u);
+    EXPECT_EQ(saved.links[0].from, (core::Endpoint { "file", three }));
 }

@@ -1,13 +1,17 @@
 #include "panel_fixture.hpp"
 
+#include "file_dialog_answer.hpp"
+
 #include "../support/time_zone.hpp"
 
 #include "panels/recovery_copies.hpp"
+#include "store/atomic_write.hpp"
 #include "store/project_files.hpp"
 #include "store/recovery.hpp"
 
 using namespace mirefold;
 using namespace mirefold::panels;
+using mirefold::test::DialogAnswer;
 using mirefold::test_support::in_zone;
 
 namespace {
@@ -122,4 +126,58 @@ TEST_F(RecoveryToolsTest, ReviewingADeletionOpensTheDialogOverThatCopy)
     run({ review_deletion_action(copy) });
     EXPECT_EQ(reviewed, (std::vector<std::string> { "c1" }));
     EXPECT_TRUE(error_text == std::nullopt);
+}
+
+TEST_F(RecoveryToolsTest, SavingACopyWritesItsProjectTextToTheChosenFile)
+{
+    type_unsaved("Marsh lights ");
+    run({ tool_action::KeepRecoveryCopy {} });
+    auto kept = copies();
+    ASSERT_EQ(kept.size(), 1u);
+    notices.clear();
+    // Edited after keeping, so the file can only match the copy, not the open project.
+    type_unsaved("Later words ");
+
+    std::filesystem::path target = tmp.path() / "saved" / "copy.json";
+    {
+        DialogAnswer dialog(target);
+        run({ save_copy_action(kept[0]) });
+        ASSERT_EQ(dialog.requests.size(), 1u);
+        EXPECT_EQ(dialog.requests[0].kind, platform::FileDialogKind::Save);
+        EXPECT_EQ(dialog.requests[0].suggested_name, "Marsh Book.recovery.mirefold.json");
+        EXPECT_EQ(dialog.requests[0].filter_name, "Mirefold backup");
+        EXPECT_EQ(dialog.requests[0].extensions, std::vector<std::string> { "json" });
+    }
+    ASSERT_FALSE(error_text) << *error_text;
+    EXPECT_EQ(test::read_bytes(target), kept[0].content);
+    EXPECT_EQ(test::read_bytes(target).find("Later words"), std::string::npos);
+    EXPECT_EQ(notices, (std::vector<std::string> { "Recovery copy saved to " + target.string()
+                           + ". Use Import project as a separate copy to check it." }));
+    EXPECT_EQ(copies(), kept) << "saving a copy elsewhere leaves the library's copies alone";
+}
+
+TEST_F(RecoveryToolsTest, ACancelledSaveWritesNothingAndAFailedOneIsReported)
+{
+    auto copy = copy_of("c1", project().id, "2024-03-05T14:07:00.000Z", "Kept before a revision", false);
+    {
+        DialogAnswer cancel(std::nullopt);
+        run({ save_copy_action(copy) });
+        EXPECT_EQ(cancel.requests.size(), 1u);
+    }
+    EXPECT_FALSE(error_text);
+    EXPECT_TRUE(notices.empty());
+
+    // A file standing where the folder should be.
+    std::filesystem::path plain = tmp.path() / "plain";
+    ASSERT_TRUE(store::write_file_atomic(plain, "x"));
+    std::filesystem::path blocked = plain / "copy.json";
+    {
+        DialogAnswer dialog(blocked);
+        run({ save_copy_action(copy) });
+    }
+    ASSERT_TRUE(error_text);
+    EXPECT_TRUE(error_text->starts_with("Could not save " + blocked.string() + ": ")) << *error_text;
+    EXPECT_GT(error_text->size(), ("Could not save " + blocked.string() + ": ").size()) << "the system's reason follows";
+    EXPECT_TRUE(notices.empty()) << "a failure is not reported as saved";
+    EXPECT_EQ(test::read_bytes(plain), "x");
 }
