@@ -224,14 +224,13 @@ ResearchOpenTarget research_target(const panels::panel_action::OpenSource& open)
     return target;
 }
 
-// The research window in a scroll area of the dialog; its actions are applied before the frame's poll.
-void research_content(AppState& state, ui::Shell& shell, float width, std::optional<ResearchOpenTarget>& target)
+// The research window, which keeps its own scroll area; its actions are applied before the frame's poll.
+void research_content(AppState& state, ui::Shell& shell, float width, ui::FrameInput& input, std::optional<ResearchOpenTarget>& target)
 {
-    float h = std::clamp(0.85f * shell.inner_height() - 150.0f, 200.0f, 700.0f);
-    ImGui::BeginChild("##research-window", ImVec2(width, h), false);
     panels::ActionTime time { std::chrono::steady_clock::now(), core::now_iso_timestamp() };
-    auto open = panels::draw_research_window(shell, state.palette, state.research, state.store ? &*state.store : nullptr, time);
-    ImGui::EndChild();
+    ImGui::Dummy(ImVec2(width, 0));
+    auto open = panels::draw_research_window(shell, state.palette, state.research, state.store ? &*state.store : nullptr, time,
+        state.settings.page_size == PageSize::Letter, &input);
     if (open)
         target = research_target(*open);
 }
@@ -255,7 +254,7 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
         delete_item_content(state, shell, width, close);
     else
-        research_content(state, shell, width, target);
+        research_content(state, shell, width, input, target);
 }
 
 namespace {

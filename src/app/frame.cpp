@@ -4,7 +4,10 @@
 #include "app/layouts.hpp"
 #include "app/spelling.hpp"
 #include "app/style.hpp"
+#include "checkers/checker_models.hpp"
+#include "checkers/pack_manifest.hpp"
 #include "panels/continuity_schedule.hpp"
+#include "panels/meaning_search.hpp"
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
 
@@ -108,6 +111,33 @@ std::optional<double> save_timing(AppState& state)
     return deadline;
 }
 
+// With the setting on: the development copy read at start-up, else the installed passage finder
+// while every file is current and no download or check of it runs, with the runtime library's
+// and the model's digests from the manifest. Otherwise none, which stops the worker.
+std::optional<panels::MeaningSearchConfig> meaning_search_config(const AppState& state)
+{
+    if (!state.settings.meaning_search)
+        return std::nullopt;
+    if (const auto& dev = state.passage_finder_paths)
+        return panels::MeaningSearchConfig {
+            { dev->model, dev->tokenizer, dev->settings, dev->runtime_library, dev->runtime_digest, std::nullopt }, state.passage_finder_slot };
+    const checkers::PackSlot& slot = state.passage_finder;
+    if (!slot.installed.manifest || !slot.install_status.complete || slot.install_status.has_stale_file || slot.download || slot.check_job)
+        return std::nullopt;
+    auto digest = [&](std::string_view name) -> std::optional<std::string> {
+        for (const checkers::PackFile& file : slot.installed.manifest->files)
+            if (file.name == name)
+                return std::string(file.sha256);
+        return std::nullopt;
+    };
+    constexpr std::string_view MODEL = "model.fp16-weights.onnx";
+    return panels::MeaningSearchConfig { { checkers::pack_file_path(slot.installed, MODEL), checkers::pack_file_path(slot.installed, "tokenizer.json"),
+                                             checkers::pack_file_path(slot.installed, "passage.json"),
+                                             checkers::pack_file_path(slot.installed, checkers::RUNTIME_LIBRARY_FILE),
+                                             digest(checkers::RUNTIME_LIBRARY_FILE), digest(MODEL) },
+        state.passage_finder_slot };
+}
+
 // Continuity checks and meaning search follow the research helper setting; the model packs'
 // download polls run every frame.
 std::optional<double> background_work(AppState& state)
@@ -120,6 +150,9 @@ std::optional<double> background_work(AppState& state)
         &state.continuity_pack, Clock::now() };
     auto checks_wait = seconds(panels::poll_continuity_checks(state.research, checks,
         panels::continuity_worker_thread(ui::wake_window_thread)));
+    if (state.research && state.store)
+        panels::start_meaning_search(state.research->meaning, meaning_search_config(state),
+            state.store->root / "meaning" / (state.research->project_id + ".bin"), ui::wake_window_thread);
     auto continuity_wait = seconds(checkers::poll_pack_download(state.continuity_pack.slot));
     auto passage_wait = seconds(checkers::poll_pack_download(state.passage_finder));
     return earlier(checks_wait, earlier(continuity_wait, passage_wait));

@@ -1,4 +1,5 @@
 #include "app/layouts.hpp"
+#include "panels/research_panel.hpp"
 
 #include "app/boards.hpp"
 #include "app/chrome.hpp"
@@ -98,6 +99,7 @@ void open_continuity_research(AppState& state)
     if (state.research) {
         state.research->review_notes.clear();
         state.research->reviews_shown = 50;
+        panels::reset_research_scope(state.research->panel);
     }
     state.dialog = dialog::ContinuityResearch {};
 }

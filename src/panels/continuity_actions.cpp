@@ -91,9 +91,18 @@ void after_saved(Context& context, const ContinuityPanelAction& action)
 void apply_memory_change(Context& context, const ContinuityPanelAction& action)
 {
     ResearchState& state = context.state;
+    // A source review is excerpted from the index, so without one it fails before the memory is
+    // looked at.
+    if (std::holds_alternative<action::SaveSourceReview>(action) && !context.index) {
+        state.memory_error = std::string(MEMORY_NOT_SAVED_PREFIX) + std::string(PROJECT_STILL_BEING_READ);
+        return;
+    }
     if (!state.memory)
         return;
     AssistantMemory copy = *state.memory;
+    // What reading dropped is told once; a memory written again holds only what it shows.
+    copy.unreadable_records = false;
+    copy.unreadable_count = 0;
     if (auto changed = change_memory(context, copy, action); !changed) {
         state.memory_error = changed.error();
         return;
@@ -105,6 +114,7 @@ void apply_memory_change(Context& context, const ContinuityPanelAction& action)
     }
     state.memory = std::move(copy);
     state.memory_error.clear();
+    ++state.memory_writes;
     after_saved(context, action);
 }
 

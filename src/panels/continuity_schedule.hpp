@@ -6,6 +6,8 @@
 #include "continuity/memory_records.hpp"
 #include "continuity/scan.hpp"
 #include "continuity/scan_input.hpp"
+#include "panels/meaning_search.hpp"
+#include "panels/research_index.hpp"
 #include "platform/result.hpp"
 #include "research/review_excerpts.hpp"
 #include "store/library_store.hpp"
@@ -97,8 +99,11 @@ struct ResearchState {
     std::string alias_entity_id;
     std::string alias_name;
     std::optional<std::string> alias_correction_key;
+    // The research index key's memory counter: raised by saved and removed aliases only.
     std::uint64_t memory_revision = 0;
     std::uint64_t index_rebuilds = 0;
+    // Successful memory writes of any kind; the source-review rows are built for a count of them.
+    std::uint64_t memory_writes = 0;
 
     std::optional<EntitySources> entity_sources;
     std::vector<continuity::EntityEntry> memory_entities;
@@ -116,6 +121,13 @@ struct ResearchState {
     std::map<std::string, std::string> review_notes;
     std::size_t reviews_shown = 50;
     std::optional<std::vector<research::ReviewContext>> review_rows;
+    // The index key and memory write count the rows were built for.
+    std::optional<std::pair<ResearchIndexKey, std::uint64_t>> review_rows_key;
+
+    // The research panel, and the project's meaning-search worker while it runs; dropping the
+    // state stops the worker.
+    ResearchPanelState panel;
+    std::optional<MeaningSearchHandle> meaning;
 };
 
 // Starts the worker over its two channel ends; an error when its thread cannot start.

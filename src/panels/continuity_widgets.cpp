@@ -115,6 +115,12 @@ const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::str
 
 }
 
+const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    float wrap, std::optional<float> line_height)
+{
+    return label_layout(shell, text, family, size, color, wrap, line_height);
+}
+
 RightEdge::RightEdge(float max_x)
 {
     ImGuiWindow* window = ImGui::GetCurrentWindow();

@@ -215,6 +215,16 @@ void push_research_exchange(ResearchPanelState& panel, std::string question, Exc
     panel.question.clear();
 }
 
+void reset_research_scope(ResearchPanelState& panel)
+{
+    panel.scope = default_research_scope(panel.index ? panel.index->snapshot.manuscript_id : std::string());
+    panel.exchanges.clear();
+    panel.question.clear();
+    panel.status_text.clear();
+    panel.copy_notice.clear();
+    panel.scope_open = false;
+}
+
 void ask_research_question(ResearchPanelState& panel, std::string question, nlohmann::json arguments,
                            MeaningSearchHandle* meaning)
 {

@@ -30,6 +30,11 @@ inline constexpr std::size_t MEANING_RESULT_LIMIT = 20;
 // the question box.
 void push_research_exchange(ResearchPanelState& panel, std::string question, ExchangeState state);
 
+// Back to a fresh question: the default scope of the manuscript root (of none before the first
+// index), no exchanges, question, failure or copy notice, and the scope section closed. The
+// exchange counter is kept, so that sequence numbers never repeat.
+void reset_research_scope(ResearchPanelState& panel);
+
 // Answers through the research tools at once, or sends the question to meaning search and keeps a
 // pending exchange. A failure leaves the question in the box and its sentence in `status_text`.
 // Writing requests never reach the worker: the tools give them the refusal answer.

@@ -3,11 +3,13 @@
 #include "panels/continuity_panel.hpp"
 #include "panels/continuity_widgets.hpp"
 #include "panels/names_aliases.hpp"
+#include "panels/research_panel_view.hpp"
 #include "panels/source_reviews.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "ui/window_shell.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -145,20 +147,81 @@ void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palet
         [&] { draw_names_and_aliases(shell, state, p, inputs.entities, inputs.index_current, actions); });
 }
 
+float research_scroll_height(float window_height)
+{
+    return std::clamp(window_height * 0.88f - 140.0f, 200.0f, 760.0f);
+}
+
+void extend_string_set(SavedSources& set, const std::vector<continuity::Review>& reviews)
+{
+    for (const continuity::Review& review : reviews)
+        set.insert(review.ref);
+}
+
+ContinuityPanelAction research_panel_action(ResearchResultAction action)
+{
+    if (auto* save = std::get_if<result_action::SaveSourceForReview>(&action))
+        return panel_action::SaveSourceReview { std::move(save->source_key), "", "pending" };
+    research::ResearchSourceRef& source = std::get<result_action::OpenSource>(action).source;
+    return panel_action::OpenSource { { std::move(source.kind), std::move(source.id), std::move(source.document_id), std::move(source.board_id) }, {} };
+}
+
+namespace {
+
+// The memory card's review rows, built again only when the index or the memory changed.
+void refresh_review_rows(ResearchState& state)
+{
+    if (!state.memory_open || !state.panel.index || !state.memory)
+        return;
+    const ResearchIndexResult& index = *state.panel.index;
+    std::pair key { index.key, state.memory_writes };
+    if (state.review_rows && state.review_rows_key == key)
+        return;
+    auto sources = research::review_board_membership(index.passage_index, index.snapshot);
+    std::vector<research::ReviewContext> rows;
+    rows.reserve(state.memory->reviews.size());
+    for (const continuity::Review& review : state.memory->reviews)
+        rows.push_back(research::build_review_context(review, sources));
+    state.review_rows = std::move(rows);
+    state.review_rows_key = key;
+}
+
+}
+
 std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& p, std::optional<ResearchState>& research,
-    const store::LibraryStore* store, const ActionTime& time)
+    const store::LibraryStore* store, const ActionTime& time, bool letter, ui::FrameInput* input)
 {
     if (!research || !store) {
         hint_text(shell, p, RESEARCH_HELPER_OFF);
         return std::nullopt;
     }
     ResearchState& state = *research;
+    ui::StyleVars scroll;
+    scroll.push(ImGuiStyleVar_ScrollbarSize, 10.0f).push(ImGuiStyleVar_GrabMinSize, 12.0f);
     std::vector<continuity::EntityEntry> entities;
     if (state.memory_open)
         entities = cached_memory_entities(state, *store);
+    ResearchIndexKey key { store->change_count, state.memory_revision, state.index_rebuilds, letter };
+    if (store->project && store->project->id == state.project_id)
+        start_research_index(state.panel, ui::wake_window_thread, *store->project, key,
+            state.memory ? state.memory->aliases : std::vector<continuity::SavedAlias> {});
+    refresh_review_rows(state);
+    std::optional<SavedSources> saved;
+    if (state.memory)
+        extend_string_set(saved.emplace(), state.memory->reviews);
+    bool index_current = state.panel.index && state.panel.index->key == key;
     std::vector<ContinuityPanelAction> actions;
-    draw_project_memory(shell, state, p, actions, { store->change_count, entities, false, {} });
-    return apply_continuity_actions(state, *store, nullptr, std::move(actions), time);
+    float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    ImGui::BeginChild("##research-window", ImVec2(width, research_scroll_height(shell.inner_height())), false);
+    draw_project_memory(shell, state, p, actions,
+        { store->change_count, entities, index_current, [&] {
+             MeaningSearchHandle* meaning = state.meaning ? &*state.meaning : nullptr;
+             for (ResearchResultAction& asked :
+                 draw_research_panel(shell, p, state.panel, key, false, saved ? &*saved : nullptr, meaning, input))
+                 actions.push_back(research_panel_action(std::move(asked)));
+         } });
+    ImGui::EndChild();
+    return apply_continuity_actions(state, *store, state.panel.index ? &*state.panel.index : nullptr, std::move(actions), time);
 }
 
 }

@@ -3,7 +3,9 @@
 #include "continuity/entity_registry.hpp"
 #include "panels/continuity_actions.hpp"
 #include "panels/continuity_schedule.hpp"
+#include "panels/research_widgets.hpp"
 #include "store/library_store.hpp"
+#include "ui/input.hpp"
 #include "ui/palette.hpp"
 
 #include <functional>
@@ -44,10 +46,24 @@ struct ProjectMemoryInputs {
 void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palette& palette, std::vector<ContinuityPanelAction>& actions,
     const ProjectMemoryInputs& inputs);
 
-// The research window until its research panel is built: the helper's sentence without a research
-// state or store; else the column, its actions applied in order at once (before the frame's poll),
-// handing back the last source asked to be opened.
+// The height of the window's scroll area for an application window this high: 88 % less 140,
+// kept to 200 … 760.
+float research_scroll_height(float window_height);
+
+// The set with the ref of every saved source review added, each once.
+void extend_string_set(SavedSources& set, const std::vector<continuity::Review>& reviews);
+
+// What the research results ask becomes a request of the column: a review saved as "pending" with
+// an empty note, or a source to open.
+ContinuityPanelAction research_panel_action(ResearchResultAction action);
+
+// The research window: the helper's sentence without a research state or store; else the index
+// kept current for the open project, the column in its scroll area with the research panel between
+// the two cards, and the frame's actions applied in order at once (before the frame's poll),
+// handing back the last source asked to be opened. `input` carries the frame's key presses for the
+// question field's Enter.
 std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& palette,
-    std::optional<ResearchState>& research, const store::LibraryStore* store, const ActionTime& time);
+    std::optional<ResearchState>& research, const store::LibraryStore* store, const ActionTime& time, bool letter = false,
+    ui::FrameInput* input = nullptr);
 
 }

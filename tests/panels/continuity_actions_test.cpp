@@ -103,7 +103,12 @@ TEST_F(PanelActions, WithoutAMemoryNoMemoryChangeRuns)
         action::SaveSourceReview { "card:card-1", "", "confirmed" },
         action::RemoveSourceReview { "card:card-1" },
     };
-    apply(all);
+    // With an index, so that the source review reaches the missing memory too; without one it
+    // fails first (below).
+    panels::ResearchIndexResult index;
+    index.snapshot = panels::build_research_snapshot(*store.project, false);
+    index.passage_index = research::build_passage_index(index.snapshot, {});
+    apply(all, &index);
     EXPECT_EQ(research->memory_error, "earlier");
     EXPECT_FALSE(research->memory);
     EXPECT_FALSE(std::filesystem::exists(memory_path()));
@@ -245,6 +250,41 @@ TEST_F(PanelActions, IndexRetryAndOpenRequests)
     EXPECT_EQ(opened->target.item_id, "b-9");
     EXPECT_EQ(opened->target_text, "grey");
     EXPECT_FALSE(apply({}).has_value());
+}
+
+}
+
+namespace {
+
+TEST_F(PanelActions, EveryWriteIsCountedAndForgetsDroppedRecords)
+{
+    research->memory->unreadable_records = true;
+    research->memory->unreadable_count = 2;
+    apply({ action::SaveDecision { "", finding(), "dismissed" }, action::RemoveDecision { FINGERPRINT } });
+    EXPECT_EQ(research->memory_writes, 2u);
+    // Decisions leave the index key's counter alone.
+    EXPECT_EQ(research->memory_revision, 0u);
+    EXPECT_FALSE(research->memory->unreadable_records);
+    EXPECT_EQ(research->memory->unreadable_count, 0u);
+    // A refused change writes nothing.
+    apply({ action::SaveAlias { "card-1", "Mara  Vell", std::nullopt, "confirmed", true } });
+    EXPECT_EQ(research->memory_writes, 2u);
+}
+
+TEST_F(PanelActions, ASourceReviewWithoutTheIndexFailsBeforeTheMemoryIsLookedAt)
+{
+    research->memory.reset();
+    apply({ action::SaveSourceReview { "block:b1", "", "pending" } });
+    EXPECT_EQ(research->memory_error, "Assistant memory was not saved: The project is still being read.");
+    EXPECT_EQ(research->memory_writes, 0u);
+}
+
+TEST_F(PanelActions, OnlyTheLastSourceToOpenIsGivenBack)
+{
+    auto opened = apply({ action::OpenSource { { "block", "b1", std::string("f1"), std::nullopt }, "" },
+        action::OpenSource { { "block", "b2", std::string("f1"), std::nullopt }, "" } });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->target.item_id, "b2");
 }
 
 }

@@ -76,6 +76,8 @@ protected:
 
     std::vector<panels::DrawnItem> last;
 
+    test_support::HeadlessShell& headless_shell() { return m_shell; }
+
 private:
     test_support::HeadlessGui m_gui { 900, 40000 };
     test_support::HeadlessShell m_shell { 900, 40000 };

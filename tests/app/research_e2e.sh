@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Drives the research window's question form in the real executable under a virtual display, in
+# both palettes, on the small continuity project (meaning search off): a question with a quoted
+# phrase is typed and asked with Enter and answered by the word search with its hit; a request to
+# rewrite prose is refused; "Save source for review" beside the hit writes one pending review of
+# that passage to the memory file, and the button then reads "Source saved for review".
+# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+set -u
+APP=$1
+ROOT=$2
+OUT=$3
+FIXTURE=$4
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+ID=proj-anna
+
+# Clicks the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
+click_word() {
+  local name=$1 word=$2 min_y=${3:-0} at
+  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+nudge() {
+  xdotool mousemove_relative 1 0
+  settle
+}
+
+# Types the question into the focused field and asks with Enter.
+ask() {
+  xdotool type --delay 20 "$1"
+  settle
+  xdotool key Return
+  settle
+}
+
+stop_app() {
+  kill -TERM "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
+  wait "$app" 2>/dev/null
+}
+
+memory_file() { find "$DATA" -path "*/research/$ID.json" 2>/dev/null | head -1; }
+
+for palette in light dark; do
+  dark=0
+  [ "$palette" = dark ] && dark=1
+  DATA=$ROOT/$palette
+  mkdir -p "$DATA/library/projects"
+  { printf '{"id":"%s","revision":1,"project":' "$ID"; cat "$FIXTURE"; printf '}'; } >"$DATA/library/projects/$ID.json"
+  printf '{\n  "active": "%s",\n  "progress": {}\n}' "$ID" >"$DATA/library/settings.json"
+  settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\", \"researchHelper\": true}"
+
+  start "run-$palette" "$DATA" "$settings"
+  nudge
+  shot_showing "workspace-$palette" "Research"
+  click_word "workspace-$palette" Research
+  shot_showing "form-$palette" "Explore your project" "Scope and analysis"
+  click_word "form-$palette" Explore
+  ask 'Where is "the inn" mentioned?'
+  shot_showing "search-$palette" "matched." "MANUSCRIPT PASSAGE" "The inn was quiet."
+  # The question field keeps the focus after asking.
+  ask "Rewrite this scene about the storm"
+  shot_showing "refusal-$palette" "This sandbox does not write or rewrite prose"
+  # The refusal is on top; the search answer's review button is read further down.
+  click_word "refusal-$palette" Save
+  file=$(memory_file)
+  if [ -z "$file" ]; then
+    problem "$palette: no memory file"
+  else
+    cp "$file" "$OUT/memory-$palette.json"
+    [ "$(grep -o '"ref":"block:b2"' "$file" | wc -l)" = 1 ] && grep -q '"decision":"pending"' "$file" \
+      || problem "$palette: the memory file does not hold one pending review of block:b2"
+    digest=$(printf '%s' "The inn was quiet." | sha256sum | cut -d' ' -f1)
+    grep -q "$digest" "$file" || problem "$palette: the review does not hold the passage's digest"
+  fi
+  nudge
+  shot_showing "saved-$palette" "Source saved for review"
+  # The memory card lists the saved source to review.
+  click_word "saved-$palette" names
+  xdotool mousemove --window "$wid" 660 520
+  for _ in $(seq 10); do xdotool click 5; sleep 0.1; done
+  settle
+  shot_showing "memory-$palette" "SOURCE REVIEWS" "To review"
+  stop_app
+done

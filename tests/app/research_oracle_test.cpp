@@ -1,0 +1,65 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "support/window_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mirefold::test_support::lower;
+using mirefold::test_support::slurp;
+
+struct ShotCase {
+    std::string shot;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+};
+
+std::vector<ShotCase> cases_for(const std::string& palette)
+{
+    auto p = [&](std::string name) { return name + "-" + palette; };
+    return {
+        { p("form"), { "Explore your project", "Scope and analysis", "Quiet continuity checks", "Project memory" }, {} },
+        { p("search"), { "Where is \"the inn\" mentioned?", "matched.", "MANUSCRIPT PASSAGE", "The inn was quiet.", "Save source for review" },
+            { "Ranking passages by meaning" } },
+        { p("refusal"), { "Rewrite this scene about the storm", "This sandbox does not write or rewrite prose" }, {} },
+        // The saved source's button is disabled: in the dark palette its dimmed text is too faint
+        // for tesseract, so there only the enabled button's absence is read.
+        { p("saved"), { palette == "light" ? "Source saved for review" : "Chapter One" }, { "Save source for review" } },
+        { p("memory"), { "SOURCE REVIEWS", "To review", "The inn was quiet." }, {} },
+    };
+}
+
+}
+
+// The research window's question form and results in the real executable, driven with synthetic
+// input in a virtual display in both palettes: a word-search answer asked with Enter, a refused
+// writing request, and a source saved for review. The screenshots stay in the build folder.
+TEST(OracleResearch, QuestionsAnswerAndASourceIsSavedForReviewInBothPalettes)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-research-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "research";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::path script = fs::path(MIREFOLD_CONTINUITY_SCRIPT).parent_path() / "research_e2e.sh";
+    std::string command = "xvfb-run -a -n 181 -s '-screen 0 1600x1000x24' bash " + script.string() + " " + MIREFOLD_APP_BIN + " "
+        + root.string() + " " + out.string() + " " + MIREFOLD_CONTINUITY_FIXTURE;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    for (const char* palette : { "light", "dark" }) {
+        for (const auto& c : cases_for(palette)) {
+            SCOPED_TRACE(c.shot);
+            std::string text = lower(slurp(out / (c.shot + ".txt")));
+            for (const auto& shown : c.shown)
+                EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown;
+            for (const auto& absent : c.absent)
+                EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent;
+        }
+    }
+    fs::remove_all(root);
+}
