@@ -44,12 +44,13 @@ hover_word() {
   settle
 }
 
-# Scrolls the research window's column by N notches of the wheel.
+# Scrolls the research window's column by N notches of the wheel, down or up.
 scroll_down() {
   xdotool mousemove --window "$wid" 660 520
-  for _ in $(seq "$1"); do xdotool click 5; sleep 0.1; done
+  for _ in $(seq "$1"); do xdotool click "${2:-5}"; sleep 0.1; done
   settle
 }
+scroll_up() { scroll_down "$1" 4; }
 
 # The y (window points) of the first word WORD read in the screenshot NAME.
 word_y() {
@@ -125,7 +126,9 @@ for palette in light dark; do
   grep -q "\"fingerprint\":\"$FINGERPRINT\"" "$file" && grep -q '"decision":"dismissed"' "$file" \
     || problem "$palette: the dismissal is not in the memory file"
   [ "$(grep -o '"fingerprint"' "$file" | wc -l)" = 1 ] || problem "$palette: the memory file holds other than one decision"
-  shot_showing "dismissed-$palette" "Dismissed by you"
+  # The column's end, where the buttons stood, lies below the card's top, which says it is dismissed.
+  scroll_up 2
+  shot_showing "dismissed-$palette" "Dismissed by you" "Dismiss continuity item"
   hold Escape
   hover_word "workspace-$palette" Research
   shot_showing "none-pending-$palette" "Read-only continuity research"
