@@ -16,21 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 ID=proj-anna
 FINGERPRINT=74db842dce658570578436bb0df35142c2b1460a654e40b65315dbcbe1cca462
 
-# Clicks the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
-click_word() {
-  local name=$1 word=$2 min_y=${3:-0} at
-  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
-}
-
 # Rests the pointer on the first word WORD of the screenshot NAME; a second small move draws the
 # frame in which the hover text, placed in the frame before, shows.
 hover_word() {
@@ -55,13 +40,6 @@ scroll_up() { scroll_down "$1" 4; }
 # The y (window points) of the first word WORD read in the screenshot NAME.
 word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
-}
-
-# The Research button appears once the project's research state exists, made after the first frame;
-# a small move of the pointer draws the frame that shows it.
-nudge() {
-  xdotool mousemove_relative 1 0
-  settle
 }
 
 memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }

@@ -14,26 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
 ID=proj-anna
 
-# Clicks the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
-click_word() {
-  local name=$1 word=$2 min_y=${3:-0} at
-  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
-}
-
-nudge() {
-  xdotool mousemove_relative 1 0
-  settle
-}
-
 # Types the question into the focused field and asks with Enter.
 ask() {
   xdotool type --delay 20 "$1"

@@ -22,6 +22,28 @@ settle() {
   done
 }
 
+# Clicks (a script may define its own finder instead) the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
+click_word() {
+  local name=$1 word=$2 min_y=${3:-0} at
+  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
+  if [ -z "$at" ]; then
+    problem "$name: no word $word to click"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+}
+
+# A small move of the pointer: the frame it draws shows what the frame before placed, such as a
+# hover text.
+nudge() {
+  xdotool mousemove_relative 1 0
+  settle
+}
+
 # Holds KEY (or a chord such as ctrl+shift+f) down until the window has drawn a frame since the
 # press, for 0.3 s at least and 5 s at most: a press and release that reach the window between two
 # frames are not seen by the GUI library, and on a loaded machine a frame can take longer than any
