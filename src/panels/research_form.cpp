@@ -11,6 +11,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
 #include <fmt/format.h>
@@ -34,12 +35,6 @@ constexpr float ASK_EXTRA = 49;
 constexpr float FIELD_GAP = 8;
 constexpr float CONTROL_HEIGHT = 30;
 constexpr float CHECKBOX_DROP = 19;
-
-ui::Rect last_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
-}
 
 std::vector<ui::Choice> as_choices(const std::vector<ScopeChoice>& choices)
 {
@@ -103,7 +98,7 @@ bool number_text_field(std::string_view id, std::string& text, float width, std:
             changed = true;
         }
     }
-    log_drawn(id, last_rect(), 0, false);
+    log_drawn(id, ui::item_rect(), 0, false);
     return changed;
 }
 
@@ -122,7 +117,7 @@ void question_field(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& 
     bool active = ImGui::IsItemActive();
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Research question");
-    ui::Rect rect = last_rect();
+    ui::Rect rect = ui::item_rect();
     log_drawn(QUESTION_FIELD_ID, rect, 0, false);
     if (panel.question.empty() && !active) {
         ImVec2 padding = ImGui::GetStyle().FramePadding;
@@ -146,7 +141,7 @@ bool scope_header(ui::Shell& shell, const ui::Palette& p, bool open)
     ImVec2 pos = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::InvisibleButton("##scope-header", ImVec2(text_w + 37, HEIGHT)) && ui::area_enabled();
     bool hovered = ImGui::IsItemHovered() && ui::area_enabled();
-    ui::Rect rect = last_rect();
+    ui::Rect rect = ui::item_rect();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ui::Color32 ink = hovered ? p[Role::Accent] : p[Role::Muted];
     if (hovered) {
@@ -388,7 +383,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##ask", ImVec2(size.max_x, size.max_y)) && enabled;
     r.hovered = ImGui::IsItemHovered();
-    r.rect = last_rect();
+    r.rect = ui::item_rect();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ui::Color32 fill = ask_button_fill(p, r.hovered, enabled);
     draw.AddRectFilled(ImVec2(r.rect.min_x, r.rect.min_y), ImVec2(r.rect.max_x, r.rect.max_y), fill, RADIUS);

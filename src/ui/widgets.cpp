@@ -30,12 +30,6 @@ ImVec2 vec(float x, float y)
     return ImVec2(x, y);
 }
 
-Rect item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
-}
-
 // Allocates the rectangle as one clickable item; the response of this frame.
 Response sense_click(const char* id, ImVec2 size)
 {
@@ -477,6 +471,13 @@ WidgetId id_with_key(WidgetId parent, std::uint64_t key)
 float text_width(Shell& shell, std::string_view text, std::string_view family, float size)
 {
     return label_galley(shell, text, family, size, 0).width;
+}
+
+
+Rect item_rect()
+{
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return { min.x, min.y, max.x, max.y };
 }
 
 }

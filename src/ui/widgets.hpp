@@ -61,6 +61,9 @@ private:
     bool m_disabled;
 };
 
+// The rectangle of the GUI library's last item, in screen points.
+Rect item_rect();
+
 enum class FramedButton : std::uint8_t { IconText, Colored, Compact, Danger, Secondary };
 
 // How a framed text button looks, enabled or in a disabled area.
