@@ -15,13 +15,7 @@ namespace {
 using mirefold::test_support::lower;
 using mirefold::test_support::slurp;
 
-// What tesseract read off one screenshot must hold every `shown` text and none of the `absent` ones;
-// letter case is not compared, since small coloured capitals read as either.
-struct ShotCase {
-    std::string shot;
-    std::vector<std::string> shown;
-    std::vector<std::string> absent;
-};
+using mirefold::test_support::ShotCase;
 
 std::vector<ShotCase> cases_for(const std::string& palette, const std::string& renamed)
 {
@@ -83,14 +77,7 @@ TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
 
     for (const auto& [palette, renamed] : { std::pair { "light", "Fen Road" }, std::pair { "dark", "Reed Bank" } }) {
-        for (const auto& c : cases_for(palette, renamed)) {
-            SCOPED_TRACE(c.shot);
-            std::string text = lower(slurp(out / (c.shot + ".txt")));
-            for (const auto& shown : c.shown)
-                EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown << " in\n" << text;
-            for (const auto& absent : c.absent)
-                EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent << " in\n" << text;
-        }
+        mirefold::test_support::expect_shots(out, cases_for(palette, renamed));
         for (const char* run : { "classical", "mirefold", "delete-copy", "delete-item", "research" })
             EXPECT_EQ(slurp(out / (std::string(run) + "-" + palette + ".rc")), "0\n") << run << " " << palette;
     }

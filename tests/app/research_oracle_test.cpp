@@ -13,11 +13,7 @@ namespace {
 using mirefold::test_support::lower;
 using mirefold::test_support::slurp;
 
-struct ShotCase {
-    std::string shot;
-    std::vector<std::string> shown;
-    std::vector<std::string> absent;
-};
+using mirefold::test_support::ShotCase;
 
 std::vector<ShotCase> cases_for(const std::string& palette)
 {
@@ -52,14 +48,7 @@ TEST(OracleResearch, QuestionsAnswerAndASourceIsSavedForReviewInBothPalettes)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
     for (const char* palette : { "light", "dark" }) {
-        for (const auto& c : cases_for(palette)) {
-            SCOPED_TRACE(c.shot);
-            std::string text = lower(slurp(out / (c.shot + ".txt")));
-            for (const auto& shown : c.shown)
-                EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown;
-            for (const auto& absent : c.absent)
-                EXPECT_EQ(text.find(lower(absent)), std::string::npos) << absent;
-        }
+        mirefold::test_support::expect_shots(out, cases_for(palette));
     }
     fs::remove_all(root);
 }

@@ -2,26 +2,14 @@
 
 #include "panels/research_scope.hpp"
 #include "panels/research_snapshot.hpp"
+#include "storm_project.hpp"
 
 #include <gtest/gtest.h>
 
 namespace mirefold::panels {
 namespace {
 
-core::Project storm_project()
-{
-    core::Project project;
-    project.id = "p";
-    project.tree.id = "root";
-    project.tree.title = "Manuscript";
-    core::File file;
-    file.id = "f1";
-    file.title = "Storm";
-    file.blocks = {core::Block{"b1", "p", "The storm broke over the lighthouse.", std::nullopt},
-                   core::Block{"b2", "p", "Mira leaves the harbour at dawn.", std::nullopt}};
-    project.tree.children.push_back(file);
-    return project;
-}
+using test_support::storm_project;
 
 TEST(ResearchQuestionText, QuotedPhrasesAndManuscriptKinds)
 {

@@ -6,6 +6,7 @@
 #include "panels/research_results.hpp"
 #include "panels/research_snapshot.hpp"
 #include "panels/research_widgets.hpp"
+#include "storm_project.hpp"
 #include "ui/font_families.hpp"
 #include "ui/palette.hpp"
 
@@ -18,20 +19,7 @@ namespace {
 using namespace panels;
 using DrawnItems = std::vector<DrawnItem>;
 
-core::Project storm_project()
-{
-    core::Project project;
-    project.id = "p";
-    project.tree.id = "root";
-    project.tree.title = "Manuscript";
-    core::File file;
-    file.id = "f1";
-    file.title = "Storm";
-    file.blocks = { core::Block { "b1", "p", "The storm broke over the lighthouse.", std::nullopt },
-        core::Block { "b2", "p", "Mira leaves the harbour at dawn.", std::nullopt } };
-    project.tree.children.push_back(file);
-    return project;
-}
+using test_support::storm_project;
 
 research::ResearchSourceRef source(std::string id, std::string label)
 {
