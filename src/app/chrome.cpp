@@ -4,6 +4,7 @@
 #include "ui/glyph_atlas.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
@@ -38,12 +39,6 @@ void cut(const ui::Rect& r, const ui::Rect& hole, std::vector<ui::Rect>& out)
         out.push_back({ r.min_x, top, hole.min_x, bottom });
     if (hole.max_x < r.max_x)
         out.push_back({ hole.max_x, top, r.max_x, bottom });
-}
-
-ui::Rect item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
 }
 
 bool contains(const ui::Rect& r, ImVec2 p)
@@ -141,7 +136,7 @@ float draw_window_controls(ui::Shell& shell, const Palette& p, DragAreas& drag, 
         ImGui::PushID(button.label);
         bool clicked = window_button(p, button, ImVec2(x, top), height);
         ImGui::PopID();
-        drag.widgets.push_back(item_rect());
+        drag.widgets.push_back(ui::item_rect());
         if (!clicked)
             continue;
         if (button.icon == WindowIcon::Close)

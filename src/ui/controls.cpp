@@ -4,6 +4,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/text_unit.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ Response click_area(const char* id, ImVec2 size)
     Response r;
     r.clicked = ImGui::InvisibleButton(id, size);
     r.hovered = ImGui::IsItemHovered();
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    r.rect = { min.x, min.y, max.x, max.y };
+    r.rect = item_rect();
     return r;
 }
 

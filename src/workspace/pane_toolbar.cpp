@@ -4,6 +4,7 @@
 #include "editor/marks.hpp"
 #include "ui/font_families.hpp"
 #include "ui/label.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/command_palette.hpp"
 #include "workspace/format_popover.hpp"
@@ -27,12 +28,6 @@ constexpr float HEADER_HEIGHT = 48;
 ImVec2 vec(float x, float y)
 {
     return ImVec2(x, y);
-}
-
-ui::Rect item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
 }
 
 struct FormatButton {
@@ -75,7 +70,7 @@ ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_v
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##opener", vec(width, height));
     r.hovered = ImGui::IsItemHovered();
-    r.rect = item_rect();
+    r.rect = ui::item_rect();
     ImGui::PopID();
     if (r.hovered || open)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
@@ -208,7 +203,7 @@ ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::s
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##glyph", vec(width, height));
     r.hovered = ImGui::IsItemHovered();
-    r.rect = item_rect();
+    r.rect = ui::item_rect();
     ImGui::PopID();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     if (active || r.hovered)
