@@ -173,20 +173,24 @@ std::optional<std::string> save_open_work(AppState& state)
 void install_update(AppState& state, ui::Shell& shell)
 {
     auto installer = poll_update_state(state.update_state, [&](double after) { shell.request_repaint_after(after); });
-    if (!installer)
-        return;
+    if (installer)
+        hand_over_update(state, *installer);
+}
+
+}
+
+void hand_over_update(AppState& state, const std::filesystem::path& installer, const InstallerLauncher& launch)
+{
     if (auto unsaved = save_open_work(state)) {
         set_update_failed(state.update_state, "Your work could not be saved first (" + *unsaved + "), so the installer was not started.");
         return;
     }
-    if (auto refused = launch_installer(*installer)) {
+    if (auto refused = launch(installer)) {
         set_update_failed(state.update_state, std::move(*refused));
         return;
     }
     // The installer replaces this program: nothing else of the frame or the exit runs.
     std::_Exit(0);
-}
-
 }
 
 void apply_global_shortcuts(AppState& state, ui::FrameInput& input)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "app/app_state.hpp"
+#include "app/update_state.hpp"
 #include "ui/input.hpp"
 #include "ui/window_shell.hpp"
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace mirefold::app {
 
@@ -17,6 +22,13 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input);
 
 // Ctrl+S, the first close request and the exit hook force the open project to disk.
 void save_project_now(AppState& state);
+
+using InstallerLauncher = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
+// The hand-over of a verified installer: writes the open work first, then starts the installer
+// and ends the process at once with code 0. When the work cannot be written the installer is not
+// started; that failure and a refused start are recorded in the update section and the frame goes on.
+void hand_over_update(AppState& state, const std::filesystem::path& installer, const InstallerLauncher& launch = launch_installer);
 
 bool has_open_project(const AppState& state);
 

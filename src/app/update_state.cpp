@@ -181,7 +181,7 @@ std::pair<std::uint64_t, std::uint64_t> update_download_progress(const UpdateUi&
 std::optional<std::string> launch_installer(const std::filesystem::path& installer)
 {
     if (auto error = platform::start_program({ installer.string(), "/P", "/UPDATE", "/R", "/ARGS" }))
-        return fmt::format("Windows did not start the installer (error {}).", *error);
+        return fmt::format("The installer could not be started (error {}).", *error);
     return std::nullopt;
 }
 

@@ -19,6 +19,7 @@ namespace mirefold::app {
 using update::APP_VERSION;
 using update::AvailableRelease;
 using update::CANNOT_REACH_TEXT;
+// A download that receives no block (update::DOWNLOAD_BLOCK bytes at most) for longer than this fails.
 inline constexpr std::chrono::seconds DOWNLOAD_STALL_LIMIT { 30 };
 
 namespace update_outcome {

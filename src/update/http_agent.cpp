@@ -108,7 +108,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 Result<HttpHead> HttpAgent::get(const std::string& url, const std::vector<std::string>& headers,
-    const HeadHandler& on_head, const ChunkHandler& on_chunk) const
+    const HeadHandler& on_head, const ChunkHandler& on_chunk, std::size_t receive_block) const
 {
     init_curl_once();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -144,6 +144,8 @@ Result<HttpHead> HttpAgent::get(const std::string& url, const std::vector<std::s
         curl_easy_setopt(c, CURLOPT_CAINFO, m_hooks.ca_file->c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connect.count()));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (receive_block != 0)
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(receive_block));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);

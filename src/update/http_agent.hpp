@@ -3,6 +3,7 @@
 #include "platform/result.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,8 +49,10 @@ public:
 
     const HttpLimits& limits() const { return m_limits; }
 
+    // `receive_block`, when not 0, is the size of the client's receive buffer: no piece handed to
+    // `on_chunk` is larger. 0 keeps the client's own size.
     [[nodiscard]] Result<HttpHead> get(const std::string& url, const std::vector<std::string>& headers,
-        const HeadHandler& on_head, const ChunkHandler& on_chunk) const;
+        const HeadHandler& on_head, const ChunkHandler& on_chunk, std::size_t receive_block = 0) const;
 
 private:
     HttpLimits m_limits;

@@ -44,7 +44,7 @@ std::optional<std::string> check_downloaded_program(std::string_view bytes, cons
 }
 
 std::variant<std::filesystem::path, std::string> download_update(const HttpAgent& agent,
-    const AvailableRelease& release, std::string_view public_key, const DownloadProgress& progress)
+    const AvailableRelease& release, std::string_view public_key, const DownloadProgress& progress, std::uint64_t limit)
 {
     // The buffer grows with what arrives: an announced length alone never decides an allocation.
     std::string bytes;
@@ -57,7 +57,7 @@ std::variant<std::filesystem::path, std::string> download_update(const HttpAgent
             return BodyChoice::Read;
         },
         [&](std::string_view piece) {
-            if (bytes.size() + piece.size() >= DOWNLOAD_LIMIT) {
+            if (download_too_large(bytes.size() + piece.size(), limit)) {
                 too_large = true;
                 return false;
             }
@@ -66,7 +66,8 @@ std::variant<std::filesystem::path, std::string> download_update(const HttpAgent
             if (progress.on_block)
                 progress.on_block();
             return true;
-        });
+        },
+        DOWNLOAD_BLOCK);
     if (!head || too_large)
         return std::string(CANNOT_REACH_TEXT);
     if (head->status < 200 || head->status >= 300)

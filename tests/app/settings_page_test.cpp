@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace mirefold;
@@ -310,4 +311,42 @@ TEST(BringOver, RepeatedRequestAddsNothingAndSaysSo)
     EXPECT_TRUE(state.notice->text.starts_with(std::string(NOTHING_NEW_NOTICE) + " \u201cFuture\u201d could not be read: "))
         << state.notice->text;
     EXPECT_FALSE(state.error);
+}
+
+TEST(BringOver, TheEarlierEditionIsLookedForAgainAfterABringOver)
+{
+    test::TempFolder tmp;
+    // The earlier edition's profile beside the library, with nothing in it to bring over.
+    const fs::path data = tmp / "data";
+    const fs::path profile = data / "EBWebView" / "Default";
+    fs::create_directories(profile / "Local Storage");
+    const char* old_data_dir = std::getenv("MIREFOLD_DATA_DIR");
+    const std::optional<std::string> saved_data_dir = old_data_dir ? std::optional<std::string>(old_data_dir) : std::nullopt;
+    ::setenv("MIREFOLD_DATA_DIR", data.c_str(), 1);
+
+    AppState state;
+    state.data_dir = data;
+    auto lock = store::lock_library(data / "library");
+    ASSERT_TRUE(lock);
+    state.store = store::new_library_store(std::move(*lock), data / "library", 20, 104'857'600);
+    // What the probe found when the page opened, somewhere the data no longer is.
+    state.settings_page.legacy_profile = tmp / "moved" / "EBWebView" / "Default";
+    SettingsPageResult pressed;
+    pressed.bring_over = true;
+
+    finish_settings_page(state, pressed, [](AppState&) {});
+    ASSERT_TRUE(state.notice);
+    EXPECT_EQ(state.notice->text, NOTHING_NEW_NOTICE);
+    EXPECT_EQ(state.settings_page.legacy_profile, profile) << "the bring-over looks for the data again";
+
+    // Once the earlier edition's data is gone, the bring-over's own probe hides the button.
+    fs::remove_all(data / "EBWebView");
+    finish_settings_page(state, pressed, [](AppState&) {});
+    EXPECT_FALSE(state.settings_page.legacy_profile);
+    EXPECT_FALSE(state.error);
+
+    if (saved_data_dir)
+        ::setenv("MIREFOLD_DATA_DIR", saved_data_dir->c_str(), 1);
+    else
+        ::unsetenv("MIREFOLD_DATA_DIR");
 }

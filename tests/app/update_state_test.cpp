@@ -1,3 +1,4 @@
+#include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "app/update_state.hpp"
 
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../store/session_fixture.hpp"
 #include "../update/signing.hpp"
 #include "platform/fs.hpp"
 #include "support/loopback_https.hpp"
@@ -195,10 +197,74 @@ TEST(UpdateWorkers, CheckDownloadAndHandOverAgainstALoopbackServer)
         ran = platform::read_file_capped(work / "ran", 1024).value_or("");
     }
     EXPECT_EQ(ran, "/P\n/UPDATE\n/R\n/ARGS\n");
-    EXPECT_EQ(launch_installer(work / "missing"), "Windows did not start the installer (error 2).");
+    EXPECT_EQ(launch_installer(work / "missing"), "The installer could not be started (error 2).");
 
     ::setenv("TMPDIR", saved_tmp.c_str(), 1);
     if (saved_tmp.empty())
         ::unsetenv("TMPDIR");
     (void)platform::remove_all(work);
+}
+
+namespace {
+
+// An open project with a change not yet written, as a finished download finds it.
+class UpdateHandOver : public mirefold::test::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        type("Written just before the update.");
+        stored = root / "projects" / (store.project->id + ".json");
+        state.data_dir = tmp.path();
+        state.store = std::move(store);
+        state.update_state.phase = update_phase::Downloading {};
+    }
+    std::string failure() const
+    {
+        const auto* failed = std::get_if<update_phase::Failed>(&state.update_state.phase);
+        return failed ? failed->text : "<not failed>";
+    }
+
+    AppState state;
+    std::filesystem::path stored;
+    const std::filesystem::path installer = "/tmp/Mirefold-0.5.0-updater-1/Mirefold-0.5.0-installer";
+};
+
+}
+
+TEST_F(UpdateHandOver, TheWorkIsOnDiskBeforeTheInstallerStarts)
+{
+    ASSERT_EQ(mirefold::test::read_bytes(stored).find("Written just before the update."), std::string::npos);
+    std::optional<std::string> stored_at_start;
+    hand_over_update(state, installer, [&](const std::filesystem::path& started) -> std::optional<std::string> {
+        EXPECT_EQ(started, installer);
+        stored_at_start = mirefold::test::read_bytes(stored);
+        return "The installer could not be started (error 13).";
+    });
+    ASSERT_TRUE(stored_at_start) << "the installer was not started";
+    EXPECT_NE(stored_at_start->find("Written just before the update."), std::string::npos);
+    // A refused start is recorded and the program goes on.
+    EXPECT_EQ(failure(), "The update was not installed. The installer could not be started (error 13).");
+}
+
+TEST_F(UpdateHandOver, WorkThatCannotBeWrittenKeepsTheInstallerFromStarting)
+{
+    // A folder where the project's file is: the new revision cannot replace it.
+    ASSERT_TRUE(mirefold::platform::remove_file(stored));
+    ASSERT_TRUE(mirefold::platform::create_directories(stored / "in-the-way"));
+    bool started = false;
+    hand_over_update(state, installer, [&](const std::filesystem::path&) {
+        started = true;
+        return std::optional<std::string>();
+    });
+    EXPECT_FALSE(started);
+    const std::string text = failure();
+    EXPECT_TRUE(text.starts_with("The update was not installed. Your work could not be saved first (")) << text;
+    EXPECT_TRUE(text.ends_with("), so the installer was not started.")) << text;
+}
+
+TEST_F(UpdateHandOver, AStartedInstallerEndsTheProgramWithCodeZero)
+{
+    EXPECT_EXIT(hand_over_update(state, installer, [](const std::filesystem::path&) { return std::optional<std::string>(); }),
+        ::testing::ExitedWithCode(0), "");
 }

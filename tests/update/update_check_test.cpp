@@ -113,6 +113,9 @@ TEST_F(UpdateCheckOverHttps, StatusBodySizeAndSchemeDecideBeforeTheManifestIsRea
     const Case cases[] = {
         { "latest.json", release("0.5.0") },
         { "redirect/latest.json", release("0.5.0") },
+        // At most ten redirects are followed.
+        { "redirects/10/latest.json", release("0.5.0") },
+        { "redirects/11/latest.json", CANNOT_REACH },
         { "status/204", check_result::Latest {} },
         { "status/304", no_information },
         { "status/404", no_information },
@@ -139,4 +142,17 @@ TEST_F(UpdateCheckOverHttps, ABodyThatTakesLongerThanItsLimitIsAFailedRead)
         { .ca_file = m_server.ca_file() });
     EXPECT_EQ(check_for_update(agent, m_server.base() + "dribble/latest.json"), CANNOT_REACH);
     EXPECT_EQ(check_for_update(agent, m_server.base() + "latest.json"), CheckResult(check_result::Latest {}));
+}
+
+TEST_F(UpdateCheckOverHttps, OnlyTheSystemsCertificateAuthoritiesAreTrustedByDefault)
+{
+    serve("latest.json", R"({"version":"0.4.1"})");
+    // The test's own authority signed the server's certificate; an agent without the test's hook
+    // trusts only the system's store, which does not hold that authority.
+    const auto refused = build_http_agent(30).get(
+        m_server.base() + "latest.json", {}, [](const HttpHead&) { return BodyChoice::Read; }, [](std::string_view) { return true; });
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("certificate"), std::string::npos) << refused.error();
+    EXPECT_EQ(check_for_update(build_http_agent(30), m_server.base() + "latest.json"), CANNOT_REACH);
+    EXPECT_EQ(check("latest.json"), CheckResult(check_result::Latest {}));
 }

@@ -111,11 +111,14 @@ public:
         return listed ? listed->size() : 0;
     }
 
-    std::variant<std::filesystem::path, std::string> download(const AvailableRelease& release)
+    std::variant<std::filesystem::path, std::string> download(const AvailableRelease& release, std::uint64_t limit = DOWNLOAD_LIMIT)
     {
         const HttpAgent agent = build_http_agent(DOWNLOAD_BODY_SECONDS, { .ca_file = m_server.ca_file() });
+        m_received = 0;
+        m_total = 0;
+        m_blocks = 0;
         return download_update(agent, release, m_key.public_key_text(),
-            DownloadProgress { &m_received, &m_total, [&] { ++m_blocks; } });
+            DownloadProgress { &m_received, &m_total, [&] { ++m_blocks; } }, limit);
     }
 
     std::filesystem::path m_work = *platform::make_temp_dir("mirefold-update-download-");
@@ -166,4 +169,33 @@ TEST_F(UpdateDownloadOverHttps, NothingIsWrittenUnlessEveryCheckPasses)
         EXPECT_EQ(std::get<std::string>(outcome), c.want) << c.path;
     }
     EXPECT_EQ(temp_entries(), 0u);
+}
+
+TEST(UpdateDownloadLimit, ADownloadThatReachesOneGibibyteIsRefused)
+{
+    EXPECT_EQ(DOWNLOAD_LIMIT, std::uint64_t { 1 } << 30);
+    EXPECT_FALSE(download_too_large(0));
+    EXPECT_FALSE(download_too_large(DOWNLOAD_LIMIT - 1));
+    EXPECT_TRUE(download_too_large(DOWNLOAD_LIMIT));
+    EXPECT_TRUE(download_too_large(DOWNLOAD_LIMIT + 1));
+}
+
+// The same rule over the wire, with the limit lowered around a small signed program.
+TEST_F(UpdateDownloadOverHttps, TheBodyMustStayUnderTheLimitWhateverItAnnounces)
+{
+    ASSERT_TRUE(platform::write_file_synced(m_server.served() / "program", PROGRAM));
+    const AvailableRelease release = release_of("0.5.0", m_key.signature_text(PROGRAM, "version:0.5.0"), m_server.base() + "program");
+    const std::uint64_t size = PROGRAM.size();
+    for (const std::uint64_t limit : { size / 2, size }) {
+        const auto refused = download(release, limit);
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << limit;
+        EXPECT_EQ(std::get<std::string>(refused), CANNOT_REACH_TEXT) << limit;
+        EXPECT_EQ(m_total.load(), size) << "the announced size is shown, even above the limit";
+        EXPECT_LT(m_received.load(), limit);
+    }
+    EXPECT_EQ(temp_entries(), 0u);
+
+    const auto under_limit = download(release, size + 1);
+    ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(under_limit)) << std::get<std::string>(under_limit);
+    EXPECT_EQ(m_received.load(), size);
 }
