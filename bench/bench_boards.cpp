@@ -117,29 +117,6 @@ struct Session {
     }
 };
 
-struct FrameTimes {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-
-    template<class F>
-    void time(F&& work)
-    {
-        double cpu_start = bench::thread_seconds();
-        wall.push_back(bench::wall_seconds(work));
-        cpu.push_back(bench::thread_seconds() - cpu_start);
-    }
-
-    void report(benchmark::State& state) const
-    {
-        std::vector<double> sorted = wall;
-        std::ranges::sort(sorted);
-        state.counters["median_ms"] = bench::median(wall) * 1e3;
-        state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10] * 1e3;
-        state.counters["max_ms"] = sorted.back() * 1e3;
-        state.counters["median_cpu_ms"] = bench::median(cpu) * 1e3;
-    }
-};
-
 // Zooming out to the smallest zoom and in to the largest and back, about the canvas centre, with a
 // pan between any two zoom steps; the pan circles, so the view stays over the cards.
 ui::FrameInput pan_zoom_input(std::int64_t frame, ui::Point pointer)
@@ -171,7 +148,7 @@ void BM_board_pan_zoom(benchmark::State& state)
         auto input = pan_zoom_input(i, centre);
         s.frame(input);
     }
-    FrameTimes times;
+    bench::FrameTimes times;
     float smallest = boards::MAX_ZOOM, largest = boards::MIN_ZOOM;
     std::int64_t frame = 0;
     for (auto _ : state) {
@@ -210,7 +187,7 @@ void BM_card_title_typing(benchmark::State& state)
         die("the card title did not take the focus");
     const std::string_view typed = "the miller's daughter hides the letter ";
     std::string expected;
-    FrameTimes times;
+    bench::FrameTimes times;
     std::int64_t frame = 0;
     for (auto _ : state) {
         char c = typed[static_cast<std::size_t>(frame++) % typed.size()];

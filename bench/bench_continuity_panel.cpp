@@ -109,13 +109,7 @@ struct Column {
         auto found = std::ranges::find_if(items, [&](const panels::DrawnItem& i) { return i.text == text; });
         if (found == items.end())
             die(fmt::format("nothing drawn as {}", text));
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = ImVec2((found->rect.min_x + found->rect.max_x) / 2, (found->rect.min_y + found->rect.max_y) / 2);
-        frame();
-        io.MouseDown[0] = true;
-        frame();
-        io.MouseDown[0] = false;
-        frame();
+        test_support::click_at((found->rect.min_x + found->rect.max_x) / 2, (found->rect.min_y + found->rect.max_y) / 2, [&] { frame(); });
     }
 
     std::optional<float> scroll;
@@ -148,24 +142,17 @@ void BM_continuity_note_typing(benchmark::State& bench_state)
         c.frame();
     if (!ImGui::GetIO().WantTextInput)
         die("the note field did not take the focus");
-    std::vector<double> wall, cpu;
+    bench::FrameTimes times;
     std::size_t typed = 0;
     for (auto _ : bench_state) {
         ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('a' + typed % 26));
         ++typed;
-        double cpu_start = bench::thread_seconds();
-        wall.push_back(bench::wall_seconds([&] { c.frame(); }));
-        cpu.push_back(bench::thread_seconds() - cpu_start);
+        times.time([&] { c.frame(); });
     }
     const std::string& note = c.state.decision_notes.at(c.state.last_result->findings.front().fingerprint);
     if (note.size() != std::min<std::size_t>(typed, 1000))
         die(fmt::format("typed {} characters, the note holds {}", typed, note.size()));
-    std::vector<double> sorted = wall;
-    std::ranges::sort(sorted);
-    bench_state.counters["median_ms"] = bench::median(wall) * 1e3;
-    bench_state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10] * 1e3;
-    bench_state.counters["max_ms"] = sorted.back() * 1e3;
-    bench_state.counters["median_cpu_ms"] = bench::median(cpu) * 1e3;
+    times.report(bench_state);
 }
 
 BENCHMARK(BM_continuity_note_typing)->Iterations(300)->Unit(benchmark::kMillisecond);

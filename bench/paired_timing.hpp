@@ -43,6 +43,31 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Wall-clock and processor times of the frames a benchmark draws, reported as the median, 90th
+// percentile and longest frame (wall clock) and the median processor time, in milliseconds.
+struct FrameTimes {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    template<class F>
+    void time(F&& work)
+    {
+        double cpu_start = thread_seconds();
+        wall.push_back(wall_seconds(work));
+        cpu.push_back(thread_seconds() - cpu_start);
+    }
+
+    void report(benchmark::State& state) const
+    {
+        std::vector<double> sorted = wall;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["median_ms"] = median(wall) * 1e3;
+        state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10] * 1e3;
+        state.counters["max_ms"] = sorted.back() * 1e3;
+        state.counters["median_cpu_ms"] = median(cpu) * 1e3;
+    }
+};
+
 // Times `subject` as the benchmark and `reference` right after it (outside the benchmark's own
 // timing), and reports the ratio of their medians as the counter "ratio" beside both medians in
 // milliseconds, under the names given. Returns the ratio.

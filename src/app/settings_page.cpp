@@ -144,22 +144,7 @@ void settings_control_row(PageContext& page, std::string_view title, std::string
     float avail = ImGui::GetContentRegionAvail().x;
     ImVec2 start = ImGui::GetCursorScreenPos();
     ui::GroupScope row;
-    {
-        ui::GroupScope left;
-        ui::StyleVars vars;
-        vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
-        float column = avail - CONTROL_COLUMN;
-        ui::Galley t = ui::label_galley(page.shell, title, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], column, 20.0f);
-        ImVec2 at = ImGui::GetCursorScreenPos();
-        ui::paint_galley(page.shell, t, at.x, at.y);
-        ImGui::Dummy(ImVec2(column, t.height));
-        if (!description.empty()) {
-            ui::Galley d = ui::label_galley(page.shell, description, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], column, 17.0f);
-            at = ImGui::GetCursorScreenPos();
-            ui::paint_galley(page.shell, d, at.x, at.y);
-            ImGui::Dummy(ImVec2(column, d.height));
-        }
-    }
+    ui::draw_title_with_subtitle(page.shell, p, title, description, avail - CONTROL_COLUMN);
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + avail - CONTROL_COLUMN + 10, start.y));
     ui::GroupScope right;

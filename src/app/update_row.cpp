@@ -1,6 +1,7 @@
 #include "app/update_row.hpp"
 
 #include "app/settings.hpp"
+#include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -47,17 +48,7 @@ constexpr float CONTROL_COLUMN = 190;
 
 void draw_update_status(const UpdateUi& ui, ui::Shell& shell, const ui::Palette& p, float width)
 {
-    ui::GroupScope left;
-    ui::StyleVars vars;
-    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
-    ui::Galley title = ui::label_galley(shell, "Updates", ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], width, 20.0f);
-    ImVec2 at = ImGui::GetCursorScreenPos();
-    ui::paint_galley(shell, title, at.x, at.y);
-    ImGui::Dummy(ImVec2(width, title.height));
-    ui::Galley status = ui::label_galley(shell, update_status_text(ui), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], width, 17.0f);
-    at = ImGui::GetCursorScreenPos();
-    ui::paint_galley(shell, status, at.x, at.y);
-    ImGui::Dummy(ImVec2(width, status.height));
+    ui::draw_title_with_subtitle(shell, p, "Updates", update_status_text(ui), width);
 }
 
 void draw_update_controls(UpdateUi& ui, ui::Shell& shell, const ui::Palette& p)

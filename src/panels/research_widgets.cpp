@@ -76,19 +76,6 @@ const ui::Galley& card_layout(ui::Shell& shell, const ui::Palette& p, std::strin
 
 }
 
-std::string format_thousands(std::uint64_t count)
-{
-    std::string digits = fmt::format("{}", count);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string card_text_excerpt(std::string_view text)
 {
     std::string cut = cut_to_utf16_units(text, CARD_TEXT_UNITS);

@@ -2,6 +2,7 @@
 
 #include "research/snapshot.hpp"
 #include "research/tool_calls.hpp"
+#include "ui/formats.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 
@@ -53,8 +54,7 @@ inline constexpr std::string_view SAVE_SOURCE = "Save source for review";
 inline constexpr std::string_view SOURCE_SAVED = "Source saved for review";
 inline constexpr std::size_t CARD_TEXT_UNITS = 2'000;
 
-// Decimal with a comma before every group of three digits from the right: 1234567 is "1,234,567".
-std::string format_thousands(std::uint64_t count);
+using ui::format_thousands;
 
 // The card text of an entity: cut to 2,000 UTF-16 units at a character boundary, with "…" after
 // it when the text was longer.

@@ -78,6 +78,22 @@ bool capped_input(const char* id, std::string& text, std::size_t max_chars, ImGu
 
 }
 
+void draw_title_with_subtitle(Shell& shell, const Palette& p, std::string_view title, std::string_view second_line, float width)
+{
+    GroupScope block;
+    StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
+    auto line = [&](std::string_view text, float size, Color32 color, float line_height) {
+        Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, size, color, width, line_height);
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        paint_galley(shell, galley, at.x, at.y);
+        ImGui::Dummy(vec(width, galley.height));
+    };
+    line(title, 13, p[Role::Text], 20.0f);
+    if (!second_line.empty())
+        line(second_line, 11, p[Role::Muted], 17.0f);
+}
+
 bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string_view title, std::string_view description)
 {
     ImGui::Dummy(vec(0, 7));
@@ -86,21 +102,7 @@ bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string
     {
         GroupScope row;
         ImVec2 start = ImGui::GetCursorScreenPos();
-        {
-            GroupScope left;
-            StyleVars vars;
-            vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
-            Galley t = label_galley(shell, title, FAMILY_PROPORTIONAL, 13, p[Role::Text], avail - 56, 20.0f);
-            ImVec2 at = ImGui::GetCursorScreenPos();
-            paint_galley(shell, t, at.x, at.y);
-            ImGui::Dummy(vec(avail - 56, t.height));
-            if (!description.empty()) {
-                Galley d = label_galley(shell, description, FAMILY_PROPORTIONAL, 11, p[Role::Muted], avail - 56, 17.0f);
-                at = ImGui::GetCursorScreenPos();
-                paint_galley(shell, d, at.x, at.y);
-                ImGui::Dummy(vec(avail - 56, d.height));
-            }
-        }
+        draw_title_with_subtitle(shell, p, title, description, avail - 56);
         ImGui::SameLine(0, 0);
         ImGui::SetCursorScreenPos(vec(start.x + avail - SWITCH_WIDTH, start.y));
         ImGui::PushID(title.data(), title.data() + title.size());

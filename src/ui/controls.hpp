@@ -14,6 +14,11 @@ namespace mirefold::ui {
 
 class Shell;
 
+// A block of the given width: the title at 13 points on 20-point lines in the text colour, then,
+// when not empty, the second line at 11 points on 17-point lines in the muted colour, 2 points
+// below it.
+void draw_title_with_subtitle(Shell& shell, const Palette& palette, std::string_view title, std::string_view second_line, float width);
+
 // A title, an optional description under it and a switch at the right; true when it flipped.
 bool settings_toggle_row(Shell& shell, const Palette& palette, bool& flag, std::string_view title, std::string_view description);
 

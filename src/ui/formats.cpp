@@ -24,18 +24,24 @@ std::time_t seconds_of(std::int64_t millis)
 
 }
 
-std::string group_digits(std::int64_t value)
+std::string format_thousands(std::uint64_t count)
 {
-    // The magnitude as unsigned, so the smallest 64-bit number keeps its full value.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits = fmt::format("{}", magnitude);
-    std::string out = value < 0 ? "-" : "";
+    std::string digits = fmt::format("{}", count);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             out += ',';
         out += digits[i];
     }
     return out;
+}
+
+std::string group_digits(std::int64_t value)
+{
+    // The magnitude as unsigned, so the smallest 64-bit number keeps its full value.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return value < 0 ? "-" + format_thousands(magnitude) : format_thousands(magnitude);
 }
 
 std::string format_local_datetime(std::string_view timestamp)

@@ -9,7 +9,10 @@
 
 namespace mirefold::ui {
 
-// The decimal text with "," before every group of three digits, "-" before a negative number.
+// The decimal text with "," before every group of three digits from the right: 1234567 is
+// "1,234,567", and the largest unsigned 64-bit count keeps all its digits.
+std::string format_thousands(std::uint64_t count);
+// The same with "-" before a negative number.
 std::string group_digits(std::int64_t value);
 
 // A stored timestamp in the computer's local time as "14 Mar 2026, 09:05"; a text that is not a

@@ -48,15 +48,10 @@ protected:
         EXPECT_NE(item, nullptr) << "no button " << caption;
         if (!item)
             return last;
-        ImVec2 centre((item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2);
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = centre;
-        frame(draw);
-        io.MouseDown[0] = true;
-        frame(draw);
-        io.MouseDown[0] = false;
-        auto released = frame(draw);
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        std::vector<panels::DrawnItem> released;
+        test_support::click_at((item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2,
+            [&] { released = frame(draw); });
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         return released;
     }
 

@@ -4,14 +4,20 @@
 #include "panels/research_panel.hpp"
 #include "panels/research_panel_view.hpp"
 #include "panels/research_results.hpp"
+#include "panels/research_scope.hpp"
 #include "panels/research_snapshot.hpp"
 #include "panels/research_widgets.hpp"
+#include "research/scoped_context.hpp"
 #include "storm_project.hpp"
 #include "ui/font_families.hpp"
 #include "ui/palette.hpp"
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <tuple>
 
 namespace mirefold::test {
 namespace {
@@ -40,9 +46,9 @@ protected:
     ResearchPanelState panel;
     ui::FrameInput input;
 
-    void install_index()
+    void install_index(const core::Project& project = storm_project())
     {
-        research::ResearchSnapshot snapshot = build_research_snapshot(storm_project(), false);
+        research::ResearchSnapshot snapshot = build_research_snapshot(project, false);
         research::PassageIndex index = research::build_passage_index(snapshot, {});
         panel.scope = default_research_scope(snapshot.manuscript_id);
         panel.index = ResearchIndexResult { std::move(snapshot), std::move(index), {} };
@@ -57,13 +63,7 @@ protected:
     // A press and release at the middle of the rectangle, as a click on a text field.
     void press(const ui::Rect& rect, const Draw& draw)
     {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = ImVec2((rect.min_x + rect.max_x) / 2, (rect.min_y + rect.max_y) / 2);
-        frame(draw);
-        io.MouseDown[0] = true;
-        frame(draw);
-        io.MouseDown[0] = false;
-        frame(draw);
+        test_support::click_at((rect.min_x + rect.max_x) / 2, (rect.min_y + rect.max_y) / 2, [&] { frame(draw); });
     }
 
     void focus(std::string_view field, const Draw& draw)
@@ -402,6 +402,207 @@ TEST_F(ResultsView, EntityCardTextIsCutAtTwoThousandUnits)
     EXPECT_TRUE(shows(last, "character: Oren"));
 }
 
+TEST_F(ResultsView, VocabularyTableHasThreeColumnsAndOneRowPerWord)
+{
+    research::LexicalStatsResult counts;
+    counts.scope_label = "Manuscript";
+    counts.vocabulary = { { source("b1", "Storm · Passage 1"), "storm", 12345 }, { source("b2", "Storm · Passage 2"), "harbour", 1 } };
+    ResearchExchange shown { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+    frame(exchange(shown));
+    EXPECT_FALSE(shows(last, "Word"));
+    click("\u25B8 Vocabulary (top 50)", exchange(shown));
+    frame(exchange(shown));
+    const DrawnItem* word = find(last, "Word");
+    const DrawnItem* count_header = find(last, "Count");
+    const DrawnItem* source_header = find(last, "Source");
+    ASSERT_TRUE(word && count_header && source_header);
+    EXPECT_EQ(word->color, palette[ui::PaletteRole::Muted]);
+    // Columns of 0.36, 0.16 and 0.48 of one width, 8 points apart: both gaps give the same width.
+    float count_x = count_header->rect.min_x - word->rect.min_x, source_x = source_header->rect.min_x - count_header->rect.min_x;
+    EXPECT_NEAR((count_x - 8) / 0.36f, (source_x - 8) / 0.16f, 1.0);
+    EXPECT_FLOAT_EQ(count_header->rect.min_y, word->rect.min_y);
+    EXPECT_FLOAT_EQ(source_header->rect.min_y, word->rect.min_y);
+
+    // Each entry is a row of its word, its count in plain digits and its source's chip, in result
+    // order, each row starting where the one above ends.
+    float row_top = std::max({ word->rect.max_y, count_header->rect.max_y, source_header->rect.max_y });
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        { "storm", "12345", "Storm · Passage 1" },
+        { "harbour", "1", "Storm · Passage 2" },
+    };
+    for (const auto& [text, number, label] : rows) {
+        const DrawnItem* cell = find(last, text);
+        const DrawnItem* figure = find(last, number);
+        const DrawnItem* chip = find(last, label, true);
+        ASSERT_TRUE(cell && figure && chip) << text;
+        // Rows start on whole points.
+        EXPECT_NEAR(cell->rect.min_y, row_top, 0.5) << text;
+        EXPECT_FLOAT_EQ(figure->rect.min_y, cell->rect.min_y) << text;
+        EXPECT_FLOAT_EQ(chip->rect.min_y, cell->rect.min_y) << text;
+        EXPECT_FLOAT_EQ(cell->rect.min_x, word->rect.min_x) << text;
+        EXPECT_FLOAT_EQ(figure->rect.min_x, count_header->rect.min_x) << text;
+        EXPECT_FLOAT_EQ(chip->rect.min_x, source_header->rect.min_x) << text;
+        row_top = std::max({ cell->rect.max_y, figure->rect.max_y, chip->rect.max_y });
+    }
+    EXPECT_FALSE(shows(last, "12,345"));
+    click("Storm · Passage 2", exchange(shown));
+    ASSERT_EQ(context.actions.size(), 1u);
+    EXPECT_EQ(std::get<result_action::OpenSource>(context.actions[0]).source, counts.vocabulary[1].location);
+
+    // With no words the header row is still drawn; a thesaurus answer over the same counts has no
+    // vocabulary section at all.
+    counts.vocabulary.clear();
+    ResearchExchange none { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+    frame(exchange(none));
+    EXPECT_TRUE(shows(last, "Word"));
+    EXPECT_FALSE(shows(last, "storm"));
+    ResearchExchange thesaurus { "Another word",
+        research::ResearchAnswer { "thesaurus", "Alternatives.", { { "query_lexical_stats", {}, counts } }, {}, research::ThesaurusEntry { "to speak", {} } },
+        2 };
+    frame(exchange(thesaurus));
+    EXPECT_FALSE(shows(last, "\u25B8 Vocabulary (top 50)"));
+    EXPECT_FALSE(shows(last, "\u25BE Vocabulary (top 50)"));
+}
+
+TEST_F(ResultsView, MeaningSummaryGroupsItsCounts)
+{
+    struct Case {
+        std::uint64_t ranked;
+        std::uint64_t unread;
+        const char* line;
+    };
+    const Case cases[] = {
+        { 1, 0, "Ranked 1 passage in Manuscript." },
+        { 0, 0, "Ranked 0 passages in Manuscript." },
+        { 1234, 1000, "Ranked 1,234 passages in Manuscript. 1,000 not read yet, so they come last." },
+    };
+    for (const Case& c : cases) {
+        research::FindPassagesResult meaning;
+        meaning.scope_label = "Manuscript";
+        meaning.scope_passage_count = c.ranked;
+        meaning.unread_count = c.unread;
+        ResearchExchange shown { "Where?", research::ResearchAnswer { "meaning", "", { { "find_passages", {}, meaning } }, {}, {} }, 1 };
+        frame(exchange(shown));
+        EXPECT_TRUE(shows(last, c.line)) << c.line;
+    }
+}
+
+// The stretches of a drawn result card painted on the accent colour, as [start, end) distances
+// from the start of its text, touching ones joined.
+std::vector<std::pair<float, float>> highlighted_runs(const ui::Rect& card, ui::Color32 accent)
+{
+    constexpr float TEXT_LEFT = 15, BAR = 3;
+    std::vector<std::pair<float, float>> runs;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; ++i) {
+            // A filled rectangle: four corners of one colour, clockwise from the top left.
+            bool quad = v[i].col == accent && v[i + 1].col == accent && v[i + 2].col == accent && v[i + 3].col == accent
+                && v[i].pos.y == v[i + 1].pos.y && v[i + 1].pos.x == v[i + 2].pos.x && v[i].pos.x == v[i + 3].pos.x;
+            if (!quad || v[i].pos.x < card.min_x + BAR || v[i].pos.y < card.min_y || v[i + 2].pos.y > card.max_y)
+                continue;
+            runs.emplace_back(v[i].pos.x - card.min_x - TEXT_LEFT, v[i + 1].pos.x - card.min_x - TEXT_LEFT);
+            i += 3;
+        }
+    }
+    std::ranges::sort(runs);
+    std::vector<std::pair<float, float>> joined;
+    for (const auto& run : runs)
+        if (!joined.empty() && run.first <= joined.back().second + 0.5f)
+            joined.back().second = std::max(joined.back().second, run.second);
+        else
+            joined.push_back(run);
+    return joined;
+}
+
+TEST_F(ResultsView, ExcerptSpansAreHighlightedByTheirRules)
+{
+    auto span = [](std::uint64_t start, std::uint64_t end) { return research::EntityHighlight { {}, "", "", "", start, end }; };
+    const std::string met = "Mira met Oren at the harbour.";
+    const std::string boat = "Oren\u2019s boat left at dawn.";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<research::EntityHighlight> spans;
+        // Byte ranges of the text expected on the accent, touching ones joined.
+        std::vector<std::pair<std::size_t, std::size_t>> shown;
+    };
+    const Case cases[] = {
+        { "equal starts: only the longer", met, { span(0, 4), span(0, 8) }, { { 0, 8 } } },
+        { "out of order, both kept", met, { span(9, 13), span(0, 4) }, { { 0, 4 }, { 9, 13 } } },
+        { "starting inside the one before: skipped", met, { span(0, 8), span(5, 13) }, { { 0, 8 } } },
+        { "starting at the previous end: kept", met, { span(0, 4), span(4, 8), span(17, 28) }, { { 0, 8 }, { 17, 28 } } },
+        // The curly apostrophe is one unit but three bytes: "boat" is units 7 to 11, bytes 9 to 13.
+        { "units, not bytes", boat, { span(7, 11) }, { { 9, 13 } } },
+        { "no spans", met, {}, {} },
+    };
+    for (const Case& c : cases) {
+        research::ScopedContextResult excerpts;
+        excerpts.scope_label = "Manuscript";
+        excerpts.chunks = { { source("b1", "Storm · Passage 1"), c.text, c.spans, false } };
+        ResearchExchange shown { "context", research::ResearchAnswer { "context", "", { { "fetch_scoped_context", {}, excerpts } }, {}, {} }, 1 };
+        frame(exchange(shown));
+        const DrawnItem* card = find(last, c.text);
+        ASSERT_NE(card, nullptr) << c.name;
+        std::vector<std::pair<float, float>> runs = highlighted_runs(card->rect, palette[ui::PaletteRole::Accent]);
+        ASSERT_EQ(runs.size(), c.shown.size()) << c.name;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            // Measured from the end, as a measured text leaves out a trailing space.
+            auto [start, end] = c.shown[i];
+            float to_end = ui::text_width(headless_shell(), c.text.substr(0, end), ui::FAMILY_PROPORTIONAL, 13);
+            float marked = ui::text_width(headless_shell(), c.text.substr(start, end - start), ui::FAMILY_PROPORTIONAL, 13);
+            EXPECT_NEAR(runs[i].second, to_end, 1.0) << c.name;
+            EXPECT_NEAR(runs[i].first, to_end - marked, 1.0) << c.name;
+        }
+    }
+}
+
+TEST_F(ResultsView, SourceExcerptsAndTheirNextBatch)
+{
+    research::ScopedContextResult excerpts;
+    excerpts.scope_label = "Manuscript / Storm";
+    excerpts.page_count = 3;
+    excerpts.chunks = { { source("b1", "Storm · Passage 1"), "The storm broke over the lighthouse.", {}, false },
+        { source("b2", "Storm · Passage 2"), "Mira leaves", {}, true } };
+    excerpts.next_chunk = 1;
+    excerpts.next_character_offset = 11;
+    excerpts.has_more = true;
+    const nlohmann::json asked { { "scopeId", "f1" }, { "startChunk", 0 }, { "maxCharacters", 48 }, { "mode", "context" } };
+    ResearchExchange shown { "context", research::ResearchAnswer { "context", "Excerpts.", { { "fetch_scoped_context", asked, excerpts } }, {}, {} }, 1 };
+    frame(exchange(shown));
+    EXPECT_TRUE(shows(last, "Manuscript / Storm \u00B7 3 approximate pages in this scope."));
+    // Each excerpt's card with its chip under it; only the excerpt that goes on says so.
+    std::size_t first = index_of(last, "The storm broke over the lighthouse."), first_chip = index_of(last, "Storm · Passage 1");
+    std::size_t second = index_of(last, "Mira leaves"), second_chip = index_of(last, "Storm · Passage 2");
+    std::size_t goes_on = index_of(last, "Excerpt continues in the next batch."), next = index_of(last, "Next source excerpts");
+    ASSERT_LT(next, last.size());
+    EXPECT_LT(first, first_chip);
+    EXPECT_LT(first_chip, second);
+    EXPECT_LT(second, second_chip);
+    EXPECT_LT(second_chip, goes_on);
+    EXPECT_LT(goes_on, next);
+    EXPECT_EQ(count(last, "Excerpt continues in the next batch."), 1u);
+
+    // The press asks for the batch after this one, keeping the other arguments of the call.
+    click("Next source excerpts", exchange(shown));
+    ASSERT_TRUE(context.next_batch.has_value());
+    EXPECT_EQ(*context.next_batch,
+        (nlohmann::json { { "scopeId", "f1" }, { "startChunk", 1 }, { "maxCharacters", 48 }, { "mode", "context" }, { "characterOffset", 11 } }));
+    EXPECT_TRUE(context.actions.empty());
+
+    context.next_batch.reset();
+    context.enabled = false;
+    click("Next source excerpts", exchange(shown));
+    EXPECT_FALSE(context.next_batch.has_value());
+    EXPECT_FALSE(find(last, "Next source excerpts", true)->enabled);
+
+    // The last batch has no button.
+    std::get<research::ScopedContextResult>(std::get<research::ResearchAnswer>(shown.state).calls[0].result).has_more = false;
+    frame(exchange(shown));
+    EXPECT_FALSE(shows(last, "Next source excerpts"));
+}
+
 // The panel: its lines and the order of exchanges.
 class PanelView : public ResearchView {
 protected:
@@ -434,6 +635,48 @@ TEST_F(PanelView, OpeningCaptionOrTheFailedBuild)
     frame(draw());
     EXPECT_FALSE(shows(last, OPENING_MEMORY));
     EXPECT_TRUE(shows(last, "The search index could not be built: the indexing stopped"));
+}
+
+TEST_F(PanelView, NextSourceExcerptsAsksTheFollowingBatchAtTheTop)
+{
+    // A second passage longer than one batch of excerpts.
+    core::Project project = storm_project();
+    std::string long_passage = "Mira leaves the harbour at dawn.";
+    for (int i = 0; i < 700; ++i)
+        long_passage += " The tide came in.";
+    std::get<core::File>(project.tree.children[0]).blocks[1].html = long_passage;
+    install_index(project);
+    const std::string first_passage = "The storm broke over the lighthouse.";
+    const std::size_t cut = research::DEFAULT_CONTEXT_UNITS - first_passage.size();
+
+    nlohmann::json arguments = research_scope_arguments(panel.scope);
+    arguments["mode"] = "context";
+    ask_research_question(panel, "Show the storm chapter", arguments, nullptr);
+    ASSERT_EQ(panel.exchanges.size(), 1u) << panel.status_text;
+    frame(draw());
+    EXPECT_TRUE(shows(last, first_passage));
+    EXPECT_TRUE(shows(last, long_passage.substr(0, cut)));
+    EXPECT_TRUE(shows(last, "Excerpt continues in the next batch."));
+
+    click("Next source excerpts", draw());
+    ASSERT_EQ(panel.exchanges.size(), 2u) << panel.status_text;
+    const ResearchExchange& follow_up = panel.exchanges.back();
+    EXPECT_EQ(follow_up.question, "context");
+    const auto* answer = std::get_if<research::ResearchAnswer>(&follow_up.state);
+    ASSERT_NE(answer, nullptr);
+    ASSERT_FALSE(answer->calls.empty());
+    const nlohmann::json& sent = answer->calls.back().arguments;
+    EXPECT_EQ(sent.value("startChunk", 0u), 1u);
+    EXPECT_EQ(sent.value("characterOffset", 0u), cut);
+
+    // The follow-up, drawn from the next frame on at the top, holds the rest of the passage and
+    // reaches the end of the scope: only the first exchange still offers a batch.
+    frame(draw());
+    std::size_t newest = index_of(last, long_passage.substr(cut)), oldest = index_of(last, "Show the storm chapter");
+    ASSERT_LT(oldest, last.size());
+    EXPECT_LT(newest, oldest);
+    EXPECT_LT(index_of(last, "context"), oldest);
+    EXPECT_EQ(count(last, "Next source excerpts"), 1u);
 }
 
 TEST_F(PanelView, MeaningStatusLines)

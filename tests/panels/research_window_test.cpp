@@ -110,14 +110,8 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
         if (item.text == panels::SAVE_SOURCE && item.button)
             save = &item;
     ASSERT_NE(save, nullptr);
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2((save->rect.min_x + save->rect.max_x) / 2, (save->rect.min_y + save->rect.max_y) / 2);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    test_support::click_at((save->rect.min_x + save->rect.max_x) / 2, (save->rect.min_y + save->rect.max_y) / 2, [&] { frame(); });
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     EXPECT_EQ(research->memory_error, "");
     ASSERT_EQ(research->memory->reviews.size(), 1u);
     EXPECT_EQ(research->memory->reviews[0].ref, "block:b1");

@@ -54,6 +54,20 @@ private:
     std::uint64_t m_frames = 0;
 };
 
+// A click as the GUI library sees one: a frame with the pointer over the point, a frame with the
+// button down and the release frame, in which the widget reports it. The pointer stays there.
+template<class Frame>
+void click_at(float x, float y, Frame&& frame)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+}
+
 // A GUI context of the display size for as long as it lives.
 class HeadlessGui {
 public:

@@ -1,7 +1,12 @@
+#include "../support/headless_gui.hpp"
+
 #include "ui/controls.hpp"
 #include "ui/widgets.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string_view>
 
 using namespace mirefold::ui;
 using Role = PaletteRole;
@@ -206,4 +211,31 @@ TEST(Controls, DragAreaLeavesWidgetsOut)
     EXPECT_TRUE(covers(pieces, 50, 40));
     EXPECT_TRUE(covers(pieces, 50, 5));
     EXPECT_TRUE(subtract_rects(area, std::vector<Rect> { { -1, -1, 101, 51 } }).empty());
+}
+
+namespace {
+
+// A title block drawn alone in a headless frame; returns its height.
+float title_block_height(std::string_view second_line)
+{
+    mirefold::test_support::HeadlessGui gui { 400, 300 };
+    mirefold::test_support::HeadlessShell shell { 400, 300 };
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("##title", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    draw_title_with_subtitle(shell, light_palette(), "Typewriter sounds", second_line, 300);
+    float height = ImGui::GetItemRectSize().y;
+    ImGui::End();
+    ImGui::Render();
+    return height;
+}
+
+}
+
+TEST(Widgets, TitleWithSubtitleLeavesNoLineForAnEmptySecondLine)
+{
+    // One 20-point title line; with a second line 2 points and one 17-point line more.
+    EXPECT_FLOAT_EQ(title_block_height(""), 20);
+    EXPECT_FLOAT_EQ(title_block_height("Plays a soft key sound while you type."), 39);
 }
