@@ -3,6 +3,7 @@
 #include "ui/text_layout.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace mirefold::ui {
 
@@ -47,6 +48,22 @@ public:
     ~GroupScope() { ImGui::EndGroup(); }
     GroupScope(const GroupScope&) = delete;
     GroupScope& operator=(const GroupScope&) = delete;
+};
+
+// The GUI library's own text (text fields, their hints) at `size` points in the current window
+// until the scope ends.
+class [[nodiscard]] FontSizeScope {
+public:
+    explicit FontSizeScope(float size) : m_scale(ImGui::GetCurrentWindow()->FontWindowScale)
+    {
+        ImGui::SetWindowFontScale(m_scale * size / ImGui::GetFontSize());
+    }
+    ~FontSizeScope() { ImGui::SetWindowFontScale(m_scale); }
+    FontSizeScope(const FontSizeScope&) = delete;
+    FontSizeScope& operator=(const FontSizeScope&) = delete;
+
+private:
+    float m_scale;
 };
 
 // Style colours pushed one by one and popped together.

@@ -8,6 +8,7 @@
 #include "editor/typography_choices.hpp"
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "ui/window_shell.hpp"
@@ -89,24 +90,54 @@ void typography_rows(ui::Shell& shell, const ui::Palette& p, EditorDocument& doc
         editor::apply_typography_to_selection(document, *pick);
 }
 
-void link_fields(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document)
-{
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
-    ui::text_label(shell, "Link URL", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, p[Role::Surface]);
-    ImGui::PushStyleColor(ImGuiCol_Border, p[Role::Border]);
-    ImGui::PushStyleColor(ImGuiCol_Text, p[Role::Text]);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 6));
-    ImGui::SetNextItemWidth(BODY_WIDTH);
-    ImGui::InputText("##link-url", &link_url_text);
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(3);
-    if (auto link = editor::link_at_caret(document))
-        ui::text_label(shell, "Linked to " + truncate_with_ellipsis(*link, 40), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    ImGui::PopStyleVar();
 }
+
+std::string linked_to_label(std::string_view address)
+{
+    // The leading line break leaves an empty line between the field and the address.
+    return "\nLinked to " + truncate_with_ellipsis(address, LINKED_TO_CHARS);
+}
+
+void draw_link_url_field(ui::Shell&, const ui::Palette& p, std::string& link_url_text, float width)
+{
+    // The address is typed small, in a field of the compact height rather than the usual 28 points.
+    ui::FontSizeScope text_size(LINK_TEXT_SIZE);
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_FramePadding, ImVec2(0, (LINK_FIELD_HEIGHT - LINK_TEXT_SIZE) / 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ui::StyleColors colors;
+    colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]).push(ImGuiCol_TextDisabled, p[Role::Muted]);
+    ImGui::SetNextItemWidth(width);
+    ImGui::InputTextWithHint("##link-url", LINK_URL_HINT, &link_url_text);
+}
+
+void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document)
+{
+    ui::GroupScope section;
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
+    ui::text_label(shell, "Link URL", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    // The frame is painted under the field once the field's size is known.
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.ChannelsSplit(2);
+    draw.ChannelsSetCurrent(1);
+    ImVec2 frame_min = ImGui::GetCursorScreenPos();
+    {
+        ui::GroupScope inner;
+        ImGui::SetCursorScreenPos(ImVec2(frame_min.x + LINK_FRAME_MARGIN, frame_min.y + LINK_FRAME_MARGIN));
+        draw_link_url_field(shell, p, link_url_text, BODY_WIDTH - 2 * LINK_FRAME_MARGIN);
+    }
+    ImVec2 frame_max(ImGui::GetItemRectMax().x + LINK_FRAME_MARGIN, ImGui::GetItemRectMax().y + LINK_FRAME_MARGIN);
+    draw.ChannelsSetCurrent(0);
+    draw.AddRectFilled(frame_min, frame_max, p[Role::Surface], 5);
+    draw.AddRect(frame_min, frame_max, p[Role::Border], 5, 0, 1);
+    draw.ChannelsMerge();
+    ImGui::SetCursorScreenPos(frame_min);
+    ImGui::Dummy(ImVec2(frame_max.x - frame_min.x, frame_max.y - frame_min.y));
+    if (auto link = editor::link_at_caret(document))
+        ui::text_label(shell, linked_to_label(*link), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+}
+
+namespace {
 
 void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
 {
@@ -151,7 +182,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
         toggle_code_block(document);
     if (text_tool_button(shell, p, tools, "Unwrap / outdent", false))
         (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
-    link_fields(shell, p, workspace.link_url_text, document);
+    draw_link_section(shell, p, workspace.link_url_text, document);
     WrapRow links;
     if (text_tool_button(shell, p, links, "Add link", false))
         add_link_from_field(document, workspace.link_url_text, message);

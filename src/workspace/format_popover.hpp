@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirefold::ui {
 class Shell;
@@ -29,6 +30,20 @@ void remove_link(editor::EditorDocument& document, std::optional<std::string>& m
 
 // "Code block" switches a code block back to a paragraph, anything else to a code block.
 void toggle_code_block(editor::EditorDocument& document);
+
+inline constexpr float LINK_TEXT_SIZE = 10;
+inline constexpr float LINK_FIELD_HEIGHT = 15;
+inline constexpr float LINK_FRAME_MARGIN = 6;
+inline constexpr std::size_t LINKED_TO_CHARS = 40;
+// An example secure address, shown while the field is empty.
+inline constexpr const char* LINK_URL_HINT = "https://example.org";
+
+// "\nLinked to {address}", the address cut to 40 characters with "…".
+std::string linked_to_label(std::string_view address);
+// The single-line address field of the link being added, `width` wide.
+void draw_link_url_field(ui::Shell& shell, const ui::Palette& palette, std::string& link_url_text, float width);
+// "Link URL", the framed address field and, with the caret in a link, the address it goes to.
+void draw_link_section(ui::Shell& shell, const ui::Palette& palette, std::string& link_url_text, const editor::EditorDocument& document);
 
 // Closes the popover on Escape (handing the keyboard back to the document) or on a click outside it
 // and outside `exempt` while no other pop-up was open.

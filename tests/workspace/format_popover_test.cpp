@@ -6,6 +6,9 @@
 #include "workspace/format_popover.hpp"
 #include "workspace/pane_toolbar.hpp"
 
+#include "support/headless_gui.hpp"
+#include "ui/palette.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace mirefold;
@@ -33,9 +36,63 @@ protected:
         return html_of(file_id);
     }
 
+    // Draws the link section alone in a headless frame; returns its height and the field's.
+    std::pair<float, float> link_section_heights()
+    {
+        test_support::HeadlessGui gui { 600, 400 };
+        test_support::HeadlessShell shell { 600, 400 };
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("##link", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        float font_before = ImGui::GetFontSize();
+        ImGui::BeginGroup();
+        draw_link_url_field(shell, ui::light_palette(), workspace.link_url_text, 200);
+        float field = ImGui::GetItemRectSize().y;
+        ImGui::EndGroup();
+        draw_link_section(shell, ui::light_palette(), workspace.link_url_text, document());
+        float section = ImGui::GetItemRectSize().y;
+        float font_after = ImGui::GetFontSize();
+        ImGui::End();
+        ImGui::Render();
+        EXPECT_FLOAT_EQ(font_after, font_before) << "the small text ends with the field";
+        return { section, field };
+    }
+
     Workspace workspace;
 };
 
+}
+
+TEST(LinkSection, LinkedToLabelCutsTheAddressAtFortyCharacters)
+{
+    struct Case {
+        std::string address, shown;
+    } cases[] = {
+        { "https://marsh.example/fog", "\nLinked to https://marsh.example/fog" },
+        { "https://marsh.example/" + std::string(18, 'a'), "\nLinked to https://marsh.example/" + std::string(18, 'a') },
+        { "https://marsh.example/" + std::string(19, 'a'), "\nLinked to https://marsh.example/" + std::string(17, 'a') + "\u2026" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linked_to_label(c.address), c.shown) << c.address.size();
+    EXPECT_EQ(std::string_view(LINK_URL_HINT).size(), 19u);
+}
+
+TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
+{
+    editor::place_caret(document(), 0, 0, 0, 3);
+    auto [plain, field] = link_section_heights();
+    EXPECT_FLOAT_EQ(field, LINK_FIELD_HEIGHT);
+    EXPECT_GE(plain, 4 + 2 * LINK_FRAME_MARGIN + LINK_FIELD_HEIGHT);
+
+    workspace.link_url_text = "https://marsh.example/fog";
+    add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
+    ASSERT_EQ(workspace.format_message, std::nullopt);
+    editor::place_caret(document(), 0, 0, 0, 1);
+    auto [linked, linked_field] = link_section_heights();
+    EXPECT_FLOAT_EQ(linked_field, LINK_FIELD_HEIGHT);
+    // The label, 4 points, the framed field (6 + 15 + 6) and, in a link, 4 points and two lines.
+    EXPECT_GT(linked, plain + 4);
 }
 
 TEST_F(FormatTest, ATableCommandThatFindsNoTableLeavesTheMessageAndASuccessClearsIt)
