@@ -56,20 +56,11 @@ await_check() {
   problem "$1: no result shown"
 }
 
-stop_app() {
-  kill -TERM "$app"
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
-  wait "$app" 2>/dev/null
-}
-
 for palette in light dark; do
   dark=0
   [ "$palette" = dark ] && dark=1
   DATA=$ROOT/$palette
-  mkdir -p "$DATA/library/projects"
-  { printf '{"id":"%s","revision":1,"project":' "$ID"; cat "$FIXTURE"; printf '}'; } >"$DATA/library/projects/$ID.json"
-  printf '{\n  "active": "%s",\n  "progress": {}\n}' "$ID" >"$DATA/library/settings.json"
+  library_with_project "$DATA" "$ID" "$FIXTURE"
   settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\", \"researchHelper\": true}"
 
   start "first-$palette" "$DATA" "$settings"
@@ -89,9 +80,7 @@ for palette in light dark; do
   scroll_down 3
   shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
   # With the window open on a current result, the window rests until input comes.
-  idle_from=$(frames)
-  sleep 5
-  [ "$(frames)" = "$idle_from" ] || problem "$palette: $(($(frames) - idle_from)) frames drawn in 5 idle seconds"
+  rests_for_5s "$palette"
   hold Escape
   # The Research button stays where the first screenshot read it.
   shot "closed-$palette"

@@ -14,30 +14,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
 ID=proj-anna
 
-# Types the question into the focused field and asks with Enter.
-ask() {
-  xdotool type --delay 20 "$1"
-  settle
-  xdotool key Return
-  settle
-}
-
-stop_app() {
-  kill -TERM "$app"
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
-  wait "$app" 2>/dev/null
-}
-
 memory_file() { find "$DATA" -path "*/research/$ID.json" 2>/dev/null | head -1; }
 
 for palette in light dark; do
   dark=0
   [ "$palette" = dark ] && dark=1
   DATA=$ROOT/$palette
-  mkdir -p "$DATA/library/projects"
-  { printf '{"id":"%s","revision":1,"project":' "$ID"; cat "$FIXTURE"; printf '}'; } >"$DATA/library/projects/$ID.json"
-  printf '{\n  "active": "%s",\n  "progress": {}\n}' "$ID" >"$DATA/library/settings.json"
+  library_with_project "$DATA" "$ID" "$FIXTURE"
   settings="{\"theme\": \"$palette\", \"uiLayout\": \"classical\", \"researchHelper\": true}"
 
   start "run-$palette" "$DATA" "$settings"

@@ -22,6 +22,15 @@ settle() {
   done
 }
 
+# A window at rest waits for input: records a problem, headed LABEL, when it draws any frame in
+# five seconds without input.
+rests_for_5s() {
+  local from
+  from=$(frames)
+  sleep 5
+  [ "$(frames)" = "$from" ] || problem "$1: $(($(frames) - from)) frames drawn in 5 idle seconds"
+}
+
 # Clicks (a script may define its own finder instead) the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
 click_word() {
   local name=$1 word=$2 min_y=${3:-0} at
@@ -86,6 +95,31 @@ start() {
   printf '%s' "$settings" >"$data/app-settings.json"
   MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="${DIALOG_ANSWER:-$ROOT/backup.json}" "$APP" 2>"$OUT/$run.err" & app=$!
   await_window
+}
+
+# Ends the program started as $app with the signal a desktop sends at log-out, and waits for it
+# (at most ten seconds, then it is killed and the run has a problem).
+stop_app() {
+  kill -TERM "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
+  wait "$app" 2>/dev/null
+}
+
+# Makes DATA a library holding the project file FIXTURE as its one, active project ID.
+library_with_project() {
+  local data=$1 id=$2 fixture=$3
+  mkdir -p "$data/library/projects"
+  { printf '{"id":"%s","revision":1,"project":' "$id"; cat "$fixture"; printf '}'; } >"$data/library/projects/$id.json"
+  printf '{\n  "active": "%s",\n  "progress": {}\n}' "$id" >"$data/library/settings.json"
+}
+
+# Types TEXT into the focused field and asks with Enter.
+ask() {
+  xdotool type --delay 20 "$1"
+  settle
+  xdotool key Return
+  settle
 }
 
 # Finds the notice toast in the window's pixels (width and height as arguments, RGB bytes on
