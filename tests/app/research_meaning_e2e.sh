@@ -45,8 +45,7 @@ FINDER=$ROOT/finder
 mkdir -p "$FINDER"
 cp "$MODELS/embedder.onnx" "$FINDER/model.fp16-weights.onnx"
 cp "$MODELS/pack_tokenizer.json" "$FINDER/tokenizer.json"
-printf '%s' '{"pool":"mean","query_prefix":"query: ","passage_prefix":"passage: ","query_len":64,"passage_len":256,"piece_chars":800,"rrf_k":60,"words_top":50,"method":"fused-0.5"}' \
-  >"$FINDER/passage.json"
+cp "$MODELS/../meaning/passage.json" "$FINDER/passage.json"
 /usr/bin/python3 - "$FINDER" >"$ROOT/manifest.json" <<'EOF'
 import hashlib, json, os, sys
 folder = sys.argv[1]

@@ -20,8 +20,6 @@ namespace {
 
 const std::filesystem::path MODELS = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "models";
 const std::filesystem::path PROJECT = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "meaning" / "project.json";
-constexpr std::string_view PASSAGE_SETTINGS =
-    R"({"pool":"mean","query_prefix":"query: ","passage_prefix":"passage: ","query_len":64,"passage_len":256,"piece_chars":800,"rrf_k":60,"words_top":50,"method":"fused-0.5"})";
 const std::vector<std::string> PASSAGES = {"Anna's hair were green.", "Her eyes are blue.", "The hair.",
                                            "Blue eyes were the one."};
 
@@ -34,7 +32,7 @@ struct TinyFinder {
     {
         test::put_bytes(pack / "tokenizer.json", test::read_bytes(MODELS / "pack_tokenizer.json"));
         test::put_bytes(pack / "model.fp16-weights.onnx", test::read_bytes(MODELS / "embedder.onnx"));
-        test::put_bytes(pack / "passage.json", std::string(PASSAGE_SETTINGS));
+        test::put_bytes(pack / "passage.json", test::read_bytes(std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "meaning" / "passage.json"));
         nlohmann::json manifest = nlohmann::json::array();
         for (const char* name : {"tokenizer.json", "model.fp16-weights.onnx", "passage.json"}) {
             const std::string bytes = test::read_bytes(pack / name);
