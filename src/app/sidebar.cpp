@@ -51,12 +51,6 @@ void step_history(AppState& state, store::HistoryStep step)
         workspace::undo_redo_project_change(*state.workspace, *state.store, step);
 }
 
-ui::Rect last_item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
-}
-
 void fill(ui::Rect r, ui::Color32 color)
 {
     ImGui::GetWindowDrawList()->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), color);
@@ -95,7 +89,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
     if (ui::single_line_field(shell, "sidebar-title", title, look))
         edit_project_title(state, project_id, title);
-    widgets.push_back(last_item_rect());
+    widgets.push_back(ui::item_rect());
     ImGui::Dummy(vec(0, 4));
     {
         ui::StyleVars height;

@@ -26,12 +26,6 @@ void log_item(std::string_view text, ui::Rect rect, ui::Color32 color, bool butt
         g_log->items.push_back({ std::string(text), rect, color, button, ui::area_enabled() });
 }
 
-ui::Rect last_item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
-}
-
 float region_width()
 {
     return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -163,7 +157,7 @@ ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_vi
         ui::paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, height));
     ui::Response r;
-    r.rect = last_item_rect();
+    r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
     log_item(text, r.rect, color, false);
     return r;
@@ -212,7 +206,7 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     r.clicked = ImGui::InvisibleButton("##small", size) && enabled;
     ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
-    r.rect = last_item_rect();
+    r.rect = ui::item_rect();
     bool held = ImGui::IsItemActive();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ui::Color32 fill = p[Role::Surface];
@@ -254,7 +248,7 @@ ui::Response draw_note_box(ui::Shell&, const ui::Palette& p, const std::function
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(max.x - start.x, max.y - start.y));
     ui::Response r;
-    r.rect = last_item_rect();
+    r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
     return r;
 }
@@ -298,7 +292,7 @@ bool note_field(std::string_view id, std::string& text, int rows, std::size_t ma
     ImVec2 size(region_width(), line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y);
     std::string label = "##" + std::string(id);
     bool changed = ImGui::InputTextMultiline(label.c_str(), &text, size, ImGuiInputTextFlags_CallbackEdit, limit_units, &max_units);
-    log_item(id, last_item_rect(), 0, false);
+    log_item(id, ui::item_rect(), 0, false);
     // A text set from outside the field keeps the same bound.
     if (core::utf16_length(text) > max_units) {
         text = cut_to_utf16_units(text, max_units);

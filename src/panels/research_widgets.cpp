@@ -23,12 +23,6 @@ using Role = ui::PaletteRole;
 constexpr float CHIP_PADDING = 8;
 constexpr float CHIP_HEIGHT = 20;
 
-ui::Rect item_rect()
-{
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return { min.x, min.y, max.x, max.y };
-}
-
 // Chips of the same label may appear many times in a frame; each takes the next number of the
 // frame as its id, which stays the same while the results keep their order.
 int next_chip_number()
@@ -181,7 +175,7 @@ ui::Response draw_result_card(ui::Shell& shell, const ui::Palette& p, std::strin
     }
     ImGui::Dummy(ImVec2(width, max.y - start.y));
     ui::Response r;
-    r.rect = item_rect();
+    r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
     log_drawn(text, r.rect, p[Role::Text], false);
     return r;
@@ -215,7 +209,7 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     r.clicked = ImGui::InvisibleButton("##chip", size) && enabled;
     ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
-    r.rect = item_rect();
+    r.rect = ui::item_rect();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.AddRectFilled(ImVec2(r.rect.min_x, r.rect.min_y), ImVec2(r.rect.max_x, r.rect.max_y), p[Role::AccentSoft], RADIUS);
     ui::paint_galley(shell, galley, r.rect.min_x + CHIP_PADDING, (r.rect.min_y + r.rect.max_y - galley.height) / 2);
@@ -354,7 +348,7 @@ void draw_meaning_progress(ui::Shell& shell, const ui::Palette& p, std::uint64_t
     if (filled > 0)
         draw.AddRectFilled(start, ImVec2(start.x + filled, start.y + BAR_HEIGHT), p[Role::Accent], BAR_HEIGHT / 2);
     ImGui::Dummy(ImVec2(width, BAR_HEIGHT));
-    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), item_rect(), p[Role::Accent], false);
+    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), ui::item_rect(), p[Role::Accent], false);
 }
 
 }
