@@ -43,9 +43,10 @@ bool have(const char* program) { return std::system((std::string("command -v ") 
 // signed stub installer served by the loopback server, after which the program ends with code 0.
 TEST(OracleSettings, PageBringOverAndUpdateHandOver)
 {
-    // Without the hooks the program asks the real web site, and the update steps could only time out.
+    // Without the hooks the program asks the real web site, and the update steps could only time
+    // out; a plain build has them off, and scripts/test's build has them on.
     if (!MIREFOLD_APP_HAS_UPDATE_TEST_HOOKS)
-        GTEST_FAIL() << "the program was built without the update test hooks, so it cannot reach this test's update server: "
+        GTEST_SKIP() << "the program was built without the update test hooks, so it cannot reach this test's update server: "
                         "configure the build with -DMIREFOLD_UPDATE_TEST_HOOKS=ON (scripts/build test does)";
     if (!have("chromium") || !test_support::LoopbackHttps::available())
         GTEST_SKIP() << "chromium, python3 or openssl missing";
