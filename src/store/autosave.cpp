@@ -11,10 +11,22 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace mirefold::store {
 
 namespace {
+
+// Copied into each worker as it starts, so what the hook holds lives as long as the worker needs it.
+std::mutex save_text_hook_mutex;
+std::function<void()> save_text_hook;
+
+std::function<void()> save_text_test_hook()
+{
+    std::lock_guard lock(save_text_hook_mutex);
+    return save_text_hook;
+}
 
 std::chrono::nanoseconds elapsed_since(MonotonicInstant now, MonotonicInstant since)
 {
@@ -35,27 +47,43 @@ void drop_first_events(LibraryStore& store, std::size_t count)
 // file, which it does only after the ledger is written, so a reader or a crash still sees the ledger
 // ahead of the project. Leaving the scope waits for the worker, which therefore never outlives what
 // it reads and fills; a staged file that is not placed is removed.
+// The staged file is kept here, not in the state shared with the worker: the worker drops its share
+// only when its thread ends, which a busy machine may put off until after a failed save returned,
+// and an unplaced file in that share would be removed only then. Kept here, it is removed on the
+// saving thread before the failure is reported, and nothing the worker still holds owns a file.
 class ProjectFileStager {
 public:
     ProjectFileStager(const core::Project& project, std::uint64_t revision, std::filesystem::path path, std::string& text)
     {
-        auto promise = std::make_shared<std::promise<LibraryResult<StagedFile>>>();
-        m_result = promise->get_future();
-        auto stage = [promise, &project, revision, path = std::move(path), &text] {
-            promise->set_value(stage_project_file(project, revision, path, text));
+        auto done = std::make_shared<std::promise<void>>();
+        m_done = done->get_future();
+        auto stage = [this, &project, revision, path = std::move(path), &text] {
+            m_staged.emplace(stage_project_file(project, revision, path, text));
         };
-        if (!platform::spawn_named("mirefold-save-text", stage))
+        auto worker = [stage, done, hook = save_text_test_hook()] {
             stage();
+            done->set_value();
+            if (hook)
+                hook();
+        };
+        if (!platform::spawn_named("mirefold-save-text", worker)) {
+            stage();
+            done->set_value();
+        }
     }
     ProjectFileStager(const ProjectFileStager&) = delete;
     ProjectFileStager& operator=(const ProjectFileStager&) = delete;
     ~ProjectFileStager()
     {
-        if (m_result.valid())
-            m_result.wait();
+        if (m_done.valid())
+            m_done.wait();
     }
 
-    LibraryResult<StagedFile> get() { return m_result.get(); }
+    LibraryResult<StagedFile> get()
+    {
+        m_done.get();
+        return std::move(*m_staged);
+    }
 
 private:
     static LibraryResult<StagedFile> stage_project_file(const core::Project& project, std::uint64_t revision,
@@ -69,7 +97,9 @@ private:
         return std::move(*staged);
     }
 
-    std::future<LibraryResult<StagedFile>> m_result;
+    std::future<void> m_done;
+    // Filled by the worker before it sets m_done; read only after waiting on it.
+    std::optional<LibraryResult<StagedFile>> m_staged;
 };
 
 // write_project_revision for a project known to be valid.
@@ -107,6 +137,12 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
     return expected + 1;
 }
 
+}
+
+void set_save_text_test_hook(std::function<void()> hook)
+{
+    std::lock_guard lock(save_text_hook_mutex);
+    save_text_hook = std::move(hook);
 }
 
 LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,

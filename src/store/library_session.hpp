@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ struct RevisionWrite {
 // project file at `expected` + 1.
 [[nodiscard]] LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
     std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done = nullptr);
+
+// Installs, for the whole process, what each save-text worker calls right after it has handed the
+// staged project text to the saving thread and before it ends (an empty function removes it), so a
+// test can hold a worker where a busy machine may leave it. The program itself never installs one.
+void set_save_text_test_hook(std::function<void()> hook);
 
 // Called every frame: saves when the pause after the last change or the limit after the first
 // unsaved one has passed, otherwise returns the wait until it will be due.

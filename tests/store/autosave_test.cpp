@@ -3,7 +3,10 @@
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
 
+#include <condition_variable>
 #include <csignal>
+#include <memory>
+#include <mutex>
 #include <sys/resource.h>
 
 namespace mirefold::store {
@@ -187,6 +190,83 @@ TEST_F(SessionTest, AFailedLedgerMergeLeavesTheProjectFileAsItWas)
     EXPECT_EQ(test::read_bytes(root / "settings.json"), settings_before);
     EXPECT_EQ(test::names_in(root / "projects"), std::vector<std::string> { store.project->id + ".json" })
         << "the project text made beside the file is removed";
+}
+
+// Holds every save-text worker right after it has handed its staged text over, where a busy
+// machine may leave it a while, until the test lets it go. The workers share the gate, so one that
+// reaches it after the test is done still finds it.
+class HeldSaveTextWorkers {
+public:
+    HeldSaveTextWorkers()
+    {
+        set_save_text_test_hook([gate = m_gate] { gate->pass(); });
+    }
+    ~HeldSaveTextWorkers()
+    {
+        set_save_text_test_hook({});
+        let_go();
+    }
+    HeldSaveTextWorkers(const HeldSaveTextWorkers&) = delete;
+    HeldSaveTextWorkers& operator=(const HeldSaveTextWorkers&) = delete;
+
+    void wait_until_held(int workers)
+    {
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->changed.wait(lock, [&] { return m_gate->held >= workers; });
+    }
+
+    // Opens the gate and waits until every held worker has passed it.
+    void let_go()
+    {
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->open = true;
+        m_gate->changed.notify_all();
+        m_gate->changed.wait(lock, [&] { return m_gate->passed == m_gate->held; });
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int held = 0;
+        int passed = 0;
+        bool open = false;
+
+        void pass()
+        {
+            std::unique_lock lock(mutex);
+            ++held;
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+            ++passed;
+            changed.notify_all();
+        }
+    };
+
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
+
+TEST_F(SessionTest, AFailedLedgerMergeRemovesTheStagedTextBeforeItReturns)
+{
+    HeldSaveTextWorkers workers;
+    type("a draft");
+    store.pending_progress.push_back(core::ProgressEvent { "not a day", store.session_id, 1 });
+    auto saved = save_project_checked(store);
+    ASSERT_FALSE(saved);
+    ASSERT_EQ(saved.error().to_string(), "Invalid writing progress event.");
+    // Past the revision check, so the text was staged on a worker; it stays held from here on.
+    workers.wait_until_held(1);
+    const std::vector<std::string> project_file_only { store.project->id + ".json" };
+    EXPECT_EQ(test::names_in(root / "projects"), project_file_only)
+        << "the staged text is gone while the save-text worker still runs";
+    workers.let_go();
+    EXPECT_EQ(test::names_in(root / "projects"), project_file_only) << "the worker, let go, leaves nothing behind";
+
+    // The draft is still saved whole by the next save, once the bad event is gone.
+    store.pending_progress.pop_back();
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_EQ(stored_bytes(), expected_file(store));
+    EXPECT_EQ(test::names_in(root / "projects"), project_file_only);
 }
 
 // Files above the size limit fail to write with EFBIG, so the small settings file is written and
