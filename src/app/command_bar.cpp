@@ -21,15 +21,15 @@
 
 namespace mirefold::app {
 
-namespace {
-
-using Role = ui::PaletteRole;
-constexpr float ROW_HEIGHT = 31.0f;
-
 bool document_dirty(const AppState& state)
 {
     return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
 }
+
+namespace {
+
+using Role = ui::PaletteRole;
+constexpr float ROW_HEIGHT = 31.0f;
 
 void divider(ui::Shell& shell, const Palette& p)
 {

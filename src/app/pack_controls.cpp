@@ -2,6 +2,7 @@
 
 #include "platform/clock.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
@@ -62,7 +63,7 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-void space(float height) { ImGui::Dummy(ImVec2(0, height)); }
+using ui::space;
 
 void progress_bar(const ui::Palette& palette, float value)
 {

@@ -31,10 +31,7 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
-void space(float height)
-{
-    ImGui::Dummy(ImVec2(0, height));
-}
+using ui::space;
 
 // A framed box drawn behind content that is laid out first: the channel split puts the frame's
 // fill under what follows.

@@ -19,10 +19,7 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 void continuity_button(ui::Shell& shell, const Palette& p, float height, std::size_t pending, RailRequests& requests)
 {

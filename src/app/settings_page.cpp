@@ -106,9 +106,8 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float CONTROL_COLUMN = 190;
 
-void space(float height) { ImGui::Dummy(ImVec2(0, height)); }
+using ui::space;
 
 struct PageContext {
     AppState& state;
@@ -144,9 +143,9 @@ void settings_control_row(PageContext& page, std::string_view title, std::string
     float avail = ImGui::GetContentRegionAvail().x;
     ImVec2 start = ImGui::GetCursorScreenPos();
     ui::GroupScope row;
-    ui::draw_title_with_subtitle(page.shell, p, title, description, avail - CONTROL_COLUMN);
+    ui::draw_title_with_subtitle(page.shell, p, title, description, avail - SETTINGS_CONTROL_COLUMN);
     ImGui::SameLine(0, 0);
-    ImGui::SetCursorScreenPos(ImVec2(start.x + avail - CONTROL_COLUMN + 10, start.y));
+    ImGui::SetCursorScreenPos(ImVec2(start.x + avail - SETTINGS_CONTROL_COLUMN + 10, start.y));
     ui::GroupScope right;
     control();
 }

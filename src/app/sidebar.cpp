@@ -25,15 +25,7 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
-
-bool document_dirty(const AppState& state)
-{
-    return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
-}
+using ui::vec;
 
 bool can_undo(const AppState& state)
 {

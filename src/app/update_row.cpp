@@ -44,7 +44,6 @@ std::string update_available_note(const AvailableRelease& release)
 namespace {
 
 using Role = ui::PaletteRole;
-constexpr float CONTROL_COLUMN = 190;
 
 void draw_update_status(const UpdateUi& ui, ui::Shell& shell, const ui::Palette& p, float width)
 {
@@ -116,9 +115,9 @@ void draw_update_row(UpdateUi& ui, ui::Shell& shell, const ui::Palette& p)
     ImVec2 start = ImGui::GetCursorScreenPos();
     {
         ui::GroupScope row;
-        draw_update_status(ui, shell, p, avail - CONTROL_COLUMN);
+        draw_update_status(ui, shell, p, avail - SETTINGS_CONTROL_COLUMN);
         ImGui::SameLine(0, 0);
-        ImGui::SetCursorScreenPos(ImVec2(start.x + avail - CONTROL_COLUMN + 10, start.y));
+        ImGui::SetCursorScreenPos(ImVec2(start.x + avail - SETTINGS_CONTROL_COLUMN + 10, start.y));
         ui::GroupScope right;
         draw_update_controls(ui, shell, p);
     }

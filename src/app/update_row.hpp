@@ -9,6 +9,9 @@ class Shell;
 
 namespace mirefold::app {
 
+// The width a settings row keeps at its right for its control.
+inline constexpr float SETTINGS_CONTROL_COLUMN = 190;
+
 // Where the update workers go: the build's manifest address and key, waking the window thread.
 UpdateWorkerSetup update_worker_setup();
 

@@ -4,6 +4,7 @@
 #include "core/text.hpp"
 #include "store/library_settings.hpp"
 #include "ui/formats.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 
@@ -17,10 +18,7 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 }
 

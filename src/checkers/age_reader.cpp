@@ -17,12 +17,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 const std::string& DECADE = *new const std::string("in (?:his|her) (?P<part>(?:early|late|middle|mid)[- ])?"
                            "(?P<dec>teens|twenties|thirties|forties|fifties|sixties|seventies|eighties|nineties)");
 const std::string& SEP = *new const std::string("[-‐‑ ]");
@@ -79,8 +73,6 @@ std::optional<Span> group(const pattern::Captures& caps, std::optional<std::size
     return caps[*index];
 }
 
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
-
 const std::unordered_set<std::string_view>& follow_words()
 {
     static const std::unordered_set<std::string_view>& words = *new const std::unordered_set<std::string_view>{
@@ -88,11 +80,6 @@ const std::unordered_set<std::string_view>& follow_words()
         "from", "by", "for", "she", "he",   "his",   "her",  "was",  "had",   "as",    "yet",     "so",
         "nor", "to",  "years", "now", "too", "this", "last", "next", "already", "still", "perhaps"};
     return words;
-}
-
-std::string_view trim_leading_space(std::string_view text)
-{
-    return core::trim_start_by(text, reader_space);
 }
 
 // The reason the words after the age phrase show it is no age, or nothing when they fit.

@@ -18,12 +18,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 const std::vector<std::string_view>& DEATH_PHRASES = *new const std::vector<std::string_view>{
     "died", "had died", "was dead", "had been dead", "was killed", "had been killed", "was drowned",
     "had been drowned", "drowned", "had drowned", "was murdered", "had been murdered", "was hanged",
@@ -73,7 +67,7 @@ const std::unordered_set<std::string_view>& name_particles()
 }
 
 const std::string& DEATH_ADVERBS = *new const std::string("(?:(?:quietly|peacefully|suddenly|soon|then|at last|at length|that night|that winter|in the night) )?");
-const std::string& ACT_ADVERBS = *new const std::string("(?:(?:then|now|again|slowly|quickly|suddenly|quietly|softly|gently|presently|instantly|immediately|calmly|"
+const std::string& DEATH_ACT_ADVERBS = *new const std::string("(?:(?:then|now|again|slowly|quickly|suddenly|quietly|softly|gently|presently|instantly|immediately|calmly|"
     "hastily|eagerly|silently|at once|at last|abruptly|cheerfully|briskly|coldly|gravely) )?");
 
 #define MIREFOLD_DEATH_FILTER(name, source)                                                           \
@@ -441,7 +435,7 @@ std::vector<ActHit> read_after_death_acts(const std::vector<ReaderChapter>& chap
     const NamePatterns names = name_patterns(people);
     if (names.names.empty())
         return {};
-    const auto act = compile_or_stop("\\b" + optional_title_prefix() + "(?P<x>" + names.alternation + ") " + ACT_ADVERBS +
+    const auto act = compile_or_stop("\\b" + optional_title_prefix() + "(?P<x>" + names.alternation + ") " + DEATH_ACT_ADVERBS +
                                          "(?P<v>" + verb_alternation(ACT_VERBS) + ")\\b",
                                      "the act pattern compiles");
     const auto tag = compile_or_stop("\\b(?P<v>" + verb_alternation(SPEECH_VERBS) + ") " + optional_title_prefix() + "(?P<x>" +

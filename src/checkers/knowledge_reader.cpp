@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "checkers/death_reader.hpp"
+#include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/utf8.hpp"
@@ -16,12 +17,6 @@
 namespace mirefold::checkers {
 
 namespace {
-
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
 
 const std::string& IN_LIFE = *new const std::string("in (?:his|her|all his|all her|their|all their) (?:life|lives)");
 const std::string& NUMBER_WORDS = *new const std::string("two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|"
@@ -104,7 +99,7 @@ MIREFOLD_KNOWLEDGE_PATTERN(knowledge_condition_pattern,
                                        "wishing|would that|would rather|had rather|regretted|but for)\\b"))
 #undef MIREFOLD_KNOWLEDGE_PATTERN
 
-bool letter_or_digit(char32_t c)
+bool letter_or_number(char32_t c)
 {
     return u_isalpha(static_cast<UChar32>(c)) || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ||
            u_isdigit(static_cast<UChar32>(c)) || u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) !=
@@ -117,13 +112,13 @@ bool word_continues_at(std::string_view s, std::size_t pos)
         return false;
     std::size_t next = pos;
     const char32_t c = core::decode_utf8(s, next);
-    if (letter_or_digit(c))
+    if (letter_or_number(c))
         return true;
     if (c != U'\'' && c != U'-' && c != U'_' && c != 0x2019)
         return false;
     if (next >= s.size())
         return false;
-    return letter_or_digit(core::decode_utf8(s, next));
+    return letter_or_number(core::decode_utf8(s, next));
 }
 
 bool clause_end_follows(std::string_view after)

@@ -17,12 +17,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 const std::string& LIMIT_ADVERBS = *new const std::string("(?:(?:still|also|himself|herself|simply|absolutely|utterly|actually|really) )?");
 const std::string& NEITHER = *new const std::string("(?:could|can|was able to) neither (?P<n1>read|write) nor (?P<n2>read|write)");
 const std::string& INABILITY = *new const std::string("(?:could not|could never|couldn't|couldn’t|cannot|can not|can't|can’t|never could|was unable to|"
@@ -32,7 +26,7 @@ const std::string& INABILITY = *new const std::string("(?:could not|could never|
 const std::string& SKILL = *new const std::string("(?P<s1>read|write|swim)(?: (?:or|nor|and) (?:even )?(?P<s2>read|write))?");
 const std::string& ILLITERACY = *new const std::string("(?:was|had always been|had been|is) (?:(?:quite|wholly|entirely|completely|totally) )?"
     "(?P<ill>illiterate|unlettered)");
-const std::string& ACT_ADVERBS = *new const std::string("(?:(?:then|now|quickly|slowly|carefully|eagerly|hastily|again|silently|presently|soon|at once|also|"
+const std::string& LIMIT_ACT_ADVERBS = *new const std::string("(?:(?:then|now|quickly|slowly|carefully|eagerly|hastily|again|silently|presently|soon|at once|also|"
     "once more|first|finally|immediately|calmly|quietly|easily|bravely|boldly|steadily|strongly|desperately|"
     "hurriedly|gravely|attentively|aloud|actually|himself|herself|alone|still|afterwards|instantly|anxiously|"
     "rapidly|swiftly|laboriously|patiently|softly) )");
@@ -103,14 +97,12 @@ const std::map<std::string_view, pattern::RegexPtr>& learning_patterns()
     return map;
 }
 
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
-
 bool overlaps(const std::vector<Span>& taken, Span m)
 {
     return std::any_of(taken.begin(), taken.end(), [&](Span s) { return s.start < m.end && m.start < s.end; });
 }
 
-std::string clause_before(std::string_view s, std::size_t position)
+std::string folded_clause_before(std::string_view s, std::size_t position)
 {
     std::size_t start = 0;
     for (const Span& m : age_clause_separator_pattern().find_all(s.substr(0, position)))
@@ -185,11 +177,11 @@ std::vector<Compiled> act_patterns(const std::string& names)
     PatternTexts texts;
     for (const Verbs& s : skills) {
         kinds.insert(kinds.end(), {{"named", s.skill}, {"and", s.skill}, {"pron", s.skill}});
-        texts.push_back({"named", x + " " + ACT_ADVERBS + "{0,2}" + s.verbs + "\\b"});
+        texts.push_back({"named", x + " " + LIMIT_ACT_ADVERBS + "{0,2}" + s.verbs + "\\b"});
         texts.push_back({"and",
-            x + " (?P<mid>[a-z]+(?: [^.;:!?\"“”]{0,60}?)?) and (?:then )?" + ACT_ADVERBS + "?" + s.short_form + "\\b"});
+            x + " (?P<mid>[a-z]+(?: [^.;:!?\"“”]{0,60}?)?) and (?:then )?" + LIMIT_ACT_ADVERBS + "?" + s.short_form + "\\b"});
         texts.push_back({"pron",
-            "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>[Hh]e|[Ss]he) " + ACT_ADVERBS + "{0,2}" +
+            "^[\\s\\x1c-\\x1f]*" + pronoun_sentence_opener() + "(?P<p>[Hh]e|[Ss]he) " + LIMIT_ACT_ADVERBS + "{0,2}" +
                 s.verbs + "\\b"});
     }
     return compile_all(std::move(kinds), texts);
@@ -262,7 +254,7 @@ std::optional<Person> limit_person(const Compiled& pat, std::string_view s, cons
     if (!pat.x || !caps[*pat.x])
         stop("a named form has x");
     const Span x = *caps[*pat.x];
-    if (limit_subordinate_pattern().is_match(clause_before(s, x.start)))
+    if (limit_subordinate_pattern().is_match(folded_clause_before(s, x.start)))
         return std::nullopt;
     return Person{slice(s, x), x.start, x.end};
 }
@@ -419,7 +411,7 @@ std::vector<SkillActHit> read_skill_acts(const std::vector<ReaderChapter>& chapt
                         stop("a named form has x");
                     const Span x = *caps[*pat.x];
                     person = Person{slice(s, x), x.start, x.end};
-                    clause = clause_before(s, x.start);
+                    clause = folded_clause_before(s, x.start);
                 }
                 if (!person || act_condition_pattern().is_match(clause) ||
                     act_condition_pattern().is_match(fold_dotted_i(s.substr(person->end, v.start - person->end))))

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
@@ -50,11 +51,6 @@ const Regex& recovery_word_pattern()
         R"re((?i)\b(?:found|find|finding|recovered|recover|back|returned|return|restored|restore|again|mended|mend|repaired|repair|new|another|bought|buy|replaced|replace|redeemed|redeem|gift|present|lent|borrowed|spare|second|dream|dreamed|dreamt|dreams|dreaming|nightmare|remembered|remember|memory|recollection|recalled|past|ago|years|youth|vision|fancy|story|tale|days)\b)re",
         "recovery_word_pattern"));
     return *re;
-}
-
-std::size_t char_count(std::string_view text)
-{
-    return core::chars_between(text, core::ByteOffset{0}, core::ByteOffset{text.size()});
 }
 
 std::vector<std::size_t> global_passage_starts(const std::vector<ReaderChapter>& chapters)

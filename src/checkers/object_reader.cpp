@@ -17,13 +17,7 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
-const std::vector<std::string_view>& ADJECTIVES = *new const std::vector<std::string_view>{
+const std::vector<std::string_view>& ADJECTIVE_WORDS = *new const std::vector<std::string_view>{
     "old", "gold", "golden", "silver", "little", "own", "trusty", "good", "heavy", "light", "fine", "favourite",
     "favorite", "precious", "pocket", "wedding", "signet", "diamond", "pearl", "coral", "amber", "ivory", "ebony",
     "steel", "iron", "bright", "rusty", "ancient", "great", "long", "short", "broad", "naked", "faithful",
@@ -36,7 +30,7 @@ const std::vector<std::string_view>& ADJECTIVES = *new const std::vector<std::st
 // The last 23 adjectives: a replacement, or a thing already gone.
 constexpr std::size_t STATE_ADJECTIVES = 23;
 
-const std::vector<std::string_view>& ADVERBS = *new const std::vector<std::string_view>{
+const std::vector<std::string_view>& ADVERB_WORDS = *new const std::vector<std::string_view>{
     "still", "now", "then", "again", "slowly", "quickly", "at once", "suddenly", "quietly", "hastily", "instantly",
     "calmly", "carefully", "silently", "gently", "also", "once more", "at last", "presently", "immediately",
     "mechanically", "nervously", "absently", "impatiently", "angrily", "coolly", "deliberately", "solemnly",
@@ -80,7 +74,6 @@ const std::string& WATER = *new const std::string("(?:into|in) the (?:sea|river|
 const std::string& WITH_USE_VERBS = *new const std::string("(?:[a-z]+ed|struck|hit|beat|cut|smote|shot|fought|wrote|drew|made|held|shook|swept|broke|caught|kept|led|paid|"
     "set|stood|tore|wore|won|felt|dug|stuck|swung|took|rode|ran|sat|lay|came|went|got|stole|sprang|spun|fell|knelt|"
     "leant|leapt|crept|stepped|walked|waited)");
-const std::string& GAP = *new const std::string("(?: [a-z]+){0,4}?");
 const std::string& PASSIVE = *new const std::string("(?:lost|stolen|gone|missing|broken|smashed|shattered|sold|pawned|taken)");
 
 std::string object_word_alternation(const std::vector<std::string_view>& words)
@@ -96,13 +89,13 @@ const std::string& noun_alternation()
 
 const std::string& adjective_run()
 {
-    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADJECTIVES) + ") ){0,2}");
+    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADJECTIVE_WORDS) + ") ){0,2}");
     return text;
 }
 
 const std::string& adverb_run()
 {
-    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADVERBS) + "),? ){0,2}");
+    static const std::string& text = *new const std::string("(?:(?:" + object_word_alternation(ADVERB_WORDS) + "),? ){0,2}");
     return text;
 }
 
@@ -146,7 +139,7 @@ std::vector<Entry> object_pattern_texts(const std::string& names)
     const std::string robbed = " " + adv + "(?:was|had been) (?P<v>robbed) of " + POSSESSIVE + " " + thing;
     const std::string use = " " + adv + "(?P<v>" + use_verb_group() + ") " + POSSESSIVE + " " + thing;
     const std::string with =
-        " " + adv + "(?P<v>" + WITH_USE_VERBS + ")(?P<gap>" + GAP + ") with " + POSSESSIVE + " " + thing;
+        " " + adv + "(?P<v>" + WITH_USE_VERBS + ")(?P<gap>" + WORD_GAP + ") with " + POSSESSIVE + " " + thing;
     const std::string passive = " (?:was|were|had been|had) " + adv + "(?P<v>" + PASSIVE + ")\\b";
     return {
         {"act", "gone", named + act},
@@ -166,7 +159,7 @@ std::vector<Entry> object_pattern_texts(const std::string& names)
     };
 }
 
-struct Compiled {
+struct ObjectPattern {
     std::string_view tag;
     std::string_view role;
     pattern::RegexPtr re;
@@ -174,25 +167,23 @@ struct Compiled {
     std::optional<std::size_t> x, p, poss, gap;
 };
 
-std::vector<Compiled> compile_object_patterns(const std::vector<Entry>& entries)
+std::vector<ObjectPattern> compile_object_patterns(const std::vector<Entry>& entries)
 {
     PatternTexts texts;
     for (const Entry& e : entries)
         texts.emplace_back(e.tag, e.text);
     const PatternList list = compile_object_pattern_texts(texts);
-    std::vector<Compiled> out;
+    std::vector<ObjectPattern> out;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Regex& re = *list[i].second;
         const auto obj = re.group_index("obj"), adj = re.group_index("adj"), v = re.group_index("v");
         if (!obj || !adj || !v)
             stop("every pattern has a thing");
-        out.push_back(Compiled{entries[i].tag, entries[i].role, list[i].second, *obj, *adj, *v, re.group_index("x"),
+        out.push_back(ObjectPattern{entries[i].tag, entries[i].role, list[i].second, *obj, *adj, *v, re.group_index("x"),
                                re.group_index("p"), re.group_index("poss"), re.group_index("gap")});
     }
     return out;
 }
-
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
 
 bool contains(const std::vector<std::string_view>& words, std::string_view word)
 {
@@ -209,7 +200,7 @@ bool is_compound(std::string_view after)
 
 bool has_state_adjective(std::string_view adjectives)
 {
-    const std::vector<std::string_view> state(ADJECTIVES.end() - STATE_ADJECTIVES, ADJECTIVES.end());
+    const std::vector<std::string_view> state(ADJECTIVE_WORDS.end() - STATE_ADJECTIVES, ADJECTIVE_WORDS.end());
     for (std::string_view word : collect_name_words(adjectives))
         if (contains(state, word))
             return true;
@@ -244,7 +235,7 @@ Gender word_gender(std::string_view word)
 
 struct ObjectWalk {
     const PeopleIndex& people;
-    const std::vector<Compiled>& patterns;
+    const std::vector<ObjectPattern>& patterns;
     ReasonCounts* reasons;
     std::vector<ObjectHit> hits;
 
@@ -255,7 +246,7 @@ struct ObjectWalk {
     }
 
     // The person of a match with that person's gender, or nothing when a check drops it.
-    std::optional<std::pair<std::string_view, Gender>> subject(const Compiled& pat, std::string_view s,
+    std::optional<std::pair<std::string_view, Gender>> subject(const ObjectPattern& pat, std::string_view s,
                                                                const pattern::Captures& caps,
                                                                const std::vector<std::string_view>& previous)
     {
@@ -282,7 +273,7 @@ struct ObjectWalk {
         return std::pair(std::string_view(it->first), it->second);
     }
 
-    bool accepts(const Compiled& pat, std::string_view s, const pattern::Captures& caps,
+    bool accepts(const ObjectPattern& pat, std::string_view s, const pattern::Captures& caps,
                  const std::vector<std::string_view>& previous, std::string_view& person)
     {
         const Span obj = *caps[pat.obj];
@@ -314,7 +305,7 @@ struct ObjectWalk {
     {
         const std::string_view s = sentence.text;
         std::vector<Span> taken;
-        for (const Compiled& pat : patterns) {
+        for (const ObjectPattern& pat : patterns) {
             for (const pattern::Captures& caps : pat.re->captures_all(s)) {
                 if (!caps[pat.obj])
                     stop("every pattern has a thing");
@@ -380,7 +371,7 @@ std::vector<ObjectHit> read_objects(const std::vector<ReaderChapter>& chapters, 
     const auto names = gendered_simple_names(people);
     if (names.empty())
         return {};
-    const std::vector<Compiled> patterns = compile_object_patterns(object_pattern_texts(word_alternation(names)));
+    const std::vector<ObjectPattern> patterns = compile_object_patterns(object_pattern_texts(word_alternation(names)));
     ObjectWalk walk{people, patterns, reasons, {}};
     // A passage or sentence without any object noun costs one search.
     auto has_noun = [](std::string_view text) { return noun_prefilter_pattern().find_at(text).has_value(); };

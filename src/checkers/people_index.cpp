@@ -18,12 +18,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 // The four characters before `pos`, fewer at the start of the text.
 std::string_view window_before(std::string_view text, std::size_t pos)
 {

@@ -15,12 +15,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 using WordSet = std::unordered_set<std::string_view>;
 
 const WordSet& place_suffix_words()
@@ -95,7 +89,6 @@ const std::string& WHEREABOUTS_ADVERBS = *new const std::string("(?:(?:comfortab
     "back|safe|then|now),? ){0,2}");
 const std::string& PLACE_NAME_GROUP = *new const std::string("(?P<the>the )?(?P<place>[A-Z][a-z]{2,}(?: [A-Z][a-z]{2,})?)");
 const std::string& STAY_VERBS = *new const std::string("(?:sat|stood|lay|slept|waited|stayed|remained|lingered|lodged|stopped|dined|breakfasted|supped)");
-const std::string& GAP = *new const std::string("(?: [a-z]+){0,4}?");
 const std::string& OPENERS = *new const std::string("(?:(?:And|But|Now|Then|Yet|Still|So|Meanwhile|There) )?");
 
 const Regex& place_subordinator_pattern()
@@ -118,15 +111,13 @@ PatternTexts place_texts(const std::string& names)
     return {
         {"copula", x + " (?:was|is) " + WHEREABOUTS_ADVERBS + "(?:at|in) " + PLACE_NAME_GROUP},
         {"who", x + ", who (?:was|is) " + WHEREABOUTS_ADVERBS + "(?:at|in) " + PLACE_NAME_GROUP},
-        {"stay", x + " " + WHEREABOUTS_ADVERBS + STAY_VERBS + "(?P<gap>" + GAP + ") (?:at|in) " + PLACE_NAME_GROUP},
+        {"stay", x + " " + WHEREABOUTS_ADVERBS + STAY_VERBS + "(?P<gap>" + WORD_GAP + ") (?:at|in) " + PLACE_NAME_GROUP},
         {"pron", "^[\\s\\x1c-\\x1f]*" + OPENERS + "(?P<p>[Hh]e|[Ss]he) (?:(?:was|is) " + WHEREABOUTS_ADVERBS + "|" +
-                     WHEREABOUTS_ADVERBS + STAY_VERBS + "(?P<gap>" + GAP + ") )(?:at|in) " + PLACE_NAME_GROUP},
+                     WHEREABOUTS_ADVERBS + STAY_VERBS + "(?P<gap>" + WORD_GAP + ") )(?:at|in) " + PLACE_NAME_GROUP},
     };
 }
 
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
-
-struct Compiled {
+struct PlacePattern {
     std::string_view kind;
     pattern::RegexPtr re;
     std::size_t place;
@@ -169,11 +160,11 @@ Classified classify_place(std::string_view sentence, Span group, const PeopleInd
 
 struct PlaceWalk {
     const PeopleIndex& people;
-    const std::vector<Compiled>& patterns;
+    const std::vector<PlacePattern>& patterns;
     ReasonCounts* reasons;
     std::vector<PlaceHit> hits;
 
-    std::optional<std::string_view> person_of(const Compiled& pat, std::string_view s, const pattern::Captures& caps,
+    std::optional<std::string_view> person_of(const PlacePattern& pat, std::string_view s, const pattern::Captures& caps,
                                               const std::vector<std::string_view>& previous)
     {
         if (pat.kind != "pron") {
@@ -195,7 +186,7 @@ struct PlaceWalk {
         return person;
     }
 
-    void take(const Compiled& pat, const SentenceSpan& sentence, std::size_t chapter, std::size_t passage,
+    void take(const PlacePattern& pat, const SentenceSpan& sentence, std::size_t chapter, std::size_t passage,
               const pattern::Captures& caps, const std::vector<std::string_view>& previous, std::vector<Span>& accepted)
     {
         const std::string_view s = sentence.text;
@@ -234,20 +225,20 @@ struct PlaceWalk {
             sentence.text.find(" in ") == std::string_view::npos)
             return;
         std::vector<Span> accepted;
-        for (const Compiled& pat : patterns)
+        for (const PlacePattern& pat : patterns)
             for (const pattern::Captures& caps : pat.re->captures_all(sentence.text))
                 take(pat, sentence, chapter, passage, caps, previous, accepted);
     }
 };
 
-std::vector<Compiled> compile_places(const std::string& names)
+std::vector<PlacePattern> compile_places(const std::string& names)
 {
-    std::vector<Compiled> out;
+    std::vector<PlacePattern> out;
     for (auto& [kind, re] : compile_place_patterns(place_texts(names))) {
         const auto place = re->group_index("place");
         if (!place)
             stop("every pattern has a place");
-        out.push_back(Compiled{kind, re, *place, re->group_index("x"), re->group_index("p"), re->group_index("gap")});
+        out.push_back(PlacePattern{kind, re, *place, re->group_index("x"), re->group_index("p"), re->group_index("gap")});
     }
     return out;
 }
@@ -296,7 +287,7 @@ std::vector<PlaceHit> read_places(const std::vector<ReaderChapter>& chapters, co
     const auto names = capitalised_people_names(people);
     if (names.empty())
         return {};
-    const std::vector<Compiled> patterns = compile_places(word_alternation(names));
+    const std::vector<PlacePattern> patterns = compile_places(word_alternation(names));
     PlaceWalk walk{people, patterns, reasons, {}};
     walk_reader_sentences(chapters, people,
         [&](std::size_t c, std::size_t p, std::string_view, const SentenceSpan& sentence,

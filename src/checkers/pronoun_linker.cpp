@@ -32,11 +32,6 @@ const std::unordered_set<std::string>& male_titles()
     return words;
 }
 
-std::size_t char_count(std::string_view text)
-{
-    return core::chars_between(text, core::ByteOffset{0}, core::ByteOffset{text.size()});
-}
-
 std::size_t byte_at_char(std::string_view text, std::size_t chars)
 {
     return core::to_size(core::advance_chars(text, core::ByteOffset{0}, chars));

@@ -6,6 +6,7 @@
 #include "checkers/pack_files.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/chars.hpp"
+#include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -72,13 +73,25 @@ std::vector<std::string_view> split_at(std::string_view text, Split is_separator
     return out;
 }
 
-[[noreturn]] void stop(const char* message)
+}
+
+void stop(const char* message)
 {
     std::fprintf(stderr, "%s\n", message);
     std::abort();
 }
 
+std::size_t char_count(std::string_view text)
+{
+    return core::chars_between(text, core::ByteOffset{0}, core::ByteOffset{text.size()});
 }
+
+std::string_view trim_leading_space(std::string_view text)
+{
+    return core::trim_start_by(text, reader_space);
+}
+
+const std::string& WORD_GAP = *new const std::string("(?: [a-z]+){0,4}?");
 
 std::vector<std::string_view> collect_name_keys_for_ages(const PeopleIndex& people)
 {

@@ -15,6 +15,22 @@
 
 namespace mirefold::checkers {
 
+// Prints the message and aborts: for a fault in the readers' own fixed patterns or logic, never in
+// the text they read.
+[[noreturn]] void stop(const char* message);
+
+// The part of the text that the span covers.
+inline std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
+
+// The number of characters (code points) of UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+// The text without the reader space at its start.
+std::string_view trim_leading_space(std::string_view text);
+
+// Pattern source: up to four words, as few as match, between a verb and the words a reader looks for.
+extern const std::string& WORD_GAP;
+
 // Compiled-once patterns shared by the readers, the pronoun linker and the passage finder.
 const Regex& linker_sentence_end_pattern();
 const Regex& linker_sentence_break_pattern();

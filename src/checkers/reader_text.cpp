@@ -31,7 +31,7 @@ namespace {
 
 thread_local ReaderTextMemo::Entries* active_memo = nullptr;
 
-std::vector<SentenceSpan> split_sentences(std::string_view text)
+std::vector<SentenceSpan> unmemoized_sentence_spans(std::string_view text)
 {
     std::vector<SentenceSpan> spans;
     for (const Span& m : reader_sentence_pattern().find_all(text)) {
@@ -89,11 +89,11 @@ ReaderTextMemo::~ReaderTextMemo()
 std::vector<SentenceSpan> sentence_spans(std::string_view text)
 {
     if (!active_memo)
-        return split_sentences(text);
+        return unmemoized_sentence_spans(text);
     auto found = active_memo->sentences.find(text);
     if (found == active_memo->sentences.end()) {
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
-        for (const SentenceSpan& span : split_sentences(text))
+        for (const SentenceSpan& span : unmemoized_sentence_spans(text))
             ranges.emplace_back(span.start, span.text.size());
         found = active_memo->sentences.emplace(std::string(text), std::move(ranges)).first;
     }

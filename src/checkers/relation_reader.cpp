@@ -19,12 +19,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
 struct KinWord {
     std::string_view word;
     std::string_view relation;
@@ -99,8 +93,6 @@ struct Groups {
     std::size_t r, y;
     std::optional<std::size_t> x, p;
 };
-
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
 
 struct RelationReader {
     const PeopleIndex& people;

@@ -1,5 +1,7 @@
 #include "checkers/tokenizer_parts.hpp"
 
+// Without this, Oniguruma defines UChar as a macro, the name of ICU's character type too.
+#define ONIG_ESCAPE_UCHAR_COLLISION
 #include <oniguruma.h>
 
 #include <algorithm>
@@ -21,9 +23,9 @@ void CompiledRegexDeleter::operator()(CompiledRegex* compiled) const
 
 namespace {
 
-const UChar* bytes(std::string_view text)
+const OnigUChar* bytes(std::string_view text)
 {
-    return reinterpret_cast<const UChar*>(text.data());
+    return reinterpret_cast<const OnigUChar*>(text.data());
 }
 
 void initialize_oniguruma()
@@ -36,7 +38,7 @@ void initialize_oniguruma()
 }
 
 // The byte after the character at `pos`, read from its lead byte.
-std::size_t next_char(std::string_view text, std::size_t pos)
+std::size_t char_end(std::string_view text, std::size_t pos)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -55,7 +57,7 @@ Result<std::unique_ptr<CompiledRegex, CompiledRegexDeleter>> compile_regex(std::
         ONIG_OPTION_NONE, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &info);
     if (code != ONIG_NORMAL) {
         compiled->regex = nullptr;
-        UChar message[ONIG_MAX_ERROR_MESSAGE_LEN] = {};
+        OnigUChar message[ONIG_MAX_ERROR_MESSAGE_LEN] = {};
         onig_error_code_to_str(message, code, &info);
         return fail("The tokenizer's split pattern does not compile: " + std::string(reinterpret_cast<char*>(message)) + ".");
     }
@@ -66,8 +68,8 @@ std::vector<std::pair<std::size_t, std::size_t>> regex_matches(const CompiledReg
 {
     std::vector<std::pair<std::size_t, std::size_t>> matches;
     std::unique_ptr<OnigRegion, void (*)(OnigRegion*)> region(onig_region_new(), [](OnigRegion* r) { onig_region_free(r, 1); });
-    const UChar* start = bytes(text);
-    const UChar* end = start + text.size();
+    const OnigUChar* start = bytes(text);
+    const OnigUChar* end = start + text.size();
     std::size_t from = 0;
     std::optional<std::size_t> last_end;
     while (from <= text.size()) {
@@ -79,7 +81,7 @@ std::vector<std::pair<std::size_t, std::size_t>> regex_matches(const CompiledReg
         if (match_start == match_end && last_end == match_end) {
             if (from >= text.size())
                 break;
-            from = next_char(text, from);
+            from = char_end(text, from);
             continue;
         }
         matches.emplace_back(match_start, match_end);

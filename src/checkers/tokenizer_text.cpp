@@ -17,11 +17,6 @@ namespace {
 
 using Range = std::pair<std::size_t, std::size_t>;
 
-bool is_ascii(std::string_view text)
-{
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Most text is ASCII: its characters are read and written here without a call, and only the
 // others go through the UTF-8 helpers and the character database.
 char32_t next_char(std::string_view text, std::size_t& pos)
@@ -142,7 +137,7 @@ bool append_stripped(std::string& out, std::string_view stretch)
 // so the ASCII stretches are kept as they are and only the stretches between them decomposed.
 std::string strip_accents(std::string text)
 {
-    if (is_ascii(text))
+    if (core::is_ascii(text))
         return text;
     std::string out;
     out.reserve(text.size());

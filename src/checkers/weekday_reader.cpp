@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "checkers/age_reader.hpp"
+#include "checkers/reader_helpers.hpp"
 #include "checkers/reader_spans.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/utf8.hpp"
@@ -18,13 +19,7 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
-constexpr std::array<std::string_view, 7> WEEKDAYS = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
 
 const std::unordered_set<std::string_view>& not_before_day_words()
@@ -61,8 +56,6 @@ std::string ascii_lower(std::string_view text)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return out;
 }
-
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
 
 struct DayGroups {
     std::size_t day;
@@ -108,8 +101,8 @@ std::optional<std::string_view> word_reason(std::string_view s, const pattern::C
 
 std::size_t parse_weekday(std::string_view name)
 {
-    for (std::size_t i = 0; i < WEEKDAYS.size(); ++i)
-        if (WEEKDAYS[i] == name)
+    for (std::size_t i = 0; i < WEEKDAY_NAMES.size(); ++i)
+        if (WEEKDAY_NAMES[i] == name)
             return i;
     stop("a weekday");
 }
@@ -198,7 +191,7 @@ std::vector<DayHit> read_weekdays(const std::vector<ReaderChapter>& chapters, Re
                         taken.push_back(day);
                         const std::size_t at = sentence.start;
                         hits.push_back(DayHit{count.has_value(), count ? day_count_value(slice(s, *count)) : 0,
-                                              patterns[i].first, WEEKDAYS[parse_weekday(slice(s, day))], c, p,
+                                              patterns[i].first, WEEKDAY_NAMES[parse_weekday(slice(s, day))], c, p,
                                               at + statement, at + caps[0]->end, at + day.start, at + day.end, at,
                                               at + s.size()});
                     }
@@ -248,7 +241,7 @@ std::vector<CandidatePair> day_candidates(const std::vector<ReaderChapter>& chap
             bump_reason_count(reasons, *reason);
             continue;
         }
-        if (WEEKDAYS[(parse_weekday(a.weekday) + b.count) % 7] == b.weekday)
+        if (WEEKDAY_NAMES[(parse_weekday(a.weekday) + b.count) % 7] == b.weekday)
             bump_reason_count(reasons, "fits");
         else
             pairs.push_back(CandidatePair{i - 1, i});
@@ -258,7 +251,7 @@ std::vector<CandidatePair> day_candidates(const std::vector<ReaderChapter>& chap
 
 ScorerPair day_pair(const std::vector<ReaderChapter>& chapters, const DayHit& a, const DayHit& b)
 {
-    const std::string_view expected = WEEKDAYS[(parse_weekday(a.weekday) + (b.has_count ? b.count : 0)) % 7];
+    const std::string_view expected = WEEKDAY_NAMES[(parse_weekday(a.weekday) + (b.has_count ? b.count : 0)) % 7];
     auto anchor = [](const DayHit& h) {
         return ExcerptAnchor{h.chapter, h.passage, h.statement_start, h.sentence_start, h.sentence_end};
     };

@@ -17,19 +17,6 @@ namespace mirefold::checkers {
 
 namespace {
 
-[[noreturn]] void stop(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
-std::string_view slice(std::string_view text, Span s) { return text.substr(s.start, s.end - s.start); }
-
-std::string_view trim_leading_space(std::string_view text)
-{
-    return core::trim_start_by(text, reader_space);
-}
-
 // What follows a statement: a closing mark, a word, or neither.
 struct NextToken {
     std::optional<char32_t> stop;

@@ -35,21 +35,21 @@ const CardEntry* entity_entry(const FactContext& context, std::string_view id)
 }
 
 // The in-sentence character named before the cut, one per entity (a later mention replaces an earlier one).
-struct Candidate {
+struct NamedCharacter {
     RegistryEntity entity;
     std::uint64_t start = 0;
 };
 
-std::vector<Candidate> named_before(const SentenceInput& sentence, std::size_t cut)
+std::vector<NamedCharacter> named_before(const SentenceInput& sentence, std::size_t cut)
 {
-    std::vector<Candidate> out;
+    std::vector<NamedCharacter> out;
     for (const RegistryMatch& mention : sentence.mentions) {
         if (mention.ambiguous || mention.entities.empty())
             continue;
         const RegistryEntity& first = mention.entities.front();
         if (first.kind != "character" || mention.start >= cut)
             continue;
-        auto same = std::find_if(out.begin(), out.end(), [&](const Candidate& c) { return c.entity.id == first.id; });
+        auto same = std::find_if(out.begin(), out.end(), [&](const NamedCharacter& c) { return c.entity.id == first.id; });
         if (same != out.end())
             *same = {first, mention.start};
         else
@@ -88,11 +88,11 @@ std::optional<EntityRef> resolve_pronoun(FactContext& context, SentenceInput& se
     const std::size_t position = located ? *cut : core::to_size(core::utf16_step_back_including_straddler(sentence.text, core::ByteOffset{sentence.text.size()}, 1));
     if (pattern::js_is_match(kin_word_pattern(), std::string_view(sentence.text).substr(0, position)))
         return unresolved(context);
-    const std::vector<Candidate> candidates = located ? named_before(sentence, position) : std::vector<Candidate>{};
+    const std::vector<NamedCharacter> candidates = located ? named_before(sentence, position) : std::vector<NamedCharacter>{};
     if (candidates.size() > 1)
         return unresolved(context);
     if (candidates.size() == 1) {
-        const Candidate& candidate = candidates.front();
+        const NamedCharacter& candidate = candidates.front();
         const auto known = infer_entity_gender(context, candidate.entity.id);
         if (known && *known == gender) {
             sentence.antecedent = candidate.start;

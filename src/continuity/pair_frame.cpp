@@ -18,7 +18,7 @@ inline constexpr std::size_t WHOLE_SENTENCE_UNITS = 800;
 inline constexpr std::size_t UNITS_BEFORE_MATCH = 300;
 inline constexpr std::size_t UNITS_AFTER_MATCH = 200;
 
-char32_t char_at(std::string_view text, std::size_t at)
+char32_t code_point_at(std::string_view text, std::size_t at)
 {
     return core::decode_utf8(text, at);
 }
@@ -31,7 +31,7 @@ std::size_t window_start(std::string_view text, std::size_t sentence_start, std:
     std::size_t units = 0;
     while (start > sentence_start) {
         const std::size_t previous = core::floor_char_boundary(text, start - 1);
-        const std::size_t width = core::utf16_width(char_at(text, previous));
+        const std::size_t width = core::utf16_width(code_point_at(text, previous));
         if (units + width > UNITS_BEFORE_MATCH)
             break;
         units += width;

@@ -8,6 +8,7 @@
 #include "continuity/fact_rules.hpp"
 #include "continuity/fact_storage.hpp"
 #include "continuity/name_resolution.hpp"
+#include "continuity/pair_frame.hpp"
 #include "continuity/sentence_readers.hpp"
 #include "continuity/sentences.hpp"
 #include "continuity/templates.hpp"
@@ -30,13 +31,6 @@ constexpr std::string_view REPORTED_PATTERN =
 constexpr std::string_view SPEECH_TAG_TEMPLATE = R"re((?<![\p{L}])«SPEECH»\s+(«NAME»)|(«NAME»)\s+«SPEECH»(?![\p{L}]))re";
 constexpr std::string_view LEADING_NAME_TEMPLATE = R"re(^(«NAME»)(?=\s+\p{Ll}))re";
 
-constexpr std::string_view CHARACTER = "character";
-
-std::string_view passage_text(const Passage& passage)
-{
-    return passage.plain_text ? std::string_view(*passage.plain_text) : std::string_view();
-}
-
 const CardEntry* card_entry(const FactContext& context, std::string_view id)
 {
     for (const CardEntry& card : context.input.cards)
@@ -49,7 +43,7 @@ const CardEntry* character_entry(const FactContext& context, std::string_view id
 {
     for (const CardEntry& card : context.input.cards)
         if (card.id == id)
-            return card.type == CHARACTER ? &card : nullptr;
+            return card.type == CHARACTER_KIND ? &card : nullptr;
     return nullptr;
 }
 
@@ -138,7 +132,7 @@ void presence_fact(PassageFactContext& passage, const SentenceRecord& record)
     const std::string_view name = pattern::capture_group_opt(*caps, blanked, 1)
                                       ? pattern::js_capture_text(*caps, blanked, 1)
                                       : pattern::js_capture_text(*caps, blanked, 2);
-    std::optional<EntityRef> speaker = entity_ref_for_name(context.registry, name, CHARACTER);
+    std::optional<EntityRef> speaker = entity_ref_for_name(context.registry, name, CHARACTER_KIND);
     if (!speaker || context.facts.size() >= MAX_SCAN_FACTS)
         return;
     const std::size_t start = (*caps)[0]->start;
@@ -203,7 +197,7 @@ void read_mentions(PassageFactContext& passage, SentenceInput& sentence)
         const std::string_view name = pattern::js_capture_text(*caps, sentence.text, 1);
         if (!passage_stop_words().contains(pattern::word_tokens(name)) && sentence.entities.empty() &&
             !pattern::js_is_match(non_name_capital_word_pattern(), name))
-            if (const auto ref = entity_ref_for_name(context.registry, name, CHARACTER)) {
+            if (const auto ref = entity_ref_for_name(context.registry, name, CHARACTER_KIND)) {
                 passage.mentioned_keys.insert(ref->key);
                 if (passage.subject && passage.subject->subject.key != ref->key) {
                     passage.mentioned_keys.insert(passage.subject->subject.key);
@@ -298,7 +292,7 @@ void read_sentence(PassageFactContext& passage, const SentenceRecord& record)
     }
     if (record.attribution)
         for (const RegistryMatch& m : match_registry_names(context.registry, *record.attribution))
-            if (!m.ambiguous && !m.entities.empty() && m.entities.front().kind == CHARACTER)
+            if (!m.ambiguous && !m.entities.empty() && m.entities.front().kind == CHARACTER_KIND)
                 passage.mentioned_keys.insert("entity:" + m.entities.front().id);
     if (record.quoted)
         presence_fact(passage, record);

@@ -89,8 +89,6 @@ constexpr std::size_t PRESENCE_NEGATION_WINDOW_UNITS = 12;
 constexpr std::size_t ACTION_NEGATION_WINDOW_UNITS = 18;
 constexpr std::size_t LIFE_NEGATION_WINDOW_UNITS = 16;
 
-constexpr std::string_view CHARACTER = "character";
-
 struct Match {
     const Captures& caps;
     std::string_view text;
@@ -136,7 +134,7 @@ void name_spelling(PassageFactContext& passage, const SentenceInput& sentence)
         const std::string_view name = core::trim_unicode_white(pattern::js_capture_text(caps, sentence.text, 1));
         if (word_count(name) < 2)
             continue;
-        const std::optional<EntityRef> ref = named(context, name, CHARACTER);
+        const std::optional<EntityRef> ref = named(context, name, CHARACTER_KIND);
         if (!ref || !ref->unconfirmed || !ref->near_canonical)
             continue;
         const NearCanonical& near = *ref->near_canonical;
@@ -164,17 +162,17 @@ void parents(PassageFactContext& passage, SentenceInput& sentence)
             if (m.has(2))
                 attribute = std::string(m.group(2)) + " " + attribute;
             build_sentence_fact(passage, sentence,
-                                FactRequest(strip_possessor(m.group(1)), std::move(attribute), named(context, m.group(4), CHARACTER), m.whole(), "parentNames"));
+                                FactRequest(strip_possessor(m.group(1)), std::move(attribute), named(context, m.group(4), CHARACTER_KIND), m.whole(), "parentNames"));
         });
     if (attribute_cue_matches("offspring", sentence.text))
         each_match(passage, sentence, OFFSPRING_TEMPLATE, [&](const Match& m) {
             build_sentence_fact(passage, sentence,
-                                FactRequest(m.group(1), "parent", named(context, m.group(3), CHARACTER), m.whole(), "parentNames").multi(true));
+                                FactRequest(m.group(1), "parent", named(context, m.group(3), CHARACTER_KIND), m.whole(), "parentNames").multi(true));
         });
     if (attribute_cue_matches("parent", sentence.text))
         each_match(passage, sentence, APPOSITIVE_PARENT_TEMPLATE, [&](const Match& m) {
             build_sentence_fact(passage, sentence,
-                                FactRequest(strip_possessor(m.group(1)), pattern::unicode_lower(m.group(2)), named(context, m.group(3), CHARACTER), m.whole(), "parentNames"));
+                                FactRequest(strip_possessor(m.group(1)), pattern::unicode_lower(m.group(2)), named(context, m.group(3), CHARACTER_KIND), m.whole(), "parentNames"));
         });
 }
 
@@ -199,7 +197,7 @@ void partners(PassageFactContext& passage, SentenceInput& sentence)
                                     : pattern::unicode_lower(m.group(2));
         const bool undated_spouse = !sentence.date_context && attribute == "spouse";
         build_sentence_fact(passage, sentence,
-                            FactRequest(strip_possessor(m.group(1)), std::move(attribute), named(passage.scan, m.group(3), CHARACTER),
+                            FactRequest(strip_possessor(m.group(1)), std::move(attribute), named(passage.scan, m.group(3), CHARACTER_KIND),
                                         m.whole(), "relationships")
                                 .dated(sentence.date_context)
                                 .multi(undated_spouse));
@@ -431,7 +429,7 @@ void plot_states(PassageFactContext& passage, SentenceInput& sentence)
                                        alive, false, m.whole());
         });
         each_match(passage, sentence, REVIVED_NAME_TEMPLATE, [&](const Match& m) {
-            if (auto subject = named(context, m.group(1), CHARACTER))
+            if (auto subject = named(context, m.group(1), CHARACTER_KIND))
                 store_attribute_change(context, passage.passage, sentence.reported, std::move(*subject), "resurrection",
                                        alive, false, m.whole());
         });

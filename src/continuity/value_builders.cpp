@@ -65,16 +65,16 @@ std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d)
     return era * 146'097 + doe - 719'468;
 }
 
-std::string group_text(const Captures& caps, std::string_view text, std::size_t group)
+std::string group_string(const Captures& caps, std::string_view text, std::size_t group)
 {
     return std::string(pattern::js_capture_text(caps, text, group));
 }
 
 std::optional<EntityRef> calendar_date(std::string_view phrase, const Captures& caps)
 {
-    const auto y = decimal(group_text(caps, phrase, 1));
-    const auto m = decimal(group_text(caps, phrase, 2));
-    const auto d = decimal(group_text(caps, phrase, 3));
+    const auto y = decimal(group_string(caps, phrase, 1));
+    const auto m = decimal(group_string(caps, phrase, 2));
+    const auto d = decimal(group_string(caps, phrase, 3));
     if (!y || !m || !d || *y < 1 || *m < 1 || *m > 12 || *d < 1 || *d > month_length(*y, *m))
         return std::nullopt;
     EntityRef ref = entity_ref_new("date:" + std::string(phrase), phrase);
@@ -97,10 +97,10 @@ EntityRef story_day(std::int64_t n)
 
 std::optional<EntityRef> year_value(std::string_view phrase, const Captures& caps)
 {
-    const auto n = decimal(group_text(caps, phrase, 1));
+    const auto n = decimal(group_string(caps, phrase, 1));
     if (!n || *n < 1)
         return std::nullopt;
-    std::string era = pattern::unicode_lower(group_text(caps, phrase, 2));
+    std::string era = pattern::unicode_lower(group_string(caps, phrase, 2));
     const std::int64_t y = era.find("bc") != std::string::npos ? 1 - *n : *n;
     EntityRef ref = entity_ref_new("year:" + std::to_string(y), phrase);
     ref.start = y * 10'000 + 101;
@@ -178,7 +178,7 @@ std::optional<EntityRef> parse_date_value(std::string_view text)
     if (const auto caps = pattern::js_captures(iso_date_pattern(), phrase))
         return calendar_date(phrase, *caps);
     if (const auto caps = pattern::js_captures(day_label_pattern(), phrase)) {
-        const auto n = decimal(group_text(*caps, phrase, 1));
+        const auto n = decimal(group_string(*caps, phrase, 1));
         if (n && *n >= 1)
             return story_day(*n);
     }

@@ -45,6 +45,15 @@ constexpr bool is_lower_hex64(std::string_view text)
     return true;
 }
 
+// Whether every byte of the text is ASCII, the case most text is in and that can skip Unicode rules.
+constexpr bool is_ascii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 constexpr char ascii_lower(char c)
 {
     return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;

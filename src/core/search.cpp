@@ -20,14 +20,6 @@ bool is_word_char(char32_t c)
 
 namespace {
 
-bool is_ascii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 char32_t fold(char32_t c) { return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)); }
 
 // Folded code points of a text with the byte offset where each starts (plus the end offset).

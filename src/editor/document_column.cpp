@@ -23,10 +23,7 @@ constexpr std::string_view PLACEHOLDER = "Start writing\xE2\x80\xA6";
 constexpr ui::Color32 TABLE_LINE = ui::rgba(0x8e, 0x5e, 0x9d);
 constexpr std::size_t KEPT_HTML_CHARS = 1200;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 void space(float height)
 {

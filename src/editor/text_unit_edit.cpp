@@ -24,7 +24,7 @@ constexpr char32_t LEFT_DOUBLE = U'\u201C';
 constexpr char32_t RIGHT_DOUBLE = U'\u201D';
 constexpr char32_t LEFT_SINGLE = U'\u2018';
 constexpr char32_t RIGHT_SINGLE = U'\u2019';
-constexpr char32_t EM_DASH = U'\u2014';
+constexpr char32_t EM_DASH_CHAR = U'\u2014';
 constexpr char32_t EN_DASH = U'\u2013';
 constexpr char32_t ELLIPSIS = U'\u2026';
 
@@ -381,7 +381,7 @@ bool apply_smart_typography(std::u32string& text, std::size_t& caret)
     case U'-':
         if (before != U'-')
             return false;
-        text.replace(caret - 2, 2, 1, EM_DASH);
+        text.replace(caret - 2, 2, 1, EM_DASH_CHAR);
         caret -= 1;
         return true;
     case U'.':

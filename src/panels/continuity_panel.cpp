@@ -20,8 +20,6 @@ namespace {
 using Role = ui::PaletteRole;
 using continuity::PackNetwork;
 
-constexpr std::size_t NOTE_UNITS = 1'000;
-
 struct PackNote {
     PackNetwork network;
     std::string_view sentence;

@@ -16,8 +16,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float DROPDOWN_HEIGHT = 35;
-constexpr float BUTTON_HEIGHT = 40;
 
 void field_label(ui::Shell& shell, const ui::Palette& p, std::string_view text, float width)
 {

@@ -15,8 +15,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float DROPDOWN_HEIGHT = 35;
-constexpr float BUTTON_HEIGHT = 40;
 
 const std::vector<ui::Choice>& order_choices()
 {

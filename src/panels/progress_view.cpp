@@ -21,7 +21,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float BUTTON_HEIGHT = 40;
 constexpr float SMALL_CARD_HEIGHT = 76;
 constexpr float GOAL_FIELD_WIDTH = 104;
 constexpr ui::Color32 GOAL_REACHED_GREEN = ui::rgba(0x41, 0x9b, 0x83);

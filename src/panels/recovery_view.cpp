@@ -13,8 +13,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float BUTTON_HEIGHT = 40;
-
 void recovery_copy_actions(ui::Shell& shell, const ui::Palette& p, std::vector<ToolAction>& actions, const store::RecoveryCopy& copy)
 {
     if (ui::compact_text_button(shell, p, "Save copy").clicked)

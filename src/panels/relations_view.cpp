@@ -14,8 +14,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float DROPDOWN_HEIGHT = 35;
-constexpr float BUTTON_HEIGHT = 40;
 
 void relationship_row_actions(ui::Shell& shell, const core::Link& link, const RelationshipEntry* other, std::vector<ToolAction>& actions,
     const ui::Palette& p)

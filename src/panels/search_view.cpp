@@ -18,8 +18,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float DROPDOWN_HEIGHT = 35;
-constexpr float BUTTON_HEIGHT = 40;
 
 void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
 {

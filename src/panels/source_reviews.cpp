@@ -14,8 +14,6 @@ namespace {
 
 using research::ReviewSourceState;
 
-constexpr std::size_t NOTE_UNITS = 1'000;
-
 struct ReviewButton {
     std::string_view caption;
     std::string_view decision;

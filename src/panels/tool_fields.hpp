@@ -11,6 +11,10 @@ class Shell;
 
 namespace mirefold::panels {
 
+// The heights of the Tools panel's drop-down lists and buttons.
+inline constexpr float DROPDOWN_HEIGHT = 35;
+inline constexpr float BUTTON_HEIGHT = 40;
+
 // Empty space of that height.
 void gap(float height);
 

@@ -14,7 +14,7 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-constexpr float HEADER_HEIGHT = 83;
+constexpr float TOOLS_HEADER_HEIGHT = 83;
 constexpr float BODY_MARGIN = 20;
 
 // What one frame of the panel collects before its actions run.
@@ -45,10 +45,10 @@ bool header(ui::Shell& shell, const ui::Palette& p, ToolTab tab, float left, flo
     ui::paint_galley(shell, caption, left + 20, top.y + 23);
     auto title = ui::label_galley(shell, tool_tab_title(tab), ui::FAMILY_UI_BOLD, 17, p[Role::Text]);
     ui::paint_galley(shell, title, left + 20, top.y + 55 - title.height / 2);
-    list.AddLine(ImVec2(left, top.y + HEADER_HEIGHT - 0.5f), ImVec2(right, top.y + HEADER_HEIGHT - 0.5f), p[Role::Border]);
+    list.AddLine(ImVec2(left, top.y + TOOLS_HEADER_HEIGHT - 0.5f), ImVec2(right, top.y + TOOLS_HEADER_HEIGHT - 0.5f), p[Role::Border]);
     ImGui::SetCursorScreenPos(ImVec2(right - 39 - 19, top.y + 43 - 16));
     bool close = ui::close_tools_button(shell, p).clicked;
-    ImGui::SetCursorScreenPos(ImVec2(left, top.y + HEADER_HEIGHT));
+    ImGui::SetCursorScreenPos(ImVec2(left, top.y + TOOLS_HEADER_HEIGHT));
     return close;
 }
 

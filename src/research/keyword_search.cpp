@@ -18,7 +18,6 @@ constexpr double BM25_B = 0.75;
 constexpr double PHRASE_BONUS = 2.0;
 constexpr std::size_t SNIPPET_BEFORE = 100;
 constexpr std::size_t SNIPPET_AFTER = 140;
-constexpr std::string_view ELLIPSIS = "…";
 
 std::optional<std::size_t> first_term_position(std::u16string_view lower_text, const std::vector<std::string>& terms)
 {

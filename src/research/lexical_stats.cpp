@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/chars.hpp"
 #include "core/collation.hpp"
 #include "pattern/tokens.hpp"
 #include "core/text_offsets.hpp"
@@ -26,11 +27,6 @@ struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-
-bool is_ascii(std::string_view text)
-{
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 struct WordPass {
     const LexicalOptions& options;
@@ -70,7 +66,7 @@ struct WordPass {
     // which gives the same letters for them.
     std::string_view lower(std::string_view word)
     {
-        if (is_ascii(word)) {
+        if (core::is_ascii(word)) {
             lowered.assign(word);
             for (char& c : lowered)
                 if (c >= 'A' && c <= 'Z')

@@ -12,12 +12,11 @@
 #include "pattern/tokens.hpp"
 #include "research/question_patterns.hpp"
 #include "research/question_router.hpp"
+#include "research/utf16_text.hpp"
 
 namespace mirefold::research {
 
 namespace {
-
-constexpr std::string_view ELLIPSIS = "…";
 
 bool is_blank(std::string_view text)
 {

@@ -311,15 +311,10 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const Number
             index.document_frequency.emplace(vocabulary.word(by_rank[r]), frequency[r]);
 }
 
-bool is_ascii(std::string_view text)
-{
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // ASCII text lower-cases the same by hand as through the Unicode rules.
 std::string lower_case(std::string_view text)
 {
-    return is_ascii(text) ? core::ascii_lower(text) : pattern::unicode_lower(text);
+    return core::is_ascii(text) ? core::ascii_lower(text) : pattern::unicode_lower(text);
 }
 
 }

@@ -18,11 +18,6 @@ namespace {
 
 using Role = PaletteRole;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
-
 Response click_area(const char* id, ImVec2 size)
 {
     Response r;

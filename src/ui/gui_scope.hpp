@@ -7,6 +7,24 @@
 
 namespace mirefold::ui {
 
+// A GUI library vector, for the layout code that builds many.
+inline ImVec2 vec(float x, float y)
+{
+    return ImVec2(x, y);
+}
+
+// Empty room of that height before the next item.
+inline void space(float height)
+{
+    ImGui::Dummy(ImVec2(0, height));
+}
+
+// Whether the point lies in the rectangle, its edges included.
+inline bool inside(Rect rect, ImVec2 point)
+{
+    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
+}
+
 // Scope guards for the GUI library's begin/end and push/pop pairs: the closing call runs when the
 // guard goes out of scope, on every path, and exactly when the library wants it (End after every
 // Begin, EndPopup only after a BeginPopupModal that returned true).

@@ -15,11 +15,6 @@ namespace {
 
 using Role = PaletteRole;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
-
 // Content framed by a filled, rounded rectangle drawn behind it once its size is known.
 template<class Content>
 void framed(Color32 fill, std::optional<Color32> border, float radius, Margin margin, Content&& content)

@@ -22,11 +22,6 @@ using Role = PaletteRole;
 
 constexpr const char* SECTION_SETTINGS_TYPE = "MirefoldSections";
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
-
 // The key's identity inside the current container: its name, then the item's id when it has one.
 ImGuiID key_id(const SectionKey& key)
 {

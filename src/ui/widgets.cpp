@@ -25,11 +25,6 @@ std::uint8_t channel(Color32 c, int shift)
     return static_cast<std::uint8_t>((c >> shift) & 0xff);
 }
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
-
 // Allocates the rectangle as one clickable item; the response of this frame.
 Response sense_click(const char* id, ImVec2 size)
 {

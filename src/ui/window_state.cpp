@@ -8,7 +8,7 @@ namespace mirefold::ui {
 
 namespace {
 
-std::string quoted(std::string_view text)
+std::string string_literal(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {
@@ -74,7 +74,7 @@ struct Reader {
 
 std::string window_state_text(const WindowState& s)
 {
-    return fmt::format("(\n    x: {},\n    y: {},\n    width: {},\n    height: {},\n    maximized: {},\n    interface: {},\n)\n", s.x, s.y, s.width, s.height, s.maximized, quoted(s.interface_memory));
+    return fmt::format("(\n    x: {},\n    y: {},\n    width: {},\n    height: {},\n    maximized: {},\n    interface: {},\n)\n", s.x, s.y, s.width, s.height, s.maximized, string_literal(s.interface_memory));
 }
 
 std::optional<WindowState> parse_window_state(std::string_view text)

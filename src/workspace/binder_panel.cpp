@@ -32,10 +32,7 @@ using Role = ui::PaletteRole;
 constexpr float ROW_HEIGHT = 32;
 constexpr float INDENT = 18;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 struct DrawnRow {
     const BinderLine* line = nullptr;

@@ -6,6 +6,7 @@
 #include "editor/tables.hpp"
 #include "editor/typography_choices.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/orderings.hpp"
@@ -143,10 +144,7 @@ PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, const ui::Fr
     return out;
 }
 
-bool inside(ui::Rect rect, ImVec2 point)
-{
-    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
-}
+using ui::inside;
 
 }
 

@@ -26,7 +26,7 @@ using Role = ui::PaletteRole;
 using editor::EditorDocument;
 using editor::InlineMarks;
 
-constexpr float BODY_WIDTH = 276;
+constexpr float POPOVER_BODY_WIDTH = 276;
 constexpr float GAP = 7;
 constexpr float CHOICE_WIDTH = 134;
 
@@ -35,7 +35,7 @@ class WrapRow {
 public:
     void place(float width)
     {
-        if (m_used > 0 && m_used + GAP + width <= BODY_WIDTH)
+        if (m_used > 0 && m_used + GAP + width <= POPOVER_BODY_WIDTH)
             ImGui::SameLine(0, GAP);
         else if (m_used > 0)
             m_used = 0;
@@ -124,7 +124,7 @@ void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link
     {
         ui::GroupScope inner;
         ImGui::SetCursorScreenPos(ImVec2(frame_min.x + LINK_FRAME_MARGIN, frame_min.y + LINK_FRAME_MARGIN));
-        draw_link_url_field(shell, p, link_url_text, BODY_WIDTH - 2 * LINK_FRAME_MARGIN);
+        draw_link_url_field(shell, p, link_url_text, POPOVER_BODY_WIDTH - 2 * LINK_FRAME_MARGIN);
     }
     ImVec2 frame_max(ImGui::GetItemRectMax().x + LINK_FRAME_MARGIN, ImGui::GetItemRectMax().y + LINK_FRAME_MARGIN);
     draw.ChannelsSetCurrent(0);
@@ -144,7 +144,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     EditorDocument& document = *workspace.editor;
     auto& message = workspace.format_message;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, GAP));
-    ImGui::Dummy(ImVec2(BODY_WIDTH, 0));
+    ImGui::Dummy(ImVec2(POPOVER_BODY_WIDTH, 0));
     ui::text_label(shell, "Text & structure", ui::FAMILY_UI_HEAVY, 12, p[Role::Text]);
     ImGui::Dummy(ImVec2(0, 0));
     struct Mark {
@@ -189,14 +189,11 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     if (text_tool_button(shell, p, links, "Remove link", false))
         remove_link(document, message);
     if (message)
-        ui::text_label(shell, *message, ui::FAMILY_PROPORTIONAL, 11, p[Role::Danger], BODY_WIDTH);
+        ui::text_label(shell, *message, ui::FAMILY_PROPORTIONAL, 11, p[Role::Danger], POPOVER_BODY_WIDTH);
     ImGui::PopStyleVar();
 }
 
-bool inside(ui::Rect rect, ImVec2 point)
-{
-    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
-}
+using ui::inside;
 
 std::string trimmed(std::string_view text)
 {

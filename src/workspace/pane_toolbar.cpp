@@ -3,6 +3,7 @@
 #include "editor/convert.hpp"
 #include "editor/marks.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
@@ -25,10 +26,7 @@ constexpr float GLYPH_SIZE = 13;
 constexpr float BUTTON_RADIUS = 7;
 constexpr float HEADER_HEIGHT = 48;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 struct FormatButton {
     std::string_view glyph;

@@ -2,6 +2,7 @@
 
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/text_unit.hpp"
@@ -23,10 +24,7 @@ using Role = ui::PaletteRole;
 constexpr std::size_t SHORTEST_LABEL = 4;
 constexpr float PAGE_JUMP_ROOM = 102;
 
-ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 ui::Color32 tab_hover_blend(const ui::Palette& p)
 {

@@ -11,6 +11,11 @@
 
 namespace mirefold::exporter::testing {
 
+inline bool contains(const std::string& haystack, std::string_view needle)
+{
+    return haystack.find(needle) != std::string::npos;
+}
+
 inline ExportNode node(NodeKind kind, std::vector<ExportNode> children = {}, const NodeAttributes& attributes = {})
 {
     ExportNode n = make_node(kind, attributes);

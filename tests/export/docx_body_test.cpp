@@ -9,11 +9,6 @@ namespace {
 
 using namespace testing;
 
-bool contains(const std::string& haystack, std::string_view needle)
-{
-    return haystack.find(needle) != std::string::npos;
-}
-
 TEST(DocxBody, PlainParagraph)
 {
     EXPECT_EQ(body_xml(doc({ para({ text("Hi") }) })),

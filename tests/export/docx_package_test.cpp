@@ -15,11 +15,6 @@ using namespace testing;
 
 constexpr std::string_view STAMP = "2026-03-01T09:05:07.250Z";
 
-bool contains(const std::string& haystack, std::string_view needle)
-{
-    return haystack.find(needle) != std::string::npos;
-}
-
 std::vector<std::string> part_names(const std::vector<DocxPart>& parts)
 {
     std::vector<std::string> names;

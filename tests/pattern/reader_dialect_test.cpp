@@ -8,14 +8,14 @@ using namespace mirefold::pattern;
 
 namespace {
 
-struct TranslateCase {
+struct DialectTranslateCase {
     const char* source;
     const char* expected;
 };
 
 TEST(ReaderDialect, ClassSetOperationsBecomeSingleCharacterAtoms)
 {
-    const TranslateCase cases[] = {
+    const DialectTranslateCase cases[] = {
         {"[a-z]+", "[a-z]+"},
         {"[^.!?]+", "[^\\.\\!\\?]+"},
         {"['\"”’]*", "[\\'\\\"”’]*"},
@@ -37,7 +37,7 @@ TEST(ReaderDialect, ClassSetOperationsBecomeSingleCharacterAtoms)
     }
 }
 
-struct MatchCase {
+struct DialectMatchCase {
     const char* source;
     const char* text;
     bool matches;
@@ -45,7 +45,7 @@ struct MatchCase {
 
 TEST(ReaderDialect, Matching)
 {
-    const MatchCase cases[] = {
+    const DialectMatchCase cases[] = {
         {"^[[\\p{L}\\p{N}_]--\\w]$", "²", false},
         {"^[a-z&&[^aeiou]]$", "b", true},
         {"^[a-z&&[^aeiou]]$", "e", false},
@@ -91,7 +91,7 @@ TEST(ReaderDialect, ChainedSymmetricDifferencesTranslateToALinearSize)
 
 TEST(ReaderDialect, ChainedSymmetricDifferencesKeepOddMembership)
 {
-    const MatchCase cases[] = {
+    const DialectMatchCase cases[] = {
         {"^[ab~~bc~~cd~~de]$", "a", true},
         {"^[ab~~bc~~cd~~de]$", "b", false},
         {"^[ab~~bc~~cd~~de]$", "d", false},

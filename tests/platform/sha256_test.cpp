@@ -15,9 +15,9 @@ namespace {
 constexpr std::string_view SHA_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr std::string_view SHA_ABC = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-struct Scratch {
+struct DigestScratch {
     fs::path path = *make_temp_dir("mirefold-sha256-test-");
-    ~Scratch() { (void)mirefold::platform::remove_all(path); }
+    ~DigestScratch() { (void)mirefold::platform::remove_all(path); }
 };
 
 // 1 MiB and 3 bytes of "a" with a "b" as the first byte of the second block, so the digest depends on
@@ -42,7 +42,7 @@ TEST(Sha256, DigestOfBytes)
 
 TEST(Sha256, HashesWholeFilesBlockByBlock)
 {
-    Scratch tmp;
+    DigestScratch tmp;
     struct Case {
         const char* name;
         std::string bytes;

@@ -45,11 +45,7 @@ const char* json_flag(bool value)
     return value ? "true" : "false";
 }
 
-void print_line(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
+using mirefold::dev::print_line;
 
 void print_passage(const Passage& passage)
 {

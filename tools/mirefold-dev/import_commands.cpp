@@ -12,7 +12,7 @@ namespace {
 
 using namespace mirefold;
 
-int print_error(const std::string& message)
+int print_error_on_both_streams(const std::string& message)
 {
     std::printf("error %s\n", message.c_str());
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -23,7 +23,7 @@ bool read_input(const std::string& path, std::string& text)
 {
     std::string error;
     if (!dev::read_file(path, text, error)) {
-        print_error(error);
+        print_error_on_both_streams(error);
         return false;
     }
     return true;
@@ -39,12 +39,12 @@ int read_and_report(std::span<const std::string> args, const char* usage, bool w
 {
     std::string text;
     if (args.size() != 1)
-        return print_error(usage);
+        return print_error_on_both_streams(usage);
     if (!read_input(args[0], text))
         return 1;
     auto outcome = core::read_backup(text, random_ids());
     if (!outcome)
-        return print_error(outcome.error());
+        return print_error_on_both_streams(outcome.error());
     std::printf("ok %s\n", outcome->project.id.c_str());
     if (with_notes)
         for (const std::string& note : outcome->report)
@@ -67,20 +67,20 @@ int run_backup_write(std::span<const std::string> args)
 {
     std::string text;
     if (args.size() != 2)
-        return print_error("usage: mirefold-dev backup-write FILE OUT");
+        return print_error_on_both_streams("usage: mirefold-dev backup-write FILE OUT");
     if (!read_input(args[0], text))
         return 1;
     auto value = core::parse_json_text(text);
     if (!value)
-        return print_error(value.error());
+        return print_error_on_both_streams(value.error());
     auto project = core::load_current_project(*value);
     if (!project)
-        return print_error(project.error());
+        return print_error_on_both_streams(project.error());
     auto backup = core::write_backup(*project);
     if (!backup)
-        return print_error(backup.error());
+        return print_error_on_both_streams(backup.error());
     if (auto written = store::write_file_atomic(args[1], *backup); !written)
-        return print_error("cannot write " + args[1] + ": " + written.error().text);
+        return print_error_on_both_streams("cannot write " + args[1] + ": " + written.error().text);
     std::printf("ok %s\n", project->id.c_str());
     return 0;
 }

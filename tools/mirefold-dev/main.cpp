@@ -31,6 +31,18 @@ Registrar::Registrar(std::string name, std::string usage, Subcommand run)
     commands()[std::move(name)] = Entry { std::move(usage), std::move(run) };
 }
 
+int print_error(const std::string& message)
+{
+    std::printf("error %s\n", message.c_str());
+    return 1;
+}
+
+void print_line(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
 std::string read_stdin()
 {
     std::ostringstream buffer;

@@ -13,11 +13,7 @@ namespace {
 
 using namespace mirefold;
 
-int print_error(const std::string& message)
-{
-    std::printf("error %s\n", message.c_str());
-    return 1;
-}
+using mirefold::dev::print_error;
 
 const dev::Registrar load_command("load", "load FILE", [](std::span<const std::string> args) {
     if (args.size() != 1)

@@ -23,11 +23,7 @@ std::string js(std::string_view text)
     return out;
 }
 
-void print_line(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
+using mirefold::dev::print_line;
 
 std::string_view gender_label(Gender g)
 {

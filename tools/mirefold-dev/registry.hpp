@@ -19,6 +19,10 @@ struct Registrar {
 };
 
 // Helpers shared by subcommands.
+// Prints "error MESSAGE" on stdout and returns the exit code 1.
+int print_error(const std::string& message);
+// Prints the line and a line end on stdout.
+void print_line(const std::string& line);
 std::string read_stdin();
 bool read_file(const std::string& path, std::string& out, std::string& error);
 // Reads FILE and loads it as a stored project; the error is the reading or loading sentence.

@@ -24,53 +24,53 @@ namespace {
 
 using namespace mirefold;
 using namespace mirefold::research;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 template<class T>
-Json optional_json(const std::optional<T>& value)
+OrderedJson optional_json(const std::optional<T>& value)
 {
-    return value ? Json(*value) : Json(nullptr);
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
 template<class T, class F>
-Json list_json(const std::vector<T>& items, F each)
+OrderedJson list_json(const std::vector<T>& items, F each)
 {
-    Json out = Json::array();
+    OrderedJson out = OrderedJson::array();
     for (const T& item : items)
         out.push_back(each(item));
     return out;
 }
 
-Json source_json(const ResearchSourceRef& source)
+OrderedJson source_json(const ResearchSourceRef& source)
 {
-    return Json{{"position", optional_json(source.position)}, {"kind", source.kind}, {"id", source.id},
+    return OrderedJson{{"position", optional_json(source.position)}, {"kind", source.kind}, {"id", source.id},
                 {"document_id", optional_json(source.document_id)}, {"board_id", optional_json(source.board_id)},
                 {"label", source.label}};
 }
 
-Json sources_json(const std::vector<ResearchSourceRef>& sources)
+OrderedJson sources_json(const std::vector<ResearchSourceRef>& sources)
 {
     return list_json(sources, source_json);
 }
 
-Json keyword_json(const KeywordSearchResult& r)
+OrderedJson keyword_json(const KeywordSearchResult& r)
 {
     const auto hit = [](const PassageHit& h) {
-        return Json{{"location", source_json(h.location)}, {"ref", h.ref}, {"kind", h.kind}, {"snippet", h.snippet},
+        return OrderedJson{{"location", source_json(h.location)}, {"ref", h.ref}, {"kind", h.kind}, {"snippet", h.snippet},
                     {"terms", h.terms}, {"score", h.score}};
     };
     const auto candidate = [](const EntityCandidate& c) {
-        return Json{{"entity_id", c.entity_id}, {"title", c.title}, {"kind", c.kind}, {"name_source", c.name_source}};
+        return OrderedJson{{"entity_id", c.entity_id}, {"title", c.title}, {"kind", c.kind}, {"name_source", c.name_source}};
     };
     const auto mention = [&](const EntityMention& m) {
-        return Json{{"text", m.text}, {"candidates", list_json(m.candidates, candidate)}, {"offset", m.offset},
+        return OrderedJson{{"text", m.text}, {"candidates", list_json(m.candidates, candidate)}, {"offset", m.offset},
                     {"ambiguous", m.ambiguous}};
     };
     const auto resolved = [](const ResolvedMention& m) {
-        return Json{{"text", m.text}, {"entity_id", m.entity_id}, {"title", m.title}, {"kind", m.kind},
+        return OrderedJson{{"text", m.text}, {"entity_id", m.entity_id}, {"title", m.title}, {"kind", m.kind},
                     {"name_source", m.name_source}};
     };
-    return Json{{"query", r.query}, {"hits", list_json(r.hits, hit)},
+    return OrderedJson{{"query", r.query}, {"hits", list_json(r.hits, hit)},
                 {"ambiguous_mentions", list_json(r.ambiguous_mentions, mention)},
                 {"resolved_mentions", list_json(r.resolved_mentions, resolved)}, {"scope_label", r.scope_label},
                 {"kinds", r.kinds}, {"searched_count", r.searched_count}, {"match_count", r.match_count},
@@ -78,20 +78,20 @@ Json keyword_json(const KeywordSearchResult& r)
                 {"index_modified", r.index_modified}, {"out_of_date", r.out_of_date}};
 }
 
-Json lexical_json(const LexicalStatsResult& r)
+OrderedJson lexical_json(const LexicalStatsResult& r)
 {
     const auto vocabulary = [](const VocabularyEntry& v) {
-        return Json{{"location", source_json(v.location)}, {"word", v.word}, {"count", v.count}};
+        return OrderedJson{{"location", source_json(v.location)}, {"word", v.word}, {"count", v.count}};
     };
-    const auto occurrence = [](const Occurrence& o) { return Json{{"location", source_json(o.location)}, {"count", o.count}}; };
+    const auto occurrence = [](const Occurrence& o) { return OrderedJson{{"location", source_json(o.location)}, {"count", o.count}}; };
     const auto echo = [](const Echo& e) {
-        return Json{{"earlier", source_json(e.earlier)}, {"later", source_json(e.later)}, {"word", e.word},
+        return OrderedJson{{"earlier", source_json(e.earlier)}, {"later", source_json(e.later)}, {"word", e.word},
                     {"distance", e.distance}};
     };
     const auto comparison = [](const TermComparison& c) {
-        return Json{{"term", c.term}, {"locations", sources_json(c.locations)}, {"count", c.count}};
+        return OrderedJson{{"term", c.term}, {"locations", sources_json(c.locations)}, {"count", c.count}};
     };
-    return Json{{"scope_label", r.scope_label}, {"term", r.term}, {"vocabulary", list_json(r.vocabulary, vocabulary)},
+    return OrderedJson{{"scope_label", r.scope_label}, {"term", r.term}, {"vocabulary", list_json(r.vocabulary, vocabulary)},
                 {"occurrences", list_json(r.occurrences, occurrence)}, {"echoes", list_json(r.echoes, echo)},
                 {"comparisons", list_json(r.comparisons, comparison)},
                 {"scope_locations", sources_json(r.scope_locations)}, {"page_count", r.page_count},
@@ -99,64 +99,64 @@ Json lexical_json(const LexicalStatsResult& r)
                 {"echo_count", r.echo_count}, {"echo_window", r.echo_window}, {"capped", r.capped}};
 }
 
-Json entity_json(const SnapshotEntity& e)
+OrderedJson entity_json(const SnapshotEntity& e)
 {
-    return Json{{"source", source_json(e.source)}, {"id", e.id}, {"kind", e.kind}, {"title", e.title},
+    return OrderedJson{{"source", source_json(e.source)}, {"id", e.id}, {"kind", e.kind}, {"title", e.title},
                 {"tags", e.tags}, {"text", optional_json(e.text)}};
 }
 
-Json relation_json(const SnapshotRelation& r)
+OrderedJson relation_json(const SnapshotRelation& r)
 {
-    return Json{{"id", r.id}, {"from", r.from}, {"to", r.to}, {"label", r.label}, {"kind", r.kind}};
+    return OrderedJson{{"id", r.id}, {"from", r.from}, {"to", r.to}, {"label", r.label}, {"kind", r.kind}};
 }
 
-Json graph_json(const WorldGraphResult& r)
+OrderedJson graph_json(const WorldGraphResult& r)
 {
     const auto connection = [](const GraphConnection& c) {
-        return Json{{"from_location", source_json(c.from_location)}, {"to_location", source_json(c.to_location)},
+        return OrderedJson{{"from_location", source_json(c.from_location)}, {"to_location", source_json(c.to_location)},
                     {"link", relation_json(c.link)}};
     };
     const auto mention = [](const TitleMention& m) {
-        return Json{{"passage_location", source_json(m.passage_location)}, {"card_location", source_json(m.card_location)},
+        return OrderedJson{{"passage_location", source_json(m.passage_location)}, {"card_location", source_json(m.card_location)},
                     {"card_id", m.card_id}, {"count", m.count}};
     };
-    return Json{{"entities", list_json(r.entities, entity_json)}, {"connections", list_json(r.connections, connection)},
+    return OrderedJson{{"entities", list_json(r.entities, entity_json)}, {"connections", list_json(r.connections, connection)},
                 {"mentions", list_json(r.mentions, mention)}, {"method", r.method}, {"depth", r.depth},
                 {"capped", r.capped}};
 }
 
-Json context_json(const ScopedContextResult& r)
+OrderedJson context_json(const ScopedContextResult& r)
 {
     const auto highlight = [](const EntityHighlight& h) {
-        return Json{{"location", source_json(h.location)}, {"entity_id", h.entity_id}, {"title", h.title},
+        return OrderedJson{{"location", source_json(h.location)}, {"entity_id", h.entity_id}, {"title", h.title},
                     {"kind_word", h.kind_word}, {"start", h.start}, {"end", h.end}};
     };
     const auto chunk = [&](const ContextChunk& c) {
-        return Json{{"location", source_json(c.location)}, {"text", c.text},
+        return OrderedJson{{"location", source_json(c.location)}, {"text", c.text},
                     {"highlights", list_json(c.highlights, highlight)}, {"continues", c.continues}};
     };
-    return Json{{"next_chunk", optional_json(r.next_chunk)}, {"scope_label", r.scope_label},
+    return OrderedJson{{"next_chunk", optional_json(r.next_chunk)}, {"scope_label", r.scope_label},
                 {"chunks", list_json(r.chunks, chunk)}, {"page_count", r.page_count},
                 {"next_character_offset", r.next_character_offset}, {"has_more", r.has_more}};
 }
 
-Json passages_json(const FindPassagesResult& r)
+OrderedJson passages_json(const FindPassagesResult& r)
 {
     const auto hit = [](const MeaningHit& h) {
-        const auto range = [](const ByteRange& b) { return Json{{"start", b.start}, {"end", b.end}}; };
-        return Json{{"location", source_json(h.location)}, {"ref", h.ref}, {"excerpt", h.excerpt},
+        const auto range = [](const ByteRange& b) { return OrderedJson{{"start", b.start}, {"end", b.end}}; };
+        return OrderedJson{{"location", source_json(h.location)}, {"ref", h.ref}, {"excerpt", h.excerpt},
                     {"highlights", list_json(h.highlights, range)}, {"score", h.score}, {"word_match", h.word_match}};
     };
-    return Json{{"query", r.query}, {"passages", list_json(r.passages, hit)}, {"method", r.method},
+    return OrderedJson{{"query", r.query}, {"passages", list_json(r.passages, hit)}, {"method", r.method},
                 {"scope_label", r.scope_label}, {"index_modified", r.index_modified},
                 {"scope_passage_count", r.scope_passage_count}, {"unread_count", r.unread_count},
                 {"out_of_date", r.out_of_date}};
 }
 
-Json result_json(const ToolResult& result)
+OrderedJson result_json(const ToolResult& result)
 {
     return std::visit(
-        [](const auto& r) -> Json {
+        [](const auto& r) -> OrderedJson {
             using T = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<T, KeywordSearchResult>)
                 return keyword_json(r);
@@ -172,7 +172,7 @@ Json result_json(const ToolResult& result)
         result);
 }
 
-void print_json_line(const Json& line)
+void print_json_line(const OrderedJson& line)
 {
     const std::string text = line.dump();
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -181,16 +181,16 @@ void print_json_line(const Json& line)
 
 void print_answer(const ResearchAnswer& answer)
 {
-    Json head{{"mode", answer.mode}, {"explanation", answer.explanation}};
+    OrderedJson head{{"mode", answer.mode}, {"explanation", answer.explanation}};
     if (answer.mode == "thesaurus") {
         head["thesaurus_term"] = optional_json(answer.thesaurus_term);
-        head["thesaurus"] = answer.thesaurus ? Json{{"sense", answer.thesaurus->sense},
+        head["thesaurus"] = answer.thesaurus ? OrderedJson{{"sense", answer.thesaurus->sense},
                                                     {"alternatives", answer.thesaurus->alternatives}}
-                                             : Json(nullptr);
+                                             : OrderedJson(nullptr);
     }
     print_json_line(head);
     for (const ToolCall& call : answer.calls)
-        print_json_line(Json{{"tool", call.tool}, {"arguments", Json::parse(call.arguments.dump())},
+        print_json_line(OrderedJson{{"tool", call.tool}, {"arguments", OrderedJson::parse(call.arguments.dump())},
                              {"result", result_json(call.result)}});
 }
 

@@ -22,11 +22,7 @@ using namespace mirefold;
 constexpr const char* SCORE_USAGE = "usage: mirefold-dev score PACK_DIR SLOT [--manifest FILE]";
 constexpr const char* EMBED_USAGE = "usage: mirefold-dev embed PACK_DIR [--manifest FILE] (--query TEXT | --passage FILE)";
 
-int print_error(const std::string& message)
-{
-    std::printf("error %s\n", message.c_str());
-    return 1;
-}
+using mirefold::dev::print_error;
 
 struct PackArguments {
     std::string folder;
