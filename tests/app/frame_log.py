@@ -1,30 +1,36 @@
 #!/usr/bin/env python3
 """Reads the frame log a debug run of the program writes (one JSON line per drawn frame, one
-{"rest": true} line each time the window goes to rest) for the window scripts.
+{"rest": true} line each time the window goes to rest) for the window scripts. A mark is the
+log's size in bytes when an input was sent; the waits read only what was written after it, and
+what is on screen now only from the log's end, so a long log costs nothing to wait on.
 
-  frame_log.py lines LOG                     lines written so far
-  frame_log.py frames LOG                    frames drawn so far
   frame_log.py pointer LOG                   the pointer the last frame saw, as X Y
-  frame_log.py settle LOG MARK [SECONDS]     waits until a frame after line MARK and then a rest
+  frame_log.py rest LOG [SECONDS]            waits until the window is at rest after a frame
+  frame_log.py settle LOG MARK [SECONDS]     waits until a frame after MARK and then a rest
   frame_log.py quiet LOG MARK [SECONDS]      as settle, at a rest with no repaint asked for at all
                                              (a pending save or timer has run)
   frame_log.py key LOG MARK KEY down|up [SECONDS]
-                                             waits for a frame after line MARK that shows KEY
-                                             (an xdotool name or chord) held down, or up
-  frame_log.py showing LOG [SECONDS] TEXT... waits until the window rests on a frame showing
+                                             waits for a frame after MARK that shows KEY (an
+                                             xdotool name or chord) held down, or up
+  frame_log.py seen LOG MARK X Y down|up [SECONDS]
+                                             waits for a frame after MARK that saw the pointer at
+                                             X Y with the primary button down or up (a drag: the
+                                             window does not rest while it lasts)
+  frame_log.py showing LOG SECONDS TEXT...   waits until the window rests on a frame showing
                                              every TEXT (any case), as the words of write
-  frame_log.py drawn LOG [SECONDS] TEXT...   as showing, on any frame, at rest or not (a moving
+  frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
   frame_log.py write LOG NAME                NAME.json, NAME.txt and NAME.tsv of the frame on screen
   frame_log.py find NAME.json TEXT [X0 Y0 X1 Y1]
-                                             the centre of the first drawn text TEXT (any case)
-                                             whose centre lies in the box, in reading order
+                                             the centre of the first drawn text TEXT (any case, a
+                                             closing ellipsis aside) whose centre lies in the box,
+                                             in reading order
   frame_log.py within NAME.json X0 Y0 X1 Y1  the drawn texts whose centre lies in the box
   frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
                                              centre lies in the box (the TSV's boxes from its corner)
   frame_log.py compare TXT OCR               whether OCR holds half the long words of TXT
 
-The waits read the file again only when it has grown; they fail (exit 1) past their deadline.
+The waits look again only when the log has grown; they fail (exit 1) past their deadline.
 """
 import json
 import os
@@ -35,28 +41,83 @@ import time
 DEADLINE = 60.0
 
 
-def read_lines(path):
+def is_rest(raw):
+    # A rest line is short; a frame line holds a text's quotes only escaped.
+    return len(raw) < 200 and '"rest":true' in raw
+
+
+def size_of(path):
     try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            data = f.read()
+        return os.stat(path).st_size
     except FileNotFoundError:
-        return []
-    # A line still being written has no line feed yet.
-    return [json.loads(line) for line in data.split("\n")[:-1] if line]
+        return -1
+
+
+class After:
+    """The complete lines written after a byte offset, read as the log grows."""
+
+    def __init__(self, path, offset):
+        self.path, self.offset, self.raw, self._parsed = path, offset, [], {}
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        # A line still being written has no line feed yet.
+        end = data.rfind(b"\n")
+        if end < 0:
+            return
+        self.offset += end + 1
+        self.raw.extend(line.decode("utf-8", "replace") for line in data[:end].split(b"\n") if line)
+
+    def line(self, i):
+        if i not in self._parsed:
+            self._parsed[i] = json.loads(self.raw[i])
+        return self._parsed[i]
+
+    def frames(self):
+        return (self.line(i) for i, raw in enumerate(self.raw) if not is_rest(raw))
+
+
+def tail(path):
+    """The last frame line of the log and whether a rest line follows it."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            size = f.tell()
+            chunk = 1 << 16
+            while True:
+                start = max(0, size - chunk)
+                f.seek(start)
+                data = f.read(size - start)
+                lines = [l for l in data[:data.rfind(b"\n") + 1].split(b"\n") if l]
+                if start > 0:
+                    lines = lines[1:]
+                frame = next((l for l in reversed(lines) if not is_rest(l.decode("utf-8", "replace"))), None)
+                if frame is not None or start == 0:
+                    break
+                chunk *= 4
+    except FileNotFoundError:
+        return None, False, None
+    if frame is None:
+        return None, False, None
+    last = lines[-1].decode("utf-8", "replace")
+    rest = json.loads(last) if is_rest(last) else None
+    return json.loads(frame), rest is not None, rest
 
 
 def wait_until(path, test, seconds=DEADLINE):
-    """Calls test(lines) each time the log changes until it gives a value other than None."""
+    """Calls test() each time the log changes until it gives a value other than None."""
     end = time.monotonic() + seconds
-    size = -1
+    size = -2
     while True:
-        try:
-            now = os.stat(path).st_size
-        except FileNotFoundError:
-            now = -1
+        now = size_of(path)
         if now != size:
             size = now
-            result = test(read_lines(path))
+            result = test()
             if result is not None:
                 return result
         if time.monotonic() > end:
@@ -64,28 +125,23 @@ def wait_until(path, test, seconds=DEADLINE):
         time.sleep(0.02)
 
 
-def is_frame(line):
-    return "frame" in line
+def settled_after(path, mark, quiet=False):
+    after = After(path, mark)
 
-
-def last_frame(lines):
-    for line in reversed(lines):
-        if is_frame(line):
-            return line
-    return None
-
-
-def at_rest(lines):
-    return bool(lines) and lines[-1].get("rest") is True
-
-
-def settled_after(mark, quiet=False):
-    def test(lines):
-        if quiet and lines and lines[-1].get("next") is not None:
+    def test():
+        after.read()
+        if not after.raw or not is_rest(after.raw[-1]):
             return None
-        if at_rest(lines) and any(is_frame(line) for line in lines[mark:]):
-            return True
-        return None
+        if quiet and after.line(len(after.raw) - 1).get("next") is not None:
+            return None
+        return True if any(not is_rest(raw) for raw in after.raw) else None
+    return test
+
+
+def at_rest(path):
+    def test():
+        frame, rest, _ = tail(path)
+        return True if frame is not None and rest else None
     return test
 
 
@@ -109,16 +165,29 @@ def frame_keys(line):
     return {re.sub(r"[ _]", "", k.lower()) for k in line["input"]["keys"]}
 
 
-def key_seen(mark, chord, down):
+def key_seen(path, mark, chord, down):
     parts = [key_names(part) for part in chord.split("+")]
+    after = After(path, mark)
 
-    def test(lines):
-        for line in lines[mark:]:
-            if not is_frame(line):
-                continue
+    def test():
+        after.read()
+        for line in after.frames():
             keys = frame_keys(line)
             held = [any(n in keys for n in names) for names in parts]
             if (down and all(held)) or (not down and not any(held)):
+                return True
+        return None
+    return test
+
+
+def pointer_seen(path, mark, x, y, down):
+    after = After(path, mark)
+
+    def test():
+        after.read()
+        for line in after.frames():
+            pointer = line["input"]["pointer"]
+            if pointer and int(pointer[0]) == x and int(pointer[1]) == y and (0 in line["input"]["buttons"]) == down:
                 return True
         return None
     return test
@@ -184,7 +253,7 @@ def write_words(frame, name):
 
 
 def write(log, name):
-    frame = last_frame(read_lines(log)) or {"frame": None, "texts": []}
+    frame = tail(log)[0] or {"frame": None, "texts": []}
     with open(name + ".json", "w", encoding="utf-8") as f:
         json.dump(frame, f)
         f.write("\n")
@@ -209,12 +278,12 @@ def crop(name, box, out):
     write_words({"texts": texts}, out)
 
 
-def showing(texts, rest=True):
+def showing(path, texts, rest=True):
     wanted = [t.lower() for t in texts]
 
-    def test(lines):
-        frame = last_frame(lines)
-        if (rest and not at_rest(lines)) or frame is None:
+    def test():
+        frame, resting, _ = tail(path)
+        if frame is None or (rest and not resting):
             return None
         text = "\n".join(text_lines(frame)).lower()
         return True if all(t in text for t in wanted) else None
@@ -229,7 +298,7 @@ def find(name, text, box):
     for item in items:
         x0, y0, x1, y1 = item["rect"]
         x, y = (x0 + x1) / 2, (y0 + y1) / 2
-        if item["text"].lower() == text.lower() and lo_x <= x <= hi_x and lo_y <= y <= hi_y:
+        if item["text"].lower().rstrip("…") == text.lower() and lo_x <= x <= hi_x and lo_y <= y <= hi_y:
             print(int(x), int(y))
             return True
     return False
@@ -264,28 +333,32 @@ def compare(txt, ocr):
 
 def main(argv):
     command, log = argv[1], argv[2]
-    if command == "lines":
-        print(len(read_lines(log)))
-    elif command == "frames":
-        print(sum(1 for line in read_lines(log) if is_frame(line)))
-    elif command == "pointer":
-        frame = last_frame(read_lines(log))
+
+    def seconds(i):
+        return float(argv[i]) if len(argv) > i else DEADLINE
+
+    def waited(test, limit):
+        return 0 if wait_until(log, test, limit) else 1
+
+    if command == "pointer":
+        frame = tail(log)[0]
         pointer = frame and frame["input"]["pointer"]
         if pointer:
             print(int(pointer[0]), int(pointer[1]))
+    elif command == "rest":
+        return waited(at_rest(log), seconds(3))
     elif command == "settle":
-        seconds = float(argv[4]) if len(argv) > 4 else DEADLINE
-        return 0 if wait_until(log, settled_after(int(argv[3])), seconds) else 1
+        return waited(settled_after(log, int(argv[3])), seconds(4))
     elif command == "quiet":
-        seconds = float(argv[4]) if len(argv) > 4 else DEADLINE
-        return 0 if wait_until(log, settled_after(int(argv[3]), quiet=True), seconds) else 1
+        return waited(settled_after(log, int(argv[3]), quiet=True), seconds(4))
     elif command == "key":
-        seconds = float(argv[6]) if len(argv) > 6 else DEADLINE
-        return 0 if wait_until(log, key_seen(int(argv[3]), argv[4], argv[5] == "down"), seconds) else 1
+        return waited(key_seen(log, int(argv[3]), argv[4], argv[5] == "down"), seconds(6))
+    elif command == "seen":
+        return waited(pointer_seen(log, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "down"), seconds(7))
     elif command == "showing":
-        return 0 if wait_until(log, showing(argv[4:]), float(argv[3])) else 1
+        return waited(showing(log, argv[4:]), float(argv[3]))
     elif command == "drawn":
-        return 0 if wait_until(log, showing(argv[4:], rest=False), float(argv[3])) else 1
+        return waited(showing(log, argv[4:], rest=False), float(argv[3]))
     elif command == "write":
         write(log, argv[3])
     elif command == "find":

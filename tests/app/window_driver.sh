@@ -8,8 +8,9 @@ problem() { echo "$1" >>"$OUT/problems"; }
 FRAME_LOG_PY="$(dirname "${BASH_SOURCE[0]}")/frame_log.py"
 # What the program started as $run drew, frame by frame (ui/frame_log.hpp).
 frame_log() { echo "$OUT/$run.frames"; }
-log_lines() { /usr/bin/python3 "$FRAME_LOG_PY" lines "$(frame_log)"; }
-frames() { /usr/bin/python3 "$FRAME_LOG_PY" frames "$(frame_log)"; }
+# The log's size in bytes: a mark that the waits read on from.
+log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
+frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
 
 # Every input sent to the window marks the log, so `settle` knows which frames came after it; a
 # move to where the pointer already is sends nothing, so it leaves the mark alone.
@@ -19,7 +20,7 @@ xdotool() {
     mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type | windowsize | windowactivate | windowfocus)
       if [ -n "${run:-}" ]; then
         [ "$#" = 5 ] && [ "$1 $2" = "mousemove --window" ] &&
-          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_lines)
+          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_size)
       fi ;;
   esac
   command xdotool "$@"
@@ -30,6 +31,28 @@ xdotool() {
 settle() {
   /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$mark" ||
     problem "$run: no rest after the input (${FUNCNAME[1]:-script})"
+}
+
+# Moves the pointer to X Y (window points) with the primary button held down (a drag) or up, and
+# waits for a frame that saw it there so: while a drag lasts the window draws without rest.
+# SDL reads the pointer of a held button from the X server only after a device event; a warp is
+# none, so a one-point move there and back through the test extension follows it.
+drag_to() {
+  local x=$1 y=$2 state=$3
+  xdotool mousemove --window "$wid" "$x" "$y"
+  xdotool mousemove_relative 1 0
+  xdotool mousemove_relative -- -1 0
+  /usr/bin/python3 "$FRAME_LOG_PY" seen "$(frame_log)" "$mark" "$x" "$y" "$state" ||
+    problem "$run: no frame saw the pointer at $x $y with the button $state"
+}
+
+# Presses the primary button at X Y, or releases it there, and waits for a frame that saw it.
+press_at() {
+  local x=$1 y=$2 state=$3
+  xdotool mousemove --window "$wid" "$x" "$y"
+  if [ "$state" = down ]; then xdotool mousedown 1; else xdotool mouseup 1; fi
+  /usr/bin/python3 "$FRAME_LOG_PY" seen "$(frame_log)" "$mark" "$x" "$y" "$state" ||
+    problem "$run: no frame saw the button $state at $x $y"
 }
 
 # As settle, and waits further until no repaint is asked for at all: a save or a timer the input
@@ -64,7 +87,8 @@ click_word() {
 }
 
 # The centre (window points) of the first text drawn as TEXT (any case, a whole text item such as
-# a button's label) in the screenshot NAME whose centre lies in the box X0 Y0 X1 Y1.
+# a button's label, with or without a closing ellipsis) in the screenshot NAME whose centre lies in
+# the box X0 Y0 X1 Y1.
 text_at() {
   local name=$1 text=$2
   shift 2
@@ -97,7 +121,7 @@ hold() {
 # Waits until the program started as $app has drawn its first frames and gone to rest, then finds
 # its window and rests the pointer inside it.
 await_window() {
-  /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" 0 90 || problem "$run: never came to rest"
+  /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" 90 || problem "$run: never came to rest"
   wid=$(command xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
   [ -n "$wid" ] || problem "$run: no window"
   # A window that opened under the pointer may not know where it is: a move away and back tells it.
@@ -164,10 +188,10 @@ shot() {
     return
   fi
   for _ in 1 2 3 4 5; do
-    /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" 0 || problem "$run: not at rest for $name"
-    before=$(log_lines)
+    /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" || problem "$run: not at rest for $name"
+    before=$(log_size)
     command xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
-    [ "$(log_lines)" = "$before" ] && break
+    [ "$(log_size)" = "$before" ] && break
   done
   /usr/bin/python3 "$FRAME_LOG_PY" write "$(frame_log)" "$OUT/$name"
 }
