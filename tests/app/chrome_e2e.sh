@@ -71,9 +71,8 @@ active_project() { sed -n 's/.*"active": *"\([^"]*\)".*/\1/p' "$1/library/settin
 # Scenario group: one palette, starting with an empty library in the classical layout.
 classical_group() {
   local palette=$1 data=$2 name=$3 renamed=$4
-  # The command bar's labels the check reads; Export only in the light palette, where it is read.
-  local bar=("Settings" "Write" "Boards" "Writing space" "Saved on this device" "Search" "Research" "Notes" "Links" "Progress")
-  [ "$palette" = light ] && bar+=("Export")
+  # The command bar's labels the check reads.
+  local bar=("Settings" "Write" "Boards" "Writing space" "Saved on this device" "Search" "Research" "Notes" "Links" "Progress" "Export")
   dark=0
   [ "$palette" = dark ] && dark=1
   start "classical-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
