@@ -220,8 +220,8 @@ def visual_lines(frame):
         words.sort(key=lambda entry: entry[0]["rect"][0])
         merged = []
         for word, block, number in words:
-            if merged and word["rect"][0] - merged[-1][0]["rect"][2] <= 0.1 * height:
-                last = merged[-1][0]
+            last = merged[-1][0] if merged else None
+            if last and word["rect"][0] - last["rect"][2] <= 0.05 * min(word["rect"][3] - word["rect"][1], last["rect"][3] - last["rect"][1]):
                 rect = [last["rect"][0], min(last["rect"][1], word["rect"][1]),
                         max(last["rect"][2], word["rect"][2]), max(last["rect"][3], word["rect"][3])]
                 merged[-1] = ({"word": last["word"] + word["word"], "rect": rect}, merged[-1][1], merged[-1][2])
