@@ -73,7 +73,8 @@ search_group() {
   scroll_panel 5 40
   shot_showing review "Apply reviewed replacement"
   click_word review Apply "$left" || return
-  shot replaced
+  # The screenshots are named apart from the project files kept as replaced.json and restored.json.
+  shot replace-applied
   keep_project_file replaced
 
   # Back to the snapshot at the foot of the panel.
@@ -88,7 +89,7 @@ search_group() {
   scroll_panel 5 60
   shot_showing confirm "Restore reviewed snapshot"
   click_word confirm reviewed "$left" "$(($(word_at confirm Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
-  shot restored
+  shot restore-applied
   keep_project_file restored
 }
 
