@@ -150,7 +150,8 @@ record_undo document
 # Rename it from its own menu.
 shot_showing document-added Untitled
 menu_entry document-added Untitled 1 ITEM_MENU Rename
-# The field takes the keys once it is drawn focused, which the frames up to the rest did.
+# The field takes the keys once it is drawn focused.
+await_field
 xdotool key ctrl+a
 xdotool type --delay 80 'Marsh Notes'
 settle

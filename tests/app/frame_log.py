@@ -5,6 +5,8 @@ log's size in bytes when an input was sent; the waits read only what was written
 what is on screen now only from the log's end, so a long log costs nothing to wait on.
 
   frame_log.py pointer LOG                   the pointer the last frame saw, as X Y
+  frame_log.py active LOG                    whether the last frame has an active item (a field
+                                             that takes the keys)
   frame_log.py rest LOG [SECONDS]            waits until the window is at rest after a frame
   frame_log.py settle LOG MARK [SECONDS]     waits until a frame after MARK and then a rest
   frame_log.py quiet LOG MARK [SECONDS]      as settle, at a rest with no repaint asked for at all
@@ -345,6 +347,9 @@ def main(argv):
         pointer = frame and frame["input"]["pointer"]
         if pointer:
             print(int(pointer[0]), int(pointer[1]))
+    elif command == "active":
+        frame = tail(log)[0]
+        return 0 if frame and frame.get("active") else 1
     elif command == "rest":
         return waited(at_rest(log), seconds(3))
     elif command == "settle":

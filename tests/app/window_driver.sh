@@ -62,6 +62,17 @@ quiet() {
     problem "$run: never quiet after the input (${FUNCNAME[1]:-script})"
 }
 
+# Waits until a drawn frame has an active item, such as a text field that takes the keys: a field
+# given the focus shows it on the window's next frame, which a one-point move of the pointer draws
+# when the window has gone to rest before it.
+await_field() {
+  for _ in 1 2 3; do
+    /usr/bin/python3 "$FRAME_LOG_PY" active "$(frame_log)" && return 0
+    nudge
+  done
+  problem "$run: no field took the focus (${FUNCNAME[1]:-script})"
+}
+
 # A window at rest waits for input: records a problem, headed LABEL, when it draws any frame in
 # five seconds without input.
 rests_for_5s() {
