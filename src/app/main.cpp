@@ -2,6 +2,7 @@
 #include "app/startup.hpp"
 #include "store/atomic_write.hpp"
 #include "store/data_folder.hpp"
+#include "ui/frame_log.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +51,7 @@ ui::WindowOptions main_window_options()
     float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };
     std::copy(std::begin(clear), std::end(clear), options.clear_color);
     options.write_file = [](const std::filesystem::path& path, std::string_view bytes) { return store::write_file_atomic(path, bytes).has_value(); };
+    options.frame_log_path = ui::frame_log::path_from_env(debug_flag_from_env());
     options.first_frame_shown = [] {
         if (!debug_flag_from_env())
             return;

@@ -1,6 +1,7 @@
 #include "ui/glyph_atlas.hpp"
 
 #include "ui/font_library.hpp"
+#include "ui/frame_log.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +156,8 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
 
 void draw_galley(ImDrawList& list, float ox, float oy, const Galley& galley, FontLibrary& fonts, GlyphAtlas& atlas, void* texture_id)
 {
+    if (frame_log::recording())
+        frame_log::add_galley(list, ox, oy, galley);
     for (auto const& r : galley.selection)
         list.AddRectFilled({ ox + r.min_x, oy + r.min_y }, { ox + r.max_x, oy + r.max_y }, galley.selection_color);
 

@@ -1,6 +1,7 @@
 #include "ui/window_shell.hpp"
 
 #include "ui/font_library.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
 #include "ui/icons.hpp"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -335,14 +337,40 @@ public:
         return m_last_save + m_options.persist_interval_seconds;
     }
 
+    // Tells the frame log once per rest that the window has nothing more to draw soon, so a
+    // script can wait for the reaction to its input as a state rather than a pause.
+    void note_rest()
+    {
+        if (m_frames == m_rest_noted)
+            return;
+        std::optional<double> next;
+        if (m_repaint_at)
+            next = *m_repaint_at - now();
+        if (next && *next <= REST_HORIZON_SECONDS)
+            return;
+        frame_log::rest(m_frames, next);
+        m_rest_noted = m_frames;
+    }
+
+    void open_frame_log()
+    {
+        if (!m_options.frame_log_path)
+            return;
+        // A debug stream only: without it the window runs as ever.
+        if (auto opened = frame_log::open(*m_options.frame_log_path); !opened)
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
+    }
+
     Status run(ShellApp& app)
     {
+        open_frame_log();
         load_state();
         m_last_save = now();
         // The first frame is drawn at once.
         m_repaint_at = now();
         bool running = true;
         while (running) {
+            note_rest();
             auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, persist_at()));
             FrameInput input;
             bool had_events = gather(first, input);
@@ -369,6 +397,7 @@ public:
         }
         app.on_exit(*this);
         save_state();
+        frame_log::close();
         return {};
     }
 
@@ -396,6 +425,7 @@ public:
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
+        frame_log::begin_frame(m_frames, inner_width(), inner_height());
         m_cursor = CursorIcon::Default;
         std::uint64_t atlas_generation = m_atlas.generation();
         app.update(*this, input);
@@ -408,6 +438,7 @@ public:
             request_repaint();
         m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
+        frame_log::end_frame();
         // The GUI library's own font texture is on the GPU after the first frame; its pixels need
         // not stay in memory as well.
         if (m_frames == 0)
@@ -466,6 +497,7 @@ private:
     double m_last_save = 0;
     double m_start = now();
     std::uint64_t m_frames = 0;
+    std::uint64_t m_rest_noted = 0;
 };
 
 }

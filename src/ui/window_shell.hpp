@@ -49,7 +49,13 @@ struct WindowOptions {
     std::function<bool(const std::filesystem::path&, std::string_view)> write_file;
     // Called once, right after the first frame was handed to the display.
     std::function<void()> first_frame_shown;
+    // Where a debug run logs what each frame drew (ui/frame_log.hpp); none logs nothing.
+    std::optional<std::filesystem::path> frame_log_path;
 };
+
+// A window whose next repaint is further away than this (or not asked for) is at rest: it has
+// finished reacting to its input.
+inline constexpr double REST_HORIZON_SECONDS = 0.2;
 
 class Shell;
 

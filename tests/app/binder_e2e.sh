@@ -33,18 +33,12 @@ click_word() {
   settle
 }
 
-# The binder's context menus are the GUI library's popups: the popup's corner lies at the pointer of
-# the right-click, its entries start below the 22-point window padding of the style and follow each
-# other every 13 points (the library's built-in font; the binder draws its rows with no item spacing,
-# and the popup inherits that). tesseract reads the small entries inconsistently, so they are clicked
-# by their place in the order the binder adds them; what the click did shows in the project file.
-MENU_PADDING=22
-MENU_ROW=13
 ROOT_MENU=("New document" "New folder")
 ITEM_MENU=("Rename" "Move up" "Move down" "Move to folder" "Duplicate" "Delete")
 
 # Right-clicks the Nth binder row whose title starts with WORD in the screenshot NAME, screenshots
-# the menu as NAME-menu.png, then clicks the entry ENTRY of the menu ENTRIES (the name of an array).
+# the menu as NAME-menu, then clicks the entry ENTRY of the menu ENTRIES (the name of an array) where
+# the menu drew it, below and right of the pointer; what the click did shows in the project file.
 menu_entry() {
   local name=$1 word=$2 n=$3 entries=$4 entry=$5 at x y index=-1 i
   local -n list=$entries
@@ -57,26 +51,30 @@ menu_entry() {
   read -r x y <<<"$at"
   xdotool mousemove --window "$wid" "$x" "$y" click 3
   settle
-  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name-menu.png"
-  xdotool mousemove --window "$wid" $((x + 40)) $((y + MENU_PADDING + MENU_ROW * index + MENU_ROW / 2))
-  sleep 0.3
+  shot_showing "$name-menu" "$entry"
+  at=$(text_at "$name-menu" "$entry" "$((x - 2))" "$((y - 2))")
+  if [ -z "$at" ]; then
+    problem "$name-menu: no entry $entry"
+    return 1
+  fi
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at
+  settle
   xdotool click 1
   settle
 }
 
-# A drag with the primary button from one word to another, in small steps so the toolkit sees it.
+# A drag with the primary button from one word to another, in small steps so the toolkit sees it:
+# each step waits for a frame that saw it.
 drag_between() {
   local from=$1 to=$2 fx fy tx ty
   read -r fx fy <<<"$from"
   read -r tx ty <<<"$to"
-  xdotool mousemove --window "$wid" "$fx" "$fy" mousedown 1
-  sleep 0.3
+  press_at "$fx" "$fy" down
   for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove --window "$wid" $((fx + (tx - fx) * step / 10)) $((fy + (ty - fy) * step / 10))
-    sleep 0.1
+    drag_to $((fx + (tx - fx) * step / 10)) $((fy + (ty - fy) * step / 10)) down
   done
-  sleep 0.5
-  xdotool mouseup 1
+  press_at "$tx" "$ty" up
   settle
 }
 
@@ -99,8 +97,7 @@ PY
 
 # Waits for the store's save after a change, then records the tree as NAME.tree.
 record_tree() {
-  sleep 2
-  settle
+  quiet
   tree_of >"$OUT/$1.tree" 2>>"$OUT/python.err" || problem "$1: no readable project file"
 }
 
@@ -113,8 +110,7 @@ record_undo() {
 }
 
 record_view() {
-  sleep 1
-  settle
+  quiet
   cp "$(view_file)" "$OUT/$1.view.json" 2>/dev/null || problem "$1: no view-state file"
 }
 
@@ -123,9 +119,6 @@ record_view() {
 
 BINDER_X=235
 start binder "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
-# On a loaded machine the first frame can reach the screen many seconds after it was built.
-for _ in $(seq 120); do grep -q "first frame shown" "$OUT/binder.err" 2>/dev/null && break; sleep 0.5; done
-settle
 shot_showing start Import
 click_word start Import
 shot_showing imported "Add inside"
@@ -157,9 +150,8 @@ record_undo document
 # Rename it from its own menu.
 shot_showing document-added Untitled
 menu_entry document-added Untitled 1 ITEM_MENU Rename
-# The field takes the keys only once it is drawn focused; on a loaded machine that is frames later.
-sleep 1
-settle
+# The field takes the keys once it is drawn focused.
+await_field
 xdotool key ctrl+a
 xdotool type --delay 80 'Marsh Notes'
 settle
@@ -199,13 +191,14 @@ shot_showing deleted Marsh
 click_word deleted Marsh 150 "$BINDER_X"
 # The save status beside the undo buttons changes width as the save ends and moves the command bar
 # with it, so the bar is read once it tells the project is saved. An idle window draws no frame, so
-# the pointer is moved a little over the editor before each look.
+# the pointer is moved a little over the editor before each look, once the save has run.
+quiet
 for i in $(seq 15); do
   xdotool mousemove --window "$wid" $((700 + i % 2 * 20)) 600
   settle
   shot before-split
   [ -n "$(BELOW=100 word_at before-split Saved 0)" ] && break
-  sleep 1
+  quiet
 done
 at=$(word_at before-split Outliner 0)
 if [ -n "$at" ]; then
@@ -226,9 +219,9 @@ click_word split CHAPTER 150 "$BINDER_X"
 record_view two-documents
 
 # Drag the left pane's "Marsh" tab into the right pane's strip, to the right of its last tab. Both
-# strips show a Marsh Notes tab, and tesseract reads a tab's words joined ("MarshNotes") or apart, so
-# the tab words are matched by their start and the leftmost Marsh and rightmost CHAPTER are taken.
+# strips show a Marsh Notes tab, so the leftmost Marsh and rightmost CHAPTER are taken.
 shot_showing two-panes Marsh
+person_reads two-panes
 strip_word() {
   awk -F'\t' -v lo="$BINDER_X" -v w="$1" -v pick="$2" 'NR > 1 && index($12, w) == 1 { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
       if (x > lo && y > 90 && y < 140 && (best == "" || (pick == "left" ? x < bx : x > bx))) { best = int(x) " " int(y); bx = x } }

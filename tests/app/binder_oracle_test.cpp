@@ -94,9 +94,8 @@ bool holds(const std::vector<std::string>& tabs, const std::string& id)
 // The binder and the panes driven in the real window: each binder step shows in the project file
 // on disk, Ctrl+Z brings back the tree before it and Ctrl+Y the tree after it; then the view-state
 // file follows a split, a document opened in the second pane, a tab dragged across and a pane closed.
-// The script finds rows and tabs by the words tesseract reads, but clicks the entries of the small
-// context menus by their place below the right-click; drags go through the window system's pointer
-// in steps, and keys are held over a few frames. The new folder's rename field is left with Escape,
+// The script finds rows, tabs and the entries of the small context menus by the words the window
+// drew; drags go through the window system's pointer in steps, and keys are held over a few frames. The new folder's rename field is left with Escape,
 // since committing it is a rename of its own that one Ctrl+Z would take back first.
 TEST(OracleBinder, BinderStepsReachTheProjectFileAndPaneStepsTheViewState)
 {

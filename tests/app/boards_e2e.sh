@@ -3,16 +3,15 @@
 # a board folder and a board inside it are made and renamed in the library, three cards are added
 # and titled, two are connected, one is dragged, one resized, one copied and pasted, the view is
 # zoomed and fitted, and the board is deleted and the deletion undone. After each step the project
-# file on disk is summarised into $OUT/disk-STEP.txt; screenshots and what tesseract reads off them
-# go to $OUT. Run inside xvfb-run.
+# file on disk is summarised into $OUT/disk-STEP.txt; screenshots and the words they show go to
+# $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 ROOT=$2
 OUT=$3
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
-run=boards
 
-# The window point of the word WORD (any case) read in the screenshot NAME, between MIN_Y and
+# The window point of the word WORD (any case) shown in the screenshot NAME, between MIN_Y and
 # MAX_Y and, among those, nearest MIN_X.
 word_at() {
   local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} min_x=${5:-0}
@@ -23,16 +22,9 @@ word_at() {
     END { print pick }' "$OUT/$name.tsv"
 }
 
-# Clicks the word; a screenshot taken before a loaded machine drew the frame is taken again.
 click_word() {
   local at
   at=$(word_at "$@")
-  for _ in 1 2 3; do
-    [ -n "$at" ] && break
-    sleep 1
-    shot "$1"
-    at=$(word_at "$@")
-  done
   if [ -z "$at" ]; then
     problem "$1: no word $2 to click"
     return 1
@@ -42,17 +34,15 @@ click_word() {
   settle
 }
 
-# A press, a movement in steps and a release, as a hand drags.
+# A press, a movement in steps and a release, as a hand drags; each step waits for a frame that
+# saw it.
 drag() {
   local x=$1 y=$2 dx=$3 dy=$4
-  xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
-  sleep 0.2
+  press_at "$x" "$y" down
   for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$wid" $((x + dx * i / 8)) $((y + dy * i / 8))
-    sleep 0.05
+    drag_to $((x + dx * i / 8)) $((y + dy * i / 8)) down
   done
-  sleep 0.2
-  xdotool mouseup 1
+  press_at $((x + dx)) $((y + dy)) up
   settle
 }
 
@@ -61,8 +51,7 @@ project_file() { ls "$DATA"/library/projects/*.json 2>/dev/null | head -1; }
 # One line per board (its title, folder path) and per card (board, title, x, y, w, h) and the
 # number of connections, from the project file as saved.
 disk() {
-  sleep 1.5
-  settle
+  quiet
   /usr/bin/python3 - "$(project_file)" >"$OUT/disk-$1.txt" <<'PY'
 import json, sys
 project = json.load(open(sys.argv[1]))["project"]
@@ -84,7 +73,7 @@ PY
 DATA="$ROOT/data"
 mkdir -p "$DATA"
 printf '%s' '{"theme": "light", "uiLayout": "classical"}' >"$DATA/app-settings.json"
-MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/boards.err" & app=$!
+launch boards MIREFOLD_DATA_DIR="$DATA"
 await_window
 [ -n "$wid" ] || exit 0
 xdotool windowsize "$wid" 1400 900
@@ -107,6 +96,7 @@ header_y=${header#* }
 [ -n "$header" ] || problem "no library header"
 xdotool mousemove --window "$wid" $((192 - 25 - 12)) "${header_y:-125}" click 1
 settle
+await_field
 xdotool type --delay 20 "Act One"
 hold Return
 disk folder
@@ -116,6 +106,7 @@ shot folder
 CLICK_BUTTON=3 click_word folder "Act" 100 400
 shot folder-menu
 click_word folder-menu "inside" 100 600
+await_field
 xdotool type --delay 20 "Cast"
 hold Return
 disk board
@@ -138,7 +129,7 @@ for title in Hero Villain Harbour; do
   settle
   shot "menu-$n"
   click_word "menu-$n" "here" 100 900 300
-  sleep 0.5
+  await_field
   xdotool type --delay 30 "$title"
   settle
 done
@@ -193,9 +184,10 @@ settle
 xdotool mousemove --window "$wid" 700 840
 settle
 shot zoomed
-# The zoom label alone, enlarged: its 10-point digits are too small to read in the whole window.
-convert "$OUT/zoomed.png" -crop 36x28+$((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 30 - 1 - 36))+105 -resize 600% -colorspace Gray "$OUT/zoom-label.png"
-tesseract "$OUT/zoom-label.png" "$OUT/zoom-label" --psm 7 >/dev/null 2>&1 || problem "could not read the zoom label"
+person_reads zoomed
+# The zoom label: what the window drew in its place left of the zoom-in button.
+zoom_left=$((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 30 - 1 - 36))
+/usr/bin/python3 "$FRAME_LOG_PY" within "$OUT/zoomed.json" "$zoom_left" 105 $((zoom_left + 36)) 133 >"$OUT/zoom-label.txt"
 xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 15)) $TOOL_Y click 1
 settle
 xdotool mousemove --window "$wid" 700 840

@@ -3,7 +3,7 @@
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
 # dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
 # with its own Close button in both layouts and both palettes.
-# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -11,20 +11,7 @@ ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# The status bar's small words are also read on their own, from the window's bottom 26 points: on
-# the whole page the reader runs them into the progress meter's track beside them. Their text is
-# added to NAME.txt; NAME.tsv, where words are clicked, stays the page's.
-eval "$(declare -f shot | sed '1s/^shot/page_shot/')"
-shot() {
-  local name=$1 negate=() height
-  page_shot "$name"
-  [ "${dark:-0}" = 1 ] && negate=(-negate)
-  height=$(identify -format %h "$OUT/$name.png" 2>/dev/null) || return 0
-  convert "$OUT/$name.png" -crop "x26+0+$((height - 26))" +repage -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-bottom.png"
-  tesseract "$OUT/$name-bottom.png" "$OUT/$name-bottom" txt >/dev/null 2>&1 && cat "$OUT/$name-bottom.txt" >>"$OUT/$name.txt"
-}
-
-# Clicks the centre of the word read in the screenshot NAME that equals WORD in any case, looking
+# Clicks the centre of the word shown in the screenshot NAME that equals WORD in any case, looking
 # only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.
 click_word() {
   local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} near_y=${5:-}
@@ -44,7 +31,7 @@ click_word() {
   settle
 }
 
-# The y (window points) of the first word WORD read in the screenshot NAME.
+# The y (window points) of the first word WORD shown in the screenshot NAME.
 word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
 }
@@ -63,6 +50,7 @@ close_with_mouse() {
     width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
     [ -n "$width" ] || break
     xdotool mousemove --window "$wid" $((width - 23)) "$y" click 1
+    # The process ending is the state waited for.
     for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$app" 2>/dev/null || break
   done
@@ -83,18 +71,19 @@ active_project() { sed -n 's/.*"active": *"\([^"]*\)".*/\1/p' "$1/library/settin
 # Scenario group: one palette, starting with an empty library in the classical layout.
 classical_group() {
   local palette=$1 data=$2 name=$3 renamed=$4
-  # The command bar's labels the check reads; Export only in the light palette, where it is read.
-  local bar=("Settings" "Write" "Boards" "Writing space" "Saved on this device" "Search" "Research" "Notes" "Links" "Progress")
-  [ "$palette" = light ] && bar+=("Export")
+  # The command bar's labels the check reads.
+  local bar=("Settings" "Write" "Boards" "Writing space" "Saved on this device" "Search" "Research" "Notes" "Links" "Progress" "Export")
   dark=0
   [ "$palette" = dark ] && dark=1
   start "classical-$palette" "$data" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
   shot_showing "projects-page-$palette" "YOUR SPACE TO CREATE" "A little space. A bigger story." "New project name" "Create project" \
     "On this device" "0 projects" "Your stories will live here." "Import project as a separate copy" \
     "Private by default. Your writing saves on this device."
+  [ "$palette" = light ] && person_reads "projects-page-$palette"
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
   hold Return
+  quiet
   [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
   shot_showing "classical-$palette" "${bar[@]}"
 
@@ -103,8 +92,7 @@ classical_group() {
   hold ctrl+a
   xdotool type --delay 20 "$renamed"
   hold Return
-  sleep 1.5
-  settle
+  quiet
   [ -n "$(project_with "$data" "\"projectName\":\"$renamed\"")$(project_with "$data" "\"projectName\": \"$renamed\"")" ] \
     || problem "$palette: the renamed project $renamed is not on disk"
 
@@ -136,7 +124,7 @@ classical_group() {
   click_word "projects-two-$palette" "Open" 48 100000 "${row:-0}"
   local wanted
   wanted=$(basename "$(project_with "$data" "$renamed")" .json)
-  sleep 1
+  quiet
   [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
   shot_showing "reopened-$palette" "$renamed" "Writing space"
 

@@ -21,11 +21,7 @@ std::vector<ShotCase> cases_for(const std::string& palette, const std::string& r
 {
     auto p = [&](std::string name) { return name + "-" + palette; };
     std::vector<std::string> bar = { "Settings", "Write", "Boards", "Writing space", "Saved on this device", "Search", "Research", "Notes",
-        "Links", "Progress" };
-    // The command bar's last label is drawn in both palettes, but in the dark one, beside the empty
-    // pane's button, tesseract does not read it.
-    if (palette == "light")
-        bar.push_back("Export");
+        "Links", "Progress", "Export" };
     return {
         { p("projects-page"), { "YOUR SPACE TO CREATE", "A little space. A bigger story.", "New project name", "Create project", "On this device",
               "0 projects", "Your stories will live here.", "Import project as a separate copy", "Private by default. Your writing saves on this device." },

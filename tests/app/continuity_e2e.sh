@@ -4,7 +4,7 @@
 # for Anna"): the checks are turned on in the window, the finding's card appears after the pause,
 # the Research button counts it, dismissing it writes the decision, and after a restart the card
 # shows the decision again with the memory file unchanged byte for byte. An evidence button opens
-# its chapter. Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+# its chapter. Screenshots and the words they show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -32,28 +32,25 @@ hover_word() {
 # Scrolls the research window's column by N notches of the wheel, down or up.
 scroll_down() {
   xdotool mousemove --window "$wid" 660 520
-  for _ in $(seq "$1"); do xdotool click "${2:-5}"; sleep 0.1; done
-  settle
+  for _ in $(seq "$1"); do
+    xdotool click "${2:-5}"
+    settle
+  done
 }
 scroll_up() { scroll_down "$1" 4; }
 
-# The y (window points) of the first word WORD read in the screenshot NAME.
+# The y (window points) of the first word WORD shown in the screenshot NAME.
 word_y() {
   awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
 }
 
 memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }
 
-# The pause before a check, the check itself and the frame that shows it: screenshots NAME until
-# it shows the result (at most about 40 seconds).
+# The pause before a check, the check itself and the frame that shows it: waits for the window to
+# rest on a frame that shows the result (a minute at most), then screenshots it as NAME.
 await_check() {
-  for _ in $(seq 20); do
-    sleep 2
-    settle
-    shot "$1"
-    grep -q -i "Review available" "$OUT/$1.txt" && return 0
-  done
-  problem "$1: no result shown"
+  /usr/bin/python3 "$FRAME_LOG_PY" showing "$(frame_log)" 60 "Review available" || problem "$1: no result shown"
+  shot "$1"
 }
 
 for palette in light dark; do
@@ -68,7 +65,7 @@ for palette in light dark; do
   shot_showing "workspace-$palette" "Research"
   click_word "workspace-$palette" Research
   shot_showing "research-$palette" "Quiet continuity checks"
-  # The reader takes the title's middle dot for a dash or so: only the words either side are compared.
+  # Only the words either side of the title's middle dot are compared.
   grep -q -i "Quiet continuity checks.\{1,4\}Off" "$OUT/research-$palette.txt" \
     || problem "$palette: the card title does not read Quiet continuity checks · Off"
   click_word "research-$palette" Quiet
@@ -79,10 +76,11 @@ for palette in light dark; do
   await_check "card-$palette"
   scroll_down 3
   shot_showing "card-$palette" "Review available" "Death dated before birth for Anna" "Anna died in 1849"
+  [ "$palette" = light ] && person_reads "card-$palette"
   # With the window open on a current result, the window rests until input comes.
   rests_for_5s "$palette"
   hold Escape
-  # The Research button stays where the first screenshot read it.
+  # The Research button stays where the first screenshot showed it.
   shot "closed-$palette"
   hover_word "workspace-$palette" Research
   shot_showing "pending-$palette" "1 possible continuity item to review"

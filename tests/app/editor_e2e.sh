@@ -4,7 +4,7 @@
 # makes a bold word, cuts and pastes a word, waits for the autosave and reads the project file on
 # disk; then undoes the last edit. Then the chapter in A4 page view, a document of every block kind
 # in both palettes with a click under a short table cell, and the empty pane of a project without
-# documents making one. Screenshots and what tesseract reads go to $OUT. Run inside xvfb-run.
+# documents making one. Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -12,7 +12,7 @@ ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# The centre (window points) of the first word WORD read in the screenshot NAME below MIN_Y, or of
+# The centre (window points) of the first word WORD shown in the screenshot NAME below MIN_Y, or of
 # its right end with "end".
 word_at() {
   awk -F'\t' -v w="$2" -v lo="${3:-0}" -v where="${4:-centre}" '
@@ -67,10 +67,12 @@ writing_group() {
   settle
   shot chapter
   grep -q "CHAPTER IX" "$OUT/chapter.txt" || problem "chapter: the outline click did not open the second chapter"
+  person_reads chapter
 
-  # Into the first body paragraph below the chapter heading, then to its end.
+  # Into the first body paragraph below the chapter heading (past the bars and tabs above the
+  # page, which name the chapter too), then to its end.
   local first
-  first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 {
+  first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
       if ($12 == "CHAPTER") { heading = $8 + $10; next }
       if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
   [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
@@ -97,13 +99,11 @@ writing_group() {
   press ctrl+End
   xdotool type --delay 80 ' '
   press ctrl+v
-  sleep 3
-  settle
+  quiet
   shot pasted
   cp "$(project_file "$data")" "$OUT/saved.json"
   press ctrl+z
-  sleep 3
-  settle
+  quiet
   shot undone
   cp "$(project_file "$data")" "$OUT/undone.json"
   kill -TERM "$app"
@@ -192,6 +192,7 @@ kinds_group() {
       settle
       shot kinds-cell
       # The autosave follows the pause; on a loaded machine the write can take a while.
+      quiet
       for _ in $(seq 30); do
         grep -q '<td><p>south wind</p></td>' "$(project_file "$ROOT/kinds")" && break
         sleep 0.5
@@ -220,6 +221,7 @@ empty_group() {
   shot_showing empty "next chapter"
   click_word empty Create
   shot_showing created "Start writing"
+  quiet
   cp "$(project_file "$ROOT/empty")" "$OUT/created.json"
   kill -TERM "$app"
   wait "$app"

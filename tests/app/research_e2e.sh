@@ -4,7 +4,7 @@
 # phrase is typed and asked with Enter and answered by the word search with its hit; a request to
 # rewrite prose is refused; "Save source for review" beside the hit writes one pending review of
 # that passage to the memory file, and the button then reads "Source saved for review".
-# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+# Screenshots and the words they show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 ROOT=$2
@@ -31,10 +31,11 @@ for palette in light dark; do
   click_word "form-$palette" Explore
   ask 'Where is "the inn" mentioned?'
   shot_showing "search-$palette" "matched." "MANUSCRIPT PASSAGE" "The inn was quiet."
+  [ "$palette" = light ] && person_reads "search-$palette"
   # The question field keeps the focus after asking.
   ask "Rewrite this scene about the storm"
   shot_showing "refusal-$palette" "This sandbox does not write or rewrite prose"
-  # The refusal is on top; the search answer's review button is read further down.
+  # The refusal is on top; the search answer's review button is found further down.
   click_word "refusal-$palette" Save
   file=$(memory_file)
   if [ -z "$file" ]; then
@@ -51,8 +52,10 @@ for palette in light dark; do
   # The memory card lists the saved source to review.
   click_word "saved-$palette" names
   xdotool mousemove --window "$wid" 660 520
-  for _ in $(seq 10); do xdotool click 5; sleep 0.1; done
-  settle
+  for _ in $(seq 10); do
+    xdotool click 5
+    settle
+  done
   shot_showing "memory-$palette" "SOURCE REVIEWS" "To review"
   stop_app
 done

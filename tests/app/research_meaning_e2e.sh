@@ -5,9 +5,8 @@
 # project and the window has come to rest, a question about where something is mentioned is ranked
 # by meaning, its first source chips in the order `mirefold-dev research` prints for it; the same
 # question with a quoted phrase goes to the word search; a rewrite request is refused; and one
-# question for each other answer the project can give. Each newest answer is also cut out of its
-# screenshot and read alone, as NAME-newest.txt. Screenshots and what tesseract reads off them go
-# to $OUT. Run inside xvfb-run.
+# question for each other answer the project can give. Each newest answer's words are also taken
+# alone, as NAME-newest.txt. Screenshots and the words they show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -76,6 +75,7 @@ CACHE_SIZE=$((118 + 4 * (64 + 4 + 8 + 384 * 4)))
 cache_file() { find "$DATA/library" -name "$ID.bin" 2>/dev/null | head -1; }
 await_reading() {
   local file
+  # The file's size on disk is the state waited for.
   for _ in $(seq 300); do
     file=$(cache_file)
     [ -n "$file" ] && [ "$(stat -c %s "$file")" = "$CACHE_SIZE" ] && return 0
@@ -86,7 +86,7 @@ await_reading() {
 
 # Cuts the newest answer out of the screenshot NAME: from its question, whose first word WORD is
 # looked for below the question field's hint, down to where the answer's frame ends (or the
-# visible column does); it is read alone as NAME-newest.png, .txt and .tsv.
+# visible column does); its picture is NAME-newest.png and its words NAME-newest.txt and .tsv.
 NEWEST_FRAME='
 import sys
 w, h, x, y = (int(a) for a in sys.argv[1:5])
@@ -107,8 +107,7 @@ while bottom < h - 1 and same(px(x, bottom + 1)):
 print(right + 1, bottom + 1)
 '
 read_newest() {
-  local name=$1 word=$2 hint_y at left top ends negate=()
-  [ "${dark:-0}" = 1 ] && negate=(-negate)
+  local name=$1 word=$2 hint_y at left top ends
   hint_y=$(awk -F'\t' 'NR > 1 && $12 == "Explore" { print int(($8 + $10) / 2); exit }' "$OUT/$name.tsv")
   at=$(awk -F'\t' -v w="$word" -v lo="${hint_y:-0}" '
     NR > 1 && $12 == w && $8 / 2 > lo { print int($7 / 2), int($8 / 2); exit }' "$OUT/$name.tsv")
@@ -124,14 +123,12 @@ read_newest() {
   # shellcheck disable=SC2086
   set -- $ends
   convert "$OUT/$name.png" -crop "$(($1 - left))x$(($2 - top))+$left+$top" +repage "$OUT/$name-newest.png"
-  convert "$OUT/$name-newest.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-newest-large.png"
-  tesseract "$OUT/$name-newest-large.png" "$OUT/$name-newest" txt tsv >/dev/null 2>&1 || problem "could not read $name-newest"
+  /usr/bin/python3 "$FRAME_LOG_PY" crop "$OUT/$name" "$left" "$top" "$1" "$2" "$OUT/$name-newest"
 }
 
-# The first three different "… · Passage N" chips read in the file, in reading order, one a line
-# as PassageN: the reader may drop the space before the number, and in the chips' small light
-# letters it takes a 1 for an l, I or | at times (no label has a letter after "Passage ").
-passage_numbers() { grep -o 'Passage *[0-9lI|]\+' "$1" | tr -d ' ' | tr 'lI|' '111' | awk '!seen[$0]++' | head -3; }
+# The first three different "… · Passage N" chips in the file, in reading order, one a line as
+# PassageN.
+passage_numbers() { grep -o 'Passage *[0-9]\+' "$1" | tr -d ' ' | awk '!seen[$0]++' | head -3; }
 
 for palette in light dark; do
   dark=0
@@ -159,6 +156,7 @@ for palette in light dark; do
   nudge
   ask "$MEANING_QUESTION"
   shot_showing "meaning-$palette" "Ranked 4 passages in" "MANUSCRIPT PASSAGE"
+  [ "$palette" = light ] && person_reads "meaning-$palette"
   read_newest "meaning-$palette" Where
   passage_numbers "$OUT/meaning-$palette-newest.txt" >"$OUT/meaning-$palette-order.txt"
   passage_numbers "$OUT/expected-labels.txt" >"$OUT/expected-order.txt"

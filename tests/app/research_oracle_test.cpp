@@ -23,9 +23,8 @@ std::vector<ShotCase> cases_for(const std::string& palette)
         { p("search"), { "Where is \"the inn\" mentioned?", "matched.", "MANUSCRIPT PASSAGE", "The inn was quiet.", "Save source for review" },
             { "Ranking passages by meaning" } },
         { p("refusal"), { "Rewrite this scene about the storm", "This sandbox does not write or rewrite prose" }, {} },
-        // The saved source's button is disabled: in the dark palette its dimmed text is too faint
-        // for tesseract, so there only the enabled button's absence is read.
-        { p("saved"), { palette == "light" ? "Source saved for review" : "Chapter One" }, { "Save source for review" } },
+        // The saved source's button is disabled, its text dimmed but drawn in both palettes.
+        { p("saved"), { "Source saved for review" }, { "Save source for review" } },
         { p("memory"), { "SOURCE REVIEWS", "To review", "The inn was quiet." }, {} },
     };
 }

@@ -3,7 +3,7 @@
 # palettes, the bring-over of a real browser profile pressed twice, and the update row through the
 # check, the download and the hand-over to the stub installer against the loopback server, after
 # which the program must have ended with code 0. The caller starts the server and makes the profile.
-# Screenshots and what tesseract reads off them go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
 # Usage: settings_e2e.sh APP ROOT OUT MANIFEST_URL PUBLIC_KEY CA_FILE STUB_OUT
 set -u
 APP=$1
@@ -12,7 +12,7 @@ OUT=$3
 export MIREFOLD_TEST_UPDATE_MANIFEST=$4 MIREFOLD_TEST_UPDATE_KEY=$5 MIREFOLD_TEST_UPDATE_CA=$6 MIREFOLD_STUB_OUT=$7
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# Clicks the centre of the first word read in the screenshot NAME that starts with WORD (any case).
+# Clicks the centre of the first word shown in the screenshot NAME that starts with WORD (any case).
 click_word() {
   local name=$1 word=$2 at
   at=$(awk -F'\t' -v w="$word" 'NR > 1 && index(tolower($12), tolower(w)) == 1 {
@@ -37,25 +37,19 @@ scroll_to_end() {
   settle
 }
 
-# Like shot_showing, for a text that a worker or the server brings: tried for up to three minutes by
-# the clock, since on a loaded machine reading one screenshot alone can take many seconds.
+# Like shot_showing, for a text that a worker or the server brings: waits up to three minutes for a
+# frame that draws every TEXT, then takes the screenshot (at once with NO_SETTLE set).
 shot_waiting() {
-  local name=$1 until=$((SECONDS + 180))
+  local name=$1
   shift
-  while [ "$SECONDS" -lt "$until" ]; do
-    shot "$name"
-    shows_all "$name" "$@" && return 0
-    read_as_block "$name"
-    shows_all "$name" "$@" && return 0
-    sleep 1
-  done
-  problem "$name: not shown: $*"
+  /usr/bin/python3 "$FRAME_LOG_PY" drawn "$(frame_log)" 180 "$@" || problem "$name: not shown: $*"
+  shot "$name"
 }
 
 # Presses the bring-over button, closes the dialog to see the notice, and opens the page again
 # from the title bar's Settings button, which also looks for the earlier edition's data again. The
-# button is clicked where the first screenshot of the library page read it: the title bar does not
-# change, and the reading of a later screenshot can miss the word beside its gear.
+# button is clicked where the first screenshot of the library page showed it: the title bar does not
+# change.
 bring_over() {
   local name=$1
   shift
@@ -83,6 +77,7 @@ page_in() {
   shot_showing "top-$palette" "${top[@]}"
   scroll_to_end
   shot_showing "end-$palette" "${end[@]}"
+  [ "$palette" = light ] && person_reads "end-$palette"
 }
 
 dark=0
@@ -97,7 +92,8 @@ shot_waiting update-available "is available" "Update and restart"
 # The download lasts some twenty seconds at the server's pace: the first screenshot is taken at
 # once, without waiting for the window to rest, which it does not while the bar moves.
 NO_SETTLE=1 click_word update-available "restart" || true
-shot_waiting update-downloading "Downloading"
+NO_SETTLE=1 shot_waiting update-downloading "Downloading"
+# The program ending after the hand-over is the state waited for.
 for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then
   problem "the program did not exit after the hand-over"

@@ -94,8 +94,8 @@ TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
         EXPECT_GT(first.inked(x0 + 8, box[1] + 8, x0 + 38, box[1] + 40, bar), 10u) << "window button " << cell;
     }
 
-    // The sentence is read off the screen; its closing full stop is too small to read reliably.
-    std::string first_text = slurp(out / "first-text.txt"), second_text = slurp(out / "second-text.txt");
+    // The sentences as the window drew them.
+    std::string first_text = slurp(out / "first.txt"), second_text = slurp(out / "second.txt");
     EXPECT_EQ(first_text.find("could not open your library"), std::string::npos) << first_text;
     EXPECT_NE(second_text.find("Mirefold could not open your library"), std::string::npos) << second_text;
     EXPECT_NE(second_text.find("Mirefold is already open in another window. Switch to that window to keep writing"), std::string::npos)

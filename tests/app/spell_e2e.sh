@@ -4,7 +4,7 @@
 # be underlined in the danger colour once the checker answers; a right-click opens its menu, whose
 # first spelling replaces it, and the project file on disk then holds the corrected word. A second
 # misspelt word goes into the personal dictionary through the menu: dictionary.txt holds it and its
-# underline goes. Screenshots, what tesseract reads and the red-pixel counts go to $OUT. Run inside
+# underline goes. Screenshots, the words they show and the red-pixel counts go to $OUT. Run inside
 # xvfb-run.
 set -u
 APP=$1
@@ -16,7 +16,7 @@ CORRECTED=$6
 ADDED=$7
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# The box (window points: left top right bottom) of the first word beginning with WORD read in
+# The box (window points: left top right bottom) of the first word beginning with WORD shown in
 # the screenshot NAME whose top left corner lies in MIN_X MIN_Y MAX_X MAX_Y (default: anywhere).
 word_box() {
   awk -F'\t' -v w="$2" -v lx="${3:-0}" -v ly="${4:-0}" -v hx="${5:-100000}" -v hy="${6:-100000}" '
@@ -41,7 +41,8 @@ red_under() {
 }
 
 # Takes screenshot NAME until the word's underline shows (the checker is built on a worker after
-# start-up), at most five times; prints the word's box.
+# start-up, and its answer wakes the window for a frame): after each screenshot without it, waits
+# for the window's next frame and rest, at most five times; prints the word's box.
 shot_underlined() {
   local name=$1 word=$2 box=""
   for _ in 1 2 3 4 5; do
@@ -50,21 +51,9 @@ shot_underlined() {
     if [ -n "$box" ] && [ "$(red_under "$name" "$box")" -gt 3 ]; then
       break
     fi
-    sleep 2
-    settle
+    /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$(log_size)" || true
   done
   echo "$box"
-}
-
-# The box of the first word beginning with WORD in the menu that opened at LEFT TOP of the
-# screenshot NAME, read from that corner alone at three times the size: among the page's lines the
-# reader can pass over a row of the small menu.
-menu_word_box() {
-  local name=$1 word=$2 left=$3 top=$4
-  convert "$OUT/$name.png" -crop "222x262+$left+$top" +repage -resize 300% -colorspace Gray "$OUT/$name-menu.png"
-  tesseract "$OUT/$name-menu.png" "$OUT/$name-menu" tsv >/dev/null 2>&1 || return 0
-  awk -F'\t' -v w="$word" -v lx="$left" -v ly="$top" 'NR > 1 && index(tolower($12), tolower(w)) == 1 {
-      print int(lx + $7 / 3) " " int(ly + $8 / 3) " " int(lx + ($7 + $9) / 3) " " int(ly + ($8 + $10) / 3); exit }' "$OUT/$name-menu.tsv"
 }
 
 # Right-clicks the word in the box, then clicks the menu row whose first word is ROW.
@@ -77,7 +66,6 @@ choose_in_menu() {
   shot_showing "$name" "$row"
   # The menu opens at the pointer.
   at=$(word_box "$name" "$row" $((x - 2)) $((y - 2)) $((x + 220)) $((y + 260)))
-  [ -n "$at" ] || at=$(menu_word_box "$name" "$row" $((x - 2)) $((y - 2)))
   [ -n "$at" ] || { problem "$name: no menu row $row below the word"; return 1; }
   read -r left top right bottom <<<"$at"
   xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
@@ -111,10 +99,11 @@ row=$(awk -F'\t' 'NR > 1 && $12 == "CHAPTER" && $7 > 2 * 240 && $7 < 2 * 500 && 
 xdotool mousemove --window "$wid" $row click 1
 settle
 shot chapter
+person_reads chapter
 
 # A new paragraph after the chapter's first: the misspelt words stand at its start, clear of the
 # caret, which ends the paragraph.
-first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 {
+first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
     if ($12 == "CHAPTER") { heading = $8 + $10; next }
     if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
 [ -n "$first" ] || problem "chapter: no paragraph to click"
@@ -135,8 +124,7 @@ else
   red_under typed "$box" >"$OUT/typed.red"
   choose_in_menu "$box" "$CORRECTED" menu-spellings
 fi
-sleep 3
-settle
+quiet
 shot corrected
 cp "$(project_file "$data")" "$OUT/saved.json"
 

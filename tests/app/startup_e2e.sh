@@ -8,8 +8,7 @@ APP=$1
 DEV=$2
 DATA=$3
 OUT=$4
-export ASAN_OPTIONS=detect_leaks=0
-problem() { echo "$1" >>"$OUT/problems"; }
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
 "$DEV" gen-project --words 200000 --seed 7 "$OUT/generated.json" >"$OUT/gen.out" || problem "gen-project failed"
 id=$(sed -n 's/^ok //p' "$OUT/gen.out")
@@ -17,17 +16,14 @@ mkdir -p "$DATA/library/projects"
 { printf '{"id":"%s","revision":1,"project":' "$id"; cat "$OUT/generated.json"; printf '}'; } >"$DATA/library/projects/$id.json"
 printf '{\n  "active": "%s",\n  "progress": {}\n}' "$id" >"$DATA/library/settings.json"
 
-MIREFOLD_DATA_DIR="$DATA" MIREFOLD_DEBUG=1 "$APP" 2>"$OUT/app.err" & app=$!
-for _ in $(seq 600); do grep -q "^first frame shown at" "$OUT/app.err" && break; sleep 0.1; done
+launch app MIREFOLD_DATA_DIR="$DATA"
+# The frames that follow the first one settle within a moment; then nothing is due.
+await_window
 sed -n 's/^first frame shown at \([0-9.]*\)s.*/\1/p' "$OUT/app.err" >"$OUT/first-frame"
 [ -s "$OUT/first-frame" ] || problem "no first frame"
-
-# The frames that follow the first one settle within a moment; then nothing is due.
-sleep 2
-xwd -root -silent | convert xwd:- -resize 200% -colorspace Gray "$OUT/shown.png"
-tesseract "$OUT/shown.png" "$OUT/shown-text" >/dev/null 2>&1 || problem "could not read the window"
+shot shown
+person_reads shown
 runs() { awk '{print $3}' "/proc/$app/task/$app/schedstat"; }
-frames() { grep -c "ui took" "$OUT/app.err"; }
 # On a loaded machine what is left of the start-up can still wake the window after the screenshot:
 # idle begins at the first second in which the window thread did not run (looked for up to 30 s).
 for _ in $(seq 30); do

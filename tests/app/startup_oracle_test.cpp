@@ -36,7 +36,7 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     EXPECT_GT(first_frame, 0.0);
     EXPECT_LT(first_frame, 20.0);
 
-    std::string text = slurp(out / "shown-text.txt");
+    std::string text = slurp(out / "shown.txt");
     EXPECT_NE(text.find("Mirefold"), std::string::npos) << text;
     EXPECT_EQ(text.find("Projects"), std::string::npos) << "the project did not open: " << text;
     // The opened chapter's prose may say "could not" itself, so only the error page's and the

@@ -3,8 +3,8 @@
 # synthetic input, once in each layout: the first paragraph becomes a heading from the block format
 # menu, the format popover sets its alignment, line spacing and first-line indent and links a word,
 # the toolbar's Undo takes the link out again, and the command palette runs "Quote" on the second
-# paragraph by Enter. The project file is copied after each save; screenshots and what tesseract
-# reads go to $OUT. Run inside xvfb-run.
+# paragraph by Enter. The project file is copied after each save; screenshots and the words they
+# show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -13,7 +13,7 @@ OUT=$4
 FIXTURE=$5
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# The centre (window points) of the first word WORD read in the screenshot NAME at or right of
+# The centre (window points) of the first word WORD shown in the screenshot NAME at or right of
 # MIN_X and below MIN_Y.
 word_at() {
   awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" '
@@ -46,10 +46,10 @@ press() {
 
 project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 
-# Waits past the editor's pause and the store's autosave, then copies the project file.
+# Waits past the editor's pause and the store's autosave (the window is quiet once both have run),
+# then copies the project file.
 keep_project() {
-  sleep 3
-  settle
+  quiet
   cp "$(project_file "$1")" "$OUT/$2.json"
 }
 
@@ -81,7 +81,7 @@ mirefold_buttons() {
 }
 
 # Opens the chooser under LABEL and picks the choice at INDEX of its list, which hangs below it
-# with rows 17 points apart (tesseract does not read the short numbers of the list reliably).
+# with rows 17 points apart.
 choose() {
   local name=$1 label=$2 index=$3
   shot_showing "$name" "$label"
@@ -95,10 +95,11 @@ format_document() {
   start "$layout" "$data" "{\"theme\": \"light\", \"uiLayout\": \"$layout\"}"
   shot "$layout-start"
   click_word "$layout-start" Import || return
-  # The classical band is found by its small Format label, so that must be read too.
+  # The classical band is found by its small Format label, so that must be shown too.
   local band=()
   [ "$layout" = classical ] && band=(Format)
   shot_showing "$layout-open" Fog Keepers "${band[@]}"
+  [ "$layout" = classical ] && person_reads "$layout-open"
   "${layout}_buttons" "$layout-open" || return
 
   # The caret into the first paragraph, the paragraph selected, then Heading 1.
@@ -134,8 +135,9 @@ format_document() {
   keep_project "$data" "$layout-undone"
 
   # The palette, opened by its shortcut, runs the first command that "quo" lists.
-  shot "$layout-undone"
-  click_word "$layout-undone" Keepers || return
+  # Named apart from the project file kept as $layout-undone.json.
+  shot "$layout-after-undo"
+  click_word "$layout-after-undo" Keepers || return
   press ctrl+shift+p
   shot_showing "$layout-palette" Commands
   xdotool type --delay 80 'quo'

@@ -4,8 +4,8 @@
 # goal, types words into the open chapter and reads the day's figure after the save, links two
 # documents, attaches a note to a passage, keeps a recovery copy, restores it as a new project and
 # finds both projects on the library page.
-# The project, settings and library files are copied after each step; screenshots and what
-# tesseract reads go to $OUT. Run inside xvfb-run.
+# The project, settings and library files are copied after each step; screenshots and the words they
+# show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -26,10 +26,9 @@ BAR=100
 
 # The autosave runs a moment after the last change; then the project file (the newest one when the
 # library holds two), settings.json, the list of project files and the recovery folder are kept
-# as NAME.*.
+# as NAME.*, once the window is quiet.
 keep_files() {
-  sleep 3
-  settle
+  quiet
   cp "$(ls -t "$LIBRARY"/projects/*.json | head -1)" "$OUT/$1.project.json"
   cp "$LIBRARY/settings.json" "$OUT/$1.settings.json" 2>/dev/null || problem "$1: no settings.json"
   ls "$LIBRARY"/projects/ >"$OUT/$1.projects"
@@ -50,6 +49,7 @@ progress_steps() {
   left=$(panel_left)
   click_word imported Progress 0 20 $BAR || return
   shot_showing goal "Daily word goal"
+  person_reads goal
   # "word" stands alone only in the field's label.
   click_below goal word 26 "$left" || return
   # The field's own text is taken away key by key.
@@ -73,7 +73,7 @@ progress_steps() {
   keep_files typed
   shot typed
   click_word typed Progress 0 20 $BAR || return
-  shot_showing figures "net words today" "28 net words"
+  shot_showing figures "+12" "28 net words"
 }
 
 links_steps() {

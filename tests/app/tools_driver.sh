@@ -1,8 +1,8 @@
-# Shared by the Tools panel's window scripts: finding words that tesseract read, clicking them and
+# Shared by the Tools panel's window scripts: finding words that a screenshot shows, clicking them and
 # the fields below them, typing, and turning the wheel over the panel. Sourced after
 # window_driver.sh, never run.
 
-# The centre (window points) of the first word WORD read in the screenshot NAME at or right of
+# The centre (window points) of the first word WORD shown in the screenshot NAME at or right of
 # MIN_X and below MIN_Y (and above MAX_Y when given).
 word_at() {
   awk -F'\t' -v w="$2" -v lo_x="${3:-0}" -v lo_y="${4:-0}" -v hi_y="${5:-100000}" '

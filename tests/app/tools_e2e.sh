@@ -3,7 +3,7 @@
 # a generated project, keeps a snapshot of its first document, searches for a word and opens a
 # result, replaces the word in the whole project after reviewing it, restores the snapshot, then
 # exports the project to DOCX and Markdown through the save dialog. The project file is copied
-# after the replacement and after the restore; screenshots and what tesseract reads go to $OUT.
+# after the replacement and after the restore; screenshots and the words they show go to $OUT.
 # Run inside xvfb-run.
 set -u
 APP=$1
@@ -17,10 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/tools_driver.sh"
 
 project_file() { ls "$ROOT"/data/library/projects/*.json 2>/dev/null | head -1; }
 
-# The autosave runs a moment after the last change.
+# The autosave runs a moment after the last change, and the window is quiet once it has.
 keep_project_file() {
-  sleep 3
-  settle
+  quiet
   cp "$(project_file)" "$OUT/$1.json"
 }
 
@@ -55,6 +54,7 @@ search_group() {
   click_word kept Search 0 20
   type_text "$WORD"
   shot_showing found "Go to source" "CHAPTER IX"
+  person_reads found
   # The result in the second chapter, which is not the one on screen.
   local second
   second=$(word_at found IX "$left" 200)
@@ -73,7 +73,8 @@ search_group() {
   scroll_panel 5 40
   shot_showing review "Apply reviewed replacement"
   click_word review Apply "$left" || return
-  shot replaced
+  # The screenshots are named apart from the project files kept as replaced.json and restored.json.
+  shot replace-applied
   keep_project_file replaced
 
   # Back to the snapshot at the foot of the panel.
@@ -88,7 +89,7 @@ search_group() {
   scroll_panel 5 60
   shot_showing confirm "Restore reviewed snapshot"
   click_word confirm reviewed "$left" "$(($(word_at confirm Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
-  shot restored
+  shot restore-applied
   keep_project_file restored
 }
 

@@ -1,25 +1,76 @@
 # Shared by the window scripts that drive the real executable under a virtual display: sourced,
 # never run. The sourcing script sets APP, ROOT and OUT; `start` sets $run, $app and $wid.
 export ASAN_OPTIONS=detect_leaks=0
-# One reading thread: the machine is shared, and many threads only slow tesseract down there.
+# One reading thread for the one OCR of a check: the machine is shared, and many threads only slow
+# tesseract down there.
 export OMP_THREAD_LIMIT=1
 problem() { echo "$1" >>"$OUT/problems"; }
-frames() {
-  local n
-  n=$(grep -c "ui took" "$OUT/$run.err" 2>/dev/null)
-  echo "${n:-0}"
+FRAME_LOG_PY="$(dirname "${BASH_SOURCE[0]}")/frame_log.py"
+# What the program started as $run drew, frame by frame (ui/frame_log.hpp).
+frame_log() { echo "$OUT/$run.frames"; }
+# The log's size in bytes: a mark that the waits read on from.
+log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
+frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
+
+# Every input sent to the window marks the log, so `settle` knows which frames came after it; a
+# move to where the pointer already is sends nothing, so it leaves the mark alone.
+mark=0
+xdotool() {
+  case "${1:-}" in
+    mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type | windowsize | windowactivate | windowfocus)
+      if [ -n "${run:-}" ]; then
+        [ "$#" = 5 ] && [ "$1 $2" = "mousemove --window" ] &&
+          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_size)
+      fi ;;
+  esac
+  command xdotool "$@"
 }
 
-# Waits until the window has drawn no frame for half a second (at most six seconds).
+# Waits until the window has drawn a frame since the last input and gone to rest: it has finished
+# reacting. A minute without that is a problem.
 settle() {
-  local last now
-  last=$(frames)
-  for _ in $(seq 12); do
-    sleep 0.5
-    now=$(frames)
-    [ "$now" = "$last" ] && return 0
-    last=$now
+  /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$mark" ||
+    problem "$run: no rest after the input (${FUNCNAME[1]:-script})"
+}
+
+# Moves the pointer to X Y (window points) with the primary button held down (a drag) or up, and
+# waits for a frame that saw it there so: while a drag lasts the window draws without rest.
+# SDL reads the pointer of a held button from the X server only after a device event; a warp is
+# none, so a one-point move there and back through the test extension follows it.
+drag_to() {
+  local x=$1 y=$2 state=$3
+  xdotool mousemove --window "$wid" "$x" "$y"
+  xdotool mousemove_relative 1 0
+  xdotool mousemove_relative -- -1 0
+  /usr/bin/python3 "$FRAME_LOG_PY" seen "$(frame_log)" "$mark" "$x" "$y" "$state" ||
+    problem "$run: no frame saw the pointer at $x $y with the button $state"
+}
+
+# Presses the primary button at X Y, or releases it there, and waits for a frame that saw it.
+press_at() {
+  local x=$1 y=$2 state=$3
+  xdotool mousemove --window "$wid" "$x" "$y"
+  if [ "$state" = down ]; then xdotool mousedown 1; else xdotool mouseup 1; fi
+  /usr/bin/python3 "$FRAME_LOG_PY" seen "$(frame_log)" "$mark" "$x" "$y" "$state" ||
+    problem "$run: no frame saw the button $state at $x $y"
+}
+
+# As settle, and waits further until no repaint is asked for at all: a save or a timer the input
+# set off has run.
+quiet() {
+  /usr/bin/python3 "$FRAME_LOG_PY" quiet "$(frame_log)" "$mark" ||
+    problem "$run: never quiet after the input (${FUNCNAME[1]:-script})"
+}
+
+# Waits until a drawn frame has an active item, such as a text field that takes the keys: a field
+# given the focus shows it on the window's next frame, which a one-point move of the pointer draws
+# when the window has gone to rest before it.
+await_field() {
+  for _ in 1 2 3; do
+    /usr/bin/python3 "$FRAME_LOG_PY" active "$(frame_log)" && return 0
+    nudge
   done
+  problem "$run: no field took the focus (${FUNCNAME[1]:-script})"
 }
 
 # A window at rest waits for input: records a problem, headed LABEL, when it draws any frame in
@@ -46,6 +97,15 @@ click_word() {
   settle
 }
 
+# The centre (window points) of the first text drawn as TEXT (any case, a whole text item such as
+# a button's label, with or without a closing ellipsis) in the screenshot NAME whose centre lies in
+# the box X0 Y0 X1 Y1.
+text_at() {
+  local name=$1 text=$2
+  shift 2
+  /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$text" "$@"
+}
+
 # A small move of the pointer: the frame it draws shows what the frame before placed, such as a
 # hover text.
 nudge() {
@@ -53,20 +113,15 @@ nudge() {
   settle
 }
 
-# Holds KEY (or a chord such as ctrl+shift+f) down until the window has drawn a frame since the
-# press, for 0.3 s at least and 5 s at most: a press and release that reach the window between two
-# frames are not seen by the GUI library, and on a loaded machine a frame can take longer than any
-# fixed pause.
+# Holds KEY (or a chord such as ctrl+shift+f) down until a drawn frame shows it down, then lets it
+# go and waits for a frame that shows it up: a press and release that reach the window between two
+# frames are not seen by the GUI library.
 key_down_for_a_frame() {
-  local before
-  before=$(frames)
-  xdotool keydown "$1"
-  sleep 0.3
-  for _ in $(seq 47); do
-    [ "$(frames)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  xdotool keyup "$1"
+  local key=$1
+  xdotool keydown "$key"
+  /usr/bin/python3 "$FRAME_LOG_PY" key "$(frame_log)" "$mark" "$key" down || problem "$run: no frame showed $key down"
+  xdotool keyup "$key"
+  /usr/bin/python3 "$FRAME_LOG_PY" key "$(frame_log)" "$mark" "$key" up || problem "$run: no frame showed $key up"
 }
 
 hold() {
@@ -74,26 +129,36 @@ hold() {
   settle
 }
 
-# Waits until the first frame of the program started as $app writing to $OUT/$run.err is on
-# screen (on a loaded machine that can be many seconds after it was drawn), then finds its window
-# and rests the pointer inside it.
+# Waits until the program started as $app has drawn its first frames and gone to rest, then finds
+# its window and rests the pointer inside it.
 await_window() {
-  for _ in $(seq 900); do grep -q "^first frame shown at" "$OUT/$run.err" 2>/dev/null && break; sleep 0.1; done
-  wid=$(xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
+  /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" 90 || problem "$run: never came to rest"
+  wid=$(command xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
   [ -n "$wid" ] || problem "$run: no window"
+  # A window that opened under the pointer may not know where it is: a move away and back tells it.
+  xdotool mousemove --window "$wid" 601 501
   xdotool mousemove --window "$wid" 600 500
   settle
+}
+
+# Starts APP (else $APP) as the run RUN with the environment given after it, logging its frames
+# and its standard error in $OUT: the one place the program is started.
+launch() {
+  run=$1
+  shift
+  rm -f "$(frame_log)"
+  mark=0
+  env MIREFOLD_DEBUG=1 MIREFOLD_FRAME_LOG="$(frame_log)" "$@" "${PROGRAM:-$APP}" 2>"$OUT/$run.err" & app=$!
 }
 
 # Starts the program in the default window on a data folder with the given settings file text; the
 # file dialog answers DIALOG_ANSWER when it is set, else the backup the script wrote.
 start() {
-  run=$1
   local data=$2 settings=$3
   rm -f "$data/window.ron"
   mkdir -p "$data"
   printf '%s' "$settings" >"$data/app-settings.json"
-  MIREFOLD_DATA_DIR="$data" MIREFOLD_DEBUG=1 MIREFOLD_FILE_DIALOG_ANSWER="${DIALOG_ANSWER:-$ROOT/backup.json}" "$APP" 2>"$OUT/$run.err" & app=$!
+  launch "$1" MIREFOLD_DATA_DIR="$data" MIREFOLD_FILE_DIALOG_ANSWER="${DIALOG_ANSWER:-$ROOT/backup.json}"
   await_window
 }
 
@@ -118,64 +183,31 @@ library_with_project() {
 ask() {
   xdotool type --delay 20 "$1"
   settle
-  xdotool key Return
-  settle
+  hold Return
 }
 
-# Finds the notice toast in the window's pixels (width and height as arguments, RGB bytes on
-# standard input) by its fill, the text colour, in the run through the window's middle just above
-# its bottom edge, 46 points above the window's; prints its rectangle as WxH+X+Y and whether its
-# light letters on the dark fill need inverting, or fails when no toast is there.
-TOAST_FINDER='
-import sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-data = sys.stdin.buffer.read()
-def px(x, y):
-    i = (y * w + x) * 3
-    return data[i:i + 3]
-y, c = h - 49, w // 2
-fill = px(c, y)
-def same(p):
-    return all(abs(p[k] - fill[k]) <= 6 for k in range(3))
-x0 = x1 = c
-while x0 > 0 and same(px(x0 - 1, y)):
-    x0 -= 1
-while x1 < w - 1 and same(px(x1 + 1, y)):
-    x1 += 1
-top = y
-while top > 0 and same(px(x0 + 4, top - 1)):
-    top -= 1
-if not 80 <= x1 - x0 <= 600 or not 20 <= y - top <= 200:
-    sys.exit(1)
-print(f"{x1 - x0 + 1}x{h - 46 - top}+{x0}+{top}", "negate" if sum(fill) < 3 * 128 else "keep")
-'
-
-# The toast stands over the foot of the writing, where tesseract does not read its inverted
-# letters among the lines around it: it is read on its own and its words added to NAME.txt.
-read_toast() {
-  local name=$1 box negate=()
-  # shellcheck disable=SC2046
-  box=$(convert "$OUT/$name.png" -depth 8 rgb:- | /usr/bin/python3 -c "$TOAST_FINDER" $(identify -format '%w %h' "$OUT/$name.png")) || return 0
-  # shellcheck disable=SC2086
-  set -- $box
-  [ "$2" = negate ] && negate=(-negate)
-  convert "$OUT/$name.png" -crop "$1" +repage -resize 300% -colorspace Gray "${negate[@]}" "$OUT/$name-toast.png"
-  tesseract "$OUT/$name-toast.png" stdout 2>/dev/null >>"$OUT/$name.txt"
-}
-
-# Screenshot of the window and the words tesseract reads off it (at twice the size; dark
-# screenshots are inverted first), as NAME.png, NAME.txt and NAME.tsv; a notice toast's words are
-# added to NAME.txt.
+# Waits until the window is at rest (its last frame is on screen), then takes the screenshot NAME.png
+# and writes what that frame drew: NAME.json (the frame's log line), NAME.txt (its words, line by
+# line) and NAME.tsv (its word boxes in tesseract's TSV layout at twice the size, as the finders of
+# the scripts read them). A frame drawn while the screenshot was taken means another try. With
+# NO_SETTLE set the window is taken as it is, for one that does not rest (a moving progress bar).
 shot() {
-  local name=$1 negate=()
-  [ "${dark:-0}" = 1 ] && negate=(-negate)
-  xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
-  convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
-  tesseract "$OUT/$name-large.png" "$OUT/$name" txt tsv >/dev/null 2>&1 || problem "could not read $name"
-  read_toast "$name"
+  local name=$1 before
+  if [ -n "${NO_SETTLE:-}" ]; then
+    command xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
+    /usr/bin/python3 "$FRAME_LOG_PY" write "$(frame_log)" "$OUT/$name"
+    return
+  fi
+  for _ in 1 2 3 4 5; do
+    /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" || problem "$run: not at rest for $name"
+    before=$(log_size)
+    command xwd -id "$wid" -silent | convert xwd:- "$OUT/$name.png"
+    [ "$(log_size)" = "$before" ] && break
+  done
+  /usr/bin/python3 "$FRAME_LOG_PY" write "$(frame_log)" "$OUT/$name"
 }
 
-# True when what was read off the screenshot NAME holds every TEXT (any case).
+# True when the words the screenshot NAME shows hold every TEXT (any case).
 shows_all() {
   local name=$1 text
   shift
@@ -184,31 +216,23 @@ shows_all() {
   done
 }
 
-# The page reading can pass over a block it takes for a picture (a small heading above a segmented
-# control, say), and passes over it again in every screenshot of the same pixels; read as one
-# uniform block of text, the same screenshot gives those words, which are added to NAME.txt and
-# NAME.tsv.
-read_as_block() {
-  local name=$1
-  tesseract "$OUT/$name-large.png" "$OUT/$name-block" --psm 6 txt tsv >/dev/null 2>&1 || return 0
-  cat "$OUT/$name-block.txt" >>"$OUT/$name.txt"
-  tail -n +2 "$OUT/$name-block.tsv" >>"$OUT/$name.tsv"
-}
-
-# A screenshot that must show every TEXT (any case): on a loaded machine the window can still be
-# drawing the frame when the first one is taken, so a screenshot still missing a text after both
-# readings is taken again, up to three more times.
+# A screenshot that must show every TEXT (any case): waits until the window rests on a frame that
+# draws them all (a minute at most), then takes it.
 shot_showing() {
   local name=$1
   shift
+  /usr/bin/python3 "$FRAME_LOG_PY" showing "$(frame_log)" 60 "$@" || true
   shot "$name"
-  for _ in 1 2 3; do
-    shows_all "$name" "$@" && return 0
-    read_as_block "$name"
-    shows_all "$name" "$@" && return 0
-    sleep 1
-    settle
-    shot "$name"
-  done
-  shows_all "$name" "$@" || read_as_block "$name"
+}
+
+# What a person sees: tesseract reads the screenshot NAME (at twice the size; a dark one inverted
+# first) into NAME-read.txt, and a problem is recorded when fewer than half of the distinct words
+# of four letters or more that the frame drew are among its words. One per window check.
+person_reads() {
+  local name=$1 negate=()
+  [ "${dark:-0}" = 1 ] && negate=(-negate)
+  convert "$OUT/$name.png" -resize 200% -colorspace Gray "${negate[@]}" "$OUT/$name-large.png"
+  tesseract "$OUT/$name-large.png" "$OUT/$name-read" >/dev/null 2>&1 || problem "could not read $name"
+  /usr/bin/python3 "$FRAME_LOG_PY" compare "$OUT/$name.txt" "$OUT/$name-read.txt" >"$OUT/$name-read.count" ||
+    problem "$name: a person reads little of what was drawn ($(cat "$OUT/$name-read.count"))"
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Reading what the window scripts leave behind: whole files, and what tesseract read off a
-// screenshot compared without letter case (small coloured capitals read as either).
+// Reading what the window scripts leave behind: whole files, and the words a screenshot showed (as
+// the window's frame log recorded them) compared without letter case.
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +24,8 @@ inline std::string lower(std::string text)
     return text;
 }
 
-// What tesseract read off one screenshot (NAME.txt in the script's output folder) must hold every
-// `shown` text and none of the `absent` ones, letter case aside.
+// The words one screenshot showed (NAME.txt in the script's output folder) must hold every `shown`
+// text and none of the `absent` ones, letter case aside.
 struct ShotCase {
     std::string shot;
     std::vector<std::string> shown;

@@ -1,0 +1,57 @@
+#pragma once
+
+// A debug stream of what each frame drew, for the window checks: one JSON line per frame (texts
+// with their word boxes, interactive items, focus, popups and the input the frame saw) and one
+// line each time the window goes to rest. Built in only with MIREFOLD_FRAME_LOG; the release
+// program has none.
+#include "platform/result.hpp"
+#include "ui/text_layout.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#ifndef MIREFOLD_FRAME_LOG_BUILT
+#define MIREFOLD_FRAME_LOG_BUILT 0
+#endif
+
+struct ImDrawList;
+struct ImFont;
+
+namespace mirefold::ui::frame_log {
+
+inline constexpr bool BUILT = MIREFOLD_FRAME_LOG_BUILT != 0;
+inline constexpr std::string_view PATH_ENV = "MIREFOLD_FRAME_LOG";
+
+// The log file MIREFOLD_FRAME_LOG names, only in a debug run and a build that has the log.
+std::optional<std::filesystem::path> path_from_env(bool debug_run);
+
+// Opens FILE for appending, once per run; the sentence when it cannot be opened.
+[[nodiscard]] Status open(const std::filesystem::path& file);
+void close();
+
+namespace detail {
+extern bool g_recording;
+}
+
+// True between begin_frame and end_frame of an open log.
+inline bool recording() { return BUILT && detail::g_recording; }
+
+// After the GUI library's NewFrame: takes the input state the frame sees.
+void begin_frame(std::uint64_t frame, float width, float height);
+// After the GUI library's Render: writes the frame's line.
+void end_frame();
+// The window is about to wait with no repaint due soon, after drawing FRAMES frames; NEXT_REPAINT
+// is how far off the repaint it still has asked for is, in seconds (none: it waits for input).
+void rest(std::uint64_t frames, std::optional<double> next_repaint);
+
+// A text of the GUI library, as AddText received it.
+void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,
+    std::string_view text, float wrap_width, const float* fine_clip);
+// An interactive item the GUI library took (visible, with an id).
+void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max_y);
+// A laid-out galley drawn at (x, y): one word box per word on the row it shows on.
+void add_galley(const ImDrawList& list, float x, float y, const Galley& galley);
+
+}

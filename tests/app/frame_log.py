@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+"""Reads the frame log a debug run of the program writes (one JSON line per drawn frame, one
+{"rest": true} line each time the window goes to rest) for the window scripts. A mark is the
+log's size in bytes when an input was sent; the waits read only what was written after it, and
+what is on screen now only from the log's end, so a long log costs nothing to wait on.
+
+  frame_log.py pointer LOG                   the pointer the last frame saw, as X Y
+  frame_log.py active LOG                    whether the last frame has an active item (a field
+                                             that takes the keys)
+  frame_log.py rest LOG [SECONDS]            waits until the window is at rest after a frame
+  frame_log.py settle LOG MARK [SECONDS]     waits until a frame after MARK and then a rest
+  frame_log.py quiet LOG MARK [SECONDS]      as settle, at a rest with no repaint asked for at all
+                                             (a pending save or timer has run)
+  frame_log.py key LOG MARK KEY down|up [SECONDS]
+                                             waits for a frame after MARK that shows KEY (an
+                                             xdotool name or chord) held down, or up
+  frame_log.py seen LOG MARK X Y down|up [SECONDS]
+                                             waits for a frame after MARK that saw the pointer at
+                                             X Y with the primary button down or up (a drag: the
+                                             window does not rest while it lasts)
+  frame_log.py showing LOG SECONDS TEXT...   waits until the window rests on a frame showing
+                                             every TEXT (any case), as the words of write
+  frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
+                                             progress bar never rests)
+  frame_log.py write LOG NAME                NAME.json, NAME.txt and NAME.tsv of the frame on screen
+  frame_log.py find NAME.json TEXT [X0 Y0 X1 Y1]
+                                             the centre of the first drawn text TEXT (any case, a
+                                             closing ellipsis aside) whose centre lies in the box,
+                                             in reading order
+  frame_log.py within NAME.json X0 Y0 X1 Y1  the drawn texts whose centre lies in the box
+  frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
+                                             centre lies in the box (the TSV's boxes from its corner)
+  frame_log.py compare TXT OCR               whether OCR holds half the long words of TXT
+
+The waits look again only when the log has grown; they fail (exit 1) past their deadline.
+"""
+import json
+import os
+import re
+import sys
+import time
+
+DEADLINE = 60.0
+
+
+def is_rest(raw):
+    # A rest line is short; a frame line holds a text's quotes only escaped.
+    return len(raw) < 200 and '"rest":true' in raw
+
+
+def size_of(path):
+    try:
+        return os.stat(path).st_size
+    except FileNotFoundError:
+        return -1
+
+
+class After:
+    """The complete lines written after a byte offset, read as the log grows."""
+
+    def __init__(self, path, offset):
+        self.path, self.offset, self.raw, self._parsed = path, offset, [], {}
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        # A line still being written has no line feed yet.
+        end = data.rfind(b"\n")
+        if end < 0:
+            return
+        self.offset += end + 1
+        self.raw.extend(line.decode("utf-8", "replace") for line in data[:end].split(b"\n") if line)
+
+    def line(self, i):
+        if i not in self._parsed:
+            self._parsed[i] = json.loads(self.raw[i])
+        return self._parsed[i]
+
+    def frames(self):
+        return (self.line(i) for i, raw in enumerate(self.raw) if not is_rest(raw))
+
+
+def tail(path):
+    """The last frame line of the log and whether a rest line follows it."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            size = f.tell()
+            chunk = 1 << 16
+            while True:
+                start = max(0, size - chunk)
+                f.seek(start)
+                data = f.read(size - start)
+                lines = [l for l in data[:data.rfind(b"\n") + 1].split(b"\n") if l]
+                if start > 0:
+                    lines = lines[1:]
+                frame = next((l for l in reversed(lines) if not is_rest(l.decode("utf-8", "replace"))), None)
+                if frame is not None or start == 0:
+                    break
+                chunk *= 4
+    except FileNotFoundError:
+        return None, False, None
+    if frame is None:
+        return None, False, None
+    last = lines[-1].decode("utf-8", "replace")
+    rest = json.loads(last) if is_rest(last) else None
+    return json.loads(frame), rest is not None, rest
+
+
+def wait_until(path, test, seconds=DEADLINE):
+    """Calls test() each time the log changes until it gives a value other than None."""
+    end = time.monotonic() + seconds
+    size = -2
+    while True:
+        now = size_of(path)
+        if now != size:
+            size = now
+            result = test()
+            if result is not None:
+                return result
+        if time.monotonic() > end:
+            return None
+        time.sleep(0.02)
+
+
+def settled_after(path, mark, quiet=False):
+    after = After(path, mark)
+
+    def test():
+        after.read()
+        if not after.raw or not is_rest(after.raw[-1]):
+            return None
+        if quiet and after.line(len(after.raw) - 1).get("next") is not None:
+            return None
+        return True if any(not is_rest(raw) for raw in after.raw) else None
+    return test
+
+
+def at_rest(path):
+    def test():
+        frame, rest, _ = tail(path)
+        return True if frame is not None and rest else None
+    return test
+
+
+# xdotool key names whose SDL scancode name differs after dropping case, spaces and underscores.
+KEY_ALIASES = {
+    "ctrl": ("leftctrl", "rightctrl"), "control": ("leftctrl", "rightctrl"),
+    "shift": ("leftshift", "rightshift"), "alt": ("leftalt", "rightalt"),
+    "super": ("leftgui", "rightgui"), "escape": ("escape",), "esc": ("escape",),
+    "comma": (",",), "period": (".",), "slash": ("/",), "minus": ("-",), "equal": ("=",),
+    "bracketleft": ("[",), "bracketright": ("]",), "semicolon": (";",), "apostrophe": ("'",),
+    "kpenter": ("keypadenter",), "prior": ("pageup",), "next": ("pagedown",),
+}
+
+
+def key_names(key):
+    name = re.sub(r"[ _]", "", key.lower())
+    return KEY_ALIASES.get(name, (name,))
+
+
+def frame_keys(line):
+    return {re.sub(r"[ _]", "", k.lower()) for k in line["input"]["keys"]}
+
+
+def key_seen(path, mark, chord, down):
+    parts = [key_names(part) for part in chord.split("+")]
+    after = After(path, mark)
+
+    def test():
+        after.read()
+        for line in after.frames():
+            keys = frame_keys(line)
+            held = [any(n in keys for n in names) for names in parts]
+            if (down and all(held)) or (not down and not any(held)):
+                return True
+        return None
+    return test
+
+
+def pointer_seen(path, mark, x, y, down):
+    after = After(path, mark)
+
+    def test():
+        after.read()
+        for line in after.frames():
+            pointer = line["input"]["pointer"]
+            if pointer and int(pointer[0]) == x and int(pointer[1]) == y and (0 in line["input"]["buttons"]) == down:
+                return True
+        return None
+    return test
+
+
+def visual_lines(frame):
+    """The frame's words as a person reads them: lines on screen top to bottom, each holding the
+    words of every item drawn on it left to right, with the block (item, in reading order) and line
+    (within the item) each came from. Words that touch or overlap, such as a name drawn in two
+    colours, are one word, as a reader sees them."""
+    items = sorted(frame["texts"], key=lambda t: (round(t["rect"][1]), t["rect"][0]))
+    pieces = []
+    for block, item in enumerate(items, start=1):
+        lines = {}
+        for word in item["words"]:
+            lines.setdefault(word["line"], []).append(word)
+        for number, (_, words) in enumerate(sorted(lines.items()), start=1):
+            top = min(w["rect"][1] for w in words)
+            bottom = max(w["rect"][3] for w in words)
+            pieces.append(((top + bottom) / 2, bottom - top, [(w, block, number) for w in words]))
+    pieces.sort(key=lambda p: p[0])
+    lines = []
+    for centre, height, words in pieces:
+        if lines and abs(centre - lines[-1][0]) <= max(2.0, min(height, lines[-1][1]) / 2):
+            lines[-1][2].extend(words)
+        else:
+            lines.append([centre, height, list(words)])
+    out = []
+    for _, height, words in lines:
+        words.sort(key=lambda entry: entry[0]["rect"][0])
+        merged = []
+        for word, block, number in words:
+            last = merged[-1][0] if merged else None
+            if last and word["rect"][0] - last["rect"][2] <= 0.05 * min(word["rect"][3] - word["rect"][1], last["rect"][3] - last["rect"][1]):
+                rect = [last["rect"][0], min(last["rect"][1], word["rect"][1]),
+                        max(last["rect"][2], word["rect"][2]), max(last["rect"][3], word["rect"][3])]
+                merged[-1] = ({"word": last["word"] + word["word"], "rect": rect}, merged[-1][1], merged[-1][2])
+            else:
+                merged.append((word, block, number))
+        out.append(merged)
+    return out
+
+
+def text_lines(frame):
+    return [" ".join(w["word"] for w, _, _ in line) for line in visual_lines(frame)]
+
+
+def tsv(frame):
+    """The words in tesseract's TSV layout at twice the window's size."""
+    out = ["level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext"]
+    for line in visual_lines(frame):
+        for number, (w, block, line_num) in enumerate(line, start=1):
+            x0, y0, x1, y1 = (round(2 * v) for v in w["rect"])
+            out.append(f"5\t1\t{block}\t1\t{line_num}\t{number}\t{x0}\t{y0}\t{x1 - x0}\t{y1 - y0}\t96\t{w['word']}")
+    return "\n".join(out) + "\n"
+
+
+def write_words(frame, name):
+    with open(name + ".txt", "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in text_lines(frame)))
+    with open(name + ".tsv", "w", encoding="utf-8") as f:
+        f.write(tsv(frame))
+
+
+def write(log, name):
+    frame = tail(log)[0] or {"frame": None, "texts": []}
+    with open(name + ".json", "w", encoding="utf-8") as f:
+        json.dump(frame, f)
+        f.write("\n")
+    write_words(frame, name)
+
+
+def crop(name, box, out):
+    with open(name + ".json", encoding="utf-8") as f:
+        frame = json.load(f)
+    lo_x, lo_y, hi_x, hi_y = box
+    texts = []
+    for item in frame.get("texts", []):
+        words = []
+        for w in item["words"]:
+            x0, y0, x1, y1 = w["rect"]
+            if lo_x <= (x0 + x1) / 2 <= hi_x and lo_y <= (y0 + y1) / 2 <= hi_y:
+                words.append(dict(w, rect=[x0 - lo_x, y0 - lo_y, x1 - lo_x, y1 - lo_y]))
+        if words:
+            rect = [min(w["rect"][0] for w in words), min(w["rect"][1] for w in words),
+                    max(w["rect"][2] for w in words), max(w["rect"][3] for w in words)]
+            texts.append(dict(item, words=words, rect=rect))
+    write_words({"texts": texts}, out)
+
+
+def showing(path, texts, rest=True):
+    wanted = [t.lower() for t in texts]
+
+    def test():
+        frame, resting, _ = tail(path)
+        if frame is None or (rest and not resting):
+            return None
+        text = "\n".join(text_lines(frame)).lower()
+        return True if all(t in text for t in wanted) else None
+    return test
+
+
+def find(name, text, box):
+    with open(name, encoding="utf-8") as f:
+        frame = json.load(f)
+    lo_x, lo_y, hi_x, hi_y = box
+    items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
+    for item in items:
+        x0, y0, x1, y1 = item["rect"]
+        x, y = (x0 + x1) / 2, (y0 + y1) / 2
+        if item["text"].lower().rstrip("…") == text.lower() and lo_x <= x <= hi_x and lo_y <= y <= hi_y:
+            print(int(x), int(y))
+            return True
+    return False
+
+
+def within(name, box):
+    with open(name, encoding="utf-8") as f:
+        frame = json.load(f)
+    lo_x, lo_y, hi_x, hi_y = box
+    for item in sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0])):
+        x0, y0, x1, y1 = item["rect"]
+        if lo_x <= (x0 + x1) / 2 <= hi_x and lo_y <= (y0 + y1) / 2 <= hi_y:
+            print(item["text"])
+
+
+def long_words(text):
+    return {w for w in re.findall(r"[a-z]+", text.lower()) if len(w) >= 4}
+
+
+def compare(txt, ocr):
+    with open(txt, encoding="utf-8") as f:
+        drawn = long_words(f.read())
+    try:
+        with open(ocr, encoding="utf-8", errors="replace") as f:
+            read = long_words(f.read())
+    except FileNotFoundError:
+        read = set()
+    seen = drawn & read
+    print(f"{len(seen)} of {len(drawn)} drawn words read")
+    return 2 * len(seen) >= len(drawn)
+
+
+def main(argv):
+    command, log = argv[1], argv[2]
+
+    def seconds(i):
+        return float(argv[i]) if len(argv) > i else DEADLINE
+
+    def waited(test, limit):
+        return 0 if wait_until(log, test, limit) else 1
+
+    if command == "pointer":
+        frame = tail(log)[0]
+        pointer = frame and frame["input"]["pointer"]
+        if pointer:
+            print(int(pointer[0]), int(pointer[1]))
+    elif command == "active":
+        frame = tail(log)[0]
+        return 0 if frame and frame.get("active") else 1
+    elif command == "rest":
+        return waited(at_rest(log), seconds(3))
+    elif command == "settle":
+        return waited(settled_after(log, int(argv[3])), seconds(4))
+    elif command == "quiet":
+        return waited(settled_after(log, int(argv[3]), quiet=True), seconds(4))
+    elif command == "key":
+        return waited(key_seen(log, int(argv[3]), argv[4], argv[5] == "down"), seconds(6))
+    elif command == "seen":
+        return waited(pointer_seen(log, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "down"), seconds(7))
+    elif command == "showing":
+        return waited(showing(log, argv[4:]), float(argv[3]))
+    elif command == "drawn":
+        return waited(showing(log, argv[4:], rest=False), float(argv[3]))
+    elif command == "write":
+        write(log, argv[3])
+    elif command == "find":
+        box = [float(v) for v in argv[4:8]] + [0, 0, 1e9, 1e9][len(argv[4:8]):]
+        return 0 if find(log, argv[3], box) else 1
+    elif command == "within":
+        within(log, [float(v) for v in argv[3:7]])
+    elif command == "crop":
+        crop(log, [float(v) for v in argv[3:7]], argv[7])
+    elif command == "compare":
+        return 0 if compare(log, argv[3]) else 1
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
