@@ -92,6 +92,11 @@ writing_group() {
   press shift+Left shift+Left shift+Left shift+Left
   press ctrl+x
   shot typed
+  # The typing is saved as one undo step. Saves of one document less than the store's merge window
+  # (1.5 s) apart are one step, so once the typing's save has run (a quiet window) that window is
+  # let pass before the paste: a rule of the program's clock, not a wait for the program.
+  quiet
+  sleep 1.6
   # Back to the end of the first paragraph, where the cut word goes.
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first click 1
