@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <imgui.h>
@@ -252,6 +253,11 @@ Status open(const std::filesystem::path& file)
     return {};
 }
 
+bool is_open()
+{
+    return BUILT && g_fd >= 0;
+}
+
 void close()
 {
     if (g_fd >= 0)
@@ -294,7 +300,10 @@ void rest(std::uint64_t frames, std::optional<double> next_repaint)
     nlohmann::json next = nullptr;
     if (next_repaint)
         next = std::round(*next_repaint * 1000.0) / 1000.0;
-    write_line({ { "rest", true }, { "frames", frames }, { "next", next } });
+    timespec wall {};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    double t = static_cast<double>(wall.tv_sec) + static_cast<double>(wall.tv_nsec) / 1e9;
+    write_line({ { "rest", true }, { "frames", frames }, { "next", next }, { "t", t } });
 }
 
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

@@ -30,6 +30,8 @@ std::optional<std::filesystem::path> path_from_env(bool debug_run);
 // Opens FILE for appending, once per run; the sentence when it cannot be opened.
 [[nodiscard]] Status open(const std::filesystem::path& file);
 void close();
+// Whether a log is open in this run.
+bool is_open();
 
 namespace detail {
 extern bool g_recording;
@@ -43,7 +45,8 @@ void begin_frame(std::uint64_t frame, float width, float height);
 // After the GUI library's Render: writes the frame's line.
 void end_frame();
 // The window is about to wait with no repaint due soon, after drawing FRAMES frames; NEXT_REPAINT
-// is how far off the repaint it still has asked for is, in seconds (none: it waits for input).
+// is how far off the repaint it still has asked for is, in seconds (none: it waits for input). The
+// line carries the wall-clock time, so a script can tell a rest that began after its input.
 void rest(std::uint64_t frames, std::optional<double> next_repaint);
 
 // A text of the GUI library, as AddText received it.

@@ -348,6 +348,13 @@ public:
             next = *m_repaint_at - now();
         if (next && *next <= REST_HORIZON_SECONDS)
             return;
+        // Input that reached the window while this frame was drawn is handled before any rest, so
+        // a rest line always comes after every input sent before it.
+        if (frame_log::is_open()) {
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+                return;
+        }
         frame_log::rest(m_frames, next);
         m_rest_noted = m_frames;
     }

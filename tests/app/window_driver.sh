@@ -13,17 +13,23 @@ log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
 frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
 
 # Every input sent to the window marks the log, so `settle` knows which frames came after it; a
-# move to where the pointer already is sends nothing, so it leaves the mark alone.
+# move to where the pointer already is sends nothing, so it leaves the mark alone. The time the
+# input has been sent by goes to the waits too (FRAME_LOG_SENT): the window may rest between two
+# events of one input, and only a rest that began after the last event is the reaction's end.
 mark=0
+export FRAME_LOG_SENT=0
 xdotool() {
+  local marks=0 status=0
   case "${1:-}" in
     mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type | windowsize | windowactivate | windowfocus)
       if [ -n "${run:-}" ]; then
         [ "$#" = 5 ] && [ "$1 $2" = "mousemove --window" ] &&
-          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_size)
+          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || { mark=$(log_size); marks=1; }
       fi ;;
   esac
-  command xdotool "$@"
+  command xdotool "$@" || status=$?
+  ((marks)) && FRAME_LOG_SENT=$(date +%s.%N)
+  return "$status"
 }
 
 # Waits until the window has drawn a frame since the last input and gone to rest: it has finished
@@ -131,10 +137,28 @@ hold() {
 
 # Waits until the program started as $app has drawn its first frames and gone to rest, then finds
 # its window and rests the pointer inside it.
+# Turns the display's key repeat off: a key held until a frame shows it down would otherwise
+# repeat when that frame comes late, as it does on a loaded machine (a paste held that way pasted
+# nine times). The server restores it when its last client goes, so this runs once the program
+# is connected.
+no_key_repeat() {
+  /usr/bin/python3 -c 'import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    raise SystemExit(1)
+x.XAutoRepeatOff(display)
+x.XCloseDisplay(display)' || problem "$run: the key repeat could not be turned off"
+}
+
 await_window() {
   /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" 90 || problem "$run: never came to rest"
   wid=$(command xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
   [ -n "$wid" ] || problem "$run: no window"
+  no_key_repeat
   # A window that opened under the pointer may not know where it is: a move away and back tells it.
   xdotool mousemove --window "$wid" 601 501
   xdotool mousemove --window "$wid" 600 500
