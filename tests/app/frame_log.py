@@ -129,18 +129,12 @@ def wait_until(path, test, seconds=DEADLINE):
 
 def settled_after(path, mark, quiet=False):
     after = After(path, mark)
-    # The wall-clock time the driver's last input had been sent by (FRAME_LOG_SENT): a rest that
-    # began before it may have come between two events of one input, the rest still to be handled.
-    sent = float(os.environ.get("FRAME_LOG_SENT") or 0)
 
     def test():
         after.read()
         if not after.raw or not is_rest(after.raw[-1]):
             return None
-        last = after.line(len(after.raw) - 1)
-        if last.get("t", sent) < sent:
-            return None
-        if quiet and last.get("next") is not None:
+        if quiet and after.line(len(after.raw) - 1).get("next") is not None:
             return None
         return True if any(not is_rest(raw) for raw in after.raw) else None
     return test

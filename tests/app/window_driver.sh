@@ -13,23 +13,17 @@ log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
 frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
 
 # Every input sent to the window marks the log, so `settle` knows which frames came after it; a
-# move to where the pointer already is sends nothing, so it leaves the mark alone. The time the
-# input has been sent by goes to the waits too (FRAME_LOG_SENT): the window may rest between two
-# events of one input, and only a rest that began after the last event is the reaction's end.
+# move to where the pointer already is sends nothing, so it leaves the mark alone.
 mark=0
-export FRAME_LOG_SENT=0
 xdotool() {
-  local marks=0 status=0
   case "${1:-}" in
     mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type | windowsize | windowactivate | windowfocus)
       if [ -n "${run:-}" ]; then
         [ "$#" = 5 ] && [ "$1 $2" = "mousemove --window" ] &&
-          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || { mark=$(log_size); marks=1; }
+          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_size)
       fi ;;
   esac
-  command xdotool "$@" || status=$?
-  ((marks)) && FRAME_LOG_SENT=$(date +%s.%N)
-  return "$status"
+  command xdotool "$@"
 }
 
 # Waits until the window has drawn a frame since the last input and gone to rest: it has finished

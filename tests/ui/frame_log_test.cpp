@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ protected:
     mirefold::test_support::HeadlessGui m_gui { W, H };
     mirefold::test_support::HeadlessShell m_shell { W, H };
 };
+
+// A rest line as written now: its fields, and the wall-clock time it was written at.
+void expect_rest(json line, std::uint64_t frames, json next)
+{
+    ASSERT_TRUE(line.contains("t")) << line.dump();
+    double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(line["t"].get<double>(), now, 60.0);
+    line.erase("t");
+    EXPECT_EQ(line, json({ { "rest", true }, { "frames", frames }, { "next", next } }));
+}
 
 const json* text_item(const json& line, std::string_view text)
 {
@@ -214,7 +225,7 @@ TEST_F(FrameLog, InputAndFocusAreThoseTheFrameSaw)
     EXPECT_EQ(log[1]["active"], fmt::format("{:08x}", button));
     EXPECT_EQ(log[2]["input"]["keys"], json::array());
     EXPECT_EQ(log[2]["active"], nullptr);
-    EXPECT_EQ(log[3], json({ { "rest", true }, { "frames", 3 }, { "next", nullptr } }));
+    expect_rest(log[3], 3, nullptr);
 }
 
 TEST_F(FrameLog, APopupIsListedAndHidesWhatIsBeneathIt)
@@ -253,7 +264,7 @@ TEST_F(FrameLog, NothingIsWrittenOutsideAFrameOrAfterClose)
     frame_log::rest(1, std::nullopt);
     auto log = lines();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], json({ { "rest", true }, { "frames", 0 }, { "next", 2.5 } }));
+    expect_rest(log[0], 0, 2.5);
 }
 
 #endif
