@@ -33,9 +33,7 @@ void chevron(ImDrawList& draw, ImVec2 centre, bool open, ui::Color32 color)
 bool card_header(ui::Shell& shell, const ui::Palette& p, std::string_view title, bool open, float width)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::PushID(title.data(), title.data() + title.size());
     bool clicked = ImGui::InvisibleButton("##card-header", ImVec2(width, HEADER_HEIGHT));
-    ImGui::PopID();
     bool hovered = ImGui::IsItemHovered();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ImVec2 max(pos.x + width, pos.y + HEADER_HEIGHT);
@@ -88,10 +86,11 @@ void card_body(float width, const std::function<void()>& body)
 
 }
 
-void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, std::string_view title, const std::function<void()>& body)
+void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, std::string_view id, std::string_view title,
+    const std::function<void()>& body)
 {
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    ImGui::PushID(title.data(), title.data() + title.size());
+    ImGui::PushID(id.data(), id.data() + id.size());
     card_frame(p, width, [&] {
         if (card_header(shell, p, title, open, width))
             open = !open;
@@ -131,7 +130,7 @@ void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palet
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     std::string title = fmt::format("Quiet continuity checks · {}", continuity_status_label(state.status));
-    draw_collapsible_card(shell, state.continuity_open, p, title,
+    draw_collapsible_card(shell, state.continuity_open, p, "continuity-card", title,
         [&] { draw_continuity_panel(shell, state, inputs.change_count, p, actions); });
     ImGui::Dummy(ImVec2(0, 6));
     {
@@ -143,7 +142,7 @@ void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palet
         ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 6));
-    draw_collapsible_card(shell, state.memory_open, p, "Project memory · names and source reviews",
+    draw_collapsible_card(shell, state.memory_open, p, "memory-card", "Project memory · names and source reviews",
         [&] { draw_names_and_aliases(shell, state, p, inputs.entities, inputs.index_current, actions); });
 }
 

@@ -24,8 +24,9 @@ inline constexpr std::string_view RESEARCH_HELPER_OFF = "Turn on the Research he
 inline constexpr std::string_view MEMORY_UNAVAILABLE = "Saved names are unavailable until the saved settings can be read.";
 
 // A card of the column: a 42-point header that flips the open flag when clicked, and the body under
-// it while open.
-void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& palette, std::string_view title,
+// it while open. ID names the card for the GUI library: the title may change while it is pressed
+// (a status in it), and a click must still reach the card it began on.
+void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& palette, std::string_view id, std::string_view title,
     const std::function<void()>& body);
 
 // The body of the "Project memory" card: names and aliases, source reviews, the error line and the

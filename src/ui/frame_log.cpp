@@ -68,6 +68,7 @@ struct FrameState {
 
 int g_fd = -1;
 FrameState g_frame;
+std::uint64_t g_markers = 0;
 
 Box clip_of(const ImDrawList& list)
 {
@@ -250,6 +251,7 @@ Status open(const std::filesystem::path& file)
     if (fd < 0)
         return fail(fmt::format("The frame log {} could not be opened: {}.", file.string(), std::strerror(errno)));
     g_fd = fd;
+    g_markers = 0;
     return {};
 }
 
@@ -287,7 +289,7 @@ void end_frame()
     for (auto const& item : g_frame.items)
         items.push_back({ { "id", hex_id(item.id) }, { "rect", box_json(item.box) } });
     nlohmann::json line = { { "frame", g_frame.frame }, { "size", { g_frame.width, g_frame.height } }, { "texts", texts_json() },
-        { "items", items }, { "input", g_frame.input } };
+        { "items", items }, { "input", g_frame.input }, { "marks", g_markers } };
     line.update(state_json());
     write_line(line);
     g_frame = FrameState {};
@@ -303,7 +305,18 @@ void rest(std::uint64_t frames, std::optional<double> next_repaint)
     timespec wall {};
     clock_gettime(CLOCK_REALTIME, &wall);
     double t = static_cast<double>(wall.tv_sec) + static_cast<double>(wall.tv_nsec) / 1e9;
-    write_line({ { "rest", true }, { "frames", frames }, { "next", next }, { "t", t } });
+    write_line({ { "rest", true }, { "frames", frames }, { "next", next }, { "marks", g_markers }, { "t", t } });
+}
+
+void marker()
+{
+    if (is_open())
+        ++g_markers;
+}
+
+std::uint64_t markers()
+{
+    return g_markers;
 }
 
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

@@ -48,6 +48,11 @@ void end_frame();
 // is how far off the repaint it still has asked for is, in seconds (none: it waits for input). The
 // line carries the wall-clock time, so a script can tell a rest that began after its input.
 void rest(std::uint64_t frames, std::optional<double> next_repaint);
+// The window checks send a marker key after each input: the window has taken every input sent
+// before it once its count shows in a line. Counted into every later frame and rest line.
+void marker();
+// How many markers the window has taken in this run.
+std::uint64_t markers();
 
 // A text of the GUI library, as AddText received it.
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

@@ -267,6 +267,14 @@ public:
             m_woken = true;
             return false;
         }
+        // A window check's marker is no input: the window neither sees it nor draws for it, and
+        // the next rest line counts it.
+        if (frame_log::is_open() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            && event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
+            if (event.type == SDL_KEYUP)
+                frame_log::marker();
+            return false;
+        }
         ImGui_ImplSDL2_ProcessEvent(&event);
         translate(event, input);
         return true;
@@ -341,7 +349,7 @@ public:
     // script can wait for the reaction to its input as a state rather than a pause.
     void note_rest()
     {
-        if (m_frames == m_rest_noted)
+        if (m_frames == m_rest_noted && frame_log::markers() == m_markers_noted)
             return;
         std::optional<double> next;
         if (m_repaint_at)
@@ -357,6 +365,7 @@ public:
         }
         frame_log::rest(m_frames, next);
         m_rest_noted = m_frames;
+        m_markers_noted = frame_log::markers();
     }
 
     void open_frame_log()
@@ -505,6 +514,7 @@ private:
     double m_start = now();
     std::uint64_t m_frames = 0;
     std::uint64_t m_rest_noted = 0;
+    std::uint64_t m_markers_noted = 0;
 };
 
 }

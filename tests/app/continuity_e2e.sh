@@ -113,6 +113,8 @@ for palette in light dark; do
   # The evidence's location button names the chapter; it opens it in the writing space.
   y=$(word_y "Dismissed" "dismissed-again-$palette")
   click_word "dismissed-again-$palette" "One" "${y:-0}"
+  # The view state is written once the window has nothing more to do.
+  quiet
   shot "opened-$palette"
   grep -rl --include=*.json '"ch1"' "$DATA/library" | grep -v -e /projects/ -e /research/ | grep -q . \
     || problem "$palette: no view state lists the chapter's tab"

@@ -198,7 +198,7 @@ kinds_group() {
       shot kinds-cell
       # The autosave follows the pause; on a loaded machine the write can take a while.
       quiet
-      for _ in $(seq 30); do
+      for _ in $(seq 120); do
         grep -q '<td><p>south wind</p></td>' "$(project_file "$ROOT/kinds")" && break
         sleep 0.5
       done

@@ -8,8 +8,13 @@ what is on screen now only from the log's end, so a long log costs nothing to wa
   frame_log.py active LOG                    whether the last frame has an active item (a field
                                              that takes the keys)
   frame_log.py rest LOG [SECONDS]            waits until the window is at rest after a frame
-  frame_log.py settle LOG MARK [SECONDS]     waits until a frame after MARK and then a rest
-  frame_log.py quiet LOG MARK [SECONDS]      as settle, at a rest with no repaint asked for at all
+  frame_log.py settle LOG MARK MARKS [SECONDS]
+                                             waits until a rest after MARK that counts MARKS
+                                             marker keys: the window has taken and drawn every
+                                             input sent before the last marker (MARKS 0:
+                                             a frame after MARK, then a rest)
+  frame_log.py quiet LOG MARK MARKS [SECONDS]
+                                             as settle, at a rest with no repaint asked for at all
                                              (a pending save or timer has run)
   frame_log.py key LOG MARK KEY down|up [SECONDS]
                                              waits for a frame after MARK that shows KEY (an
@@ -127,15 +132,19 @@ def wait_until(path, test, seconds=DEADLINE):
         time.sleep(0.02)
 
 
-def settled_after(path, mark, quiet=False):
+def settled_after(path, mark, marks, quiet=False):
     after = After(path, mark)
 
     def test():
         after.read()
         if not after.raw or not is_rest(after.raw[-1]):
             return None
-        if quiet and after.line(len(after.raw) - 1).get("next") is not None:
+        last = after.line(len(after.raw) - 1)
+        if quiet and last.get("next") is not None:
             return None
+        if marks:
+            return True if last.get("marks", 0) >= marks else None
+        # Without a marker: the next frame the window draws of itself, and the rest after it.
         return True if any(not is_rest(raw) for raw in after.raw) else None
     return test
 
@@ -353,9 +362,9 @@ def main(argv):
     elif command == "rest":
         return waited(at_rest(log), seconds(3))
     elif command == "settle":
-        return waited(settled_after(log, int(argv[3])), seconds(4))
+        return waited(settled_after(log, int(argv[3]), int(argv[4])), seconds(5))
     elif command == "quiet":
-        return waited(settled_after(log, int(argv[3]), quiet=True), seconds(4))
+        return waited(settled_after(log, int(argv[3]), int(argv[4]), quiet=True), seconds(5))
     elif command == "key":
         return waited(key_seen(log, int(argv[3]), argv[4], argv[5] == "down"), seconds(6))
     elif command == "seen":

@@ -51,7 +51,7 @@ shot_underlined() {
     if [ -n "$box" ] && [ "$(red_under "$name" "$box")" -gt 3 ]; then
       break
     fi
-    /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$(log_size)" || true
+    /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$(log_size)" 0 || true
   done
   echo "$box"
 }

@@ -12,24 +12,32 @@ frame_log() { echo "$OUT/$run.frames"; }
 log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
 frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
 
-# Every input sent to the window marks the log, so `settle` knows which frames came after it; a
-# move to where the pointer already is sends nothing, so it leaves the mark alone.
+# Every input sent to the window marks the log, so the waits know which frames came after it, and
+# is followed by a marker key (Pause) that the window counts in its next rest line instead of
+# taking it as input. xdotool waits for the display to have handled its input before it exits, so
+# the marker reaches the window after all of that input: a rest line that counts it comes after
+# the window has reacted to every input sent before it, however late each event arrived.
 mark=0
+marks=0
 xdotool() {
+  local status=0
   case "${1:-}" in
     mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type | windowsize | windowactivate | windowfocus)
       if [ -n "${run:-}" ]; then
-        [ "$#" = 5 ] && [ "$1 $2" = "mousemove --window" ] &&
-          [ "$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")" = "$4 $5" ] || mark=$(log_size)
+        mark=$(log_size)
+        command xdotool "$@" || status=$?
+        command xdotool key Pause
+        marks=$((marks + 1))
+        return "$status"
       fi ;;
   esac
   command xdotool "$@"
 }
 
-# Waits until the window has drawn a frame since the last input and gone to rest: it has finished
+# Waits until the window has taken every input sent so far and gone to rest: it has finished
 # reacting. A minute without that is a problem.
 settle() {
-  /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$mark" ||
+  /usr/bin/python3 "$FRAME_LOG_PY" settle "$(frame_log)" "$mark" "$marks" ||
     problem "$run: no rest after the input (${FUNCNAME[1]:-script})"
 }
 
@@ -58,7 +66,7 @@ press_at() {
 # As settle, and waits further until no repaint is asked for at all: a save or a timer the input
 # set off has run.
 quiet() {
-  /usr/bin/python3 "$FRAME_LOG_PY" quiet "$(frame_log)" "$mark" ||
+  /usr/bin/python3 "$FRAME_LOG_PY" quiet "$(frame_log)" "$mark" "$marks" ||
     problem "$run: never quiet after the input (${FUNCNAME[1]:-script})"
 }
 
@@ -166,6 +174,7 @@ launch() {
   shift
   rm -f "$(frame_log)"
   mark=0
+  marks=0
   env MIREFOLD_DEBUG=1 MIREFOLD_FRAME_LOG="$(frame_log)" "$@" "${PROGRAM:-$APP}" 2>"$OUT/$run.err" & app=$!
 }
 

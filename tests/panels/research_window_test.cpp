@@ -126,5 +126,34 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
     EXPECT_FALSE(saved->enabled);
 }
 
+// The continuity card's title carries the checks' status, which can change between the press and
+// the release of one click on the header.
+TEST(ResearchWindowCard, AClickOpensTheCardWhenItsTitleChangesDuringTheClick)
+{
+    test_support::HeadlessGui gui { 900, 400 };
+    test_support::HeadlessShell shell { 900, 400 };
+    ui::Palette palette = ui::light_palette();
+    bool open = false;
+    std::string title = "Quiet continuity checks \u00B7 Waiting for a pause in editing";
+    auto frame = [&] {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(900, 400));
+        ImGui::Begin("##card-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        panels::draw_collapsible_card(shell, open, palette, "continuity-card", title, [] { ImGui::TextUnformatted("body"); });
+        ImGui::End();
+        ImGui::Render();
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(100, 25);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    title = "Quiet continuity checks \u00B7 Review available";
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_TRUE(open);
+}
+
 }
 }

@@ -70,13 +70,13 @@ protected:
 };
 
 // A rest line as written now: its fields, and the wall-clock time it was written at.
-void expect_rest(json line, std::uint64_t frames, json next)
+void expect_rest(json line, std::uint64_t frames, json next, std::uint64_t marks = 0)
 {
     ASSERT_TRUE(line.contains("t")) << line.dump();
     double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(line["t"].get<double>(), now, 60.0);
     line.erase("t");
-    EXPECT_EQ(line, json({ { "rest", true }, { "frames", frames }, { "next", next } }));
+    EXPECT_EQ(line, json({ { "rest", true }, { "frames", frames }, { "next", next }, { "marks", marks } }));
 }
 
 const json* text_item(const json& line, std::string_view text)
@@ -254,6 +254,22 @@ TEST_F(FrameLog, APopupIsListedAndHidesWhatIsBeneathIt)
     EXPECT_NE(text_item(line, "Inside popup"), nullptr) << line["texts"].dump();
     EXPECT_NE(text_item(line, "Beside"), nullptr);
     EXPECT_EQ(text_item(line, "Underneath"), nullptr);
+}
+
+TEST_F(FrameLog, EveryLineAfterAMarkerCountsIt)
+{
+    frame(0, [] { ImGui::TextUnformatted("before"); });
+    frame_log::marker();
+    frame_log::rest(1, std::nullopt);
+    frame_log::marker();
+    frame(1, [] { ImGui::TextUnformatted("after"); });
+    frame_log::rest(2, std::nullopt);
+    auto log = lines();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0]["marks"], 0);
+    expect_rest(log[1], 1, nullptr, 1);
+    EXPECT_EQ(log[2]["marks"], 2);
+    expect_rest(log[3], 2, nullptr, 2);
 }
 
 TEST_F(FrameLog, NothingIsWrittenOutsideAFrameOrAfterClose)
