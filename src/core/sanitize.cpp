@@ -4,6 +4,7 @@
 #include "core/chars.hpp"
 #include "core/ids.hpp"
 #include "core/text.hpp"
+#include "core/url_authority.hpp"
 
 #include <array>
 #include <charconv>
@@ -197,8 +198,9 @@ std::optional<std::string> safe_link_href(std::string_view href)
         return std::nullopt;
     std::size_t skip = rest.find_first_not_of("/\\");
     rest = skip == std::string_view::npos ? std::string_view{} : rest.substr(skip);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
-    if (authority.empty() || authority.ends_with('@'))
+    // A reader that cannot take the authority for a host may read the text as another kind of
+    // address altogether, so only a real host is accepted.
+    if (!is_host_authority(rest.substr(0, rest.find_first_of("/\\?#"))))
         return std::nullopt;
     return std::string(href);
 }

@@ -18,7 +18,7 @@ std::string sanitize_block_html(std::string_view html);
 // Sanitises every block (snapshots included) and every card content; true when a text changed.
 bool sanitize_project_html(Project& project);
 
-// The href itself when it is an acceptable link target (mailto, or http(s) with an authority).
+// The href itself when it is an acceptable link target (mailto, or http(s) whose authority is a host).
 std::optional<std::string> safe_link_href(std::string_view href);
 
 Typography parse_style_declarations(std::string_view style);

@@ -7,7 +7,6 @@
 #include "core/utf8.hpp"
 
 #include <algorithm>
-#include <optional>
 
 namespace mirefold::exporter {
 
@@ -127,39 +126,21 @@ std::string markdown_note_label(std::string_view id)
     return label;
 }
 
-// A note whose text is one word is also a link definition to a renderer without notes, and the
-// reader looks for that word past blanks and one line ending. When the word starts with a scheme
-// other than the ones a link may use, an empty comment in front of it keeps the line from being a
-// definition. Returns where the word starts.
-std::optional<std::size_t> unsafe_scheme_at(std::string_view text)
-{
-    std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || !core::is_ascii_letter(text[start]))
-        return std::nullopt;
-    std::string scheme;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == ':') {
-            bool allowed = scheme == "http" || scheme == "https" || scheme == "mailto";
-            return allowed ? std::nullopt : std::optional(start);
-        }
-        if (!(core::is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'))
-            return std::nullopt;
-        scheme += core::ascii_lower(c);
-    }
-    return std::nullopt;
-}
+// To a reader without notes "[^id]: text" is a link definition whenever the text reads as a
+// target, and the note's marker in the body then links to it, with whatever the reader decodes the
+// target to. An empty span in front of the text stops that for every text: a target that starts
+// with "<" ends at the first ">" and may only be followed by blanks or a title, and "</span>"
+// follows at once.
+// Unlike a comment it cannot start an HTML block either, which a reader with notes would write
+// out raw; both kinds of reader show it as nothing.
+constexpr std::string_view NOTE_TEXT_LEAD = "<span></span>";
 
 std::string markdown_note(const core::Note& note)
 {
-    std::string escaped = escape_markdown(note.text);
-    // Escaping leaves blanks and letters alone, so the word starts at the same byte.
-    if (auto at = unsafe_scheme_at(note.text))
-        escaped.insert(*at, "<!-- -->");
-    std::vector<std::string> lines = split_lines(escaped);
+    std::vector<std::string> lines = split_lines(escape_markdown(note.text));
     for (std::string& line : lines)
         line = protect_leading_blank(std::move(line));
-    return "[^" + markdown_note_label(note.id) + "]: " + join(lines, "\n    ");
+    return "[^" + markdown_note_label(note.id) + "]: " + std::string(NOTE_TEXT_LEAD) + join(lines, "\n    ");
 }
 
 std::string render_list(const ExportNode& node, bool markdown)

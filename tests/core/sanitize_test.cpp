@@ -231,6 +231,16 @@ TEST(Sanitize, KnownAttackVectorsLeaveNothingActive)
     }
 }
 
+// An accepted href comes back as written, capitals and all.
+void expect_link_check(const std::string& href, bool accepted)
+{
+    auto result = safe_link_href(href);
+    EXPECT_EQ(result.has_value(), accepted);
+    if (result) {
+        EXPECT_EQ(*result, href);
+    }
+}
+
 TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
 {
     struct Case {
@@ -260,11 +270,39 @@ TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
-        auto result = safe_link_href(c.href);
-        EXPECT_EQ(result.has_value(), c.accepted);
-        if (result) {
-            EXPECT_EQ(*result, c.href);
-        }
+        expect_link_check(c.href, c.accepted);
+    }
+}
+
+struct HostLinkCase {
+    std::string href;
+    bool accepted;
+};
+
+std::vector<HostLinkCase> read_host_link_cases()
+{
+    std::ifstream in(MIREFOLD_FIXTURES_DIR "/html/link_targets.txt");
+    std::vector<HostLinkCase> cases;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("accept ") || line.starts_with("refuse "))
+            cases.push_back({line.substr(7), line.starts_with("accept ")});
+    }
+    return cases;
+}
+
+// A scheme with something other than a host after it leaves the safety to each reader's own URL
+// parser; the sanitiser drops such an href and keeps a real host's as written.
+TEST(SafeLinkHref, AcceptsHttpOnlyWithAHost)
+{
+    auto cases = read_host_link_cases();
+    ASSERT_GT(cases.size(), 40u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        expect_link_check(c.href, c.accepted);
+        std::string attribute;
+        escape_html_attribute(c.href, attribute);
+        std::string written = "<a href=\"" + attribute + "\">t</a>";
+        EXPECT_EQ(sanitize_block_html(written), c.accepted ? written : "<a>t</a>");
     }
 }
 

@@ -88,8 +88,8 @@ html_block "<!-- -->"
 list bullet
   item
     paragraph "two"
-paragraph "[^fn1]: A note."
-paragraph "[^js]: <!-- -->javascript:alert(1)"
+paragraph "[^fn1]: <span></span>A note."
+paragraph "[^js]: <span></span>javascript:alert(1)"
 link "https://example.com/a%20b"
 )x";
     EXPECT_EQ(result.out, expected) << markdown;
@@ -194,7 +194,8 @@ TEST(OracleCommonMark, NoTextBecomesALinkWithAnotherScheme)
         doc.documents.push_back(exported(texts[i], hostile_blocks(texts[i], i),
             { note("n" + std::to_string(i), texts[i]), note(texts[i], texts[i]) }));
     }
-    // Targets that may link, so the check below is seen to find links at all.
+    // A target that may link, so the check below is seen to find links at all; a note is never a
+    // link definition, not even to such a target.
     doc.documents.push_back(exported("Safe", { para({ note_ref("safe") }) }, { note("safe", "\nhttps://example.com/note") }));
     std::string markdown = export_markdown(doc);
     auto run = run_reader("commonmark_html.js", markdown);
@@ -204,10 +205,139 @@ TEST(OracleCommonMark, NoTextBecomesALinkWithAnotherScheme)
     std::vector<std::string> targets;
     collect_link_targets(core::parse_html_fragment(run->out), targets);
     EXPECT_NE(std::ranges::count(targets, "https://example.com/"), 0);
-    EXPECT_NE(std::ranges::count(targets, "https://example.com/note"), 0);
+    EXPECT_EQ(std::ranges::count(targets, "https://example.com/note"), 0);
     for (const std::string& target : targets) {
         auto scheme = browser_scheme(target);
         EXPECT_TRUE(!scheme || *scheme == "http" || *scheme == "https" || *scheme == "mailto") << target;
+    }
+}
+
+// Note texts that a reader without notes would take for a link target, with the marker in the body
+// as its link: a word, a path, a host, a scheme hidden by a reference or a line break, a target in
+// angle brackets, a title alone, markup that a reader with notes must not write out raw; then each
+// hostile text of the other check.
+std::vector<std::string> hostile_note_texts()
+{
+    std::vector<std::string> out { "word", "/etc/passwd", "//127.0.0.1:9/x", "&#106;avascript:alert(1)",
+        "java&Tab;script:alert(1)", "java\rscript:alert(1)", "java\r\nscript:alert(1)", "<javascript:alert(1)>",
+        "\"title\"", "'title'", "(title)", "x \"title\"", "/x\n\"title\"", "https://example.com/", "", " ", "\n/etc/passwd",
+        "\r/etc/passwd", "<>", "\\", "[x]", "/x)", "javascript: <iframe src x>", "javascript: <img src x>" };
+    for (const std::string& text : hostile_texts())
+        out.push_back(text);
+    return out;
+}
+
+// One document per note text, each with the note's marker in its body.
+ExportDocument hostile_notes_document()
+{
+    ExportDocument doc;
+    doc.title = "Notes";
+    std::vector<std::string> texts = hostile_note_texts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string id = "n" + std::to_string(i);
+        doc.documents.push_back(exported("Note " + std::to_string(i), { para({ text("see"), note_ref(id) }) }, { note(id, texts[i]) }));
+    }
+    return doc;
+}
+
+// What a reader made of the Markdown: the targets it links to and the active elements it wrote.
+struct ReaderHtml {
+    std::vector<std::string> targets;
+    std::vector<std::string> active;
+};
+
+void collect_active_elements(const core::HtmlNodes& nodes, std::vector<std::string>& out)
+{
+    for (const core::HtmlNode& n : nodes) {
+        if (const core::HtmlElement* e = n.element()) {
+            if (e->name == "script" || e->name == "img" || e->name == "iframe" || e->name == "svg" || e->name == "object")
+                out.push_back(e->name);
+            collect_active_elements(e->children, out);
+        }
+    }
+}
+
+ReaderHtml read_reader_html(const std::string& html)
+{
+    ReaderHtml read;
+    core::HtmlNodes nodes = core::parse_html_fragment(html);
+    collect_link_targets(nodes, read.targets);
+    collect_active_elements(nodes, read.active);
+    return read;
+}
+
+TEST(OracleCommonMark, NoNoteTextBecomesALink)
+{
+    std::string markdown = export_markdown(hostile_notes_document());
+    auto run = run_reader("commonmark_html.js", markdown);
+    if (!run)
+        GTEST_SKIP() << "node or the commonmark package is not installed (scripts/setup installs both)";
+    ASSERT_EQ(run->status, 0);
+    ReaderHtml read = read_reader_html(run->out);
+    for (const std::string& target : read.targets)
+        ADD_FAILURE() << "a link to " << target;
+    for (const std::string& name : read.active)
+        ADD_FAILURE() << "a " << name << " element";
+}
+
+// The HTML that pandoc makes of the Markdown read as the given format, or nothing when it is missing.
+std::optional<ProcessResult> run_pandoc(const std::string& format, const std::string& to, const std::string& markdown)
+{
+    auto pandoc = find_program("pandoc");
+    if (!pandoc)
+        return std::nullopt;
+    return run_process({ *pandoc, "-f", format, "-t", to }, markdown);
+}
+
+// Without notes the line must not be a link definition; with notes the reader's own links between
+// marker and note (to "#...") are the only ones, and a note's text is never written out as raw HTML.
+TEST(OraclePandoc, NoNoteTextBecomesALink)
+{
+    std::string markdown = export_markdown(hostile_notes_document());
+    for (const char* format : { "commonmark", "markdown_strict", "markdown", "commonmark_x", "gfm" }) {
+        SCOPED_TRACE(format);
+        auto run = run_pandoc(format, "html", markdown);
+        if (!run)
+            GTEST_SKIP() << "pandoc is not installed (scripts/setup installs it)";
+        ASSERT_EQ(run->status, 0);
+        ReaderHtml read = read_reader_html(run->out);
+        for (const std::string& target : read.targets)
+            EXPECT_TRUE(target.starts_with('#')) << target;
+        for (const std::string& name : read.active)
+            ADD_FAILURE() << "a " << name << " element";
+    }
+}
+
+// The span in front of each note is nothing to a reader with notes: each shows the same notes as
+// it does for the Markdown without it.
+TEST(OraclePandoc, ReadersWithNotesShowEachNoteAsBefore)
+{
+    ExportDocument doc;
+    doc.title = "Notes";
+    doc.documents.push_back(exported("Chapter", { para({ text("One"), note_ref("fn1"), text(" two"), note_ref("fn2"),
+                                                     text(" three"), note_ref("fn3") }) },
+        { note("fn1", "A note."), note("fn2", "Tom & Jerry *said*\nso on two lines."), note("fn3", "  Indented, an end note.", "endnote") }));
+    std::string markdown = export_markdown(doc);
+    std::string without_span;
+    for (std::size_t at = 0;;) {
+        std::size_t found = markdown.find("<span></span>", at);
+        without_span += markdown.substr(at, found == std::string::npos ? std::string::npos : found - at);
+        if (found == std::string::npos)
+            break;
+        at = found + 13;
+    }
+    ASSERT_NE(without_span, markdown);
+    for (const char* format : { "markdown", "commonmark_x", "gfm" }) {
+        SCOPED_TRACE(format);
+        auto shown = run_pandoc(format, "plain", markdown);
+        if (!shown)
+            GTEST_SKIP() << "pandoc is not installed (scripts/setup installs it)";
+        auto before = run_pandoc(format, "plain", without_span);
+        ASSERT_EQ(shown->status, 0);
+        ASSERT_TRUE(before && before->status == 0);
+        EXPECT_EQ(shown->out, before->out);
+        for (const char* noted : { "[1] A note.", "[2] Tom & Jerry *said* so on two lines.", "[3]   Indented, an end note." })
+            EXPECT_TRUE(contains(shown->out, noted)) << shown->out;
     }
 }
 

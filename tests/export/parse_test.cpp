@@ -2,9 +2,13 @@
 
 #include "export/render.hpp"
 
+#include "core/html.hpp"
+
 #include "build_helpers.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace mirefold::exporter {
 namespace {
@@ -113,6 +117,41 @@ TEST(ExportParse, UnsafeLinksLoseTheLinkButKeepTheText)
     for (const char* href : { "https://example.com/a", "mailto:a@b.c" }) {
         SCOPED_TRACE(href);
         EXPECT_TRUE(is_safe_link_target(href));
+    }
+}
+
+struct ParseHostLinkCase {
+    std::string href;
+    bool accepted;
+};
+
+std::vector<ParseHostLinkCase> read_parse_host_link_cases()
+{
+    std::ifstream in(std::string(MIREFOLD_FIXTURES_DIR) + "/html/link_targets.txt");
+    std::vector<ParseHostLinkCase> cases;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("accept ") || line.starts_with("refuse "))
+            cases.push_back({ line.substr(7), line.starts_with("accept ") });
+    }
+    return cases;
+}
+
+// Every format (the DOCX relationships too) takes its links from the parsed tree, read raw or from
+// a stored block, so a target without a host never reaches one.
+TEST(ExportParse, WebLinksNeedAHost)
+{
+    using html::element;
+    using html::text;
+    auto cases = read_parse_host_link_cases();
+    ASSERT_GT(cases.size(), 40u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        EXPECT_EQ(is_safe_link_target(c.href), c.accepted);
+        std::string expected = c.accepted ? "<p><a href=\"" + c.href + "\">t</a></p>" : "<p>t</p>";
+        EXPECT_EQ(shape_of_nodes({ element("p", {}, { element("a", { { "href", c.href } }, { text("t") }) }) }), expected);
+        std::string attribute;
+        core::escape_html_attribute(c.href, attribute);
+        EXPECT_EQ(shape({ block("p", "<a href=\"" + attribute + "\">t</a>") }), expected);
     }
 }
 

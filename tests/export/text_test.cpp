@@ -48,9 +48,9 @@ TEST(TextExport, NoteForms)
     ExportDocument doc = one(exported("T", { para({ text("x"), note_ref("fn1") }) },
         { note("fn1", "first"), note("fn2", "second", "endnote") }));
     EXPECT_EQ(export_plain_text(doc), "T\n\nx[fn1]\n\nNotes\n[fn1] first\n[fn2] second\n");
-    EXPECT_EQ(export_markdown(doc), "# T\n\nx[^fn1]\n\n[^fn1]: first\n\n[^fn2]: second\n");
+    EXPECT_EQ(export_markdown(doc), "# T\n\nx[^fn1]\n\n[^fn1]: <span></span>first\n\n[^fn2]: <span></span>second\n");
     doc = one(exported("T", {}, { note("n", "a\nb") }));
-    EXPECT_EQ(export_markdown(doc), "# T\n\n\n\n[^n]: a\n    b\n");
+    EXPECT_EQ(export_markdown(doc), "# T\n\n\n\n[^n]: <span></span>a\n    b\n");
 }
 
 TEST(TextExport, MarkdownEscapes)
@@ -174,31 +174,35 @@ TEST(TextExport, LeadingBlanksNeverMakeCode)
     ExportNode code_in_table = node(NodeKind::Table,
         { node(NodeKind::TableRow, { node(NodeKind::TableCell, { node(NodeKind::CodeBlock, { text("a\n\n    b") }) }) }) });
     EXPECT_EQ(md(code_in_table).find('\n'), std::string::npos);
-    EXPECT_EQ(export_markdown(one(exported("T", {}, { note("n", "a\n    b") }))), "# T\n\n\n\n[^n]: a\n    &#32;   b\n");
+    EXPECT_EQ(export_markdown(one(exported("T", {}, { note("n", "a\n    b") }))), "# T\n\n\n\n[^n]: <span></span>a\n    &#32;   b\n");
 }
 
 TEST(TextExport, HostileNoteIdsAndTexts)
 {
     ExportDocument doc = one(exported("T", { para({ note_ref("x]<b>") }) }, { note("x]<b>", "javascript:alert(1)") }));
     std::string out = export_markdown(doc);
-    EXPECT_EQ(out, "# T\n\n[^x\\]\\<b\\>]\n\n[^x\\]\\<b\\>]: <!-- -->javascript\\:alert\\(1\\)\n");
+    EXPECT_EQ(out, "# T\n\n[^x\\]\\<b\\>]\n\n[^x\\]\\<b\\>]: <span></span>javascript\\:alert\\(1\\)\n");
 }
 
-// The comment goes in front of the word the reader would take as the link target, past the blanks
-// and line ending it skips; only http, https and mailto targets are left as they are.
-TEST(TextExport, NoteWithAnotherSchemeIsKeptFromBeingALinkDefinition)
+// Whatever the text, the span goes first, so no line of a note reads as a link definition to a
+// reader without notes; the text after it is written as before.
+TEST(TextExport, EveryNoteIsKeptFromBeingALinkDefinition)
 {
     struct Case {
         const char* text;
         const char* expected;
     } const cases[] = {
-        { "\njavascript:alert(1)", "[^n]: \n    <!-- -->javascript\\:alert\\(1\\)" },
-        { "\r\nJaVaScRiPt:x", "[^n]: \r\n    <!-- -->JaVaScRiPt\\:x" },
-        { " \tftp://host", "[^n]: &#32;\t<!-- -->ftp\\:\\/\\/host" },
-        { "x-y.z:q", "[^n]: <!-- -->x\\-y\\.z\\:q" },
-        { "\nHTTPS://example.com", "[^n]: \n    HTTPS\\:\\/\\/example\\.com" },
-        { "mailto:a@b", "[^n]: mailto\\:a\\@b" },
-        { "1x:y", "[^n]: 1x\\:y" },
+        { "word", "[^n]: <span></span>word" },
+        { "/etc/passwd", "[^n]: <span></span>\\/etc\\/passwd" },
+        { "\"title\"", "[^n]: <span></span>\\\"title\\\"" },
+        { "", "[^n]: <span></span>" },
+        { "\njavascript:alert(1)", "[^n]: <span></span>\n    javascript\\:alert\\(1\\)" },
+        { "\r\nJaVaScRiPt:x", "[^n]: <span></span>\r\n    JaVaScRiPt\\:x" },
+        { " \tftp://host", "[^n]: <span></span>&#32;\tftp\\:\\/\\/host" },
+        { "x-y.z:q", "[^n]: <span></span>x\\-y\\.z\\:q" },
+        { "\nHTTPS://example.com", "[^n]: <span></span>\n    HTTPS\\:\\/\\/example\\.com" },
+        { "mailto:a@b", "[^n]: <span></span>mailto\\:a\\@b" },
+        { "1x:y", "[^n]: <span></span>1x\\:y" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
