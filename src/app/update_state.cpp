@@ -21,7 +21,7 @@ std::shared_ptr<UpdateJob> new_job(UpdateUi& ui, const UpdateClock& clock)
 {
     ++ui.job_number;
     auto job = std::make_shared<UpdateJob>();
-    job->last_progress = clock.now();
+    job->progress.push_back({ clock.now(), 0 });
     std::lock_guard guard(ui.job_slot->lock);
     ui.job_slot->job = job;
     return job;
@@ -88,13 +88,12 @@ std::optional<std::filesystem::path> poll_update_state(UpdateUi& ui, const std::
         }
         return std::nullopt;
     }
-    std::chrono::nanoseconds quiet { 0 };
-    {
+    bool stalled = false;
+    if (downloading) {
         std::lock_guard guard(job->progress_lock);
-        if (job->last_progress)
-            quiet = std::max(std::chrono::nanoseconds(0), clock.now() - *job->last_progress);
+        stalled = update::below_rate_floor(job->progress, clock.now(), DOWNLOAD_PROGRESS_FLOOR);
     }
-    if (downloading && quiet > DOWNLOAD_STALL_LIMIT)
+    if (stalled)
         set_update_failed(ui, std::string(CANNOT_REACH_TEXT));
     else if (repaint_after)
         repaint_after(0.25);
@@ -134,7 +133,8 @@ void start_update_download(UpdateUi& ui, const UpdateWorkerSetup& setup, const U
         const update::HttpAgent agent = update::build_http_agent(update::DOWNLOAD_BODY_SECONDS, setup.hooks);
         const update::DownloadProgress progress { &job->received, &job->total, [&] {
                                                      std::lock_guard guard(job->progress_lock);
-                                                     job->last_progress = clock.now();
+                                                     update::add_progress_sample(job->progress,
+                                                         { clock.now(), job->received.load() }, DOWNLOAD_PROGRESS_FLOOR);
                                                  } };
         auto result = update::download_update(agent, release, setup.public_key, progress);
         post_and_wake(*job, number, update_outcome::DownloadFinished { std::move(result) }, setup);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,8 +20,10 @@ namespace mirefold::app {
 using update::APP_VERSION;
 using update::AvailableRelease;
 using update::CANNOT_REACH_TEXT;
-// A download that receives no block (update::DOWNLOAD_BLOCK bytes at most) for longer than this fails.
+// A download fails once it has gained less than the agent's body floor allows over more than this
+// time: a trickle of bytes is no progress, however often it comes.
 inline constexpr std::chrono::seconds DOWNLOAD_STALL_LIMIT { 30 };
+inline constexpr update::RateFloor DOWNLOAD_PROGRESS_FLOOR { update::BODY_RATE_FLOOR.bytes_per_second, DOWNLOAD_STALL_LIMIT };
 
 namespace update_outcome {
 struct Latest { };
@@ -44,7 +47,8 @@ struct UpdateJob {
     std::atomic<std::uint64_t> received { 0 };
     std::atomic<std::uint64_t> total { 0 };
     std::mutex progress_lock;
-    std::optional<std::chrono::steady_clock::time_point> last_progress;
+    // The bytes received over time, from the job's start (none for the empty job of start-up).
+    std::deque<update::ProgressSample> progress;
 };
 
 struct JobSlot {

@@ -19,7 +19,9 @@ std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, 
 // Brings the pack up to date, file by file in manifest order: a current file is skipped; any other
 // is fetched with the system's curl into its partial file, which replaces the file only once its
 // SHA-256 equals the manifest's, and the digest is recorded. Blocks until done, the first failure
-// or the cancel flag; the text of the failure is ready to show.
+// or the cancel flag; the text of the failure is ready to show. Nothing is written through a link:
+// a partial file, or a folder on the way, that is a link ends the download with a sentence, and
+// files are installed by a move within their own folder.
 [[nodiscard]] Status download_pack_files(const InstalledPack& pack, const std::atomic<bool>& cancel,
     const PackFileWriter& write);
 

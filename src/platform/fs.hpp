@@ -26,6 +26,8 @@ struct IoError {
     bool is_not_found() const;
     bool is_too_large() const;
     bool would_block() const;
+    // A symbolic link stood where a file or folder was to be opened without following links.
+    bool is_refused_link() const;
 };
 
 template<class T>
@@ -111,6 +113,9 @@ struct FileIdentity {
 // The identity of what stands at a path (links followed).
 [[nodiscard]] IoResult<FileIdentity> file_identity(const std::filesystem::path& path);
 
+// The identity of an open file.
+[[nodiscard]] IoResult<FileIdentity> descriptor_identity(const UniqueFd& fd);
+
 // Removes a folder that is empty; a folder with entries is an error and stays.
 [[nodiscard]] IoStatus remove_empty_directory(const std::filesystem::path& dir);
 
@@ -120,6 +125,9 @@ struct FileIdentity {
 // Reads a file from start to end through `buffer`, handing `consume` each block as it is read.
 [[nodiscard]] IoStatus read_file_blocks(const std::filesystem::path& path, std::span<char> buffer,
     const std::function<void(std::string_view)>& consume);
+// The same for an open file, from its current position.
+[[nodiscard]] IoStatus read_descriptor_blocks(const UniqueFd& fd, std::span<char> buffer,
+    const std::function<void(std::string_view)>& consume);
 
 // Copies one regular file's bytes to a new file at `to` (replaced when present).
 [[nodiscard]] IoStatus copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -127,6 +135,8 @@ struct FileIdentity {
 // Reads a whole file of at most `max_bytes`; a longer file fails with a too-large error before
 // more than `max_bytes` + 1 bytes are read.
 [[nodiscard]] IoResult<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
+// The same for an open file, from its current position.
+[[nodiscard]] IoResult<std::string> read_descriptor_capped(const UniqueFd& fd, std::size_t max_bytes);
 
 // A change that a function here made on disk, told to the test hook right after the system call
 // that made it succeeded. Paths are the ones the caller gave.
@@ -165,6 +175,9 @@ public:
 
 // Installs the hook for the whole process (nullptr removes it); returns the one it replaced.
 FsTestHook* set_fs_test_hook(FsTestHook* hook);
+
+// Tells the installed hook, if any, of a change; for the platform's functions in other files.
+void report_fs_change(const FsChange& change);
 
 // An exclusive lock on a file, held until the value is destroyed.
 class FileLock {

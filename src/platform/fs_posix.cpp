@@ -1,6 +1,7 @@
 #include "platform/fs.hpp"
 
 #include "platform/result.hpp"
+#include "platform/stat_posix.hpp"
 #include "platform/unique_fd.hpp"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 namespace mirefold::platform {
 
 namespace fs = std::filesystem;
+using posix::identity_of;
+using posix::kind_of_mode;
 
 namespace {
 
@@ -74,17 +77,6 @@ IoStatus make_directory(const fs::path& dir)
     return {};
 }
 
-EntryKind kind_of_mode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryKind::File;
-    if (S_ISDIR(mode))
-        return EntryKind::Directory;
-    if (S_ISLNK(mode))
-        return EntryKind::Symlink;
-    return EntryKind::Other;
-}
-
 }
 
 int close_descriptor(int fd)
@@ -95,6 +87,7 @@ int close_descriptor(int fd)
 bool IoError::is_not_found() const { return code == ENOENT || code == ENOTDIR; }
 bool IoError::is_too_large() const { return code == EFBIG; }
 bool IoError::would_block() const { return code == EWOULDBLOCK || code == EAGAIN; }
+bool IoError::is_refused_link() const { return code == ELOOP; }
 
 IoError io_error(int code) { return IoError { code, std::strerror(code) }; }
 IoError io_error(std::string text) { return IoError { EIO, std::move(text) }; }
@@ -128,6 +121,12 @@ IoResult<fs::path> make_temp_dir(std::string_view prefix)
 }
 
 FsTestHook* set_fs_test_hook(FsTestHook* hook) { return installed_hook.exchange(hook, std::memory_order_acq_rel); }
+
+void report_fs_change(const FsChange& change)
+{
+    if (auto* hook = test_hook())
+        hook->changed(change);
+}
 
 std::optional<IoError> FsTestHook::directory_sync_failure(const fs::path&) { return std::nullopt; }
 
@@ -264,22 +263,20 @@ IoResult<std::optional<EntryInfo>> entry_info(const fs::path& path, FollowLinks 
     return std::optional<EntryInfo>(EntryInfo { kind_of_mode(st.st_mode), static_cast<std::uint64_t>(st.st_size) });
 }
 
-namespace {
-
-std::int64_t nanoseconds_of(const timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-}
-
 IoResult<FileIdentity> file_identity(const fs::path& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::unexpected(io_error(errno));
-    return FileIdentity { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-        static_cast<std::uint64_t>(st.st_size), nanoseconds_of(st.st_mtim), nanoseconds_of(st.st_ctim) };
+    return identity_of(st);
+}
+
+IoResult<FileIdentity> descriptor_identity(const UniqueFd& fd)
+{
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return std::unexpected(io_error(errno));
+    return identity_of(st);
 }
 
 IoResult<std::optional<EntryKind>> entry_kind(const fs::path& path, FollowLinks follow)
@@ -313,6 +310,12 @@ IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::unexpected(io_error(errno));
+    return read_descriptor_blocks(fd, buffer, consume);
+}
+
+IoStatus read_descriptor_blocks(const UniqueFd& fd, std::span<char> buffer,
+    const std::function<void(std::string_view)>& consume)
+{
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
@@ -365,6 +368,11 @@ IoResult<std::string> read_file_capped(const fs::path& path, std::size_t max_byt
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::unexpected(io_error(errno));
+    return read_descriptor_capped(fd, max_bytes);
+}
+
+IoResult<std::string> read_descriptor_capped(const UniqueFd& fd, std::size_t max_bytes)
+{
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return std::unexpected(io_error(errno));

@@ -6,6 +6,8 @@
 #include <sodium.h>
 
 #include <array>
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace mirefold::platform {
@@ -37,6 +39,17 @@ private:
     crypto_hash_sha256_state state_;
 };
 
+// Digests what `read` hands over, through one buffer of HASH_BLOCK bytes.
+template<class Read>
+Result<std::string> hash_blocks(const Read& read)
+{
+    std::vector<char> buffer(HASH_BLOCK, 0);
+    Sha256 hash;
+    if (auto done = read(std::span<char>(buffer), [&](std::string_view block) { hash.update(block); }); !done)
+        return fail(done.error().text);
+    return hash.hex();
+}
+
 }
 
 std::string sha256_hex(std::string_view bytes)
@@ -48,12 +61,16 @@ std::string sha256_hex(std::string_view bytes)
 
 Result<std::string> file_sha256_hex(const std::filesystem::path& path)
 {
-    std::vector<char> buffer(HASH_BLOCK, 0);
-    Sha256 hash;
-    auto read = read_file_blocks(path, buffer, [&](std::string_view block) { hash.update(block); });
-    if (!read)
-        return fail(read.error().text);
-    return hash.hex();
+    return hash_blocks([&](std::span<char> buffer, const std::function<void(std::string_view)>& consume) {
+        return read_file_blocks(path, buffer, consume);
+    });
+}
+
+Result<std::string> descriptor_sha256_hex(const UniqueFd& fd)
+{
+    return hash_blocks([&](std::span<char> buffer, const std::function<void(std::string_view)>& consume) {
+        return read_descriptor_blocks(fd, buffer, consume);
+    });
 }
 
 }

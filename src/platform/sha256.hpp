@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/result.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace mirefold::platform {
 
@@ -14,5 +15,7 @@ std::string sha256_hex(std::string_view bytes);
 // The same digest of a file's bytes, read 1 MiB at a time so that a large file is never held whole.
 // Fails with the system's sentence for a file that cannot be read.
 [[nodiscard]] Result<std::string> file_sha256_hex(const std::filesystem::path& path);
+// The same for an open file, from its current position to its end.
+[[nodiscard]] Result<std::string> descriptor_sha256_hex(const UniqueFd& fd);
 
 }

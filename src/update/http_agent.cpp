@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +36,8 @@ struct Transfer {
     const ChunkHandler* on_chunk = nullptr;
     Clock::time_point started;
     std::optional<Clock::time_point> head_done;
+    std::uint64_t body_bytes = 0;
+    std::deque<ProgressSample> body_progress;
     HttpHead head;
     std::optional<std::string> block_length;
     bool block_redirects = false;
@@ -72,6 +75,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         if (!interim && !t.head_done) {
             t.head = HttpHead { status, t.block_length };
             t.head_done = Clock::now();
+            t.body_progress.push_back({ *t.head_done, 0 });
             if ((*t.on_head)(t.head) == BodyChoice::Skip) {
                 t.skipped = true;
                 return 0;
@@ -91,6 +95,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         t.stopped = true;
         return 0;
     }
+    t.body_bytes += bytes;
     return bytes;
 }
 
@@ -98,10 +103,16 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& t = *static_cast<Transfer*>(user);
     const auto now = Clock::now();
-    if (!t.head_done && now - t.started > t.limits->head)
-        t.timed_out = "the response head took too long";
-    else if (t.head_done && now - *t.head_done > t.limits->body)
+    if (!t.head_done) {
+        if (now - t.started > t.limits->head)
+            t.timed_out = "the response head took too long";
+        return t.timed_out.empty() ? 0 : 1;
+    }
+    add_progress_sample(t.body_progress, { now, t.body_bytes }, t.limits->body_floor);
+    if (now - *t.head_done > t.limits->body)
         t.timed_out = "the response body took too long";
+    else if (below_rate_floor(t.body_progress, now, t.limits->body_floor))
+        t.timed_out = "the response body came too slowly";
     return t.timed_out.empty() ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/result.hpp"
+#include "update/rate_floor.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -33,14 +34,19 @@ struct HttpAgentHooks {
     std::optional<std::filesystem::path> ca_file;
 };
 
+// A body slower than this ends the transfer: a server that sends a head and then a byte now and
+// then would otherwise hold it for the whole body time.
+inline constexpr RateFloor BODY_RATE_FLOOR { 1024, std::chrono::seconds(30) };
+
 struct HttpLimits {
     std::chrono::seconds connect { 15 };
     std::chrono::seconds head { 30 };
     std::chrono::seconds body { 30 };
+    RateFloor body_floor = BODY_RATE_FLOOR;
 };
 
 // One HTTPS GET at a time with fixed settings: the user agent "Mirefold/APP_VERSION", certificates
-// always verified, HTTPS only (every redirect too), at most 10 redirects, and the time limits above.
+// always verified, HTTPS only (every redirect too), at most 10 redirects, and the limits above.
 // HTTP error statuses are ordinary responses. A transport failure, a time limit or a stop by a
 // handler is the error, whose text is for logs, never for the writer.
 class HttpAgent {

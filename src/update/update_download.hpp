@@ -14,7 +14,7 @@ namespace mirefold::update {
 
 inline constexpr std::uint64_t DOWNLOAD_BODY_SECONDS = 10'800;
 inline constexpr std::uint64_t DOWNLOAD_LIMIT = 1'073'741'824;
-// The size of the blocks the program is read in; each block that arrives counts as progress.
+// The largest block the program is read in.
 inline constexpr std::size_t DOWNLOAD_BLOCK = 65'536;
 
 // Whether a download that has grown to `size` bytes is refused: one that reaches the limit is.

@@ -67,7 +67,7 @@ TEST(UpdateState, DownloadFailsOnlyAfterMoreThanThirtyQuietSeconds)
 {
     Poll poll;
     poll.ui.phase = update_phase::Downloading {};
-    poll.job().last_progress = poll.now - 30s;
+    poll.job().progress = { { poll.now - 30s, 0 } };
     EXPECT_FALSE(poll());
     EXPECT_TRUE(std::holds_alternative<update_phase::Downloading>(poll.ui.phase));
     poll.now += 1ms;
@@ -77,9 +77,51 @@ TEST(UpdateState, DownloadFailsOnlyAfterMoreThanThirtyQuietSeconds)
 
     Poll checking;
     checking.ui.phase = update_phase::Checking {};
-    checking.job().last_progress = checking.now - 300s;
+    checking.job().progress = { { checking.now - 300s, 0 } };
     EXPECT_FALSE(checking());
     EXPECT_TRUE(std::holds_alternative<update_phase::Checking>(checking.ui.phase)) << "the check has no time limit of its own";
+}
+
+// Progress is the bytes gained over the last half minute, not the time since the last piece: a
+// byte a second, arriving in pieces of one byte, is a stalled download.
+TEST(UpdateState, ADownloadThatOnlyTricklesFailsWithinAMinute)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t bytes;
+        std::chrono::seconds every;
+        bool fails;
+    };
+    const Case cases[] = {
+        { "a byte a second", 1, 1s, true },
+        { "a block every ten seconds", 65'536, 10s, false },
+        { "a block every 29 seconds", 65'536, 29s, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Poll poll;
+        poll.ui.phase = update_phase::Downloading {};
+        poll.job().progress = { { poll.now, 0 } };
+        std::optional<std::chrono::seconds> failed_after;
+        for (std::chrono::seconds elapsed { 1 }; elapsed <= 300s && !failed_after; ++elapsed) {
+            poll.now += 1s;
+            if (elapsed % c.every == 0s) {
+                poll.job().received += c.bytes;
+                mirefold::update::add_progress_sample(
+                    poll.job().progress, { poll.now, poll.job().received.load() }, DOWNLOAD_PROGRESS_FLOOR);
+            }
+            EXPECT_FALSE(poll());
+            if (std::holds_alternative<update_phase::Failed>(poll.ui.phase))
+                failed_after = elapsed;
+        }
+        EXPECT_EQ(failed_after.has_value(), c.fails);
+        if (failed_after) {
+            EXPECT_GT(*failed_after, 30s);
+            EXPECT_LT(*failed_after, 60s);
+            EXPECT_EQ(std::get<update_phase::Failed>(poll.ui.phase).text, "The update was not installed. " + std::string(CANNOT_REACH_TEXT));
+        }
+    }
+    EXPECT_EQ(DOWNLOAD_PROGRESS_FLOOR, (mirefold::update::RateFloor { 1024, 30s }));
 }
 
 TEST(UpdateState, DownloadLineShowsMegabytesUntilEverythingArrived)

@@ -213,9 +213,10 @@ std::string tampered_library_refused(bool forge_recorded_digest, std::string_vie
     const std::string other = tampered_runtime();
     const fs::path library = pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE);
     put_file(library, other);
+    // A forged record names the tampered file's identity too, so that it is trusted as it stands.
     if (forge_recorded_digest)
         (void)record_pack_checksum(pack.models.pack.folder, RUNTIME_LIBRARY_FILE, platform::sha256_hex(real),
-            atomic_writer());
+            atomic_writer(), hashed_identity(platform::file_identity(library).value()));
     pack.models.runtime_path.reset();
     auto runtime = ensure_runtime(pack.models);
     if (other.size() != real.size() || other == real)

@@ -80,6 +80,8 @@ public:
     std::filesystem::path bin() const { return m_tmp.path / "bin"; }
     std::filesystem::path src() const { return m_tmp.path / "served"; }
     std::filesystem::path final_path(std::string_view name) const { return pack_file_path(m_pack, name); }
+    // A place in the data folder's parent, outside the pack folder.
+    std::filesystem::path outside(std::string_view name) const { return m_tmp.path / "outside" / name; }
 
     // Each curl run's arguments.
     std::vector<std::vector<std::string>> calls() const
@@ -251,6 +253,94 @@ TEST_F(PackDownload, ABodyThatOutgrowsTheFileIsStoppedAndDeleted)
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), "A downloaded file did not match its checksum, so it was deleted. Try again.");
     EXPECT_FALSE(regular_file_size(part_file_path(final_path("sub/b.bin"))));
+}
+
+// Links planted in the pack folder (which takes write access to the data folder) point the download
+// elsewhere; each is refused before curl runs, and nothing outside the pack folder is written.
+TEST_F(PackDownload, PlantedLinksAreRefusedAndNothingOutsideIsWritten)
+{
+    const std::string refused_a = "a.bin was not downloaded: a link in the pack folder stands in its way. Remove the link, then try again.";
+    struct Case {
+        const char* name;
+        std::function<void(PackDownload&)> plant;
+        std::string want;
+        std::size_t curl_runs;
+    };
+    const Case cases[] = {
+        { "a partial file linked to an outside file",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
+                ASSERT_EQ(::symlink(t.outside("theirs.txt").c_str(), part_file_path(t.final_path("a.bin")).c_str()), 0);
+            },
+            refused_a, 0 },
+        { "a partial file linked to a missing file",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
+                ASSERT_EQ(::symlink(t.outside("made.txt").c_str(), part_file_path(t.final_path("a.bin")).c_str()), 0);
+            },
+            refused_a, 0 },
+        { "a subfolder linked to an outside folder",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
+                ASSERT_TRUE(platform::create_directories(t.outside("folder")));
+                ASSERT_EQ(::symlink(t.outside("folder").c_str(), t.final_path("sub").c_str()), 0);
+            },
+            "sub/b.bin was not downloaded: a link in the pack folder stands in its way. Remove the link, then try again.", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        (void)platform::remove_all(m_tmp.path);
+        SetUp();
+        put_file(outside("theirs.txt"), "theirs");
+        c.plant(*this);
+        const auto outcome = download();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), c.want);
+        EXPECT_EQ(calls().size(), c.curl_runs);
+        // Outside, the file is unchanged, nothing was made, and the folder stays empty.
+        EXPECT_EQ(file_text(outside("theirs.txt")), "theirs");
+        EXPECT_FALSE(*platform::entry_kind(outside("made.txt"), platform::FollowLinks::No));
+        const auto folder = platform::list_directory(outside("folder"));
+        EXPECT_TRUE(!folder || folder->empty());
+        EXPECT_FALSE(read_pack_checksums(m_pack.folder).contains("sub/b.bin"));
+    }
+}
+
+// The installed file takes the place of a link that stood there; the link's target is left alone.
+TEST_F(PackDownload, ALinkAtAFilesPlaceIsReplacedNotWrittenThrough)
+{
+    put_file(outside("theirs.txt"), "theirs");
+    ASSERT_TRUE(platform::create_directories(m_pack.folder));
+    ASSERT_EQ(::symlink(outside("theirs.txt").c_str(), final_path("a.bin").c_str()), 0);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(*platform::entry_kind(final_path("a.bin"), platform::FollowLinks::No), platform::EntryKind::File);
+    EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+    EXPECT_EQ(file_text(outside("theirs.txt")), "theirs");
+}
+
+// A recorded digest that matches the manifest counts only for the file it was taken of: one written
+// or replaced since, with bytes of the same length, is hashed again and downloaded anew.
+TEST_F(PackDownload, AFileChangedSinceItWasRecordedIsHashedAgainAndFetched)
+{
+    const std::string tampered(HELLO.size(), '!');
+    for (const FileChange& c : FILE_CHANGES) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        (void)platform::remove_all(m_tmp.path);
+        SetUp();
+        ASSERT_TRUE(download());
+        ASSERT_EQ(calls().size(), 2u);
+        c.change(final_path("a.bin"), tampered);
+        ASSERT_TRUE(download());
+        EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+        EXPECT_EQ(calls().size(), 3u);
+        EXPECT_EQ(calls().back().back(), m_base + "a.bin");
+        // What was installed is trusted as it stands: nothing is hashed or fetched again.
+        EXPECT_FALSE(pack_has_unverified_files(m_pack));
+        ASSERT_TRUE(download());
+        EXPECT_EQ(calls().size(), 3u);
+    }
 }
 
 // Downloads from a loopback HTTPS server whose certificate only this test's curl trusts (through

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 #include <set>
 #include <unistd.h>
@@ -170,6 +171,80 @@ TEST(Checksums, RecordingFailsWithTheSystemText)
     EXPECT_EQ(recorded.error(), "Not a directory");
 }
 
+TEST(Checksums, IdentitiesGoOnLinesThatReadersOfDigestsAloneSkip)
+{
+    Scratch tmp;
+    const HashedIdentity identity { 2049, 131'072, 12, 1'700'000'000'123'456'789 };
+    ASSERT_TRUE(record_pack_checksum(tmp.path, "sub/model.onnx", hello_digest(), atomic_writer(), identity));
+    ASSERT_TRUE(record_pack_checksum(tmp.path, "top.json", std::string(SHA_ABC), atomic_writer()));
+    const std::string text = file_text(tmp.path / "checksums.txt");
+    EXPECT_EQ(text,
+        hello_digest() + "  sub/model.onnx\n#identity 2049 131072 12 1700000000123456789 sub/model.onnx\n"
+            + std::string(SHA_ABC) + "  top.json\n");
+    // A reader that knows only digest lines sees exactly the digests.
+    std::string_view rest = text;
+    std::vector<std::pair<std::string, std::string>> seen;
+    while (auto e = checksum_lines_next(rest))
+        seen.emplace_back(std::string(e->first), std::string(e->second));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>> {
+                        { "sub/model.onnx", hello_digest() }, { "top.json", std::string(SHA_ABC) } }));
+    const PackRecords records = read_pack_records(tmp.path);
+    EXPECT_EQ(records.digests, read_pack_checksums(tmp.path));
+    EXPECT_EQ(records.identities, (std::map<std::string, HashedIdentity, std::less<>> { { "sub/model.onnx", identity } }));
+
+    // A digest recorded again without an identity loses the old one.
+    ASSERT_TRUE(record_pack_checksum(tmp.path, "sub/model.onnx", "other", atomic_writer()));
+    EXPECT_TRUE(read_pack_records(tmp.path).identities.empty());
+}
+
+TEST(Checksums, OnlyWellFormedIdentityLinesOfRecordedNamesCount)
+{
+    Scratch tmp;
+    struct Case {
+        const char* line;
+        bool counts;
+        std::int64_t modified = 4;
+    };
+    const Case cases[] = {
+        { "#identity 1 2 3 4 a", true },
+        { "#identity 1 2 3 -4 a", true, -4 },
+        { "#identity 1 2 3 4 b", false },
+        { "#identity 1 2 3 5 a", false },
+        { "#identity 1 2 3 a", false },
+        { "#identity 1 2 3 4", false },
+        { "#identity 1 2 3 4 ", false },
+        { "#identity 1 2 +3 4 a", false },
+        { "#identity 1 2 x 4 a", false },
+        { "#identity 1 2 3 99999999999999999999 a", false },
+        { "identity 1 2 3 4 a", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        put_file(tmp.path / "checksums.txt", std::string("d  a\n") + c.line + "\r\n");
+        const PackRecords records = read_pack_records(tmp.path);
+        EXPECT_EQ(records.digests, (PackChecksums { { "a", "d" } }));
+        // The change time is not part of what is recorded.
+        EXPECT_EQ(is_trusted_record(records, "a", platform::FileIdentity { 1, 2, 3, c.modified, 99 }), c.counts);
+    }
+    // Names that an identity line could not carry unchanged get none.
+    PackRecords odd;
+    odd.digests = { { "two  spaces", "d" }, { " leading", "d" } };
+    odd.identities = { { "two  spaces", {} }, { " leading", {} } };
+    EXPECT_EQ(checksums_text(odd), "d   leading\nd  two  spaces\n");
+}
+
+TEST(Checksums, ALinkedChecksumsFileReadsAsEmpty)
+{
+    Scratch tmp;
+    put_file(tmp.path / "elsewhere.txt", "d1  alpha\n");
+    ASSERT_EQ(::symlink((tmp.path / "elsewhere.txt").c_str(), (tmp.path / "checksums.txt").c_str()), 0);
+    EXPECT_TRUE(read_pack_checksums(tmp.path).empty());
+    // Recording replaces the link with a file of its own and leaves the link's target alone.
+    ASSERT_TRUE(record_pack_checksum(tmp.path, "beta", "d2", atomic_writer()));
+    EXPECT_EQ(read_pack_checksums(tmp.path), (PackChecksums { { "beta", "d2" } }));
+    EXPECT_EQ(file_text(tmp.path / "elsewhere.txt"), "d1  alpha\n");
+}
+
 TEST(Checksums, ConcurrentRecordersKeepEveryEntry)
 {
     Scratch tmp;
@@ -218,12 +293,20 @@ TEST(PackStatus, CurrentPartialAndStaleFiles)
                 put_file(p.folder / "checksums.txt", "0000  top.json\n");
             },
             { "small-1", total, HELLO.size(), false, true }, true },
+        // Digests without the identities of the files they were taken of (as an earlier version
+        // wrote them) are hashed again before they are trusted.
         { "every digest recorded and matching",
             [](const InstalledPack& p) {
                 install_all(p);
                 put_file(p.folder / "checksums.txt",
                     std::string(SHA_ABC) + "  top.json\n" + hello_digest() + "  sub/model.onnx\n" + std::string(SHA_EMPTY)
                         + "  sub/empty.txt\n");
+            },
+            { "small-1", total, total, true, false }, true },
+        { "every digest recorded with its file's identity",
+            [](const InstalledPack& p) {
+                install_all(p);
+                ASSERT_TRUE(record_present_file_digests(p, atomic_writer()));
             },
             { "small-1", total, total, true, false }, false },
         { "a folder at a file's place is neither current nor stale",
@@ -233,6 +316,14 @@ TEST(PackStatus, CurrentPartialAndStaleFiles)
                 ASSERT_TRUE(platform::create_directories(pack_file_path(p, "top.json")));
             },
             { "small-1", total, HELLO.size(), false, false }, true },
+        { "files behind a linked subfolder are neither current nor stale",
+            [](const InstalledPack& p) {
+                install_all(p);
+                const auto outside = p.folder.parent_path() / "outside";
+                ASSERT_TRUE(platform::rename_replace(p.folder / "sub", outside));
+                ASSERT_EQ(::symlink(outside.c_str(), (p.folder / "sub").c_str()), 0);
+            },
+            { "small-1", total, 3, false, false }, true },
         { "a link at a file's place is neither current nor stale",
             [](const InstalledPack& p) {
                 install_all(p);
@@ -298,6 +389,31 @@ TEST(PresentDigests, RecordsEveryPresentFileWithoutADigestMatchingOrNot)
     EXPECT_FALSE(pack_file_is_current(pack, read_pack_checksums(pack.folder), SMALL_PACK.files[1]));
 }
 
+// A digest stands for the file it was taken of: a file written or replaced since is hashed again,
+// however right its recorded digest and its size.
+TEST(PresentDigests, AFileChangedSinceItWasHashedIsHashedAgain)
+{
+    const PackManifest manifest = small_pack_with_hello();
+    const std::string tampered = "HELLO, PACK\n";
+    for (const FileChange& c : FILE_CHANGES) {
+        SCOPED_TRACE(c.name);
+        Scratch tmp;
+        const InstalledPack pack = pack_folder(manifest, tmp.path);
+        install_all(pack);
+        ASSERT_TRUE(record_present_file_digests(pack, atomic_writer()));
+        ASSERT_FALSE(pack_has_unverified_files(pack));
+        ASSERT_TRUE(pack_is_current(pack));
+
+        c.change(pack_file_path(pack, "sub/model.onnx"), tampered);
+        EXPECT_TRUE(pack_has_unverified_files(pack));
+        ASSERT_TRUE(record_present_file_digests(pack, atomic_writer()));
+        EXPECT_EQ(read_pack_checksums(pack.folder).at("sub/model.onnx"), platform::sha256_hex(tampered));
+        EXPECT_FALSE(pack_is_current(pack));
+        EXPECT_TRUE(pack_install_status(pack).has_stale_file);
+        EXPECT_FALSE(pack_has_unverified_files(pack));
+    }
+}
+
 TEST(PresentDigests, TheFirstRecordingFailureEndsTheRun)
 {
     Scratch tmp;
@@ -340,6 +456,20 @@ TEST(RemovePack, RemovesExactlyThePacksFilesAndEmptySubfolders)
         "models/checkers/small-1/keep", "models/checkers/small-1/keep/mine.txt",
         "models/checkers/small-1/notes.txt" };
     EXPECT_EQ(left, want);
+}
+
+TEST(RemovePack, RemovesNothingBehindALinkedSubfolder)
+{
+    Scratch tmp;
+    const InstalledPack pack = pack_folder(SMALL_PACK, tmp.path);
+    put_file(pack_file_path(pack, "top.json"), "abc");
+    put_file(tmp.path / "outside" / "model.onnx", HELLO);
+    put_file(tmp.path / "outside" / "model.onnx.part", "part");
+    ASSERT_EQ(::symlink((tmp.path / "outside").c_str(), pack_file_path(pack, "sub").c_str()), 0);
+    remove_pack(pack);
+    EXPECT_FALSE(regular_file_size(pack_file_path(pack, "top.json")));
+    EXPECT_EQ(file_text(tmp.path / "outside" / "model.onnx"), HELLO);
+    EXPECT_EQ(file_text(tmp.path / "outside" / "model.onnx.part"), "part");
 }
 
 TEST(RemovePack, LeavesANonEmptySubfolderAndNeverFails)

@@ -113,7 +113,11 @@ public:
 
     std::variant<std::filesystem::path, std::string> download(const AvailableRelease& release, std::uint64_t limit = DOWNLOAD_LIMIT)
     {
-        const HttpAgent agent = build_http_agent(DOWNLOAD_BODY_SECONDS, { .ca_file = m_server.ca_file() });
+        return download_with(build_http_agent(DOWNLOAD_BODY_SECONDS, { .ca_file = m_server.ca_file() }), release, limit);
+    }
+    std::variant<std::filesystem::path, std::string> download_with(const HttpAgent& agent, const AvailableRelease& release,
+        std::uint64_t limit = DOWNLOAD_LIMIT)
+    {
         m_received = 0;
         m_total = 0;
         m_blocks = 0;
@@ -198,4 +202,34 @@ TEST_F(UpdateDownloadOverHttps, TheBodyMustStayUnderTheLimitWhateverItAnnounces)
     const auto under_limit = download(release, size + 1);
     ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(under_limit)) << std::get<std::string>(under_limit);
     EXPECT_EQ(m_received.load(), size);
+}
+
+// A valid head, then a byte every 100 ms: far below a floor of 1 KiB/s, here watched over 2 s
+// instead of the program's 30 s. The whole body would take half a minute, so a download that is
+// not cut succeeds.
+TEST_F(UpdateDownloadOverHttps, ADrippedBodyIsCutByTheRateFloorAndNothingIsSaved)
+{
+    ASSERT_TRUE(platform::write_file_synced(m_server.served() / "program", PROGRAM));
+    const HttpAgent agent({ .connect = std::chrono::seconds(15), .head = std::chrono::seconds(30),
+                              .body = std::chrono::seconds(DOWNLOAD_BODY_SECONDS),
+                              .body_floor = { 1024, std::chrono::seconds(2) } },
+        { .ca_file = m_server.ca_file() });
+    const std::string url = m_server.base() + "dribble/program";
+
+    std::size_t got = 0;
+    const auto cut = agent.get(url, {}, [](const HttpHead&) { return BodyChoice::Read; },
+        [&](std::string_view piece) {
+            got += piece.size();
+            return true;
+        });
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "the response body came too slowly");
+    EXPECT_LT(got, PROGRAM.size());
+
+    const auto outcome = download_with(agent, release_of("0.5.0", m_key.signature_text(PROGRAM, "version:0.5.0"), url));
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << std::get<std::filesystem::path>(outcome);
+    EXPECT_EQ(std::get<std::string>(outcome), CANNOT_REACH_TEXT);
+    EXPECT_EQ(m_total.load(), PROGRAM.size());
+    EXPECT_LT(m_received.load(), PROGRAM.size());
+    EXPECT_EQ(temp_entries(), 0u);
 }
