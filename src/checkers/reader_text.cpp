@@ -34,13 +34,19 @@ thread_local ReaderTextMemo::Entries* active_memo = nullptr;
 std::vector<SentenceSpan> unmemoized_sentence_spans(std::string_view text)
 {
     std::vector<SentenceSpan> spans;
+    std::string_view previous;
     for (const Span& m : reader_sentence_pattern().find_all(text)) {
-        if (!spans.empty() && abbreviation_end_pattern().is_match(spans.back().text)) {
+        // A match begins after a stop, a quote or a space, never inside a word, so an abbreviation
+        // that ends the sentence so far lies within its last match: testing that match alone keeps a
+        // run of abbreviations ("Mr. Mr. Mr. ...") from testing a sentence as long as the passage.
+        const bool joined = !spans.empty() && abbreviation_end_pattern().is_match(previous);
+        previous = text.substr(m.start, m.end - m.start);
+        if (joined) {
             SentenceSpan& last = spans.back();
             last.text = text.substr(last.start, m.end - last.start);
             continue;
         }
-        spans.push_back(SentenceSpan{m.start, text.substr(m.start, m.end - m.start)});
+        spans.push_back(SentenceSpan{m.start, previous});
     }
     return spans;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checkers/reader.hpp"
+#include "continuity/source_records.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
@@ -84,6 +85,15 @@ std::optional<NearCanonical> near_entity(const EntityRegistry& registry, const s
     return found;
 }
 
+// A note, plain card or image card only carries a title: writers keep such cards about anyone and
+// anything, so its name claims no kind and must not hide a character, place or event of that name.
+bool named_by_typed_entity(const EntityRegistry& registry, const std::string& key)
+{
+    const auto found = registry.name_index.find(key);
+    return found != registry.name_index.end() &&
+           std::ranges::any_of(found->second, [](const RegistryEntity& e) { return !is_reference_card_type(e.kind); });
+}
+
 }
 
 std::vector<const EntityEntry*> registry_entries_with_key(const EntityRegistry& registry, std::string_view key,
@@ -142,7 +152,7 @@ std::optional<EntityRef> entity_ref_for_name(const EntityRegistry& registry, std
         return ref;
     }
     // A name of an entity of another kind (a place called like the character asked for) is no one's.
-    if (kind && registry.name_index.contains(key))
+    if (kind && named_by_typed_entity(registry, key))
         return std::nullopt;
     const auto inner = match_registry_names(registry, cleaned);
     if (std::ranges::any_of(inner, &RegistryMatch::ambiguous))

@@ -11,6 +11,7 @@
 #include "continuity/pair_frame.hpp"
 #include "continuity/sentence_readers.hpp"
 #include "continuity/sentences.hpp"
+#include "continuity/source_records.hpp"
 #include "continuity/templates.hpp"
 #include "continuity/value_builders.hpp"
 #include "core/chars.hpp"
@@ -187,7 +188,10 @@ void read_mentions(PassageFactContext& passage, SentenceInput& sentence)
     for (const RegistryMatch& mention : sentence.mentions) {
         if (mention.ambiguous)
             sentence.ambiguous = true;
-        else if (!mention.entities.empty())
+        // A note, plain or image card named like someone is not who the sentence is about: its
+        // title alone would make it the subject a later pronoun stands for, apart from the facts
+        // that the same written name gives.
+        else if (!mention.entities.empty() && !is_reference_card_type(mention.entities.front().kind))
             add_entity(sentence.entities,
                        entity_ref_with_key(mention.entities.front().id, mention.entities.front().title));
     }

@@ -122,9 +122,17 @@ std::string_view slice(std::string_view text, std::size_t start, std::size_t end
     return text.substr(start, end - start);
 }
 
+// The longest title word has four characters, so the last word is read from the five characters
+// before the full stop (the fifth decides the word boundary), not from the whole sentence so far,
+// which a run of titles ("Mr. Mr. Mr. ...") makes as long as the passage.
+constexpr std::size_t TITLE_TAIL_CHARS = 5;
+
 bool full_stop_after_title(std::string_view text, std::size_t start, std::size_t stop)
 {
-    const std::string_view before = slice(text, start, stop);
+    std::size_t from = stop;
+    for (std::size_t n = 0; n < TITLE_TAIL_CHARS && from > start; ++n)
+        from = core::floor_char_boundary(text, from - 1);
+    const std::string_view before = slice(text, from, stop);
     const auto caps = pattern::js_captures(last_word_pattern(), before);
     const std::string_view word = caps ? pattern::js_capture_text(*caps, before, 1) : std::string_view();
     return pattern::js_is_match(title_word_pattern(), word);
@@ -303,13 +311,18 @@ std::vector<Span> passage_sentence_spans(std::string_view text)
             spans.push_back({start, end});
         start = end;
     };
-    for (const Span& m : sentence_end_pattern().find_all(text)) {
+    const std::vector<Span> ends = sentence_end_pattern().find_all(text);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const Span m = ends[i];
         if (m.start < start)
             continue;
         if (text[m.start] == '.' && full_stop_after_title(text, start, m.start))
             continue;
         std::size_t end = m.end;
-        if (const auto marks = closing_marks_pattern().find_at(text.substr(end)))
+        // No closing mark can begin a sentence end, so their run stops before the next one: reading
+        // up to it, not the whole rest of the text, keeps the walk linear.
+        const std::size_t next = i + 1 < ends.size() ? ends[i + 1].start : text.size();
+        if (const auto marks = closing_marks_pattern().find_at(slice(text, end, next)))
             end += marks->end;
         record(end);
     }

@@ -30,6 +30,11 @@ std::optional<std::string> source_owner(const SourceLocation& location)
 
 }
 
+bool is_reference_card_type(std::string_view type)
+{
+    return kind_of_card_type(type) == "reference_card";
+}
+
 SourceKind source_kind(const ScanSource& source, const std::unordered_map<std::string, std::string>& card_types)
 {
     if (source.group == GROUP_LINK)

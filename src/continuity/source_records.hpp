@@ -32,6 +32,10 @@ using SourceTable = std::unordered_map<std::string, SourceRecord>;
 // card id first, then its own `card_type`).
 SourceKind source_kind(const ScanSource& source, const std::unordered_map<std::string, std::string>& card_types);
 
+// True for a note, a plain card, an image or any other card type that does not say what kind of
+// story entity the card stands for.
+bool is_reference_card_type(std::string_view type);
+
 // "{pov}|{location}|{status}|{tags joined by ','}" for a source with meta, else empty.
 std::string source_meta_line(const ScanSource& source);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "core/chars.hpp"
+#include "corpus_paragraphs.hpp"
 
 using namespace mirefold::checkers;
 
@@ -102,6 +104,55 @@ TEST(SentenceSpans, Table)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(sentence_spans(c.text), c.spans);
+    }
+}
+
+// The split as it was first written, testing the whole sentence so far for an abbreviation at its
+// end: too slow for long runs of abbreviations, but the answer the split must keep giving.
+std::vector<SentenceSpan> sentence_spans_testing_whole_sentences(std::string_view text)
+{
+    std::vector<SentenceSpan> spans;
+    for (const Span& m : reader_sentence_pattern().find_all(text)) {
+        if (!spans.empty() && abbreviation_end_pattern().is_match(spans.back().text)) {
+            spans.back().text = text.substr(spans.back().start, m.end - spans.back().start);
+            continue;
+        }
+        spans.push_back(SentenceSpan{m.start, text.substr(m.start, m.end - m.start)});
+    }
+    return spans;
+}
+
+TEST(SentenceSpans, AreThoseOfTestingWholeSentencesOnTheCorpusAndOnRunsOfAbbreviations)
+{
+    const auto texts = mirefold::checkers::testing::corpus_and_runs_of(
+        {"Mr. ", "Dr. St. ", "Mrs.\u00a0", "Messrs. Mme. Mlle. ", "Mr.\u201d ", "Mr.. ", "Ab. ", "Mr.\x1d", "HMr. ",
+         "mr. ", "Mr.\n\n", "Mr. \u201cSt. ", "Mr.?! Dr. "});
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ASSERT_EQ(sentence_spans(text), sentence_spans_testing_whole_sentences(text));
+    }
+}
+
+double reader_thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// 48 KB of abbreviations make one sentence; testing the whole of it at every match took 1.7 s of
+// processor time in a debug build, the last match alone a hundredth of that. Processor time, so that
+// a busy machine does not fail the bound, which leaves room for a sanitizer build.
+TEST(SentenceSpans, ARunOfAbbreviationsIsSplitInLinearTime)
+{
+    for (const char* run : {"Mr. ", "Dr. St. "}) {
+        SCOPED_TRACE(run);
+        const std::string text = mirefold::checkers::testing::repeated_to(run, 48 * 1024);
+        const double start = reader_thread_cpu_seconds();
+        const std::vector<SentenceSpan> spans = sentence_spans(text);
+        EXPECT_LT(reader_thread_cpu_seconds() - start, 0.25);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0].text.size(), text.size());
     }
 }
 

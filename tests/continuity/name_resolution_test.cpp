@@ -114,6 +114,33 @@ TEST(NameResolution, AmbiguousAndOtherKinds)
     }
 }
 
+TEST(NameResolution, OnlyCardsThatSayWhatTheyAreKeepTheirNameFromOtherKinds)
+{
+    const Expected card_itself = confirmed("entity:c", "Anna");
+    const Expected written = unconfirmed("name:anna", "Anna");
+    struct Case {
+        const char* type;
+        Expected as_character;
+        Expected as_place;
+    };
+    const Case cases[] = {
+        {"character", card_itself, none},
+        {"location", none, card_itself},
+        {"timeline", none, none},
+        {"lore", none, none},
+        {"note", written, written},
+        {"card", written, written},
+        {"image", written, written},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const EntityRegistry registry = registry_of({{"c", "Anna", c.type}});
+        expect_ref(entity_ref_for_name(registry, "Anna", "character"), c.as_character);
+        expect_ref(entity_ref_for_name(registry, "Anna", "location"), c.as_place);
+        expect_ref(entity_ref_for_name(registry, "Anna", std::nullopt), card_itself);
+    }
+}
+
 TEST(NameResolution, NearCanonicalNames)
 {
     const EntityRegistry one = registry_of({{"k", "Katharine Morrow", "character"}});

@@ -207,6 +207,45 @@ TEST(ContinuityScan, ANearSpellingOfANameIsSetAgainstTheNameAsWrittenElsewhere)
     }
 }
 
+// One card named like the person whose birth and death are dated: a card that says what it stands
+// for claims the name (a place or an event called Anna is no one born or dead), while a note, plain
+// or image card, the cards writers make about anyone, leaves the dates compared as without it, also
+// when the death is told of "she" in the next sentence.
+TEST(ContinuityScan, ACardNamedLikeAPersonKeepsTheirDatesComparedUnlessItIsOfAnotherKind)
+{
+    struct Case {
+        const char* type;
+        std::size_t findings;
+        const char* subject_key;
+    } cases[] = {
+        {"character", 1, "entity:anna"}, {"location", 0, ""},     {"timeline", 0, ""},      {"lore", 0, ""},
+        {"note", 1, "name:anna"},         {"card", 1, "name:anna"}, {"image", 1, "name:anna"},
+    };
+    const std::vector<core::ManuscriptNode> tellings[] = {
+        {file("f1", "One", {block("b1", "Anna was born on 1850-03-02.")}),
+         file("f2", "Two", {block("b2", "Anna died in 1849.")})},
+        {file("f1", "One", {block("b1", "Anna was born on 1850-03-02. She died in 1849.")})},
+    };
+    for (const auto& telling : tellings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.type << " card, " << telling.size() << " documents");
+            core::Project project = testing::project_with(telling);
+            project.whiteboards = {testing::board("w1", "Cast", {testing::card("anna", c.type, "Anna")})};
+            const ScanCompleted done = scan(build_card_scan_input(project));
+            ASSERT_EQ(done.result.findings.size(), c.findings);
+            if (c.findings == 0)
+                continue;
+            EXPECT_EQ(done.result.findings[0].title, "Death dated before birth for Anna");
+            const auto reading = testing::read_facts(project);
+            std::vector<std::string> attributes;
+            for (const Fact& fact : testing::manuscript_facts(*reading))
+                if (fact.subject.key == c.subject_key)
+                    attributes.push_back(fact.attribute);
+            EXPECT_EQ(attributes, (std::vector<std::string>{"birth date", "death date"}));
+        }
+    }
+}
+
 TEST(ContinuityScan, ASourceWithoutFactsThatAsksOrQuotesIsWithheldUnlessReportedAccountsAreOn)
 {
     struct Case {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "checkers/corpus_paragraphs.hpp"
 #include "continuity/sentences.hpp"
+#include "core/chars.hpp"
 
 using namespace mirefold::continuity;
 
@@ -56,6 +58,55 @@ TEST(PassageSentences, SentenceSpans)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(sentence_texts(c.text), c.sentences);
+    }
+}
+
+// The sentence split as it was first written: the last word before each full stop is read from the
+// whole sentence so far and the closing marks from the whole rest of the text. Too slow for long
+// runs of titles, but the answer the split must keep giving.
+std::vector<Span> sentence_spans_reading_everything(std::string_view text)
+{
+    using mirefold::pattern::cached_js_regex;
+    const auto ends = cached_js_regex(R"re([.!?]+(?=(?:["”'’)\]]+)?(?:\s|$))|\n+)re", "u");
+    const auto last_word = cached_js_regex(R"re(\b(\p{L}+)$)re", "u");
+    const auto title =
+        cached_js_regex(R"re(^(?:Mr|Mrs|Ms|Miss|Dr|St|Capt|Prof|Gen|Col|Lt|Sgt|Jr|Sr|Lady|Lord|Sir)$)re", "i");
+    const auto closing = cached_js_regex(R"re(^(?:["”'’)\]]+))re", "u");
+    std::vector<Span> spans;
+    std::size_t start = 0;
+    const auto record = [&](std::size_t end) {
+        if (!mirefold::core::trim_unicode_white(text.substr(start, end - start)).empty())
+            spans.push_back({start, end});
+        start = end;
+    };
+    for (const Span& m : ends->find_all(text)) {
+        if (m.start < start)
+            continue;
+        if (text[m.start] == '.') {
+            const std::string_view before = text.substr(start, m.start - start);
+            const auto caps = mirefold::pattern::js_captures(*last_word, before);
+            const std::string_view word = caps ? mirefold::pattern::js_capture_text(*caps, before, 1) : "";
+            if (mirefold::pattern::js_is_match(*title, word))
+                continue;
+        }
+        std::size_t end = m.end;
+        if (const auto marks = closing->find_at(text.substr(end)))
+            end += marks->end;
+        record(end);
+    }
+    if (start < text.size())
+        record(text.size());
+    return spans;
+}
+
+TEST(PassageSentences, SpansAreThoseOfReadingTheWholeSentenceOnTheCorpusAndOnRunsOfTitles)
+{
+    const auto texts = mirefold::checkers::testing::corpus_and_runs_of(
+        {"Mr. ", "Dr. St. ", "Mrs.\u00a0", "mr. ", "Capt. Lady. Sir. ", "Mr.\u201d ", "Ab. ", "Dr.) ",
+         "\u00e9Lady. 3Capt. ", "Miss. \u00c9mile. ", "M\u017ft. ", "\u017ft. Lt. ", "x3Mr. _Dr. ", "Mr.\n"});
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ASSERT_EQ(passage_sentence_spans(text), sentence_spans_reading_everything(text));
     }
 }
 
