@@ -36,7 +36,7 @@ search_group() {
 
   # A snapshot of the first document before anything changes.
   click_word imported Search 0 20
-  shot_showing panel "Project tools" "Document snapshots"
+  shot_showing panel "Find & review" "Document snapshots"
   click_word panel snapshots "$left" 200
   scroll_panel 5
   shot_showing snapshots "Snapshot name"

@@ -248,7 +248,7 @@ shows_all() {
 shot_showing() {
   local name=$1
   shift
-  /usr/bin/python3 "$FRAME_LOG_PY" showing "$(frame_log)" 60 "$@" || true
+  /usr/bin/python3 "$FRAME_LOG_PY" showing "$(frame_log)" 60 "$@" || problem "$name: the window never rested showing $*"
   shot "$name"
 }
 
