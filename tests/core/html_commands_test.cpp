@@ -1,3 +1,4 @@
+#include "commands_fixture.hpp"
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
 #include "dev_run.hpp"
@@ -40,6 +41,68 @@ TEST(DevHtmlCommands, SearchPrintsCountThenHits)
     EXPECT_EQ(run_dev("search '" + path + "' harbour --case", ""), "0\n");
     EXPECT_EQ(run_dev("search '" + path + "' was --whole-word", ""),
         "1\nManuscript / Part One / Chapter One \u00b7 Passage 2\tIt was late.\n");
+    std::filesystem::remove(path);
+}
+
+// Three documents: the first has a block the replacement leaves alone, the last never matches.
+std::string write_replace_project()
+{
+    using namespace mirefold::core;
+    using namespace mirefold::core::command_testing;
+    Project p;
+    p.id = "proj";
+    p.project_name = "Replace";
+    p.created = command_testing::T0;
+    p.content_modified = command_testing::T0;
+    p.tree = folder("root", "Manuscript",
+        { file("ch1", "One", { block("b1", "The <em>cat</em> sat."), block("b2", "No match here.") }),
+            file("ch2", "Two", { block("b3", "Cat and catalogue") }), file("ch3", "Three", { block("b4", "dog") }) });
+    p.wb_folder_tree = board_folder("wbroot", "Boards", {});
+    auto path = std::filesystem::temp_directory_path() / ("mirefold-replace-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path, std::ios::binary) << to_compact_json(project_to_json(p));
+    return path.string();
+}
+
+TEST(DevHtmlCommands, ReplacePrintsThePlan)
+{
+    struct Case {
+        std::string name;
+        std::string arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        { "every document, unchanged blocks listed", "cat dog",
+            "3\nfile\tch1\t1\tOne\nblock\tb1\tThe <em>dog</em> sat.\nblock\tb2\tNo match here.\n"
+            "file\tch2\t2\tTwo\nblock\tb3\tdog and dogalogue\n" },
+        { "whole words", "cat dog --whole-word",
+            "2\nfile\tch1\t1\tOne\nblock\tb1\tThe <em>dog</em> sat.\nblock\tb2\tNo match here.\n"
+            "file\tch2\t1\tTwo\nblock\tb3\tdog and catalogue\n" },
+        { "matching case", "Cat dog --case", "1\nfile\tch2\t1\tTwo\nblock\tb3\tdog and catalogue\n" },
+        { "one document", "--scope ch2 cat dog", "2\nfile\tch2\t2\tTwo\nblock\tb3\tdog and dogalogue\n" },
+        { "a scope without matches", "cat dog --scope ch3", "0\n" },
+        { "no match anywhere", "zebra dog", "0\n" },
+        // Real tabs separate the fields, so a tab, a line feed and a backslash in the html are escaped.
+        { "a replacement with a line feed, a tab and a backslash", "sat 'a\nb\tc\\d' --scope ch1",
+            "1\nfile\tch1\t1\tOne\nblock\tb1\tThe <em>cat</em> a\\nb\\tc\\\\d.\nblock\tb2\tNo match here.\n" },
+    };
+    std::string path = write_replace_project();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = mirefold::core::testing::run_dev("replace '" + path + "' " + c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(DevHtmlCommands, ReplaceRefusesBadArguments)
+{
+    std::string path = write_replace_project();
+    EXPECT_EQ(mirefold::core::testing::run_dev("replace '" + path + "' cat").status, 2);
+    EXPECT_EQ(mirefold::core::testing::run_dev("replace '" + path + "' cat dog --scope").status, 2);
+    auto missing = mirefold::core::testing::run_dev("replace '" + path + ".gone' cat dog");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
     std::filesystem::remove(path);
 }
 

@@ -69,7 +69,10 @@ TEST(ScriptedEdits, Enter)
             "b0/1/0" },
         { "in a code block inserts a line break", { block("pre", "<code>ab</code>") }, "caret 0.0 1\nenter", "pre:<code>a\nb</code>",
             "b0/0/2" },
-        { "over a selection removes it first", { block("p", "abcd") }, "select 0.0 1 3\nenter", "p:a | p:d", "*/0/0" },
+        // As in the unit's widget: the split goes at the selection's start and the selected text stays.
+        { "over a selection keeps the text", { block("p", "abcd") }, "select 0.0 1 3\nenter", "p:a | p:bcd", "*/0/0" },
+        { "over a backwards selection splits at its start", { block("p", "abcd") }, "select 0.0 3 1\nenter", "p:a | p:bcd",
+            "*/0/0" },
     });
 }
 
@@ -232,6 +235,10 @@ TEST(ScriptedEdits, CrossSelections)
             "select 0.0 1 1.0 1\npaste \"a\\r\\n\\r\\nb\"", "pre:<code>xa\n\nbw</code>", "b0/0/5" },
         { "select all and type", { block("p", "ab"), block("p", "cd") }, "caret 0.0 1\nselect-all\ntype \"z\"", "p:z", "b0/0/1" },
         { "Enter splits at the start point", { block("p", "ab"), block("p", "cd") }, "select 0.0 1 1.0 1\nenter", "p:a | p:d", "*/0/0" },
+        { "typing over a backwards pair", { block("p", "abc"), block("p", "def") }, "select 1.0 2 0.0 1\ntype \"x\"", "p:axf",
+            "b0/0/2" },
+        { "Enter over a backwards pair", { block("p", "ab"), block("p", "cd") }, "select 1.0 1 0.0 1\nenter", "p:a | p:d",
+            "*/0/0" },
         { "Tab indents every paragraph", { block("p", "a"), block("h2", "b") }, "select 0.0 0 1.0 1\ntab",
             "p:a{left,1.6,0,12,36} | h2:b{left,1.6,0,12,36}", "b0/0/0" },
     });

@@ -6,6 +6,7 @@
 #include "core/json_write.hpp"
 #include "editor/block_format.hpp"
 #include "editor/convert.hpp"
+#include "editor/editor_events.hpp"
 #include "editor/marks.hpp"
 #include "editor/selection.hpp"
 #include "editor/session.hpp"
@@ -33,7 +34,7 @@ constexpr const char* EDIT_USAGE = R"(edit FILE DOC_ID [SCRIPT]
       BLOCK.UNIT (indexes from 0), offsets count characters, TEXT is a JSON string ("a\nb").
         caret B.U C            collapsed caret
         select B.U A C         selection in one unit from anchor A to caret C
-        select B.U C B.U C     selection across units, from the first point to the second
+        select B.U C B.U C     selection across units between the two points, in either order
         select-all             Ctrl+A
         type TEXT | paste TEXT | paste-plain TEXT
         enter | shift-enter | backspace | delete | tab | shift-tab | indent | outdent
@@ -184,7 +185,8 @@ private:
         require_unit(from.unit);
         require_unit(to.unit);
         caret(from.unit, from.char_offset, from.char_offset);
-        m_document.cross_selection = editor::CrossSelection { from.unit, from, to };
+        // The edits expect the start point first, so a backwards pair is ordered as a drag would be.
+        m_document.cross_selection = editor::drag_selection(from, to);
     }
 
     void select_all()
@@ -276,9 +278,10 @@ private:
             replace_selection("\n");
             return;
         }
-        replace_selection("");
+        // As the unit's widget does: the split goes at the selection's start and keeps the selected text.
         UnitRef focus = *m_document.focus;
-        editor::restructure_blocks(m_document, editor::Split { m_document.selection_start, focus.block, focus.unit });
+        std::size_t at = std::min(m_document.selection_start, m_document.selection_end);
+        editor::restructure_blocks(m_document, editor::Split { at, focus.block, focus.unit });
     }
 
     void erase(bool forward)

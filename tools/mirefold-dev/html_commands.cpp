@@ -1,5 +1,6 @@
 #include "registry.hpp"
 
+#include "core/replace.hpp"
 #include "core/sanitize.hpp"
 #include "core/search.hpp"
 #include "core/text.hpp"
@@ -70,6 +71,66 @@ int search(std::span<const std::string> args)
 }
 
 const dev::Registrar search_command("search", "search FILE QUERY [--whole-word] [--case]", search);
+
+// One field of a tab-separated line: a backslash, line feed or tab inside it is written as "\\\\",
+// "\\n" or "\\t", so the fields split on real tabs and read back unchanged.
+std::string field_text(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
+}
+
+constexpr const char* REPLACE_USAGE = "replace FILE QUERY REPLACEMENT [--whole-word] [--case] [--scope FILE_ID]";
+
+int replace(std::span<const std::string> args)
+{
+    std::vector<std::string> positional;
+    core::ReplaceOptions options;
+    bool well_formed = true;
+    for (std::size_t i = 0; i < args.size() && well_formed; ++i) {
+        if (args[i] == "--whole-word") {
+            options.whole_words = true;
+        } else if (args[i] == "--case") {
+            options.match_case = true;
+        } else if (args[i] == "--scope") {
+            well_formed = i + 1 < args.size();
+            if (well_formed)
+                options.scope = args[++i];
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (!well_formed || positional.size() != 3) {
+        std::fprintf(stderr, "usage: mirefold-dev %s\n", REPLACE_USAGE);
+        return 2;
+    }
+    auto project = dev::load_project_file(positional[0]);
+    if (!project) {
+        std::fprintf(stderr, "%s\n", project.error().c_str());
+        return 1;
+    }
+    auto plan = core::plan_scope_replacement(*project, positional[1], positional[2], options);
+    std::string out = std::to_string(plan.total) + "\n";
+    for (const auto& file : plan.files) {
+        out += "file\t" + field_text(file.file_id) + "\t" + std::to_string(file.count) + "\t" + field_text(file.title) + "\n";
+        for (const auto& block : file.blocks)
+            out += "block\t" + field_text(block.id) + "\t" + field_text(block.html) + "\n";
+    }
+    print(out);
+    return 0;
+}
+
+const dev::Registrar replace_command("replace", REPLACE_USAGE, replace);
 
 const dev::Registrar words_command("words", "words < block.html", [](auto) {
     print(std::to_string(core::count_words(core::html_to_plain_text(dev::read_stdin()))));
