@@ -17,7 +17,7 @@ using mirefold::test_support::slurp;
 
 using mirefold::test_support::ShotCase;
 
-std::vector<ShotCase> cases_for(const std::string& palette, const std::string& renamed)
+std::vector<ShotCase> chrome_shot_cases(const std::string& palette, const std::string& renamed)
 {
     auto p = [&](std::string name) { return name + "-" + palette; };
     std::vector<std::string> bar = { "Settings", "Write", "Boards", "Writing space", "Saved on this device", "Search", "Research", "Notes",
@@ -73,7 +73,7 @@ TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
 
     for (const auto& [palette, renamed] : { std::pair { "light", "Fen Road" }, std::pair { "dark", "Reed Bank" } }) {
-        mirefold::test_support::expect_shots(out, cases_for(palette, renamed));
+        mirefold::test_support::expect_shots(out, chrome_shot_cases(palette, renamed));
         for (const char* run : { "classical", "mirefold", "delete-copy", "delete-item", "research" })
             EXPECT_EQ(slurp(out / (std::string(run) + "-" + palette + ".rc")), "0\n") << run << " " << palette;
     }

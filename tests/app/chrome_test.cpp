@@ -31,7 +31,7 @@ void write_bytes(const std::filesystem::path& path, std::size_t size)
     out << std::string(size, 'x');
 }
 
-std::string slurp(const std::filesystem::path& path)
+std::string read_file_bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
@@ -245,7 +245,7 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
         auto saved = panels::save_file_with_dialog("Fen.json", "{\"a\":1}", "Mirefold backup", "json");
         ASSERT_TRUE(std::holds_alternative<panels::saved::Path>(saved));
         EXPECT_EQ(std::get<panels::saved::Path>(saved).path, target);
-        EXPECT_EQ(slurp(target), "{\"a\":1}");
+        EXPECT_EQ(read_file_bytes(target), "{\"a\":1}");
     }
     {
         auto blocked = target / "inside.json";
@@ -253,7 +253,7 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
         auto failed = panels::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json");
         ASSERT_TRUE(std::holds_alternative<panels::saved::Failed>(failed));
         EXPECT_EQ(std::get<panels::saved::Failed>(failed).sentence.rfind("Could not save " + blocked.string() + ": ", 0), 0u);
-        EXPECT_EQ(slurp(target), "{\"a\":1}") << "the file in the way is left as it was";
+        EXPECT_EQ(read_file_bytes(target), "{\"a\":1}") << "the file in the way is left as it was";
     }
 }
 

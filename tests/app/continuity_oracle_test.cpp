@@ -15,7 +15,7 @@ using mirefold::test_support::slurp;
 
 using mirefold::test_support::ShotCase;
 
-std::vector<ShotCase> cases_for(const std::string& palette)
+std::vector<ShotCase> continuity_shot_cases(const std::string& palette)
 {
     auto p = [&](std::string name) { return name + "-" + palette; };
     const std::string title = "Death dated before birth for Anna";
@@ -52,7 +52,7 @@ TEST(OracleContinuity, ChecksTurnOnShowDismissAndSurviveARestartInBothPalettes)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
     for (const char* palette : { "light", "dark" }) {
-        mirefold::test_support::expect_shots(out, cases_for(palette));
+        mirefold::test_support::expect_shots(out, continuity_shot_cases(palette));
     }
     fs::remove_all(root);
 }

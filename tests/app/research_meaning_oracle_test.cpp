@@ -15,7 +15,7 @@ using mirefold::test_support::ShotCase;
 
 // Each newest answer is read alone (NAME-newest), so that the answers below it in the column do not
 // count for or against it.
-std::vector<ShotCase> cases_for(const std::string& palette)
+std::vector<ShotCase> meaning_shot_cases(const std::string& palette)
 {
     auto p = [&](std::string name) { return name + "-" + palette; };
     auto newest = [&](std::string name) { return name + "-" + palette + "-newest"; };
@@ -57,7 +57,7 @@ TEST(OracleResearch, MeaningSearchRanksPassagesInTheWindowInBothPalettes)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
     for (const char* palette : { "light", "dark" }) {
-        mirefold::test_support::expect_shots(out, cases_for(palette));
+        mirefold::test_support::expect_shots(out, meaning_shot_cases(palette));
     }
     fs::remove_all(root);
 }

@@ -15,7 +15,7 @@ using mirefold::test_support::slurp;
 
 using mirefold::test_support::ShotCase;
 
-std::vector<ShotCase> cases_for(const std::string& palette)
+std::vector<ShotCase> research_shot_cases(const std::string& palette)
 {
     auto p = [&](std::string name) { return name + "-" + palette; };
     return {
@@ -47,7 +47,7 @@ TEST(OracleResearch, QuestionsAnswerAndASourceIsSavedForReviewInBothPalettes)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
     for (const char* palette : { "light", "dark" }) {
-        mirefold::test_support::expect_shots(out, cases_for(palette));
+        mirefold::test_support::expect_shots(out, research_shot_cases(palette));
     }
     fs::remove_all(root);
 }

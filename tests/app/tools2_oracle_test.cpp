@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mirefold::test_support::has;
 using mirefold::test_support::lower;
 using mirefold::test_support::slurp;
 
@@ -60,11 +61,6 @@ std::size_t lines_in(const fs::path& file)
 {
     std::string text = slurp(file);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 }

@@ -18,6 +18,7 @@ namespace {
 
 using mirefold::exporter::testing::find_program;
 using mirefold::exporter::testing::run_process;
+using mirefold::test_support::has;
 using mirefold::test_support::lower;
 using mirefold::test_support::slurp;
 
@@ -49,11 +50,6 @@ Documents documents_in(const fs::path& file)
     if (!list.empty())
         documents.first_snapshots = list[0]->versions.size();
     return documents;
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 }

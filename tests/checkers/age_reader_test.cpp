@@ -4,18 +4,15 @@
 #include <vector>
 
 #include "checkers/age_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {
+const PeopleIndex AGE_PEOPLE = {
     {"Ann", Gender::female}, {"Eve", Gender::female}, {"Kim", Gender::unknown}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
 
 struct AgeCase {
     const char* text;
@@ -62,7 +59,7 @@ TEST(AgeReader, EdgeCases)
     for (const AgeCase& c : cases) {
         SCOPED_TRACE(c.text);
         ReasonCounts reasons;
-        const auto hits = read_ages(passage(c.text), PEOPLE, &reasons);
+        const auto hits = read_ages(passage(c.text), AGE_PEOPLE, &reasons);
         if (!c.person) {
             EXPECT_TRUE(hits.empty());
             EXPECT_EQ(reasons[c.reason], 1u);
@@ -78,7 +75,7 @@ TEST(AgeReader, EdgeCases)
 TEST(AgeReader, HitRecordsThePhraseAndTheEarlierPatternWins)
 {
     const std::string text = "It rained. Ann was in her early twenties.";
-    const auto hits = read_ages(passage(text), PEOPLE);
+    const auto hits = read_ages(passage(text), AGE_PEOPLE);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].text, "early twenties");
     EXPECT_EQ(text.substr(hits[0].start, hits[0].end - hits[0].start), "early twenties");
@@ -86,7 +83,7 @@ TEST(AgeReader, HitRecordsThePhraseAndTheEarlierPatternWins)
     EXPECT_EQ(hits[0].high, 23);
     EXPECT_EQ(hits[0].kind, "copula");
 
-    const auto once = read_ages(passage("Tom, aged twenty, came."), PEOPLE);
+    const auto once = read_ages(passage("Tom, aged twenty, came."), AGE_PEOPLE);
     ASSERT_EQ(once.size(), 1u);
     EXPECT_EQ(once[0].kind, "appos");
 
@@ -108,7 +105,7 @@ TEST(AgeCandidates, YoungerLaterStatementsPerPersonUpToTheCap)
 {
     const std::vector<ReaderChapter> chapters = {
         {{"Tom was forty."}}, {{"Tom was thirty."}}, {{"Tom was twenty. Ann was nine."}}, {{"Ann was eight."}}};
-    const auto hits = read_ages(chapters, PEOPLE);
+    const auto hits = read_ages(chapters, AGE_PEOPLE);
     ASSERT_EQ(hits.size(), 5u);
     const auto pairs = age_candidates(hits, 2);
     const std::vector<CandidatePair> expected = {{0, 1}, {0, 2}, {3, 4}};

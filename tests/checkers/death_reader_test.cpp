@@ -5,18 +5,15 @@
 
 #include "checkers/death_reader.hpp"
 #include "checkers/people_index.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {{"Anna", Gender::female}, {"Grey", Gender::male}, {"James", Gender::male},
-                            {"Howe", Gender::male}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
+const PeopleIndex DEATH_PEOPLE = {{"Anna", Gender::female}, {"Grey", Gender::male}, {"James", Gender::male},
+                                  {"Howe", Gender::male}, {"Tom", Gender::male}};
 
 TEST(DeathReader, DeathStatements)
 {
@@ -45,8 +42,8 @@ TEST(DeathReader, DeathStatements)
         {"They mourned the memory of Anna passed away.", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(read_deaths(passage(c.text), PEOPLE).size(), c.hits) << c.text;
-    const auto titled = read_deaths(passage("Mr. Grey died."), PEOPLE);
+        EXPECT_EQ(read_deaths(passage(c.text), DEATH_PEOPLE).size(), c.hits) << c.text;
+    const auto titled = read_deaths(passage("Mr. Grey died."), DEATH_PEOPLE);
     ASSERT_EQ(titled.size(), 1u);
     EXPECT_EQ(titled[0].name, "Grey");
     EXPECT_EQ(titled[0].qualifier.title, "Mr");
@@ -71,7 +68,7 @@ TEST(DeathReader, ActStatements)
         {"“Anna walked in,” he said.", 0, nullptr},
     };
     for (const Case& c : cases) {
-        const auto acts = read_after_death_acts(passage(c.text), PEOPLE);
+        const auto acts = read_after_death_acts(passage(c.text), DEATH_PEOPLE);
         ASSERT_EQ(acts.size(), c.hits) << c.text;
         if (c.kind) {
             EXPECT_EQ(acts[0].kind, c.kind) << c.text;
@@ -110,10 +107,10 @@ TEST(DeathReader, QualifiersTellBearersOfOneNameApart)
         {{"Mr Grey came. Mrs Grey came.", "Grey died.", "Mrs Grey died."}},
         {{"Mr Grey walked in.", "Mrs Grey walked in.", "Mrs Anna Grey walked in.", "Grey walked in."}},
     };
-    const AmbiguousNames ambiguous = death_name_pattern(chapters, PEOPLE);
+    const AmbiguousNames ambiguous = death_name_pattern(chapters, DEATH_PEOPLE);
     EXPECT_EQ(ambiguous, (AmbiguousNames{"Grey"}));
-    const auto deaths = read_deaths(chapters, PEOPLE);
-    const auto acts = read_after_death_acts(chapters, PEOPLE);
+    const auto deaths = read_deaths(chapters, DEATH_PEOPLE);
+    const auto acts = read_after_death_acts(chapters, DEATH_PEOPLE);
     const auto pairs = death_candidates(deaths, acts, 5, ambiguous);
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(deaths[pairs[0].first].qualifier.title, "Mrs");
@@ -121,8 +118,8 @@ TEST(DeathReader, QualifiersTellBearersOfOneNameApart)
 
     // With Grey's only titled form "Mr Grey", plain Grey's death pairs with both forms.
     const std::vector<ReaderChapter> single = {{{"Grey died."}}, {{"Mr Grey walked in.", "Grey walked in."}}};
-    EXPECT_EQ(death_candidates(read_deaths(single, PEOPLE), read_after_death_acts(single, PEOPLE), 5,
-                               death_name_pattern(single, PEOPLE))
+    EXPECT_EQ(death_candidates(read_deaths(single, DEATH_PEOPLE), read_after_death_acts(single, DEATH_PEOPLE), 5,
+                               death_name_pattern(single, DEATH_PEOPLE))
                   .size(),
               2u);
 }

@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "checkers/knowledge_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {{"Anna", Gender::female}, {"Pip", Gender::unknown}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
+const PeopleIndex KNOWLEDGE_PEOPLE = {{"Anna", Gender::female}, {"Pip", Gender::unknown}, {"Tom", Gender::male}};
 
 struct MeetingCase {
     const char* text;
@@ -58,7 +55,7 @@ TEST(KnowledgeReader, FirstMeetings)
     };
     for (const MeetingCase& c : cases) {
         SCOPED_TRACE(c.text);
-        check(read_first_meetings(passage(c.text), PEOPLE), c);
+        check(read_first_meetings(passage(c.text), KNOWLEDGE_PEOPLE), c);
     }
     EXPECT_TRUE(read_first_meetings(passage("Anna had never seen Tom."), {{"Anna", Gender::female}}).empty());
 }
@@ -78,7 +75,7 @@ TEST(KnowledgeReader, Acquaintance)
     };
     for (const MeetingCase& c : cases) {
         SCOPED_TRACE(c.text);
-        check(read_acquaintance(passage(c.text), PEOPLE), c);
+        check(read_acquaintance(passage(c.text), KNOWLEDGE_PEOPLE), c);
     }
 }
 
@@ -89,8 +86,8 @@ TEST(KnowledgeCandidates, EarlierChapterAcquaintanceOfTheSamePair)
         {{"Anna had never seen Tom."}},
         {{"Anna had never seen Tom.", "Tom was a stranger to Anna.", "Anna had never seen Tom."}},
     };
-    const auto meetings = read_first_meetings(chapters, PEOPLE);
-    const auto known = read_acquaintance(chapters, PEOPLE);
+    const auto meetings = read_first_meetings(chapters, KNOWLEDGE_PEOPLE);
+    const auto known = read_acquaintance(chapters, KNOWLEDGE_PEOPLE);
     ASSERT_EQ(meetings.size(), 4u);
     ASSERT_EQ(known.size(), 2u);
     const std::vector<KnowledgeCandidate> expected = {{0, 0}, {0, 1}};
@@ -101,7 +98,7 @@ TEST(KnowledgeCandidates, EarlierChapterAcquaintanceOfTheSamePair)
 
     const std::vector<ReaderChapter> same = {{{"Anna talked to Tom.", "Anna had never seen Tom."}}};
     EXPECT_TRUE(
-        knowledge_candidates(read_first_meetings(same, PEOPLE), read_acquaintance(same, PEOPLE), 2).empty());
+        knowledge_candidates(read_first_meetings(same, KNOWLEDGE_PEOPLE), read_acquaintance(same, KNOWLEDGE_PEOPLE), 2).empty());
 }
 
 }

@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "checkers/limit_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {{"Anna", Gender::female}, {"Mary", Gender::female}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> one_passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
+const PeopleIndex LIMIT_PEOPLE = {{"Anna", Gender::female}, {"Mary", Gender::female}, {"Tom", Gender::male}};
 
 struct LimitCase {
     const char* text;
@@ -51,7 +48,7 @@ TEST(LimitReader, StatedLimits)
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto hits = read_stated_limits(one_passage(c.text), PEOPLE);
+        const auto hits = read_stated_limits(passage(c.text), LIMIT_PEOPLE);
         if (!c.kind) {
             EXPECT_TRUE(hits.empty());
             continue;
@@ -95,7 +92,7 @@ TEST(LimitReader, SkillActs)
     };
     for (const ActCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto hits = read_skill_acts(one_passage(c.text), PEOPLE);
+        const auto hits = read_skill_acts(passage(c.text), LIMIT_PEOPLE);
         if (!c.kind) {
             EXPECT_TRUE(hits.empty());
             continue;
@@ -110,7 +107,7 @@ TEST(LimitReader, SkillActs)
 
 std::vector<LimitCandidate> candidates_of(const std::vector<ReaderChapter>& chapters, std::size_t cap = 2)
 {
-    return limit_candidates(chapters, read_stated_limits(chapters, PEOPLE), read_skill_acts(chapters, PEOPLE), cap);
+    return limit_candidates(chapters, read_stated_limits(chapters, LIMIT_PEOPLE), read_skill_acts(chapters, LIMIT_PEOPLE), cap);
 }
 
 TEST(LimitCandidates, Pairing)
@@ -157,8 +154,8 @@ TEST(LimitCandidates, LearningAcrossChapters)
 TEST(LimitPair, PairAndSpan)
 {
     const std::vector<ReaderChapter> chapters = {ReaderChapter{{"Tom could not swim. It was cold.", "Tom swam across the bay."}}};
-    const auto limits = read_stated_limits(chapters, PEOPLE);
-    const auto acts = read_skill_acts(chapters, PEOPLE);
+    const auto limits = read_stated_limits(chapters, LIMIT_PEOPLE);
+    const auto acts = read_skill_acts(chapters, LIMIT_PEOPLE);
     const auto candidates = limit_candidates(chapters, limits, acts, 2);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].skill, "swim");

@@ -4,18 +4,15 @@
 #include <vector>
 
 #include "checkers/object_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {
+const PeopleIndex OBJECT_PEOPLE = {
     {"Anna", Gender::female}, {"Jack", Gender::male}, {"Pip", Gender::unknown}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> one_passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
 
 struct ObjectCase {
     const char* text;
@@ -65,7 +62,7 @@ TEST(ObjectReader, Statements)
     for (const ObjectCase& c : cases) {
         SCOPED_TRACE(c.text);
         ReasonCounts reasons;
-        const auto hits = read_objects(one_passage(c.text), PEOPLE, &reasons);
+        const auto hits = read_objects(passage(c.text), OBJECT_PEOPLE, &reasons);
         if (!c.kind) {
             EXPECT_TRUE(hits.empty());
             if (c.reason) {
@@ -88,7 +85,7 @@ TEST(ObjectReader, HitsInNounOrderWithinASentence)
 {
     // The use pattern finds the cane after the act pattern has read the watch; the cane comes first.
     const std::string text = "Tom raised his cane and Tom lost his watch.";
-    const auto hits = read_objects(one_passage(text), PEOPLE);
+    const auto hits = read_objects(passage(text), OBJECT_PEOPLE);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].thing, "cane");
     EXPECT_EQ(hits[1].thing, "watch");
@@ -104,7 +101,7 @@ TEST(ObjectReader, NamesAndTags)
     EXPECT_EQ(pronoun_tag("act"), "pron_act");
     EXPECT_EQ(pronoun_tag("robbed"), "pron_robbed");
     EXPECT_EQ(pronoun_tag("pass"), "pron_with");
-    EXPECT_TRUE(read_objects(one_passage("Pip lost his watch."), {{"Pip", Gender::unknown}}).empty());
+    EXPECT_TRUE(read_objects(passage("Pip lost his watch."), {{"Pip", Gender::unknown}}).empty());
 }
 
 }

@@ -32,7 +32,7 @@ RuntimeHandle test_runtime()
     return runtime ? *runtime : nullptr;
 }
 
-Result<PassageFinder> load_fixture(std::string_view model, std::string_view settings = GOOD_SETTINGS)
+Result<PassageFinder> load_finder_fixture(std::string_view model, std::string_view settings = GOOD_SETTINGS)
 {
     Scratch tmp;
     put_file(tmp.path / "passage.json", std::string(settings));
@@ -114,7 +114,7 @@ TEST(PassageFinderLoading, ModelInputsAndOutputMustFit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        auto finder = load_fixture(c.model);
+        auto finder = load_finder_fixture(c.model);
         if (c.loads) {
             EXPECT_TRUE(finder) << finder.error();
         } else {
@@ -126,7 +126,7 @@ TEST(PassageFinderLoading, ModelInputsAndOutputMustFit)
 
 TEST(PassageFinderEmbedding, TheTinyEmbedderAnswersTheScriptsVectors)
 {
-    auto finder = load_fixture("embedder.onnx");
+    auto finder = load_finder_fixture("embedder.onnx");
     ASSERT_TRUE(finder) << finder.error();
     auto expected = core::parse_json_text(fixture_bytes(MODEL_FIXTURES / "embedder_vectors.json"));
     ASSERT_TRUE(expected) << expected.error();
@@ -153,13 +153,13 @@ TEST(PassageFinderEmbedding, TheTinyEmbedderAnswersTheScriptsVectors)
 
 TEST(PassageFinderEmbedding, ShapesAndRangesAreChecked)
 {
-    auto dynamic = load_fixture("embedder_dynamic.onnx");
+    auto dynamic = load_finder_fixture("embedder_dynamic.onnx");
     ASSERT_TRUE(dynamic) << dynamic.error();
     auto wide = embed_query(*dynamic, "blue");
     ASSERT_FALSE(wide);
     EXPECT_EQ(wide.error(), FINDER_BAD_SHAPE);
 
-    auto finder = load_fixture("embedder.onnx");
+    auto finder = load_finder_fixture("embedder.onnx");
     ASSERT_TRUE(finder) << finder.error();
     const std::string text = "ab\u00e9cd";
     struct Case {

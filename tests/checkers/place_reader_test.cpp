@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "checkers/place_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {{"Anna", Gender::female}, {"Robert", Gender::male}, {"Tom", Gender::male}};
-
-std::vector<ReaderChapter> one_passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
+const PeopleIndex PLACE_PEOPLE = {{"Anna", Gender::female}, {"Robert", Gender::male}, {"Tom", Gender::male}};
 
 struct PlaceCase {
     const char* text;
@@ -55,7 +52,7 @@ TEST(PlaceReader, Statements)
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.text);
         ReasonCounts reasons;
-        const auto hits = read_places(one_passage(c.text), PEOPLE, &reasons);
+        const auto hits = read_places(passage(c.text), PLACE_PEOPLE, &reasons);
         if (!c.kind) {
             EXPECT_TRUE(hits.empty());
             if (c.reason) {
@@ -76,13 +73,13 @@ TEST(PlaceReader, Statements)
 TEST(PlaceReader, PronounNeedsEveryEarlierNameGendered)
 {
     const PeopleIndex people = {{"Anna", Gender::unknown}, {"Robert", Gender::male}};
-    EXPECT_TRUE(read_places(one_passage("Robert and Anna came in. He was at Oakford."), people).empty());
-    EXPECT_TRUE(read_places(one_passage("He was at Oakford."), {}).empty());
+    EXPECT_TRUE(read_places(passage("Robert and Anna came in. He was at Oakford."), people).empty());
+    EXPECT_TRUE(read_places(passage("He was at Oakford."), {}).empty());
 }
 
 TEST(PlaceReader, SentenceBoundsAndOrder)
 {
-    const auto hits = read_places({ReaderChapter{{"Rain fell. Tom dined at Brackley. Anna was at Oakford."}}}, PEOPLE);
+    const auto hits = read_places({ReaderChapter{{"Rain fell. Tom dined at Brackley. Anna was at Oakford."}}}, PLACE_PEOPLE);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].person, "Tom");
     EXPECT_EQ(hits[0].sentence_start, 11u);
@@ -119,7 +116,7 @@ TEST(PlaceCandidates, Pairing)
         auto chapters = chapter_of(c.passages);
         if (std::string(c.name) == "other chapter")
             chapters.push_back(ReaderChapter{{"Anna was at Millbrook."}});
-        const auto hits = read_places(chapters, PEOPLE);
+        const auto hits = read_places(chapters, PLACE_PEOPLE);
         ASSERT_EQ(hits.size(), 2u);
         const auto pairs = place_candidates(chapters, hits, PLACE_PAIR_CAP, capitalised_word_counts(chapters));
         EXPECT_EQ(pairs.size(), c.pairs);
@@ -131,7 +128,7 @@ TEST(PlaceCandidates, CapKeepsTheFirstPairsPerPerson)
     const std::vector<ReaderChapter> chapters = chapter_of(
         {"Anna was at Ashby.", "Tom was at Oakford.", "Anna was at Barton.", "Tom was at Millbrook.",
          "Anna was at Crewe.", "Anna was at Denton.", "Anna was at Exton.", "Anna was at Fenby."});
-    const auto hits = read_places(chapters, PEOPLE);
+    const auto hits = read_places(chapters, PLACE_PEOPLE);
     const auto pairs = place_candidates(chapters, hits, 3, capitalised_word_counts(chapters));
     ASSERT_EQ(pairs.size(), 4u);
     std::vector<std::string> seen;
@@ -145,7 +142,7 @@ TEST(PlacePair, Excerpts)
 {
     const std::vector<ReaderChapter> chapters =
         chapter_of({"Anna was at Oakford. It rained.", "The day passed. Anna was at Millbrook. Night came."});
-    const auto hits = read_places(chapters, PEOPLE);
+    const auto hits = read_places(chapters, PLACE_PEOPLE);
     ASSERT_EQ(hits.size(), 2u);
     const ScorerPair pair = place_pair(chapters, hits[0], hits[1]);
     EXPECT_EQ(pair.subject, "Anna");
@@ -153,9 +150,9 @@ TEST(PlacePair, Excerpts)
     EXPECT_EQ(pair.excerpt_a, "Anna was at Oakford. It rained.");
     EXPECT_EQ(pair.excerpt_b, "It rained. The day passed. Anna was at Millbrook. Night came.");
 
-    const auto same = read_places(one_passage("Anna was at Oakford and Anna was at Millbrook."), PEOPLE);
+    const auto same = read_places(passage("Anna was at Oakford and Anna was at Millbrook."), PLACE_PEOPLE);
     ASSERT_EQ(same.size(), 2u);
-    EXPECT_EQ(place_pair(one_passage("Anna was at Oakford and Anna was at Millbrook."), same[0], same[1]).excerpt_b,
+    EXPECT_EQ(place_pair(passage("Anna was at Oakford and Anna was at Millbrook."), same[0], same[1]).excerpt_b,
               "Anna was at Oakford and Anna was at Millbrook.");
 }
 

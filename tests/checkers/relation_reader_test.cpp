@@ -4,18 +4,15 @@
 #include <vector>
 
 #include "checkers/relation_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
 
-const PeopleIndex PEOPLE = {{"Alex", Gender::unknown}, {"Ann", Gender::female}, {"Bill", Gender::male},
-                            {"Harry", Gender::male},   {"Tom", Gender::male},   {"Jim", Gender::male}};
-
-std::vector<ReaderChapter> passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
+const PeopleIndex RELATION_PEOPLE = {{"Alex", Gender::unknown}, {"Ann", Gender::female}, {"Bill", Gender::male},
+                                     {"Harry", Gender::male},   {"Tom", Gender::male},   {"Jim", Gender::male}};
 
 TEST(RelationReader, EdgeCases)
 {
@@ -51,7 +48,7 @@ TEST(RelationReader, EdgeCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto hits = read_relations(passage(c.text), PEOPLE);
+        const auto hits = read_relations(passage(c.text), RELATION_PEOPLE);
         if (!c.x) {
             EXPECT_TRUE(hits.empty());
             continue;
@@ -81,13 +78,13 @@ TEST(RelationCandidates, DifferentRelationsOfOnePairOfPeople)
     };
     for (const Case& c : cases) {
         const std::vector<ReaderChapter> chapters = {ReaderChapter{c.passages}};
-        const auto hits = read_relations(chapters, PEOPLE);
+        const auto hits = read_relations(chapters, RELATION_PEOPLE);
         EXPECT_EQ(relation_candidates(hits, 2).size(), c.pairs) << c.passages[0] << " / " << c.passages[1];
     }
 
     const std::vector<ReaderChapter> three = {
         {{"Tom's son Harry came.", "Harry was Tom's brother.", "Harry was Tom's uncle.", "Harry was Tom's nephew."}}};
-    const auto hits = read_relations(three, PEOPLE);
+    const auto hits = read_relations(three, RELATION_PEOPLE);
     ASSERT_EQ(hits.size(), 4u);
     const std::vector<CandidatePair> expected = {{0, 1}, {0, 2}};
     EXPECT_EQ(relation_candidates(hits, 2), expected);

@@ -24,7 +24,7 @@ std::filesystem::path fixture(std::string_view name)
     return std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "models" / name;
 }
 
-Tokenizer load_fixture(std::string_view name)
+Tokenizer load_tokenizer_fixture(std::string_view name)
 {
     auto tokenizer = load_tokenizer(fixture(name));
     EXPECT_TRUE(tokenizer) << tokenizer.error();
@@ -70,7 +70,7 @@ std::string repeat(std::string_view word, std::size_t count)
 
 TEST(TokenizerEncode, GivesTheIdsOfEachStep)
 {
-    const Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    const Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     struct Case {
         const char* name;
         std::string text;
@@ -104,7 +104,7 @@ TEST(TokenizerEncode, GivesTheIdsOfEachStep)
 
 TEST(TokenizerEncode, NamesEachToken)
 {
-    const Encoding encoding = encode(load_fixture("tokenizer-tiny.json"), "Unaffables xyz MireFold");
+    const Encoding encoding = encode(load_tokenizer_fixture("tokenizer-tiny.json"), "Unaffables xyz MireFold");
     EXPECT_EQ(encoding.tokens, (std::vector<std::string> { "[CLS]", "un", "##aff", "##able", "##s", "[UNK]", "mirefold", "[SEP]" }));
 }
 
@@ -138,12 +138,12 @@ TEST(TokenizerEncode, AddedTokenOptions)
 
 TEST(TokenizerEncode, PairsCarryTheTemplatesTypeIds)
 {
-    const Encoding tiny = encode_pair(load_fixture("tokenizer-tiny.json"), "the cafe", "hello world");
+    const Encoding tiny = encode_pair(load_tokenizer_fixture("tokenizer-tiny.json"), "the cafe", "hello world");
     EXPECT_EQ(tiny.ids, (Ids { 2, 5, 6, 3, 16, 17, 3 }));
     EXPECT_EQ(tiny.type_ids, (Ids { 0, 0, 0, 0, 1, 1, 1 }));
     EXPECT_EQ(tiny.attention_mask, Ids(7, 1));
 
-    const Encoding split = encode_pair(load_fixture("tokenizer-split.json"), "Hello", "World");
+    const Encoding split = encode_pair(load_tokenizer_fixture("tokenizer-split.json"), "Hello", "World");
     EXPECT_EQ(split.ids, (Ids { 1, 8, 7 }));
     EXPECT_EQ(split.type_ids, (Ids { 0, 1, 1 }));
 }
@@ -165,7 +165,7 @@ TEST(TokenizerEncode, ATemplateMayRepeatAText)
 // multiple of four.
 TEST(TokenizerEncode, BertProcessingAndTheFilesPadding)
 {
-    const Tokenizer tokenizer = load_fixture("tokenizer-cased.json");
+    const Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-cased.json");
     const Encoding single = encode(tokenizer, "The Café.");
     EXPECT_EQ(single.ids, (Ids { 2, 8, 4, 9, 3, 0, 0, 0 }));
     EXPECT_EQ(single.attention_mask, (Ids { 1, 1, 1, 1, 1, 0, 0, 0 }));
@@ -228,7 +228,7 @@ TEST(TokenizerTruncation, PairsLoseTheLongerTextFirst)
         { "an even room splits in halves", 9, 5, 7, 3, 3 },
         { "no room at all", 3, 4, 4, 0, 0 },
     };
-    Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tokenizer.set_truncation(c.limit);
@@ -246,7 +246,7 @@ TEST(TokenizerTruncation, PairsLoseTheLongerTextFirst)
 
 TEST(TokenizerTruncation, SingleTextsAreCutAtTheEnd)
 {
-    Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     tokenizer.set_truncation(4);
     EXPECT_EQ(encode(tokenizer, "the cafe hello world").ids, (Ids { 2, 5, 6, 3 }));
     EXPECT_EQ(encode(tokenizer, "unaffable").ids, (Ids { 2, 7, 8, 3 }));
@@ -256,7 +256,7 @@ TEST(TokenizerTruncation, SingleTextsAreCutAtTheEnd)
 
 TEST(TokenizerTruncation, ALimitBelowTheSpecialTokensFails)
 {
-    Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     tokenizer.set_truncation(2);
     EXPECT_EQ(encode(tokenizer, "the cafe").ids, (Ids { 2, 3 }));
     auto pair = tokenizer.encode_pair("the", "cafe");
@@ -305,7 +305,7 @@ TEST(TokenizerSplit, EachBehaviour)
 
 TEST(TokenizerSplit, RegexPatterns)
 {
-    const Tokenizer tokenizer = load_fixture("tokenizer-split.json");
+    const Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-split.json");
     EXPECT_EQ(encode(tokenizer, "Hello world 12!!").ids, (Ids { 1, 2, 3, 4, 5 }));
     EXPECT_EQ(encode(tokenizer, "World").ids, (Ids { 8, 7 }));
 
@@ -371,7 +371,7 @@ TEST(TokenizerLoad, PassesOnReadAndParseErrors)
 
 TEST(TokenizerEncode, RefusesTextThatIsNotUtf8)
 {
-    const Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    const Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     auto encoding = tokenizer.encode_pair("the", "caf\xC3");
     ASSERT_FALSE(encoding);
     EXPECT_EQ(encoding.error(), "The text to tokenize is not valid UTF-8.");
@@ -379,7 +379,7 @@ TEST(TokenizerEncode, RefusesTextThatIsNotUtf8)
 
 TEST(TokenizerEncode, LooksUpTokenIds)
 {
-    const Tokenizer tokenizer = load_fixture("tokenizer-tiny.json");
+    const Tokenizer tokenizer = load_tokenizer_fixture("tokenizer-tiny.json");
     EXPECT_EQ(tokenizer.token_to_id("<name>"), 24U);
     EXPECT_EQ(tokenizer.token_to_id("##able"), 9U);
     EXPECT_EQ(tokenizer.token_to_id("able"), std::nullopt);

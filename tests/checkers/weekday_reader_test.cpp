@@ -5,15 +5,12 @@
 
 #include "checkers/reader_spans.hpp"
 #include "checkers/weekday_reader.hpp"
+#include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::checkers::testing::passage;
 
 namespace {
-
-std::vector<ReaderChapter> passage(std::string text)
-{
-    return {ReaderChapter{{std::move(text)}}};
-}
 
 TEST(WeekdayReader, Statements)
 {

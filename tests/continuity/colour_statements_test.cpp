@@ -18,14 +18,14 @@ struct Colour {
     std::string matched;
 };
 
-struct Case {
+struct ColourCase {
     std::vector<std::string> paragraphs;
     std::vector<Colour> facts;
     // Candidate names of each pronoun-link request, in order.
     std::vector<std::vector<std::string>> requests = {};
 };
 
-void expect_colours(const Case& c, const Preferences& preferences = {})
+void expect_colours(const ColourCase& c, const Preferences& preferences = {})
 {
     std::string joined;
     for (const auto& p : c.paragraphs)
@@ -56,7 +56,7 @@ void expect_colours(const Case& c, const Preferences& preferences = {})
 
 TEST(ColourStatements, FreeColourPhrases)
 {
-    const Case cases[] = {
+    const ColourCase cases[] = {
         // Template B twice; "her" is tied to Anna, and the excerpt reaches back to her name.
         {{"Anna's eyes were grey, and her hair was dark."},
          {{"entity:anna", "eye colour", "grey", "Anna's eyes were grey"},
@@ -85,7 +85,7 @@ TEST(ColourStatements, FreeColourPhrases)
         {{"Mara came in. Her hair was grey."}, {}},
         {{"Mara came in. Her eyes were violet."}, {}},
     };
-    for (const Case& c : cases)
+    for (const ColourCase& c : cases)
         expect_colours(c);
 }
 

@@ -27,8 +27,8 @@ SavedAlias saved(std::string id, std::string title, std::string kind, std::strin
     return {std::move(id), std::move(title), std::move(kind), std::move(name), "", std::move(decision), ""};
 }
 
-EntityRegistry registry_of(const std::vector<CardEntry>& cards, const std::vector<CardText>& texts = {},
-                           const std::vector<SavedAlias>& decisions = {})
+EntityRegistry registry_of_cards(const std::vector<CardEntry>& cards, const std::vector<CardText>& texts = {},
+                                 const std::vector<SavedAlias>& decisions = {})
 {
     ScanInput input;
     input.cards = cards;
@@ -86,22 +86,22 @@ TEST(EntityRegistry, NamesOfEachCard)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cards[c.entry].title);
-        const EntityRegistry registry = registry_of(c.cards);
+        const EntityRegistry registry = registry_of_cards(c.cards);
         ASSERT_LT(c.entry, registry.entries.size());
         EXPECT_EQ(names_of(registry.entries[c.entry]), c.names);
     }
-    EXPECT_EQ(registry_of({{"s", " The Old Soldier ", "character"}}).entries[0].title, " The Old Soldier ");
+    EXPECT_EQ(registry_of_cards({{"s", " The Old Soldier ", "character"}}).entries[0].title, " The Old Soldier ");
 }
 
 TEST(EntityRegistry, SavedAliasDecisions)
 {
     const std::vector<CardEntry> cards = {{"e", "Eleanor Voss", "character"}, {"a", "Anna", "character"}};
-    const EntityRegistry registry = registry_of(cards, {{"a", "AKA: anna", {}}},
-                                                {saved("e", "Eleanor Voss", "character", "Nell", "confirmed"),
-                                                 saved("e", "Eleanor Voss", "character", "Voss", "ignored"),
-                                                 saved("e", "Eleanor Voss", "character", "Eleanor Voss", "ignored"),
-                                                 saved("e", "Eleanor Vosse", "character", "Ellie", "confirmed"),
-                                                 saved("e", "Eleanor Voss", "location", "Vos", "confirmed")});
+    const EntityRegistry registry = registry_of_cards(cards, {{"a", "AKA: anna", {}}},
+                                                      {saved("e", "Eleanor Voss", "character", "Nell", "confirmed"),
+                                                       saved("e", "Eleanor Voss", "character", "Voss", "ignored"),
+                                                       saved("e", "Eleanor Voss", "character", "Eleanor Voss", "ignored"),
+                                                       saved("e", "Eleanor Vosse", "character", "Ellie", "confirmed"),
+                                                       saved("e", "Eleanor Voss", "location", "Vos", "confirmed")});
     EXPECT_EQ(names_of(registry.entries[0]),
               (Names{{"Eleanor Voss", "title"}, {"Eleanor", "derived"}, {"Nell", "author"}}));
     EXPECT_EQ(names_of(registry.entries[1]), (Names{{"anna", "author"}})) << "same key: the later name takes its place";
@@ -112,7 +112,7 @@ TEST(EntityRegistry, IndexAndSignature)
 {
     // Signatures from a short Python script: FNV-1a over the UTF-16 units of json.dumps(entries,
     // separators=(',', ':'), ensure_ascii=False).
-    const EntityRegistry anna = registry_of({{"c1", "Anna Bell", "character"}});
+    const EntityRegistry anna = registry_of_cards({{"c1", "Anna Bell", "character"}});
     EXPECT_EQ(registry_signature_json(anna.entries),
               R"([["c1","Anna Bell","character",[["Anna Bell","title"],["Anna","derived"],["Bell","derived"]]]])");
     EXPECT_EQ(anna.signature, "cbd00849");
@@ -120,8 +120,8 @@ TEST(EntityRegistry, IndexAndSignature)
     EXPECT_EQ(anna.name_index.size(), 3u);
     EXPECT_EQ(anna.name_index.at("anna bell"), (std::vector<RegistryEntity>{{"c1", "Anna Bell", "character"}}));
 
-    EXPECT_EQ(registry_of({}).signature, "741638a5");
-    EXPECT_EQ(registry_of({}).max_name_words, 1u);
+    EXPECT_EQ(registry_of_cards({}).signature, "741638a5");
+    EXPECT_EQ(registry_of_cards({}).max_name_words, 1u);
 
     std::vector<EntityEntry> entries = {
         {"c1", "Ada \"Kit\" Morrow\t", "character",
@@ -139,7 +139,7 @@ struct MatchCase {
 
 TEST(EntityRegistry, MatchingNamesInText)
 {
-    const EntityRegistry morrow = registry_of({{"m", "Morrow", "character"}, {"a", "Ada", "character"}});
+    const EntityRegistry morrow = registry_of_cards({{"m", "Morrow", "character"}, {"a", "Ada", "character"}});
     const MatchCase cases[] = {
         {"Mr. Morrow said", {}},
         {"Morrow’s Hall was empty", {"Morrow’s"}},
@@ -158,7 +158,7 @@ TEST(EntityRegistry, MatchingNamesInText)
         EXPECT_EQ(got, c.matched);
     }
 
-    const EntityRegistry honorific = registry_of({{"m", "Morrow", "character"}, {"x", "Mr Morrow", "character"}});
+    const EntityRegistry honorific = registry_of_cards({{"m", "Morrow", "character"}, {"x", "Mr Morrow", "character"}});
     const auto matches = match_registry_names(honorific, "Mr. Morrow said");
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].text, "Mr Morrow");
@@ -169,7 +169,7 @@ TEST(EntityRegistry, MatchingNamesInText)
 TEST(EntityRegistry, LongerWindowsFirstAndAmbiguousNames)
 {
     const EntityRegistry registry =
-        registry_of({{"a", "Ada Morrow", "character"}, {"b", "Ada Quill", "character"}, {"c", "Bea", "character"}});
+        registry_of_cards({{"a", "Ada Morrow", "character"}, {"b", "Ada Quill", "character"}, {"c", "Bea", "character"}});
     const auto matches = match_registry_names(registry, "Bea met Ada and then Ada Morrow.");
     ASSERT_EQ(matches.size(), 3u);
     EXPECT_EQ(matches[0].text, "Ada Morrow");

@@ -30,7 +30,7 @@ TEST(FactPatterns, SharedTextsHaveTheirFixedForm)
     EXPECT_EQ(attribute_cue_pattern("colour"), nullptr);
 }
 
-struct Case {
+struct PatternCase {
     const Regex& (*pattern)();
     const char* text;
     bool matches;
@@ -38,7 +38,7 @@ struct Case {
 
 TEST(FactPatterns, Cases)
 {
-    const Case cases[] = {
+    const PatternCase cases[] = {
         {card_field_line_pattern, "Eye color: grey", true},
         {card_field_line_pattern, "Eye colour: grey", true},
         {card_field_line_pattern, "Hair colour:", false},

@@ -96,13 +96,13 @@ std::vector<std::string> oracle_key(const CandidateFinding& candidate)
     return lines;
 }
 
-const std::vector<std::string> ANNA = {"Anna was born in 1850.", "The inn was quiet.", "Anna died in 1849."};
+const std::vector<std::string> ANNA_PARAGRAPHS = {"Anna was born in 1850.", "The inn was quiet.", "Anna died in 1849."};
 
 }
 
 TEST(Findings, DeathBeforeBirthGivesOneFindingWhoseFingerprintAnIndependentScriptConfirms)
 {
-    const auto reading = read_facts(story(ANNA));
+    const auto reading = read_facts(story(ANNA_PARAGRAPHS));
     const std::vector<CandidateFinding> candidates = life_candidates(*reading);
     const EmittedFindings emitted = emit(candidates, *reading);
     ASSERT_EQ(emitted.findings.size(), 1u);
@@ -127,16 +127,16 @@ TEST(Findings, DeathBeforeBirthGivesOneFindingWhoseFingerprintAnIndependentScrip
 
 TEST(Findings, FingerprintHoldsWhenOtherBlocksChangeAndTheFindingGoesWhenItsBlockChanges)
 {
-    const auto reading = read_facts(story(ANNA));
+    const auto reading = read_facts(story(ANNA_PARAGRAPHS));
     const std::vector<CandidateFinding> candidates = life_candidates(*reading);
     const std::string fingerprint = emit(candidates, *reading).findings.at(0).fingerprint;
 
-    const auto other_block = read_facts(story({ANNA[0], "The inn was loud and full of sailors.", ANNA[2]}));
+    const auto other_block = read_facts(story({ANNA_PARAGRAPHS[0], "The inn was loud and full of sailors.", ANNA_PARAGRAPHS[2]}));
     const EmittedFindings again = emit(life_candidates(*other_block), *other_block);
     ASSERT_EQ(again.findings.size(), 1u);
     EXPECT_EQ(again.findings[0].fingerprint, fingerprint);
 
-    const auto own_block = read_facts(story({ANNA[0], ANNA[1], "Anna died in 1849, in the hard winter."}));
+    const auto own_block = read_facts(story({ANNA_PARAGRAPHS[0], ANNA_PARAGRAPHS[1], "Anna died in 1849, in the hard winter."}));
     EXPECT_TRUE(emit(candidates, *own_block).findings.empty());
     const EmittedFindings reread = emit(life_candidates(*own_block), *own_block);
     ASSERT_EQ(reread.findings.size(), 1u);

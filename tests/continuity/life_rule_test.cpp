@@ -12,32 +12,32 @@ using namespace mirefold::continuity::testing;
 
 namespace {
 
-const EntityRef ANNA = person("anna", "Anna");
+const EntityRef ANNA_PERSON = person("anna", "Anna");
 
-Fact birth(std::int64_t year) { return simple_fact(1, ANNA, "birth date", year_value(year)); }
-Fact death(std::int64_t year) { return simple_fact(2, ANNA, "death date", year_value(year)); }
+Fact birth(std::int64_t year) { return simple_fact(1, ANNA_PERSON, "birth date", year_value(year)); }
+Fact death(std::int64_t year) { return simple_fact(2, ANNA_PERSON, "death date", year_value(year)); }
 
 Fact age(std::optional<std::int64_t> number, std::optional<EntityRef> when, bool flashback = false)
 {
     EntityRef value = entity_ref_new("age", "age");
     value.number = number;
-    Fact fact = simple_fact(3, ANNA, "age", value, std::move(when));
+    Fact fact = simple_fact(3, ANNA_PERSON, "age", value, std::move(when));
     fact.flashback = flashback;
     return fact;
 }
 
-Fact alive(std::int64_t year) { return simple_fact(4, ANNA, "life state", entity_ref_new("alive", "alive"), year_value(year)); }
-Fact active(EntityRef when) { return simple_fact(5, ANNA, "active presence", entity_ref_new("active", "spoke"), std::move(when)); }
-Fact died_at(const std::string& event) { return simple_fact(6, ANNA, "death event", entity_ref_new(event, event)); }
+Fact alive(std::int64_t year) { return simple_fact(4, ANNA_PERSON, "life state", entity_ref_new("alive", "alive"), year_value(year)); }
+Fact active(EntityRef when) { return simple_fact(5, ANNA_PERSON, "active presence", entity_ref_new("active", "spoke"), std::move(when)); }
+Fact died_at(const std::string& event) { return simple_fact(6, ANNA_PERSON, "death event", entity_ref_new(event, event)); }
 
-Fact order(const std::string& subject, const std::string& relation, const std::string& object)
+Fact life_event_order(const std::string& subject, const std::string& relation, const std::string& object)
 {
     Fact fact = simple_fact(7, entity_ref_new(subject, subject), "event order", entity_ref_new(object, object));
     fact.relation = relation;
     return fact;
 }
 
-Fact event_date(const std::string& event, std::int64_t year)
+Fact life_event_date(const std::string& event, std::int64_t year)
 {
     return simple_fact(8, entity_ref_new(event, event), "event date", year_value(year));
 }
@@ -86,16 +86,16 @@ TEST(LifeRule, DatedLifeFactsAgainstEachOther)
         {"active after death", {death(1849), active(year_value(1851))}, {"post-death activity"}},
         {"active in the death year", {death(1849), active(year_value(1849))}, {}},
         {"acting at an event ordered after the death",
-         {order("coronation", "after", "siege"), died_at("siege"), active(event_marker("coronation"))},
+         {life_event_order("coronation", "after", "siege"), died_at("siege"), active(event_marker("coronation"))},
          {"post-death event activity"}},
         {"acting at an event ordered before the death",
-         {order("coronation", "before", "siege"), died_at("siege"), active(event_marker("coronation"))},
+         {life_event_order("coronation", "before", "siege"), died_at("siege"), active(event_marker("coronation"))},
          {}},
         {"acting at an event dated after the death",
-         {event_date("siege", 1849), event_date("coronation", 1850), died_at("siege"), active(event_marker("coronation"))},
+         {life_event_date("siege", 1849), life_event_date("coronation", 1850), died_at("siege"), active(event_marker("coronation"))},
          {"post-death event activity"}},
         {"acting at an event dated in the death year",
-         {event_date("siege", 1849), event_date("coronation", 1849), died_at("siege"), active(event_marker("coronation"))},
+         {life_event_date("siege", 1849), life_event_date("coronation", 1849), died_at("siege"), active(event_marker("coronation"))},
          {}},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST(LifeRule, CandidatesNameTheirFactsTitleAndMessage)
               "The recorded age at 1880 does not fit the recorded birth year within a one-year birthday allowance. "
               "Read the dated evidence.");
 
-    const std::vector<Fact> event_facts = {order("coronation", "after", "siege"), died_at("siege"),
+    const std::vector<Fact> event_facts = {life_event_order("coronation", "after", "siege"), died_at("siege"),
                                            active(event_marker("coronation"))};
     CandidateList events;
     check_life_and_death(event_facts, empty, {}, events);
@@ -134,7 +134,7 @@ TEST(LifeRule, PreferencesAndResurrectionsSwitchTheGroupsOff)
     Preferences no_plot_states;
     no_plot_states.plot_states = false;
     AttributeChange returned;
-    returned.subject = ANNA;
+    returned.subject = ANNA_PERSON;
     returned.attribute = "resurrection";
     EXPECT_EQ(record_keys(facts), (Keys{"life chronology", "post-death activity"}));
     EXPECT_EQ(record_keys(facts, no_timeline), (Keys{"post-death activity"}));

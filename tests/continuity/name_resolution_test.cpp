@@ -8,14 +8,14 @@ using namespace mirefold::continuity;
 
 namespace {
 
-EntityRegistry registry_of(const std::vector<CardEntry>& cards, const std::vector<SavedAlias>& decisions = {})
+EntityRegistry registry_of_decided_cards(const std::vector<CardEntry>& cards, const std::vector<SavedAlias>& decisions = {})
 {
     ScanInput input;
     input.cards = cards;
     return build_entity_registry(input, {}, decisions, true);
 }
 
-struct Expected {
+struct ExpectedRef {
     bool present;
     std::string key;
     std::string title;
@@ -23,19 +23,19 @@ struct Expected {
     std::optional<std::string> near_name;
 };
 
-const Expected none{false, "", "", false, std::nullopt};
+const ExpectedRef none{false, "", "", false, std::nullopt};
 
-Expected confirmed(std::string key, std::string title)
+ExpectedRef confirmed(std::string key, std::string title)
 {
     return {true, std::move(key), std::move(title), false, std::nullopt};
 }
 
-Expected unconfirmed(std::string key, std::string title, std::optional<std::string> near = std::nullopt)
+ExpectedRef unconfirmed(std::string key, std::string title, std::optional<std::string> near = std::nullopt)
 {
     return {true, std::move(key), std::move(title), true, std::move(near)};
 }
 
-void expect_ref(const std::optional<EntityRef>& got, const Expected& want)
+void expect_ref(const std::optional<EntityRef>& got, const ExpectedRef& want)
 {
     ASSERT_EQ(got.has_value(), want.present);
     if (!got)
@@ -54,11 +54,11 @@ void expect_ref(const std::optional<EntityRef>& got, const Expected& want)
 
 TEST(NameResolution, CleaningLengthAndStopWords)
 {
-    const EntityRegistry registry = registry_of({{"a", "Ada Morrow", "character"}, {"m", "The Mill", "location"}});
-    const Expected ada = confirmed("entity:a", "Ada Morrow");
+    const EntityRegistry registry = registry_of_decided_cards({{"a", "Ada Morrow", "character"}, {"m", "The Mill", "location"}});
+    const ExpectedRef ada = confirmed("entity:a", "Ada Morrow");
     struct Case {
         std::string name;
-        Expected expected;
+        ExpectedRef expected;
     };
     const Case cases[] = {
         {"Ada Morrow.", ada},
@@ -90,14 +90,14 @@ TEST(NameResolution, CleaningLengthAndStopWords)
 TEST(NameResolution, AmbiguousAndOtherKinds)
 {
     // Tom Morrow keeps Morrow from being a derived surname, so only the location is called Morrow.
-    const EntityRegistry registry = registry_of({{"a", "Ada Morrow", "character"},
-                                                 {"t", "Tom Morrow", "character"},
-                                                 {"b", "Ada Quill", "character"},
-                                                 {"l", "Morrow", "location"}});
+    const EntityRegistry registry = registry_of_decided_cards({{"a", "Ada Morrow", "character"},
+                                                               {"t", "Tom Morrow", "character"},
+                                                               {"b", "Ada Quill", "character"},
+                                                               {"l", "Morrow", "location"}});
     struct Case {
         const char* name;
         std::optional<std::string_view> kind;
-        Expected expected;
+        ExpectedRef expected;
     };
     const Case cases[] = {
         {"Ada", "character", none},
@@ -143,13 +143,13 @@ TEST(NameResolution, OnlyCardsThatSayWhatTheyAreKeepTheirNameFromOtherKinds)
 
 TEST(NameResolution, NearCanonicalNames)
 {
-    const EntityRegistry one = registry_of({{"k", "Katharine Morrow", "character"}});
+    const EntityRegistry one = registry_of_decided_cards({{"k", "Katharine Morrow", "character"}});
     const EntityRegistry two =
-        registry_of({{"k", "Katharine Morrow", "character"}, {"q", "Katherina Morrow", "character"}});
+        registry_of_decided_cards({{"k", "Katharine Morrow", "character"}, {"q", "Katherina Morrow", "character"}});
     struct Case {
         const EntityRegistry* registry;
         const char* name;
-        Expected expected;
+        ExpectedRef expected;
     };
     const Case cases[] = {
         {&one, "Katherine Morrow", unconfirmed("name:katherine morrow", "Katherine Morrow", "Katharine Morrow")},
@@ -170,8 +170,8 @@ TEST(NameResolution, NearCanonicalNames)
 
 TEST(NameResolution, ConfirmedReferenceTakesTheCardTitle)
 {
-    const EntityRegistry registry = registry_of({{"e", "Eleanor Voss", "character"}},
-                                                {{"e", "Eleanor Voss", "character", "Nell", "nell", "confirmed", ""}});
+    const EntityRegistry registry = registry_of_decided_cards({{"e", "Eleanor Voss", "character"}},
+                                                              {{"e", "Eleanor Voss", "character", "Nell", "nell", "confirmed", ""}});
     expect_ref(entity_ref_for_name(registry, "Nell", "character"), confirmed("entity:e", "Eleanor Voss"));
 }
 

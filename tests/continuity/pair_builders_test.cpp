@@ -79,13 +79,13 @@ core::Project family_project()
          card("harry", "character", "Harry", "A boy.")});
 }
 
-struct Expected {
+struct ExpectedPair {
     const char* title;
     const char* message;
     const char* kind;
 };
 
-void expect_one_pair(const std::vector<PendingPair>& pairs, const Expected& expected)
+void expect_one_pair(const std::vector<PendingPair>& pairs, const ExpectedPair& expected)
 {
     ASSERT_EQ(pairs.size(), 1u);
     const PendingPair& pending = pairs[0];

@@ -11,10 +11,10 @@ using namespace mirefold::continuity::testing;
 
 namespace {
 
-struct Expected {
-    Expected(std::string subject_, std::string attribute_, std::string object_, std::string group_,
-             bool multi_valued_ = false, std::optional<std::string> when_ = std::nullopt,
-             std::string certainty_ = "explicit_statement", std::string mode_ = "present", std::string matched_ = "")
+struct ExpectedFact {
+    ExpectedFact(std::string subject_, std::string attribute_, std::string object_, std::string group_,
+                 bool multi_valued_ = false, std::optional<std::string> when_ = std::nullopt,
+                 std::string certainty_ = "explicit_statement", std::string mode_ = "present", std::string matched_ = "")
         : subject(std::move(subject_)), attribute(std::move(attribute_)), object(std::move(object_)),
           group(std::move(group_)), multi_valued(multi_valued_), when(std::move(when_)),
           certainty(std::move(certainty_)), mode(std::move(mode_)), matched(std::move(matched_))
@@ -32,12 +32,12 @@ struct Expected {
     std::string matched;
 };
 
-struct Case {
+struct FactCase {
     std::vector<std::string> paragraphs;
-    std::vector<Expected> facts;
+    std::vector<ExpectedFact> facts;
 };
 
-void expect_facts(const Case& c, const Preferences& preferences = {})
+void expect_facts(const FactCase& c, const Preferences& preferences = {})
 {
     std::string joined;
     for (const auto& p : c.paragraphs)
@@ -48,7 +48,7 @@ void expect_facts(const Case& c, const Preferences& preferences = {})
     ASSERT_EQ(facts.size(), c.facts.size());
     for (std::size_t i = 0; i < facts.size(); ++i) {
         const Fact& got = facts[i];
-        const Expected& want = c.facts[i];
+        const ExpectedFact& want = c.facts[i];
         EXPECT_EQ(got.subject.key, want.subject);
         EXPECT_EQ(got.attribute, want.attribute);
         EXPECT_EQ(got.object.key, want.object);
@@ -66,7 +66,7 @@ void expect_facts(const Case& c, const Preferences& preferences = {})
 
 TEST(SentenceFacts, KinAndRelationshipStatements)
 {
-    const Case cases[] = {
+    const FactCase cases[] = {
         {{"Mara's mother was Ilse."},
          {{"entity:mara", "mother", "entity:ilse", "parentNames", false, {}, "explicit_statement", "present",
            "Mara's mother was Ilse"}}},
@@ -96,7 +96,7 @@ TEST(SentenceFacts, KinAndRelationshipStatements)
         {{"Elias Thornbery rode north with elias thornbury."}, {}},
         {{"Thornbery rode north."}, {}},
     };
-    for (const Case& c : cases)
+    for (const FactCase& c : cases)
         expect_facts(c);
 }
 
@@ -112,7 +112,7 @@ TEST(SentenceFacts, SwitchedOffFamiliesReadNothing)
 
 TEST(SentenceFacts, PronounSubjects)
 {
-    const Case cases[] = {
+    const FactCase cases[] = {
         {{"Anna smiled because she was born in Veldra."},
          {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred", "present",
            "Anna smiled because she was born in Veldra"}}},
@@ -129,7 +129,7 @@ TEST(SentenceFacts, PronounSubjects)
         {{"Anna walked in. The rain fell. The wind rose. She was born in Veldra."},
          {{"entity:anna", "birthplace", "entity:veldra", "birthplaces", false, {}, "inferred"}}},
     };
-    for (const Case& c : cases)
+    for (const FactCase& c : cases)
         expect_facts(c);
     Preferences off;
     off.contextual_references = false;
@@ -167,7 +167,7 @@ TEST(SentenceFacts, YourInSpeechIsThePersonAddressed)
 
 TEST(SentenceFacts, ColourAndResidenceStatements)
 {
-    const Case cases[] = {
+    const FactCase cases[] = {
         {{"Mara's eyes were green."}, {{"entity:mara", "eye colour", "green", "attributes"}}},
         {{"Mara's eyes were not green."}, {}},
         {{"Tomas had piercing blue eyes."}, {{"entity:tomas", "eye colour", "blue", "attributes"}}},
@@ -182,7 +182,7 @@ TEST(SentenceFacts, ColourAndResidenceStatements)
          {{"entity:anna", "residence", "entity:veldra", "attributes", false, "year:1850"}}},
         {{"Mara had dyed her hair red."}, {}},
     };
-    for (const Case& c : cases)
+    for (const FactCase& c : cases)
         expect_facts(c);
     Preferences off;
     off.attributes = false;
@@ -214,7 +214,7 @@ TEST(SentenceFacts, ColourChangesAreKeptBesideTheFacts)
 
 TEST(SentenceFacts, TimelineStatements)
 {
-    const Case cases[] = {
+    const FactCase cases[] = {
         {{"Anna died in 1203."}, {{"entity:anna", "death date", "year:1203", "timeline"}}},
         {{"Anna was born on 1180-03-02."}, {{"entity:anna", "birth date", "date:1180-03-02", "timeline"}}},
         {{"Anna died in 1203 of fever."}, {}},
@@ -230,7 +230,7 @@ TEST(SentenceFacts, TimelineStatements)
         {{"In 1203, Anna arrived at Veldra."}, {}},
         {{"On Day 3, Anna did not reach Veldra."}, {}},
     };
-    for (const Case& c : cases)
+    for (const FactCase& c : cases)
         expect_facts(c);
     Preferences plot_only;
     plot_only.timeline = false;
@@ -271,7 +271,7 @@ TEST(SentenceFacts, EventOrderDatesAndInstantTravel)
 
 TEST(SentenceFacts, KnowledgeLifeStateAndPresence)
 {
-    const Case cases[] = {
+    const FactCase cases[] = {
         {{"In 1203, Mara knew about Orren."},
          {{"entity:mara", "knowledge:entity:orren", "known", "plotStates", true, "year:1203"}}},
         {{"Mara knew about Orren."}, {}},
@@ -286,7 +286,7 @@ TEST(SentenceFacts, KnowledgeLifeStateAndPresence)
         {{"In 1203, Tomas's ghost rode to the gate."}, {}},
         {{"In 1203, never again Tomas rode out."}, {}},
     };
-    for (const Case& c : cases)
+    for (const FactCase& c : cases)
         expect_facts(c);
     Preferences off;
     off.plot_states = false;

@@ -21,7 +21,7 @@ std::vector<std::string> sentence_texts(std::string_view text)
 
 TEST(PassageSentences, TextKeys)
 {
-    // Expected keys from a short Python script over the UTF-16 units of each text.
+    // ExpectedSentence keys from a short Python script over the UTF-16 units of each text.
     struct Case {
         const char* text;
         const char* key;
@@ -136,7 +136,7 @@ TEST(PassageSentences, QuotedSpans)
     }
 }
 
-struct Expected {
+struct ExpectedSentence {
     std::string text;
     NarrativeMode mode;
     bool quoted = false;
@@ -145,7 +145,7 @@ struct Expected {
     std::uint64_t index = 0;
 };
 
-void expect_records(const std::vector<SentenceRecord>& got, const std::vector<Expected>& want)
+void expect_records(const std::vector<SentenceRecord>& got, const std::vector<ExpectedSentence>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -164,7 +164,7 @@ TEST(PassageSentences, ClassificationCases)
     using M = NarrativeMode;
     struct Case {
         const char* text;
-        std::vector<Expected> records;
+        std::vector<ExpectedSentence> records;
     };
     const Case cases[] = {
         {"\u201CI lied,\u201D he admitted.", {{"I lied,", M::character_lie, true}}},

@@ -10,7 +10,7 @@ using namespace mirefold::continuity;
 
 namespace {
 
-EntityRegistry registry_of(const std::vector<std::vector<std::string>>& names)
+EntityRegistry registry_of_names(const std::vector<std::vector<std::string>>& names)
 {
     std::vector<EntityEntry> entries;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -32,7 +32,7 @@ std::string first_name_match(FactContext& context, std::string_view text)
 TEST(Templates, NamesLongestFirstOncePerTextAndWithinTheLimits)
 {
     const ScanInput input;
-    const EntityRegistry registry = registry_of({{"Ann"}, {"Annabel"}, {"Ann"}, {std::string(121, 'x')}});
+    const EntityRegistry registry = registry_of_names({{"Ann"}, {"Annabel"}, {"Ann"}, {std::string(121, 'x')}});
     FactContext context = build_name_pattern(registry, input, {});
     EXPECT_EQ(first_name_match(context, "annabel came"), "annabel") << "known names match in any case, longest first";
     const std::string& name = context.placeholders.at("NAME");
@@ -48,7 +48,7 @@ TEST(Templates, MoreThanFourThousandNamesTruncate)
         names.push_back({"N" + std::to_string(100'000 + i)});
     names.back() = {"Nx"};
     const ScanInput input;
-    const EntityRegistry registry = registry_of(names);
+    const EntityRegistry registry = registry_of_names(names);
     FactContext context = build_name_pattern(registry, input, {});
     EXPECT_TRUE(context.truncated);
     EXPECT_EQ(context.placeholders.at("NAME").find("(?:n|N)(?:x|X)"), std::string::npos) << "the shortest is dropped";

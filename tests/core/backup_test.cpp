@@ -3,6 +3,7 @@
 #include "core/json_write.hpp"
 #include "core/load.hpp"
 #include "dev_run.hpp"
+#include "generated_input.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,13 @@ namespace {
 
 using mirefold::core::testing::read_text;
 using mirefold::core::testing::import_fixture_path;
+using mirefold::core::testing::sequence_ids;
 
 Project fixture_project()
 {
     auto project = load_current_project(mirefold::core::testing::read_import_fixture("v3-project.json"));
     EXPECT_TRUE(project) << project.error();
     return *project;
-}
-
-IdGenerator sequence_ids()
-{
-    return [n = 0]() mutable { return "new-" + std::to_string(++n); };
 }
 
 std::string envelope(const std::string& members)

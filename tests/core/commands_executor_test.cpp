@@ -7,7 +7,7 @@ using namespace mirefold::core::command_testing;
 
 namespace {
 
-IdGenerator sequence(std::vector<std::string> ids)
+IdGenerator sequence_then_exhausted(std::vector<std::string> ids)
 {
     auto queue = std::make_shared<std::deque<std::string>>(ids.begin(), ids.end());
     return [queue] {
@@ -76,9 +76,9 @@ TEST(Executor, GeneratorFailures)
         std::string error;
     };
     std::vector<Case> cases = {
-        { "a text with a space", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence({ "a b" }), "ID generator returned an invalid ID" },
-        { "an empty text", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence({ "" }), "ID generator returned an invalid ID" },
-        { "129 characters", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence({ std::string(129, 'a') }),
+        { "a text with a space", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence_then_exhausted({ "a b" }), "ID generator returned an invalid ID" },
+        { "an empty text", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence_then_exhausted({ "" }), "ID generator returned an invalid ID" },
+        { "129 characters", AddEdge { "w1", "k2", "k3", std::nullopt }, sequence_then_exhausted({ std::string(129, 'a') }),
             "ID generator returned an invalid ID" },
         { "an id of the project every time", AddEdge { "w1", "k2", "k3", std::nullopt }, [] { return std::string("k1"); },
             "ID generator repeatedly collided" },
@@ -87,7 +87,7 @@ TEST(Executor, GeneratorFailures)
         { "a snapshot-only id counts as in use", CreateSnapshot { "ch1", std::nullopt },
             [] { return std::string("old-block"); }, "ID generator repeatedly collided" },
         { "the anchor pass needs an id too", ReplaceDocument { "ch1", { block("b1", anchor("n1")), block("b2", anchor("n1")) } },
-            sequence({ "bad id" }), "ID generator returned an invalid ID" },
+            sequence_then_exhausted({ "bad id" }), "ID generator returned an invalid ID" },
     };
     Project with_history = input;
     file_at(with_history, "ch1").versions[0].blocks.push_back(block("old-block", "Gone."));
@@ -103,11 +103,11 @@ TEST(Executor, FreshIdsSkipEveryIdOfTheFullMap)
 {
     Project input = sample_project();
     file_at(input, "ch1").versions[0].blocks.push_back(block("old-block", "Gone."));
-    auto out = run(input, DuplicateItem { "ch2", "part", 0 }, sequence({ "old-block", "s1", "L1", "fresh1", "ch2", "fresh2" }));
+    auto out = run(input, DuplicateItem { "ch2", "part", 0 }, sequence_then_exhausted({ "old-block", "s1", "L1", "fresh1", "ch2", "fresh2" }));
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->copied_ids, (CopiedIds { { "ch2", "fresh1" }, { "c1", "fresh2" } }));
 
-    out = run(input, PasteCards { "w1", { card("k1", "Hero") }, {}, {} }, sequence({ "old-block", "k1", "p1" }));
+    out = run(input, PasteCards { "w1", { card("k1", "Hero") }, {}, {} }, sequence_then_exhausted({ "old-block", "k1", "p1" }));
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->copied_ids, (CopiedIds { { "k1", "p1" } }));
 }

@@ -1,6 +1,7 @@
 #include "core/html.hpp"
 
 #include "dev_run.hpp"
+#include "generated_input.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -250,14 +251,7 @@ TEST(HtmlParse, DeepNestingIsCutAtTheDepthLimit)
     EXPECT_EQ(out.find('x'), std::string::npos);
 }
 
-std::string repeated(std::string_view piece, std::size_t times)
-{
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
+using testing::repeated;
 
 // The same fragment with each plain block tag written with a space before its ">": the tokenizer
 // reads the same tags, but runs of tags written so are never shortened before the parse.

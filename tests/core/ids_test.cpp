@@ -7,7 +7,7 @@
 namespace mirefold::core {
 namespace {
 
-IdGenerator sequence(std::vector<std::string> ids, int* calls = nullptr)
+IdGenerator sequence_repeating_last(std::vector<std::string> ids, int* calls = nullptr)
 {
     auto state = std::make_shared<std::pair<std::vector<std::string>, std::size_t>>(std::move(ids), 0);
     return [state, calls]() {
@@ -30,7 +30,7 @@ TEST(GenerateId, RefusesCandidatesOfTheWrongForm)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.candidate);
         int calls = 0;
-        IdAllocator allocator { {}, {}, sequence({ c.candidate, "fresh" }, &calls) };
+        IdAllocator allocator { {}, {}, sequence_repeating_last({ c.candidate, "fresh" }, &calls) };
         auto id = generate_id(allocator);
         EXPECT_EQ(calls, 1);
         if (c.accepted) {
@@ -46,14 +46,14 @@ TEST(GenerateId, RefusesCandidatesOfTheWrongForm)
 TEST(GenerateId, GivesUpAfterAHundredCollisions)
 {
     int calls = 0;
-    IdAllocator stuck { { "taken" }, {}, sequence({ "taken" }, &calls) };
+    IdAllocator stuck { { "taken" }, {}, sequence_repeating_last({ "taken" }, &calls) };
     EXPECT_EQ(generate_id(stuck).error(), "ID generator repeatedly collided");
     EXPECT_EQ(calls, 100);
 
     std::vector<std::string> ids(99, "taken");
     ids.push_back("fresh");
     calls = 0;
-    IdAllocator late { { "taken" }, {}, sequence(ids, &calls) };
+    IdAllocator late { { "taken" }, {}, sequence_repeating_last(ids, &calls) };
     EXPECT_EQ(generate_id(late).value(), "fresh");
     EXPECT_EQ(calls, 100);
     EXPECT_EQ(late.issued_ids.back(), "fresh");
@@ -62,7 +62,7 @@ TEST(GenerateId, GivesUpAfterAHundredCollisions)
 
 TEST(GenerateId, NeverIssuesOneIdTwice)
 {
-    IdAllocator allocator { {}, {}, sequence({ "a", "a", "b" }) };
+    IdAllocator allocator { {}, {}, sequence_repeating_last({ "a", "a", "b" }) };
     EXPECT_EQ(generate_id(allocator).value(), "a");
     EXPECT_EQ(generate_id(allocator).value(), "b");
     EXPECT_EQ(allocator.issued_ids, (std::vector<std::string> { "a", "b" }));
@@ -70,7 +70,7 @@ TEST(GenerateId, NeverIssuesOneIdTwice)
 
 TEST(FreshIdCallback, KeepsTheErrorAndLetsThePassFinish)
 {
-    IdAllocator allocator { {}, {}, sequence({ "ok", "" }) };
+    IdAllocator allocator { {}, {}, sequence_repeating_last({ "ok", "" }) };
     std::optional<std::string> error;
     auto next = fresh_id_callback(allocator, error);
     EXPECT_EQ(next(), "ok");
@@ -176,7 +176,7 @@ TEST(Constructors, FillTheirDefaults)
     EXPECT_EQ(new_whiteboard("New board", "w", "2024-01-01T00:00:00.000Z").modified, "2024-01-01T00:00:00.000Z");
 
     int calls = 0;
-    Project p = new_project("Book", sequence({ "p", "t", "w" }, &calls));
+    Project p = new_project("Book", sequence_repeating_last({ "p", "t", "w" }, &calls));
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(p.id, "p");
     EXPECT_EQ(p.tree.id, "t");

@@ -2,6 +2,7 @@
 
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "generated_input.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,11 @@ using nlohmann::json;
 namespace {
 
 using mirefold::core::testing::read_import_fixture;
-
-IdGenerator sequence_ids(std::string prefix = "new-")
-{
-    return [prefix, n = 0]() mutable { return prefix + std::to_string(++n); };
-}
+using mirefold::core::testing::sequence_ids;
 
 std::string unsupported() { return std::string(UNSUPPORTED_VERSION); }
 
-json nested_arrays(int depth)
+json arrays_of_depth(int depth)
 {
     json value = json::array();
     for (int i = 1; i < depth; ++i)
@@ -69,7 +66,7 @@ TEST(Import, DispatchesOnTheVersionNumberOnly)
         { "unsafe key in version 2", v2_constructor, "unsafe property" },
         { "unsafe key in version 3", v3_prototype, "unsafe property" },
         { "unsafe key before the version", json { { "constructor", 1 } }, "unsafe property" },
-        { "too deep, not an object", nested_arrays(102), "nesting or item limit exceeded" },
+        { "too deep, not an object", arrays_of_depth(102), "nesting or item limit exceeded" },
         { "too large, not an object", json(std::string(16'777'215, 'a')), "16 MiB input limit exceeded" },
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "generated_input.hpp"
 #include "sample_project.hpp"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 namespace mirefold::core {
 namespace {
 
-Json nested_arrays(std::size_t levels, Json innermost = Json::array())
+Json wrapped_in_arrays(std::size_t levels, Json innermost = Json::array())
 {
     Json value = std::move(innermost);
     for (std::size_t i = 0; i < levels; ++i) {
@@ -28,9 +29,9 @@ std::string limits_error(const Json& j)
 TEST(CheckJsonInputLimits, AtTheLimitsPassesAndOnePastFails)
 {
     // 101 arrays: the innermost sits at depth 100.
-    EXPECT_EQ(limits_error(nested_arrays(100)), "<ok>");
-    EXPECT_EQ(limits_error(nested_arrays(100, Json::array({ 1 }))), "nesting or item limit exceeded");
-    EXPECT_EQ(limits_error(nested_arrays(101)), "nesting or item limit exceeded");
+    EXPECT_EQ(limits_error(wrapped_in_arrays(100)), "<ok>");
+    EXPECT_EQ(limits_error(wrapped_in_arrays(100, Json::array({ 1 }))), "nesting or item limit exceeded");
+    EXPECT_EQ(limits_error(wrapped_in_arrays(101)), "nesting or item limit exceeded");
 
     Json items = Json::array();
     for (int i = 0; i < 499999; ++i)
@@ -101,7 +102,7 @@ TEST(ParseJsonText, RefusesDeepInputWithoutRecursing)
     EXPECT_EQ(load_current_project(*moderate).error(), "nesting or item limit exceeded");
 
     // Large values built in code are torn down without recursion as well.
-    { Json built = nested_arrays(100000); }
+    { Json built = wrapped_in_arrays(100000); }
 }
 
 TEST(ParseJsonText, KeepsTheLastDuplicateAndNumberKinds)
@@ -162,16 +163,7 @@ std::string load_answer(const Result<Project>& loaded)
     return loaded ? "<ok> " + to_compact_json(project_to_json(*loaded)) : loaded.error();
 }
 
-std::string repeated(std::string_view piece, std::size_t times, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) {
-        if (i)
-            out += separator;
-        out += piece;
-    }
-    return out;
-}
+using testing::repeated;
 
 // The text loader settles the limits from what its parse counted; next to every limit, and where a
 // repeated key hides a value from the counts, it must answer exactly as the loader of the value.

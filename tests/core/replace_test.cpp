@@ -46,7 +46,7 @@ TEST(ReplaceInBlockHtml, ChangesTextRunsOnly)
     }
 }
 
-Project sample()
+Project cat_project()
 {
     Project p;
     File a;
@@ -71,7 +71,7 @@ Project sample()
 
 TEST(PlanScopeReplacement, ListsChangedFilesWithReview)
 {
-    Project p = sample();
+    Project p = cat_project();
     auto plan = plan_scope_replacement(p, "cat", "dog", {});
     ASSERT_EQ(plan.files.size(), 2u);
     EXPECT_EQ(plan.total, 4u);
@@ -86,12 +86,12 @@ TEST(PlanScopeReplacement, ListsChangedFilesWithReview)
     // An unchanged block keeps its text byte for byte.
     EXPECT_EQ(a.blocks[2].html, "<p  class=x>no match</p>");
     EXPECT_EQ(plan.files[1].file_id, "c");
-    EXPECT_EQ(p, sample());
+    EXPECT_EQ(p, cat_project());
 }
 
 TEST(PlanScopeReplacement, Scope)
 {
-    Project p = sample();
+    Project p = cat_project();
     ReplaceOptions only_c{"c", false, false};
     auto plan = plan_scope_replacement(p, "cat", "dog", only_c);
     ASSERT_EQ(plan.files.size(), 1u);

@@ -1,6 +1,7 @@
 #include "core/sanitize.hpp"
 
 #include "core/block_html.hpp"
+#include "generated_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,7 @@ TEST(Sanitize, DeepNestingIsCutAndStable)
     EXPECT_EQ(sanitize_block_html(clean), clean);
 }
 
-std::string repeated(std::string_view piece, std::size_t times)
-{
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
+using testing::repeated;
 
 double thread_cpu_seconds()
 {

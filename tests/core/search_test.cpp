@@ -72,7 +72,7 @@ TEST(MatchExcerpt, CutsAtCharacterStarts)
     EXPECT_EQ(excerpt, wide.substr(0, 146) + "\u2026");
 }
 
-Project sample()
+Project harbour_project()
 {
     Project p;
     p.tree.id = "root";
@@ -99,7 +99,7 @@ Project sample()
 
 TEST(CollectSearchEntries, ListsEveryItemInOrder)
 {
-    auto entries = collect_search_entries(sample());
+    auto entries = collect_search_entries(harbour_project());
     std::vector<std::pair<std::string, std::string>> seen;
     for (const auto& e : entries)
         seen.emplace_back(std::string(e.kind), e.title);
@@ -128,14 +128,14 @@ TEST(CollectSearchEntries, ListsEveryItemInOrder)
 
 TEST(SearchProjectText, HitsInEntryOrderWithCounts)
 {
-    auto hits = search_project_text(collect_search_entries(sample()), "harbour", false, false);
+    auto hits = search_project_text(collect_search_entries(harbour_project()), "harbour", false, false);
     std::vector<std::string> ids;
     for (const auto& h : hits)
         ids.push_back(h.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"b1", "n1", "c1", "l1"}));
     EXPECT_EQ(hits[2].match_count, 1u);
     EXPECT_EQ(hits[0].excerpt, "The harbour at dawn");
-    EXPECT_TRUE(search_project_text(collect_search_entries(sample()), "", false, false).empty());
+    EXPECT_TRUE(search_project_text(collect_search_entries(harbour_project()), "", false, false).empty());
 }
 
 }

@@ -80,7 +80,7 @@ TEST(TextOffsets, TheTwoStraddlerRulesSideBySide)
         { MIXED, 6, 0, 6, 6 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " from " << c.start << " by " << c.units);
+        SCOPED_TRACE(::testing::Message() << c.text << " from " << c.start << " by " << c.units);
         EXPECT_EQ(utf16_advance_leaving_out_straddler(c.text, ByteOffset{c.start}, c.units), ByteOffset{c.leaving_out});
         EXPECT_EQ(utf16_advance_including_straddler(c.text, ByteOffset{c.start}, c.units), ByteOffset{c.including});
     }
@@ -111,7 +111,7 @@ TEST(TextOffsets, SliceLeavesOutCharactersStraddlingEitherEnd)
         { 9, 12, "" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to);
         EXPECT_EQ(utf16_slice_leaving_out_straddlers(text, Utf16Index{c.from}, Utf16Index{c.to}), c.slice);
     }
     EXPECT_EQ(utf16_slice_leaving_out_straddlers("", Utf16Index{0}, Utf16Index{5}), "");

@@ -1,4 +1,4 @@
-#include "edit_run.hpp"
+#include "document_fixture.hpp"
 
 #include "editor/convert.hpp"
 #include "editor/editor_events.hpp"
@@ -34,11 +34,6 @@ std::string texts(const EditorDocument& document)
     for (const auto& b : document.blocks)
         out += (out.empty() ? "" : "|") + editor_block_to_block(b).html;
     return out;
-}
-
-ui::KeyEvent press(Key key, Modifiers modifiers = {})
-{
-    return { key, true, false, modifiers };
 }
 
 }

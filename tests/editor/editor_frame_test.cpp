@@ -1,4 +1,4 @@
-#include "edit_run.hpp"
+#include "document_fixture.hpp"
 
 #include "editor/block_drawing.hpp"
 #include "editor/editor_frame.hpp"
@@ -14,12 +14,6 @@ using namespace mirefold::editor;
 using namespace mirefold::editor::testing;
 
 namespace {
-
-EditorDocument document_of(const std::vector<core::Block>& blocks)
-{
-    core::Project project = one_document_project(blocks);
-    return new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-}
 
 std::vector<core::Block> paragraphs(std::size_t count, std::size_t chars)
 {

@@ -1,3 +1,5 @@
+#include "edit_run.hpp"
+
 #include "editor/convert.hpp"
 #include "editor/session.hpp"
 
@@ -14,16 +16,9 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using mirefold::editor::testing::read_text;
 
 namespace {
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<const core::File*> files_of(const core::Project& project)
 {

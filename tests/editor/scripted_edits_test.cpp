@@ -9,7 +9,7 @@ using namespace mirefold::editor::testing;
 
 namespace {
 
-const core::Typography CENTRED { "center", 1.5, 0, 12, 0 };
+const core::Typography CENTRED_HEADING { "center", 1.5, 0, 12, 0 };
 const std::string MARKER = "<sup data-note-id=\"n1\">\xE2\x80\xA0</sup>";
 const std::string TWO_BY_TWO = "<tbody><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td><td><p>d</p></td></tr></tbody>";
 
@@ -17,7 +17,7 @@ const std::string TWO_BY_TWO = "<tbody><tr><td><p>a</p></td><td><p>b</p></td></t
 
 TEST(ScriptedEdits, NoScriptGivesTheStoredBlocks)
 {
-    auto project = one_document_project({ block("p", "<em>a</em>  b"), block("div", "<p>kept</p>"), block("h2", "T", CENTRED) });
+    auto project = one_document_project({ block("p", "<em>a</em>  b"), block("div", "<p>kept</p>"), block("h2", "T", CENTRED_HEADING) });
     EditResult result = run_edit(project, "", false);
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.blocks, "p:<em>a</em>  b | div:<p>kept</p> | h2:T{center,1.5,0,12,0}");
@@ -48,12 +48,12 @@ TEST(ScriptedEdits, Typing)
 TEST(ScriptedEdits, Enter)
 {
     check_edit_cases({
-        { "middle of a heading gives two headings", { block("h2", "Title", CENTRED) }, "caret 0.0 2\nenter",
+        { "middle of a heading gives two headings", { block("h2", "Title", CENTRED_HEADING) }, "caret 0.0 2\nenter",
             "h2:Ti{center,1.5,0,12,0} | h2:tle{center,1.5,0,12,0}", "*/0/0" },
-        { "end of a heading gives a plain paragraph", { block("h2", "Title", CENTRED) }, "caret 0.0 5\nenter",
+        { "end of a heading gives a plain paragraph", { block("h2", "Title", CENTRED_HEADING) }, "caret 0.0 5\nenter",
             "h2:Title{center,1.5,0,12,0} | p:", "*/0/0" },
         { "start of a heading leaves an empty heading above", { block("h1", "T") }, "caret 0.0 0\nenter", "h1: | h1:T", "*/0/0" },
-        { "end of a paragraph copies its typography", { block("p", "x", CENTRED) }, "caret 0.0 1\nenter",
+        { "end of a paragraph copies its typography", { block("p", "x", CENTRED_HEADING) }, "caret 0.0 1\nenter",
             "p:x{center,1.5,0,12,0} | p:{center,1.5,0,12,0}", "*/0/0" },
         { "between two characters above U+FFFF", { block("p", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81") }, "caret 0.0 1\nenter",
             "p:\xF0\x9F\x98\x80 | p:\xF0\x9F\x98\x81", "*/0/0" },
@@ -195,14 +195,14 @@ TEST(ScriptedEdits, Links)
 TEST(ScriptedEdits, BlockFormats)
 {
     check_edit_cases({
-        { "a paragraph becomes a one-item list", { block("p", "x", CENTRED) }, "caret 0.0 1\nformat bulleted", "ul:<li><p>x</p></li>",
+        { "a paragraph becomes a one-item list", { block("p", "x", CENTRED_HEADING) }, "caret 0.0 1\nformat bulleted", "ul:<li><p>x</p></li>",
             "b0/0/1" },
         { "between two lists it joins both", { block("ul", "<li>a</li>"), block("p", "x"), block("ul", "<li>b</li>") },
             "select 1.0 0 1\nformat bulleted", "ul:<li><p>a</p></li><li><p>x</p></li><li><p>b</p></li>", "b0/1/1" },
-        { "a heading becomes a paragraph with its typography", { block("h2", "T", CENTRED) }, "caret 0.0 0\nformat paragraph",
+        { "a heading becomes a paragraph with its typography", { block("h2", "T", CENTRED_HEADING) }, "caret 0.0 0\nformat paragraph",
             "p:T{center,1.5,0,12,0}", "b0/0/0" },
-        { "a paragraph becomes a heading without typography", { block("p", "T", CENTRED) }, "caret 0.0 0\nformat h1", "h1:T", "b0/0/0" },
-        { "the same heading level changes nothing", { block("h2", "T", CENTRED) }, "caret 0.0 0\nformat h2", "h2:T{center,1.5,0,12,0}",
+        { "a paragraph becomes a heading without typography", { block("p", "T", CENTRED_HEADING) }, "caret 0.0 0\nformat h1", "h1:T", "b0/0/0" },
+        { "the same heading level changes nothing", { block("h2", "T", CENTRED_HEADING) }, "caret 0.0 0\nformat h2", "h2:T{center,1.5,0,12,0}",
             "b0/0/0" },
         { "the middle item of five made a quote", { block("ol", "<li>1</li><li>2</li><li>3</li><li>4</li><li>5</li>") },
             "caret 0.2 1\nformat quote",

@@ -1,5 +1,6 @@
 #include "editor/spell_checker.hpp"
 
+#include "edit_run.hpp"
 #include "spelling_engines.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace mirefold::editor {
 namespace {
 
 using testing::misspelt;
+using testing::read_text;
 using testing::ready_state;
 using testing::real_engine;
 using Words = std::vector<std::string>;
@@ -219,14 +221,6 @@ struct TempFolder {
     std::filesystem::path path = *platform::make_temp_dir("spelling-test-");
     ~TempFolder() { (void)platform::remove_all(path); }
 };
-
-std::string read_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(UserDictionaryFile, IsReadLenientlyAndWrittenBackOneWordPerLine)
 {

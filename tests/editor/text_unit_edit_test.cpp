@@ -1,4 +1,4 @@
-#include "edit_run.hpp"
+#include "document_fixture.hpp"
 
 #include "core/utf8.hpp"
 #include "editor/convert.hpp"
@@ -15,17 +15,6 @@ using ui::Key;
 using ui::Modifiers;
 
 namespace {
-
-EditorDocument document_of(const std::vector<core::Block>& blocks)
-{
-    core::Project project = one_document_project(blocks);
-    return new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-}
-
-ui::KeyEvent press(Key key, Modifiers modifiers = {})
-{
-    return { key, true, false, modifiers };
-}
 
 Modifiers shift()
 {

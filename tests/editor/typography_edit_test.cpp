@@ -14,14 +14,14 @@ using namespace mirefold::editor::testing;
 
 namespace {
 
-const core::Typography CENTRED { "center", 2.0, 6.0, 6.0, 18.0 };
+const core::Typography CENTRED_INDENTED { "center", 2.0, 6.0, 6.0, 18.0 };
 
 // Paragraph, heading, bulleted list, quote, code, divider and table, with the first paragraph
 // carrying its own typography.
 EditorDocument mixed_document()
 {
     core::Project project = one_document_project({
-        block("p", "First", CENTRED),
+        block("p", "First", CENTRED_INDENTED),
         block("h2", "Heading"),
         block("ul", "<li>item</li>"),
         block("blockquote", "<p>quoted</p>"),
@@ -86,7 +86,7 @@ TEST(TypographyEdit, CaretOutsideParagraphsChangesNothing)
 TEST(TypographyEdit, SelectionChangesParagraphsAndHeadingsOnly)
 {
     EditorDocument document = mixed_document();
-    document.blocks[6].typography = CENTRED;
+    document.blocks[6].typography = CENTRED_INDENTED;
     select_blocks(document, 0, 7);
     document.focus_request_frames = 9;
     EditorDocument before = document;
@@ -136,7 +136,7 @@ TEST(TypographyEdit, AValueAlreadyHeldLeavesThatBlockAsItWas)
 TEST(TypographyEdit, NoBlockChangedMeansNoEdit)
 {
     EditorDocument document = mixed_document();
-    document.blocks[1].typography = CENTRED;
+    document.blocks[1].typography = CENTRED_INDENTED;
     select_blocks(document, 0, 1);
     EditorDocument before = document;
     apply_typography_edit(document, set_align("center"));

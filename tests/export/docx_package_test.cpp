@@ -60,7 +60,7 @@ ExportDocument one_document(std::vector<ExportNode> blocks = { para({ text("Hi")
     return d;
 }
 
-core::PublicationLayout layout(bool suppress_first)
+core::PublicationLayout headed_layout(bool suppress_first)
 {
     core::PublicationLayout l;
     l.author = "Ann";
@@ -96,7 +96,7 @@ TEST(DocxPackage, TwoDocumentsUnderALayoutGetOneSectionEach)
 {
     auto d = one_document();
     d.documents.push_back(exported("Two", { para({ text("Bye") }) }));
-    d.publication = layout(false);
+    d.publication = headed_layout(false);
     auto parts = build_docx_parts(d, STAMP);
     ASSERT_TRUE(parts);
     auto names = part_names(*parts);
@@ -131,7 +131,7 @@ TEST(DocxPackage, TwoDocumentsUnderALayoutGetOneSectionEach)
 TEST(DocxPackage, SuppressedFirstPageGetsBlankFirstHeaderAndFooter)
 {
     auto d = one_document();
-    d.documents[0].layout = layout(true);
+    d.documents[0].layout = headed_layout(true);
     auto parts = build_docx_parts(d, STAMP);
     ASSERT_TRUE(parts);
     auto const& body = part(*parts, "word/document.xml");
@@ -254,7 +254,7 @@ TEST(DocxPackage, NoDocumentsStillGivesEveryFixedPart)
 TEST(DocxPackage, ArchiveHoldsThePartsAndIsReproducible)
 {
     auto d = one_document();
-    d.publication = layout(true);
+    d.publication = headed_layout(true);
     auto first = export_docx(d, STAMP);
     ASSERT_TRUE(first);
     EXPECT_EQ(export_docx(d, STAMP), first);
@@ -279,7 +279,7 @@ TEST(DocxPackage, ManuscriptNeedingMorePartsThanAZipCanListIsRefused)
     // Each document under a layout that blanks its first page brings eight parts.
     ExportDocument d;
     d.title = "Long";
-    d.publication = layout(true);
+    d.publication = headed_layout(true);
     d.documents.resize(8190, testing::exported("Scene", {}));
     auto bytes = export_docx(d, STAMP);
     ASSERT_FALSE(bytes);

@@ -23,7 +23,7 @@ std::string base_style(const std::string& width)
           "h1,h2,h3{break-after:avoid}}@page{margin:22mm}";
 }
 
-core::PublicationLayout layout(std::string header, std::string footer, bool suppress_first)
+core::PublicationLayout layout_with(std::string header, std::string footer, bool suppress_first)
 {
     core::PublicationLayout l;
     l.author = "Ann";
@@ -39,7 +39,7 @@ TEST(PublicationHtml, FlowingPageIsPinned)
     doc.title = "Tom & \"Jerry\"";
     ExportedDocument d = exported("One <1>", { para({ text("x"), note_ref("fn1") }) }, { note("fn1", "a & b") });
     d.section = "Part";
-    d.layout = layout("{project}", "Page {page}", true);
+    d.layout = layout_with("{project}", "Page {page}", true);
     doc.documents.push_back(d);
     doc.documents.push_back(exported("Two", {}));
     auto html = build_publication_html(doc, false, "a4");
@@ -71,7 +71,7 @@ TEST(PublicationHtml, VirtualPagesArePinned)
 {
     ExportDocument doc;
     doc.title = "P";
-    doc.publication = layout("{section} \u2014 {author}", "<{page}>", true);
+    doc.publication = layout_with("{section} \u2014 {author}", "<{page}>", true);
     ExportedDocument d = exported("T", { para("hello") });
     d.section = "S";
     doc.documents.push_back(d);
@@ -96,7 +96,7 @@ TEST(PublicationHtml, RunningTextOnLaterVirtualPages)
     ExportDocument doc;
     doc.title = "P";
     ExportedDocument d = exported("T", { para(std::string(40000, 'w')) });
-    d.layout = layout("H", "<{page}>", true);
+    d.layout = layout_with("H", "<{page}>", true);
     doc.documents.push_back(d);
     auto html = build_publication_html(doc, true, "a4");
     ASSERT_TRUE(html);
@@ -140,7 +140,7 @@ TEST(PublicationHtml, StoredValuesAreEscapedWhereTheyGo)
     doc.title = "</title><script>alert(1)</script>";
     ExportedDocument d = exported("<img src=x onerror=alert(1)>", { para({ note_ref("\"><script>") }) },
         { note("\"><script>x</script>", "</li><script>") });
-    d.layout = layout("</style><script>", "\n", false);
+    d.layout = layout_with("</style><script>", "\n", false);
     doc.documents.push_back(d);
     for (bool pages : { false, true }) {
         auto html = build_publication_html(doc, pages, "a4");
@@ -161,7 +161,7 @@ TEST(PublicationHtml, VirtualNotesGetAPageOfTheirOwn)
     ExportDocument doc;
     doc.title = "P";
     ExportedDocument d = exported("T", { para({ text("x"), note_ref("n1") }) }, { note("n1", "a \"b\" <c>") });
-    d.layout = layout("", "{page}", false);
+    d.layout = layout_with("", "{page}", false);
     doc.documents.push_back(d);
     auto html = build_publication_html(doc, true, "a4");
     ASSERT_TRUE(html);

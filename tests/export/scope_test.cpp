@@ -25,7 +25,7 @@ core::Folder folder(std::string id, std::string title, std::vector<core::Manuscr
     return f;
 }
 
-core::PublicationLayout layout(std::string author)
+core::PublicationLayout authored_layout(std::string author)
 {
     core::PublicationLayout l;
     l.author = std::move(author);
@@ -38,12 +38,12 @@ core::Project project()
     core::Project p;
     p.id = "proj";
     p.project_name = "Tides";
-    p.publication = layout("project");
+    p.publication = authored_layout("project");
     core::File top = file("top", "Top");
     top.notes = std::vector<core::Note> { core::Note { "n1", "footnote", "note" } };
     core::Folder part = folder("part", "Part One",
         { file("c2", "Chapter 2"), folder("deep", "Deep", { file("c10", "Chapter 10") }) });
-    part.publication = layout("part");
+    part.publication = authored_layout("part");
     p.tree = folder("root", "Manuscript", { top, part, folder("empty", "Empty", {}) });
     return p;
 }

@@ -78,4 +78,13 @@ private:
     test_support::HeadlessShell m_shell { 900, 40000 };
 };
 
+// The place of the first item drawn with the text; the list's size when none was.
+inline std::size_t index_of(const std::vector<panels::DrawnItem>& items, std::string_view text)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].text == text)
+            return i;
+    return items.size();
+}
+
 }

@@ -1,6 +1,7 @@
 #include "panels/meaning_cache.hpp"
 
 #include "../store/temp_folder.hpp"
+#include "meaning_digest.hpp"
 #include "platform/sha256.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace mirefold::panels {
 namespace {
 
-const std::string DIGEST = "96856dcef7c516ba6ccf2cc87e4ae0aa4031b02e1cf764830b09452915247d54";
+using test::MEANING_MODEL_DIGEST;
 
 CachedDocument document_of(std::size_t pieces, float base)
 {
@@ -36,7 +37,7 @@ void put_u32(std::string& bytes, std::size_t at, std::uint32_t value)
 TEST(MeaningCache, EmptyCacheIsTheGoldenFileAndReadsBack)
 {
     test::TempFolder folder;
-    const MeaningCacheIdentity identity{folder / "p1.bin", DIGEST};
+    const MeaningCacheIdentity identity{folder / "p1.bin", MEANING_MODEL_DIGEST};
     write_meaning_cache(identity, {});
     const std::string written = test::read_bytes(*identity.path);
     EXPECT_EQ(written.size(), 118U);
@@ -51,14 +52,14 @@ TEST(MeaningCache, DocumentsRoundTripInKeyOrder)
     std::string upper(64, 'F');
     MeaningCache cache{{upper, document_of(0, 0.0F)}, {high, document_of(2, 1.5F)}, {low, document_of(1, -2.0F)}};
     cache[low].pieces[0] = {5, 5};
-    const std::string bytes = meaning_cache_bytes(cache, DIGEST);
+    const std::string bytes = meaning_cache_bytes(cache, MEANING_MODEL_DIGEST);
     EXPECT_EQ(bytes.size(), 118 + 3 * 68 + 3 * 1544U);
     const std::string first_key = std::min({upper, low, high});
     EXPECT_EQ(bytes.substr(118, 64), first_key);
-    EXPECT_EQ(parse_meaning_cache(bytes, DIGEST), cache);
+    EXPECT_EQ(parse_meaning_cache(bytes, MEANING_MODEL_DIGEST), cache);
 
     test::TempFolder folder;
-    const MeaningCacheIdentity identity{folder / "p1.bin", DIGEST};
+    const MeaningCacheIdentity identity{folder / "p1.bin", MEANING_MODEL_DIGEST};
     write_meaning_cache(identity, cache);
     EXPECT_EQ(read_meaning_cache(identity), cache);
 }
@@ -76,8 +77,8 @@ constexpr std::size_t FIRST_FLOAT_AT = FIRST_PIECE_AT + 8;
 TEST(MeaningCache, AnyDamageReadsAsAnEmptyCache)
 {
     const MeaningCache cache{{platform::sha256_hex("text"), document_of(2, 0.25F)}};
-    const std::string valid = meaning_cache_bytes(cache, DIGEST);
-    ASSERT_EQ(parse_meaning_cache(valid, DIGEST), cache);
+    const std::string valid = meaning_cache_bytes(cache, MEANING_MODEL_DIGEST);
+    ASSERT_EQ(parse_meaning_cache(valid, MEANING_MODEL_DIGEST), cache);
     const Damage damages[] = {
         {"NaN float", [](std::string& b) { put_u32(b, FIRST_FLOAT_AT + 4 * 200, 0x7FC0'0000U); }},
         {"infinite float", [](std::string& b) { put_u32(b, FIRST_FLOAT_AT + 1544 + 4, 0xFF80'0000U); }},
@@ -95,7 +96,7 @@ TEST(MeaningCache, AnyDamageReadsAsAnEmptyCache)
     for (const Damage& damage : damages) {
         std::string bytes = valid;
         damage.apply(bytes);
-        EXPECT_TRUE(parse_meaning_cache(bytes, DIGEST).empty()) << damage.name;
+        EXPECT_TRUE(parse_meaning_cache(bytes, MEANING_MODEL_DIGEST).empty()) << damage.name;
     }
 }
 
@@ -103,19 +104,19 @@ TEST(MeaningCache, EveryShortenedFileReadsAsAnEmptyCache)
 {
     const MeaningCache cache{{platform::sha256_hex("one"), document_of(1, 0.5F)},
                              {platform::sha256_hex("two"), document_of(0, 0.0F)}};
-    const std::string valid = meaning_cache_bytes(cache, DIGEST);
+    const std::string valid = meaning_cache_bytes(cache, MEANING_MODEL_DIGEST);
     for (std::size_t size = 0; size < valid.size(); ++size)
-        ASSERT_TRUE(parse_meaning_cache(valid.substr(0, size), DIGEST).empty()) << "cut at " << size;
+        ASSERT_TRUE(parse_meaning_cache(valid.substr(0, size), MEANING_MODEL_DIGEST).empty()) << "cut at " << size;
 }
 
 TEST(MeaningCache, ALaterRecordOfTheSameKeyReplacesTheEarlier)
 {
     const std::string key = platform::sha256_hex("twice");
-    const std::string first = meaning_cache_bytes({{key, document_of(1, 1.0F)}}, DIGEST);
-    const std::string second = meaning_cache_bytes({{key, document_of(2, 3.0F)}}, DIGEST);
+    const std::string first = meaning_cache_bytes({{key, document_of(1, 1.0F)}}, MEANING_MODEL_DIGEST);
+    const std::string second = meaning_cache_bytes({{key, document_of(2, 3.0F)}}, MEANING_MODEL_DIGEST);
     std::string both = first + second.substr(118);
     put_u32(both, 114, 2);
-    const MeaningCache read = parse_meaning_cache(both, DIGEST);
+    const MeaningCache read = parse_meaning_cache(both, MEANING_MODEL_DIGEST);
     ASSERT_EQ(read.size(), 1U);
     EXPECT_EQ(read.at(key), document_of(2, 3.0F));
 }
@@ -125,7 +126,7 @@ TEST(MeaningCache, SeventyThousandDocumentsReadBack)
     MeaningCache cache;
     for (std::size_t i = 0; i < 70'000; ++i)
         cache.emplace(platform::sha256_hex(std::to_string(i)), document_of(i % 10'000 == 0 ? 1 : 0, 0.5F));
-    const MeaningCache read = parse_meaning_cache(meaning_cache_bytes(cache, DIGEST), DIGEST);
+    const MeaningCache read = parse_meaning_cache(meaning_cache_bytes(cache, MEANING_MODEL_DIGEST), MEANING_MODEL_DIGEST);
     EXPECT_EQ(read.size(), 70'000U);
     EXPECT_EQ(read, cache);
 }
@@ -134,7 +135,7 @@ TEST(MeaningCache, NoIdentityNoFile)
 {
     test::TempFolder folder;
     write_meaning_cache({folder / "p1.bin", std::nullopt}, {});
-    write_meaning_cache({std::nullopt, DIGEST}, {});
+    write_meaning_cache({std::nullopt, MEANING_MODEL_DIGEST}, {});
     EXPECT_TRUE(test::names_in(folder.path()).empty());
     test::put_bytes(folder / "p2.bin", golden_empty());
     EXPECT_TRUE(read_meaning_cache({folder / "p2.bin", std::nullopt}).empty());

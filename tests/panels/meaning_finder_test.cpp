@@ -19,7 +19,7 @@ namespace mirefold::panels {
 namespace {
 
 const std::filesystem::path MODELS = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "models";
-const std::filesystem::path PROJECT = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "meaning" / "project.json";
+const std::filesystem::path MEANING_PROJECT = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "meaning" / "project.json";
 const std::vector<std::string> PASSAGES = {"Anna's hair were green.", "Her eyes are blue.", "The hair.",
                                            "Blue eyes were the one."};
 
@@ -133,16 +133,16 @@ TEST(MeaningFinder, ARestartedWorkerReadsTheCacheItWroteAndEmbedsNoPassage)
     EXPECT_EQ(test::read_bytes(cache_path), written);
 }
 
-struct CommandRun {
+struct DevCommandRun {
     int status = -1;
     std::string out;
 };
 
-CommandRun run_dev(const std::string& arguments)
+DevCommandRun run_dev(const std::string& arguments)
 {
     const std::string command =
         std::string("ORT_DYLIB_PATH='") + MIREFOLD_ORT_LIBRARY + "' " + MIREFOLD_DEV_BIN + " " + arguments + " 2>/dev/null";
-    CommandRun run;
+    DevCommandRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -194,8 +194,8 @@ TEST(MeaningFinder, TheResearchCommandPrintsTheOrderTheWeightsGive)
     ASSERT_EQ(expected.size(), 4U);
     EXPECT_NE(expected, (std::vector<std::string>{"block:b1", "block:b2", "block:b3", "block:b4"}));
 
-    const CommandRun run = run_dev("research '" + PROJECT.string() + "' '" + question + "' --finder '" +
-                                   finder.pack.string() + "' --manifest '" + (finder.folder / "manifest.json").string() + "'");
+    const DevCommandRun run = run_dev("research '" + MEANING_PROJECT.string() + "' '" + question + "' --finder '" +
+                                      finder.pack.string() + "' --manifest '" + (finder.folder / "manifest.json").string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     const std::size_t first_end = run.out.find('\n');
     ASSERT_NE(first_end, std::string::npos) << run.out;
@@ -215,8 +215,8 @@ TEST(MeaningFinder, TheResearchCommandReportsAFinderThatCannotLoad)
 {
     TinyFinder finder;
     test::put_bytes(finder.pack / "model.fp16-weights.onnx", "not a model");
-    const CommandRun run = run_dev("research '" + PROJECT.string() + "' 'where is the kilo?' --finder '" +
-                                   finder.pack.string() + "'");
+    const DevCommandRun run = run_dev("research '" + MEANING_PROJECT.string() + "' 'where is the kilo?' --finder '" +
+                                      finder.pack.string() + "'");
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
 }

@@ -1,6 +1,7 @@
 #include "panels/meaning_search.hpp"
 
 #include "../store/temp_folder.hpp"
+#include "meaning_digest.hpp"
 #include "platform/sha256.hpp"
 #include "platform/thread.hpp"
 
@@ -15,7 +16,7 @@
 namespace mirefold::panels {
 namespace {
 
-const std::string DIGEST = "96856dcef7c516ba6ccf2cc87e4ae0aa4031b02e1cf764830b09452915247d54";
+using test::MEANING_MODEL_DIGEST;
 constexpr std::size_t RECORD_BYTES = 64 + 4 + 1544;
 
 // What the fake embedder was asked, shared with the test after the worker took the embedder.
@@ -48,7 +49,7 @@ class FakeEmbedder final : public MeaningEmbedder {
 public:
     explicit FakeEmbedder(std::shared_ptr<FakeLog> log) : m_log(std::move(log)) {}
 
-    std::optional<std::string> model_digest() override { return DIGEST; }
+    std::optional<std::string> model_digest() override { return MEANING_MODEL_DIGEST; }
 
     Result<checkers::Embedding> embed_question(std::string_view question) override { return answer("question:", question); }
 
@@ -250,7 +251,7 @@ TEST(MeaningWorker, TheCacheFileIsWrittenEveryTwoHundredAdditionsAndAtTheBatchEn
     EXPECT_EQ(worker.log->file_sizes[200], static_cast<long long>(118 + 200 * RECORD_BYTES));
     EXPECT_EQ(worker.log->file_sizes[399], static_cast<long long>(118 + 200 * RECORD_BYTES));
     EXPECT_EQ(worker.log->file_sizes[400], static_cast<long long>(118 + 400 * RECORD_BYTES));
-    EXPECT_EQ(read_meaning_cache({path, DIGEST}).size(), 450U);
+    EXPECT_EQ(read_meaning_cache({path, MEANING_MODEL_DIGEST}).size(), 450U);
 }
 
 TEST(MeaningWorker, ABatchEndPrunesTheCacheAndWritesIt)
@@ -258,13 +259,13 @@ TEST(MeaningWorker, ABatchEndPrunesTheCacheAndWritesIt)
     test::TempFolder folder;
     const auto path = folder / "p1.bin";
     const CachedDocument one_piece{{{0, 5}}, vector_for("kept")};
-    write_meaning_cache({path, DIGEST}, {{platform::sha256_hex("gone."), one_piece}, {platform::sha256_hex("kept."), one_piece}});
+    write_meaning_cache({path, MEANING_MODEL_DIGEST}, {{platform::sha256_hex("gone."), one_piece}, {platform::sha256_hex("kept."), one_piece}});
     WorkerSession worker(path);
     worker.requests->send(MeaningPrepare{1, {"kept.", "new."}});
     worker.start();
     EXPECT_EQ(worker.wait_for_batch(1), (MeaningStatus{"", 1, 2, 2, true}));
     worker.stop();
-    const MeaningCache cache = read_meaning_cache({path, DIGEST});
+    const MeaningCache cache = read_meaning_cache({path, MEANING_MODEL_DIGEST});
     EXPECT_EQ(cache.size(), 2U);
     EXPECT_TRUE(cache.contains(platform::sha256_hex("kept.")));
     EXPECT_TRUE(cache.contains(platform::sha256_hex("new.")));
@@ -275,7 +276,7 @@ TEST(MeaningWorker, ABatchWhollyCachedLeavesTheFileAlone)
 {
     test::TempFolder folder;
     const auto path = folder / "p1.bin";
-    write_meaning_cache({path, DIGEST}, {{platform::sha256_hex("kept."), {{{0, 5}}, vector_for("kept")}}});
+    write_meaning_cache({path, MEANING_MODEL_DIGEST}, {{platform::sha256_hex("kept."), {{{0, 5}}, vector_for("kept")}}});
     const auto before = platform::file_identity(path);
     ASSERT_TRUE(before);
     WorkerSession worker(path);
@@ -300,7 +301,7 @@ TEST(MeaningWorker, ABackgroundFailureEndsTheBatchWithItsSentence)
     const MeaningStatus status = worker.wait_for_batch(1);
     EXPECT_EQ(status, (MeaningStatus{"The passage finder could not read b..", 1, 1, 3, false}));
     worker.stop();
-    EXPECT_EQ(read_meaning_cache({path, DIGEST}).size(), 1U);
+    EXPECT_EQ(read_meaning_cache({path, MEANING_MODEL_DIGEST}).size(), 1U);
     EXPECT_EQ(worker.log->count("piece:c."), 0U);
 }
 
@@ -345,7 +346,7 @@ TEST_F(HandleRules, ARestartedHandleHasANewGenerationAndIdsFromOne)
     EXPECT_EQ(send_meaning_query(*slot, "q", {}), 3U);
 
     auto with_digest = config();
-    with_digest.paths.model_digest = DIGEST;
+    with_digest.paths.model_digest = MEANING_MODEL_DIGEST;
     auto other_finder = config();
     other_finder.finder = std::make_shared<PassageFinderSlot>();
     const MeaningSearchConfig restarts[] = {config("/opt/other/lib.so"), with_digest, other_finder};

@@ -11,18 +11,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string PROJECT = std::string(MIREFOLD_FIXTURES_DIR) + "/continuity/scan_project.json";
+const std::string SCAN_PROJECT = std::string(MIREFOLD_FIXTURES_DIR) + "/continuity/scan_project.json";
 
-struct CommandRun {
+struct ResearchCommandRun {
     int status = -1;
     std::vector<std::string> lines;
 };
 
 // Runs "mirefold-dev research" on the fixture project; stderr joins stdout.
-CommandRun research(const std::string& arguments)
+ResearchCommandRun research(const std::string& arguments)
 {
-    const std::string command = std::string(MIREFOLD_DEV_BIN) + " research '" + PROJECT + "' " + arguments + " 2>&1";
-    CommandRun run;
+    const std::string command = std::string(MIREFOLD_DEV_BIN) + " research '" + SCAN_PROJECT + "' " + arguments + " 2>&1";
+    ResearchCommandRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -46,7 +46,7 @@ std::vector<std::string> keys_of(const Json& object)
 
 TEST(ResearchCommand, PrintsTheModeThenEachCallWithItsFieldsInOrder)
 {
-    const CommandRun run = research("'how often is the word \"Kit\" used?'");
+    const ResearchCommandRun run = research("'how often is the word \"Kit\" used?'");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 2U);
     const Json head = Json::parse(run.lines[0]);
@@ -68,7 +68,7 @@ TEST(ResearchCommand, PrintsTheModeThenEachCallWithItsFieldsInOrder)
 
 TEST(ResearchCommand, OptionsChangeTheFreshScope)
 {
-    const CommandRun context = research("'show the source' --mode context --scope ch1");
+    const ResearchCommandRun context = research("'show the source' --mode context --scope ch1");
     ASSERT_EQ(context.status, 0);
     ASSERT_EQ(context.lines.size(), 2U);
     const Json call = Json::parse(context.lines[1]);
@@ -76,11 +76,11 @@ TEST(ResearchCommand, OptionsChangeTheFreshScope)
     EXPECT_EQ(call["result"]["scope_label"], "Manuscript / Arrival");
     EXPECT_EQ(call["result"]["chunks"][0]["text"], "Years earlier, Kit had sailed. She came home.");
     // A tool's sentence goes to stderr and fails the command.
-    const CommandRun page = research("'show the source' --mode context --scope ch1 --form '{\"page\":2}'");
+    const ResearchCommandRun page = research("'show the source' --mode context --scope ch1 --form '{\"page\":2}'");
     ASSERT_EQ(page.lines, std::vector<std::string>{"Page must be between 1 and 1."});
     EXPECT_EQ(WEXITSTATUS(page.status), 1);
 
-    const CommandRun thesaurus = research("'synonyms for quiet'");
+    const ResearchCommandRun thesaurus = research("'synonyms for quiet'");
     ASSERT_EQ(thesaurus.status, 0);
     ASSERT_EQ(thesaurus.lines.size(), 3U);
     const Json head = Json::parse(thesaurus.lines[0]);
@@ -88,7 +88,7 @@ TEST(ResearchCommand, OptionsChangeTheFreshScope)
     EXPECT_EQ(head["thesaurus"]["alternatives"], Json::parse(R"(["hushed","silent","still","muted"])"));
     EXPECT_EQ(Json::parse(thesaurus.lines[2])["tool"], "fetch_scoped_context");
 
-    const CommandRun refusal = research("'Rewrite this scene about the storm' --mode search");
+    const ResearchCommandRun refusal = research("'Rewrite this scene about the storm' --mode search");
     ASSERT_EQ(refusal.status, 0);
     ASSERT_EQ(refusal.lines.size(), 1U);
     EXPECT_EQ(Json::parse(refusal.lines[0])["mode"], "refusal");

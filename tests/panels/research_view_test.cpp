@@ -32,14 +32,6 @@ research::ResearchSourceRef source(std::string id, std::string label)
     return { std::nullopt, "block", std::move(id), std::string("f1"), std::nullopt, std::move(label) };
 }
 
-std::size_t index_of(const DrawnItems& items, std::string_view text)
-{
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].text == text)
-            return i;
-    return items.size();
-}
-
 class ResearchView : public GuiTest {
 protected:
     ui::Palette palette = ui::light_palette();

@@ -1,4 +1,5 @@
 #include "continuity_fixture.hpp"
+#include "gui_fixture.hpp"
 
 #include "../support/headless_gui.hpp"
 
@@ -19,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using panels::DrawnItem;
-
-std::size_t index_of(const std::vector<DrawnItem>& items, std::string_view text)
-{
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].text == text)
-            return i;
-    return items.size();
-}
 
 // The whole research window over a real store: the index is built on its own thread.
 class ResearchWindow : public ContinuitySession {

@@ -42,15 +42,6 @@ BatchOp local_storage(const std::string& origin, const std::string& key, const s
     return { "_" + origin + std::string(1, '\0') + latin1_text(key), utf16le_text(value) };
 }
 
-// Every file below a folder with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        files[entry.path().string()] = entry.is_regular_file() ? read_bytes(entry.path()) : "<dir>";
-    return files;
-}
-
 Json current_project(const std::string& id, const std::string& name, const std::string& html = "Marsh.")
 {
     core::Project project = core::new_project(name, core::new_uuid_text);

@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        files[entry.path().string()] = entry.is_regular_file() ? read_bytes(entry.path()) : "<dir>";
-    return files;
-}
-
 // The values of `actual` matched one for one with equal values of `expected`, in any order (the
 // storage keeps none); numbers compare by value, whatever their JSON kind.
 ::testing::AssertionResult same_values(const std::vector<Json>& actual, const std::vector<Json>& expected)

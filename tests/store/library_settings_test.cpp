@@ -20,7 +20,7 @@ LibrarySettings ledgers()
     return s;
 }
 
-LibraryStore store_at(const TempFolder& tmp)
+LibraryStore settings_store_at(const TempFolder& tmp)
 {
     LibraryStore store;
     store.root = tmp.path();
@@ -98,7 +98,7 @@ TEST(LibrarySettingsFile, UnreadableFileIsKeptAsideBeforeTheNextWrite)
     TempFolder tmp;
     const std::string damaged = "{\"active\":\"p\",\"progress\":{\"p\":{\"goal\":500.0,\"days\":[]}}}";
     test::put_bytes(tmp / "settings.json", damaged);
-    auto store = store_at(tmp);
+    auto store = settings_store_at(tmp);
     EXPECT_EQ(project_progress(store, "p"), core::Progress {});
     ASSERT_TRUE(set_daily_goal(store, "q", 900));
     ASSERT_TRUE(set_daily_goal(store, "q", 901));
@@ -149,9 +149,9 @@ TEST(LibrarySettingsFile, SecondKeptAsideFileGetsItsOwnName)
 {
     TempFolder tmp;
     test::put_bytes(tmp / "settings.json", "first");
-    ASSERT_TRUE(set_active_project_if_unset(store_at(tmp), "a"));
+    ASSERT_TRUE(set_active_project_if_unset(settings_store_at(tmp), "a"));
     test::put_bytes(tmp / "settings.json", "second");
-    ASSERT_TRUE(set_active_project_if_unset(store_at(tmp), "b"));
+    ASSERT_TRUE(set_active_project_if_unset(settings_store_at(tmp), "b"));
     auto names = test::names_in(tmp.path());
     ASSERT_EQ(names.size(), 3u);
     std::vector<std::string> kept { test::read_bytes(tmp / names[1]), test::read_bytes(tmp / names[2]) };
@@ -170,7 +170,7 @@ TEST(LibrarySettingsFile, OversizedFileReadsAsDefaults)
 TEST(ProgressStorage, DailyGoalRange)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = settings_store_at(tmp);
     ASSERT_TRUE(set_active_project_if_unset(store, "keep"));
     const std::string before = test::read_bytes(tmp / "settings.json");
     for (std::int64_t goal : { 0LL, 1'000'001LL, -5LL }) {
@@ -190,7 +190,7 @@ TEST(ProgressStorage, DailyGoalRange)
 TEST(ProgressStorage, SetWhenAbsentOperations)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = settings_store_at(tmp);
     EXPECT_EQ(project_progress(store, "none"), (core::Progress { 500, {} }));
     core::Progress first { 42, { { "2026-02-01", 5, { "s" } } } };
     ASSERT_TRUE(set_project_progress(store, "p", first));

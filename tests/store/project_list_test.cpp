@@ -6,14 +6,15 @@
 using namespace mirefold;
 using namespace mirefold::store;
 using mirefold::test::TempFolder;
+using mirefold::test::stored;
 
 namespace {
 
-struct Library {
+struct ProjectListLibrary {
     TempFolder tmp;
     LibraryStore store;
 
-    Library()
+    ProjectListLibrary()
     {
         store.root = tmp.path();
         EXPECT_TRUE(platform::create_directories(tmp.path() / "projects"));
@@ -29,11 +30,6 @@ struct Library {
     }
 };
 
-std::string stored(const std::string& id, const std::string& revision, const std::string& project)
-{
-    return "{\"id\":\"" + id + "\",\"revision\":" + revision + ",\"project\":" + project + "}";
-}
-
 std::string project(const std::string& name, const std::string& modified)
 {
     return "{\"projectName\":\"" + name + "\",\"contentModified\":\"" + modified + "\"}";
@@ -43,7 +39,7 @@ std::string project(const std::string& name, const std::string& modified)
 
 TEST(ProjectList, EmptyFolderAndMissingFolder)
 {
-    Library lib;
+    ProjectListLibrary lib;
     EXPECT_TRUE(lib.rows().empty());
     ASSERT_TRUE(platform::remove_all(lib.tmp / "projects"));
     auto listed = list_projects(lib.store);
@@ -53,7 +49,7 @@ TEST(ProjectList, EmptyFolderAndMissingFolder)
 
 TEST(ProjectList, OnlyJsonEntriesBecomeRows)
 {
-    Library lib;
+    ProjectListLibrary lib;
     const std::string file = stored("a", "1", project("A", "2026-01-01T00:00:00.000Z"));
     for (auto name : { "a.txt", "a.JSON", ".json", "a.json.bak", "tmp-0123456789abcdef0123456789abcdef", "bad\xFF.json" })
         lib.put(name, file);
@@ -63,7 +59,7 @@ TEST(ProjectList, OnlyJsonEntriesBecomeRows)
 
 TEST(ProjectList, UnreadableFilesAreRowsOfTheirOwn)
 {
-    Library lib;
+    ProjectListLibrary lib;
     lib.put("with space.json", stored("with space", "1", project("Spaced", "t")));
     lib.put("array.json", "[1,2]");
     lib.put("broken.json", "{\"id\":");
@@ -98,7 +94,7 @@ TEST(ProjectList, UnreadableFilesAreRowsOfTheirOwn)
 
 TEST(ProjectList, NewestFirstThenNameByBytes)
 {
-    Library lib;
+    ProjectListLibrary lib;
     lib.put("p1.json", stored("p1", "1", project("apple", "2026-01-01T00:00:00.000Z")));
     lib.put("p2.json", stored("p2", "1", project("Zebra", "2026-01-01T00:00:00.000Z")));
     lib.put("p3.json", stored("p3", "1", project("old", "2025-12-31T23:59:59.999Z")));
@@ -113,7 +109,7 @@ TEST(ProjectList, NewestFirstThenNameByBytes)
 
 TEST(ProjectFiles, IdsThatCannotNameAFileAreNotFound)
 {
-    Library lib;
+    ProjectListLibrary lib;
     lib.put("ok.json", stored("ok", "1", "{}"));
     for (std::string id : std::vector<std::string> { "", "../projects/ok", "ok.json", std::string(129, 'a'), "a b" }) {
         SCOPED_TRACE(id);
@@ -126,7 +122,7 @@ TEST(ProjectFiles, IdsThatCannotNameAFileAreNotFound)
 
 TEST(ProjectFiles, RawReadingRules)
 {
-    Library lib;
+    ProjectListLibrary lib;
     struct Case {
         std::string bytes;
         bool readable;

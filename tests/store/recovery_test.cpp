@@ -11,11 +11,11 @@ using mirefold::test::TempFolder;
 
 namespace {
 
-struct Library {
+struct RecoveryLibrary {
     TempFolder tmp;
     LibraryStore store;
 
-    Library()
+    RecoveryLibrary()
     {
         store.root = tmp.path();
         EXPECT_TRUE(platform::create_directories(tmp.path() / "recovery"));
@@ -59,7 +59,7 @@ std::vector<std::string> first_ids(int n)
 
 TEST(RecoveryFile, WrittenFormMatchesGoldenFileAndReadsBack)
 {
-    Library lib;
+    RecoveryLibrary lib;
     RecoveryCopy copy { "5f0c1a8e-2b7d-4c33-9e61-0a1b2c3d4e5f", "proj-1", "Caf\xC3\xA9 \xF0\x9F\x93\x96 \"One\"",
         "{\"version\":3,\"projectName\":\"a\\\\b\\n\"}", "Unresolved window conflict", true, "2026-03-04T05:06:07.089Z" };
     copy.name += std::string("\t\x01\x1F/", 4);
@@ -72,7 +72,7 @@ TEST(RecoveryFile, WrittenFormMatchesGoldenFileAndReadsBack)
 
 TEST(RecoveryFile, ListingSkipsWhatIsNotAReadableCopy)
 {
-    Library lib;
+    RecoveryLibrary lib;
     lib.put("good", 2, false);
     lib.put("older", 1, false);
     const std::string valid = *recovery_copy_text({ "x", "p", "n", "{}", "r", false, "2026-01-01T00:00:00.000Z" });
@@ -90,7 +90,7 @@ TEST(RecoveryFile, ListingSkipsWhatIsNotAReadableCopy)
 
 TEST(RecoveryFile, MissingFolderFailsListingAndKeeping)
 {
-    Library lib;
+    RecoveryLibrary lib;
     ASSERT_TRUE(platform::remove_all(lib.tmp / "recovery"));
     auto listed = list_recovery_copies(lib.store);
     ASSERT_FALSE(listed);
@@ -102,7 +102,7 @@ TEST(RecoveryFile, MissingFolderFailsListingAndKeeping)
 
 TEST(RecoveryKeep, ReusesAnEqualCopyWithoutWriting)
 {
-    Library lib;
+    RecoveryLibrary lib;
     auto first = keep_recovery_content(lib.store, request("{\"a\":1}"));
     ASSERT_TRUE(first);
     auto bytes = test::read_bytes(lib.file(*first));
@@ -115,7 +115,7 @@ TEST(RecoveryKeep, ReusesAnEqualCopyWithoutWriting)
 
 TEST(RecoveryKeep, ProtectingAReusedCopyKeepsItsIdAndCreated)
 {
-    Library lib;
+    RecoveryLibrary lib;
     auto plain = lib.put("plain", 1, false, "{\"a\":1}");
     auto kept = keep_recovery_content(lib.store, request("{\"a\":1}", true, "Unresolved window conflict"));
     ASSERT_TRUE(kept);
@@ -134,7 +134,7 @@ TEST(RecoveryKeep, ProtectingAReusedCopyKeepsItsIdAndCreated)
 
 TEST(RecoveryKeep, ProtectingBeyondTheByteBudgetIsRefused)
 {
-    Library lib;
+    RecoveryLibrary lib;
     auto plain = lib.put("plain", 1, false, "{\"a\":1}");
     lib.store.max_recovery_bytes = recovery_copy_size(plain);
     auto kept = keep_recovery_content(lib.store, request("{\"a\":1}", true, "Unresolved window conflict"));
@@ -145,7 +145,7 @@ TEST(RecoveryKeep, ProtectingBeyondTheByteBudgetIsRefused)
 
 TEST(RecoveryKeep, CountBudgetRemovesTheOldestUnprotectedCopy)
 {
-    Library lib;
+    RecoveryLibrary lib;
     for (int i = 0; i < 20; ++i)
         lib.put(fmt::format("c{:02}", i), 20 - i, i == 19);
     // c19 is the oldest but protected; c18 is the oldest unprotected one.
@@ -160,7 +160,7 @@ TEST(RecoveryKeep, CountBudgetRemovesTheOldestUnprotectedCopy)
 
 TEST(RecoveryKeep, AllProtectedMeansFullAndNothingChanges)
 {
-    Library lib;
+    RecoveryLibrary lib;
     for (int i = 0; i < 20; ++i)
         lib.put(fmt::format("c{:02}", i), i, true);
     auto before = test::names_in(lib.tmp / "recovery");
@@ -175,7 +175,7 @@ TEST(RecoveryKeep, ByteBudgetIsInclusive)
 {
     for (std::uint64_t slack : { 0u, 1u }) {
         SCOPED_TRACE(slack);
-        Library lib;
+        RecoveryLibrary lib;
         auto a = lib.put("a", 1, false);
         auto b = lib.put("b", 2, false);
         RecoveryCopy probe { "00000000-0000-4000-8000-000000000000", "p", "Novel", "{\"new\":1}", "Before project switch",
@@ -190,7 +190,7 @@ TEST(RecoveryKeep, ByteBudgetIsInclusive)
 
 TEST(RecoveryKeep, CopyLargerThanTheBudgetDeletesNothing)
 {
-    Library lib;
+    RecoveryLibrary lib;
     lib.put("a", 1, false);
     lib.store.max_recovery_bytes = 100;
     auto kept = keep_recovery_content(lib.store, request(std::string(200, 'x')));
@@ -201,7 +201,7 @@ TEST(RecoveryKeep, CopyLargerThanTheBudgetDeletesNothing)
 
 TEST(RecoveryKeep, EqualCreatedTimesGoInListingOrder)
 {
-    Library lib;
+    RecoveryLibrary lib;
     lib.put("a", 1, false);
     lib.put("b", 1, false);
     auto order = lib.ids();
@@ -213,7 +213,7 @@ TEST(RecoveryKeep, EqualCreatedTimesGoInListingOrder)
 
 TEST(RecoveryKeep, FailedWriteOfTheNewCopyRemovesNoOldCopy)
 {
-    Library lib;
+    RecoveryLibrary lib;
     for (int i = 0; i < 20; ++i)
         lib.put(fmt::format("c{:02}", i), i, false);
     // Text that is not UTF-8 cannot be written as JSON, so the write fails after the budget is planned.
@@ -224,7 +224,7 @@ TEST(RecoveryKeep, FailedWriteOfTheNewCopyRemovesNoOldCopy)
 
 TEST(RecoveryKeep, EvictionNeverRemovesAFileNamedByAnotherId)
 {
-    Library lib;
+    RecoveryLibrary lib;
     // A protected copy whose id is also claimed by an old unprotected copy in a file of another name.
     lib.put("victim", 5, true);
     RecoveryCopy impostor { "victim", "p", "Novel", "{}", "Before project switch", false, "2026-01-01T00:00:00.000Z" };
@@ -248,7 +248,7 @@ TEST(RecoveryKeep, EvictionNeverRemovesAFileNamedByAnotherId)
 
 TEST(RecoveryImport, WritesUnlessPresentAndIgnoresTheBudget)
 {
-    Library lib;
+    RecoveryLibrary lib;
     auto existing = lib.put("same", 1, false, "{\"old\":1}");
     auto before = test::read_bytes(lib.file("same"));
     RecoveryCopy incoming = existing;
@@ -274,7 +274,7 @@ TEST(RecoveryImport, WritesUnlessPresentAndIgnoresTheBudget)
 
 TEST(RecoveryDelete, ReviewFirstThenIdThenFile)
 {
-    Library lib;
+    RecoveryLibrary lib;
     lib.put("keep", 1, true);
     struct Case {
         std::string id;

@@ -9,7 +9,7 @@ using mirefold::test::TempFolder;
 
 namespace {
 
-LibraryStore store_at(const TempFolder& tmp)
+LibraryStore side_files_store_at(const TempFolder& tmp)
 {
     LibraryStore store;
     store.root = tmp.path() / "library";
@@ -23,7 +23,7 @@ const std::string BAD_IDS[] = { "", std::string(129, 'a'), "a.b", "a b", "..", "
 TEST(Layouts, WrittenCompactWithKeysInByteOrderAndReadBack)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     auto layout = Json::parse(R"({"mode":"write","Binder":{"z":1,"a":[true,null,1.5]},"pane":"\u00e9\n"})");
     ASSERT_TRUE(write_layout(store, "p-1", layout));
     EXPECT_EQ(test::read_bytes(store.root / "layouts" / "p-1.json"),
@@ -34,7 +34,7 @@ TEST(Layouts, WrittenCompactWithKeysInByteOrderAndReadBack)
 TEST(Layouts, BadIdsWriteNothingAndReadNothing)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     for (const auto& id : BAD_IDS) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(write_layout(store, id, Json::object()));
@@ -53,7 +53,7 @@ TEST(Layouts, BadIdsWriteNothingAndReadNothing)
 TEST(Layouts, ReadingRules)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     auto path = store.root / "layouts" / "p.json";
     std::string exact = "\"" + std::string(MAX_LAYOUT_BYTES - 2, 'x') + "\"";
     struct Case {
@@ -80,7 +80,7 @@ TEST(Layouts, ReadingRules)
 TEST(ResearchMemory, MissingFileOrFolderIsNoMemory)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     auto none = read_research_memory(store, "p");
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
@@ -99,7 +99,7 @@ TEST(ResearchMemory, MissingFileOrFolderIsNoMemory)
 TEST(ResearchMemory, UnreadableContentNamesTheReadersText)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     for (std::string bytes : { std::string("{not json"), std::string("\xEF\xBB\xBF{}") }) {
         SCOPED_TRACE(bytes);
         test::put_bytes(store.root / "research" / "p.json", bytes);
@@ -119,7 +119,7 @@ TEST(ResearchMemory, UnreadableContentNamesTheReadersText)
 TEST(MeaningCache, PathWithoutTouchingTheDisk)
 {
     TempFolder tmp;
-    auto store = store_at(tmp);
+    auto store = side_files_store_at(tmp);
     EXPECT_EQ(meaning_index_path(store, "Proj_1"), store.root / "meaning" / "Proj_1.bin");
     EXPECT_TRUE(test::names_in(tmp.path()).empty());
 }

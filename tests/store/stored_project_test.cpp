@@ -12,6 +12,7 @@
 using namespace mirefold;
 using namespace mirefold::store;
 using mirefold::test::TempFolder;
+using mirefold::test::stored;
 
 namespace {
 
@@ -23,19 +24,14 @@ core::Project fixture_project()
     return project ? *project : core::Project {};
 }
 
-struct Library {
+struct StoredProjectLibrary {
     TempFolder tmp;
     LibraryStore store;
 
-    Library() { store.root = tmp.path(); }
+    StoredProjectLibrary() { store.root = tmp.path(); }
 
     void put(const std::string& id, const std::string& bytes) { test::put_bytes(tmp / "projects" / (id + ".json"), bytes); }
 };
-
-std::string stored(const std::string& id, const std::string& revision, const std::string& project)
-{
-    return "{\"id\":\"" + id + "\",\"revision\":" + revision + ",\"project\":" + project + "}";
-}
 
 std::string project_text(const core::Project& project)
 {
@@ -48,7 +44,7 @@ std::string project_text(const core::Project& project)
 
 TEST(ProjectFile, WrittenFormMatchesGoldenFileAndReadsBack)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     auto project = fixture_project();
     ASSERT_TRUE(write_project_file(lib.store.root, project, 7));
     EXPECT_EQ(test::read_bytes(lib.tmp / "projects" / "proj-1.json"), test::fixture("project-file.json"));
@@ -61,7 +57,7 @@ TEST(ProjectFile, WrittenFormMatchesGoldenFileAndReadsBack)
 
 TEST(ProjectFile, ProjectWhoseIdCannotNameAFileIsNotWritten)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     auto project = fixture_project();
     project.id = "../../escape";
     auto written = write_project_file(lib.store.root, project, 1);
@@ -72,7 +68,7 @@ TEST(ProjectFile, ProjectWhoseIdCannotNameAFileIsNotWritten)
 
 TEST(ProjectFile, OpeningChecks)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     const std::string good = project_text(fixture_project());
     const std::string invalid = R"({"version":99})";
     const auto invalid_text = store_error_to_string(core::load_current_project(Json::parse(invalid)).error());
@@ -109,7 +105,7 @@ TEST(ProjectFile, OpeningChecks)
 
 TEST(ProjectFile, ImportedProjectsNeverReplaceAFile)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     auto project = fixture_project();
     auto first = store_imported_project(lib.store, project, 0);
     ASSERT_TRUE(first);
@@ -133,7 +129,7 @@ TEST(ProjectFile, ImportedProjectsNeverReplaceAFile)
 
 TEST(ProjectFile, ActiveProjectIsRecordedOnlyForAProjectThatOpens)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     ASSERT_TRUE(write_project_file(lib.store.root, fixture_project(), 3));
     ASSERT_TRUE(set_active_project(lib.store, "proj-1"));
     EXPECT_EQ(read_library_settings(lib.store.root).active, "proj-1");
@@ -147,7 +143,7 @@ TEST(ProjectFile, ActiveProjectIsRecordedOnlyForAProjectThatOpens)
 
 TEST(RecoveryFromProject, ContentIsTheProjectFilesProjectText)
 {
-    Library lib;
+    StoredProjectLibrary lib;
     ASSERT_TRUE(platform::create_directories(lib.tmp / "recovery"));
     auto project = fixture_project();
     auto id = create_recovery_copy(lib.store, project, "Kept before a revision", false);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,21 @@ inline std::vector<std::string> names_in(const std::filesystem::path& dir)
 inline std::string fixture(const std::string& name)
 {
     return read_bytes(std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "store" / name);
+}
+
+// Every file below a folder with its bytes.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        files[entry.path().string()] = entry.is_regular_file() ? read_bytes(entry.path()) : "<dir>";
+    return files;
+}
+
+// A stored project's text: the library's wrapper around the project's own JSON.
+inline std::string stored(const std::string& id, const std::string& revision, const std::string& project)
+{
+    return "{\"id\":\"" + id + "\",\"revision\":" + revision + ",\"project\":" + project + "}";
 }
 
 }

@@ -17,6 +17,12 @@ inline std::string slurp(const std::filesystem::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Whether `part` occurs in `text`.
+inline bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 inline std::string lower(std::string text)
 {
     for (char& c : text)

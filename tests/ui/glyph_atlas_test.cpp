@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
+using mirefold::ui::test_support::fonts;
 
 namespace {
-
-FontLibrary& fonts()
-{
-    return test_support::system_fonts();
-}
 
 LayoutJob one_line(std::string text, float size)
 {

@@ -2,24 +2,15 @@
 #include "ui/rich_paragraph.hpp"
 
 #include "test_fonts.hpp"
+#include "text_styles.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
+using mirefold::ui::test_support::fonts;
+using mirefold::ui::test_support::marks;
 
 namespace {
-
-FontLibrary& fonts()
-{
-    return test_support::system_fonts();
-}
-
-TextStyle marks(InlineMarks m)
-{
-    TextStyle s;
-    s.marks = m;
-    return s;
-}
 
 constexpr Color32 ACCENT = rgba(0x7f, 0x4f, 0x8f);
 constexpr Color32 HOVER = rgba(0xf1, 0xef, 0xf7);

@@ -6,7 +6,7 @@ namespace mirefold::ui::test_support {
 
 // One library with the system's fonts for every test of a binary; assembling it reads the font
 // files once.
-inline FontLibrary& system_fonts()
+inline FontLibrary& fonts()
 {
     static FontLibrary* library = [] {
         auto* l = new FontLibrary;

@@ -8,13 +8,9 @@
 #include <set>
 
 using namespace mirefold::ui;
+using mirefold::ui::test_support::fonts;
 
 namespace {
-
-FontLibrary& fonts()
-{
-    return test_support::system_fonts();
-}
 
 LayoutJob job(std::string text, float wrap, std::string family = std::string(FAMILY_MONOSPACE), float size = 16.0f)
 {

@@ -1,19 +1,15 @@
 #include "ui/text_unit.hpp"
 
+#include "text_styles.hpp"
+
 #include <gtest/gtest.h>
 
 #include <concepts>
 
 using namespace mirefold::ui;
+using mirefold::ui::test_support::marks;
 
 namespace {
-
-TextStyle marks(InlineMarks m)
-{
-    TextStyle s;
-    s.marks = m;
-    return s;
-}
 
 TextStyle note(std::string id)
 {

@@ -36,7 +36,7 @@ protected:
     }
 };
 
-Json pane(const std::string& id, std::vector<std::string> tabs, Json active)
+Json pane_with_active(const std::string& id, std::vector<std::string> tabs, Json active)
 {
     return { { "type", "pane" }, { "id", id }, { "tabs", tabs }, { "active", std::move(active) } };
 }
@@ -78,8 +78,8 @@ TEST_F(ViewStateTest, AnotherProjectsFileIsRefusedForTheDefaultLayout)
 {
     // The other project's panes name only documents this project does not have.
     const Json theirs = { { "tree", { { "type", "split" }, { "direction", "vertical" },
-                                        { "first", pane("their-pane", { "their-doc-1", "their-doc-2" }, "their-doc-2") },
-                                        { "second", pane("their-other-pane", { "their-doc-3" }, "their-doc-3") } } },
+                                        { "first", pane_with_active("their-pane", { "their-doc-1", "their-doc-2" }, "their-doc-2") },
+                                        { "second", pane_with_active("their-other-pane", { "their-doc-3" }, "their-doc-3") } } },
         { "focused", "their-pane" }, { "collapsed", { "their-folder" } }, { "mode", "writing" } };
     store_view(theirs);
     const std::string bytes = test::read_bytes(view_file());
@@ -95,8 +95,8 @@ TEST_F(ViewStateTest, AnotherProjectsFileIsRefusedForTheDefaultLayout)
 TEST_F(ViewStateTest, AStoredTabOfThisProjectKeepsTheStoredLayout)
 {
     store_view({ { "tree", { { "type", "split" }, { "direction", "vertical" },
-                             { "first", pane("a", { "gone-doc", file_id }, "gone-doc") },
-                             { "second", pane("b", { "gone-doc-2" }, nullptr) } } },
+                             { "first", pane_with_active("a", { "gone-doc", file_id }, "gone-doc") },
+                             { "second", pane_with_active("b", { "gone-doc-2" }, nullptr) } } },
         { "focused", "a" } });
     Workspace workspace = reopened();
     EXPECT_EQ(workspace.pane_id, "a");
@@ -110,7 +110,7 @@ TEST_F(ViewStateTest, RestoresTabsPanesAndBinderKeys)
 {
     std::string d2 = add_file("Two");
     Json tree = { { "type", "split" }, { "direction", "horizontal" },
-        { "first", pane("a", { file_id, "gone", file_id, d2 }, "gone") }, { "second", pane("b", { "gone" }, "gone") } };
+        { "first", pane_with_active("a", { file_id, "gone", file_id, d2 }, "gone") }, { "second", pane_with_active("b", { "gone" }, "gone") } };
     store_view({ { "tree", tree }, { "focused", "b" }, { "mode", "outline" }, { "sort", "title" },
         { "collapsed", Json::array({ "f1", "f1", 3, "f2" }) }, { "binderCollapsed", true } });
     Workspace workspace = reopened(false);
@@ -145,8 +145,8 @@ TEST_F(ViewStateTest, KeysOfTheWrongShapeReadAsTheirDefaults)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Json view = c.view;
-        view["tree"] = { { "type", "split" }, { "direction", "vertical" }, { "first", pane("a", {}, nullptr) },
-            { "second", pane("b", { file_id }, view.contains("active") ? view["active"] : Json(file_id)) } };
+        view["tree"] = { { "type", "split" }, { "direction", "vertical" }, { "first", pane_with_active("a", {}, nullptr) },
+            { "second", pane_with_active("b", { file_id }, view.contains("active") ? view["active"] : Json(file_id)) } };
         store_view(view);
         Workspace workspace = reopened();
         EXPECT_EQ(workspace.pane_id, "a") << "the first pane in tree order takes the focus";
