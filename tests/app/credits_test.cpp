@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mirefold;
@@ -80,7 +82,7 @@ protected:
     }
 
     // Clicks the header whose title the last frame showed, then draws one more frame.
-    void open(std::string_view title)
+    void click_header(std::string_view title)
     {
         auto found = std::find_if(m_texts.begin(), m_texts.end(), [&](auto const& t) { return t.first == title; });
         ASSERT_NE(found, m_texts.end()) << "no header " << title;
@@ -124,13 +126,13 @@ TEST_F(CreditsSection, OpeningShowsTheFourParagraphsThenTheLicenceInAShortScroll
     for (std::string_view paragraph : app::credit_paragraphs())
         EXPECT_FALSE(shown(paragraph));
 
-    open("Open-source licenses");
+    click_header("Open-source licenses");
     for (std::string_view paragraph : app::credit_paragraphs())
         EXPECT_TRUE(shown(paragraph)) << paragraph;
     EXPECT_TRUE(shown("The dictionaries' licence"));
     EXPECT_EQ(licence_area(), nullptr);
 
-    open("The dictionaries' licence");
+    click_header("The dictionaries' licence");
     frame();
     ImGuiWindow* area = licence_area();
     ASSERT_NE(area, nullptr);
@@ -149,6 +151,13 @@ TEST_F(CreditsSection, OpeningShowsTheFourParagraphsThenTheLicenceInAShortScroll
     // Only the area's first lines show; the page below it is not pushed down by the rest.
     EXPECT_FALSE(std::any_of(texts().begin(), texts().end(),
         [](const std::pair<std::string, nlohmann::json>& t) { return t.second[3].get<float>() > 3000; }));
+
+    // Folding the outer section hides the nested one; unfolding shows it as it was left.
+    click_header("Open-source licenses");
+    EXPECT_EQ(licence_area(), nullptr);
+    EXPECT_FALSE(shown("The dictionaries' licence"));
+    click_header("Open-source licenses");
+    EXPECT_NE(licence_area(), nullptr);
 }
 
 TEST(CreditParagraphs, NameWhatEachPartOfTheProgramUses)
