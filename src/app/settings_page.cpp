@@ -1,10 +1,10 @@
 #include "app/settings_page.hpp"
 
+#include "app/credits.hpp"
 #include "app/frame.hpp"
 #include "app/pack_controls.hpp"
 #include "app/update_row.hpp"
 #include "app/startup.hpp"
-#include "editor/spell_dictionaries.hpp"
 #include "platform/clock.hpp"
 #include "store/legacy_import.hpp"
 #include "ui/controls.hpp"
@@ -304,33 +304,12 @@ void data_section(PageContext& page)
         page.result.bring_over = true;
 }
 
-constexpr std::string_view LICENCE_NOTES
-    = "Mirefold is built with these open-source components: Dear ImGui (MIT licence), SDL2 (zlib licence), FreeType (FreeType "
-      "licence), HarfBuzz (MIT licence), ICU (Unicode licence), fontconfig (MIT licence), librsvg (LGPL 2.1), GTK (LGPL 2.1), "
-      "{fmt} (MIT licence), nlohmann/json (MIT licence), Gumbo (Apache 2.0), PCRE2 (BSD licence), Oniguruma (BSD licence), "
-      "Nuspell (LGPL 3), libcurl (curl licence), libsodium (ISC licence), zlib (zlib licence) and stb (public domain).";
-constexpr std::string_view MODEL_NOTES
-    = "The optional continuity pack and meaning search download their models only when you ask for them; each model keeps the "
-      "licence of the project that published it.";
-constexpr std::string_view DICTIONARY_NOTES
-    = "The spelling dictionaries for English (UK) and English (US) are built into the program from the open word lists whose "
-      "licence follows.";
-
 void about_section(PageContext& page)
 {
     settings_heading(page, "About");
     ui::text_label(page.shell, about_line(), ui::FAMILY_PROPORTIONAL, 13, page.palette[Role::Text]);
     space(8);
-    ui::collapsible_section(page.shell, page.palette, ui::SectionKey { "licenses", {} }, "Open-source licenses", false, [&] {
-        small_note(page, LICENCE_NOTES);
-        space(6);
-        small_note(page, MODEL_NOTES);
-        space(6);
-        small_note(page, DICTIONARY_NOTES);
-        space(6);
-        ui::collapsible_section(page.shell, page.palette, ui::SectionKey { "dictionary-licence", {} }, "The dictionaries' licence", false,
-            [&] { small_note(page, editor::spelling_dictionaries_licence()); });
-    });
+    credits_section(page.shell, page.palette);
     space(12);
 }
 

@@ -68,6 +68,22 @@ public:
     GroupScope& operator=(const GroupScope&) = delete;
 };
 
+// A child region of a fixed size that scrolls its own contents. The library wants EndChild after
+// every BeginChild, visible or not.
+class [[nodiscard]] ChildScope {
+public:
+    ChildScope(const char* id, ImVec2 size, ImGuiWindowFlags flags = 0) : m_visible(ImGui::BeginChild(id, size, false, flags)) { }
+    ~ChildScope() { ImGui::EndChild(); }
+    ChildScope(const ChildScope&) = delete;
+    ChildScope& operator=(const ChildScope&) = delete;
+
+    // False while the region is clipped away: its content need not be drawn.
+    bool visible() const { return m_visible; }
+
+private:
+    bool m_visible;
+};
+
 // The GUI library's own text (text fields, their hints) at `size` points in the current window
 // until the scope ends.
 class [[nodiscard]] FontSizeScope {
