@@ -116,12 +116,12 @@ TEST(NameResolution, AmbiguousAndOtherKinds)
 
 TEST(NameResolution, OnlyCardsThatSayWhatTheyAreKeepTheirNameFromOtherKinds)
 {
-    const Expected card_itself = confirmed("entity:c", "Anna");
-    const Expected written = unconfirmed("name:anna", "Anna");
+    const ExpectedRef card_itself = confirmed("entity:c", "Anna");
+    const ExpectedRef written = unconfirmed("name:anna", "Anna");
     struct Case {
         const char* type;
-        Expected as_character;
-        Expected as_place;
+        ExpectedRef as_character;
+        ExpectedRef as_place;
     };
     const Case cases[] = {
         {"character", card_itself, none},
@@ -134,7 +134,7 @@ TEST(NameResolution, OnlyCardsThatSayWhatTheyAreKeepTheirNameFromOtherKinds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        const EntityRegistry registry = registry_of({{"c", "Anna", c.type}});
+        const EntityRegistry registry = registry_of_decided_cards({{"c", "Anna", c.type}});
         expect_ref(entity_ref_for_name(registry, "Anna", "character"), c.as_character);
         expect_ref(entity_ref_for_name(registry, "Anna", "location"), c.as_place);
         expect_ref(entity_ref_for_name(registry, "Anna", std::nullopt), card_itself);

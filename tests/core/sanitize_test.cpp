@@ -1,4 +1,5 @@
 #include "core/sanitize.hpp"
+#include "support/link_targets.hpp"
 
 #include "core/block_html.hpp"
 #include "generated_input.hpp"
@@ -269,27 +270,11 @@ TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
     }
 }
 
-struct HostLinkCase {
-    std::string href;
-    bool accepted;
-};
-
-std::vector<HostLinkCase> read_host_link_cases()
-{
-    std::ifstream in(MIREFOLD_FIXTURES_DIR "/html/link_targets.txt");
-    std::vector<HostLinkCase> cases;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("accept ") || line.starts_with("refuse "))
-            cases.push_back({line.substr(7), line.starts_with("accept ")});
-    }
-    return cases;
-}
-
 // A scheme with something other than a host after it leaves the safety to each reader's own URL
 // parser; the sanitiser drops such an href and keeps a real host's as written.
 TEST(SafeLinkHref, AcceptsHttpOnlyWithAHost)
 {
-    auto cases = read_host_link_cases();
+    auto cases = mirefold::test_support::link_target_cases();
     ASSERT_GT(cases.size(), 40u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);

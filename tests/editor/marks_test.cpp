@@ -1,4 +1,5 @@
 #include "edit_run.hpp"
+#include "support/link_targets.hpp"
 
 #include "editor/convert.hpp"
 #include "editor/inline_html.hpp"
@@ -15,31 +16,11 @@ using namespace mirefold;
 using namespace mirefold::editor;
 using namespace mirefold::editor::testing;
 
-namespace {
-
-struct EditorHostLinkCase {
-    std::string href;
-    bool accepted;
-};
-
-std::vector<EditorHostLinkCase> read_editor_host_link_cases()
-{
-    std::ifstream in(std::string(MIREFOLD_FIXTURES_DIR) + "/html/link_targets.txt");
-    std::vector<EditorHostLinkCase> cases;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("accept ") || line.starts_with("refuse "))
-            cases.push_back({ line.substr(7), line.starts_with("accept ") });
-    }
-    return cases;
-}
-
-}
-
 // The writer's link command and links read out of stored HTML both take a web target only when
 // its authority is a host.
 TEST(MarksLinks, WebTargetsNeedAHost)
 {
-    auto cases = read_editor_host_link_cases();
+    auto cases = mirefold::test_support::link_target_cases();
     ASSERT_GT(cases.size(), 40u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);

@@ -1,4 +1,5 @@
 #include "export/parse.hpp"
+#include "support/link_targets.hpp"
 
 #include "export/render.hpp"
 
@@ -120,29 +121,13 @@ TEST(ExportParse, UnsafeLinksLoseTheLinkButKeepTheText)
     }
 }
 
-struct ParseHostLinkCase {
-    std::string href;
-    bool accepted;
-};
-
-std::vector<ParseHostLinkCase> read_parse_host_link_cases()
-{
-    std::ifstream in(std::string(MIREFOLD_FIXTURES_DIR) + "/html/link_targets.txt");
-    std::vector<ParseHostLinkCase> cases;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("accept ") || line.starts_with("refuse "))
-            cases.push_back({ line.substr(7), line.starts_with("accept ") });
-    }
-    return cases;
-}
-
 // Every format (the DOCX relationships too) takes its links from the parsed tree, read raw or from
 // a stored block, so a target without a host never reaches one.
 TEST(ExportParse, WebLinksNeedAHost)
 {
     using html::element;
     using html::text;
-    auto cases = read_parse_host_link_cases();
+    auto cases = mirefold::test_support::link_target_cases();
     ASSERT_GT(cases.size(), 40u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
