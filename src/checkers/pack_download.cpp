@@ -66,7 +66,7 @@ struct PartFile {
 
 Result<PartFile> open_part(PackPlace place, const PackFile& file)
 {
-    std::string name = place.name + ".part";
+    std::string name = part_file_name(place.name);
     auto held = place.folder.open_file(name, platform::FileAccess::ReadAppendCreate);
     if (!held)
         return fail(place_error(file, held.error()));

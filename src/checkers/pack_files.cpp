@@ -277,7 +277,7 @@ PackInstallStatus pack_install_status(const InstalledPack& pack)
         status.complete = false;
         if (pack_file_identity(pack, file.name))
             status.has_stale_file = true;
-        if (auto part = pack_file_identity(pack, std::string(file.name) + ".part"))
+        if (auto part = pack_file_identity(pack, part_file_name(file.name)))
             status.present_bytes += part->size;
     }
     return status;
@@ -290,7 +290,7 @@ void remove_pack(const InstalledPack& pack)
         auto place = open_pack_place(pack, name, platform::MissingFolders::Fail);
         if (!place)
             return;
-        (void)place->folder.remove_file(place->name + ".part");
+        (void)place->folder.remove_file(part_file_name(place->name));
         (void)place->folder.remove_file(place->name);
     };
     for (const PackFile& file : pack.manifest->files)

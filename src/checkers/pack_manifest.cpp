@@ -92,10 +92,15 @@ std::filesystem::path pack_file_path(const InstalledPack& pack, std::string_view
     }
 }
 
+std::string part_file_name(std::string_view name)
+{
+    return std::string(name).append(PART_FILE_SUFFIX);
+}
+
 std::filesystem::path part_file_path(const std::filesystem::path& path)
 {
     std::filesystem::path part = path;
-    part += ".part";
+    part += PART_FILE_SUFFIX;
     return part;
 }
 

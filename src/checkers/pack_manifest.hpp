@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,10 @@ InstalledPack pack_folder(const PackManifest& manifest, const std::filesystem::p
 
 // The pack folder joined with each "/"-separated piece of the relative name.
 std::filesystem::path pack_file_path(const InstalledPack& pack, std::string_view name);
+
+// What a download's partial file adds to the name of the file it becomes.
+inline constexpr std::string_view PART_FILE_SUFFIX = ".part";
+std::string part_file_name(std::string_view name);
 
 // The same path with ".part" appended to its last component: a download's partial file.
 std::filesystem::path part_file_path(const std::filesystem::path& path);
