@@ -13,6 +13,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/pane_toolbar.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
     return requests;
 }
 
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, float width, float height)
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor)
 {
     if (state.boards_space || !state.workspace)
         return;
@@ -268,6 +269,13 @@ void draw_pane_toolbar(AppState& state, ui::Shell& shell, float width, float hei
     for (const Split& split : SPLITS) {
         next(0);
         split_button(state, shell, split, width, height);
+    }
+    // The outline has no caret to format.
+    if (!ws.outline_mode && state.store) {
+        next(0);
+        workspace::rail_toolbar_divider(p);
+        next(0);
+        workspace::editor_toolbar(ws, shell, input, *state.store, p, { width, height }, anchor);
     }
     next(3);
 }

@@ -28,8 +28,9 @@ struct CommandBarRequests {
 CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect);
 
 // The rail's pane toolbar in the Write space, a column of `width` x `height` icon buttons from the
-// cursor down: Writing, Outliner and the two splits.
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, float width, float height);
+// cursor down: Writing, Outliner, the two splits and, while the panes are shown, the editor toolbar
+// of the focused pane, whose popovers open at `anchor`.
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor);
 
 // The status bar's frame line and its row: the space, the word count and today's progress. True
 // when the progress figures were clicked.

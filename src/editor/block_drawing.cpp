@@ -139,6 +139,18 @@ float marker_column_width(BlockKind kind, bool page_view)
     }
 }
 
+float marker_offset(const ui::Galley& unit, const ui::Galley& marker)
+{
+    if (marker.glyphs.empty())
+        return 0;
+    if (!unit.glyphs.empty())
+        return unit.glyphs.front().baseline - marker.glyphs.front().baseline;
+    // An empty item has no glyph to stand on: the marker is centred in its first line instead.
+    if (!unit.rows.empty())
+        return (unit.rows.front().height - marker.height) / 2;
+    return 0;
+}
+
 BlockSpacing block_spacing(const EditorBlock& block, bool page_view)
 {
     float base = base_text_size(page_view);

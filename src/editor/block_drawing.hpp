@@ -24,6 +24,10 @@ std::optional<std::string> list_marker(const EditorBlock& block, std::size_t uni
 // The width of the column before a unit's text where its marker stands.
 float marker_column_width(BlockKind kind, bool page_view);
 
+// How far below the row's top a list marker is painted so that it stands on the baseline of the
+// unit's first line: the unit's line height puts its text lower than a bare label's.
+float marker_offset(const ui::Galley& unit, const ui::Galley& marker);
+
 struct BlockSpacing {
     float before = 0;
     float after = 0;

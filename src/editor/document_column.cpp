@@ -252,13 +252,15 @@ std::optional<StructureEdit> draw_unit_row(Frame& frame, float gutter, const std
     std::size_t unit, float width, ui::Rect& rect)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    if (gutter > 0 && marker) {
-        float size = base_text_size(frame.options.page_view);
-        auto text = ui::label_galley(frame.shell, *marker, ui::FAMILY_SERIF, size, frame.palette[Role::Text]);
-        ui::paint_galley(frame.shell, text, pos.x + gutter - 8 - text.width, pos.y);
-    }
     ImGui::SetCursorScreenPos(vec(pos.x + gutter, pos.y));
     auto request = UnitWidget(frame, block, unit, width - gutter).draw();
+    // After the unit, whose laid-out text gives the baseline the marker stands on.
+    if (gutter > 0 && marker && !frame.view.drawn_units.empty()) {
+        float size = base_text_size(frame.options.page_view);
+        auto text = ui::label_galley(frame.shell, *marker, ui::FAMILY_SERIF, size, frame.palette[Role::Text]);
+        const ui::Galley& laid_out = *frame.view.drawn_units.back().galley;
+        ui::paint_galley(frame.shell, text, pos.x + gutter - 8 - text.width, pos.y + marker_offset(laid_out, text));
+    }
     float bottom = ImGui::GetCursorScreenPos().y;
     ImGui::SetCursorScreenPos(vec(pos.x, bottom));
     rect = { pos.x, pos.y, pos.x + width, bottom };
@@ -457,21 +459,25 @@ void draw_document_blocks(Frame& frame, const ColumnGeometry& g, const std::vect
     }
 }
 
+// The card, sheet or page behind the text, each over its drop shadow.
 void paint_background(Frame& frame, float x0, float outer, float top, float header_bottom, float bottom, bool wide_sheet)
 {
     const ui::Palette& p = frame.palette;
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (frame.options.page_view) {
-        list.AddRectFilled(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Paper]);
+        ui::floating_shadow(list, { x0, header_bottom, x0 + outer, bottom }, 0, p.dark);
+        list.AddRectFilled(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Surface]);
         list.AddRect(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Border]);
     } else if (wide_sheet) {
         float end = std::max(bottom, top + (frame.visible_bottom - frame.visible_top));
-        list.AddRectFilled(vec(x0, top), vec(x0 + outer, end), p[Role::Paper]);
-        list.AddLine(vec(x0 + 0.5f, top), vec(x0 + 0.5f, end), p[Role::Border]);
-        list.AddLine(vec(x0 + outer - 0.5f, top), vec(x0 + outer - 0.5f, end), p[Role::Border]);
+        ui::floating_shadow(list, { x0, top, x0 + outer, end }, 0, p.dark);
+        list.AddRectFilled(vec(x0, top), vec(x0 + outer, end), p[Role::EditorSheet]);
+        list.AddLine(vec(x0 + 0.5f, top), vec(x0 + 0.5f, end), p[Role::EditorEdge]);
+        list.AddLine(vec(x0 + outer - 0.5f, top), vec(x0 + outer - 0.5f, end), p[Role::EditorEdge]);
     } else {
-        list.AddRectFilled(vec(x0, top), vec(x0 + outer, bottom), p[Role::Paper], 12);
-        list.AddRect(vec(x0, top), vec(x0 + outer, bottom), p[Role::Border], 12);
+        ui::floating_shadow(list, { x0, top, x0 + outer, bottom }, 12, p.dark);
+        list.AddRectFilled(vec(x0, top), vec(x0 + outer, bottom), p[Role::EditorSheet], 12);
+        list.AddRect(vec(x0, top), vec(x0 + outer, bottom), p[Role::EditorEdge], 12);
     }
 }
 

@@ -89,7 +89,7 @@ void attach_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     multiline_field("##note-body", state.note_body, width, 3);
     {
         ui::EnabledArea enabled(can_attach_note(state));
-        if (ui::colored_text_button(shell, p, "Attach note", BUTTON_HEIGHT).clicked)
+        if (ui::full_width_text_button(shell, p, "Attach note", width, ATTACH_NOTE_HEIGHT).clicked)
             attach_note(state, actions);
     }
     listed_notes(shell, *chosen, p, actions, width);

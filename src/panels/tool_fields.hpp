@@ -14,6 +14,7 @@ namespace mirefold::panels {
 // The heights of the Tools panel's drop-down lists and buttons.
 inline constexpr float DROPDOWN_HEIGHT = 35;
 inline constexpr float BUTTON_HEIGHT = 40;
+inline constexpr float ATTACH_NOTE_HEIGHT = 34;
 
 // Empty space of that height.
 void gap(float height);

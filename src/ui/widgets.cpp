@@ -55,7 +55,7 @@ Response framed_button(Shell& shell, std::string_view text, std::optional<std::s
     Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, look.text_size, look.text);
     float icon_w = icon ? look.icon_size + ImGui::GetStyle().ItemInnerSpacing.x : 0.0f;
     float content_h = std::max(galley.height, icon ? look.icon_size : 0.0f);
-    ImVec2 size(galley.width + icon_w + 2 * padding.x, std::max(content_h + 2 * padding.y, look.min_height));
+    ImVec2 size(std::max(galley.width + icon_w + 2 * padding.x, look.min_width), std::max(content_h + 2 * padding.y, look.min_height));
     ImGui::PushID(text.data(), text.data() + text.size());
     Response r = sense_click("##framed", size);
     ImGui::PopID();
@@ -167,6 +167,13 @@ FramedButtonLook framed_button_look(FramedButton kind, const Palette& p, bool en
         if (!enabled)
             look.text = disabled_text;
         break;
+    case FramedButton::FullWidth:
+        look.text_size = 12;
+        look.padding = std::pair { WIDE_PADDING_X, 7.0f };
+        look.min_height = min_height;
+        if (!enabled)
+            look.text = disabled_text;
+        break;
     case FramedButton::Compact:
         look.text_size = 11;
         look.padding.reset();
@@ -195,6 +202,13 @@ Response icon_text_button(Shell& shell, const Palette& p, std::string_view icon,
 Response colored_text_button(Shell& shell, const Palette& p, std::string_view text, float min_height)
 {
     return framed_button(shell, text, std::nullopt, framed_button_look(FramedButton::Colored, p, area_enabled(), min_height));
+}
+
+Response full_width_text_button(Shell& shell, const Palette& p, std::string_view text, float width, float height)
+{
+    FramedButtonLook look = framed_button_look(FramedButton::FullWidth, p, area_enabled(), height);
+    look.min_width = width;
+    return framed_button(shell, text, std::nullopt, look);
 }
 
 Response compact_text_button(Shell& shell, const Palette& p, std::string_view text)

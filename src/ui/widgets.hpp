@@ -64,7 +64,7 @@ private:
 // The rectangle of the GUI library's last item, in screen points.
 Rect item_rect();
 
-enum class FramedButton : std::uint8_t { IconText, Colored, Compact, Danger, Secondary };
+enum class FramedButton : std::uint8_t { IconText, Colored, Compact, Danger, Secondary, FullWidth };
 
 // How a framed text button looks, enabled or in a disabled area.
 struct FramedButtonLook {
@@ -77,11 +77,16 @@ struct FramedButtonLook {
     float min_height = 0;
     // 0 when the button has no icon.
     float icon_size = 0;
+    // At least this wide, the text centred in it.
+    float min_width = 0;
 };
 FramedButtonLook framed_button_look(FramedButton kind, const Palette& palette, bool enabled, float min_height = 40);
 
 Response icon_text_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view text);
 Response colored_text_button(Shell& shell, const Palette& palette, std::string_view text, float min_height);
+// A framed text button of exactly `width` x `height` with its text at 12 points, for a form's
+// confirming button below fields of that width.
+Response full_width_text_button(Shell& shell, const Palette& palette, std::string_view text, float width, float height);
 Response compact_text_button(Shell& shell, const Palette& palette, std::string_view text);
 Response danger_button(Shell& shell, const Palette& palette, std::string_view text);
 Response secondary_icon_button(Shell& shell, const Palette& palette, std::optional<std::string_view> icon, std::string_view text);

@@ -178,7 +178,7 @@ void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Pal
     for (const auto& page : collect_page_numbers(pages))
         choices.push_back({ page.value, page.label });
     std::string current = std::to_string(caret_page(breaks, document));
-    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, 94, 26, 11))
+    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, 11))
         return;
     std::size_t picked = 0;
     std::from_chars(current.data(), current.data() + current.size(), picked);
@@ -204,7 +204,7 @@ void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Sh
         return;
     // The classical layout formats from the pane's own header band; the other one from the rail.
     if (!options.full_page_layout)
-        draw_pane_toolbar_row(workspace, shell, input, store, palette, true);
+        draw_pane_toolbar_row(workspace, shell, input, store, palette, options, true);
     if (!workspace.editor)
         return;
     TitleBarOutcome title;

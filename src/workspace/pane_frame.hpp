@@ -38,6 +38,9 @@ std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::Edi
 // else to the first such block of the document; nothing when no block takes text.
 void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page);
 
+inline constexpr float PAGE_JUMP_WIDTH = 94;
+inline constexpr float PAGE_JUMP_HEIGHT = 26;
+
 // The page jump of a document in page view: a dropdown of its approximate pages that moves the
 // caret to the chosen one; nothing for a one-page document.
 void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,

@@ -4,11 +4,13 @@
 #include "editor/marks.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/command_palette.hpp"
 #include "workspace/format_popover.hpp"
+#include "workspace/pane_frame.hpp"
 #include "workspace/save.hpp"
 
 #include <imgui.h>
@@ -25,6 +27,7 @@ using editor::BlockFormat;
 constexpr float GLYPH_SIZE = 13;
 constexpr float BUTTON_RADIUS = 7;
 constexpr float HEADER_HEIGHT = 48;
+constexpr float HEADER_TEXT_SIZE = 12.5f;
 
 using ui::vec;
 
@@ -84,46 +87,105 @@ void toggle_format_popover(Workspace& workspace)
     workspace.format_popover_open = !workspace.format_popover_open;
 }
 
-// The header band's contents: the menu, Format, Undo, Redo and Commands, left to right.
-struct HeaderSlots {
-    std::optional<ui::Rect> format;
-    std::optional<ui::Rect> commands;
-    std::optional<HistoryStep> history;
-};
-
-void header_divider(const ui::Palette& p)
+// Every item of the header band is centred on the band's middle line.
+void header_item(float gap, float band_centre, float height)
 {
-    ImGui::SameLine();
-    ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(vec(9, 32));
-    ImGui::GetWindowDrawList()->AddLine(vec(at.x + 4.5f, at.y + 6), vec(at.x + 4.5f, at.y + 26), p[Role::Border], 1);
-    ImGui::SameLine();
+    ImGui::SameLine(0, gap);
+    ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, band_centre - height / 2));
 }
 
-HeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
+void header_divider(const ui::Palette& p, float band_centre)
 {
-    HeaderSlots slots;
+    header_item(8, band_centre, 32);
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(vec(1, 32));
+    ImGui::GetWindowDrawList()->AddLine(vec(at.x + 0.5f, at.y), vec(at.x + 0.5f, at.y + 32), p[Role::Border], 1);
+    ImGui::SameLine(0, 10);
+}
+
+// A text button filled while hovered or while what it opens is open; the text stands 10 from its
+// left edge.
+ui::Response header_text_button(std::string_view id, const ui::Galley& label, float width, float height, bool open, const ui::Palette& p,
+    ui::Shell& shell, std::string_view hover)
+{
+    ImGui::PushID(id.data(), id.data() + id.size());
+    ui::Response r;
+    r.clicked = ImGui::InvisibleButton("##header-button", vec(width, height));
+    r.hovered = ImGui::IsItemHovered();
+    r.rect = ui::item_rect();
+    ImGui::PopID();
+    if (r.hovered || open)
+        ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
+    ui::paint_galley(shell, label, r.rect.min_x + 10, (r.rect.min_y + r.rect.max_y - label.height) / 2);
+    if (r.hovered)
+        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
+    return r;
+}
+
+ui::Response header_format_button(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, bool focused)
+{
+    ui::Galley label = ui::label_galley(shell, "Format", ui::FAMILY_PROPORTIONAL, HEADER_TEXT_SIZE, p[Role::Muted]);
+    ui::Response r = header_text_button("pane-format", label, label.width + 37, 33, workspace.format_popover_open && focused, p, shell,
+        "More formatting");
+    float centre_x = r.rect.max_x - 15, centre_y = (r.rect.min_y + r.rect.max_y) / 2;
+    ui::paint_icon(shell, "chevron", { centre_x - 6, centre_y - 6, centre_x + 6, centre_y + 6 }, p[Role::Muted]);
+    return r;
+}
+
+// From the band's right end: the Commands button when the pane is wide enough, and in page view
+// the page jump left of it.
+void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const PaneHeaderInput& in, PaneHeaderSlots& slots)
+{
+    std::string_view text = command_palette_label(in.width);
+    float right = in.right;
+    if (!text.empty()) {
+        ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, HEADER_TEXT_SIZE, p[Role::Muted]);
+        float width = label.width + 20;
+        ImGui::SetCursorScreenPos(vec(right - width, in.band_centre - 16));
+        ui::Response commands = header_text_button("pane-commands", label, width, 32, workspace.palette_open && in.focused, p, shell,
+            "Commands (Ctrl+Shift+P)");
+        slots.commands = commands.rect;
+        if (commands.clicked)
+            toggle_command_palette(workspace);
+        right -= width;
+    }
+    if (in.options.page_view && workspace.editor) {
+        ImGui::SetCursorScreenPos(vec(right - 8 - PAGE_JUMP_WIDTH, in.band_centre - PAGE_JUMP_HEIGHT / 2));
+        page_jump(shell, *workspace.editor, p, in.options, 0);
+    }
+}
+
+}
+
+std::string_view command_palette_label(float width)
+{
+    if (width < 560)
+        return {};
+    return width >= 680 ? "⌘ Commands" : "⌘";
+}
+
+PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const PaneHeaderInput& in)
+{
+    PaneHeaderSlots slots;
+    ui::StyleVars vars;
+    vars.push(ImGuiStyleVar_ItemSpacing, vec(2, 0));
     editor::EditorDocument& document = *workspace.editor;
-    block_format_menu(shell, document, p, std::nullopt, [&] { header_divider(p); });
-    header_divider(p);
-    ui::Response format = opener_button(shell, p, "pane-format", "Format", 11, "More formatting", workspace.format_popover_open, 56, 32);
+    ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 16));
+    block_format_menu(shell, document, p, std::nullopt, [&] { header_divider(p, in.band_centre); });
+    header_divider(p, in.band_centre);
+    ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 33.0f / 2));
+    ui::Response format = header_format_button(workspace, shell, p, in.focused);
     slots.format = format.rect;
     if (format.clicked)
         toggle_format_popover(workspace);
-    ImGui::SameLine();
+    header_item(4, in.band_centre, 32);
     if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, false, 32, 32).clicked)
         slots.history = HistoryStep::Undo;
-    ImGui::SameLine();
+    header_item(4, in.band_centre, 32);
     if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, false, 32, 32).clicked)
         slots.history = HistoryStep::Redo;
-    ImGui::SameLine();
-    ui::Response commands = opener_button(shell, p, "pane-commands", "⌘", 12.5f, "Commands (Ctrl+Shift+P)", workspace.palette_open, 32, 32);
-    slots.commands = commands.rect;
-    if (commands.clicked)
-        toggle_command_palette(workspace);
+    header_right_end(workspace, shell, p, in, slots);
     return slots;
-}
-
 }
 
 std::optional<CaretFormat> caret_block_format(const editor::EditorDocument& document)
@@ -314,7 +376,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
 }
 
 void draw_pane_toolbar_row(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
-    bool handles_popups)
+    const editor::EditorOptions& options, bool handles_popups)
 {
     if (!workspace.editor)
         return;
@@ -326,13 +388,9 @@ void draw_pane_toolbar_row(Workspace& workspace, ui::Shell& shell, ui::FrameInpu
     draw.AddRectFilled(origin, vec(origin.x + width, origin.y + HEADER_HEIGHT), p[Role::Surface]);
     draw.AddLine(vec(origin.x, origin.y + HEADER_HEIGHT - 0.5f), vec(origin.x + width, origin.y + HEADER_HEIGHT - 0.5f), p[Role::Border], 1);
     float band_bottom = origin.y + HEADER_HEIGHT;
-    ImGui::SetCursorScreenPos(vec(origin.x + 18, origin.y + (HEADER_HEIGHT - 32) / 2));
-    HeaderSlots slots;
-    {
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, vec(2, 0));
-        slots = draw_pane_header(workspace, shell, p);
-        ImGui::PopStyleVar();
-    }
+    ImGui::SetCursorScreenPos(vec(origin.x + 18, origin.y + 8));
+    PaneHeaderInput header { width, origin.x + width - 18, origin.y + HEADER_HEIGHT / 2, handles_popups, options };
+    PaneHeaderSlots slots = draw_pane_header(workspace, shell, p, header);
     ImGui::SetCursorScreenPos(vec(origin.x, band_bottom));
     ImGui::Dummy(vec(width, 0));
     if (workspace.format_popover_open && handles_popups && slots.format)

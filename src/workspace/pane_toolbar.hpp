@@ -2,10 +2,12 @@
 
 #include "editor/block_format.hpp"
 #include "editor/document.hpp"
+#include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/save.hpp"
 #include "workspace/workspace.hpp"
 
 #include <cstdint>
@@ -68,9 +70,35 @@ void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const
 void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
     FormatButtonSize size, ui::Point anchor);
 
+// The text of the header band's Commands button for a pane of this width; empty when the pane is
+// too narrow for the button.
+std::string_view command_palette_label(float width);
+
+struct PaneHeaderInput {
+    // The pane's width, which decides the Commands button.
+    float width = 0;
+    // Where the band's contents end on the right, and its middle line.
+    float right = 0;
+    float band_centre = 0;
+    bool focused = false;
+    editor::EditorOptions options;
+};
+
+// What the header band's contents report: the rectangles the popover and the palette open under,
+// and an undo or redo of writing.
+struct PaneHeaderSlots {
+    std::optional<ui::Rect> format;
+    std::optional<ui::Rect> commands;
+    std::optional<HistoryStep> history;
+};
+
+// The band's contents from the cursor: the block format menu, Format, Undo and Redo, and from the
+// right end the Commands button and, in page view, the page jump.
+PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const ui::Palette& palette, const PaneHeaderInput& in);
+
 // The 48-point header band across the top of the focused writing pane in the "classical" layout;
 // the row with `handles_popups` owns the popover, the palette and the palette shortcut.
 void draw_pane_toolbar_row(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store,
-    const ui::Palette& palette, bool handles_popups);
+    const ui::Palette& palette, const editor::EditorOptions& options, bool handles_popups);
 
 }

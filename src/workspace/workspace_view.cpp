@@ -19,24 +19,6 @@ namespace {
 
 using Role = ui::PaletteRole;
 
-// The strip at the top of the central area: the switch between the writing panes and the outline
-// (the classical layout's command bar has its own), and the classical page jump.
-void pane_strip(Workspace& workspace, ui::Shell& shell, const ui::Palette& palette, const editor::EditorOptions& options)
-{
-    bool jump = options.page_view && workspace.editor && !workspace.outline_mode && !options.full_page_layout;
-    if (!options.full_page_layout && !jump)
-        return;
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(pos.x + 16, pos.y + 6));
-    if (options.full_page_layout && ui::compact_text_button(shell, palette, workspace.outline_mode ? "Writing" : "Outliner").clicked) {
-        workspace.outline_mode = !workspace.outline_mode;
-        workspace.view_changed = true;
-    }
-    if (jump)
-        page_jump(shell, *workspace.editor, palette, options, 8);
-    ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y + 40));
-}
-
 bool contains(const ui::Rect& r, ui::Point p)
 {
     return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
@@ -159,8 +141,6 @@ void draw_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& she
 void draw_workspace_view(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
     const ui::Palette& palette, const editor::EditorOptions& options, bool focus_mode, float right_inset)
 {
-    if (!focus_mode)
-        pane_strip(workspace, shell, palette, options);
     if (focus_mode || !workspace.outline_mode)
         draw_panes(workspace, store, shell, input, view, palette, options, focus_mode, right_inset);
     else

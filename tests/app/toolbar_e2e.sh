@@ -63,10 +63,12 @@ classical_buttons() {
   format=$(word_at "$1" Format 0 60)
   [ -n "$format" ] || { problem "$1: no Format button in the pane's header band"; return 1; }
   set -- $format
-  local left=$(($1 - 374)) y=$2
+  # "Format" starts 10 into its button, which follows the third group's divider 374 points from the
+  # band's first button; Undo is 4 right of the button (its text and 37 points).
+  local left=$(($1 - 394)) y=$2
   at[heading1]="$((left + 50)) $y"
   at[format]="$1 $y"
-  at[undo]="$((left + 420)) $y"
+  at[undo]="$((left + 461)) $y"
 }
 
 mirefold_buttons() {
@@ -74,7 +76,8 @@ mirefold_buttons() {
   read -r width height < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
   h=30
   [ "$height" -lt 830 ] && h=26
-  local x=$((width - 22)) top=$((34 + 3 + 4 * h + 3))
+  # Below the view and split buttons, 3 points, the divider and 3 points more.
+  local x=$((width - 22)) top=$((34 + 3 + 4 * h + 7))
   at[heading1]="$x $((top + h + h / 2))"
   at[format]="$x $((top + 9 * h + 21 + h / 2))"
   at[undo]="$x $((top + 10 * h + 21 + h / 2))"

@@ -239,3 +239,29 @@ TEST(Widgets, TitleWithSubtitleLeavesNoLineForAnEmptySecondLine)
     EXPECT_FLOAT_EQ(title_block_height(""), 20);
     EXPECT_FLOAT_EQ(title_block_height("Plays a soft key sound while you type."), 39);
 }
+
+// A form's confirming button: the given width and height exactly, its text at 12 points.
+TEST(Widgets, FullWidthTextButtonTakesTheAreasWidth)
+{
+    Palette p = light_palette();
+    FramedButtonLook look = framed_button_look(FramedButton::FullWidth, p, true, 34);
+    EXPECT_EQ(look.text_size, 12);
+    EXPECT_EQ(look.text, p[Role::Text]);
+    EXPECT_EQ(look.fill, p[Role::Surface]);
+    EXPECT_EQ(look.border, p[Role::Border]);
+    ASSERT_TRUE(look.padding);
+    EXPECT_EQ(look.padding->second, 7);
+    EXPECT_EQ(framed_button_look(FramedButton::FullWidth, p, false, 34).text, scale_color(p[Role::Muted], 0.7f));
+
+    mirefold::test_support::HeadlessGui gui { 400, 300 };
+    mirefold::test_support::HeadlessShell shell { 400, 300 };
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("##full-width", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Response r = full_width_text_button(shell, p, "Attach note", 317, 34);
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_FLOAT_EQ(r.rect.max_x - r.rect.min_x, 317);
+    EXPECT_FLOAT_EQ(r.rect.max_y - r.rect.min_y, 34);
+}
