@@ -28,6 +28,7 @@ constexpr float GLYPH_SIZE = 13;
 constexpr float BUTTON_RADIUS = 7;
 constexpr float HEADER_HEIGHT = 48;
 constexpr float HEADER_TEXT_SIZE = 12.5f;
+constexpr float HEADER_TEXT_INSET = 10;
 
 using ui::vec;
 
@@ -63,20 +64,26 @@ void next_item(bool vertical)
         ImGui::SameLine();
 }
 
-// A text button of the host's size, filled while hovered or while what it opens is open.
-ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_view id, std::string_view text, float text_size,
-    std::string_view hover, bool open, float width, float height)
+ui::Galley muted_label(ui::Shell& shell, const ui::Palette& p, std::string_view text, float size)
+{
+    return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, size, p[Role::Muted]);
+}
+
+// A text button filled while hovered or while what it opens is open; its text centred, or
+// `text_inset` from its left edge.
+ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_view id, const ui::Galley& label, std::string_view hover,
+    bool open, FormatButtonSize size, std::optional<float> text_inset = std::nullopt)
 {
     ImGui::PushID(id.data(), id.data() + id.size());
     ui::Response r;
-    r.clicked = ImGui::InvisibleButton("##opener", vec(width, height));
+    r.clicked = ImGui::InvisibleButton("##opener", vec(size.width, size.height));
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
     ImGui::PopID();
     if (r.hovered || open)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
-    ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, text_size, p[Role::Muted]);
-    ui::paint_galley(shell, label, (r.rect.min_x + r.rect.max_x - label.width) / 2, (r.rect.min_y + r.rect.max_y - label.height) / 2);
+    float x = text_inset ? r.rect.min_x + *text_inset : (r.rect.min_x + r.rect.max_x - label.width) / 2;
+    ui::paint_galley(shell, label, x, (r.rect.min_y + r.rect.max_y - label.height) / 2);
     if (r.hovered)
         ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
     return r;
@@ -103,30 +110,11 @@ void header_divider(const ui::Palette& p, float band_centre)
     ImGui::SameLine(0, 10);
 }
 
-// A text button filled while hovered or while what it opens is open; the text stands 10 from its
-// left edge.
-ui::Response header_text_button(std::string_view id, const ui::Galley& label, float width, float height, bool open, const ui::Palette& p,
-    ui::Shell& shell, std::string_view hover)
-{
-    ImGui::PushID(id.data(), id.data() + id.size());
-    ui::Response r;
-    r.clicked = ImGui::InvisibleButton("##header-button", vec(width, height));
-    r.hovered = ImGui::IsItemHovered();
-    r.rect = ui::item_rect();
-    ImGui::PopID();
-    if (r.hovered || open)
-        ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
-    ui::paint_galley(shell, label, r.rect.min_x + 10, (r.rect.min_y + r.rect.max_y - label.height) / 2);
-    if (r.hovered)
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
-    return r;
-}
-
 ui::Response header_format_button(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, bool focused)
 {
-    ui::Galley label = ui::label_galley(shell, "Format", ui::FAMILY_PROPORTIONAL, HEADER_TEXT_SIZE, p[Role::Muted]);
-    ui::Response r = header_text_button("pane-format", label, label.width + 37, 33, workspace.format_popover_open && focused, p, shell,
-        "More formatting");
+    ui::Galley label = muted_label(shell, p, "Format", HEADER_TEXT_SIZE);
+    ui::Response r = opener_button(shell, p, "pane-format", label, "More formatting", workspace.format_popover_open && focused,
+        { label.width + 37, 33 }, HEADER_TEXT_INSET);
     float centre_x = r.rect.max_x - 15, centre_y = (r.rect.min_y + r.rect.max_y) / 2;
     ui::paint_icon(shell, "chevron", { centre_x - 6, centre_y - 6, centre_x + 6, centre_y + 6 }, p[Role::Muted]);
     return r;
@@ -139,11 +127,11 @@ void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette&
     std::string_view text = command_palette_label(in.width);
     float right = in.right;
     if (!text.empty()) {
-        ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, HEADER_TEXT_SIZE, p[Role::Muted]);
+        ui::Galley label = muted_label(shell, p, text, HEADER_TEXT_SIZE);
         float width = label.width + 20;
         ImGui::SetCursorScreenPos(vec(right - width, in.band_centre - 16));
-        ui::Response commands = header_text_button("pane-commands", label, width, 32, workspace.palette_open && in.focused, p, shell,
-            "Commands (Ctrl+Shift+P)");
+        ui::Response commands = opener_button(shell, p, "pane-commands", label, "Commands (Ctrl+Shift+P)", workspace.palette_open && in.focused,
+            { width, 32 }, HEADER_TEXT_INSET);
         slots.commands = commands.rect;
         if (commands.clicked)
             toggle_command_palette(workspace);
@@ -354,7 +342,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
     ImGui::BeginGroup();
     block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
     rail_toolbar_divider(p);
-    ui::Response format = opener_button(shell, p, "rail-format", "Format", 10, "More formatting", workspace.format_popover_open, size.width, size.height);
+    ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", 10), "More formatting", workspace.format_popover_open, size);
     if (format.clicked)
         toggle_format_popover(workspace);
     std::optional<HistoryStep> history;
@@ -362,7 +350,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
         history = HistoryStep::Undo;
     if (ui::rounded_choice_button(shell, p, "redo", "Redo writing (Ctrl+Y)", false, size.width, size.height, 15, p[Role::Muted]).clicked)
         history = HistoryStep::Redo;
-    ui::Response commands = opener_button(shell, p, "rail-commands", "⌘", 12.5f, "Commands (Ctrl+Shift+P)", workspace.palette_open, size.width, size.height);
+    ui::Response commands = opener_button(shell, p, "rail-commands", muted_label(shell, p, "⌘", 12.5f), "Commands (Ctrl+Shift+P)", workspace.palette_open, size);
     if (commands.clicked)
         toggle_command_palette(workspace);
     ImGui::EndGroup();
