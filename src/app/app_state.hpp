@@ -32,10 +32,15 @@ struct DeleteRecoveryCopy {
 };
 struct DeleteManuscriptItem { };
 struct ContinuityResearch { };
+// Asked on a close while changes remain that no save could write; a copy that could not be saved
+// elsewhere leaves its sentence here.
+struct UnsavedClose {
+    std::optional<std::string> copy_error;
+};
 }
 // The one modal window that may be open; global shortcuts are off while one is.
 using AppDialog = std::variant<dialog::SettingsPage, dialog::ProjectsPage, dialog::DeleteRecoveryCopy, dialog::DeleteManuscriptItem,
-    dialog::ContinuityResearch>;
+    dialog::ContinuityResearch, dialog::UnsavedClose>;
 
 // A source the continuity research window asks to show.
 struct ResearchOpenTarget {

@@ -139,8 +139,9 @@ float draw_window_controls(ui::Shell& shell, const Palette& p, DragAreas& drag, 
         drag.widgets.push_back(ui::item_rect());
         if (!clicked)
             continue;
+        // A request, as the window manager's close is: the frame's close rule may keep the window.
         if (button.icon == WindowIcon::Close)
-            shell.close();
+            shell.request_close();
         else if (button.icon == WindowIcon::Minimize)
             shell.minimize();
         else

@@ -6,6 +6,7 @@
 #include "app/projects_page.hpp"
 #include "app/settings.hpp"
 #include "app/settings_page.hpp"
+#include "app/unsaved_close.hpp"
 #include "core/ids.hpp"
 #include "panels/research_window.hpp"
 #include "store/recovery.hpp"
@@ -44,6 +45,8 @@ DialogFrame dialog_frame(const AppDialog& dialog)
                 return { "Delete this recovery copy?", 400, { 30, 30, 30, 30 }, 12 };
             else if constexpr (std::is_same_v<D, dialog::DeleteManuscriptItem>)
                 return { "Delete manuscript item?", 400, { 30, 30, 30, 30 }, 12 };
+            else if constexpr (std::is_same_v<D, dialog::UnsavedClose>)
+                return { UNSAVED_CLOSE_TITLE, 520, { 30, 30, 30, 30 }, 12 };
             else
                 return { "Read-only continuity research", 728, { 26, 26, 24, 20 }, 14 };
         },
@@ -170,6 +173,33 @@ void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& c
     }
 }
 
+// The store's sentence of the failed save, then the three ways on. Closing the dialog any other way
+// keeps writing.
+void unsaved_close_content(AppState& state, ui::Shell& shell, const dialog::UnsavedClose& shown, float width, bool& close)
+{
+    const Palette& p = state.palette;
+    if (state.store && state.store->error)
+        ui::text_label(shell, *state.store->error, ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+    small_label(shell, p, UNSAVED_CLOSE_CHOICES, width);
+    if (shown.copy_error)
+        ui::text_label(shell, *shown.copy_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger], width);
+    ImGui::Dummy(ImVec2(0, 8));
+    std::optional<UnsavedCloseChoice> choice;
+    if (framed_text_button(shell, p, "##save-copy", SAVE_COPY_LABEL, 40))
+        choice = UnsavedCloseChoice::SaveCopyElsewhere;
+    ImGui::SameLine(0, 10);
+    if (framed_text_button(shell, p, "##keep-writing", KEEP_WRITING_LABEL, 40))
+        choice = UnsavedCloseChoice::KeepWriting;
+    ImGui::SameLine(0, 10);
+    if (danger_text_button(shell, p, "##close-unsaved", CLOSE_WITHOUT_SAVING_LABEL))
+        choice = UnsavedCloseChoice::CloseWithoutSaving;
+    if (!choice)
+        return;
+    choose_on_unsaved_close(state, shell, *choice);
+    if (!state.dialog || !std::holds_alternative<dialog::UnsavedClose>(*state.dialog))
+        close = true;
+}
+
 }
 
 bool open_dialog_by_name(AppState& state, std::string_view name)
@@ -253,6 +283,8 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
         recovery_copy_content(state, shell, copy->copy, width, close);
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
         delete_item_content(state, shell, width, close);
+    else if (auto* unsaved = std::get_if<dialog::UnsavedClose>(&shown))
+        unsaved_close_content(state, shell, *unsaved, width, close);
     else
         research_content(state, shell, width, input, target);
 }

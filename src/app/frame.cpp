@@ -4,6 +4,7 @@
 #include "app/layouts.hpp"
 #include "app/spelling.hpp"
 #include "app/style.hpp"
+#include "app/unsaved_close.hpp"
 #include "checkers/checker_models.hpp"
 #include "checkers/pack_manifest.hpp"
 #include "panels/continuity_schedule.hpp"
@@ -98,17 +99,9 @@ std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
     return a ? a : b;
 }
 
-std::optional<double> save_timing(AppState& state)
+bool autosave_stopped(store::SaveState state)
 {
-    if (!state.store)
-        return std::nullopt;
-    std::optional<double> deadline;
-    if (state.workspace)
-        deadline = seconds(workspace::autosave_after_pause(*state.workspace, *state.store));
-    deadline = earlier(deadline, seconds(store::autosave_if_due(*state.store)));
-    if (!deadline && state.store->dirty)
-        deadline = 0.6;
-    return deadline;
+    return state == store::SaveState::SaveFailed || state == store::SaveState::WindowConflict;
 }
 
 // With the setting on: the development copy read at start-up, else the installed passage finder
@@ -177,6 +170,24 @@ void install_update(AppState& state, ui::Shell& shell)
         hand_over_update(state, *installer);
 }
 
+}
+
+std::optional<double> run_autosaves(AppState& state)
+{
+    if (!state.store)
+        return std::nullopt;
+    std::optional<double> deadline;
+    if (state.workspace)
+        deadline = seconds(workspace::autosave_after_pause(*state.workspace, *state.store));
+    bool stopped = autosave_stopped(state.store->save_state);
+    deadline = earlier(deadline, seconds(store::autosave_if_due(*state.store)));
+    // An autosave that fails says why at once, as Ctrl+S does: the status alone does not tell the
+    // writer that the disk is full.
+    if (!stopped && autosave_stopped(state.store->save_state) && state.store->error)
+        state.action_error = state.store->error;
+    if (!deadline && state.store->dirty)
+        deadline = 0.6;
+    return deadline;
 }
 
 void hand_over_update(AppState& state, const std::filesystem::path& installer, const InstallerLauncher& launch)
@@ -275,16 +286,13 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         shell.request_repaint();
     error_banner(state, shell);
     notice_toast(state, shell);
-    std::optional<double> deadline = save_timing(state);
+    std::optional<double> deadline = run_autosaves(state);
     deadline = earlier(deadline, background_work(state));
     // Ten milliseconds late, so the deadline has surely passed when the frame runs.
     if (deadline)
         shell.request_repaint_after(*deadline + 0.010);
     install_update(state, shell);
-    if (ui::close_requested(input) && !state.close_handled) {
-        state.close_handled = true;
-        save_project_now(state);
-    }
+    apply_close_request(state, shell, input);
     if (debug) {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
         std::fputs(frame_time_line(ms).c_str(), stderr);

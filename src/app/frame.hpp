@@ -20,6 +20,10 @@ inline constexpr float NARROW_WINDOW = 900.0f;
 // the close request. Keeps nothing of its own between frames.
 void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input);
 
+// The frame's autosaves of the editors and the store; the seconds until the next is due. An
+// autosave that fails puts the store's sentence in the error banner.
+std::optional<double> run_autosaves(AppState& state);
+
 // Ctrl+S, the first close request and the exit hook force the open project to disk.
 void save_project_now(AppState& state);
 

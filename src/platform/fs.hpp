@@ -51,6 +51,10 @@ using ListedEntry = std::expected<DirEntry, IoError>;
 // nothing when neither can be determined.
 std::optional<std::filesystem::path> user_data_dir();
 
+// The per-user cache folder: $XDG_CACHE_HOME when set to an absolute path, else ~/.cache; nothing
+// when neither can be determined.
+std::optional<std::filesystem::path> user_cache_dir();
+
 // $TMPDIR, else /tmp.
 std::filesystem::path temp_dir();
 

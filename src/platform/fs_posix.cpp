@@ -103,6 +103,17 @@ std::optional<fs::path> user_data_dir()
     return std::nullopt;
 }
 
+std::optional<fs::path> user_cache_dir()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && *home && fs::path(home).is_absolute())
+        return fs::path(home) / ".cache";
+    return std::nullopt;
+}
+
 fs::path temp_dir()
 {
     const char* tmp = std::getenv("TMPDIR");

@@ -22,11 +22,7 @@ std::optional<std::filesystem::path> private_base()
 {
     if (auto runtime = absolute_env("XDG_RUNTIME_DIR"))
         return runtime;
-    if (auto cache = absolute_env("XDG_CACHE_HOME"))
-        return cache;
-    if (auto home = absolute_env("HOME"))
-        return *home / ".cache";
-    return std::nullopt;
+    return user_cache_dir();
 }
 
 // A folder someone else made, or a link planted in its place, could be read or swapped by them.

@@ -177,6 +177,17 @@ bool close_requested(const FrameInput& input)
     return input.close_requested;
 }
 
+bool termination_requested(const FrameInput& input)
+{
+    return input.close_requested && input.termination_requested;
+}
+
+void keep_window_open(FrameInput& input)
+{
+    input.close_requested = false;
+    input.termination_requested = false;
+}
+
 std::string input_debug_line(const FrameInput& input)
 {
     return fmt::format("frame {} at {:.3f}s focused {} events {}\n", input.frame, input.time, input.focused, debug_text(input.events));

@@ -89,7 +89,10 @@ struct FrameInput {
     std::uint64_t frame = 0;
     Tristate maximized = Tristate::Unknown;
     Tristate fullscreen = Tristate::Unknown;
+    // The application may turn a close request down (keep_window_open); the window then stays.
     bool close_requested = false;
+    // The close request came from a termination signal, not from the writer.
+    bool termination_requested = false;
     // Told of every key whose presses a query consumed, so the GUI library's own widgets drawn
     // later in the frame stop seeing them too.
     std::function<void(Key)> on_consume;
@@ -138,6 +141,9 @@ BoardKeyInput board_clipboard_shortcuts(FrameInput& input);
 bool window_maximized(const FrameInput& input);
 bool window_maximized_or_fullscreen(const FrameInput& input);
 bool close_requested(const FrameInput& input);
+bool termination_requested(const FrameInput& input);
+// Turns down this frame's close request: the window stays open.
+void keep_window_open(FrameInput& input);
 
 // "frame {} at {:.3}s focused {} events {:?}" and a line feed, on standard error.
 std::string input_debug_line(const FrameInput& input);

@@ -141,6 +141,11 @@ public:
     }
     bool maximized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0; }
     void close() override { m_close = true; }
+    void request_close() override
+    {
+        m_close_request = true;
+        request_repaint();
+    }
     std::string clipboard_text() override
     {
         char* text = SDL_GetClipboardText();
@@ -392,6 +397,11 @@ public:
             bool had_events = gather(first, input);
             if (termination_requested().exchange(false)) {
                 input.close_requested = true;
+                input.termination_requested = true;
+                had_events = true;
+            }
+            if (std::exchange(m_close_request, false)) {
+                input.close_requested = true;
                 had_events = true;
             }
             if (std::exchange(m_woken, false))
@@ -408,6 +418,7 @@ public:
             // frame without input asks for nothing more by itself.
             if (had_events)
                 request_repaint_after(0.0);
+            // The frame may have turned the close request down.
             if (input.close_requested || m_close)
                 running = false;
         }
@@ -506,6 +517,7 @@ private:
     bool m_state_changed = false;
     bool m_redrawn_for_atlas = false;
     bool m_close = false;
+    bool m_close_request = false;
     std::optional<Point> m_pointer;
     std::optional<Point> m_press_origin;
     bool m_primary_down = false;

@@ -84,7 +84,11 @@ public:
     virtual void minimize() = 0;
     virtual void set_maximized(bool maximized) = 0;
     virtual bool maximized() const = 0;
+    // Closes the window at the end of this frame, whatever the application's close rule says.
     virtual void close() = 0;
+    // Asks to close as the window manager's close button does: the next frame's input carries the
+    // close request, which the application may turn down.
+    virtual void request_close() = 0;
 
     virtual std::string clipboard_text() = 0;
     virtual void set_clipboard_text(const std::string& text) = 0;

@@ -30,7 +30,8 @@ public:
     void minimize() override { }
     void set_maximized(bool) override { }
     bool maximized() const override { return false; }
-    void close() override { }
+    void close() override { m_closed = true; }
+    void request_close() override { ++m_close_requests; }
     std::string clipboard_text() override { return m_clipboard; }
     void set_clipboard_text(const std::string& text) override { m_clipboard = text; }
     float inner_width() const override { return m_width; }
@@ -43,6 +44,8 @@ public:
     ui::IconCache& icons() override { return m_icons; }
 
     void count_frame() { ++m_frames; }
+    bool closed() const { return m_closed; }
+    int close_requests() const { return m_close_requests; }
 
 private:
     float m_width;
@@ -52,6 +55,8 @@ private:
     ui::IconCache m_icons;
     std::string m_clipboard;
     std::uint64_t m_frames = 0;
+    bool m_closed = false;
+    int m_close_requests = 0;
 };
 
 // A click as the GUI library sees one: a frame with the pointer over the point, a frame with the

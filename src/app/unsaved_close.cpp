@@ -1,0 +1,152 @@
+#include "app/unsaved_close.hpp"
+
+#include "app/dialog.hpp"
+#include "app/frame.hpp"
+#include "core/ids.hpp"
+#include "export/file_name.hpp"
+#include "panels/tool_files.hpp"
+#include "platform/fs.hpp"
+#include "store/atomic_write.hpp"
+#include "store/stored_project.hpp"
+#include "workspace/save.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+
+namespace mirefold::app {
+
+namespace {
+
+dialog::UnsavedClose* unsaved_close_dialog(AppState& state)
+{
+    return state.dialog ? std::get_if<dialog::UnsavedClose>(&*state.dialog) : nullptr;
+}
+
+void flush_workspace(AppState& state)
+{
+    if (state.store && state.workspace)
+        workspace::save_workspace(*state.workspace, *state.store);
+}
+
+// The copy in the cache folder, made before anything else: the system that asked may not wait.
+void keep_copy_for_termination(const AppState& state)
+{
+    std::string sentence = state.store->error.value_or(std::string());
+    Result<std::filesystem::path> copy = std::unexpected(std::string("no cache folder is known for this user"));
+    if (auto cache = platform::user_cache_dir())
+        copy = write_unsaved_copy(*state.store, *cache / std::string(UNSAVED_COPIES_FOLDER), core::now_iso_timestamp());
+    std::fputs(unsaved_copy_report(sentence, copy).c_str(), stderr);
+}
+
+void save_copy_elsewhere(AppState& state, ui::Shell& shell)
+{
+    flush_workspace(state);
+    auto bytes = unsaved_copy_bytes(*state.store);
+    if (!bytes) {
+        unsaved_close_dialog(state)->copy_error = bytes.error();
+        return;
+    }
+    std::string name = exporter::export_file_name(state.store->project->project_name, panels::RECOVERY_COPY_EXTENSION);
+    auto outcome = panels::save_file_with_dialog(name, *bytes, panels::BACKUP_FILTER_LABEL, "json");
+    if (auto* failed = std::get_if<panels::saved::Failed>(&outcome))
+        unsaved_close_dialog(state)->copy_error = failed->sentence;
+    else if (std::holds_alternative<panels::saved::Path>(outcome))
+        shell.close();
+}
+
+}
+
+bool holds_unwritten_work(const AppState& state)
+{
+    return has_open_project(state) && state.store->dirty && state.store->save_state == store::SaveState::SaveFailed;
+}
+
+void apply_close_request(AppState& state, ui::Shell& shell, ui::FrameInput& input)
+{
+    if (!ui::close_requested(input))
+        return;
+    bool asked = unsaved_close_dialog(state) != nullptr;
+    if (!state.close_handled) {
+        state.close_handled = true;
+        save_project_now(state);
+    }
+    if (!holds_unwritten_work(state))
+        return;
+    bool termination = ui::termination_requested(input);
+    if (termination)
+        keep_copy_for_termination(state);
+    if (termination && asked)
+        return;
+    ui::keep_window_open(input);
+    // The window stays, so the next close request saves and asks again.
+    state.close_handled = false;
+    if (!asked) {
+        close_dialog(state);
+        state.dialog = dialog::UnsavedClose {};
+    }
+    shell.request_repaint();
+}
+
+void choose_on_unsaved_close(AppState& state, ui::Shell& shell, UnsavedCloseChoice choice)
+{
+    if (!unsaved_close_dialog(state))
+        return;
+    switch (choice) {
+    case UnsavedCloseChoice::SaveCopyElsewhere:
+        if (has_open_project(state))
+            save_copy_elsewhere(state, shell);
+        break;
+    case UnsavedCloseChoice::KeepWriting:
+        state.dialog.reset();
+        break;
+    case UnsavedCloseChoice::CloseWithoutSaving:
+        shell.close();
+        break;
+    }
+}
+
+Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store)
+{
+    if (!store.project)
+        return std::unexpected(std::string("No project is open."));
+    std::string bytes;
+    if (auto written = store::write_project_json(*store.project, bytes); !written)
+        return std::unexpected(written.error());
+    return bytes;
+}
+
+std::string unsaved_copy_file_name(std::string_view project_name, std::string_view timestamp)
+{
+    // "2026-12-17T18:04:05.123Z" as "2026-12-17 18.04.05": no characters a file name may not hold.
+    std::string stamp(timestamp.substr(0, 19));
+    std::ranges::replace(stamp, 'T', ' ');
+    std::ranges::replace(stamp, ':', '.');
+    return exporter::export_file_name(fmt::format("{} unsaved {}", project_name, stamp), panels::RECOVERY_COPY_EXTENSION);
+}
+
+Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,
+    std::string_view timestamp)
+{
+    if (!store.project)
+        return std::unexpected(std::string("No project is open."));
+    auto bytes = unsaved_copy_bytes(store);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    std::filesystem::path target = folder / unsaved_copy_file_name(store.project->project_name, timestamp);
+    if (auto written = store::write_file_atomic(target, *bytes); !written)
+        return std::unexpected(fmt::format("{} could not be written: {}", target.string(), written.error().text));
+    return target;
+}
+
+std::string unsaved_copy_report(std::string_view save_error, const Result<std::filesystem::path>& copy)
+{
+    if (copy)
+        return fmt::format("Mirefold was asked to close while your latest changes could not be saved ({}). A copy of them is in {}; "
+                           "use Import project as a separate copy to bring it back.\n",
+            save_error, copy->string());
+    return fmt::format("Mirefold was asked to close while your latest changes could not be saved ({}), and no copy could be kept either: {}\n",
+        save_error, copy.error());
+}
+
+}

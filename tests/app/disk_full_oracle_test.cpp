@@ -1,0 +1,57 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "support/window_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mirefold::test_support::slurp;
+
+constexpr int DISK_FULL_SKIPPED = 77;
+const std::string DISK_FULL_TYPED = "Gulls wheeled over the shingle";
+
+}
+
+// A writer on a full disk in the real window: the failed autosave's sentence shows, the window's
+// own Close button leaves the window open with the three choices while the project file still
+// lacks the typed words, and "Save a copy elsewhere" writes a copy that imports with them.
+TEST(OracleDiskFull, TheCloseButtonAsksAndACopyElsewhereKeepsTheTypedWords)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-diskfull-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "diskfull";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::path fixture = fs::path(MIREFOLD_FIXTURES_DIR) / "app" / "toolbar_project.json";
+    std::string command = "xvfb-run -a -n 188 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_DISK_FULL_SCRIPT) + " "
+        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string() + " '"
+        + DISK_FULL_TYPED + "'";
+    int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == DISK_FULL_SKIPPED) {
+        fs::remove_all(root);
+        GTEST_SKIP() << slurp(out / "skipped");
+    }
+    ASSERT_EQ(status, 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+
+    std::string failed = slurp(out / "failed.txt");
+    EXPECT_NE(failed.find("Not saved"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("No space left on device"), std::string::npos) << failed;
+    std::string asking = slurp(out / "asking.txt");
+    for (const char* text : { "Save a copy elsewhere", "Keep writing", "Close without saving" })
+        EXPECT_NE(asking.find(text), std::string::npos) << text << "\n" << asking;
+    // The full disk took none of it: the copy is the only place the words are.
+    EXPECT_EQ(slurp(out / "after.json"), slurp(out / "before.json"));
+    EXPECT_EQ(slurp(out / "after.json").find(DISK_FULL_TYPED), std::string::npos);
+
+    EXPECT_NE(slurp(out / "copy.json").find("Keepers counted ships until dawn. " + DISK_FULL_TYPED), std::string::npos)
+        << slurp(out / "copy.json");
+    EXPECT_EQ(slurp(out / "import.txt").rfind("ok ", 0), 0u) << slurp(out / "import.txt");
+    EXPECT_EQ(slurp(out / "diskfull.rc"), "0\n");
+    fs::remove_all(root);
+}
