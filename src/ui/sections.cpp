@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
-#include <vector>
 #include <cmath>
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <utility>
+#include <vector>
 
 namespace mirefold::ui {
 
