@@ -4,6 +4,7 @@
 #include "ui/glyph_atlas.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
+#include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
@@ -83,6 +84,9 @@ bool window_button(const Palette& p, const WindowButton& button, ImVec2 pos, flo
     bool clicked = ImGui::InvisibleButton(button.label, ImVec2(WINDOW_BUTTON_WIDTH, height));
     bool hovered = ImGui::IsItemHovered();
     bool close = button.icon == WindowIcon::Close;
+    // Closing the window must not take a first click just to fold away an open dropdown list.
+    if (close)
+        ui::let_presses_through_dropdowns(ui::item_rect());
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (hovered)
         list.AddRectFilled(pos, ImVec2(pos.x + WINDOW_BUTTON_WIDTH, pos.y + height), close ? CLOSE_HOVER : p[Role::Subtle]);

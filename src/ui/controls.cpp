@@ -1,5 +1,6 @@
 #include "ui/controls.hpp"
 
+#include "ui/formats.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
@@ -8,6 +9,7 @@
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -25,6 +27,58 @@ Response click_area(const char* id, ImVec2 size)
     r.hovered = ImGui::IsItemHovered();
     r.rect = item_rect();
     return r;
+}
+
+float library_text_width(std::string_view text)
+{
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+// Shorter forms of a path label, most telling first: the folders give way before the item's own
+// name (the last piece): "A / B / C / Name" to "A / … / C / Name", "A / … / Name", then "Kind · … / Name"
+// when the first piece opens with a kind, else "… / Name".
+std::vector<std::string> path_label_forms(std::string_view label)
+{
+    constexpr std::string_view SEP = " / ";
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        std::size_t at = label.find(SEP, start);
+        parts.push_back(label.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            break;
+        start = at + SEP.size();
+    }
+    std::vector<std::string> forms;
+    if (parts.size() < 2)
+        return forms;
+    std::string_view name = parts.back();
+    for (std::size_t from = 2; from < parts.size(); ++from) {
+        std::string form = std::string(parts.front()) + " / \u2026";
+        for (std::size_t i = from; i < parts.size(); ++i)
+            form += std::string(SEP) + std::string(parts[i]);
+        forms.push_back(std::move(form));
+    }
+    // A kind ("Document", "Passage 3") tells rows with the same name apart, so it stays.
+    std::size_t kind = parts.front().find(" \u00b7 ");
+    std::string_view head = kind == std::string_view::npos ? std::string_view() : parts.front().substr(0, kind + std::string_view(" \u00b7 ").size());
+    forms.push_back(std::string(head) + "\u2026 / " + std::string(name));
+    return forms;
+}
+
+// A row's label that fits WIDTH: the label itself, else its first shorter path form that fits,
+// else the shortest form cut at its end in proportion to the room.
+std::string fitted_row_label(std::string_view label, float width)
+{
+    if (library_text_width(label) <= width)
+        return std::string(label);
+    std::vector<std::string> forms = path_label_forms(label);
+    for (auto const& form : forms)
+        if (library_text_width(form) <= width)
+            return form;
+    std::string shortest = forms.empty() ? std::string(label) : forms.back();
+    float full = library_text_width(shortest);
+    auto keep = static_cast<std::size_t>(std::floor(static_cast<double>(char_count(shortest)) * std::max(width, 0.0f) / full));
+    return truncate_with_ellipsis(shortest, std::max<std::size_t>(keep, 3));
 }
 
 void fill_rounded(Rect r, Color32 color, float radius)
@@ -270,7 +324,9 @@ void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& 
     ImGui::BeginChild("##choices", vec(width, std::min(320.0f, static_cast<float>(options.size()) * ImGui::GetFrameHeightWithSpacing() + 8)));
     for (auto const& option : options) {
         ImGui::PushID(option.value.c_str());
-        if (ImGui::Selectable(option.label.c_str(), option.value == current)) {
+        // The row's id is the value's (pushed above), so a shortened label keeps it.
+        std::string shown = fitted_row_label(option.label, ImGui::GetContentRegionAvail().x) + "###row";
+        if (ImGui::Selectable(shown.c_str(), option.value == current)) {
             current = option.value;
             changed = true;
             ImGui::CloseCurrentPopup();

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <utility>
+#include <vector>
 
 namespace mirefold::ui {
 
@@ -47,6 +49,72 @@ void write_entries(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     out->appendf("[%s][Open]\n", handler->TypeName);
     out->append(text.data(), text.data() + text.size());
     out->append("\n");
+}
+
+// The areas and the open dropdown lists of the frame drawn last and of the one being drawn, for the
+// GUI library's context this was set up for.
+struct PressThrough {
+    ImGuiContext* context = nullptr;
+    std::vector<Rect> areas, last_areas;
+    std::vector<ImGuiID> lists, last_lists;
+};
+
+PressThrough& press_through()
+{
+    static PressThrough state;
+    return state;
+}
+
+bool holds(const Rect& r, ImVec2 p)
+{
+    return p.x >= r.min_x && p.x < r.max_x && p.y >= r.min_y && p.y < r.max_y;
+}
+
+// Runs right after the library's NewFrame: a press on a registered area while only dropdown lists
+// are open closes them there and then, so the widget under the press is no longer blocked by them.
+void close_lists_under_press(ImGuiContext* context, ImGuiContextHook*)
+{
+    PressThrough& s = press_through();
+    s.last_areas = std::exchange(s.areas, {});
+    s.last_lists = std::exchange(s.lists, {});
+    ImGuiContext& g = *context;
+    const ImGuiIO& io = g.IO;
+    if (g.OpenPopupStack.empty() || !(io.MouseClicked[0] || io.MouseClicked[1] || io.MouseClicked[2]))
+        return;
+    ImVec2 pointer = io.MousePos;
+    if (std::ranges::none_of(s.last_areas, [&](const Rect& r) { return holds(r, pointer); }))
+        return;
+    for (const ImGuiPopupData& popup : g.OpenPopupStack) {
+        if (std::ranges::find(s.last_lists, popup.PopupId) == s.last_lists.end())
+            return;
+        if (popup.Window && popup.Window->Rect().Contains(pointer))
+            return;
+    }
+    ImGui::ClosePopupToLevel(0, false);
+    ImGui::FocusWindow(g.HoveredWindow);
+}
+
+void forget_press_through(ImGuiContext*, ImGuiContextHook*)
+{
+    press_through() = PressThrough {};
+}
+
+PressThrough& press_through_for_this_context()
+{
+    PressThrough& s = press_through();
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (s.context == context)
+        return s;
+    s = PressThrough {};
+    s.context = context;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = close_lists_under_press;
+    ImGui::AddContextHook(context, &hook);
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = forget_press_through;
+    ImGui::AddContextHook(context, &hook);
+    return s;
 }
 
 bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::string& current, std::span<const Choice> choices, float width,
@@ -86,6 +154,7 @@ bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::stri
     ImGui::SetNextWindowSizeConstraints(vec(width, 0), vec(std::max(width, 1.0f), FLT_MAX));
     if (ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
         storage->SetInt(seen_key, frame);
+        press_through_for_this_context().lists.push_back(popup_id);
         dropdown_choice_list(shell, choices, current, picked);
         ImGui::EndPopup();
     }
@@ -203,6 +272,11 @@ bool keyed_choice_dropdown(Shell& shell, const Palette& p, const SectionKey& key
     float width, float height, float font_size)
 {
     return dropdown_button(shell, p, key_id(key), current, choices, width, height, font_size);
+}
+
+void let_presses_through_dropdowns(Rect area)
+{
+    press_through_for_this_context().areas.push_back(area);
 }
 
 }

@@ -76,4 +76,9 @@ bool choice_dropdown(Shell& shell, const Palette& palette, std::string_view id, 
 bool keyed_choice_dropdown(Shell& shell, const Palette& palette, const SectionKey& key, std::string& current,
     std::span<const Choice> choices, float width, float height, float font_size);
 
+// The GUI library closes an open dropdown list on a press outside it and lets nothing else see that
+// press. A control drawn in AREA this frame (the window's close button) takes such a press in the
+// next frame as well: the lists close before the frame's widgets run.
+void let_presses_through_dropdowns(Rect area);
+
 }

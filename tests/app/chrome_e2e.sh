@@ -2,7 +2,7 @@
 # Drives the window chrome of the real executable under a virtual display with synthetic input:
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
 # dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
-# with its own Close button in both layouts and both palettes.
+# with its own Close button in both layouts and both palettes, once over an open dropdown list.
 # Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
@@ -56,6 +56,28 @@ close_with_mouse() {
   done
   if kill -0 "$app" 2>/dev/null; then
     problem "$run: the Close button did not close the window"
+    kill -TERM "$app"
+  fi
+  wait "$app"
+  echo $? >"$OUT/$run.rc"
+}
+
+# With a dropdown list open, the one click on the Close button folds the list and closes the window.
+close_over_open_list() {
+  shot_showing "wide-bar-$palette" "Links"
+  click_word "wide-bar-$palette" "Links" 48 100
+  shot_showing "links-$palette" "Relationship source"
+  click_word "links-$palette" "idea" 100
+  shot "links-list-$palette"
+  /usr/bin/python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1]))["popups"] else 1)' "$OUT/links-list-$palette.json" \
+    || problem "$run: the source dropdown's list did not open"
+  local width
+  width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  xdotool mousemove --window "$wid" $((width - 23)) 24 click 1
+  # The process ending is the state waited for.
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    problem "$run: the Close button only folded the open dropdown list away"
     kill -TERM "$app"
   fi
   wait "$app"
@@ -137,7 +159,7 @@ classical_group() {
   resize 1200 860
   shot_showing "narrow-bar-$palette" "Writing space" "Settings"
   resize 1320 860
-  close_with_mouse 24
+  if [ "$palette" = light ]; then close_over_open_list; else close_with_mouse 24; fi
 }
 
 mirefold_group() {

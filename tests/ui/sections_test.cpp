@@ -1,8 +1,18 @@
+#include "../support/headless_gui.hpp"
+
+#include "ui/frame_log.hpp"
 #include "ui/sections.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_state.hpp"
 
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <nlohmann/json.hpp>
 
 using namespace mirefold::ui;
 
@@ -76,3 +86,103 @@ TEST(Sections, FlagsSurviveTheWindowStateFile)
     section_memory() = SectionMemory {};
     ImGui::DestroyContext(context);
 }
+
+namespace {
+
+// Frames of a 600 × 400 window drawing a dropdown, with the GUI library's own pointer.
+class DropdownFrames : public testing::Test {
+protected:
+    void frame(const std::function<void()>& draw)
+    {
+        ImGui::NewFrame();
+        frame_log::begin_frame(m_frames++, 600, 400);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("##dropdown-frames", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw();
+        ImGui::End();
+        ImGui::Render();
+        frame_log::end_frame();
+    }
+    void click(float x, float y, const std::function<void()>& draw)
+    {
+        mirefold::test_support::click_at(x, y, [&] { frame(draw); });
+    }
+    static int open_popups() { return GImGui->OpenPopupStack.Size; }
+
+    mirefold::test_support::HeadlessGui m_gui { 600, 400 };
+    mirefold::test_support::HeadlessShell shell { 600, 400 };
+    Palette palette = light_palette();
+    std::uint64_t m_frames = 0;
+};
+
+}
+
+// The window's close button takes the press that folds an open list away; any other widget still
+// only sees the list close, as the GUI library has it.
+TEST_F(DropdownFrames, OnlyTheRegisteredControlTakesThePressThatClosesAList)
+{
+    for (bool registered : { true, false }) {
+        std::string current = "a";
+        std::vector<Choice> choices { { "a", "Alpha" }, { "b", "Beta" } };
+        bool pressed = false;
+        auto draw = [&] {
+            ImGui::SetCursorScreenPos(ImVec2(540, 0));
+            pressed |= ImGui::InvisibleButton(registered ? "Close" : "Other", ImVec2(46, 30));
+            if (registered)
+                let_presses_through_dropdowns(item_rect());
+            ImGui::SetCursorScreenPos(ImVec2(20, 60));
+            choice_dropdown(shell, palette, "pick", current, choices, 200, 35, 12);
+        };
+        frame(draw);
+        click(120, 77, draw);
+        ASSERT_EQ(open_popups(), 1) << registered;
+        click(563, 15, draw);
+        EXPECT_EQ(open_popups(), 0) << registered;
+        EXPECT_EQ(pressed, registered);
+        EXPECT_EQ(current, "a");
+    }
+}
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// A row too narrow for a path keeps the item's own name and gives up folders instead.
+TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
+{
+    auto path = std::filesystem::path(testing::TempDir()) / fmt::format("dropdown-rows-{}.jsonl", ::testing::UnitTest::GetInstance()->random_seed());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(frame_log::open(path).has_value());
+    std::string current;
+    std::vector<Choice> choices { { "", "Choose related material" },
+        { "d1", "Document \u00b7 Manuscript / Part One / The Long Middle Stretch / Chapter Twelve" },
+        { "p1", "Passage 3 \u00b7 Manuscript / Part One / The Long Middle Stretch / Chapter Twelve" },
+        { "c1", "Card \u00b7 A board with a rather long title indeed / Villain" } };
+    auto draw = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(20, 60));
+        choice_dropdown(shell, palette, "link-target", current, choices, 340, 35, 12);
+    };
+    frame(draw);
+    click(120, 77, draw);
+    frame(draw);
+    frame_log::close();
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    std::filesystem::remove(path);
+    auto texts = nlohmann::json::parse(last)["texts"];
+    auto row = [&](std::string_view start) -> std::string {
+        for (auto const& text : texts)
+            if (text["text"].get<std::string>().starts_with(start))
+                return text["text"].get<std::string>();
+        return {};
+    };
+    for (std::string_view kind : { "Document \u00b7 ", "Passage 3 \u00b7 " }) {
+        std::string shown = row(kind);
+        EXPECT_TRUE(shown.ends_with(" / Chapter Twelve") && shown.find("\u2026") != std::string::npos) << shown;
+    }
+    EXPECT_TRUE(row("Card \u00b7 ").ends_with(" / Villain")) << texts.dump();
+    EXPECT_EQ(row("Choose related material"), "Choose related material");
+}
+
+#endif
