@@ -2,11 +2,11 @@
 // each following start the way the application starts. Usage:
 //   kill_saves [--rounds N] [--words N] [--seed N] [--edits N] [--drop-last-save]
 // A round forks a child that opens the library, makes --edits changes (words added, words removed,
-// a change without words), saving after each and reporting every save that returned success; the
-// parent kills it at a random moment of that work. The next start must sweep every temporary file,
-// open a revision no older than the last acknowledged one (that very file when equal), and hold a
-// ledger whose net words, less the share of a save whose project file never got there, equal the
-// stored project's word change. After the rounds one more edit is saved unkilled, and then the
+// a change without words), saving after each and reporting when each save starts and every save
+// that returned success; the parent kills it at a random moment of one of those saves. The next
+// start must sweep every temporary file, open a revision no older than the last acknowledged one
+// (that very file when equal), and hold a ledger whose net words, less the share of a save whose
+// project file never got there, equal the stored project's word change. After the rounds one more edit is saved unkilled, and then the
 // ledger's net words must equal the stored word change exactly.
 // --drop-last-save rewrites settings.json after each start without what the ledger keeps of the
 // last save, as a writer that does not know it would: the drift the mend prevents then shows in the
@@ -16,6 +16,7 @@
 #include "core/ids.hpp"
 #include "core/text.hpp"
 #include "gen_project.hpp"
+#include "options.hpp"
 #include "store/atomic_write.hpp"
 #include "store/library_session.hpp"
 #include "store/library_settings.hpp"
@@ -33,8 +34,9 @@
 #include <random>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace mirefold::crash {
 
@@ -61,7 +63,14 @@ struct ChildRun {
     std::vector<Ack> acks;
     bool finished = false;
     std::optional<std::string> error;
-    Clock::duration work {};
+    // From the start of each acknowledged save to its acknowledgement.
+    std::vector<Clock::duration> saves;
+};
+
+// When to kill a child: `after` past the start of its save number `save` (from 1).
+struct KillPlan {
+    int save = 1;
+    Clock::duration after {};
 };
 
 struct Figures {
@@ -125,7 +134,7 @@ core::ProjectCommand random_edit(const core::Project& project, std::mt19937_64& 
         }
         break;
     }
-    return core::Rename { file.id, fmt::format("{} ({})", file.title.substr(0, 40), step) };
+    return core::Rename { file.id, fmt::format("Retitled {:x}", random()) };
 }
 
 bool write_all(int fd, std::string_view text)
@@ -159,12 +168,13 @@ std::size_t project_hash(std::string_view file_text) { return std::hash<std::str
             write_all(fd, "E the edit failed: " + error_text(applied.error()) + "\n");
             ::_exit(2);
         }
+        write_all(fd, "S\n");
         if (auto saved = store::save_project_checked(*library); !saved) {
             write_all(fd, "E the save failed: " + error_text(saved.error()) + "\n");
             ::_exit(2);
         }
-        auto text = store::project_file_text(*library->project, library->revision);
-        write_all(fd, fmt::format("A {} {}\n", library->revision, text ? project_hash(*text) : 0));
+        // The store keeps the text it has just put in place.
+        write_all(fd, fmt::format("A {} {}\n", library->revision, project_hash(library->save_text)));
     }
     write_all(fd, "D\n");
     ::_exit(0);
@@ -200,8 +210,8 @@ void take_line(const std::string& line, ChildRun& run)
     }
 }
 
-// Runs one child and kills it `kill_after` into its work, or lets it finish when that is absent.
-Result<ChildRun> run_child(const fs::path& root, std::uint64_t seed, int edits, std::optional<Clock::duration> kill_after)
+// Runs one child and kills it as planned, or lets it finish without a plan.
+Result<ChildRun> run_child(const fs::path& root, std::uint64_t seed, int edits, std::optional<KillPlan> plan)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -217,21 +227,30 @@ Result<ChildRun> run_child(const fs::path& root, std::uint64_t seed, int edits, 
     ChildRun run;
     std::string line;
     bool ready = read_line(fds[0], line) && line == "R";
-    auto started = Clock::now();
-    if (ready && kill_after) {
-        // The random moment itself, not a wait for a state: whatever the child reached is checked.
-        std::this_thread::sleep_for(*kill_after);
-        ::kill(pid, SIGKILL);
-    }
-    while (read_line(fds[0], line))
+    if (!ready)
         take_line(line, run);
+    int saves_started = 0;
+    Clock::time_point save_started;
+    bool killed = false;
+    while (ready && read_line(fds[0], line)) {
+        if (line == "S") {
+            save_started = Clock::now();
+            if (plan && !killed && ++saves_started == plan->save) {
+                // The random moment itself, not a wait for a state: whatever the child reached is checked.
+                std::this_thread::sleep_for(plan->after);
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            continue;
+        }
+        if (line.starts_with("A ") && !killed)
+            run.saves.push_back(Clock::now() - save_started);
+        take_line(line, run);
+    }
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.work = Clock::now() - started;
-    if (!ready)
-        take_line(line, run);
     if (!ready && !run.error)
         run.error = "the child did not start";
     if (!run.error && !run.finished && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
@@ -322,28 +341,14 @@ Result<std::int64_t> import_project(const fs::path& root, std::size_t words, std
 Result<Options> parse_options(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--drop-last-save") {
-            options.drop_last_save = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return fail(fmt::format("{} needs a value", arg));
-        long value = std::strtol(argv[++i], nullptr, 10);
-        if (value <= 0)
-            return fail(fmt::format("{} needs a positive number", arg));
-        if (arg == "--rounds")
-            options.rounds = static_cast<int>(value);
-        else if (arg == "--words")
-            options.words = static_cast<std::size_t>(value);
-        else if (arg == "--seed")
-            options.seed = static_cast<std::uint64_t>(value);
-        else if (arg == "--edits")
-            options.edits = static_cast<int>(value);
-        else
-            return fail(fmt::format("unknown option {}", arg));
-    }
+    const NumberOption numbers[] = {
+        { "--rounds", [&](long value) { options.rounds = static_cast<int>(value); } },
+        { "--words", [&](long value) { options.words = static_cast<std::size_t>(value); } },
+        { "--seed", [&](long value) { options.seed = static_cast<std::uint64_t>(value); } },
+        { "--edits", [&](long value) { options.edits = static_cast<int>(value); } },
+    };
+    const FlagOption flags[] = { { "--drop-last-save", &options.drop_last_save } };
+    MF_TRY_STATUS(parse_check_options(argc, argv, numbers, flags));
     return options;
 }
 
@@ -364,25 +369,31 @@ Status run_rounds(const Options& options, const fs::path& root, Figures& figures
     const std::int64_t base_words = MF_TRY(import_project(root, options.words, options.seed));
     std::mt19937_64 moments(options.seed);
     std::optional<Ack> acked;
-    // How long a child's changes and saves take, learnt from the children that finish; the first
-    // round runs unkilled to learn it.
-    std::optional<Clock::duration> work;
+    // How long each save of a child takes, learnt from the saves that were not killed (the first of
+    // a run also reads the stored file back, so it takes longer); the first round runs unkilled to
+    // learn it.
+    std::vector<Clock::duration> save_times;
     auto child_seed = [&](int round) { return options.seed * 1'000'003 + static_cast<std::uint64_t>(round); };
     for (int round = 1; round <= options.rounds; ++round) {
-        std::optional<Clock::duration> kill_after;
-        if (work)
-            kill_after = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(*work) * std::uniform_real_distribution<double>(0.0, 1.1)(moments));
-        auto run = run_child(root, child_seed(round), options.edits, kill_after);
+        std::optional<KillPlan> plan;
+        if (!save_times.empty()) {
+            // Anywhere in one of the saves, and now and then just after it.
+            auto save = moments() % save_times.size();
+            double share = std::uniform_real_distribution<double>(0.0, 1.1)(moments);
+            plan = KillPlan { 1 + static_cast<int>(save),
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(save_times[save]) * share) };
+        }
+        auto run = run_child(root, child_seed(round), options.edits, plan);
         if (!run)
             return fail(fmt::format("round {}: {}", round, run.error()));
         if (!run->acks.empty())
             acked = run->acks.back();
-        if (run->finished) {
-            ++figures.finished;
-            work = work ? (*work * 3 + run->work) / 4 : run->work;
-        } else {
-            ++figures.killed;
+        run->finished ? ++figures.finished : ++figures.killed;
+        for (std::size_t i = 0; i < run->saves.size(); ++i) {
+            if (i < save_times.size())
+                save_times[i] = (save_times[i] * 7 + run->saves[i]) / 8;
+            else
+                save_times.push_back(run->saves[i]);
         }
         auto check = check_start(root, base_words, acked, options.drop_last_save);
         if (!check)
