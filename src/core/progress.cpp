@@ -34,18 +34,41 @@ bool is_valid_event(const ProgressEvent& event)
     return event.net >= -MAX_PROGRESS_NET && event.net <= MAX_PROGRESS_NET;
 }
 
-void merge_event(std::vector<ProgressDay>& days, const ProgressEvent& event)
+std::vector<ProgressDay>::iterator find_day(std::vector<ProgressDay>& days, const std::string& day)
+{
+    return std::find_if(days.begin(), days.end(), [&](const ProgressDay& d) { return d.day == day; });
+}
+
+bool holds_session(const ProgressDay& day, const std::string& session_id)
+{
+    return std::find(day.sessions.begin(), day.sessions.end(), session_id) != day.sessions.end();
+}
+
+ProgressDay& day_record(std::vector<ProgressDay>& days, const std::string& day)
+{
+    auto it = find_day(days, day);
+    if (it != days.end())
+        return *it;
+    return days.emplace_back(ProgressDay { day, 0, {} });
+}
+
+void merge_event(std::vector<ProgressDay>& days, std::vector<ProgressDay>& added, const ProgressEvent& event)
 {
     if (event.net == 0)
         return;
-    auto it = std::find_if(days.begin(), days.end(), [&](const ProgressDay& d) { return d.day == event.day; });
-    if (it == days.end()) {
-        days.push_back(ProgressDay { event.day, 0, {} });
-        it = std::prev(days.end());
+    ProgressDay& record = day_record(days, event.day);
+    ProgressDay& contributed = day_record(added, event.day);
+    record.net += event.net;
+    contributed.net += event.net;
+    if (!holds_session(record, event.session_id)) {
+        record.sessions.push_back(event.session_id);
+        contributed.sessions.push_back(event.session_id);
     }
-    it->net += event.net;
-    if (std::find(it->sessions.begin(), it->sessions.end(), event.session_id) == it->sessions.end())
-        it->sessions.push_back(event.session_id);
+}
+
+void sort_days(std::vector<ProgressDay>& days)
+{
+    std::stable_sort(days.begin(), days.end(), [](const ProgressDay& a, const ProgressDay& b) { return a.day < b.day; });
 }
 
 int digits_value(const std::string& text, std::size_t from, std::size_t count)
@@ -60,15 +83,38 @@ int digits_value(const std::string& text, std::size_t from, std::size_t count)
 
 Result<Progress> apply_progress_events(const Progress& ledger, const std::vector<ProgressEvent>& events)
 {
-    Progress merged { ledger.goal, ledger.days };
+    auto merged = MF_TRY(apply_progress_events_for(ledger, events, 0));
+    return std::move(merged.ledger);
+}
+
+Result<ContributedProgress> apply_progress_events_for(const Progress& ledger, const std::vector<ProgressEvent>& events,
+    std::uint64_t revision)
+{
+    ContributedProgress merged { { ledger.goal, ledger.days }, { revision, {} } };
     for (const ProgressEvent& event : events) {
         if (!is_valid_event(event))
             return fail("Invalid writing progress event.");
-        merge_event(merged.days, event);
+        merge_event(merged.ledger.days, merged.contribution.days, event);
     }
-    std::stable_sort(merged.days.begin(), merged.days.end(),
-        [](const ProgressDay& a, const ProgressDay& b) { return a.day < b.day; });
+    sort_days(merged.ledger.days);
+    std::erase_if(merged.contribution.days, [](const ProgressDay& d) { return d.net == 0 && d.sessions.empty(); });
     return merged;
+}
+
+Progress withdraw_contribution(const Progress& ledger, const LedgerContribution& contribution)
+{
+    Progress left = ledger;
+    for (const ProgressDay& added : contribution.days) {
+        auto record = find_day(left.days, added.day);
+        std::int64_t net = 0;
+        if (record == left.days.end() || __builtin_sub_overflow(record->net, added.net, &net))
+            continue;
+        record->net = net;
+        std::erase_if(record->sessions, [&](const std::string& session) { return holds_session(added, session); });
+        if (record->net == 0 && record->sessions.empty())
+            left.days.erase(record);
+    }
+    return left;
 }
 
 std::string previous_day(const std::string& day)

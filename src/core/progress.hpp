@@ -37,6 +37,22 @@ struct ProgressEvent {
     bool operator==(const ProgressEvent&) const = default;
 };
 
+// What one save added to a ledger, kept with the project revision that save was writing: per day,
+// the net words and the sessions it was the first to record there. Should the project file never
+// reach that revision (the program ended between the two writes), the next save of the revision
+// takes it back before merging its own events, so the words are counted once.
+struct LedgerContribution {
+    std::uint64_t revision = 0;
+    std::vector<ProgressDay> days;
+
+    bool operator==(const LedgerContribution&) const = default;
+};
+
+struct ContributedProgress {
+    Progress ledger;
+    LedgerContribution contribution;
+};
+
 struct DayProgress {
     std::int64_t net = 0;
     std::uint64_t session_count = 0;
@@ -49,6 +65,15 @@ struct DayProgress {
 // Merges the events all or nothing: one malformed event fails the whole batch with
 // "Invalid writing progress event." and the caller keeps its ledger.
 [[nodiscard]] Result<Progress> apply_progress_events(const Progress& ledger, const std::vector<ProgressEvent>& events);
+
+// apply_progress_events that also tells what the merge added, as the contribution of `revision`.
+[[nodiscard]] Result<ContributedProgress> apply_progress_events_for(const Progress& ledger,
+    const std::vector<ProgressEvent>& events, std::uint64_t revision);
+
+// The ledger without the contribution: its nets subtracted and the sessions it first recorded
+// removed; a day it leaves with net 0 and no session goes. A day the ledger no longer has, or whose
+// net would overflow, is left as it is.
+Progress withdraw_contribution(const Progress& ledger, const LedgerContribution& contribution);
 
 DayProgress progress_for_day(const Progress& ledger, const std::string& day);
 

@@ -38,7 +38,6 @@ void drop_first_events(LibraryStore& store, std::size_t count)
     count = std::min(count, store.pending_progress.size());
     store.pending_progress.erase(store.pending_progress.begin(),
         store.pending_progress.begin() + static_cast<std::ptrdiff_t>(count));
-    store.ledgered_progress -= std::min(store.ledgered_progress, count);
 }
 
 // Makes the project file's text and stages it beside the project file on a worker while the caller
@@ -102,6 +101,44 @@ private:
     std::optional<LibraryResult<StagedFile>> m_staged;
 };
 
+// A last save written for the revision after `expected` is one whose project file never got there:
+// the stored file still holds `expected`, so the program ended, or the project write failed, after
+// the ledger was placed.
+const core::LedgerContribution* unplaced_save(const LibrarySettings& settings, const std::string& project_id,
+    std::uint64_t expected)
+{
+    auto found = settings.last_saves.find(project_id);
+    if (found == settings.last_saves.end() || found->second.revision != expected + 1)
+        return nullptr;
+    return &found->second;
+}
+
+// Asked only by a save without events, which otherwise leaves settings.json alone.
+bool holds_unplaced_save(const std::filesystem::path& root, const std::string& project_id, std::uint64_t expected)
+{
+    return unplaced_save(read_library_settings(root), project_id, expected) != nullptr;
+}
+
+// The ledger change of a save of revision `expected` + 1: what an earlier save of that revision
+// added is taken back first, so saving the revision again counts its words once.
+LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string& project_id, std::uint64_t expected,
+    const std::vector<core::ProgressEvent>& events)
+{
+    auto found = settings.progress.find(project_id);
+    core::Progress ledger = found != settings.progress.end() ? found->second : core::Progress {};
+    if (const auto* unplaced = unplaced_save(settings, project_id, expected))
+        ledger = core::withdraw_contribution(ledger, *unplaced);
+    auto merged = core::apply_progress_events_for(ledger, events, expected + 1);
+    if (!merged)
+        return library_fail(merged.error());
+    settings.progress[project_id] = std::move(merged->ledger);
+    if (merged->contribution.days.empty())
+        settings.last_saves.erase(project_id);
+    else
+        settings.last_saves[project_id] = std::move(merged->contribution);
+    return {};
+}
+
 // write_project_revision for a project known to be valid.
 LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const core::Project& project,
     std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
@@ -111,18 +148,10 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
     auto path = MF_TRY(project_file_path(store.root, project.id));
     ProjectFileStager stager(project, expected + 1, path, store.save_text);
 
-    if (!events.empty()) {
-        MF_TRY_STATUS(update_library_settings(store.root, [&](LibrarySettings& settings) -> LibraryStatus {
-            auto found = settings.progress.find(project.id);
-            core::Progress ledger = found != settings.progress.end() ? found->second : core::Progress {};
-            auto merged = core::apply_progress_events(ledger, events);
-            if (!merged)
-                return library_fail(merged.error());
-            settings.progress[project.id] = std::move(*merged);
-            return {};
+    if (!events.empty() || holds_unplaced_save(store.root, project.id, expected)) {
+        MF_TRY_STATUS(update_library_settings(store.root, [&](LibrarySettings& settings) {
+            return merge_revision_events(settings, project.id, expected, events);
         }));
-        if (done)
-            done->progress_written = true;
     }
     auto staged = MF_TRY(stager.get());
     store.last_written.reset();
@@ -160,12 +189,10 @@ LibraryStatus save_project_checked(LibraryStore& store)
     const core::Project& draft = *store.project;
     store.save_state = SaveState::Saving;
 
-    // Events that an earlier save already merged into the ledger, before its project write failed,
-    // are not merged again.
-    std::size_t ledgered = std::min(store.ledgered_progress, store.pending_progress.size());
-    std::vector<core::ProgressEvent> events(store.pending_progress.begin() + static_cast<std::ptrdiff_t>(ledgered),
-        store.pending_progress.end());
-    std::size_t count = store.pending_progress.size();
+    // All pending events go in, also those an earlier save merged before its project write failed:
+    // this save writes the same revision, so the ledger takes that save's share back first.
+    const std::vector<core::ProgressEvent> events = store.pending_progress;
+    const std::size_t count = events.size();
 
     RevisionWrite done;
     // The open project is valid: every way into store.project (opening, a command, undo and redo,
@@ -189,9 +216,6 @@ LibraryStatus save_project_checked(LibraryStore& store)
         store.first_unsaved_at.reset();
         return {};
     }
-    if (done.progress_written)
-        store.ledgered_progress = count;
-
     LibraryError failure = std::move(written.error());
     std::string text = failure.to_string();
     if (failure.kind == LibraryError::Kind::Conflict) {

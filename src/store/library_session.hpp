@@ -60,13 +60,14 @@ std::uint64_t merge_time_ms(const LibraryStore& store, MonotonicInstant now);
 
 // What write_project_revision got done before it failed.
 struct RevisionWrite {
-    bool progress_written = false;
     // The project file holds the new revision, but its folder flush failed.
     bool not_yet_durable = false;
 };
 
 // Validates, checks the stored revision, merges the events into settings.json, then writes the
-// project file at `expected` + 1.
+// project file at `expected` + 1. The ledger keeps what the merge added under `expected` + 1; what an
+// earlier save of that same revision added, whose project file never got there, is taken back
+// first, and a save without events writes settings.json only to take such a share back.
 [[nodiscard]] LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
     std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done = nullptr);
 

@@ -98,21 +98,48 @@ Result<std::optional<std::string>> read_active(const Json& value)
     return std::optional<std::string>(MF_TRY(read_string(value, "active")));
 }
 
-Result<std::map<std::string, core::Progress>> read_progress_map(const Json& value, const StrictJson& parsed)
+constexpr const char* LAST_SAVE_KEY = "lastSave";
+
+// A last save that does not read is passed over: without it the ledger reads as an older writer
+// left it, which is still a whole ledger.
+std::optional<core::LedgerContribution> read_last_save(const Json& ledger, const StrictJson& parsed)
+{
+    if (!ledger.is_object())
+        return std::nullopt;
+    auto found = ledger.find(LAST_SAVE_KEY);
+    if (found == ledger.end() || !found->is_object() || repeated(&parsed, *found))
+        return std::nullopt;
+    auto revision = found->find("revision");
+    auto days = found->find("days");
+    if (revision == found->end() || !revision->is_number_unsigned() || days == found->end() || !days->is_array())
+        return std::nullopt;
+    core::LedgerContribution contribution { revision->get<std::uint64_t>(), {} };
+    for (const auto& day : *days) {
+        auto read = read_day(day, &parsed);
+        if (!read)
+            return std::nullopt;
+        contribution.days.push_back(std::move(*read));
+    }
+    return contribution;
+}
+
+Status read_progress_map(const Json& value, const StrictJson& parsed, LibrarySettings& settings)
 {
     if (!value.is_object())
         return fail("progress must be an object");
     // A project id given twice keeps its later ledger, which the parser has already chosen.
-    std::map<std::string, core::Progress> map;
-    for (auto it = value.begin(); it != value.end(); ++it)
-        map.emplace(it.key(), MF_TRY(read_progress(it.value(), &parsed)));
-    return map;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        settings.progress.emplace(it.key(), MF_TRY(read_progress(it.value(), &parsed)));
+        if (auto last_save = read_last_save(it.value(), parsed))
+            settings.last_saves.emplace(it.key(), std::move(*last_save));
+    }
+    return {};
 }
 
-OrderedJson progress_json(const core::Progress& progress)
+OrderedJson days_json(const std::vector<core::ProgressDay>& days)
 {
-    OrderedJson days = OrderedJson::array();
-    for (const auto& day : progress.days) {
+    OrderedJson list = OrderedJson::array();
+    for (const auto& day : days) {
         OrderedJson sessions = OrderedJson::array();
         for (const auto& session : day.sessions)
             sessions.push_back(session);
@@ -120,11 +147,22 @@ OrderedJson progress_json(const core::Progress& progress)
         entry["day"] = day.day;
         entry["net"] = day.net;
         entry["sessions"] = std::move(sessions);
-        days.push_back(std::move(entry));
+        list.push_back(std::move(entry));
     }
+    return list;
+}
+
+OrderedJson progress_json(const core::Progress& progress, const core::LedgerContribution* last_save)
+{
     OrderedJson object = OrderedJson::object();
     object["goal"] = progress.goal;
-    object["days"] = std::move(days);
+    object["days"] = days_json(progress.days);
+    if (last_save) {
+        OrderedJson saved = OrderedJson::object();
+        saved["revision"] = last_save->revision;
+        saved["days"] = days_json(last_save->days);
+        object[LAST_SAVE_KEY] = std::move(saved);
+    }
     return object;
 }
 
@@ -167,8 +205,10 @@ LibrarySettings read_settings_of(const LibraryStore& store)
 Result<std::string> library_settings_text(const LibrarySettings& settings)
 {
     OrderedJson progress = OrderedJson::object();
-    for (const auto& [id, ledger] : settings.progress)
-        progress[id] = progress_json(ledger);
+    for (const auto& [id, ledger] : settings.progress) {
+        auto last_save = settings.last_saves.find(id);
+        progress[id] = progress_json(ledger, last_save != settings.last_saves.end() ? &last_save->second : nullptr);
+    }
     OrderedJson root = OrderedJson::object();
     root["active"] = settings.active ? OrderedJson(*settings.active) : OrderedJson(nullptr);
     root["progress"] = std::move(progress);
@@ -190,7 +230,7 @@ Result<LibrarySettings> parse_library_settings(std::string_view text)
         if (value.size() > 0)
             settings.active = MF_TRY(read_active(value[0]));
         if (value.size() > 1)
-            settings.progress = MF_TRY(read_progress_map(value[1], parsed));
+            MF_TRY_STATUS(read_progress_map(value[1], parsed, settings));
         return settings;
     }
     if (!value.is_object())
@@ -200,7 +240,7 @@ Result<LibrarySettings> parse_library_settings(std::string_view text)
     if (auto active = value.find("active"); active != value.end())
         settings.active = MF_TRY(read_active(*active));
     if (auto progress = value.find("progress"); progress != value.end())
-        settings.progress = MF_TRY(read_progress_map(*progress, parsed));
+        MF_TRY_STATUS(read_progress_map(*progress, parsed, settings));
     return settings;
 }
 

@@ -21,6 +21,10 @@ namespace mirefold::store {
 struct LibrarySettings {
     std::optional<std::string> active;
     std::map<std::string, core::Progress> progress;
+    // What the last save with progress events added to each project's ledger. Stored as the
+    // `lastSave` member of the project's ledger object, which readers without it ignore; kept only
+    // for a project that has a ledger.
+    std::map<std::string, core::LedgerContribution> last_saves;
 
     bool operator==(const LibrarySettings&) const = default;
 };

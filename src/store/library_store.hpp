@@ -66,9 +66,6 @@ struct LibraryStore {
     std::uint64_t change_count = 0;
     bool dirty = false;
     SaveState save_state = SaveState::NoProject;
-    // How many of the first `pending_progress` events already reached the ledger in settings.json
-    // by a save whose project write then failed; the next save merges only the rest.
-    std::size_t ledgered_progress = 0;
     std::optional<WrittenProjectFile> last_written;
     // The text of the last save, kept so that the next one writes into memory already in place.
     std::string save_text;

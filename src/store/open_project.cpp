@@ -31,7 +31,6 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.redo.clear();
     store.merge_key.reset();
     store.pending_progress.clear();
-    store.ledgered_progress = 0;
     store.project = std::move(project);
     store.revision = revision;
     store.dirty = false;

@@ -153,3 +153,44 @@ TEST(ProgressDayFigures, TodayHasTheDayForm)
     EXPECT_EQ(today[7], '-');
     EXPECT_NE(previous_day(today), "");
 }
+
+TEST(ProgressContribution, MergeTellsWhatItAddedAndWithdrawingItGivesTheLedgerBack)
+{
+    struct Case {
+        const char* name;
+        Progress ledger;
+        std::vector<ProgressEvent> events;
+        std::vector<ProgressDay> added;
+    };
+    const Case cases[] = {
+        { "a new day", ledger_with({ { "2025-03-01", 4, { "a" } } }), { event("2025-03-02", "b", 5) },
+            { { "2025-03-02", 5, { "b" } } } },
+        { "a session the day already had", ledger_with({ { "2025-03-02", 4, { "a" } } }),
+            { event("2025-03-02", "a", 3), event("2025-03-02", "a", -1) }, { { "2025-03-02", 2, {} } } },
+        { "a new session on a known day", ledger_with({ { "2025-03-02", 4, { "a" } } }), { event("2025-03-02", "b", -6) },
+            { { "2025-03-02", -6, { "b" } } } },
+        { "words that cancel out still record the session", ledger_with({}),
+            { event("2025-03-02", "b", 5), event("2025-03-02", "b", -5) }, { { "2025-03-02", 0, { "b" } } } },
+        { "zero net adds nothing", ledger_with({ { "2025-03-02", 4, { "a" } } }), { event("2025-03-02", "b", 0) }, {} },
+        { "two days in event order", ledger_with({}, 42), { event("2025-03-03", "a", 1), event("2025-03-01", "a", 2) },
+            { { "2025-03-03", 1, { "a" } }, { "2025-03-01", 2, { "a" } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto merged = apply_progress_events_for(c.ledger, c.events, 7);
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(merged->ledger, *apply_progress_events(c.ledger, c.events));
+        EXPECT_EQ(merged->contribution, (LedgerContribution { 7, c.added }));
+        EXPECT_EQ(withdraw_contribution(merged->ledger, merged->contribution), c.ledger);
+    }
+    EXPECT_FALSE(apply_progress_events_for(ledger_with({}), { event("2025-3-02", "b", 5) }, 7));
+}
+
+TEST(ProgressContribution, WithdrawingLeavesWhatItCannotTakeBack)
+{
+    const Progress ledger = ledger_with({ { "2025-03-02", -9'223'372'036'854'775'807 - 1, { "a" } }, { "2025-03-04", 5, { "a" } } });
+    const LedgerContribution contribution { 3,
+        { { "2025-03-01", 2, { "b" } }, { "2025-03-02", 1, { "a" } }, { "2025-03-04", 5, { "a" } } } };
+    EXPECT_EQ(withdraw_contribution(ledger, contribution), ledger_with({ ledger.days[0] }))
+        << "a missing day and an overflowing net are passed over; the rest goes";
+}

@@ -6,6 +6,7 @@
 // state, or when a self-test variant, which must give bad states, gives none.
 
 #include "gen_project.hpp"
+#include "options.hpp"
 #include "replay.hpp"
 #include "store/library_session.hpp"
 #include "store/library_settings.hpp"
@@ -218,22 +219,12 @@ bool holds(Expect expect, const Counts& counts)
 Result<Options> parse_options(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            return fail(fmt::format("{} needs a value", arg));
-        long value = std::strtol(argv[++i], nullptr, 10);
-        if (value <= 0)
-            return fail(fmt::format("{} needs a positive number", arg));
-        if (arg == "--rounds")
-            options.rounds = static_cast<int>(value);
-        else if (arg == "--words")
-            options.words = static_cast<std::size_t>(value);
-        else if (arg == "--subsets")
-            options.subsets = static_cast<std::size_t>(value);
-        else
-            return fail(fmt::format("unknown option {}", arg));
-    }
+    const NumberOption numbers[] = {
+        { "--rounds", [&](long value) { options.rounds = static_cast<int>(value); } },
+        { "--words", [&](long value) { options.words = static_cast<std::size_t>(value); } },
+        { "--subsets", [&](long value) { options.subsets = static_cast<std::size_t>(value); } },
+    };
+    MF_TRY_STATUS(parse_check_options(argc, argv, numbers));
     return options;
 }
 

@@ -93,6 +93,53 @@ TEST(LibrarySettingsFile, LaterDuplicateLedgerWinsAndExtraKeysAreDropped)
         "{\n  \"active\": null,\n  \"progress\": {\n    \"p\": {\n      \"goal\": 2,\n      \"days\": []\n    }\n  }\n}");
 }
 
+TEST(LibrarySettingsFile, LastSaveIsWrittenInsideItsLedgerWhichOlderReadersStillRead)
+{
+    TempFolder tmp;
+    LibrarySettings settings;
+    settings.progress["p"] = core::Progress { 9, { { "2026-01-02", 7, { "s" } } } };
+    settings.last_saves["p"] = core::LedgerContribution { 12, { { "2026-01-02", 3, { "s" } } } };
+    settings.last_saves["gone"] = core::LedgerContribution { 4, {} };
+    ASSERT_TRUE(write_library_settings(tmp.path(), settings));
+    const std::string text = test::read_bytes(tmp / "settings.json");
+    EXPECT_EQ(text,
+        "{\n  \"active\": null,\n  \"progress\": {\n    \"p\": {\n      \"goal\": 9,\n      \"days\": [\n"
+        "        {\n          \"day\": \"2026-01-02\",\n          \"net\": 7,\n          \"sessions\": [\n"
+        "            \"s\"\n          ]\n        }\n      ],\n      \"lastSave\": {\n        \"revision\": 12,\n"
+        "        \"days\": [\n          {\n            \"day\": \"2026-01-02\",\n            \"net\": 3,\n"
+        "            \"sessions\": [\n              \"s\"\n            ]\n          }\n        ]\n      }\n    }\n  }\n}");
+    settings.last_saves.erase("gone");
+    EXPECT_EQ(read_library_settings(tmp.path()), settings) << "a last save without its ledger is not kept";
+    // A reader that knows only the goal and the days, as the earlier-edition import reads a ledger.
+    auto older = progress_from_json_value(Json::parse(text)["progress"]["p"]);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(*older, settings.progress["p"]);
+}
+
+TEST(LibrarySettingsFile, LedgersWithoutAReadableLastSaveReadWhole)
+{
+    const std::string ledger = "\"goal\":9,\"days\":[[\"2026-01-02\",7,[\"s\"]]]";
+    const char* last_saves[] = {
+        "",
+        ",\"lastSave\":null",
+        ",\"lastSave\":{\"revision\":-1,\"days\":[]}",
+        ",\"lastSave\":{\"revision\":\"12\",\"days\":[]}",
+        ",\"lastSave\":{\"revision\":12}",
+        ",\"lastSave\":{\"revision\":12,\"days\":[[\"2026-01-02\",3]]}",
+        ",\"lastSave\":{\"revision\":12,\"revision\":13,\"days\":[]}",
+    };
+    for (const char* last_save : last_saves) {
+        SCOPED_TRACE(last_save);
+        auto read = parse_library_settings("{\"progress\":{\"p\":{" + ledger + last_save + "}}}");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->progress.at("p"), (core::Progress { 9, { { "2026-01-02", 7, { "s" } } } }));
+        EXPECT_TRUE(read->last_saves.empty());
+    }
+    auto array_form = parse_library_settings("[null,{\"p\":[9,[]]}]");
+    ASSERT_TRUE(array_form);
+    EXPECT_TRUE(array_form->last_saves.empty());
+}
+
 TEST(LibrarySettingsFile, UnreadableFileIsKeptAsideBeforeTheNextWrite)
 {
     TempFolder tmp;
@@ -123,7 +170,7 @@ TEST(LibrarySettingsFile, UpdateReadsOnceKeepsUnreadableAsideAndWritesNothingWhe
     EXPECT_EQ(test::names_in(tmp.path()), (std::vector<std::string> { "settings.json" }));
     EXPECT_EQ(test::read_bytes(tmp / "settings.json"), "damaged");
 
-    LibrarySettings seen { .active = "x", .progress = {} };
+    LibrarySettings seen { .active = "x", .progress = {}, .last_saves = {} };
     ASSERT_TRUE(update_library_settings(tmp.path(), [&](LibrarySettings& settings) -> LibraryStatus {
         seen = settings;
         settings.active = "p";
