@@ -145,11 +145,7 @@ TEST_F(RecoveryToolsTest, SavingACopyWritesItsProjectTextToTheChosenFile)
     {
         DialogAnswer dialog(target);
         run({ save_copy_action(kept[0]) });
-        ASSERT_EQ(dialog.requests.size(), 1u);
-        EXPECT_EQ(dialog.requests[0].kind, platform::FileDialogKind::Save);
-        EXPECT_EQ(dialog.requests[0].suggested_name, "Marsh Book.recovery.mirefold.json");
-        EXPECT_EQ(dialog.requests[0].filter_name, "Mirefold backup");
-        EXPECT_EQ(dialog.requests[0].extensions, std::vector<std::string> { "json" });
+        dialog.expect_one_save("Marsh Book.recovery.mirefold.json", "Mirefold backup", "json");
     }
     ASSERT_FALSE(error_text) << *error_text;
     EXPECT_EQ(test::read_bytes(target), kept[0].content);
@@ -193,11 +189,7 @@ TEST_F(RecoveryToolsTest, ABackupHoldsTheLatestTypingUnderTheProjectsSafeNameAnd
     {
         DialogAnswer dialog(target);
         run({ tool_action::SaveBackup {} });
-        ASSERT_EQ(dialog.requests.size(), 1u);
-        EXPECT_EQ(dialog.requests[0].kind, platform::FileDialogKind::Save);
-        EXPECT_EQ(dialog.requests[0].suggested_name, "Marsh_ Book_.mirefold.json");
-        EXPECT_EQ(dialog.requests[0].filter_name, "Mirefold backup");
-        EXPECT_EQ(dialog.requests[0].extensions, std::vector<std::string> { "json" });
+        dialog.expect_one_save("Marsh_ Book_.mirefold.json", "Mirefold backup", "json");
     }
     ASSERT_FALSE(error_text) << *error_text;
     EXPECT_EQ(notices, (std::vector<std::string> { "Complete backup saved to " + target.string()
