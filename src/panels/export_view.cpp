@@ -68,6 +68,7 @@ void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, co
     std::vector<ToolAction>& actions)
 {
     const core::Project& project = *store.project;
+    ui::thin_separator(shell, p);
     ui::serif_text_label(shell, p, "Manuscript exports", 17);
     wrapped(shell,
         "Readable drafts contain manuscript documents only. Images and board attachments are not embedded or fetched; safe web links "

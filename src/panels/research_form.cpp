@@ -127,6 +127,21 @@ void question_field(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& 
     }
 }
 
+// Gives the keys back to the question field drawn earlier in the frame, as a click into it does,
+// so that the next frame's typing goes into it: a click on "Ask" took them away.
+void return_keys_to_field(ImGuiID field_id)
+{
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImGui::SetActiveID(field_id, window);
+    ImGui::SetFocusID(field_id, window);
+    // The keys a multi-line field claims while it has them.
+    g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+    g.ActiveIdUsingNavInputMask |= (1 << ImGuiNavInput_Cancel);
+    g.ActiveIdUsingKeyInputMask |= (ImU64(1) << ImGuiKey_Home) | (ImU64(1) << ImGuiKey_End) | (ImU64(1) << ImGuiKey_PageUp)
+        | (ImU64(1) << ImGuiKey_PageDown);
+}
+
 void chevron_up(ImDrawList& draw, ImVec2 centre, ui::Color32 color)
 {
     ImVec2 points[] = { ImVec2(centre.x - 3.5f, centre.y + 1.5f), ImVec2(centre.x, centre.y - 2), ImVec2(centre.x + 3.5f, centre.y + 1.5f) };
@@ -437,12 +452,16 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, ResearchPane
     std::string asked = panel.question;
     ask_research_question(panel, asked, research_scope_arguments(panel.scope), meaning);
     // A focused field would write its own copy of the old question back in the next frame; its copy
-    // is emptied with the question, and the field keeps the focus for the next one.
-    if (panel.question != asked) {
-        if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id); field && panel.question.empty())
-            field->ClearText();
-        else if (ImGui::GetActiveID() == field_id)
-            ImGui::ClearActiveID();
+    // is emptied with the question, and the field keeps the focus for the next one, or gets it back
+    // after a click on "Ask".
+    if (panel.question == asked)
+        return;
+    if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id); field && panel.question.empty()) {
+        field->ClearText();
+        if (ImGui::GetActiveID() != field_id && ui::area_enabled())
+            return_keys_to_field(field_id);
+    } else if (ImGui::GetActiveID() == field_id) {
+        ImGui::ClearActiveID();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "panels/tool_actions.hpp"
 
+#include "core/backup.hpp"
 #include "panels/export_tools.hpp"
 #include "panels/tool_files.hpp"
 #include "export/file_name.hpp"
@@ -93,6 +94,19 @@ public:
         notice("Recovery copy kept on this device.");
     }
 
+    void operator()(tool_action::SaveBackup&)
+    {
+        if (!m_host.store || !m_host.store->project)
+            return;
+        core::Project copy = *m_host.store->project;
+        auto backup = core::write_backup(copy);
+        if (!backup) {
+            m_host.error_text = fmt::format("Invalid project: {}", backup.error());
+            return;
+        }
+        save_json_with_dialog(exporter::export_file_name(copy.project_name, BACKUP_EXTENSION), *backup, "Complete backup");
+    }
+
     void operator()(tool_action::RestoreRecoveryCopy& action)
     {
         if (!m_host.store || !m_host.import_project)
@@ -109,12 +123,7 @@ public:
 
     void operator()(tool_action::ExportRecoveryCopy& action)
     {
-        std::string name = exporter::export_file_name(action.copy.name, RECOVERY_COPY_EXTENSION);
-        auto outcome = save_file_with_dialog(name, action.copy.content, BACKUP_FILTER_LABEL, "json");
-        if (auto* failed = std::get_if<saved::Failed>(&outcome))
-            m_host.error_text = failed->sentence;
-        else if (auto* path = std::get_if<saved::Path>(&outcome))
-            notice(fmt::format("Recovery copy saved to {}. Use Import project as a separate copy to check it.", path->path.string()));
+        save_json_with_dialog(exporter::export_file_name(action.copy.name, RECOVERY_COPY_EXTENSION), action.copy.content, "Recovery copy");
     }
 
     void operator()(tool_action::RefreshExportPreview&)
@@ -158,6 +167,17 @@ public:
     }
 
 private:
+    // Backups and recovery copies: a failure goes to the error text, a saved file to the notice,
+    // which names what was saved.
+    void save_json_with_dialog(std::string_view suggested_name, std::string_view bytes, std::string_view what)
+    {
+        auto outcome = save_file_with_dialog(suggested_name, bytes, BACKUP_FILTER_LABEL, "json");
+        if (auto* failed = std::get_if<saved::Failed>(&outcome))
+            m_host.error_text = failed->sentence;
+        else if (auto* path = std::get_if<saved::Path>(&outcome))
+            notice(fmt::format("{} saved to {}. Use Import project as a separate copy to check it.", what, path->path.string()));
+    }
+
     void notice(std::string text)
     {
         if (m_host.show_notice)

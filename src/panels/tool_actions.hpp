@@ -43,6 +43,8 @@ struct SaveDailyGoal {
 };
 // Keeps an unprotected recovery copy of the open project.
 struct KeepRecoveryCopy { };
+// Saves a complete backup of the open project to a file the writer chooses.
+struct SaveBackup { };
 // Imports the copy's project as a separate new project and opens it.
 struct RestoreRecoveryCopy {
     store::RecoveryCopy copy;
@@ -62,8 +64,8 @@ struct OpenPrintPreview { };
 
 // What a Tools panel control asks the application to do once the panel has been drawn.
 using ToolAction = std::variant<tool_action::OpenItem, tool_action::RunCommand, tool_action::Notice, tool_action::SaveDailyGoal,
-    tool_action::KeepRecoveryCopy, tool_action::RestoreRecoveryCopy, tool_action::OpenDialog, tool_action::ExportRecoveryCopy,
-    tool_action::RefreshExportPreview, tool_action::ExportManuscript, tool_action::OpenPrintPreview>;
+    tool_action::KeepRecoveryCopy, tool_action::SaveBackup, tool_action::RestoreRecoveryCopy, tool_action::OpenDialog,
+    tool_action::ExportRecoveryCopy, tool_action::RefreshExportPreview, tool_action::ExportManuscript, tool_action::OpenPrintPreview>;
 
 // The parts of the application that carrying out tool actions reads and changes.
 struct ToolHost {

@@ -11,6 +11,7 @@ namespace mirefold::panels {
 
 // Backups and saved recovery copies share one filter of the save dialog.
 inline constexpr std::string_view BACKUP_FILTER_LABEL = "Mirefold backup";
+inline constexpr std::string_view BACKUP_EXTENSION = "mirefold.json";
 inline constexpr std::string_view RECOVERY_COPY_EXTENSION = "recovery.mirefold.json";
 inline constexpr std::string_view PRINT_PREVIEW_FILE_NAME = "Mirefold print preview.html";
 // The folder of the print preview inside the user's private runtime or cache folder.

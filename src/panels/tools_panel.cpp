@@ -1,5 +1,7 @@
 #include "panels/tools_panel.hpp"
 
+#include "panels/tool_fields.hpp"
+
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -83,6 +85,18 @@ FrameOutcome project_tools_frame(ui::Shell& shell, ToolHost& host, const ui::Pal
     return outcome;
 }
 
+// The one block of the "Export & recovery" tab that has no section of its own.
+void draw_backup_block(ui::Shell& shell, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
+{
+    ui::serif_text_label(shell, p, "Backups", 17);
+    wrapped(shell,
+        "A complete backup contains writing, boards, relationships, metadata and document snapshots. Device layout, writing statistics "
+        "and recovery copies are not included.",
+        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    if (ui::secondary_icon_button(shell, p, "export", "Save complete project backup").clicked)
+        actions.push_back(tool_action::SaveBackup {});
+}
+
 }
 
 ui::PanelSpec tools_panel_spec(const ui::Palette& palette)
@@ -135,6 +149,7 @@ void draw_tools_panel(ui::Shell& shell, float width, ToolTab tab, const ui::Pale
         draw_progress_tab(shell, page, state, store, p, actions);
         break;
     case ToolTab::ExportAndRecovery:
+        draw_backup_block(shell, page, p, actions);
         draw_export_block(shell, page, state, store, p, actions);
         draw_recovery_block(shell, page, context.recovery_copies ? *context.recovery_copies : no_copies, p, actions);
         break;

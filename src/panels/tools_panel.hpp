@@ -62,7 +62,8 @@ void draw_progress_tab(ui::Shell& shell, float width, ToolsPanelState& state, co
 void draw_recovery_block(ui::Shell& shell, float width, const std::vector<store::RecoveryCopy>& copies, const ui::Palette& palette,
     std::vector<ToolAction>& actions);
 
-// The "Manuscript exports" block of the "Export & recovery" tab.
+// The "Manuscript exports" block of the "Export & recovery" tab, below a separator from the
+// backups above it.
 void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store,
     const ui::Palette& palette, std::vector<ToolAction>& actions);
 

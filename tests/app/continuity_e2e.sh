@@ -4,7 +4,9 @@
 # for Anna"): the checks are turned on in the window, the finding's card appears after the pause,
 # the Research button counts it, dismissing it writes the decision, and after a restart the card
 # shows the decision again with the memory file unchanged byte for byte. An evidence button opens
-# its chapter. Screenshots and the words they show go to $OUT. Run inside xvfb-run.
+# its chapter. Last, the same dates told in two chapters beside a board whose one card is a note
+# titled "Anna" still give the finding. Screenshots and the words they show go to $OUT. Run inside
+# xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -30,13 +32,7 @@ hover_word() {
 }
 
 # Scrolls the research window's column by N notches of the wheel, down or up.
-scroll_down() {
-  xdotool mousemove --window "$wid" 660 520
-  for _ in $(seq "$1"); do
-    xdotool click "${2:-5}"
-    settle
-  done
-}
+scroll_down() { wheel_at 660 520 "${2:-5}" "$1"; }
 scroll_up() { scroll_down "$1" 4; }
 
 # The y (window points) of the first word WORD shown in the screenshot NAME.
@@ -123,3 +119,28 @@ for palette in light dark; do
   shot_showing "none-pending-again-$palette" "Read-only continuity research"
   stop_app
 done
+
+# A note card named like the person is no character card, yet her dates are still compared.
+DATA=$ROOT/note-card
+/usr/bin/python3 -c 'import json, sys
+project = json.load(open(sys.argv[1]))
+chapter = project["tree"]["children"][0]
+chapter["blocks"][0]["html"] = "Anna was born on 1850-03-02."
+second = json.loads(json.dumps(chapter))
+second.update(id="ch2", title="Chapter Two", blocks=[chapter["blocks"].pop()])
+project["tree"]["children"].append(second)
+project["whiteboards"][0]["nodes"][0]["type"] = "note"
+json.dump(project, open(sys.argv[2], "w"))' "$FIXTURE" "$ROOT/note-card.json" || problem "could not write the note card project"
+library_with_project "$DATA" "$ID" "$ROOT/note-card.json"
+start note-card "$DATA" '{"theme": "light", "uiLayout": "classical", "researchHelper": true}'
+nudge
+shot_showing note-workspace "Research"
+click_word note-workspace Research
+shot_showing note-research "Quiet continuity checks"
+click_word note-research Quiet
+shot_showing note-checks-off "Enable quiet checks for this project"
+click_word note-checks-off Enable
+await_check note-card
+scroll_down 3
+shot_showing note-card "Review available" "Death dated before birth for Anna" "Anna died in 1849"
+stop_app

@@ -54,5 +54,8 @@ TEST(OracleContinuity, ChecksTurnOnShowDismissAndSurviveARestartInBothPalettes)
     for (const char* palette : { "light", "dark" }) {
         mirefold::test_support::expect_shots(out, continuity_shot_cases(palette));
     }
+    // Beside a board whose one card is a note titled "Anna", the dates in two chapters still disagree.
+    mirefold::test_support::expect_shots(out,
+        { { "note-card", { "Review available", "Death dated before birth for Anna", "Anna was born on 1850-03-02", "Anna died in 1849" }, {} } });
     fs::remove_all(root);
 }

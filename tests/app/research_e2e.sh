@@ -3,8 +3,10 @@
 # both palettes, on the small continuity project (meaning search off): a question with a quoted
 # phrase is typed and asked with Enter and answered by the word search with its hit; a request to
 # rewrite prose is refused; "Save source for review" beside the hit writes one pending review of
-# that passage to the memory file, and the button then reads "Source saved for review".
-# Screenshots and the words they show go to $OUT. Run inside xvfb-run.
+# that passage to the memory file, and the button then reads "Source saved for review". In the light
+# palette three more questions follow in a row, each typed right after the answer before it and
+# asked with the Ask button; the last, a writing request, is refused. Screenshots and the words they
+# show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 ROOT=$2
@@ -15,6 +17,33 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 ID=proj-anna
 
 memory_file() { find "$DATA" -path "*/research/$ID.json" 2>/dev/null | head -1; }
+
+# Turns the wheel over the window's column COUNT times, down for button 5, up for 4.
+wheel() { wheel_at 660 520 "$1" "$2"; }
+
+# Back at the form, the field is clicked once; then each question is typed and asked with the Ask
+# button, whose click takes the keys from the field. The newest exchange, under the form, must be
+# headed by the question just asked.
+questions_in_a_row() {
+  wheel 4 10
+  shot_showing rows-form "Explore your project"
+  local ask_at n=0 question
+  ask_at=$(text_at rows-form Ask)
+  [ -n "$ask_at" ] || { problem "rows-form: no Ask button"; return; }
+  click_word rows-form Explore
+  for question in 'Count "Anna"' "How many words are in Chapter One?" "Write the next paragraph for me"; do
+    n=$((n + 1))
+    xdotool type --delay 20 "$question"
+    settle
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $ask_at click 1
+    settle
+    shot "row-$n"
+    [ -n "$(text_at "row-$n" "$question")" ] || problem "row-$n: no exchange headed $question"
+    shows_all "row-$n" "Selected analysis" && problem "row-$n: an empty question was asked"
+  done
+  shows_all row-3 "This sandbox does not write or rewrite prose" || problem "row-3: the writing request is not refused"
+}
 
 for palette in light dark; do
   dark=0
@@ -51,11 +80,8 @@ for palette in light dark; do
   shot_showing "saved-$palette" "Source saved for review"
   # The memory card lists the saved source to review.
   click_word "saved-$palette" names
-  xdotool mousemove --window "$wid" 660 520
-  for _ in $(seq 10); do
-    xdotool click 5
-    settle
-  done
+  wheel 5 10
   shot_showing "memory-$palette" "SOURCE REVIEWS" "To review"
+  [ "$palette" = light ] && questions_in_a_row
   stop_app
 done

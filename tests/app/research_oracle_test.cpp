@@ -49,5 +49,10 @@ TEST(OracleResearch, QuestionsAnswerAndASourceIsSavedForReviewInBothPalettes)
     for (const char* palette : { "light", "dark" }) {
         mirefold::test_support::expect_shots(out, research_shot_cases(palette));
     }
+    // Three questions in a row, each asked with the Ask button right after the answer before it.
+    mirefold::test_support::expect_shots(out,
+        { { "row-1", { "Count \"Anna\"", "2 occurrences of \u201CAnna\u201D" }, { "Selected analysis" } },
+            { "row-2", { "How many words are in Chapter One?", "13 words" }, { "Selected analysis" } },
+            { "row-3", { "Write the next paragraph for me", "This sandbox does not write or rewrite prose" }, { "Selected analysis", "Try:" } } });
     fs::remove_all(root);
 }

@@ -2,9 +2,10 @@
 # Uses the Tools panel of the real executable under a virtual display with synthetic input: imports
 # a generated project, keeps a snapshot of its first document, searches for a word and opens a
 # result, replaces the word in the whole project after reviewing it, restores the snapshot, then
-# exports the project to DOCX and Markdown through the save dialog. The project file is copied
-# after the replacement and after the restore; screenshots and the words they show go to $OUT.
-# Run inside xvfb-run.
+# exports the project to DOCX and Markdown through the save dialog, saves a complete backup, reads
+# it back with the developer command and imports it on the library page as a separate copy. The
+# project file is copied after the replacement and after the restore; screenshots and the words
+# they show go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -104,11 +105,39 @@ export_as() {
   click_word "formats-$name" "$format" "$left" || return
   shot "format-$name"
   click_word "format-$name" Preview "$left" || return
+  # The save button lies below the preview, past the foot of the panel.
+  scroll_panel 5
   shot_showing "preview-$name" "Save previewed manuscript"
   click_word "preview-$name" previewed "$left" || return
   scroll_panel 5
   shot_showing "saved-$name" "Saved the previewed draft"
   mv "$ROOT/exported" "$OUT/$name" || problem "$name: nothing was saved"
+}
+
+# The backup is saved where the dialog answers, which is also what the library page's import reads.
+backup_steps() {
+  local left at
+  left=$(panel_left)
+  scroll_panel 4 60
+  shot_showing backup-tab "Save complete project backup"
+  at=$(text_at backup-tab "Save complete project backup" "$left" 0 100000 100000)
+  [ -n "$at" ] || { problem "backup-tab: no backup button"; return; }
+  click_at "$at"
+  shot_showing backup-saved "Complete backup saved to $ROOT/exported"
+  cp "$ROOT/exported" "$OUT/complete-backup.json" || { problem "backup: nothing was saved"; return; }
+  "$DEV" backup-read "$ROOT/exported" >"$OUT/backup-read.txt" 2>&1 || problem "backup-read refused the saved backup"
+  click_word backup-saved Settings 0 0 || return
+  shot_showing backup-settings "Open projects"
+  click_word backup-settings projects 0 "$(($(word_at backup-settings library | cut -d' ' -f2) - 10))" || return
+  shot_showing backup-library "Import project as a separate copy"
+  # The whole button text: the notice about the saved backup names the import too.
+  at=$(text_at backup-library "Import project as a separate copy")
+  [ -n "$at" ] || { problem "backup-library: no import button"; return; }
+  click_at "$at"
+  quiet
+  shot backup-imported
+  rm -rf "$OUT/backup-imported.projects"
+  cp -r "$ROOT/data/library/projects" "$OUT/backup-imported.projects"
 }
 
 export_group() {
@@ -117,6 +146,7 @@ export_group() {
   click_word reopened Export 0 20
   export_as Word export.docx
   export_as Markdown export.md
+  backup_steps
 }
 
 # A group can stop early with its problem written down; the window is closed in any case.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,26 @@ TEST(OracleTools, SearchReplaceSnapshotAndExportFromThePanel)
     EXPECT_TRUE(has(restored.first, WORD)) << "the snapshot brings the first document back";
     EXPECT_FALSE(has(restored.first, REPLACEMENT));
     EXPECT_EQ(restored.rest, replaced.rest) << "the other documents keep the replacement";
+
+    // The complete backup saved from the panel holds the project as it stood after the restore;
+    // the developer command reads it, and the library page imports it as a second project.
+    EXPECT_TRUE(has(lower(slurp(out / "backup-saved.txt")), "complete backup saved to")) << slurp(out / "backup-saved.txt");
+    EXPECT_TRUE(slurp(out / "backup-read.txt").starts_with("ok ")) << slurp(out / "backup-read.txt");
+    auto backup = mirefold::core::parse_json_text(slurp(out / "complete-backup.json"));
+    ASSERT_TRUE(backup && backup->contains("project"));
+    EXPECT_EQ((*backup)["format"], "mirefold-backup");
+    auto restored_record = mirefold::core::parse_json_text(slurp(out / "restored.json"));
+    ASSERT_TRUE(restored_record);
+    EXPECT_EQ((*backup)["project"]["id"], (*restored_record)["project"]["id"]);
+    std::string original = (*restored_record)["project"]["id"].get<std::string>();
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(out / "backup-imported.projects"))
+        if (entry.path().extension() == ".json" && entry.path().stem() != original)
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u) << "the backup is imported as a separate project";
+    Documents imported = documents_in(copies[0]);
+    EXPECT_EQ(imported.first, restored.first) << "the imported copy has the backup's writing";
+    EXPECT_EQ(imported.rest, restored.rest);
 
     fs::path docx = out / "export.docx";
     auto script = out / "read_docx.py";

@@ -54,6 +54,16 @@ drag_to() {
     problem "$run: no frame saw the pointer at $x $y with the button $state"
 }
 
+# Turns the mouse wheel COUNT times with the pointer at X Y (window points), down for button 5, up
+# for 4, each notch drawn before the next.
+wheel_at() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  for _ in $(seq "$4"); do
+    xdotool click "$3"
+    settle
+  done
+}
+
 # Presses the primary button at X Y, or releases it there, and waits for a frame that saw it.
 press_at() {
   local x=$1 y=$2 state=$3

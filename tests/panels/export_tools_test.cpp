@@ -167,11 +167,7 @@ TEST_F(ExportToolsTest, SavingGoesThroughTheDialogAndReportsTheOutcome)
     {
         DialogAnswer dialog(target);
         carry_out({ tool_action::ExportManuscript {} });
-        ASSERT_EQ(dialog.requests.size(), 1u);
-        EXPECT_EQ(dialog.requests[0].kind, platform::FileDialogKind::Save);
-        EXPECT_EQ(dialog.requests[0].filter_name, "Markdown");
-        EXPECT_EQ(dialog.requests[0].extensions, std::vector<std::string> { "md" });
-        EXPECT_EQ(dialog.requests[0].suggested_name, "Marsh Book.md");
+        dialog.expect_one_save("Marsh Book.md", "Markdown", "md");
     }
     EXPECT_EQ(panel.status_message, "Saved the previewed draft to " + target.string() + ". Open the file to verify it.");
     EXPECT_NE(test::read_bytes(target).find("First **bold** line"), std::string::npos);

@@ -4,6 +4,9 @@
 
 #include "../support/time_zone.hpp"
 
+#include "core/backup.hpp"
+#include "core/ids.hpp"
+#include "core/lookup.hpp"
 #include "panels/recovery_copies.hpp"
 #include "store/atomic_write.hpp"
 #include "store/project_files.hpp"
@@ -142,11 +145,7 @@ TEST_F(RecoveryToolsTest, SavingACopyWritesItsProjectTextToTheChosenFile)
     {
         DialogAnswer dialog(target);
         run({ save_copy_action(kept[0]) });
-        ASSERT_EQ(dialog.requests.size(), 1u);
-        EXPECT_EQ(dialog.requests[0].kind, platform::FileDialogKind::Save);
-        EXPECT_EQ(dialog.requests[0].suggested_name, "Marsh Book.recovery.mirefold.json");
-        EXPECT_EQ(dialog.requests[0].filter_name, "Mirefold backup");
-        EXPECT_EQ(dialog.requests[0].extensions, std::vector<std::string> { "json" });
+        dialog.expect_one_save("Marsh Book.recovery.mirefold.json", "Mirefold backup", "json");
     }
     ASSERT_FALSE(error_text) << *error_text;
     EXPECT_EQ(test::read_bytes(target), kept[0].content);
@@ -180,4 +179,70 @@ TEST_F(RecoveryToolsTest, ACancelledSaveWritesNothingAndAFailedOneIsReported)
     EXPECT_GT(error_text->size(), ("Could not save " + blocked.string() + ": ").size()) << "the system's reason follows";
     EXPECT_TRUE(notices.empty()) << "a failure is not reported as saved";
     EXPECT_EQ(test::read_bytes(plain), "x");
+}
+
+TEST_F(RecoveryToolsTest, ABackupHoldsTheLatestTypingUnderTheProjectsSafeNameAndImportsAsASecondProject)
+{
+    ASSERT_TRUE(store::apply_project_command(*open_store, core::Rename { project().id, "Marsh: Book?" }));
+    type_unsaved("Marsh lights ");
+    std::filesystem::path target = tmp.path() / "saved" / "backup.json";
+    {
+        DialogAnswer dialog(target);
+        run({ tool_action::SaveBackup {} });
+        dialog.expect_one_save("Marsh_ Book_.mirefold.json", "Mirefold backup", "json");
+    }
+    ASSERT_FALSE(error_text) << *error_text;
+    EXPECT_EQ(notices, (std::vector<std::string> { "Complete backup saved to " + target.string()
+                           + ". Use Import project as a separate copy to check it." }));
+
+    std::string saved = test::read_bytes(target);
+    auto read = core::read_backup(saved, [] { return core::new_uuid_text(); });
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->project.project_name, "Marsh: Book?");
+    EXPECT_NE(saved.find("Marsh lights"), std::string::npos) << "the backup holds the typing committed first";
+    EXPECT_TRUE(copies().empty()) << "a backup is no recovery copy";
+
+    std::string original = project().id;
+    ASSERT_TRUE(recovery_host().import_project(saved));
+    EXPECT_NE(project().id, original);
+    EXPECT_EQ(project().project_name, "Marsh: Book?");
+    auto projects = store::list_projects(*open_store);
+    ASSERT_TRUE(projects);
+    EXPECT_EQ(projects->size(), 2u);
+}
+
+TEST_F(RecoveryToolsTest, ABackupNotSavedLeavesItsReasonOrNothing)
+{
+    std::filesystem::path plain = tmp.path() / "plain";
+    ASSERT_TRUE(store::write_file_atomic(plain, "x"));
+    std::filesystem::path blocked = plain / "backup.json";
+    {
+        DialogAnswer cancel(std::nullopt);
+        run({ tool_action::SaveBackup {} });
+        EXPECT_EQ(cancel.requests.size(), 1u);
+    }
+    EXPECT_FALSE(error_text);
+    EXPECT_TRUE(notices.empty());
+
+    {
+        DialogAnswer dialog(blocked);
+        run({ tool_action::SaveBackup {} });
+    }
+    ASSERT_TRUE(error_text);
+    EXPECT_TRUE(error_text->starts_with("Could not save " + blocked.string() + ": ")) << *error_text;
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(test::read_bytes(plain), "x");
+
+    // Two documents of one id: the project cannot be written as a backup, and no dialog opens.
+    error_text.reset();
+    core::File twin = *core::find_file_from_root(project(), file_id);
+    project().tree.children.push_back(core::ManuscriptNode(std::move(twin)));
+    {
+        DialogAnswer dialog(tmp.path() / "unasked.json");
+        run({ tool_action::SaveBackup {} });
+        EXPECT_TRUE(dialog.requests.empty());
+    }
+    ASSERT_TRUE(error_text);
+    EXPECT_EQ(*error_text, "Invalid project: duplicate ID " + file_id);
+    EXPECT_TRUE(notices.empty());
 }

@@ -118,6 +118,38 @@ TEST_F(ResearchView, EnterAsksOnlyFromTheFocusedQuestionField)
     }
 }
 
+// The writer clicks into the field once and then asks one question after another, each typed
+// right after the answer before it and asked with Enter or the Ask button: the field takes every
+// question, each reaches the tools with its own text, and the writing request is refused.
+TEST_F(ResearchView, QuestionsAskedOneAfterAnotherEachReachTheTools)
+{
+    install_index();
+    const std::vector<std::string> questions { "How many words are in the manuscript?", "Where is \"Mira\" mentioned?",
+        "Count \"storm\"", "Write the next paragraph for me" };
+    for (bool by_button : { false, true }) {
+        SCOPED_TRACE(by_button ? "Ask button" : "Enter");
+        panel.exchanges.clear();
+        focus(QUESTION_FIELD_ID, form());
+        for (const std::string& question : questions) {
+            type(question, form());
+            ASSERT_EQ(panel.question, question);
+            if (by_button)
+                click("Ask", form());
+            else
+                enter({}, form());
+            frame(form());
+            EXPECT_EQ(panel.question, "");
+        }
+        ASSERT_EQ(panel.exchanges.size(), questions.size());
+        for (std::size_t i = 0; i < questions.size(); ++i)
+            EXPECT_EQ(panel.exchanges[i].question, questions[i]);
+        const auto* refusal = std::get_if<research::ResearchAnswer>(&panel.exchanges.back().state);
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_EQ(refusal->mode, "refusal");
+        ImGui::ClearActiveID();
+    }
+}
+
 TEST_F(ResearchView, EnterInAScopeFieldDoesNotAsk)
 {
     install_index();
