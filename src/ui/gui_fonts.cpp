@@ -3,7 +3,6 @@
 #include "ui/font_families.hpp"
 #include "ui/font_library.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <imgui.h>
@@ -84,11 +83,6 @@ std::string_view config_name(const ImFont& font)
     return { name, strnlen(name, sizeof(font.ConfigData[0].Name)) };
 }
 
-}
-
-std::span<const ImWchar> gui_glyph_ranges()
-{
-    return GLYPH_RANGES;
 }
 
 std::span<const GuiFontSpec> gui_font_specs()

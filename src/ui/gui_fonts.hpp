@@ -2,7 +2,7 @@
 
 // The GUI library's own text (text fields, menus, hover texts, drop-downs) drawn in the faces of
 // the installed font families instead of the library's built-in pixel font. The library's atlas
-// is rasterised once, before the first frame, so it holds only the characters an interface text
+// is rasterised once, with the first frame, so it holds only the characters an interface text
 // or a writer's title needs, at the few sizes its fields are drawn at; other sizes are scaled.
 #include "ui/gui_scope.hpp"
 
@@ -20,14 +20,12 @@ class FontLibrary;
 struct GuiFontSpec {
     std::string_view family;
     float size = 13;
-    // Inclusive pairs ending in a zero, as the GUI library takes them.
+    // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for every
+    // field and menu Latin, Greek and Cyrillic, general punctuation, currency, letter-like
+    // symbols, arrows, common symbols and the CJK punctuation and kana of the fallback faces; for
+    // the document title's large font the letters and punctuation of these.
     std::span<const ImWchar> ranges;
 };
-
-// The characters every field and menu can show: Latin, Greek and Cyrillic, general punctuation,
-// currency, letter-like symbols, arrows, common symbols and the CJK punctuation and kana of the
-// fallback faces. The document title's large font takes the letters and punctuation of these.
-std::span<const ImWchar> gui_glyph_ranges();
 
 // The fonts installed in the atlas, the default (the proportional family at the body size) first.
 std::span<const GuiFontSpec> gui_font_specs();

@@ -165,11 +165,16 @@ TEST_P(LostAfterOurSave, RefusesTheSaveWithTheReadFailureAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Losses, LostAfterOurSave,
     ::testing::Values(Loss::Removed, Loss::ReplacedByFolder, Loss::NoReadPermission), loss_name);
 
-// Opening reads the file once; its first save trusts that read while the file stays as read, and
-// still sees a file another window put in its place after the open.
+// Opening reads the file once; the session's first save trusts that read while the file stays as
+// read, and still sees a file another window put in its place after the open.
 TEST_F(StoredRevisionTest, TheFirstSaveAfterOpeningTrustsTheFileAsOpenedUnlessReplaced)
 {
     const std::string id = store.project->id;
+    // A new session, as when the program starts again: it has written nothing yet.
+    {
+        [[maybe_unused]] auto ended = std::move(store);
+    }
+    store = make_store();
     ASSERT_TRUE(open_project(store, id));
     ASSERT_TRUE(store.last_written) << "the open recorded the file it read";
     EXPECT_EQ(store.last_written->project_id, id);
