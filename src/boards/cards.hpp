@@ -16,6 +16,9 @@ namespace mirefold::boards {
 inline constexpr double SNAP_STEP = 20.0;
 inline constexpr std::size_t CARD_TEXT_MAX_CHARS = 2000;
 inline constexpr std::size_t CARD_TITLE_MAX_CHARS = 1000;
+// The hints of an empty card's title and content fields.
+inline constexpr const char* CARD_TITLE_HINT = "Card title";
+inline constexpr const char* CARD_CONTENT_HINT = "Write a note\xE2\x80\xA6";
 inline constexpr float DETAIL_MIN_ZOOM = 0.35f;
 inline constexpr float EDIT_MIN_ZOOM = 0.6f;
 

@@ -2,6 +2,7 @@
 #include "boards/draw_parts.hpp"
 #include "boards/view.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
@@ -21,17 +22,35 @@ ImDrawFlags top_corners()
     return ImDrawFlags_RoundCornersTop;
 }
 
-// Text fields at the card's scale; the GUI library's own look beyond the size.
+struct CardFieldLook {
+    std::string_view family;
+    float size = 12;
+    ui::Color32 text = 0;
+    const char* hint = "";
+    ui::Color32 hint_color = 0;
+};
+
+// Text fields at the card's scale; the GUI library's own look beyond the face, size and colours.
 bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline, std::size_t max_chars, const ui::Palette& p,
-    ImGuiInputTextFlags flags = 0)
+    const CardFieldLook& look, ImGuiInputTextFlags flags = 0)
 {
     ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
+    ui::GuiTextScope face(look.family, look.size);
     ui::StyleColors colors;
-    colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Text, p[Role::Text]);
+    colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Text, look.text).push(ImGuiCol_TextDisabled, look.hint_color);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(2, 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImVec2 size(rect.max_x - rect.min_x, rect.max_y - rect.min_y);
-    bool changed = multiline ? ImGui::InputTextMultiline(id, &text, size, flags) : (ImGui::SetNextItemWidth(size.x), ImGui::InputText(id, &text, flags));
+    bool changed = false;
+    if (multiline) {
+        changed = ImGui::InputTextMultiline(id, &text, size, flags);
+        // The library shows no hint in a multi-line field: it is painted where the text would start.
+        if (text.empty() && !ImGui::IsItemActive())
+            ImGui::GetWindowDrawList()->AddText(vec(rect.min_x + 2, rect.min_y + 2), look.hint_color, look.hint);
+    } else {
+        ImGui::SetNextItemWidth(size.x);
+        changed = ImGui::InputTextWithHint(id, look.hint, &text, flags);
+    }
     if (changed && max_chars && ui::char_count(text) > max_chars)
         text.resize(ui::char_to_byte_offset(text, max_chars));
     return changed;
@@ -50,14 +69,16 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     bool focus = state.focus_title == card.id;
     if (focus)
         ImGui::SetKeyboardFocusHere();
-    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p,
+    CardFieldLook title_look { ui::FAMILY_SERIF_BOLD, 15 * z, p[Role::Text], CARD_TITLE_HINT, p[Role::Muted] };
+    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p, title_look,
             focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
         queue_title_change(queue, card.id, std::move(title));
     if (focus && ImGui::IsItemActive())
         state.focus_title.reset();
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
-    if (card_input("##card-body", content, body, true, 0, p))
+    CardFieldLook body_look { ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
+    if (card_input("##card-body", content, body, true, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
     ImGui::PopID();
 }

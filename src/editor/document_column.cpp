@@ -598,6 +598,10 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
     }
     if (frame.slot) {
         restructure_blocks(document, *frame.slot);
+        // The unit the edit put the caret in takes the next frame's keys at once: a key pressed
+        // before it has drawn (a held Tab's next repeat) must not act on the unit it left.
+        if (auto const& request = document.focus_request; request && unit_exists(document, request->unit))
+            view.focused = ui::editor_unit_id(document.pane_id, document.blocks[request->unit.block].id, request->unit.unit);
         shell.request_repaint();
     }
 }

@@ -158,9 +158,14 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
         return Split { cursor.start(), unit.block, unit.unit };
     auto tab = [](const KeyEvent& k) { return k.key == Key::Tab && !k.modifiers.ctrl && !k.modifiers.alt; };
     if (block.kind == BlockKind::Table && any_key(input, tab)) {
-        bool back = any_key(input, [&](const KeyEvent& k) { return tab(k) && k.modifiers.shift; });
+        // A held key's repeats, or presses that came while a frame was slow, all reach this frame:
+        // each one is a step, Shift+Tab one back.
+        std::ptrdiff_t net = 0;
+        for (auto const& e : input.events)
+            if (auto const* k = std::get_if<KeyEvent>(&e); k && k->pressed && tab(*k))
+                net += k->modifiers.shift ? -1 : 1;
         consume_keys(input, tab);
-        return StepCell { !back, unit.block, unit.unit };
+        return StepCell { net >= 0, unit.block, unit.unit, static_cast<std::size_t>(net < 0 ? -net : net) };
     }
     if (block.kind == BlockKind::Text && any_key(input, tab)) {
         bool back = any_key(input, [&](const KeyEvent& k) { return tab(k) && k.modifiers.shift; });

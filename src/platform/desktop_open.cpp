@@ -1,5 +1,7 @@
 #include "platform/desktop_open.hpp"
 
+#include "platform/thread.hpp"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,13 @@ extern char** environ;
 namespace mirefold::platform {
 
 namespace {
+
+void reap_child(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
 
 DesktopOpener& installed_opener()
 {
@@ -31,10 +40,11 @@ std::optional<int> desktop_open(const std::filesystem::path& file)
     pid_t pid = 0;
     if (int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ); error != 0)
         return error;
-    // The opener detaches from what it starts; reaping it keeps no zombie behind.
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        return WEXITSTATUS(status);
+    // The opener may run until the browser it starts is up, or for as long as it looks for one;
+    // the window does not wait for it. A thread of its own reaps it, so none stays as a zombie.
+    auto reaper = spawn_named("mirefold-opener", [pid] { reap_child(pid); });
+    if (!reaper)
+        reap_child(pid);
     return std::nullopt;
 }
 

@@ -9,7 +9,8 @@
 namespace mirefold::platform {
 
 // Hands a file to the desktop's opener as its own process (the file is one argument, never
-// shell text). Returns the system's error number when the opener could not be started.
+// shell text) and returns without waiting for it; it is reaped when it ends. Returns the system's
+// error number when the opener could not be started.
 std::optional<int> desktop_open(const std::filesystem::path& file);
 
 // Takes the place of the desktop's opener, so that tests see what would be opened without

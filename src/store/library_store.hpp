@@ -34,8 +34,9 @@ using MonotonicInstant = std::chrono::steady_clock::time_point;
 // The store reads time only through this, so tests can drive autosave and undo merging.
 using MonotonicClock = std::function<MonotonicInstant()>;
 
-// The project file as this store last put it in place. While the file keeps this identity it
-// still holds `revision`, and a save need not read it back to learn so.
+// The project file as this store last put it in place, or as it read it when it opened the
+// project. While the file keeps this identity it still holds `revision`, and a save need not read
+// it back to learn so.
 struct WrittenProjectFile {
     std::string project_id;
     std::uint64_t revision = 0;

@@ -58,10 +58,21 @@ void open_active_project(LibraryStore& store)
 LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
 {
     MF_TRY_STATUS(switch_preamble(store));
+    // Taken before the read: a file replaced while it is read then differs from what is recorded,
+    // and the first save reads it back rather than trust the revision read here. While it stays as
+    // read, that save need not parse the whole project again to learn its revision.
+    std::optional<platform::FileIdentity> identity;
+    if (auto path = project_file_path(store.root, project_id))
+        if (auto found = platform::file_identity(*path))
+            identity = *found;
     // One read serves both the open and the check that recording the id asks for.
     auto stored = MF_TRY(read_stored_project(store, project_id));
     MF_TRY_STATUS(record_active_project(store, project_id));
-    open_tail(store, std::move(stored.project), stored.revision);
+    std::uint64_t revision = stored.revision;
+    open_tail(store, std::move(stored.project), revision);
+    store.last_written.reset();
+    if (identity)
+        store.last_written = WrittenProjectFile { std::string(project_id), revision, *identity };
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controls.hpp"
 
 #include "ui/formats.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
@@ -252,6 +253,7 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
 
 bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)
 {
+    GuiTextScope face(look.family.empty() ? FAMILY_PROPORTIONAL : look.family, look.size);
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(look.width);

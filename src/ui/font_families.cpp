@@ -27,7 +27,6 @@ std::shared_ptr<const FontBytes> builtin_face_bytes()
     return bytes;
 }
 
-constexpr std::string_view BUILTIN_FACE = "builtin";
 constexpr std::string_view BUILTIN_MONO = "builtin-mono";
 // Fonts of the candidate table that head no family of their own name: the interface face heads
 // the proportional family, and the symbol and CJK faces are every family's fallbacks.

@@ -20,6 +20,8 @@ inline constexpr std::string_view FAMILY_SERIF = "serif";
 inline constexpr std::string_view FAMILY_SERIF_BOLD = "serif-bold";
 inline constexpr std::string_view FAMILY_SERIF_ITALIC = "serif-italic";
 inline constexpr std::string_view FAMILY_SERIF_BOLD_ITALIC = "serif-bold-italic";
+// The GUI library's own pixel face, the last fallback of the proportional family.
+inline constexpr std::string_view BUILTIN_FACE = "builtin";
 
 // The bytes of one font. A font file is mapped read-only rather than read: only the tables and
 // glyphs that are shaped or drawn are ever paged in, and the pages stay the file's, not the

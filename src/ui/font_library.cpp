@@ -132,6 +132,18 @@ std::string_view FontLibrary::face_name(std::uint16_t face) const
     return face < m_faces.size() ? std::string_view(m_faces[face]->name) : std::string_view();
 }
 
+std::span<const std::uint8_t> FontLibrary::face_bytes(std::uint16_t face) const
+{
+    if (face >= m_faces.size() || !m_faces[face]->bytes)
+        return {};
+    return { m_faces[face]->bytes->data(), m_faces[face]->bytes->size() };
+}
+
+int FontLibrary::face_index(std::uint16_t face) const
+{
+    return face < m_faces.size() ? m_faces[face]->face_index : 0;
+}
+
 hb_font_t* FontLibrary::shaping_font(std::uint16_t face) const
 {
     return face < m_faces.size() ? m_faces[face]->hb_font : nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
 
     std::size_t face_count() const { return m_faces.size(); }
     std::string_view face_name(std::uint16_t face) const;
+    // The face's font file as it was installed, and its face number inside a collection file.
+    std::span<const std::uint8_t> face_bytes(std::uint16_t face) const;
+    int face_index(std::uint16_t face) const;
     hb_font_t* shaping_font(std::uint16_t face) const;
     // FreeType face for rasterising; created on first use.
     FT_FaceRec_* raster_face(std::uint16_t face);

@@ -1,5 +1,8 @@
 #include "ui/frame_log.hpp"
 
+#include "ui/font_library.hpp"
+#include "ui/gui_fonts.hpp"
+
 #include <SDL.h>
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +53,15 @@ struct Word {
 struct TextItem {
     const ImDrawList* list = nullptr;
     std::vector<Word> words;
+    // The faces its glyphs were drawn in, each once, in order of first use.
+    std::vector<std::string> faces;
 };
+
+void add_face(TextItem& item, std::string_view face)
+{
+    if (std::find(item.faces.begin(), item.faces.end(), face) == item.faces.end())
+        item.faces.emplace_back(face);
+}
 
 struct Item {
     std::uint32_t id = 0;
@@ -205,7 +216,7 @@ nlohmann::json texts_json()
         }
         if (words.empty())
             continue;
-        texts.push_back({ { "text", text }, { "rect", box_json(rect) }, { "layer", layer }, { "words", words } });
+        texts.push_back({ { "text", text }, { "rect", box_json(rect) }, { "layer", layer }, { "faces", item.faces }, { "words", words } });
     }
     return texts;
 }
@@ -335,6 +346,11 @@ void add_library_text(const ImDrawList& list, const ImFont* font, float size, fl
         clip = intersect(clip, { fine_clip[0], fine_clip[1], fine_clip[2], fine_clip[3] });
     TextItem item;
     item.list = &list;
+    // A font of ours is named by its head face; any other is the GUI library's, named as it names it.
+    std::string_view face = gui_font_face(*font);
+    if (face.empty())
+        face = font->GetDebugName();
+    add_face(item, face);
     float scale = size / font->FontSize;
     const char* s = text.data();
     const char* end = s + text.size();
@@ -381,7 +397,7 @@ void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max
     g_frame.items.push_back({ id, box });
 }
 
-void add_galley(const ImDrawList& list, float x, float y, const Galley& galley)
+void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts)
 {
     if (!recording())
         return;
@@ -407,6 +423,9 @@ void add_galley(const ImDrawList& list, float x, float y, const Galley& galley)
             }
             auto const& last = galley.clusters[j - 1];
             if (seen) {
+                for (std::uint32_t k = i; k < j; ++k)
+                    for (std::uint32_t g = galley.clusters[k].glyph_start; g < galley.clusters[k].glyph_end; ++g)
+                        add_face(item, fonts.face_name(galley.glyphs[g].face));
                 Box box { x + first.x, y + row.top, x + last.x + last.width, y + row.bottom() };
                 keep_word(item, text.substr(first.byte_start, last.byte_end - first.byte_start), static_cast<int>(r), box, clip);
             }

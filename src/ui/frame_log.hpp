@@ -19,6 +19,10 @@
 struct ImDrawList;
 struct ImFont;
 
+namespace mirefold::ui {
+class FontLibrary;
+}
+
 namespace mirefold::ui::frame_log {
 
 inline constexpr bool BUILT = MIREFOLD_FRAME_LOG_BUILT != 0;
@@ -60,6 +64,6 @@ void add_library_text(const ImDrawList& list, const ImFont* font, float size, fl
 // An interactive item the GUI library took (visible, with an id).
 void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max_y);
 // A laid-out galley drawn at (x, y): one word box per word on the row it shows on.
-void add_galley(const ImDrawList& list, float x, float y, const Galley& galley);
+void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts);
 
 }

@@ -4,6 +4,7 @@
 #include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/glyph_texture.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
@@ -120,6 +121,8 @@ public:
         , m_options(options)
     {
         install_font_families(m_fonts);
+        // Rasterised with the first frame, when the renderer makes its font texture.
+        install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts);
     }
 
     void request_repaint() override { m_repaint_at = now(); }

@@ -4,6 +4,7 @@
 #include "editor/editor_frame.hpp"
 #include "editor/session.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
@@ -60,8 +61,13 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
     ImGui::SetCursorScreenPos(ImVec2(row.x + 6, row.y + 2));
     ImGui::SetNextItemWidth(width - 12);
     {
+        float title_size = integrated ? 30 : 38;
+        ui::GuiTextScope face(ui::FAMILY_SERIF, title_size);
         ui::StyleColors colors;
-        colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]);
+        colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]).push(ImGuiCol_TextDisabled, p[Role::Muted]);
+        // No inner margin: the text is centred in the row shrunk by 2 points above and below.
+        ui::StyleVars vars;
+        vars.push(ImGuiStyleVar_FramePadding, ImVec2(0, std::max(0.0f, (row_height - 4 - ImGui::GetFontSize()) / 2)));
         if (ImGui::InputTextWithHint("##document-title", "Untitled document", &text)) {
             if (ui::char_count(text) > DOCUMENT_TITLE_MAX_CHARS)
                 text.resize(ui::char_to_byte_offset(text, DOCUMENT_TITLE_MAX_CHARS));

@@ -36,6 +36,9 @@ what is on screen now only from the log's end, so a long log costs nothing to wa
   frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
                                              centre lies in the box (the TSV's boxes from its corner)
   frame_log.py compare TXT OCR               whether OCR holds half the long words of TXT
+  frame_log.py faces LOG                     every face the texts of the log were drawn in, one a
+                                             line with the number of texts and one such text;
+                                             "(none)" for texts that name no face
 
 The waits look again only when the log has grown; they fail (exit 1) past their deadline.
 """
@@ -342,6 +345,20 @@ def compare(txt, ocr):
     return 2 * len(seen) >= len(drawn)
 
 
+def faces(path):
+    seen = {}
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            if is_rest(raw):
+                continue
+            for item in json.loads(raw).get("texts", []):
+                for face in item.get("faces") or ["(none)"]:
+                    count, text = seen.get(face, (0, item["text"]))
+                    seen[face] = (count + 1, text)
+    for face, (count, text) in sorted(seen.items()):
+        print(f"{face}\t{count}\t{text[:40]!r}")
+
+
 def main(argv):
     command, log = argv[1], argv[2]
 
@@ -384,6 +401,8 @@ def main(argv):
         crop(log, [float(v) for v in argv[3:7]], argv[7])
     elif command == "compare":
         return 0 if compare(log, argv[3]) else 1
+    elif command == "faces":
+        faces(log)
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -165,6 +165,37 @@ TEST_P(LostAfterOurSave, RefusesTheSaveWithTheReadFailureAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Losses, LostAfterOurSave,
     ::testing::Values(Loss::Removed, Loss::ReplacedByFolder, Loss::NoReadPermission), loss_name);
 
+// Opening reads the file once; the session's first save trusts that read while the file stays as
+// read, and still sees a file another window put in its place after the open.
+TEST_F(StoredRevisionTest, TheFirstSaveAfterOpeningTrustsTheFileAsOpenedUnlessReplaced)
+{
+    const std::string id = store.project->id;
+    // A new session, as when the program starts again: it has written nothing yet.
+    {
+        [[maybe_unused]] auto ended = std::move(store);
+    }
+    store = make_store();
+    ASSERT_TRUE(open_project(store, id));
+    ASSERT_TRUE(store.last_written) << "the open recorded the file it read";
+    EXPECT_EQ(store.last_written->project_id, id);
+    EXPECT_EQ(store.last_written->revision, store.revision);
+    type("The first save of the session.");
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_EQ(stored_bytes(), *project_file_text(*store.project, store.revision));
+
+    ASSERT_TRUE(open_project(store, id));
+    const std::string theirs = their_text("Marsh Boox");
+    auto temp = project_path();
+    temp += ".other";
+    test::put_bytes(temp, theirs);
+    ASSERT_EQ(::rename(temp.c_str(), project_path().c_str()), 0);
+    type("My unsaved draft.");
+    auto saved = save_project_checked(store);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), LibraryError::conflict());
+    EXPECT_EQ(stored_bytes(), theirs);
+}
+
 TEST_F(StoredRevisionTest, OurOwnSavesFollowOneAnotherWithoutAConflict)
 {
     for (int round = 0; round < 3; ++round) {

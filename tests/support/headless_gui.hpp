@@ -6,6 +6,7 @@
 #include "ui/font_families.hpp"
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
 #include "ui/window_shell.hpp"
 
@@ -73,10 +74,26 @@ void click_at(float x, float y, Frame&& frame)
     frame();
 }
 
-// A GUI context of the display size for as long as it lives.
+// The GUI library's atlas with the interface faces, as the window installs it; assembled and
+// rasterised once per test binary and shared by the contexts that ask for it.
+inline ImFontAtlas& interface_font_atlas()
+{
+    static ImFontAtlas* atlas = [] {
+        auto* fonts = new ui::FontLibrary;
+        ui::install_font_families(*fonts);
+        auto* a = new ImFontAtlas;
+        ui::install_gui_fonts(*a, *fonts);
+        a->Build();
+        return a;
+    }();
+    return *atlas;
+}
+
+// A GUI context of the display size for as long as it lives. Without an atlas it has the GUI
+// library's built-in font, whose fixed advances the layout tests count in.
 class HeadlessGui {
 public:
-    HeadlessGui(float width, float height) : m_context(ImGui::CreateContext())
+    HeadlessGui(float width, float height, ImFontAtlas* shared_atlas = nullptr) : m_context(ImGui::CreateContext(shared_atlas))
     {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;

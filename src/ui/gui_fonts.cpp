@@ -1,0 +1,181 @@
+#include "ui/gui_fonts.hpp"
+
+#include "ui/font_families.hpp"
+#include "ui/font_library.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace mirefold::ui {
+
+namespace {
+
+constexpr ImWchar GLYPH_RANGES[] = {
+    0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
+    0x0250, 0x02FF, // IPA extensions, spacing modifier letters
+    0x0370, 0x03FF, // Greek
+    0x0400, 0x052F, // Cyrillic and its supplement
+    0x1E00, 0x1EFF, // Latin Extended Additional
+    0x2000, 0x206F, // General Punctuation: dashes, curly quotes, ellipsis, bullets
+    0x20A0, 0x20CF, // currency symbols
+    0x2100, 0x218F, // letter-like symbols, number forms
+    0x2190, 0x21FF, // arrows
+    0x2200, 0x22FF, // mathematical operators
+    0x2300, 0x23FF, // miscellaneous technical (the command key)
+    0x25A0, 0x25FF, // geometric shapes
+    0x2600, 0x27BF, // miscellaneous symbols, dingbats
+    0x3000, 0x30FF, // CJK punctuation, hiragana, katakana
+    0xFF00, 0xFFEF, // half- and full-width forms
+    0xFFFD, 0xFFFD, // replacement character
+    0,
+};
+
+// The document title's large face takes the scripts and punctuation of titles only: at its size
+// every symbol more is a large bitmap rasterised before the first frame.
+constexpr ImWchar TITLE_GLYPH_RANGES[] = {
+    0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
+    0x0370, 0x03FF, // Greek
+    0x0400, 0x052F, // Cyrillic and its supplement
+    0x1E00, 0x1EFF, // Latin Extended Additional
+    0x2000, 0x206F, // General Punctuation
+    0x20A0, 0x20CF, // currency symbols
+    0x2100, 0x218F, // letter-like symbols, number forms
+    0x2190, 0x21FF, // arrows
+    0xFFFD, 0xFFFD, // replacement character
+    0,
+};
+
+// The sizes the fields are drawn at: body text and menus, the title fields of the command bar, the
+// sidebar and the cards, and the document title.
+constexpr GuiFontSpec FONT_SPECS[] = {
+    { FAMILY_PROPORTIONAL, 13, GLYPH_RANGES },
+    { FAMILY_SERIF_BOLD, 15, GLYPH_RANGES },
+    { FAMILY_SERIF, 38, TITLE_GLYPH_RANGES },
+};
+
+constexpr char NAME_SEPARATOR = '/';
+
+// ImFontAtlas::AddFont as the library has it, less its copy of font data it does not own: the
+// collection files of the fallback faces are many megabytes, of which the atlas reads a few
+// tables and glyphs. Data it does not own it never frees either.
+ImFont* add_borrowed_font(ImFontAtlas& atlas, const ImFontConfig& config, ImFont* merge_into)
+{
+    if (!merge_into) {
+        atlas.Fonts.push_back(IM_NEW(ImFont));
+        merge_into = atlas.Fonts.back();
+    }
+    atlas.ConfigData.push_back(config);
+    ImFontConfig& added = atlas.ConfigData.back();
+    added.DstFont = merge_into;
+    if (merge_into->EllipsisChar == static_cast<ImWchar>(-1))
+        merge_into->EllipsisChar = config.EllipsisChar;
+    atlas.ClearTexData();
+    return merge_into;
+}
+
+std::string_view config_name(const ImFont& font)
+{
+    if (!font.ConfigData || font.ConfigDataCount < 1)
+        return {};
+    const char* name = font.ConfigData[0].Name;
+    return { name, strnlen(name, sizeof(font.ConfigData[0].Name)) };
+}
+
+}
+
+std::span<const GuiFontSpec> gui_font_specs()
+{
+    return FONT_SPECS;
+}
+
+void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
+{
+    atlas.Clear();
+    for (auto const& spec : FONT_SPECS) {
+        ImFont* font = nullptr;
+        for (std::uint16_t face : fonts.family_faces(spec.family)) {
+            std::string_view face_name = fonts.face_name(face);
+            auto bytes = fonts.face_bytes(face);
+            if (face_name == BUILTIN_FACE || bytes.empty())
+                continue;
+            ImFontConfig config;
+            // The bytes are the library's mapped file, which outlives the atlas.
+            config.FontData = const_cast<std::uint8_t*>(bytes.data());
+            config.FontDataSize = static_cast<int>(bytes.size());
+            config.FontDataOwnedByAtlas = false;
+            config.FontNo = fonts.face_index(face);
+            config.SizePixels = spec.size;
+            config.GlyphRanges = spec.ranges.data();
+            config.MergeMode = font != nullptr;
+            // Horizontal oversampling only sharpens text drawn at fractional positions, which the
+            // fields never are; it would triple the atlas.
+            config.OversampleH = 1;
+            config.OversampleV = 1;
+            config.PixelSnapH = true;
+            std::snprintf(config.Name, sizeof(config.Name), "%.*s%c%.*s", static_cast<int>(spec.family.size()), spec.family.data(),
+                NAME_SEPARATOR, static_cast<int>(face_name.size()), face_name.data());
+            font = add_borrowed_font(atlas, config, font);
+        }
+    }
+    if (atlas.Fonts.empty())
+        atlas.AddFontDefault();
+}
+
+std::string_view gui_font_family(const ImFont& font)
+{
+    std::string_view name = config_name(font);
+    auto at = name.find(NAME_SEPARATOR);
+    return at == std::string_view::npos ? std::string_view() : name.substr(0, at);
+}
+
+std::string_view gui_font_face(const ImFont& font)
+{
+    std::string_view name = config_name(font);
+    auto at = name.find(NAME_SEPARATOR);
+    return at == std::string_view::npos ? std::string_view() : name.substr(at + 1);
+}
+
+ImFont* gui_font(std::string_view family, float size)
+{
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    auto pick = [&](std::string_view wanted) -> ImFont* {
+        ImFont* at_least = nullptr;
+        ImFont* largest = nullptr;
+        for (ImFont* font : atlas.Fonts) {
+            if (gui_font_family(*font) != wanted)
+                continue;
+            if (font->FontSize >= size && (!at_least || font->FontSize < at_least->FontSize))
+                at_least = font;
+            if (!largest || font->FontSize > largest->FontSize)
+                largest = font;
+        }
+        return at_least ? at_least : largest;
+    };
+    if (ImFont* font = pick(family))
+        return font;
+    if (ImFont* font = pick(FAMILY_PROPORTIONAL))
+        return font;
+    return ImGui::GetFont();
+}
+
+GuiTextScope::Pushed::Pushed(ImFont* font)
+{
+    ImGui::PushFont(font);
+}
+
+GuiTextScope::Pushed::~Pushed()
+{
+    ImGui::PopFont();
+}
+
+GuiTextScope::GuiTextScope(std::string_view family, float size)
+    : m_font(gui_font(family, size))
+    , m_size(size)
+{
+}
+
+GuiTextScope::~GuiTextScope() = default;
+
+}

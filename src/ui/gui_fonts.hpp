@@ -1,0 +1,67 @@
+#pragma once
+
+// The GUI library's own text (text fields, menus, hover texts, drop-downs) drawn in the faces of
+// the installed font families instead of the library's built-in pixel font. The library's atlas
+// is rasterised once, with the first frame, so it holds only the characters an interface text
+// or a writer's title needs, at the few sizes its fields are drawn at; other sizes are scaled.
+#include "ui/gui_scope.hpp"
+
+#include <span>
+#include <string_view>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace mirefold::ui {
+
+class FontLibrary;
+
+// One atlas font: a family rasterised at a size, over the listed character ranges.
+struct GuiFontSpec {
+    std::string_view family;
+    float size = 13;
+    // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for every
+    // field and menu Latin, Greek and Cyrillic, general punctuation, currency, letter-like
+    // symbols, arrows, common symbols and the CJK punctuation and kana of the fallback faces; for
+    // the document title's large font the letters and punctuation of these.
+    std::span<const ImWchar> ranges;
+};
+
+// The fonts installed in the atlas, the default (the proportional family at the body size) first.
+std::span<const GuiFontSpec> gui_font_specs();
+
+// Fills the atlas with the fonts of gui_font_specs, each headed by the first face of its family
+// and merged with the family's fallback faces for the characters that face lacks; the built-in
+// face is never added. An atlas of a library without any face of its own keeps the built-in font.
+// The font files stay the library's: the atlas neither copies nor frees them.
+void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
+
+// The atlas font of the family for text of `size` points: the smallest one rasterised at that size
+// or larger, else the largest. A family the atlas lacks takes the proportional family's, and an
+// atlas without our fonts its default.
+ImFont* gui_font(std::string_view family, float size);
+
+// The family name and the head face's name of an atlas font ("" for a font not ours).
+std::string_view gui_font_family(const ImFont& font);
+std::string_view gui_font_face(const ImFont& font);
+
+// The GUI library's text in the family at `size` points in the current window until the scope ends.
+class [[nodiscard]] GuiTextScope {
+public:
+    GuiTextScope(std::string_view family, float size);
+    ~GuiTextScope();
+    GuiTextScope(const GuiTextScope&) = delete;
+    GuiTextScope& operator=(const GuiTextScope&) = delete;
+
+private:
+    struct Pushed {
+        explicit Pushed(ImFont* font);
+        ~Pushed();
+        Pushed(const Pushed&) = delete;
+        Pushed& operator=(const Pushed&) = delete;
+    };
+    Pushed m_font;
+    FontSizeScope m_size;
+};
+
+}

@@ -1,0 +1,129 @@
+#include "platform/desktop_open.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace mirefold::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// PATH starts with the given folder while the guard lives, so the opener found is the test's;
+// alone, it holds nothing else either.
+class OpenerPath {
+public:
+    OpenerPath(const std::filesystem::path& folder, bool alone)
+    {
+        if (const char* old = std::getenv("PATH"))
+            m_old = old;
+        std::string path = folder.string();
+        if (!alone && !m_old.empty())
+            path += ":" + m_old;
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~OpenerPath() { ::setenv("PATH", m_old.c_str(), 1); }
+    OpenerPath(const OpenerPath&) = delete;
+    OpenerPath& operator=(const OpenerPath&) = delete;
+
+private:
+    std::string m_old;
+};
+
+// The process's state letter from /proc ('Z' for a zombie), or 0 once it is gone.
+char opener_state(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+// Polls a state with a generous deadline; the state, not the time, ends the wait.
+template<class Test>
+bool eventually(Test test)
+{
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+}
+
+// The opener stays blocked on a pipe the test holds: the call returns while it still runs, and
+// once the test lets it go it ends and is reaped, leaving no zombie.
+TEST(DesktopOpen, ReturnsBeforeTheOpenerEndsAndTheOpenerIsReaped)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "opener-blocks";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto gate = dir / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\necho $$ > '" << (dir / "pid.tmp").string() << "'\nmv '" << (dir / "pid.tmp").string() << "' '"
+               << (dir / "pid").string() << "'\nread line < '" << gate.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+
+    // However the test ends, an opener still waiting at the gate is let go.
+    struct GateOpener {
+        std::filesystem::path gate;
+        ~GateOpener()
+        {
+            int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } let_go { gate };
+    std::future<std::optional<int>> opened;
+    {
+        OpenerPath path(dir, false);
+        opened = std::async(std::launch::async, [] { return desktop_open("/tmp/preview.html"); });
+        bool returned = opened.wait_for(30s) == std::future_status::ready;
+        if (!returned) {
+            // Let the opener go, so a call that waits for it still ends and the test can fail.
+            int fd = ::open(gate.c_str(), O_WRONLY);
+            ::close(fd);
+        }
+        ASSERT_TRUE(returned) << "the call waited for the opener";
+    }
+    EXPECT_EQ(opened.get(), std::nullopt);
+
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir / "pid"); }));
+    pid_t pid = 0;
+    std::ifstream(dir / "pid") >> pid;
+    ASSERT_GT(pid, 0);
+    char running = opener_state(pid);
+    EXPECT_TRUE(running != 0 && running != 'Z') << running;
+
+    int fd = ::open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(eventually([&] { return opener_state(pid) == 0; })) << "state " << opener_state(pid);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopOpen, AnOpenerThatCannotStartGivesTheSystemsErrorNumber)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "opener-missing";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    OpenerPath path(dir, true);
+    EXPECT_EQ(desktop_open("/tmp/preview.html"), ENOENT);
+}

@@ -1,0 +1,137 @@
+#include "../support/headless_gui.hpp"
+#include "test_fonts.hpp"
+
+#include "ui/controls.hpp"
+#include "ui/font_families.hpp"
+#include "ui/frame_log.hpp"
+#include "ui/gui_fonts.hpp"
+#include "ui/label.hpp"
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+using namespace mirefold::ui;
+
+namespace {
+
+// The characters of the interface texts and of titles writers give: dashes, curly quotes, the
+// ellipsis, arrows and letters of the Latin, Greek and Cyrillic scripts.
+constexpr char32_t TYPOGRAPHIC_CHARS[] = { U'\u2014', U'\u2013', U'\u201C', U'\u201D', U'\u2018', U'\u2019', U'\u2026', U'\u2192',
+    U'\u2190', U'\u2191', U'\u2193', U'\u2198', U'?', U'A', U'Z', U'a', U'z', U'\u00E9', U'\u0142', U'\u03A9', U'\u0416' };
+
+// The built-in face's bytes as the font library holds them, to tell them from any other face.
+const std::uint8_t* builtin_bytes_of(const FontLibrary& fonts)
+{
+    for (std::uint16_t face = 0; face < fonts.face_count(); ++face)
+        if (fonts.face_name(face) == BUILTIN_FACE)
+            return fonts.face_bytes(face).data();
+    return nullptr;
+}
+
+}
+
+TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
+{
+    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
+    const std::uint8_t* builtin = builtin_bytes_of(test_support::fonts());
+    ASSERT_EQ(static_cast<std::size_t>(atlas.Fonts.Size), gui_font_specs().size());
+    for (int i = 0; i < atlas.Fonts.Size; ++i) {
+        const ImFont& font = *atlas.Fonts[i];
+        SCOPED_TRACE(font.GetDebugName());
+        EXPECT_EQ(gui_font_family(font), gui_font_specs()[static_cast<std::size_t>(i)].family);
+        EXPECT_EQ(font.FontSize, gui_font_specs()[static_cast<std::size_t>(i)].size);
+        ASSERT_GE(font.ConfigDataCount, 1);
+        for (int c = 0; c < font.ConfigDataCount; ++c) {
+            const ImFontConfig& source = font.ConfigData[c];
+            EXPECT_NE(source.FontData, builtin);
+            EXPECT_EQ(std::string_view(source.Name).find("ProggyClean"), std::string_view::npos) << source.Name;
+        }
+        EXPECT_FALSE(gui_font_face(font).empty());
+        EXPECT_NE(gui_font_face(font), BUILTIN_FACE);
+        for (char32_t cp : TYPOGRAPHIC_CHARS) {
+            SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
+            EXPECT_NE(font.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
+        }
+    }
+}
+
+TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
+{
+    mirefold::test_support::HeadlessGui gui(400, 300, &mirefold::test_support::interface_font_atlas());
+    struct Case {
+        std::string_view family;
+        float size;
+        std::string_view font_family;
+        float font_size;
+    } cases[] = {
+        { FAMILY_PROPORTIONAL, 12, FAMILY_PROPORTIONAL, 13 },
+        { FAMILY_PROPORTIONAL, 24, FAMILY_PROPORTIONAL, 13 },
+        { FAMILY_SERIF_BOLD, 14, FAMILY_SERIF_BOLD, 15 },
+        { FAMILY_SERIF_BOLD, 15 * 0.5f, FAMILY_SERIF_BOLD, 15 },
+        { FAMILY_SERIF, 30, FAMILY_SERIF, 38 },
+        { FAMILY_SERIF, 38, FAMILY_SERIF, 38 },
+        // A family the atlas lacks is drawn in the proportional one.
+        { FAMILY_UI_HEAVY, 12, FAMILY_PROPORTIONAL, 13 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.family, c.size));
+        ImFont* font = gui_font(c.family, c.size);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(gui_font_family(*font), c.font_family);
+        EXPECT_EQ(font->FontSize, c.font_size);
+    }
+}
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// The drawn-items log names the face of every text: a title field in its serif, a galley in the
+// faces it was shaped in, never the built-in one.
+TEST(GuiFonts, TheFrameLogNamesTheFaceOfEveryText)
+{
+    auto path = std::filesystem::path(testing::TempDir()) / "gui-fonts-frames.jsonl";
+    std::filesystem::remove(path);
+    mirefold::test_support::HeadlessGui gui(400, 300, &mirefold::test_support::interface_font_atlas());
+    mirefold::test_support::HeadlessShell shell(400, 300);
+    ASSERT_TRUE(frame_log::open(path).has_value());
+    std::string title = "satisfied\u2014and \u201Cquoted\u201D\u2026";
+    Galley galley = label_galley(shell, "Title A\u2192Z", FAMILY_PROPORTIONAL, 13, rgba(0, 0, 0));
+    float field_height = 0;
+    ImGui::NewFrame();
+    frame_log::begin_frame(1, 400, 300);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("##fonts", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    (void)single_line_field(shell, "title", title, { FAMILY_SERIF_BOLD, 15, 300, 31, 5, 6 });
+    field_height = ImGui::GetItemRectSize().y;
+    ImGui::TextUnformatted("Move to folder\u2026");
+    paint_galley(shell, galley, 10, 200);
+    ImGui::End();
+    ImGui::Render();
+    frame_log::end_frame();
+    frame_log::close();
+
+    std::ifstream in(path);
+    std::string text;
+    ASSERT_TRUE(std::getline(in, text));
+    auto line = nlohmann::json::parse(text);
+    std::map<std::string, nlohmann::json> faces;
+    for (auto const& item : line["texts"])
+        faces[item["text"].get<std::string>()] = item["faces"];
+    EXPECT_EQ(faces[title], nlohmann::json::array({ "serif-bold" })) << line["texts"].dump();
+    EXPECT_EQ(faces["Move to folder\u2026"], nlohmann::json::array({ "ui" })) << line["texts"].dump();
+    ASSERT_TRUE(faces.contains("Title A\u2192Z")) << line["texts"].dump();
+    for (auto const& face : faces["Title A\u2192Z"])
+        EXPECT_NE(face, BUILTIN_FACE);
+    // The field is as high as its 31-point look: a 15-point line between its margins.
+    EXPECT_FLOAT_EQ(field_height, 31);
+    std::filesystem::remove(path);
+}
+
+#endif
