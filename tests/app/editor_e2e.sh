@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Writes in the real executable under a virtual display with synthetic input: imports a generated
-# project, opens a chapter from the outline, clicks at the end of its first paragraph and types,
-# makes a bold word, cuts and pastes a word, waits for the autosave and reads the project file on
-# disk; then undoes the last edit. Then the chapter in A4 page view, a document of every block kind
-# in both palettes with a click under a short table cell, and the empty pane of a project without
-# documents making one. Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# project, opens a chapter from the outline, rests the pointer on a toolbar button, clicks at the
+# end of its first paragraph and types, makes a bold word, cuts and pastes a word, waits for the
+# autosave (the save label then says so and keeps its width) and reads the project file on disk;
+# then undoes the last edit, types after a click on the active tab and enters focus mode from a
+# split. Then the chapter in A4 page view, a document of every block kind in both palettes with a
+# word selected by a pointer drag, a click under a short table cell and Ctrl+End and Ctrl+Home,
+# and the empty pane of a project without documents making one. Screenshots and the words each one
+# shows go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -54,6 +57,15 @@ drag_select() {
   drag_to "$x1" "$y" down
   press_at "$x1" "$y" up
   settle
+}
+
+# Just right of the last word of the first paragraph under the chapter heading in the screenshot
+# NAME: a click there puts the caret at the end of that paragraph.
+paragraph_end() {
+  awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
+      if ($12 == "CHAPTER") { heading = $8 + $10; next }
+      if (heading && !block && $8 > heading + 20) block = $3
+      if (block && $3 == block) at = int(($7 + $9) / 2) + 2 " " int(($8 + $10 / 2) / 2) } END { print at }' "$OUT/$1.tsv"
 }
 
 # The x of the text item TEXT drawn in the command bar of the screenshot NAME.
@@ -111,12 +123,8 @@ writing_group() {
       if ($12 == "CHAPTER") { heading = $8 + $10; next }
       if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
   [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
-  # Just right of the paragraph's last word: the caret goes to its end.
   local first_end
-  first_end=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
-      if ($12 == "CHAPTER") { heading = $8 + $10; next }
-      if (heading && !block && $8 > heading + 20) block = $3
-      if (block && $3 == block) at = int(($7 + $9) / 2) + 2 " " int(($8 + $10 / 2) / 2) } END { print at }' "$OUT/chapter.tsv")
+  first_end=$(paragraph_end chapter)
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first_end click 1
   settle
@@ -143,7 +151,8 @@ writing_group() {
   [ "$(bar_x typed Writing)" = "$(bar_x saved-label Writing)" ] ||
     problem "saved-label: the Writing button moved from $(bar_x typed Writing) to $(bar_x saved-label Writing) as the save state changed"
   sleep 1.6
-  # Back to the end of the first paragraph, where the cut word goes.
+  # Back to the end of the first paragraph, which the typing made longer, where the cut word goes.
+  first_end=$(paragraph_end saved-label)
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first_end click 1
   settle
