@@ -63,7 +63,7 @@ void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus&
 float save_status_slot_width(ui::Shell& shell, const ui::Palette& p)
 {
     float widest = 0;
-    for (std::string_view text : { SAVED_TEXT, OPENED_TEXT, SAVING_TEXT, NOT_SAVED_TEXT, CONFLICT_TEXT })
+    for (std::string_view text : { SAVED_TEXT, OPENED_TEXT, SAVING_TEXT })
         widest = std::max(widest, status_galley(shell, p, text).width);
     return DOT_AND_GAP + widest;
 }
