@@ -58,7 +58,8 @@ void save_status_row(AppState& state, ui::Shell& shell)
     ImGui::SameLine();
     ui::StyleVars vars;
     row_height(vars);
-    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), state.palette));
+    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), state.palette),
+        save_status_slot_width(shell, state.palette));
 }
 
 void history_buttons(AppState& state, ui::Shell& shell, CommandBarRequests& requests)

@@ -1,7 +1,9 @@
 #include "app/frame.hpp"
 
+#include "app/command_bar.hpp"
 #include "app/dialog.hpp"
 #include "app/layouts.hpp"
+#include "app/save_status.hpp"
 #include "app/spelling.hpp"
 #include "app/style.hpp"
 #include "app/unsaved_close.hpp"
@@ -163,6 +165,14 @@ std::optional<std::string> save_open_work(AppState& state)
     return std::nullopt;
 }
 
+// What the save label says now; none while no store is open.
+std::optional<SaveStatus> shown_save_status(const AppState& state)
+{
+    if (!state.store)
+        return std::nullopt;
+    return save_status(*state.store, document_dirty(state), state.palette);
+}
+
 void install_update(AppState& state, ui::Shell& shell)
 {
     auto installer = poll_update_state(state.update_state, [&](double after) { shell.request_repaint_after(after); });
@@ -286,6 +296,9 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         shell.request_repaint();
     error_banner(state, shell);
     notice_toast(state, shell);
+    // The save label was drawn above, before the saves below run: one that changes what the label
+    // says asks for the next frame, which shows it, instead of leaving it until the next input.
+    std::optional<SaveStatus> drawn_status = shown_save_status(state);
     std::optional<double> deadline = run_autosaves(state);
     deadline = earlier(deadline, background_work(state));
     // Ten milliseconds late, so the deadline has surely passed when the frame runs.
@@ -293,6 +306,8 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         shell.request_repaint_after(*deadline + 0.010);
     install_update(state, shell);
     apply_close_request(state, shell, input);
+    if (shown_save_status(state) != drawn_status)
+        shell.request_repaint();
     if (debug) {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
         std::fputs(frame_time_line(ms).c_str(), stderr);

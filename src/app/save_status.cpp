@@ -2,6 +2,7 @@
 
 #include "ui/label.hpp"
 
+#include <algorithm>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -35,16 +36,36 @@ SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, co
 
 bool holds_save_error(const store::LibraryStore& store) { return store.error.has_value() && store.project.has_value(); }
 
-void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus& status)
+namespace {
+
+constexpr float DOT_AND_GAP = 12;
+
+ui::Galley status_galley(ui::Shell& shell, const ui::Palette& p, std::string_view text)
+{
+    return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+}
+
+}
+
+void save_status_label(ui::Shell& shell, const ui::Palette& p, const SaveStatus& status, float slot_width)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float height = ImGui::GetFrameHeight();
-    ui::Galley text = ui::label_galley(shell, status.text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    ui::Galley text = status_galley(shell, p, status.text);
     float mid = pos.y + height / 2;
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3, mid), 3, status.color);
     ui::paint_galley(shell, text, pos.x + 6 + 6, mid - text.height / 2);
-    // Only as wide as the dot and the text, so a row can carry on to its right.
-    ImGui::Dummy(ImVec2(12 + text.width, height));
+    // Only as wide as the dot and the text unless the row keeps a slot, so a row can carry on to
+    // its right.
+    ImGui::Dummy(ImVec2(std::max(DOT_AND_GAP + text.width, slot_width), height));
+}
+
+float save_status_slot_width(ui::Shell& shell, const ui::Palette& p)
+{
+    float widest = 0;
+    for (std::string_view text : { SAVED_TEXT, OPENED_TEXT, SAVING_TEXT })
+        widest = std::max(widest, status_galley(shell, p, text).width);
+    return DOT_AND_GAP + widest;
 }
 
 }

@@ -32,7 +32,12 @@ SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, co
 // The store still holds the sentence of a failed save of the open project.
 bool holds_save_error(const store::LibraryStore& store);
 
-// The dot and the text, one frame height high.
-void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status);
+// The dot and the text, one frame height high, and at least `slot_width` wide.
+void save_status_label(ui::Shell& shell, const ui::Palette& palette, const SaveStatus& status, float slot_width = 0);
+
+// As wide as the label is with the longest text of the states it moves between while the writer
+// works (opened, saving, saved): a row that keeps this slot for the label stands still as the
+// writer types. A failed save or a conflict, which lasts until it is dealt with, may widen it.
+float save_status_slot_width(ui::Shell& shell, const ui::Palette& palette);
 
 }

@@ -128,9 +128,7 @@ bool add_card_button(ui::Shell& shell, ui::Rect canvas, const ui::Palette& p)
     return clicked;
 }
 
-// The surface's pointer gestures: pan, card clicks and drags, resizes and the two menus. The
-// pointer is the window system's latest one, which keeps moving while a button is held even where
-// the GUI library's own reading of it does not.
+// The surface's pointer gestures: pan, card clicks and drags, resizes and the two menus.
 void surface_gestures(BoardsState& state, const core::Whiteboard& board, const std::vector<CardPlace>& places, BoardView& view,
     ui::Rect canvas, CommandQueue& queue, const ui::FrameInput& input, bool popup_at_start)
 {
@@ -138,7 +136,7 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     ImGui::InvisibleButton("board-surface", vec(canvas.max_x - canvas.min_x, canvas.max_y - canvas.min_y),
         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     ImGuiIO& io = ImGui::GetIO();
-    ImVec2 pointer = input.pointer ? vec(*input.pointer) : io.MousePos;
+    ImVec2 pointer = io.MousePos;
     ImGuiStorage& memory = *ImGui::GetStateStorage();
     ImGuiID pressed_key = ImGui::GetID("board-pressed-card");
     ImGuiID handle_key = ImGui::GetID("board-pressed-handle");
@@ -253,7 +251,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     ui::Rect toolbar { header.min_x + 300, header.min_y + 3, header.max_x - 8 - (integrated ? right_inset : 0), header.max_y - 3 };
     draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
 
-    ImVec2 pointer = input.pointer ? vec(*input.pointer) : ImGui::GetIO().MousePos;
+    ImVec2 pointer = ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
     if (!focused_at_start && (pointer_here || !state.selected_cards.empty())) {
         CardRequests keys = key_requests(state, queue, board, ui::board_clipboard_shortcuts(input));

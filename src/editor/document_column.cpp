@@ -43,6 +43,9 @@ struct Frame {
     float visible_top = 0;
     float visible_bottom = 0;
     std::optional<StructureEdit> slot;
+    // The document's scroll area is new in this frame (focus mode or a split changed where it
+    // stands): it starts at the top, so the caret is brought back to the middle of the view.
+    bool centre_caret = false;
 };
 
 RowMoves row_moves(const ui::Galley& galley)
@@ -118,7 +121,7 @@ public:
             document.focus = m_ref;
             document.selection_start = cursor.caret;
             document.selection_end = cursor.anchor;
-            if (moved || document.scroll_to_caret)
+            if (moved || document.scroll_to_caret || m_frame.centre_caret)
                 keep_caret_visible(*galley, pos, cursor);
             document.scroll_to_caret = false;
         }
@@ -229,7 +232,7 @@ private:
         float top = centre - 15, bottom = centre + 15;
         float scroll = ImGui::GetScrollY();
         float visible = m_frame.visible_bottom - m_frame.visible_top;
-        if (m_frame.options.typewriter)
+        if (m_frame.options.typewriter || m_frame.centre_caret)
             ImGui::SetScrollY(scroll + centre - (m_frame.visible_top + visible / 2));
         else if (top < m_frame.visible_top)
             ImGui::SetScrollY(scroll - (m_frame.visible_top - top));
@@ -591,6 +594,7 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
         vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
         std::string id = "document" + document.file_id;
         ImGui::BeginChild(id.c_str(), avail, false, ImGuiWindowFlags_NoBackground);
+        frame.centre_caret = ImGui::IsWindowAppearing() && !document.focus_request;
         frame.visible_top = ImGui::GetWindowPos().y;
         frame.visible_bottom = frame.visible_top + ImGui::GetWindowHeight();
         draw_document_column(frame, avail.x, g, breaks, header);

@@ -145,6 +145,36 @@ std::optional<PasteLines> multi_paragraph_paste(FrameInput& input, const EditorB
     return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, ui::normalize_line_endings(text, plain_paste) };
 }
 
+// Ctrl+Home and Ctrl+End go to the start and the end of the whole document, as in any word
+// processor; in the document's first or last unit the text edit itself moves the caret.
+std::optional<MoveCaret> document_edge_keys(const EditorDocument& document, UnitRef unit, FrameInput& input)
+{
+    auto edge = [](const KeyEvent& k) {
+        return (k.key == Key::Home || k.key == Key::End) && k.modifiers.ctrl && !k.modifiers.shift && !k.modifiers.alt;
+    };
+    auto found = std::ranges::find_if(input.events, [&](const InputEvent& e) {
+        auto const* k = std::get_if<KeyEvent>(&e);
+        return k && k->pressed && edge(*k);
+    });
+    if (found == input.events.end())
+        return std::nullopt;
+    bool to_end = std::get<KeyEvent>(*found).key == Key::End;
+    const auto& blocks = document.blocks;
+    std::optional<MoveCaret> target;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b].units.empty())
+            continue;
+        std::size_t u = to_end ? blocks[b].units.size() - 1 : 0;
+        target = MoveCaret { to_end ? ui::char_count(blocks[b].units[u].text) : 0, b, u };
+        if (!to_end)
+            break;
+    }
+    if (!target || (UnitRef { target->block, target->unit } == unit))
+        return std::nullopt;
+    consume_keys(input, edge);
+    return target;
+}
+
 // The keys that cross the unit's edge or act on the paragraph rather than its text, in the order
 // that decides between them; the first that applies wins.
 std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input,
@@ -175,6 +205,8 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
         indent_paragraphs(document, !back);
         return std::nullopt;
     }
+    if (auto edge = document_edge_keys(document, unit, input))
+        return *edge;
     if (!cursor.collapsed())
         return std::nullopt;
     std::size_t c = cursor.caret;

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -113,6 +115,7 @@ using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
 
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
+constexpr unsigned MAX_POPUP_FRAMES = 3;
 
 class SdlShell final : public Shell {
 public:
@@ -418,8 +421,12 @@ public:
             m_repaint_at.reset();
             draw_frame(app, input, t);
             // Widgets settle one frame after input (hover, focus); one more frame shows that. A
-            // frame without input asks for nothing more by itself.
-            if (had_events)
+            // frame without input asks for nothing more by itself, except that a tooltip or popup
+            // that appeared in it is shown by the next; a few such frames in a row at most, so a
+            // popup that keeps reappearing cannot keep the window drawing.
+            bool appearing = gui_popup_appearing();
+            m_popup_frames = appearing ? m_popup_frames + 1 : 0;
+            if (had_events || (appearing && m_popup_frames <= MAX_POPUP_FRAMES))
                 request_repaint_after(0.0);
             // The frame may have turned the close request down.
             if (input.close_requested || m_close)
@@ -454,6 +461,7 @@ public:
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        give_gui_the_pointer();
         ImGui::NewFrame();
         frame_log::begin_frame(m_frames, inner_width(), inner_height());
         m_cursor = CursorIcon::Default;
@@ -485,6 +493,17 @@ public:
             m_options.first_frame_shown();
         ++m_frames;
         m_state_changed = true;
+    }
+
+    // The GUI library's backend drops the window's motion events and asks the window system for a
+    // global pointer instead, which SDL caches between raw device events: a warped pointer, or one
+    // moved while a button holds the pointer grabbed, never refreshes it, so the library saw the
+    // pointer stand still during every drag. It is given the pointer of the window's own events,
+    // the one FrameInput carries, so every widget and every drag reads the same position.
+    void give_gui_the_pointer()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = m_pointer ? ImVec2(m_pointer->x, m_pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
     }
 
     void apply_cursor()
@@ -519,6 +538,7 @@ private:
     bool m_woken = false;
     bool m_state_changed = false;
     bool m_redrawn_for_atlas = false;
+    unsigned m_popup_frames = 0;
     bool m_close = false;
     bool m_close_request = false;
     std::optional<Point> m_pointer;
@@ -545,6 +565,16 @@ void wake_window_thread()
     event.type = type;
     if (SDL_PushEvent(&event) != 1)
         wake_pending().store(false);
+}
+
+bool gui_popup_appearing()
+{
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context)
+        return false;
+    return std::ranges::any_of(context->Windows, [](const ImGuiWindow* window) {
+        return window->Active && window->Hidden && (window->Flags & (ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) != 0;
+    });
 }
 
 std::optional<int> event_wait_ms(double now, std::optional<double> repaint_at, std::optional<double> persist_at)

@@ -112,6 +112,10 @@ void wake_window_thread();
 // no deadline at all and only an event or a wake-up can end the wait.
 std::optional<int> event_wait_ms(double now, std::optional<double> repaint_at, std::optional<double> persist_at);
 
+// True when a tooltip or popup of the GUI library first appeared in the frame just drawn: the
+// library hides it for that frame while it measures it, and shows it only in the next one.
+bool gui_popup_appearing();
+
 using ShellCreator = std::function<std::unique_ptr<ShellApp>(Shell&)>;
 
 // Opens the frameless window and runs the event loop until it closes. Frames are drawn only when

@@ -149,8 +149,7 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     bool clicked = ImGui::InvisibleButton("binder-row", vec(width, ROW_HEIGHT));
     bool hovered = ImGui::IsItemHovered();
     bool root = line.depth == 0;
-    if (!root && !f.workspace.rename && ImGui::IsItemActive()
-        && (ImGui::IsMouseDragging(ImGuiMouseButton_Left) || dragged_from_press(f.input)))
+    if (!root && !f.workspace.rename && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
         f.workspace.binder_drag = line.id;
     bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))

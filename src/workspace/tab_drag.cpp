@@ -61,15 +61,6 @@ void place_in_focused(Workspace& workspace, const TabDrag& drag, const std::opti
 
 }
 
-bool dragged_from_press(const ui::FrameInput& input)
-{
-    if (!input.primary_down || !input.pointer || !input.press_origin)
-        return false;
-    float dx = input.pointer->x - input.press_origin->x, dy = input.pointer->y - input.press_origin->y;
-    float threshold = ImGui::GetIO().MouseDragThreshold;
-    return dx * dx + dy * dy > threshold * threshold;
-}
-
 std::optional<ui::Point> press_position(const ui::FrameInput& input)
 {
     std::optional<ui::Point> at;

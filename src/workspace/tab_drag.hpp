@@ -33,12 +33,6 @@ struct TabDropTarget {
 std::optional<TabDropTarget> tab_drop_target(const PaneRects& panes, const std::vector<TabRect>& tab_rects, float x, float y,
     float strip_height);
 
-// True once the held primary button moved the pointer past the GUI library's drag threshold from
-// where it was pressed, by the window's own pointer events. Rows and tabs start their drags on this
-// as well as on the GUI library's own test: its pointer was seen to stay where the press was while
-// the button is held (under a virtual display, driven by synthetic input), and then it never fires.
-bool dragged_from_press(const ui::FrameInput& input);
-
 // Where a pointer button went down in this frame, read from the press itself, or none. A quick
 // click (a tap, or a press and release that reach the window together) is released within the same
 // frame, and the release has already cleared the frame's held press origin by the time it is drawn.

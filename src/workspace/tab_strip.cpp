@@ -88,7 +88,7 @@ std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::func
     return label;
 }
 
-void tab_strip(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
+void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& store, const ui::Palette& p,
     bool split, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options)
 {
     if (!store.project)
@@ -120,7 +120,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& inp
         ui::Rect close { body.max_x, y0, whole.max_x, y1 };
         bool body_clicked = tab_body(tab.file_id, body);
         bool hover_body = ImGui::IsItemHovered();
-        if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Left) || dragged_from_press(input))
+        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)
             && (!workspace.tab_drag || workspace.tab_drag->file_id != tab.file_id))
             workspace.tab_drag = TabDrag { tab.file_id, workspace.pane_id, tab_title(tab.title) };
         bool middle = body_clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Middle);

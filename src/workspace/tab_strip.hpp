@@ -48,8 +48,8 @@ std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::func
 
 // The focused pane's row of tabs at the top of the area, with the close buttons, the drag start,
 // "Close this pane" in a split layout and the page jump of the integrated page view; a click closes
-// or activates a tab after drawing. `input` is the window's, for the drag start in any pane.
-void tab_strip(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
+// or activates a tab after drawing.
+void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& store, const ui::Palette& palette,
     bool split, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options);
 
 }

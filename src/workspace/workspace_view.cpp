@@ -46,7 +46,7 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
     {
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-        tab_strip(workspace, shell, input, store, palette, true, focused, geometry, options);
+        tab_strip(workspace, shell, store, palette, true, focused, geometry, options);
         ui::FrameInput none;
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
     }
@@ -131,7 +131,7 @@ void draw_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& she
         return;
     }
     if (!focus_mode)
-        tab_strip(workspace, shell, input, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
+        tab_strip(workspace, shell, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
     draw_pane_document(workspace, store, shell, input, view, palette, options);
     handle_tab_drag(workspace, shell, input, store, palette, { { workspace.pane_id, a.area } }, a.strip_height);
 }

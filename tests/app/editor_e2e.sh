@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Writes in the real executable under a virtual display with synthetic input: imports a generated
-# project, opens a chapter from the outline, clicks at the end of its first paragraph and types,
-# makes a bold word, cuts and pastes a word, waits for the autosave and reads the project file on
-# disk; then undoes the last edit. Then the chapter in A4 page view, a document of every block kind
-# in both palettes with a click under a short table cell, and the empty pane of a project without
-# documents making one. Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# project, opens a chapter from the outline, rests the pointer on a toolbar button, clicks at the
+# end of its first paragraph and types, makes a bold word, cuts and pastes a word, waits for the
+# autosave (the save label then says so and keeps its width) and reads the project file on disk;
+# then undoes the last edit, types after a click on the active tab and enters focus mode from a
+# split. Then the chapter in A4 page view, a document of every block kind in both palettes with a
+# word selected by a pointer drag, a click under a short table cell and Ctrl+End and Ctrl+Home,
+# and the empty pane of a project without documents making one. Screenshots and the words each one
+# shows go to $OUT. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -41,6 +44,33 @@ press() {
 
 project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 
+# Selects the first word WORD of the screenshot NAME by a drag of the primary button from its left
+# edge to its right edge in 15-point steps, as a hand moves.
+drag_select() {
+  local box x0 x1 y x
+  box=$(awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) {
+      print int($7 / 2), int(($7 + $9) / 2) + 1, int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv")
+  [ -n "$box" ] || { problem "$1: no word $2 to drag over"; return 1; }
+  read -r x0 x1 y <<<"$box"
+  press_at "$x0" "$y" down
+  for ((x = x0 + 15; x < x1; x += 15)); do drag_to "$x" "$y" down; done
+  drag_to "$x1" "$y" down
+  press_at "$x1" "$y" up
+  settle
+}
+
+# Just right of the last word of the first paragraph under the chapter heading in the screenshot
+# NAME: a click there puts the caret at the end of that paragraph.
+paragraph_end() {
+  awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
+      if ($12 == "CHAPTER") { heading = $8 + $10; next }
+      if (heading && !block && $8 > heading + 20) block = $3
+      if (block && $3 == block) at = int(($7 + $9) / 2) + 2 " " int(($8 + $10 / 2) / 2) } END { print at }' "$OUT/$1.tsv"
+}
+
+# The x of the text item TEXT drawn in the command bar of the screenshot NAME.
+bar_x() { text_at "$1" "$2" 0 50 1600 100 | cut -d' ' -f1; }
+
 "$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
 "$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
 
@@ -69,6 +99,23 @@ writing_group() {
   grep -q "CHAPTER IX" "$OUT/chapter.txt" || problem "chapter: the outline click did not open the second chapter"
   person_reads chapter
 
+  # A toolbar button shows its hover text while the pointer rests on it, and not after it left.
+  local bold
+  bold=$(text_at chapter B 250 100 800 220)
+  if [ -z "$bold" ]; then
+    problem "chapter: no Bold button"
+  else
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $bold
+    settle
+    shot hover
+    text_at hover "Bold (Ctrl+B)" >/dev/null || problem "hover: the Bold button shows no hover text"
+    xdotool mousemove --window "$wid" 1200 700
+    settle
+    shot hover-left
+    text_at hover-left "Bold (Ctrl+B)" >/dev/null && problem "hover-left: the hover text stayed after the pointer left"
+  fi
+
   # Into the first body paragraph below the chapter heading (past the bars and tabs above the
   # page, which name the chapter too), then to its end.
   local first
@@ -76,10 +123,11 @@ writing_group() {
       if ($12 == "CHAPTER") { heading = $8 + $10; next }
       if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
   [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
+  local first_end
+  first_end=$(paragraph_end chapter)
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $first click 1
+  xdotool mousemove --window "$wid" $first_end click 1
   settle
-  press ctrl+End
   xdotool type --delay 80 ' She said "Hello there" to me.'
   settle
   press Return
@@ -96,12 +144,18 @@ writing_group() {
   # (1.5 s) apart are one step, so once the typing's save has run (a quiet window) that window is
   # let pass before the paste: a rule of the program's clock, not a wait for the program.
   quiet
+  # Once the save has run the label says so, and the buttons right of it stand where they stood
+  # while it said "Saving…".
+  shot saved-label
+  text_at saved-label "Saved on this device" 0 50 700 100 >/dev/null || problem "saved-label: the command bar does not say the work is saved"
+  [ "$(bar_x typed Writing)" = "$(bar_x saved-label Writing)" ] ||
+    problem "saved-label: the Writing button moved from $(bar_x typed Writing) to $(bar_x saved-label Writing) as the save state changed"
   sleep 1.6
-  # Back to the end of the first paragraph, where the cut word goes.
+  # Back to the end of the first paragraph, which the typing made longer, where the cut word goes.
+  first_end=$(paragraph_end saved-label)
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $first click 1
+  xdotool mousemove --window "$wid" $first_end click 1
   settle
-  press ctrl+End
   xdotool type --delay 80 ' '
   press ctrl+v
   quiet
@@ -111,6 +165,38 @@ writing_group() {
   quiet
   shot undone
   cp "$(project_file "$data")" "$OUT/undone.json"
+
+  # A click on the tab already active leaves the keys with the text.
+  local tab
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $first_end click 1
+  settle
+  shot tab-before
+  tab=$(text_at tab-before "CHAPTER IX" 250 90 900 140)
+  [ -n "$tab" ] || problem "tab-before: no tab CHAPTER IX"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $tab click 1
+  settle
+  xdotool type --delay 80 ' Tabmark'
+  settle
+  shot_showing tab-click Tabmark
+
+  # Side by side, the caret well down the chapter, then focus mode: the caret's line is in view.
+  local outliner
+  outliner=$(text_at tab-click Outliner 0 50 1600 100)
+  # shellcheck disable=SC2086
+  set -- $outliner
+  xdotool mousemove --window "$wid" $(($1 + 70)) "$2" click 1
+  settle
+  xdotool mousemove --window "$wid" 500 500
+  for _ in $(seq 20); do xdotool click 5; done
+  settle
+  xdotool click 1
+  settle
+  xdotool type --delay 80 'Focusmark '
+  settle
+  press ctrl+shift+f
+  shot_showing focus Focusmark
   kill -TERM "$app"
   wait "$app"
   echo $? >"$OUT/writing.rc"
@@ -178,6 +264,17 @@ kinds_group() {
     click_word kinds-start Import
   fi
   shot_showing "kinds-$palette" Harbour apples seventh quoted sample
+  # A drag over a word selects it; what is typed then takes its place.
+  if [ "$palette" = light ]; then
+    drag_select "kinds-$palette" pears
+    xdotool type --delay 80 'plums'
+    shot_showing kinds-dragged-light plums
+    grep -qiw pears "$OUT/kinds-dragged-light.txt" && problem "kinds-dragged-light: the dragged word pears is still there"
+  else
+    drag_select "kinds-$palette" Lights
+    xdotool type --delay 80 'Beacons'
+    shot_showing kinds-dragged-dark "Harbour Beacons"
+  fi
   if [ "$palette" = light ]; then
     # The table's tall row first comes into view whole; its short cell's click area starts about
     # 33 points below the middle of the cell's word and ends about 98 below it.
@@ -213,6 +310,15 @@ kinds_group() {
   for _ in $(seq "$notches"); do xdotool click 5; done
   settle
   shot "kinds-$palette-low"
+  if [ "$palette" = light ]; then
+    # Ctrl+End and Ctrl+Home reach the ends of the whole document from the middle of it.
+    press ctrl+End
+    xdotool type --delay 80 ' Endmark'
+    shot_showing kinds-end Endmark
+    press ctrl+Home
+    xdotool type --delay 80 'Startmark '
+    shot_showing kinds-start-mark "Startmark Harbour"
+  fi
   kill -TERM "$app"
   wait "$app"
 }

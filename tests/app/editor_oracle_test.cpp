@@ -19,13 +19,17 @@ const std::string TYPED = "She said \xE2\x80\x9CHello there\xE2\x80\x9D to me.";
 }
 
 // A writer's session in the real window under a virtual display: a generated project comes in, its
-// second chapter opens from the outline, a sentence with straight quotes is typed at the end of a
-// paragraph, Enter starts a paragraph with a word made bold by Ctrl+B, Shift+Left selects a word that
-// Ctrl+X cuts and Ctrl+V pastes at the end of the first paragraph. After the autosave the project
-// file holds exactly that, with curly quotes and the <strong>; Ctrl+Z takes the paste out of the
-// file at the next save. The chapter is then shown in A4 page view in both palettes; a chapter with
-// every block kind is shown in both palettes, and a click under a short table cell types into that
-// cell; the empty pane of a project without documents makes one with "Create a document".
+// second chapter opens from the outline, a toolbar button shows its hover text while the pointer
+// rests on it, a sentence with straight quotes is typed at the end of a paragraph, Enter starts a
+// paragraph with a word made bold by Ctrl+B, Shift+Left selects a word that Ctrl+X cuts and Ctrl+V
+// pastes at the end of the first paragraph. After the autosave the project file holds exactly
+// that, with curly quotes and the <strong>, and the save label says so without moving the buttons
+// beside it; Ctrl+Z takes the paste out of the file at the next save. Typing follows a click on
+// the active tab, and focus mode entered from a split shows the caret. The chapter is then shown
+// in A4 page view in both palettes; a chapter with every block kind is shown in both palettes, a
+// pointer drag over a word selects it for the typing that replaces it, a click under a short table
+// cell types into that cell, and Ctrl+End and Ctrl+Home type at the document's ends; the empty pane
+// of a project without documents makes one with "Create a document".
 TEST(OracleEditor, TypedTextWithMarksAndClipboardIsSavedAndUndone)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-editor-XXXXXX").string();

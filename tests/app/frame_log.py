@@ -68,14 +68,28 @@ class After:
 
     def __init__(self, path, offset):
         self.path, self.offset, self.raw, self._parsed = path, offset, [], {}
+        self.partial = offset > 0
 
     def read(self):
         try:
             with open(self.path, "rb") as f:
+                # A mark taken while a long line was being written falls inside it: what follows
+                # the mark starts with the line's rest, which is no line of its own.
+                if self.partial:
+                    f.seek(self.offset - 1)
+                    if f.read(1) == b"\n":
+                        self.partial = False
                 f.seek(self.offset)
                 data = f.read()
         except FileNotFoundError:
             return
+        if self.partial:
+            start = data.find(b"\n")
+            if start < 0:
+                return
+            self.offset += start + 1
+            data = data[start + 1:]
+            self.partial = False
         # A line still being written has no line feed yet.
         end = data.rfind(b"\n")
         if end < 0:

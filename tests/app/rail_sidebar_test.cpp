@@ -1,3 +1,4 @@
+#include "../support/headless_gui.hpp"
 #include "app/command_bar.hpp"
 #include "app/rail.hpp"
 #include "app/save_status.hpp"
@@ -5,6 +6,7 @@
 #include "app/writing_progress.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 using namespace mirefold::app;
 using mirefold::store::SaveState;
@@ -59,6 +61,30 @@ TEST(SaveStatus, FailingSavesNeverReadAsSaved)
             EXPECT_NE(save_status(store, dirty, p).text, OPENED_TEXT);
         }
     }
+}
+
+// The command bar keeps the label one width while it moves between opened, saving and saved, so
+// the buttons after it stand still as the writer types.
+TEST(SaveStatus, LabelKeepsItsSlotWhileTheWriterWorks)
+{
+    mirefold::test_support::HeadlessGui gui(800, 200);
+    mirefold::test_support::HeadlessShell shell(800, 200);
+    const auto& p = mirefold::ui::light_palette();
+    auto width_of = [&](std::string_view text, float slot) {
+        ImGui::NewFrame();
+        ImGui::Begin("##save-slot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        save_status_label(shell, p, { text, SAVED_GREEN }, slot);
+        float width = ImGui::GetItemRectSize().x;
+        ImGui::End();
+        ImGui::Render();
+        return width;
+    };
+    float slot = save_status_slot_width(shell, p);
+    for (std::string_view text : { OPENED_TEXT, SAVING_TEXT, SAVED_TEXT }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(width_of(text, slot), slot);
+    }
+    EXPECT_LT(width_of(SAVING_TEXT, 0), slot) << "without a slot the label is only as wide as its text";
 }
 
 TEST(Rail, ButtonHeightAndLowerGroup)

@@ -43,13 +43,9 @@ settle() {
 
 # Moves the pointer to X Y (window points) with the primary button held down (a drag) or up, and
 # waits for a frame that saw it there so: while a drag lasts the window draws without rest.
-# SDL reads the pointer of a held button from the X server only after a device event; a warp is
-# none, so a one-point move there and back through the test extension follows it.
 drag_to() {
   local x=$1 y=$2 state=$3
   xdotool mousemove --window "$wid" "$x" "$y"
-  xdotool mousemove_relative 1 0
-  xdotool mousemove_relative -- -1 0
   /usr/bin/python3 "$FRAME_LOG_PY" seen "$(frame_log)" "$mark" "$x" "$y" "$state" ||
     problem "$run: no frame saw the pointer at $x $y with the button $state"
 }

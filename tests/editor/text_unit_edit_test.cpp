@@ -250,6 +250,45 @@ TEST(TextUnitEdit, KeysThatCrossTheUnitEdgeBecomeRequests)
     EXPECT_EQ(br.html(), "sec<br>ond");
 }
 
+// Ctrl+Home and Ctrl+End reach the start and the end of the document from any paragraph, over a
+// rule and from a selection too; in the first or last paragraph they move within it.
+TEST(TextUnitEdit, CtrlHomeAndCtrlEndGoToTheDocumentsStartAndEnd)
+{
+    struct Case {
+        std::string name;
+        std::size_t block;
+        UnitCursor cursor;
+        Key key;
+        std::optional<std::size_t> to_block;
+        std::size_t offset;
+    };
+    const std::vector<Case> cases = {
+        { "Ctrl+End in the middle paragraph", 1, { 2, 2 }, Key::End, 3, 4 },
+        { "Ctrl+Home in the middle paragraph", 1, { 2, 2 }, Key::Home, 0, 0 },
+        { "Ctrl+End over a selection", 0, { 1, 3 }, Key::End, 3, 4 },
+        { "Ctrl+Home from the last paragraph, over the rule", 3, { 4, 4 }, Key::Home, 0, 0 },
+        { "Ctrl+End in the last paragraph stays in it", 3, { 1, 1 }, Key::End, std::nullopt, 4 },
+        { "Ctrl+Home in the first paragraph stays in it", 0, { 3, 3 }, Key::Home, std::nullopt, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Typing t { document_of({ block("p", "first"), block("p", "middle"), block("hr", ""), block("p", "last") }), { c.block, 0 }, c.cursor,
+            {}, {}, {} };
+        t.frame({ press(c.key, Modifiers::ctrl_only()) });
+        if (!c.to_block) {
+            EXPECT_FALSE(t.request);
+            EXPECT_EQ(t.cursor, (UnitCursor { c.offset, c.offset }));
+            continue;
+        }
+        ASSERT_TRUE(t.request && std::holds_alternative<MoveCaret>(*t.request));
+        const auto& move = std::get<MoveCaret>(*t.request);
+        EXPECT_EQ(move.block, *c.to_block);
+        EXPECT_EQ(move.unit, 0u);
+        EXPECT_EQ(move.char_offset, c.offset);
+        EXPECT_EQ(t.cursor, c.cursor) << "the key is the request's, not the text edit's";
+    }
+}
+
 TEST(TextUnitEdit, BoldShortcutStylesTheNextTypedWordAndTheSelection)
 {
     Typing t = typing("A ", 2);

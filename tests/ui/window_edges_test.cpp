@@ -1,6 +1,8 @@
+#include "../support/headless_gui.hpp"
 #include "ui/window_shell.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <optional>
 
 using namespace mirefold::ui;
@@ -52,4 +54,30 @@ TEST(WindowWait, EndsAtTheEarliestDeadline)
         SCOPED_TRACE(testing::Message() << c.repaint_at.value_or(-1) << " " << c.persist_at.value_or(-1));
         EXPECT_EQ(event_wait_ms(100.0, c.repaint_at, c.persist_at), c.expected);
     }
+}
+
+// A tooltip is measured, hidden, in the frame that first asks for it and shown in the next; the
+// window draws that next frame only while this says so, and not once the tooltip shows or is gone.
+TEST(WindowWait, AnAppearingTooltipAsksForTheFrameThatShowsIt)
+{
+    mirefold::test_support::HeadlessGui gui(400, 300);
+    auto frame = [](float x, float y) {
+        ImGui::GetIO().MousePos = ImVec2(x, y);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("##edges-tooltip", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorScreenPos(ImVec2(20, 20));
+        ImGui::InvisibleButton("bold", ImVec2(40, 40));
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Bold (Ctrl+B)");
+        ImGui::End();
+        ImGui::Render();
+        return gui_popup_appearing();
+    };
+    EXPECT_FALSE(frame(200, 200)) << "nothing appears away from the button";
+    EXPECT_TRUE(frame(30, 30)) << "the tooltip's first frame only measures it";
+    EXPECT_FALSE(frame(31, 30)) << "the next frame shows it";
+    EXPECT_FALSE(frame(200, 200));
+    EXPECT_TRUE(frame(30, 30)) << "shown again after it was gone, it is measured again";
 }

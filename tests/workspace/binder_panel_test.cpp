@@ -54,18 +54,17 @@ protected:
         ImGui::Render();
     }
 
-    // A press, a movement in steps with a frame each and the release, as a hand drags; while the
-    // button is held the GUI library's pointer follows, or stays where the press was.
-    void drag(float x, float y, float to_x, float to_y, bool gui_follows)
+    // A press, a movement in steps with a frame each and the release, as a hand drags.
+    void drag(float x, float y, float to_x, float to_y)
     {
         press = ui::Point { x, y };
         frame(x, y, false, x, y);
         frame(x, y, true, x, y);
         for (int step = 1; step <= 8; ++step) {
             float px = x + (to_x - x) * static_cast<float>(step) / 8, py = y + (to_y - y) * static_cast<float>(step) / 8;
-            frame(px, py, true, gui_follows ? px : x, gui_follows ? py : y);
+            frame(px, py, true, px, py);
         }
-        frame(to_x, to_y, true, gui_follows ? to_x : x, gui_follows ? to_y : y);
+        frame(to_x, to_y, true, to_x, to_y);
         frame(to_x, to_y, false, to_x, to_y);
         frame(to_x, to_y, false, to_x, to_y);
     }
@@ -85,20 +84,14 @@ constexpr float FIRST_ROW = 24 + 15 + 2;
 constexpr float FOLDER_MIDDLE = FIRST_ROW + 32 + 3 + 2 + 16;
 constexpr float FILE_MIDDLE = FOLDER_MIDDLE + 16 + 2 + 16;
 
-// The drag must also start when the GUI library's pointer stays at the press (as seen under a
-// virtual display): then only the window's own pointer events show the movement.
 TEST_F(BinderPanelTest, DraggingAFileOntoAFolderMovesItInside)
 {
-    for (bool gui_follows : { true, false }) {
-        SCOPED_TRACE(gui_follows ? "the GUI library's pointer follows" : "the GUI library's pointer stays at the press");
-        drag(100, FILE_MIDDLE, 100, FOLDER_MIDDLE, gui_follows);
-        const auto* folder = std::get_if<core::Folder>(core::find_node_below(store.project->tree, folder_id));
-        ASSERT_NE(folder, nullptr);
-        ASSERT_EQ(folder->children.size(), 1u) << "the file was not dropped into the folder";
-        EXPECT_EQ(std::get<core::File>(folder->children[0]).id, file_id);
-        EXPECT_FALSE(workspace.binder_drag);
-        ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
-    }
+    drag(100, FILE_MIDDLE, 100, FOLDER_MIDDLE);
+    const auto* folder = std::get_if<core::Folder>(core::find_node_below(store.project->tree, folder_id));
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->children.size(), 1u) << "the file was not dropped into the folder";
+    EXPECT_EQ(std::get<core::File>(folder->children[0]).id, file_id);
+    EXPECT_FALSE(workspace.binder_drag);
 }
 
 // A click released within the frame of its press (a tap) leaves the window no held press origin;
