@@ -27,6 +27,7 @@ cleanup() {
     wait "$app" 2>/dev/null
   fi
   umount "$DATA" || umount -l "$DATA"
+  interface_faces_only
 }
 trap cleanup EXIT
 

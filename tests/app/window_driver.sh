@@ -12,6 +12,21 @@ frame_log() { echo "$OUT/$run.frames"; }
 log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
 frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
 
+# The faces the interface draws in. Any other face in a log, the GUI library's own pixel font
+# among them (it has no dashes, curly quotes or arrows), is a text a writer would see broken.
+INTERFACE_FACES='^(ui|ui-bold|ui-heavy|serif|serif-bold|serif-italic|serif-bold-italic|symbols|cjk|builtin-mono)'$'\t'
+# Checks every run's frame log of the script for texts in other faces. It runs when the script
+# ends; a script with an exit trap of its own calls it from there.
+interface_faces_only() {
+  local log others
+  for log in "$OUT"/*.frames; do
+    [ -s "$log" ] || continue
+    others=$(/usr/bin/python3 "$FRAME_LOG_PY" faces "$log" | grep -vE "$INTERFACE_FACES")
+    [ -z "$others" ] || problem "$(basename "$log" .frames): texts drawn in other faces: $(tr '\n' ';' <<<"$others")"
+  done
+}
+trap interface_faces_only EXIT
+
 # Every input sent to the window marks the log, so the waits know which frames came after it, and
 # is followed by a marker key (Pause) that the window counts in its next rest line instead of
 # taking it as input. xdotool waits for the display to have handled its input before it exits, so

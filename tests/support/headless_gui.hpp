@@ -78,15 +78,19 @@ void click_at(float x, float y, Frame&& frame)
 // rasterised once per test binary and shared by the contexts that ask for it.
 inline ImFontAtlas& interface_font_atlas()
 {
-    static ImFontAtlas* atlas = [] {
-        auto* fonts = new ui::FontLibrary;
-        ui::install_font_families(*fonts);
-        auto* a = new ImFontAtlas;
-        ui::install_gui_fonts(*a, *fonts);
-        a->Build();
-        return a;
+    // The atlas borrows the library's font files, so the two live together, for the whole run.
+    struct Shared {
+        ui::FontLibrary fonts;
+        ImFontAtlas atlas;
+    };
+    static Shared* shared = [] {
+        auto* made = new Shared;
+        ui::install_font_families(made->fonts);
+        ui::install_gui_fonts(made->atlas, made->fonts);
+        made->atlas.Build();
+        return made;
     }();
-    return *atlas;
+    return shared->atlas;
 }
 
 // A GUI context of the display size for as long as it lives. Without an atlas it has the GUI
