@@ -50,9 +50,7 @@ close_with_mouse() {
     width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
     [ -n "$width" ] || break
     xdotool mousemove --window "$wid" $((width - 23)) "$y" click 1
-    # The process ending is the state waited for.
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2>/dev/null || break
+    await_exit 5 && break
   done
   if kill -0 "$app" 2>/dev/null; then
     problem "$run: the Close button did not close the window"
@@ -74,9 +72,7 @@ close_over_open_list() {
   local width
   width=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
   xdotool mousemove --window "$wid" $((width - 23)) 24 click 1
-  # The process ending is the state waited for.
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
+  if ! await_exit 10; then
     problem "$run: the Close button only folded the open dropdown list away"
     kill -TERM "$app"
   fi

@@ -65,9 +65,8 @@ at=$(text_at asking "Save a copy elsewhere")
 [ -n "$at" ] || { problem "asking: no button to save a copy"; exit 0; }
 # shellcheck disable=SC2086
 xdotool mousemove --window "$wid" $at click 1
-# The copy written, the window goes: the process ending is the state waited for.
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && problem "saved: the window stayed open after the copy was saved"
+# The copy written, the window goes.
+await_exit 10 || problem "saved: the window stayed open after the copy was saved"
 wait "$app"
 echo $? >"$OUT/diskfull.rc"
 app=

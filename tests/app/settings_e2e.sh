@@ -94,8 +94,7 @@ shot_waiting update-available "is available" "Update and restart"
 NO_SETTLE=1 click_word update-available "restart" || true
 NO_SETTLE=1 shot_waiting update-downloading "Downloading"
 # The program ending after the hand-over is the state waited for.
-for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then
+if ! await_exit 60; then
   problem "the program did not exit after the hand-over"
   shot update-stuck
   kill -TERM "$app"

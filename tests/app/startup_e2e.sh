@@ -37,8 +37,7 @@ sleep 10
 echo "$(($(runs) - runs_before)) $(($(frames) - frames_before))" >"$OUT/idle"
 
 kill -TERM $app
-for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-if kill -0 $app 2>/dev/null; then
+if ! await_exit 10; then
   problem "still running 10 s after the termination request"
   kill -KILL $app
 fi

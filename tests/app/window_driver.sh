@@ -210,12 +210,18 @@ start() {
   await_window
 }
 
+# Waits for the program started as $app to end, at most SECONDS: the process's end is the state
+# waited for. False when it still runs.
+await_exit() {
+  for _ in $(seq $(($1 * 10))); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  ! kill -0 "$app" 2>/dev/null
+}
+
 # Ends the program started as $app with the signal a desktop sends at log-out, and waits for it
 # (at most ten seconds, then it is killed and the run has a problem).
 stop_app() {
   kill -TERM "$app"
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && { problem "$run: still running"; kill -KILL "$app"; }
+  await_exit 10 || { problem "$run: still running"; kill -KILL "$app"; }
   wait "$app" 2>/dev/null
 }
 
