@@ -1,4 +1,5 @@
 #include "../support/headless_gui.hpp"
+#include "../support/temp_path.hpp"
 
 #include "app/credits.hpp"
 #include "editor/spell_dictionaries.hpp"
@@ -38,8 +39,7 @@ protected:
     void SetUp() override
     {
         ui::section_memory() = ui::SectionMemory {};
-        m_path = std::filesystem::path(testing::TempDir())
-            / fmt::format("credits-{}.jsonl", ::testing::UnitTest::GetInstance()->random_seed());
+        m_path = mirefold::test_support::per_test_temp_path("credits", ".jsonl");
         std::filesystem::remove(m_path);
         ASSERT_TRUE(ui::frame_log::open(m_path).has_value());
     }

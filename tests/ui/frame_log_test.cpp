@@ -1,4 +1,5 @@
 #include "../support/headless_gui.hpp"
+#include "../support/temp_path.hpp"
 
 #include "ui/frame_log.hpp"
 #include "ui/label.hpp"
@@ -30,7 +31,7 @@ class FrameLog : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = std::filesystem::path(testing::TempDir()) / fmt::format("frames-{}.jsonl", ::testing::UnitTest::GetInstance()->random_seed());
+        m_path = mirefold::test_support::per_test_temp_path("frames", ".jsonl");
         std::filesystem::remove(m_path);
         ASSERT_TRUE(frame_log::open(m_path).has_value());
     }

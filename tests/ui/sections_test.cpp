@@ -1,4 +1,5 @@
 #include "../support/headless_gui.hpp"
+#include "../support/temp_path.hpp"
 
 #include "ui/frame_log.hpp"
 #include "ui/sections.hpp"
@@ -149,7 +150,7 @@ TEST_F(DropdownFrames, OnlyTheRegisteredControlTakesThePressThatClosesAList)
 // A row too narrow for a path keeps the item's own name and gives up folders instead.
 TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
 {
-    auto path = std::filesystem::path(testing::TempDir()) / fmt::format("dropdown-rows-{}.jsonl", ::testing::UnitTest::GetInstance()->random_seed());
+    auto path = mirefold::test_support::per_test_temp_path("dropdown-rows", ".jsonl");
     std::filesystem::remove(path);
     ASSERT_TRUE(frame_log::open(path).has_value());
     std::string current;
