@@ -11,15 +11,15 @@ namespace mirefold::core {
 namespace {
 
 // Rebuilds every file's notes from the anchors in its blocks, depth first.
-Status prune_anchors_in(Folder& folder, IdAllocator& ids, NoteAnchorMemo& memo)
+Status prune_anchors_in(Folder& folder, IdAllocator& ids)
 {
     for (ManuscriptNode& child : folder.children) {
         if (Folder* sub = std::get_if<Folder>(&child)) {
-            MF_TRY_STATUS(prune_anchors_in(*sub, ids, memo));
+            MF_TRY_STATUS(prune_anchors_in(*sub, ids));
             continue;
         }
         std::optional<std::string> error;
-        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error), &memo);
+        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error));
         if (error)
             return fail(*error);
     }
@@ -52,10 +52,7 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
     IdAllocator ids = id_allocator_over_index(index, std::move(generator));
     CommandContext ctx { working, index, ids, timestamp, outcome.copied_ids };
     MF_TRY_STATUS(std::visit([&](const auto& kind) { return run_kind(ctx, kind); }, command));
-    // The pass visits every file after every command, and most blocks it parses are as they were
-    // the command before; each thread keeps its own memo of them.
-    thread_local NoteAnchorMemo anchor_memo;
-    MF_TRY_STATUS(prune_anchors_in(working.tree, ids, anchor_memo));
+    MF_TRY_STATUS(prune_anchors_in(working.tree, ids));
     if (working == project)
         return outcome;
     working.content_modified = next_content_modified(project.content_modified, *command_millis);

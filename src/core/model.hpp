@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -32,11 +34,39 @@ struct Typography {
     bool operator==(const Typography&) const = default;
 };
 
+struct DerivedText;
+
+// What a block's html gives when read as text (see core/derived_text.hpp), kept with the block so that
+// readers after the first do not parse the markup again. It is filled from const contexts and from
+// several threads at once, so it is atomic; its value records the markup it was taken from and is
+// checked against the block before use, so an html assigned since never reads a stale value. It
+// takes no part in a block's value: equal blocks may hold different slots, and it is never stored.
+class DerivedTextSlot {
+public:
+    DerivedTextSlot() = default;
+    DerivedTextSlot(const DerivedTextSlot& other) noexcept : m_value(other.m_value.load()) { }
+    DerivedTextSlot& operator=(const DerivedTextSlot& other) noexcept
+    {
+        m_value.store(other.m_value.load());
+        return *this;
+    }
+    ~DerivedTextSlot() = default;
+
+    bool operator==(const DerivedTextSlot&) const { return true; }
+
+    std::shared_ptr<const DerivedText> load() const noexcept { return m_value.load(); }
+    void store(std::shared_ptr<const DerivedText> value) const noexcept { m_value.store(std::move(value)); }
+
+private:
+    mutable std::atomic<std::shared_ptr<const DerivedText>> m_value;
+};
+
 struct Block {
     std::string id;
     std::string tag;
     std::string html;
     std::optional<Typography> typography;
+    DerivedTextSlot derived {};
 
     bool operator==(const Block&) const = default;
 };

@@ -2,10 +2,12 @@
 
 #include "core/block_html.hpp"
 #include "core/chars.hpp"
+#include "core/derived_text.hpp"
 #include "core/ids.hpp"
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace mirefold::core {
@@ -341,33 +343,26 @@ bool keep_every_carrier(NotePruneContext& context, const ParsedNoteCarriers& par
     return true;
 }
 
-HtmlNodes parse_block_markup(const Block& block)
+HtmlNodes parse_block_markup(std::string_view html, bool table)
 {
-    return block.tag == "table" ? parse_table_fragment(block.html) : parse_html_fragment(block.html);
+    return table ? parse_table_fragment(html) : parse_html_fragment(html);
 }
 
 }
 
-const ParsedNoteCarriers* NoteAnchorMemo::find(bool table, const std::string& html) const
+std::optional<ParsedNoteCarriers> parse_note_carriers(const std::string& html, bool table)
 {
-    auto const& entries = m_entries[table ? 1 : 0];
-    auto it = entries.find(html);
-    return it == entries.end() ? nullptr : &it->second;
+    if (!mentions_note_anchor(html))
+        return std::nullopt;
+    const HtmlNodes nodes = parse_block_markup(html, table);
+    ParsedNoteCarriers parsed;
+    collect_carriers(nodes, parsed.carriers);
+    if (std::string written = serialize_html_nodes(nodes); written != html)
+        parsed.rewritten = std::move(written);
+    return parsed;
 }
 
-void NoteAnchorMemo::remember(bool table, const std::string& html, ParsedNoteCarriers parsed)
-{
-    std::size_t bytes = 2 * html.size() + parsed.html.size();
-    if (m_bytes + bytes > BUDGET_BYTES) {
-        m_entries[0].clear();
-        m_entries[1].clear();
-        m_bytes = 0;
-    }
-    if (m_entries[table ? 1 : 0].try_emplace(html, std::move(parsed)).second)
-        m_bytes += bytes;
-}
-
-void prune_note_anchors(File& file, const NoteIdSource& fresh_id, NoteAnchorMemo* memo)
+void prune_note_anchors(File& file, const NoteIdSource& fresh_id)
 {
     NotePruneContext context;
     context.fresh_id = fresh_id;
@@ -375,20 +370,17 @@ void prune_note_anchors(File& file, const NoteIdSource& fresh_id, NoteAnchorMemo
         for (const Note& note : *file.notes)
             context.notes.try_emplace(note.id, note);
     for (Block& block : file.blocks) {
-        if (!mentions_note_anchor(block.html))
+        // The pass visits every file after every command, and most blocks are as they were the
+        // command before: their derived text says at once whether and how they carry anchors.
+        const std::shared_ptr<const DerivedText> derived = derived_text(block);
+        if (!derived->anchors)
             continue;
-        const bool table = block.tag == "table";
-        const ParsedNoteCarriers* known = memo ? memo->find(table, block.html) : nullptr;
-        if (known && keep_every_carrier(context, *known)) {
-            block.html = known->html;
+        if (keep_every_carrier(context, *derived->anchors)) {
+            if (derived->anchors->rewritten)
+                block.html = *derived->anchors->rewritten;
             continue;
         }
-        HtmlNodes nodes = parse_block_markup(block);
-        if (memo && !known) {
-            ParsedNoteCarriers parsed { serialize_html_nodes(nodes), {} };
-            collect_carriers(nodes, parsed.carriers);
-            memo->remember(table, block.html, std::move(parsed));
-        }
+        HtmlNodes nodes = parse_block_markup(block.html, derived->table);
         retain_html_nodes(nodes, context);
         block.html = serialize_html_nodes(nodes);
     }

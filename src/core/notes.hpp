@@ -50,31 +50,24 @@ struct NotePruneContext {
     std::vector<Note> kept;
 };
 
-// What parsing a block's markup tells the anchor pass: the markup as written back unchanged, and the
-// elements carrying `data-note-id` in document order (their value, and whether the element is a sup).
+// What parsing a block's markup tells the anchor pass: the elements carrying `data-note-id` in document
+// order (their value, and whether the element is a sup), and the markup as written back unchanged when
+// those bytes differ from the stored ones.
 struct ParsedNoteCarriers {
-    std::string html;
+    std::optional<std::string> rewritten;
     std::vector<std::pair<std::string, bool>> carriers;
+
+    bool operator==(const ParsedNoteCarriers&) const = default;
 };
 
-// Parse results of block markup met before, so that the anchor pass, which runs over every file after
-// every command, parses each distinct markup once. A pure function of the markup, so it never changes
-// an outcome; it forgets everything when it grows past its budget.
-class NoteAnchorMemo {
-public:
-    const ParsedNoteCarriers* find(bool table, const std::string& html) const;
-    void remember(bool table, const std::string& html, ParsedNoteCarriers parsed);
-
-private:
-    static constexpr std::size_t BUDGET_BYTES = 16 * 1024 * 1024;
-    std::unordered_map<std::string, ParsedNoteCarriers> m_entries[2];
-    std::size_t m_bytes = 0;
-};
+// The carriers of markup that mentions a note anchor, parsed as a table's content when `table`; empty
+// for markup that does not.
+std::optional<ParsedNoteCarriers> parse_note_carriers(const std::string& html, bool table);
 
 // Brings a file's anchors and notes into one-to-one agreement, notes in anchor order; a second
-// anchor of one note gets a copy of the note under a fresh id. With a memo, markup parsed before
-// whose anchors all stay as they are is not parsed again.
-void prune_note_anchors(File& file, const NoteIdSource& fresh_id, NoteAnchorMemo* memo = nullptr);
+// anchor of one note gets a copy of the note under a fresh id. A block whose anchors all stay as
+// they are keeps its markup as parsed and written back, which its derived text already holds.
+void prune_note_anchors(File& file, const NoteIdSource& fresh_id);
 
 // Whether the node stays; kept anchors are renamed and their notes collected in the context.
 bool filter_note_anchor_node(NotePruneContext& context, HtmlNode& node);

@@ -1,6 +1,7 @@
 #include "core/search.hpp"
 
 #include "core/chars.hpp"
+#include "core/derived_text.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 
@@ -183,7 +184,7 @@ void collect_tree_search_entries(const ManuscriptNode& node, const std::string& 
     entries.push_back({file.id, label, file.title, {}, file.id, std::nullopt, "file"});
     for (std::size_t n = 0; n < file.blocks.size(); ++n) {
         const Block& block = file.blocks[n];
-        entries.push_back({block.id, fmt::format("{} · Passage {}", label, n + 1), html_to_plain_text(block.html), {},
+        entries.push_back({block.id, fmt::format("{} · Passage {}", label, n + 1), derived_text(block)->plain_text(), {},
             file.id, std::nullopt, "block"});
     }
     if (file.notes)

@@ -2,6 +2,7 @@
 
 #include "core/block_html.hpp"
 #include "core/chars.hpp"
+#include "core/derived_text.hpp"
 #include "core/utf8.hpp"
 
 #include <unicode/uchar.h>
@@ -199,7 +200,7 @@ std::uint64_t manuscript_word_count(const Project& project)
 {
     std::uint64_t total = 0;
     for_each_manuscript_block(project, [&](const File&, const Block& block) {
-        total += count_words(html_to_plain_text(block.html));
+        total += derived_text(block)->words;
     });
     return total;
 }
@@ -210,7 +211,7 @@ std::string blocks_plain_text(const std::vector<Block>& blocks)
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0)
             out += '\n';
-        out += html_to_plain_text(blocks[i].html);
+        out += derived_text(blocks[i])->plain_text();
     }
     return out;
 }
@@ -225,7 +226,7 @@ std::int64_t net_word_change(const Project& before, const Project& after)
     // Every command goes through here, most of them leaving the prose alone (a card, a rename, a
     // tag): files whose blocks are all the same on both sides are passed over without counting.
     using FileMap = std::unordered_map<std::string_view, const File*>;
-    using BlockMap = std::unordered_map<std::string_view, std::string_view>;
+    using BlockMap = std::unordered_map<std::string_view, const Block*>;
     auto files_of = [](const Project& project) {
         std::vector<const File*> files;
         collect_files(project.tree.children, files);
@@ -239,22 +240,22 @@ std::int64_t net_word_change(const Project& before, const Project& after)
         BlockMap map;
         if (file)
             for (const Block& block : file->blocks)
-                map.insert_or_assign(std::string_view(block.id), std::string_view(block.html));
+                map.insert_or_assign(std::string_view(block.id), &block);
         return map;
     };
     auto same_blocks = [](const File& a, const File& b) {
         return std::ranges::equal(a.blocks, b.blocks, [](const Block& x, const Block& y) { return x.id == y.id && x.html == y.html; });
     };
-    auto words = [](std::string_view html) { return static_cast<std::int64_t>(count_words(html_to_plain_text(html))); };
+    auto words = [](const Block& block) { return static_cast<std::int64_t>(derived_text(block)->words); };
     // The words of the blocks of `file` that `other` lacks or holds with another text.
     auto words_not_in = [&](const File* file, const File* other) {
         BlockMap mine = blocks_of(file);
         BlockMap theirs = blocks_of(other);
         std::int64_t total = 0;
-        for (const auto& [id, html] : mine) {
+        for (const auto& [id, block] : mine) {
             auto it = theirs.find(id);
-            if (it == theirs.end() || it->second != html)
-                total += words(html);
+            if (it == theirs.end() || it->second->html != block->html)
+                total += words(*block);
         }
         return total;
     };

@@ -1,6 +1,7 @@
 #include "editor/convert.hpp"
 
 #include "core/block_html.hpp"
+#include "core/derived_text.hpp"
 #include "core/ids.hpp"
 #include "core/sanitize.hpp"
 #include "core/text.hpp"
@@ -36,7 +37,7 @@ EditorBlock kept_block(EditorBlock block, const core::Block& stored)
     block.units.clear();
     block.item_values.clear();
     block.table.reset();
-    block.plain_text = core::html_to_plain_text(stored.html);
+    block.plain_text = core::derived_text(stored)->plain_text();
     return block;
 }
 
@@ -108,7 +109,7 @@ bool convert_code(EditorBlock& block, const core::HtmlNodes& nodes, const core::
     if (!plain && !one_code)
         return false;
     block.kind = BlockKind::Code;
-    set_units(block, { ui::plain_text_unit(core::html_to_plain_text(stored.html)) });
+    set_units(block, { ui::plain_text_unit(core::derived_text(stored)->plain_text()) });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/chars.hpp"
+#include "core/derived_text.hpp"
 #include "core/simple_inline.hpp"
 #include "core/text.hpp"
 #include "core/text_offsets.hpp"
@@ -205,7 +206,7 @@ BlockText whole_text(std::string text, std::uint64_t html_length)
 BlockText stored_form(const core::Block& stored, const editor::EditorBlock& block)
 {
     // A kept block already holds the plain text of its stored HTML.
-    std::string text = block.kind == editor::BlockKind::Kept ? block.plain_text : core::html_to_plain_text(stored.html);
+    std::string text = block.kind == editor::BlockKind::Kept ? block.plain_text : core::derived_text(stored)->plain_text();
     return whole_text(std::move(text), html_text_length(core::parse_html_fragment(stored.html)));
 }
 

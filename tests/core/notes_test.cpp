@@ -1,5 +1,8 @@
 #include "core/notes.hpp"
 
+#include "core/derived_text.hpp"
+#include "core/html.hpp"
+
 #include <gtest/gtest.h>
 
 namespace mirefold::core {
@@ -146,7 +149,27 @@ TEST(PruneNoteAnchors, TableBlocksParseAsRows)
     EXPECT_EQ(file.notes->size(), 1u);
 }
 
-TEST(PruneNoteAnchors, AMemoChangesNoOutcome)
+// The pass as it reads without derived text: every block that mentions an anchor parsed and filtered.
+File prune_by_parsing_every_block(File file)
+{
+    NotePruneContext context;
+    context.fresh_id = counter();
+    if (file.notes)
+        for (const Note& note : *file.notes)
+            context.notes.try_emplace(note.id, note);
+    for (Block& block : file.blocks) {
+        if (!mentions_note_anchor(block.html))
+            continue;
+        HtmlNodes nodes = block.tag == "table" ? parse_table_fragment(block.html) : parse_html_fragment(block.html);
+        retain_html_nodes(nodes, context);
+        block.html = serialize_html_nodes(nodes);
+    }
+    if (file.notes || !context.kept.empty())
+        file.notes = std::move(context.kept);
+    return file;
+}
+
+TEST(PruneNoteAnchors, DerivedTextChangesNoOutcome)
 {
     const std::string dagger = "\xE2\x80\xA0";
     auto anchor = [&](const std::string& id) { return "<sup data-note-id=\"" + id + "\">" + dagger + "</sup>"; };
@@ -172,15 +195,18 @@ TEST(PruneNoteAnchors, AMemoChangesNoOutcome)
         file_of({ block("b1", "p", "<sup data-note-id=\"n1\">a" + anchor("n2") + "</sup>") }, std::vector<Note> { n1, n2 }),
         file_of({ block("b1", "p", anchor("n2") + "<b >" + anchor("n1") + "</b>") }, std::vector<Note> { n1, n2 }),
     };
-    NoteAnchorMemo memo;
+    // The first round derives each block's text in the pass; the second finds it kept from the
+    // copies' source, derived beforehand.
     for (int round = 0; round < 2; ++round) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(::testing::Message() << "round " << round << ", file " << i);
-            File plain = files[i];
-            prune_note_anchors(plain, counter());
-            File memoised = files[i];
-            prune_note_anchors(memoised, counter(), &memo);
-            EXPECT_EQ(memoised, plain);
+            if (round == 1) {
+                for (const Block& b : files[i].blocks)
+                    ASSERT_EQ(derived_text(b)->html, b.html);
+            }
+            File pruned = files[i];
+            prune_note_anchors(pruned, counter());
+            EXPECT_EQ(pruned, prune_by_parsing_every_block(files[i]));
         }
     }
 }

@@ -1,0 +1,61 @@
+#include "core/derived_text.hpp"
+
+#include "core/text.hpp"
+
+namespace mirefold::core {
+
+namespace {
+
+bool is_table_block(const Block& block) { return block.tag == "table"; }
+
+}
+
+bool DerivedText::derived_from(const Block& block) const
+{
+    return table == is_table_block(block) && html == block.html;
+}
+
+DerivedText DerivedText::derive(const Block& block)
+{
+    DerivedText out;
+    out.html = block.html;
+    out.table = is_table_block(block);
+    std::string plain = html_to_plain_text(block.html);
+    out.words = count_words(plain);
+    if (plain == block.html)
+        out.m_plain_is_html = true;
+    else
+        out.m_plain = std::move(plain);
+    out.anchors = parse_note_carriers(block.html, out.table);
+    return out;
+}
+
+std::shared_ptr<const DerivedText> derived_text(const Block& block)
+{
+    std::shared_ptr<const DerivedText> held = block.derived.load();
+    if (held && held->derived_from(block))
+        return held;
+    // Two threads may both derive the same markup here; either value is right, so the last kept wins.
+    auto fresh = std::make_shared<const DerivedText>(DerivedText::derive(block));
+    block.derived.store(fresh);
+    return fresh;
+}
+
+std::size_t derived_text_bytes(const DerivedText& text)
+{
+    // make_shared puts the value and its counts in one allocation; strings past the short-string
+    // buffer hold their characters apart.
+    auto string_heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
+    std::size_t bytes = sizeof(DerivedText) + 2 * sizeof(long) + string_heap(text.html);
+    if (&text.plain_text() != &text.html)
+        bytes += string_heap(text.plain_text());
+    if (text.anchors) {
+        if (text.anchors->rewritten)
+            bytes += string_heap(*text.anchors->rewritten);
+        for (auto const& [id, sup] : text.anchors->carriers)
+            bytes += sizeof(std::pair<std::string, bool>) + string_heap(id);
+    }
+    return bytes;
+}
+
+}

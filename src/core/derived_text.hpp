@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/model.hpp"
+#include "core/notes.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mirefold::core {
+
+// What one block's html gives when read as text, derived once per distinct markup: its plain text
+// (as `html_to_plain_text`), the words of that text (as `count_words`) and, for markup that names a
+// note, what the anchor pass needs to keep its anchors without parsing again.
+struct DerivedText {
+    // The exact markup, and whether the block was a table, that the rest was derived from.
+    std::string html;
+    bool table = false;
+    std::uint64_t words = 0;
+    // Empty for markup without "data-note-id", which the anchor pass passes over.
+    std::optional<ParsedNoteCarriers> anchors;
+
+    const std::string& plain_text() const { return m_plain_is_html ? html : m_plain; }
+
+    // Whether this value was derived from exactly the block as it is now.
+    bool derived_from(const Block& block) const;
+
+    static DerivedText derive(const Block& block);
+
+private:
+    // Markup without tags or entities is its own plain text, kept once.
+    std::string m_plain;
+    bool m_plain_is_html = false;
+};
+
+// The derived text of the block's current html: the value its slot holds when that was derived from
+// this html, else a new one, which the slot then keeps. Safe to call on one block from several
+// threads; each gets a value equal to a fresh derivation.
+std::shared_ptr<const DerivedText> derived_text(const Block& block);
+
+// Heap bytes the derived value holds beyond the block itself, for measuring what the slots cost.
+std::size_t derived_text_bytes(const DerivedText& text);
+
+}

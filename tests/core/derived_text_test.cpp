@@ -1,0 +1,157 @@
+#include "commands_fixture.hpp"
+#include "derived_check.hpp"
+
+#include "core/json_parse.hpp"
+#include "core/json_write.hpp"
+#include "core/load.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace mirefold::core {
+namespace {
+
+using namespace command_testing;
+using namespace derived_testing;
+
+struct DerivedCase {
+    const char* name;
+    ProjectCommand command;
+};
+
+// One command of every kind over the sample project, each changing it.
+std::vector<DerivedCase> one_command_of_each_kind()
+{
+    return {
+        { "AddNote", AddNote { "ch1", "footnote", "A new note.", "b1", std::nullopt } },
+        { "UpdateNote", UpdateNote { "n1", "Changed note." } },
+        { "SetPublicationLayout", SetPublicationLayout { "proj", PublicationLayout { "Ann", "", "", true, false } } },
+        { "ReplaceText", ReplaceText { T0, "Four", "Forty <b>&amp; more", {} } },
+        { "InsertItem", InsertItem { "part", 0, ManuscriptNode(file("new", "New", { block("nb", "New <b>bold</b> words.") })) } },
+        { "MoveItem", MoveItem { "ch2", "root", 0 } },
+        { "DuplicateItem", DuplicateItem { "ch1", "root", std::nullopt } },
+        { "DeleteItem", DeleteItem { "ch2" } },
+        { "ReplaceDocument", ReplaceDocument { "ch1", { block("b1", "Changed <i>words</i> here."), block("b2", "Four" + anchor("n1")),
+                                                          block("b3", "Five six.") } } },
+        { "MergeBlocks", MergeBlocks { "ch1", "b3", "b2", "Four" + anchor("n1") + " five <i>six</i>." } },
+        { "CreateSnapshot", CreateSnapshot { "ch1", "Label" } },
+        { "RestoreSnapshot", RestoreSnapshot { "ch1", "s1" } },
+        { "CreateBoard", CreateBoard { "broot", std::nullopt, whiteboard("w3", "New board", {}) } },
+        { "AddCard", AddCard { "w1", card("k9", "New card") } },
+        { "DeleteCards", DeleteCards { "w1", { "k3" } } },
+        { "PasteCards", PasteCards { "w2", { card("p1", "Pasted") }, {}, {} } },
+        { "UpdateCard", UpdateCard { "k1", std::nullopt, "Hero two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt } },
+        { "UpdateFileMetadata", UpdateFileMetadata { "ch1", "Renamed", std::nullopt, std::nullopt } },
+        { "Rename", Rename { "ch2", "Two" } },
+        { "AddEdge", AddEdge { "w1", "k2", "k3", std::nullopt } },
+        { "AddLink", AddLink { new_endpoint("file", "ch2"), new_endpoint("node", "k3"), std::nullopt } },
+        { "RemoveLink", RemoveLink { "L1" } },
+    };
+}
+
+TEST(DerivedText, FollowsEveryCommandKind)
+{
+    const auto cases = one_command_of_each_kind();
+    ASSERT_EQ(cases.size(), std::variant_size_v<ProjectCommand>);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(cases[i].command.index(), i) << "one case per kind, in their order";
+        Project input = sample_project();
+        // Filled slots are what a command finds after the window has counted the words.
+        derive_every_block(input);
+        auto outcome = run(input, cases[i].command);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_TRUE(outcome->changed);
+        expect_derived_matches_fresh(outcome->project);
+        // A second command starts from the slots the first left behind.
+        auto again = run(outcome->project, ReplaceDocument { "intro", { block("i1", "Nine <em>ten</em>."),
+                                                                 block("t1", "<tr><td>e" + anchor("n1") + "</td></tr>", "table") } });
+        ASSERT_TRUE(again) << again.error();
+        expect_derived_matches_fresh(again->project);
+    }
+}
+
+TEST(DerivedText, FollowsSaveAndReload)
+{
+    Project project = sample_project();
+    const std::string unread = to_compact_json(project_to_json(project));
+    derive_every_block(project);
+    const std::string written = to_compact_json(project_to_json(project));
+    EXPECT_EQ(written, unread) << "the slots are never written";
+    auto loaded = load_project_json_text(written);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(*loaded, project);
+    expect_derived_matches_fresh(*loaded);
+    EXPECT_EQ(manuscript_word_count(*loaded), manuscript_word_count(project));
+}
+
+TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
+{
+    struct Change {
+        const char* name;
+        std::string tag;
+        std::string html;
+    };
+    const std::vector<Change> changes = {
+        { "more words", "p", "One two three four." },
+        { "same length, other bytes", "p", "One two thref." },
+        { "markup", "p", "One <b>two</b> &amp; three." },
+        { "an anchor", "p", "One" + anchor("n1") },
+        { "the same html as a table", "table", "One" + anchor("n1") },
+        { "empty", "p", "" },
+    };
+    Block block = command_testing::block("b", "One two thre.");
+    EXPECT_EQ(derived_text(block)->words, 3u);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const Block before = block;
+        block.tag = change.tag;
+        block.html = change.html;
+        const auto derived = derived_text(block);
+        const std::string plain = html_to_plain_text(change.html);
+        EXPECT_EQ(derived->plain_text(), plain);
+        EXPECT_EQ(derived->words, count_words(plain));
+        EXPECT_EQ(derived->anchors, parse_note_carriers(change.html, change.tag == "table"));
+        Project project;
+        project.tree = folder("root", "Manuscript", { file("f", "F", { block }) });
+        EXPECT_EQ(manuscript_word_count(project), count_words(plain));
+        // The copy taken before still reads its own html.
+        EXPECT_EQ(derived_text(before)->html, before.html);
+    }
+}
+
+TEST(DerivedText, TwoThreadsReadingOneProjectAgree)
+{
+    // A fresh load each round, so that both threads fill the same empty slots at once.
+    const std::string json = to_compact_json(project_to_json(sample_project()));
+    for (int round = 0; round < 20; ++round) {
+        auto loaded = load_project_json_text(json);
+        ASSERT_TRUE(loaded) << loaded.error();
+        const Project& project = *loaded;
+        struct Seen {
+            std::uint64_t words = 0;
+            std::vector<SearchEntry> entries;
+            std::vector<std::string> texts;
+        };
+        auto read = [&project](Seen& seen) {
+            seen.words = manuscript_word_count(project);
+            seen.entries = collect_search_entries(project);
+            for (const Block* block : every_block(project))
+                seen.texts.push_back(derived_text(*block)->plain_text());
+        };
+        Seen first;
+        Seen second;
+        std::thread a(read, std::ref(first));
+        std::thread b(read, std::ref(second));
+        a.join();
+        b.join();
+        EXPECT_EQ(first.words, second.words);
+        EXPECT_EQ(first.entries, second.entries);
+        EXPECT_EQ(first.texts, second.texts);
+        expect_derived_matches_fresh(project);
+    }
+}
+
+}
+}
