@@ -3,6 +3,7 @@
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "core/text.hpp"
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
 
@@ -37,6 +38,9 @@ const Sample& sample()
             std::exit(1);
         }
         Sample out { std::move(*generated), {}, {} };
+        // The window counts the words of the project it runs commands on, which derives the text
+        // of every block, as each command's anchor pass then finds it.
+        benchmark::DoNotOptimize(core::manuscript_word_count(out.project));
         out.json_text = core::to_compact_json(core::project_to_json(out.project));
         std::vector<const core::File*> files;
         core::collect_files(out.project.tree.children, files);

@@ -1,4 +1,5 @@
 #include "core/block_html.hpp"
+#include "core/derived_text.hpp"
 #include "core/sanitize.hpp"
 #include "core/search.hpp"
 #include "core/text.hpp"
@@ -82,11 +83,55 @@ void BM_PlainText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html_bytes()));
 }
 
+// A copy of the project whose blocks hold no derived text yet, as after a load.
+core::Project underived_copy()
+{
+    core::Project copy = project();
+    std::vector<core::ManuscriptNode*> pending;
+    for (auto& child : copy.tree.children)
+        pending.push_back(&child);
+    while (!pending.empty()) {
+        core::ManuscriptNode* node = pending.back();
+        pending.pop_back();
+        if (auto* folder = std::get_if<core::Folder>(node)) {
+            for (auto& child : folder->children)
+                pending.push_back(&child);
+            continue;
+        }
+        for (auto& block : std::get<core::File>(*node).blocks)
+            block.derived = {};
+    }
+    return copy;
+}
+
+// The count the window shows after every change: blocks derived before are read from their slots.
 void BM_ManuscriptWordCount(benchmark::State& state)
 {
     std::uint64_t words = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(words = core::manuscript_word_count(project()));
+    state.counters["words"] = static_cast<double>(words);
+    // What the kept derived text costs in memory, beside the markup it comes from.
+    std::size_t derived = 0;
+    for (const auto* block : manuscript_blocks())
+        derived += core::derived_text_bytes(*core::derived_text(*block));
+    state.counters["derived_bytes"] = static_cast<double>(derived);
+    state.counters["html_bytes"] = static_cast<double>(html_bytes());
+}
+
+// The first count after a load, deriving every block.
+void BM_ManuscriptWordCountCold(benchmark::State& state)
+{
+    std::uint64_t words = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::Project copy = underived_copy();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(words = core::manuscript_word_count(copy));
+        state.PauseTiming();
+        copy = {};
+        state.ResumeTiming();
+    }
     state.counters["words"] = static_cast<double>(words);
 }
 
@@ -107,6 +152,16 @@ void BM_ProjectSearchCommonWord(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.counters["hits"] = static_cast<double>(hits);
+}
+
+// A whole project search as the tools panel runs it: the entries gathered again, then searched.
+void BM_ProjectSearchWithEntries(benchmark::State& state)
+{
+    bool match_case = state.range(0) != 0;
+    for (auto _ : state) {
+        auto found = core::search_project_text(core::collect_search_entries(project()), "the", match_case, false);
+        benchmark::DoNotOptimize(found);
+    }
 }
 
 // The same plain text, counted by ripgrep as a yardstick for the search above.
@@ -135,8 +190,10 @@ BENCHMARK(BM_SanitizeProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SanitizeEveryBlockParsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManuscriptWordCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManuscriptWordCountCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectSearchEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchCommonWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSearchWithEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RipgrepCountOnPlainText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShellSpawnBaseline)->Unit(benchmark::kMillisecond);
 

@@ -100,13 +100,17 @@ void BM_KeywordQuotedPhrase(benchmark::State& state)
     run_query(state, "\"in the morning\"");
 }
 
+// Every block's markup through the parser to plain text. Not `file_plain_text`, which reads the text
+// the blocks keep once derived: the yardstick is the parse itself.
 void plain_text_of(const core::Folder& folder, std::size_t& bytes)
 {
     for (const core::ManuscriptNode& node : folder.children) {
-        if (const auto* child = std::get_if<core::Folder>(&node))
+        if (const auto* child = std::get_if<core::Folder>(&node)) {
             plain_text_of(*child, bytes);
-        else
-            bytes += core::file_plain_text(std::get<core::File>(node)).size();
+            continue;
+        }
+        for (const core::Block& block : std::get<core::File>(node).blocks)
+            bytes += core::html_to_plain_text(block.html).size() + 1;
     }
 }
 

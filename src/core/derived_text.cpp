@@ -30,10 +30,17 @@ DerivedText DerivedText::derive(const Block& block)
     return out;
 }
 
-std::shared_ptr<const DerivedText> derived_text(const Block& block)
+std::shared_ptr<const DerivedText> kept_derived_text(const Block& block)
 {
     std::shared_ptr<const DerivedText> held = block.derived.load();
-    if (held && held->derived_from(block))
+    if (held && !held->derived_from(block))
+        held.reset();
+    return held;
+}
+
+std::shared_ptr<const DerivedText> derived_text(const Block& block)
+{
+    if (std::shared_ptr<const DerivedText> held = kept_derived_text(block))
         return held;
     // Two threads may both derive the same markup here; either value is right, so the last kept wins.
     auto fresh = std::make_shared<const DerivedText>(DerivedText::derive(block));

@@ -39,6 +39,10 @@ private:
 // threads; each gets a value equal to a fresh derivation.
 std::shared_ptr<const DerivedText> derived_text(const Block& block);
 
+// The value the block's slot holds when it was derived from the block's current html, else null;
+// derives nothing.
+std::shared_ptr<const DerivedText> kept_derived_text(const Block& block);
+
 // Heap bytes the derived value holds beyond the block itself, for measuring what the slots cost.
 std::size_t derived_text_bytes(const DerivedText& text);
 

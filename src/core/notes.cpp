@@ -371,8 +371,13 @@ void prune_note_anchors(File& file, const NoteIdSource& fresh_id)
             context.notes.try_emplace(note.id, note);
     for (Block& block : file.blocks) {
         // The pass visits every file after every command, and most blocks are as they were the
-        // command before: their derived text says at once whether and how they carry anchors.
-        const std::shared_ptr<const DerivedText> derived = derived_text(block);
+        // command before: their derived text says at once whether and how they carry anchors. A
+        // block not derived yet is only derived when it mentions an anchor at all.
+        std::shared_ptr<const DerivedText> derived = kept_derived_text(block);
+        if (!derived && !mentions_note_anchor(block.html))
+            continue;
+        if (!derived)
+            derived = derived_text(block);
         if (!derived->anchors)
             continue;
         if (keep_every_carrier(context, *derived->anchors)) {

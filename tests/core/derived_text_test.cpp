@@ -94,8 +94,8 @@ TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
         std::string html;
     };
     const std::vector<Change> changes = {
+        { "same length, other bytes", "p", "Onetwo thre.." },
         { "more words", "p", "One two three four." },
-        { "same length, other bytes", "p", "One two thref." },
         { "markup", "p", "One <b>two</b> &amp; three." },
         { "an anchor", "p", "One" + anchor("n1") },
         { "the same html as a table", "table", "One" + anchor("n1") },
