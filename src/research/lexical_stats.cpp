@@ -28,10 +28,8 @@ constexpr std::uint8_t ENGINE_UNICODE_MAJOR = 14;
 
 enum class WordChar : std::uint8_t { none, letter_or_digit, mark };
 
-WordChar word_char(char32_t c)
+WordChar unicode_word_char(char32_t c)
 {
-    if (c < 0x80)
-        return core::is_ascii_alnum(c) ? WordChar::letter_or_digit : WordChar::none;
     const auto mask = static_cast<std::uint32_t>(U_GET_GC_MASK(static_cast<UChar32>(c)));
     const bool letter_or_digit = (mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
     if (!letter_or_digit && (mask & U_GC_M_MASK) == 0)
@@ -43,15 +41,22 @@ WordChar word_char(char32_t c)
     return letter_or_digit ? WordChar::letter_or_digit : WordChar::mark;
 }
 
-// The character at `pos` of well-formed UTF-8, advancing `pos`; ASCII without the call.
-char32_t next_char(std::string_view text, std::size_t& pos)
+// One character of well-formed UTF-8 with where the next begins; ASCII, most of a text, is read
+// and classed without a call.
+struct ScannedChar {
+    char32_t c;
+    std::size_t next;
+    WordChar kind;
+};
+
+ScannedChar scan_char(std::string_view text, std::size_t pos)
 {
     const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) {
-        ++pos;
-        return byte;
-    }
-    return core::decode_utf8(text, pos);
+    if (byte < 0x80)
+        return {byte, pos + 1, core::is_ascii_alnum(byte) ? WordChar::letter_or_digit : WordChar::none};
+    std::size_t next = pos;
+    const char32_t c = core::decode_utf8(text, next);
+    return {c, next, unicode_word_char(c)};
 }
 
 // One word of the scan; `ascii` when all its bytes are ASCII.
@@ -65,12 +70,11 @@ struct WordSpan {
 std::size_t skip_word_chars(std::string_view text, std::size_t pos, bool& ascii)
 {
     while (pos < text.size()) {
-        std::size_t next = pos;
-        const char32_t c = next_char(text, next);
-        if (word_char(c) == WordChar::none)
+        const ScannedChar at = scan_char(text, pos);
+        if (at.kind == WordChar::none)
             break;
-        ascii = ascii && c < 0x80;
-        pos = next;
+        ascii = ascii && at.c < 0x80;
+        pos = at.next;
     }
     return pos;
 }
@@ -80,16 +84,14 @@ std::size_t skip_joining_apostrophe(std::string_view text, std::size_t pos, bool
 {
     if (pos >= text.size())
         return pos;
-    std::size_t next = pos;
-    const char32_t apostrophe = next_char(text, next);
-    if ((apostrophe != '\'' && apostrophe != U'\u2019') || next >= text.size())
+    const ScannedChar apostrophe = scan_char(text, pos);
+    if ((apostrophe.c != '\'' && apostrophe.c != U'\u2019') || apostrophe.next >= text.size())
         return pos;
-    std::size_t after = next;
-    const char32_t c = next_char(text, after);
-    if (word_char(c) != WordChar::letter_or_digit)
+    const ScannedChar after = scan_char(text, apostrophe.next);
+    if (after.kind != WordChar::letter_or_digit)
         return pos;
-    ascii = ascii && apostrophe < 0x80 && c < 0x80;
-    return after;
+    ascii = ascii && apostrophe.c < 0x80 && after.c < 0x80;
+    return after.next;
 }
 
 // Calls `on_word` with each word, left to right: a letter or digit, then letters, marks and digits,
@@ -102,13 +104,12 @@ void for_each_counted_word(std::string_view text, OnWord&& on_word)
         return;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t next = pos;
-        const char32_t c = next_char(text, next);
-        if (word_char(c) != WordChar::letter_or_digit) {
-            pos = next;
+        const ScannedChar first = scan_char(text, pos);
+        if (first.kind != WordChar::letter_or_digit) {
+            pos = first.next;
             continue;
         }
-        WordSpan word{pos, next, c < 0x80};
+        WordSpan word{pos, first.next, first.c < 0x80};
         for (;;) {
             word.end = skip_word_chars(text, word.end, word.ascii);
             const std::size_t joined = skip_joining_apostrophe(text, word.end, word.ascii);
@@ -253,9 +254,57 @@ struct LastUse {
 // A distinct word of the pass. Its text lives in an excerpt or in the pass's own store.
 struct WordRecord {
     std::string_view word;
+    std::size_t hash = 0;
     const ResearchSourceRef* first_seen = nullptr;
     std::uint64_t count = 0;
     LastUse last_use;
+};
+
+// Positions of records by their word: open addressing with linear probing, at most half full. A
+// slot keeps the high half of the word's hash beside the position plus one (zero: empty), so a probe
+// reads a record only when that half matches; a node-based map would chase a pointer on every probe.
+class WordIndex {
+public:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    std::size_t find(const std::vector<WordRecord>& records, std::string_view word, std::size_t hash) const
+    {
+        for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask())
+            if (slots_[at].tag == tag_of(hash) && records[slots_[at].position - 1].word == word)
+                return slots_[at].position - 1;
+        return NONE;
+    }
+
+    // Takes in the last of the records.
+    void add(const std::vector<WordRecord>& records)
+    {
+        if (records.size() * 2 <= slots_.size()) {
+            place(records.back().hash, records.size() - 1);
+            return;
+        }
+        slots_.assign(slots_.size() * 2, {});
+        for (std::size_t i = 0; i < records.size(); ++i)
+            place(records[i].hash, i);
+    }
+
+private:
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t position = 0;
+    };
+
+    static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    void place(std::size_t hash, std::size_t position)
+    {
+        std::size_t at = hash & mask();
+        while (slots_[at].position != 0)
+            at = (at + 1) & mask();
+        slots_[at] = {tag_of(hash), static_cast<std::uint32_t>(position + 1)};
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
 };
 
 // Whether a document's excerpts come apart, another document's between them. Then a word's last use
@@ -279,7 +328,7 @@ struct WordPass {
     LexicalStatsResult& result;
     bool interleaved = false;
     std::vector<WordRecord> records{};
-    std::unordered_map<std::string_view, std::size_t> record_at{};
+    WordIndex record_at{};
     // Lower-cased words that differ from their text, for the views above.
     std::deque<std::string> lowered_words{};
     // Only for interleaved documents, keyed by the document's ordinal and the word's record.
@@ -302,16 +351,17 @@ struct WordPass {
     // The word's record; `word` is a view into the excerpt, `key` the form it is counted under.
     WordRecord& record(const ScopeExcerpt& excerpt, std::string_view word, std::string_view key)
     {
-        if (const auto found = record_at.find(key); found != record_at.end()) {
-            WordRecord& seen = records[found->second];
-            ++seen.count;
-            return seen;
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        if (const std::size_t found = record_at.find(records, key, hash); found != WordIndex::NONE) {
+            ++records[found].count;
+            return records[found];
         }
-        // A lowered key lives in `lowered` only until the next word: the map keeps a stored copy.
+        // A lowered key lives in `lowered` only until the next word: the record keeps a stored copy.
         if (key.data() != word.data())
             key = lowered_words.emplace_back(key);
-        record_at.emplace(key, records.size());
-        return records.emplace_back(WordRecord{key, &excerpt.location, 1, {}});
+        records.push_back(WordRecord{key, hash, &excerpt.location, 1, {}});
+        record_at.add(records);
+        return records.back();
     }
 
     // ASCII words, most of an English text, are lowered in place of the full Unicode mapping, which

@@ -365,7 +365,10 @@ LexicalStatsResult reference_statistics(const std::vector<ScopeExcerpt>& excerpt
 TEST(LexicalWords, SameWordsAsTheWordPattern)
 {
     std::vector<std::string> texts = hard_texts();
-    texts.push_back("valid words around \xFF an invalid byte");
+    // The engine refuses malformed UTF-8 anywhere in the text: a stray byte, a cut sequence, an
+    // overlong form, a surrogate, a code point past U+10FFFF.
+    for (const char* malformed : {"\xFF", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        texts.push_back(std::string("valid words around ") + malformed + " one bad sequence");
     texts.push_back(std::string("nul\0inside", 10));
     texts.push_back("");
     for (const std::string& text : texts)
