@@ -1,9 +1,17 @@
 #include "research/lexical_stats.hpp"
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
+#include "core/chars.hpp"
+#include "core/collation.hpp"
+#include "core/utf8.hpp"
+#include "pattern/tokens.hpp"
+#include "research/passage_index.hpp"
 #include "research/tool_calls.hpp"
 #include "research_fixture.hpp"
 
@@ -244,16 +252,6 @@ TEST(LexicalStatsTool, CountsTheScopeAndNamesIt)
 
 }
 }
-
-#include <map>
-#include <random>
-#include <unordered_map>
-
-#include "core/chars.hpp"
-#include "core/collation.hpp"
-#include "core/utf8.hpp"
-#include "pattern/tokens.hpp"
-#include "research/passage_index.hpp"
 
 namespace mirefold::research {
 namespace {
