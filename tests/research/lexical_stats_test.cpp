@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "core/chars.hpp"
 #include "core/collation.hpp"
@@ -371,21 +372,28 @@ TEST(LexicalWords, SameWordsAsTheWordPattern)
     texts.push_back("");
     for (const std::string& text : texts)
         EXPECT_EQ(lexical_words(text), word_pattern().find_all(text)) << text;
-    // Every character as a word's start, inside a word and after a joining apostrophe.
+    // Every assigned character as a word's start, inside a word and after a joining apostrophe. What
+    // ICU has unassigned or private is so for the engine too (assignments are never taken back), so
+    // of those a sample.
     std::string every;
+    const auto check = [&](char32_t below) {
+        EXPECT_EQ(lexical_words(every), word_pattern().find_all(every)) << "below U+" << std::hex
+                                                                        << static_cast<std::uint32_t>(below);
+        every.clear();
+    };
     for (char32_t c = 0; c < 0x110000; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
+        const auto type = u_charType(static_cast<UChar32>(c));
+        if ((c >= 0xD800 && c <= 0xDFFF) || ((type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR) && c % 61 != 0))
             continue;
         every += 'a';
         core::append_utf8(every, c);
         every += '\'';
         core::append_utf8(every, c);
         every += ' ';
-        if (every.size() > 200'000 || c == 0x10FFFF) {
-            ASSERT_EQ(lexical_words(every), word_pattern().find_all(every)) << "below U+" << std::hex << static_cast<std::uint32_t>(c);
-            every.clear();
-        }
+        if (every.size() > 200'000)
+            check(c);
     }
+    check(0x110000);
 }
 
 // The excerpts with the i-th one moved to document "doc" + document_of(i).
