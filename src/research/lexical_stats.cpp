@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/chars.hpp"
+#include "core/collation.hpp"
 #include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 #include "core/text_offsets.hpp"
@@ -122,90 +123,6 @@ void for_each_counted_word(std::string_view text, OnWord&& on_word)
     }
 }
 
-// Display order: the keys of locale_compare's three levels (the character class and its folded
-// letter; the lower-case character; upper case or not), laid out so that comparing two keys byte by
-// byte orders their words as locale_compare does. The rules below are that function's own, and the
-// tests hold the two to the same order.
-bool is_blank_or_control(char32_t c)
-{
-    if (c <= 0x20 || (c >= 0x7F && c <= 0x9F))
-        return true;
-    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-constexpr std::string_view PUNCTUATION_ORDER = "_-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
-constexpr std::string_view LATIN1_BASE_LETTERS{"aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y", 32};
-
-char32_t lower_for_order(char32_t c)
-{
-    if (core::is_ascii_upper(c))
-        return c + 32;
-    if (c >= 0xC0)
-        return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-    return c;
-}
-
-char32_t fold_latin1_accent(char32_t c)
-{
-    if (c < 0xE0 || c > 0xFF)
-        return c;
-    const char base = LATIN1_BASE_LETTERS[c - 0xE0];
-    return base != '\0' ? static_cast<char32_t>(base) : c;
-}
-
-// The first level as class * 2^21 + value, plus one so that the level's end mark, zero, sorts a
-// word before every longer word it begins.
-std::uint32_t first_level(char32_t c)
-{
-    constexpr auto key = [](std::uint32_t order_class, char32_t value) { return (order_class << 21 | value) + 1; };
-    if (is_blank_or_control(c))
-        return key(0, c);
-    if (c < 0x80) {
-        if (const auto at = PUNCTUATION_ORDER.find(static_cast<char>(c)); at != std::string_view::npos)
-            return key(1, static_cast<char32_t>(at));
-        if (core::is_ascii_digit(c))
-            return key(2, c);
-        if (core::is_ascii_letter(c))
-            return key(3, lower_for_order(c));
-        return key(1, c + 100);
-    }
-    if (c < 0xAA || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))
-        return key(1, c + 100);
-    return key(3, fold_latin1_accent(lower_for_order(c)));
-}
-
-bool is_upper_for_order(char32_t c)
-{
-    return core::is_ascii_upper(c) || (c >= 0xC0 && u_isUUppercase(static_cast<UChar32>(c)));
-}
-
-void append_three_bytes(std::string& key, std::uint32_t value)
-{
-    key.push_back(static_cast<char>(value >> 16));
-    key.push_back(static_cast<char>(value >> 8 & 0xFF));
-    key.push_back(static_cast<char>(value & 0xFF));
-}
-
-// Equal first levels mean equal lengths, so the second and third levels need no end mark.
-std::string order_key(std::string_view word)
-{
-    std::u32string chars;
-    chars.reserve(word.size());
-    for (std::size_t pos = 0; pos < word.size();)
-        chars.push_back(core::decode_utf8(word, pos));
-    std::string key;
-    key.reserve(chars.size() * 7 + 3);
-    for (const char32_t c : chars)
-        append_three_bytes(key, first_level(c));
-    append_three_bytes(key, 0);
-    for (const char32_t c : chars)
-        append_three_bytes(key, lower_for_order(c));
-    for (const char32_t c : chars)
-        key.push_back(is_upper_for_order(c) ? '\1' : '\0');
-    return key;
-}
-
 // Positions of the first `limit` of `n` words in display order: most used first, equal counts in the
 // order of their words, and words equal in that order as they came. Only words that can be among
 // the first `limit` get a key.
@@ -229,7 +146,7 @@ std::vector<std::size_t> display_order(std::size_t n, std::size_t limit, CountOf
     std::vector<Ranked> ranked;
     for (std::size_t i = 0; i < n; ++i)
         if (counts[i] >= least)
-            ranked.push_back({counts[i], order_key(word_of(i)), i});
+            ranked.push_back({counts[i], core::locale_order_key(word_of(i)), i});
     const auto middle = ranked.begin() + static_cast<std::ptrdiff_t>(limit);
     std::partial_sort(ranked.begin(), middle, ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.count != b.count)
