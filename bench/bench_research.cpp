@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -134,6 +135,61 @@ void BM_LexicalStatsManuscript(benchmark::State& state)
     state.counters["ms_per_100k_words"] = bench::median(samples) * 1e3 * 100'000.0 / static_cast<double>(words);
 }
 
+// Words split on white space alone: the least any word count must do with the same text.
+std::size_t white_space_words(std::string_view text)
+{
+    std::size_t words = 0;
+    bool in_word = false;
+    for (const char c : text) {
+        const bool white = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        words += !white && !in_word ? 1 : 0;
+        in_word = !white;
+    }
+    return words;
+}
+
+// The manuscript's first passages, in order, up to 100,000 words split on white space.
+const std::vector<ScopeExcerpt>& hundred_thousand_words()
+{
+    static const std::vector<ScopeExcerpt> excerpts = [] {
+        std::vector<ScopeExcerpt> out;
+        std::size_t words = 0;
+        for (const SnapshotDocument& document : fixture().snapshot.documents)
+            for (const SnapshotPassage& passage : document.passages) {
+                if (words >= 100'000)
+                    return out;
+                out.push_back({passage.source, passage.text, passage.id, document.id});
+                words += white_space_words(passage.text);
+            }
+        return out;
+    }();
+    return excerpts;
+}
+
+// Lexical statistics (a term, the default echo window) of 100,000 words against a bare pass that
+// only splits the same excerpts on white space; the figure to read is lexical_ms (goal: at most 50).
+void BM_LexicalStats100kWords(benchmark::State& state)
+{
+    const std::vector<ScopeExcerpt>& excerpts = hundred_thousand_words();
+    const LexicalOptions options{.term = "lantern"};
+    std::uint64_t words = 0;
+    bench::run_against(
+        state,
+        [&] {
+            const LexicalStatsResult result = lexical_statistics(excerpts, options);
+            words = result.total_words;
+            benchmark::DoNotOptimize(result);
+        },
+        [&] {
+            std::size_t split = 0;
+            for (const ScopeExcerpt& excerpt : excerpts)
+                split += white_space_words(excerpt.text);
+            benchmark::DoNotOptimize(split);
+        },
+        "lexical_ms", "split_ms");
+    state.counters["words"] = static_cast<double>(words);
+}
+
 // The research snapshot (passages and A4 pages) and its keyword index, against the plain text of
 // every manuscript file; the goal is a ratio of at most 3.
 void BM_SnapshotAndIndexBuild(benchmark::State& state)
@@ -157,6 +213,7 @@ void BM_SnapshotAndIndexBuild(benchmark::State& state)
 }
 
 BENCHMARK(BM_LexicalStatsManuscript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexicalStats100kWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotAndIndexBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordOneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordResolvedName)->Unit(benchmark::kMillisecond);

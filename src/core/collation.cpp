@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,37 @@ int locale_compare(std::string_view a, std::string_view b)
         return r;
     // Lower case sorts first, so an upper-case character weighs more.
     return compare_by(ca, cb, is_upper_for_compare);
+}
+
+namespace {
+
+void append_three_bytes(std::string& key, std::uint32_t value)
+{
+    key.push_back(static_cast<char>(value >> 16));
+    key.push_back(static_cast<char>(value >> 8 & 0xFF));
+    key.push_back(static_cast<char>(value & 0xFF));
+}
+
+}
+
+std::string locale_order_key(std::string_view text)
+{
+    const std::u32string chars = to_utf32(text);
+    std::string key;
+    key.reserve(chars.size() * 7 + 3);
+    // The first level as class * 2^21 + value, plus one so that its end mark, zero, sorts a text
+    // before every longer text it begins. Equal first levels mean equal lengths, so the second and
+    // third levels need no end mark.
+    for (const char32_t c : chars) {
+        const auto [order_class, value] = collation_key(c);
+        append_three_bytes(key, (static_cast<std::uint32_t>(order_class) << 21 | static_cast<std::uint32_t>(value)) + 1);
+    }
+    append_three_bytes(key, 0);
+    for (const char32_t c : chars)
+        append_three_bytes(key, lower_for_compare(c));
+    for (const char32_t c : chars)
+        key.push_back(is_upper_for_compare(c) ? '\1' : '\0');
+    return key;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace mirefold::core {
@@ -11,5 +12,9 @@ namespace mirefold::core {
 // own; then lower case before upper case. A total order: negative, zero or positive like strcmp.
 // Stored review decisions depend on it staying exactly as it is.
 int locale_compare(std::string_view a, std::string_view b);
+
+// A key whose plain byte order is locale_compare's order (equal keys for texts it finds equal), for
+// sorting many texts by keys made once instead of decoding both texts at every comparison.
+std::string locale_order_key(std::string_view text);
 
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pattern/js_regex.hpp"
 #include "platform/result.hpp"
 #include "research/snapshot.hpp"
 #include "research/tool_scope.hpp"
@@ -86,6 +87,10 @@ struct LexicalOptions {
 LexicalStatsResult lexical_statistics(const std::vector<ScopeExcerpt>& excerpts, const LexicalOptions& options);
 std::vector<TermComparison> compare_term_counts(const std::vector<std::string>& terms,
                                                 const std::vector<ScopeExcerpt>& excerpts, bool case_sensitive);
+// The words lexical statistics counts, as byte ranges of the text: a letter or digit, then letters,
+// marks and digits, runs of them joined by single apostrophes (' or ’). A text that is not UTF-8
+// as a whole has none.
+std::vector<pattern::Span> lexical_words(std::string_view text);
 // Most used first; equal counts in the one display order of words.
 void sort_vocabulary(std::vector<VocabularyEntry>& entries);
 
