@@ -26,12 +26,29 @@ Status prune_anchors_in(Folder& folder, IdAllocator& ids, NoteAnchorMemo& memo)
     return {};
 }
 
+// The pass visits every file after every command, and most blocks it parses are as they were
+// the command before; each thread keeps its own memo of them.
+NoteAnchorMemo& thread_anchor_memo()
+{
+    thread_local NoteAnchorMemo memo;
+    return memo;
+}
+
+}
+
 std::string next_content_modified(const std::string& previous, std::int64_t command_millis)
 {
     std::int64_t after_previous = parse_iso_millis(previous).value_or(command_millis) + 1;
     return iso_timestamp_from_millis(std::max(after_previous, command_millis));
 }
 
+Status prune_file_anchors(File& file, IdAllocator& ids)
+{
+    std::optional<std::string> error;
+    prune_note_anchors(file, fresh_id_callback(ids, error), &thread_anchor_memo());
+    if (error)
+        return fail(*error);
+    return {};
 }
 
 Result<CommandOutcome> execute_command(const Project& project, const ProjectCommand& command)
@@ -47,18 +64,21 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
     // The working copy equals the input, so the input is validated in its place: the index then
     // views texts that stay put while the command edits the copy.
     IdIndex index = MF_TRY(validate_project_lean(project));
+    return apply_command_over_index(project, index, command, timestamp, *command_millis, std::move(generator));
+}
+
+Result<CommandOutcome> apply_command_over_index(const Project& project, const IdIndex& index, const ProjectCommand& command,
+    const std::string& timestamp, std::int64_t command_millis, IdGenerator generator)
+{
     CommandOutcome outcome { project, false, {} };
     Project& working = outcome.project;
     IdAllocator ids = id_allocator_over_index(index, std::move(generator));
     CommandContext ctx { working, index, ids, timestamp, outcome.copied_ids };
     MF_TRY_STATUS(std::visit([&](const auto& kind) { return run_kind(ctx, kind); }, command));
-    // The pass visits every file after every command, and most blocks it parses are as they were
-    // the command before; each thread keeps its own memo of them.
-    thread_local NoteAnchorMemo anchor_memo;
-    MF_TRY_STATUS(prune_anchors_in(working.tree, ids, anchor_memo));
+    MF_TRY_STATUS(prune_anchors_in(working.tree, ids, thread_anchor_memo()));
     if (working == project)
         return outcome;
-    working.content_modified = next_content_modified(project.content_modified, *command_millis);
+    working.content_modified = next_content_modified(project.content_modified, command_millis);
     if (!known_valid_after_change(project, index, working))
         MF_TRY(validate_project_lean(working));
     outcome.changed = true;
