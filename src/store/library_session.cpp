@@ -27,6 +27,14 @@ void mark_changed(LibraryStore& store)
     ++store.change_count;
 }
 
+// Appends a manuscript word change, when not zero.
+void record_word_change(LibraryStore& store, std::int64_t net)
+{
+    if (net == 0)
+        return;
+    store.pending_progress.push_back({ core::today_local_date(), store.session_id, net });
+}
+
 // The later of now and the replaced state's time plus 1 ms, so the project's modification time
 // never goes backwards through undo or redo.
 std::string restored_timestamp(const core::Project& replaced)
@@ -85,13 +93,6 @@ void record_progress_event(LibraryStore& store, const core::Project& next)
     if (!store.project)
         return;
     record_word_change(store, core::net_word_change(*store.project, next));
-}
-
-void record_word_change(LibraryStore& store, std::int64_t net)
-{
-    if (net == 0)
-        return;
-    store.pending_progress.push_back({ core::today_local_date(), store.session_id, net });
 }
 
 LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const core::ProjectCommand& command,

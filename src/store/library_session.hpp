@@ -48,9 +48,6 @@ enum class HistoryStep : std::uint8_t { Undo, Redo };
 // Appends the manuscript word change from the open project to `next`, when not zero.
 void record_progress_event(LibraryStore& store, const core::Project& next);
 
-// Appends a manuscript word change, when not zero.
-void record_word_change(LibraryStore& store, std::int64_t net);
-
 // Milliseconds on the store's clock since it was made; a reading before that counts as 0.
 std::uint64_t merge_time_ms(const LibraryStore& store, MonotonicInstant now);
 
