@@ -212,7 +212,11 @@ TEST(ExecutorValidation, RefusesAnIdKeptInAnotherFilesSnapshot)
 
 TEST(ExecutorValidation, ResultsEqualTheFullPath)
 {
-    const Project inputs[] = { sample_project(), untidy_project() };
+    // The untidy project also as the anchor pass leaves it, which the trusting path takes.
+    auto tidied = apply_command(untidy_project(), Rename { "proj", "Tidied" }, NOW, counting_generator());
+    ASSERT_TRUE(tidied) << tidied.error();
+    ASSERT_TRUE(is_settled(tidied->project));
+    const Project inputs[] = { sample_project(), untidy_project(), tidied->project };
     Project sample = sample_project();
     const std::vector<Block> ch1 = file_at(sample, "ch1").blocks;
     std::vector<Block> twice = ch1;
