@@ -129,8 +129,14 @@ Result<CommandEffect> apply_to_part(Project& project, LocalPart part, const Proj
     std::vector<Link> links_before = project.links;
     const std::string modified_before = project.content_modified;
     IndexStandIns stand_ins { file_before ? &*file_before : nullptr, board_before ? &*board_before : nullptr, &links_before };
-    const IdIndex index = index_valid_project(project, stand_ins);
+    // The command resolves nothing inside the other files, so their content stays out of the index;
+    // the ids it brings in are looked for there instead.
+    const IdIndex index = index_valid_project(project, stand_ins, IndexReach::OutsideFileContent);
+    const std::string_view own_file = file_before ? std::string_view(file_before->id) : std::string_view();
     IdAllocator ids = id_allocator_over_index(index, std::move(generator));
+    ids.also_in_use = [&](std::string_view id) {
+        return find_any_id(index, id) || other_files_hold(project.tree, own_file, { id });
+    };
     CommandEffect effect;
     CommandContext ctx { project, index, ids, timestamp, effect.copied_ids };
     auto refuse = [&](std::string error) -> Result<CommandEffect> {
@@ -153,7 +159,7 @@ Result<CommandEffect> apply_to_part(Project& project, LocalPart part, const Proj
         return effect;
 
     project.content_modified = next_content_modified(modified_before, command_millis);
-    LocalChange change { part.file, part.folder_id, part.whiteboard, &links_before };
+    LocalChange change { part.file, part.folder_id, part.whiteboard, &links_before, IndexReach::OutsideFileContent };
     if (!known_valid_after_local_change(index, change, project))
         if (auto valid = validate_project_lean(project); !valid)
             return refuse(std::move(valid).error());

@@ -4,6 +4,7 @@
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefold::core {
@@ -279,15 +280,54 @@ bool ids_stay_apart(const IdIndex& before, const IdIndex& changed_content, const
     return true;
 }
 
+// The changed parts' ids that the index does not know: new ones, or, for an index that leaves out
+// other files' content, ones to look for there.
+std::unordered_set<std::string_view> ids_unknown_to(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed)
+{
+    std::unordered_set<std::string_view> unknown;
+    for (const IdMap* ids : { &changed_content.live, &changed_content.full })
+        for (auto const& [id, entry] : *ids)
+            if (!changed.ids.contains(id) && !find_any_id(before, id))
+                unknown.insert(id);
+    return unknown;
+}
+
+template<class Visit>
+bool any_file_content_id(const Folder& folder, std::string_view skipped_file_id, const Visit& visit)
+{
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<Folder>(&child)) {
+            if (any_file_content_id(*sub, skipped_file_id, visit))
+                return true;
+            continue;
+        }
+        auto const& file = std::get<File>(child);
+        if (file.id == skipped_file_id)
+            continue;
+        auto any_block = [&](const std::vector<Block>& blocks) { return std::ranges::any_of(blocks, [&](const Block& b) { return visit(b.id); }); };
+        auto any_note = [&](const std::optional<std::vector<Note>>& notes) {
+            return notes && std::ranges::any_of(*notes, [&](const Note& n) { return visit(n.id); });
+        };
+        if (any_block(file.blocks) || any_note(file.notes))
+            return true;
+        for (auto const& snapshot : file.versions)
+            if (visit(snapshot.id) || any_block(snapshot.blocks) || any_note(snapshot.notes))
+                return true;
+    }
+    return false;
+}
+
 // The kept links still end at entities of the kinds they name.
 bool links_still_resolve(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed,
     const std::vector<Link>& links)
 {
     for (auto const& link : links) {
         for (const Endpoint* end : { &link.from, &link.to }) {
+            // The link was there before, so its end resolved: an end the index leaves out lies
+            // outside the changed parts, whose ids it all holds, and is there still.
             auto it = before.live.find(end->id);
             if (it == before.live.end())
-                return false;
+                continue;
             if (!changed.ids.contains(end->id) && !owned_by(it->second, changed))
                 continue;
             auto now = changed_content.live.find(end->id);
@@ -313,6 +353,7 @@ bool changed_parts_fit(const IdIndex& before, IdIndex& content, const ChangedFil
 struct ValidIndexer {
     IdIndex& index;
     const IndexStandIns& stand_ins;
+    IndexReach reach;
 
     void add(std::string_view id, EntityKind kind, std::optional<std::string_view> owner, std::optional<std::string_view> parent)
     {
@@ -326,8 +367,11 @@ struct ValidIndexer {
 
     void file(const File& stored, std::string_view folder_id)
     {
-        const File& file = stand_ins.file && stand_ins.file->id == stored.id ? *stand_ins.file : stored;
+        const bool stand_in = stand_ins.file && stand_ins.file->id == stored.id;
+        const File& file = stand_in ? *stand_ins.file : stored;
         add(file.id, EntityKind::File, NONE, folder_id);
+        if (!stand_in && reach == IndexReach::OutsideFileContent)
+            return;
         for (auto const& block : file.blocks)
             add(block.id, EntityKind::Block, file.id, NONE);
         if (file.notes)
@@ -378,11 +422,12 @@ struct ValidIndexer {
 
 }
 
-IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins)
+IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins, IndexReach reach)
 {
     IdIndex index;
-    reserve_for(index, project);
-    ValidIndexer indexer { index, stand_ins };
+    if (reach == IndexReach::Whole)
+        reserve_for(index, project);
+    ValidIndexer indexer { index, stand_ins, reach };
     indexer.add(project.id, EntityKind::Project, NONE, NONE);
     indexer.folder(project.tree, NONE);
     for (auto const& board : project.whiteboards)
@@ -393,6 +438,11 @@ IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_i
     // A valid project's kept ids agree with the live ones, so the merge cannot fail.
     (void)merge_pending(index);
     return index;
+}
+
+bool other_files_hold(const Folder& tree, std::string_view skipped_file_id, const std::unordered_set<std::string_view>& ids)
+{
+    return !ids.empty() && any_file_content_id(tree, skipped_file_id, [&](std::string_view id) { return ids.contains(id); });
 }
 
 bool known_valid_after_local_change(const IdIndex& index, const LocalChange& change, const Project& changed)
@@ -413,7 +463,12 @@ bool known_valid_after_local_change(const IdIndex& index, const LocalChange& cha
         if (!validate_whiteboard(content, *change.whiteboard))
             return false;
     }
-    return changed_parts_fit(index, content, parts, changed.links);
+    if (!changed_parts_fit(index, content, parts, changed.links))
+        return false;
+    if (change.reach == IndexReach::Whole)
+        return true;
+    std::string_view own_file = change.file ? std::string_view(change.file->id) : std::string_view();
+    return !other_files_hold(changed.tree, own_file, ids_unknown_to(index, content, parts));
 }
 
 bool known_valid_after_change(const Project& original, const IdIndex& index, const Project& changed)

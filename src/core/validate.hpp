@@ -64,10 +64,22 @@ struct IndexStandIns {
     const std::vector<Link>* links = nullptr;
 };
 
+enum class IndexReach : bool {
+    Whole,
+    // The blocks, notes and snapshots of every file but the stand-in file are left out: for a
+    // command confined to one part, which resolves none of them and asks other_files_hold about
+    // the ids it brings in.
+    OutsideFileContent,
+};
+
 // The index validate_project_lean answers for a project known to pass it, built without checking a
 // rule: the same entries, the same kinds, owners and parents. A stand-in replaces the file or board
 // with its id, or the links, and is what the index then views.
-IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins = {});
+IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins = {}, IndexReach reach = IndexReach::Whole);
+
+// True when a file other than `skipped_file_id` holds one of `ids` as a block, note or snapshot id,
+// its snapshots' copies included.
+bool other_files_hold(const Folder& tree, std::string_view skipped_file_id, const std::unordered_set<std::string_view>& ids);
 
 // What a command changed in place in a project that passed validation with `index` (built over
 // stand-ins for these parts): one manuscript file inside `folder_id` or one board, kept at its
@@ -77,6 +89,7 @@ struct LocalChange {
     std::string_view folder_id;
     const Whiteboard* whiteboard = nullptr;
     const std::vector<Link>* links_before = nullptr;
+    IndexReach reach = IndexReach::Whole;
 };
 
 // True when `changed` is sure to pass validate_project given that the change has this shape, as

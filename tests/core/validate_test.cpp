@@ -90,6 +90,14 @@ TEST(ValidateProject, IndexOfAValidProjectIsTheOneValidationBuilds)
     EXPECT_TRUE(views(file.blocks.front().id, file.blocks.front().id));
     EXPECT_TRUE(views(whiteboard.nodes.front().id, whiteboard.nodes.front().id));
     EXPECT_TRUE(views(links.front().id, links.front().id));
+    // Around one file, the others keep only their own entries; what is there is as validation has it.
+    IdIndex around = index_valid_project(p, { &file, nullptr, nullptr }, IndexReach::OutsideFileContent);
+    for (auto const& [id, entry] : around.live)
+        EXPECT_EQ(validated->live.at(id), entry) << id;
+    EXPECT_TRUE(views(file.blocks.front().id, file.blocks.front().id));
+    EXPECT_TRUE(around.live.contains(file.blocks.back().id) && around.full.contains("old"));
+    EXPECT_FALSE(other_files_hold(p.tree, file.id, { file.blocks.front().id, "old" }));
+    EXPECT_TRUE(other_files_hold(p.tree, "", { "old" }));
     const std::vector<Block>& kept = file.versions[0].blocks;
     EXPECT_EQ(over.full.find("old")->first.data(), kept[kept.size() - 2].id.data());
 }
