@@ -3,6 +3,7 @@
 #include "core/command_targets.hpp"
 #include "core/ids.hpp"
 #include "core/model.hpp"
+#include "core/project_state.hpp"
 #include "platform/result.hpp"
 
 #include <cstdint>
@@ -172,11 +173,6 @@ struct CommandOutcome {
     bool changed = false;
     CopiedIds copied_ids;
 };
-
-// What is known of a project kept between commands. `Settled`: it passed validation and went
-// through a command's anchor pass (any project a command gave back, changed or not), so the pass
-// leaves the files the next command does not touch as they are. Anything else is `Unchecked`.
-enum class ProjectState : bool { Unchecked, Settled };
 
 // What a command applied in place did; the words are the manuscript's net change.
 struct CommandEffect {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/commands.hpp"
 #include "core/model.hpp"
 #include "core/progress.hpp"
+#include "core/project_state.hpp"
 #include "platform/fs.hpp"
 
 #include <chrono>
