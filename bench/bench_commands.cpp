@@ -26,6 +26,8 @@ struct Sample {
     core::Project project;
     std::string json_text;
     core::ReplaceDocument edit;
+    // The chapter as it stands in `project`, to type back over the edit.
+    core::ReplaceDocument unedit;
 };
 
 // A chapter of the generated project and an edited copy of its blocks, as the editor would send it.
@@ -37,7 +39,7 @@ const Sample& sample()
             fmt::print(stderr, "gen_project failed: {}\n", generated.error());
             std::exit(1);
         }
-        Sample out { std::move(*generated), {}, {} };
+        Sample out { std::move(*generated), {}, {}, {} };
         // The window counts the words of the project it runs commands on, which derives the text
         // of every block, as each command's anchor pass then finds it.
         benchmark::DoNotOptimize(core::manuscript_word_count(out.project));
@@ -46,6 +48,7 @@ const Sample& sample()
         core::collect_files(out.project.tree.children, files);
         const core::File* chapter = files.at(files.size() / 2);
         out.edit = core::ReplaceDocument { chapter->id, chapter->blocks };
+        out.unedit = out.edit;
         for (core::Block& block : out.edit.blocks)
             if (block.tag == "p") {
                 block.html += " And one more sentence.";
@@ -65,7 +68,34 @@ void run_against(benchmark::State& state, Subject subject, Reference reference)
     state.counters["bytes"] = static_cast<double>(sample().json_text.size());
 }
 
-void replace_document()
+// The store's path: the open project, settled by an earlier command, edited in place, the chapter
+// typed into and back in turn so that every call changes it.
+void replace_document_in_place()
+{
+    static core::Project open = [] {
+        core::Project project = sample().project;
+        auto settled = core::apply_command_in_place(project, core::ProjectState::Unchecked, sample().unedit,
+            "2026-06-01T12:00:00.000Z", [] { return core::new_uuid_text(); });
+        if (!settled) {
+            fmt::print(stderr, "the first command failed: {}\n", settled.error());
+            std::exit(1);
+        }
+        return project;
+    }();
+    static bool edited = false;
+    edited = !edited;
+    const core::ReplaceDocument& command = edited ? sample().edit : sample().unedit;
+    auto effect = core::apply_command_in_place(open, core::ProjectState::Settled, command, "2026-06-01T12:00:00.000Z",
+        [] { return core::new_uuid_text(); });
+    if (!effect || !effect->changed) {
+        fmt::print(stderr, "the command failed\n");
+        std::exit(1);
+    }
+    benchmark::DoNotOptimize(effect);
+}
+
+// A caller outside the store: the project validated whole and the command run on a copy.
+void replace_document_on_copy()
 {
     const Sample& s = sample();
     auto outcome = core::apply_command(s.project, s.edit, "2026-06-01T12:00:00.000Z", [] { return core::new_uuid_text(); });
@@ -92,11 +122,19 @@ void bare_parse()
     benchmark::DoNotOptimize(value);
 }
 
-// One ReplaceDocument of one chapter; ratio: against a full load of the same project.
+// One ReplaceDocument of one chapter as the store runs it; ratio: against a full load of the same
+// project.
 void BM_ReplaceDocumentOneChapter(benchmark::State& state)
 {
     sample();
-    run_against(state, replace_document, load_project);
+    run_against(state, replace_document_in_place, load_project);
+}
+
+// The same command on a project not known valid; ratio: against a full load.
+void BM_ReplaceDocumentOneChapterOnACopy(benchmark::State& state)
+{
+    sample();
+    run_against(state, replace_document_on_copy, load_project);
 }
 
 // The full load of the project text (parse, limits, reader, validation); ratio: against a bare
@@ -110,6 +148,7 @@ void BM_LoadProjectText(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReplaceDocumentOneChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceDocumentOneChapterOnACopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProjectText)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -15,6 +15,16 @@ struct CommandContext {
     CopiedIds& copied_ids;
 };
 
+// contentModified for a change at `command_millis`: never at or before the previous one.
+std::string next_content_modified(const std::string& previous, std::int64_t command_millis);
+
+// The anchor pass of one file: its notes rebuilt from the anchors in its blocks.
+[[nodiscard]] Status prune_file_anchors(File& file, IdAllocator& ids);
+
+// apply_command once the input has given its index, by validation or as a settled project.
+[[nodiscard]] Result<CommandOutcome> apply_command_over_index(const Project& project, const IdIndex& index,
+    const ProjectCommand& command, const std::string& timestamp, std::int64_t command_millis, IdGenerator generator);
+
 // Replaces the file's blocks, stamps its `modified` and drops the relationships to blocks that are gone.
 [[nodiscard]] Status replace_file_blocks(Project& project, const std::string& file_id, std::vector<Block> blocks,
     const std::string& timestamp);

@@ -14,16 +14,14 @@ namespace {
 Status prune_anchors_in(Folder& folder, IdAllocator& ids)
 {
     for (ManuscriptNode& child : folder.children) {
-        if (Folder* sub = std::get_if<Folder>(&child)) {
+        if (Folder* sub = std::get_if<Folder>(&child))
             MF_TRY_STATUS(prune_anchors_in(*sub, ids));
-            continue;
-        }
-        std::optional<std::string> error;
-        prune_note_anchors(std::get<File>(child), fresh_id_callback(ids, error));
-        if (error)
-            return fail(*error);
+        else
+            MF_TRY_STATUS(prune_file_anchors(std::get<File>(child), ids));
     }
     return {};
+}
+
 }
 
 std::string next_content_modified(const std::string& previous, std::int64_t command_millis)
@@ -32,6 +30,13 @@ std::string next_content_modified(const std::string& previous, std::int64_t comm
     return iso_timestamp_from_millis(std::max(after_previous, command_millis));
 }
 
+Status prune_file_anchors(File& file, IdAllocator& ids)
+{
+    std::optional<std::string> error;
+    prune_note_anchors(file, fresh_id_callback(ids, error));
+    if (error)
+        return fail(*error);
+    return {};
 }
 
 Result<CommandOutcome> execute_command(const Project& project, const ProjectCommand& command)
@@ -47,6 +52,12 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
     // The working copy equals the input, so the input is validated in its place: the index then
     // views texts that stay put while the command edits the copy.
     IdIndex index = MF_TRY(validate_project_lean(project));
+    return apply_command_over_index(project, index, command, timestamp, *command_millis, std::move(generator));
+}
+
+Result<CommandOutcome> apply_command_over_index(const Project& project, const IdIndex& index, const ProjectCommand& command,
+    const std::string& timestamp, std::int64_t command_millis, IdGenerator generator)
+{
     CommandOutcome outcome { project, false, {} };
     Project& working = outcome.project;
     IdAllocator ids = id_allocator_over_index(index, std::move(generator));
@@ -55,7 +66,7 @@ Result<CommandOutcome> apply_command(const Project& project, const ProjectComman
     MF_TRY_STATUS(prune_anchors_in(working.tree, ids));
     if (working == project)
         return outcome;
-    working.content_modified = next_content_modified(project.content_modified, *command_millis);
+    working.content_modified = next_content_modified(project.content_modified, command_millis);
     if (!known_valid_after_change(project, index, working))
         MF_TRY(validate_project_lean(working));
     outcome.changed = true;

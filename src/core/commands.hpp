@@ -3,6 +3,7 @@
 #include "core/command_targets.hpp"
 #include "core/ids.hpp"
 #include "core/model.hpp"
+#include "core/project_state.hpp"
 #include "platform/result.hpp"
 
 #include <cstdint>
@@ -173,6 +174,13 @@ struct CommandOutcome {
     CopiedIds copied_ids;
 };
 
+// What a command applied in place did; the words are the manuscript's net change.
+struct CommandEffect {
+    bool changed = false;
+    CopiedIds copied_ids;
+    std::int64_t word_change = 0;
+};
+
 // Applies the command with the current time and random UUIDs as fresh ids.
 [[nodiscard]] Result<CommandOutcome> execute_command(const Project& project, const ProjectCommand& command);
 
@@ -180,5 +188,14 @@ struct CommandOutcome {
 // back has passed validation.
 [[nodiscard]] Result<CommandOutcome> apply_command(
     const Project& project, const ProjectCommand& command, std::string timestamp, IdGenerator generator);
+
+// The same command on the project itself: the refusals, the project and the effect are those of
+// apply_command, and a refused command leaves the project as it was. A settled project is not
+// validated again, and a command on one file or one board copies, checks and counts that part only.
+[[nodiscard]] Result<CommandEffect> apply_command_in_place(Project& project, ProjectState state,
+    const ProjectCommand& command, std::string timestamp, IdGenerator generator);
+
+// The same with the current time and random UUIDs.
+[[nodiscard]] Result<CommandEffect> execute_command_in_place(Project& project, ProjectState state, const ProjectCommand& command);
 
 }

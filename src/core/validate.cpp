@@ -4,6 +4,7 @@
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefold::core {
@@ -279,15 +280,54 @@ bool ids_stay_apart(const IdIndex& before, const IdIndex& changed_content, const
     return true;
 }
 
+// The changed parts' ids that the index does not know: new ones, or, for an index that leaves out
+// other files' content, ones to look for there.
+std::unordered_set<std::string_view> ids_unknown_to(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed)
+{
+    std::unordered_set<std::string_view> unknown;
+    for (const IdMap* ids : { &changed_content.live, &changed_content.full })
+        for (auto const& [id, entry] : *ids)
+            if (!changed.ids.contains(id) && !find_any_id(before, id))
+                unknown.insert(id);
+    return unknown;
+}
+
+template<class Visit>
+bool any_file_content_id(const Folder& folder, std::string_view skipped_file_id, const Visit& visit)
+{
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<Folder>(&child)) {
+            if (any_file_content_id(*sub, skipped_file_id, visit))
+                return true;
+            continue;
+        }
+        auto const& file = std::get<File>(child);
+        if (file.id == skipped_file_id)
+            continue;
+        auto any_block = [&](const std::vector<Block>& blocks) { return std::ranges::any_of(blocks, [&](const Block& b) { return visit(b.id); }); };
+        auto any_note = [&](const std::optional<std::vector<Note>>& notes) {
+            return notes && std::ranges::any_of(*notes, [&](const Note& n) { return visit(n.id); });
+        };
+        if (any_block(file.blocks) || any_note(file.notes))
+            return true;
+        for (auto const& snapshot : file.versions)
+            if (visit(snapshot.id) || any_block(snapshot.blocks) || any_note(snapshot.notes))
+                return true;
+    }
+    return false;
+}
+
 // The kept links still end at entities of the kinds they name.
 bool links_still_resolve(const IdIndex& before, const IdIndex& changed_content, const ChangedFiles& changed,
     const std::vector<Link>& links)
 {
     for (auto const& link : links) {
         for (const Endpoint* end : { &link.from, &link.to }) {
+            // The link was there before, so its end resolved: an end the index leaves out lies
+            // outside the changed parts, whose ids it all holds, and is there still.
             auto it = before.live.find(end->id);
             if (it == before.live.end())
-                return false;
+                continue;
             if (!changed.ids.contains(end->id) && !owned_by(it->second, changed))
                 continue;
             auto now = changed_content.live.find(end->id);
@@ -299,6 +339,136 @@ bool links_still_resolve(const IdIndex& before, const IdIndex& changed_content, 
     return true;
 }
 
+// The changed parts' ids, met while validating them into `content`, stay apart from the rest of the
+// project, and the kept links still end where they should.
+bool changed_parts_fit(const IdIndex& before, IdIndex& content, const ChangedFiles& changed, const std::vector<Link>& links)
+{
+    if (!merge_pending(content))
+        return false;
+    return ids_stay_apart(before, content, changed) && links_still_resolve(before, content, changed, links);
+}
+
+// Fills an index as validation would, checking nothing: the walk visits what validate_project_lean
+// visits, in the same order, so first-come entries come out the same.
+struct ValidIndexer {
+    IdIndex& index;
+    const IndexStandIns& stand_ins;
+    IndexReach reach;
+
+    void add(std::string_view id, EntityKind kind, std::optional<std::string_view> owner, std::optional<std::string_view> parent)
+    {
+        index.live.try_emplace(id, IdEntry { kind, owner, parent });
+    }
+
+    void add_kept(std::string_view id, EntityKind kind, std::string_view owner)
+    {
+        index.pending.emplace_back(id, IdEntry { kind, owner, std::nullopt });
+    }
+
+    void file(const File& stored, std::string_view folder_id)
+    {
+        const bool stand_in = stand_ins.file && stand_ins.file->id == stored.id;
+        const File& file = stand_in ? *stand_ins.file : stored;
+        add(file.id, EntityKind::File, NONE, folder_id);
+        if (!stand_in && reach == IndexReach::OutsideFileContent)
+            return;
+        for (auto const& block : file.blocks)
+            add(block.id, EntityKind::Block, file.id, NONE);
+        if (file.notes)
+            for (auto const& note : *file.notes)
+                add(note.id, EntityKind::Note, file.id, NONE);
+        for (auto const& snapshot : file.versions) {
+            add(snapshot.id, EntityKind::Snapshot, file.id, NONE);
+            for (auto const& block : snapshot.blocks)
+                add_kept(block.id, EntityKind::Block, file.id);
+            if (snapshot.notes)
+                for (auto const& note : *snapshot.notes)
+                    add_kept(note.id, EntityKind::Note, file.id);
+        }
+    }
+
+    void folder(const Folder& folder, std::optional<std::string_view> parent_id)
+    {
+        add(folder.id, EntityKind::Folder, NONE, parent_id);
+        for (auto const& child : folder.children) {
+            if (auto const* sub = std::get_if<Folder>(&child))
+                this->folder(*sub, folder.id);
+            else
+                file(std::get<File>(child), folder.id);
+        }
+    }
+
+    void whiteboard(const Whiteboard& stored)
+    {
+        const Whiteboard& board = stand_ins.whiteboard && stand_ins.whiteboard->id == stored.id ? *stand_ins.whiteboard : stored;
+        add(board.id, EntityKind::Whiteboard, NONE, NONE);
+        for (auto const& card : board.nodes)
+            add(card.id, EntityKind::Card, board.id, NONE);
+        for (auto const& edge : board.edges)
+            add(edge.id, EntityKind::Edge, board.id, NONE);
+    }
+
+    void board_folder(const BoardFolder& folder, std::optional<std::string_view> parent_id)
+    {
+        add(folder.id, EntityKind::BoardFolder, NONE, parent_id);
+        for (auto const& child : folder.children) {
+            if (auto const* sub = std::get_if<BoardFolder>(&child))
+                board_folder(*sub, folder.id);
+            else
+                add(std::get<BoardRef>(child).id, EntityKind::BoardRef, NONE, folder.id);
+        }
+    }
+};
+
+}
+
+IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins, IndexReach reach)
+{
+    IdIndex index;
+    if (reach == IndexReach::Whole)
+        reserve_for(index, project);
+    ValidIndexer indexer { index, stand_ins, reach };
+    indexer.add(project.id, EntityKind::Project, NONE, NONE);
+    indexer.folder(project.tree, NONE);
+    for (auto const& board : project.whiteboards)
+        indexer.whiteboard(board);
+    indexer.board_folder(project.wb_folder_tree, NONE);
+    for (auto const& link : stand_ins.links ? *stand_ins.links : project.links)
+        indexer.add(link.id, EntityKind::Link, NONE, NONE);
+    // A valid project's kept ids agree with the live ones, so the merge cannot fail.
+    (void)merge_pending(index);
+    return index;
+}
+
+bool other_files_hold(const Folder& tree, std::string_view skipped_file_id, const std::unordered_set<std::string_view>& ids)
+{
+    return !ids.empty() && any_file_content_id(tree, skipped_file_id, [&](std::string_view id) { return ids.contains(id); });
+}
+
+bool known_valid_after_local_change(const IdIndex& index, const LocalChange& change, const Project& changed)
+{
+    if (!change.links_before || !is_subsequence(changed.links, *change.links_before)
+        || !check_iso_timestamp(changed.content_modified))
+        return false;
+    ChangedFiles parts;
+    IdIndex content;
+    if (change.file) {
+        parts.files.emplace_back(change.file, change.folder_id);
+        parts.ids.insert(change.file->id);
+        if (!validate_file(content, *change.file, change.folder_id))
+            return false;
+    }
+    if (change.whiteboard) {
+        parts.ids.insert(change.whiteboard->id);
+        if (!validate_whiteboard(content, *change.whiteboard))
+            return false;
+    }
+    if (!changed_parts_fit(index, content, parts, changed.links))
+        return false;
+    if (change.reach == IndexReach::Whole)
+        return true;
+    std::string_view own_file = change.file ? std::string_view(change.file->id) : std::string_view();
+    return !other_files_hold(changed.tree, own_file, ids_unknown_to(index, content, parts));
 }
 
 bool known_valid_after_change(const Project& original, const IdIndex& index, const Project& changed)
@@ -319,9 +489,7 @@ bool known_valid_after_change(const Project& original, const IdIndex& index, con
     for (auto const& [file, folder_id] : files.files)
         if (!validate_file(content, *file, folder_id))
             return false;
-    if (!merge_pending(content))
-        return false;
-    return ids_stay_apart(index, content, files) && links_still_resolve(index, content, files, changed.links);
+    return changed_parts_fit(index, content, files, changed.links);
 }
 
 const IdEntry* find_any_id(const IdIndex& index, std::string_view id)

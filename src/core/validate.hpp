@@ -56,6 +56,46 @@ Result<IdIndex> validate_project_lean(Project&&) = delete;
 // (and words the refusal).
 bool known_valid_after_change(const Project& original, const IdIndex& index, const Project& changed);
 
+// Parts of a project that stand in, while an index is built, for the parts with the same place in
+// the project: a caller that edits those parts in place keeps the index on its untouched copies.
+struct IndexStandIns {
+    const File* file = nullptr;
+    const Whiteboard* whiteboard = nullptr;
+    const std::vector<Link>* links = nullptr;
+};
+
+enum class IndexReach : bool {
+    Whole,
+    // The blocks, notes and snapshots of every file but the stand-in file are left out: for a
+    // command confined to one part, which resolves none of them and asks other_files_hold about
+    // the ids it brings in.
+    OutsideFileContent,
+};
+
+// The index validate_project_lean answers for a project known to pass it, built without checking a
+// rule: the same entries, the same kinds, owners and parents. A stand-in replaces the file or board
+// with its id, or the links, and is what the index then views.
+IdIndex index_valid_project(const Project& project, const IndexStandIns& stand_ins = {}, IndexReach reach = IndexReach::Whole);
+
+// True when a file other than `skipped_file_id` holds one of `ids` as a block, note or snapshot id,
+// its snapshots' copies included.
+bool other_files_hold(const Folder& tree, std::string_view skipped_file_id, const std::unordered_set<std::string_view>& ids);
+
+// What a command changed in place in a project that passed validation with `index` (built over
+// stand-ins for these parts): one manuscript file inside `folder_id` or one board, kept at its
+// place with its id, and the links, of which some may have been dropped from `links_before`.
+struct LocalChange {
+    const File* file = nullptr;
+    std::string_view folder_id;
+    const Whiteboard* whiteboard = nullptr;
+    const std::vector<Link>* links_before = nullptr;
+    IndexReach reach = IndexReach::Whole;
+};
+
+// True when `changed` is sure to pass validate_project given that the change has this shape, as
+// known_valid_after_change answers for a change found by comparing two projects. False says nothing.
+bool known_valid_after_local_change(const IdIndex& index, const LocalChange& change, const Project& changed);
+
 [[nodiscard]] Status check_unique_id(IdIndex& index, std::string_view id, EntityKind kind,
     std::optional<std::string_view> owner_id, std::optional<std::string_view> parent_id);
 [[nodiscard]] Status check_text_limit(std::string_view text, std::string_view label, std::size_t limit);

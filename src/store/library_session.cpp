@@ -9,6 +9,7 @@
 #include "store/library_paths.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirefold::store {
 
@@ -24,6 +25,14 @@ void mark_changed(LibraryStore& store)
         store.first_unsaved_at = now;
     store.last_edit_at = now;
     ++store.change_count;
+}
+
+// Appends a manuscript word change, when not zero.
+void record_word_change(LibraryStore& store, std::int64_t net)
+{
+    if (net == 0)
+        return;
+    store.pending_progress.push_back({ core::today_local_date(), store.session_id, net });
 }
 
 // The later of now and the replaced state's time plus 1 ms, so the project's modification time
@@ -83,10 +92,7 @@ void record_progress_event(LibraryStore& store, const core::Project& next)
 {
     if (!store.project)
         return;
-    std::int64_t net = core::net_word_change(*store.project, next);
-    if (net == 0)
-        return;
-    store.pending_progress.push_back({ core::today_local_date(), store.session_id, net });
+    record_word_change(store, core::net_word_change(*store.project, next));
 }
 
 LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const core::ProjectCommand& command,
@@ -94,17 +100,22 @@ LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const 
 {
     if (!store.project)
         return library_fail(std::string(WAIT_FOR_OPEN_TEXT));
-    auto outcome = core::execute_command(*store.project, command);
-    if (!outcome)
-        return library_fail(store_error_to_string(outcome.error()));
-    if (!outcome->changed)
-        return std::move(outcome->copied_ids);
-
     std::uint64_t now = merge_time_ms(store, store.clock());
     bool merges = merge_key && store.merge_key && *merge_key == *store.merge_key && now >= store.merge_at_ms
         && now - store.merge_at_ms <= store.merge_window_ms;
-    if (!merges) {
-        store.undo.push_back(*store.project);
+    // The command edits the open project itself; only a step of its own needs the state before it.
+    std::optional<core::Project> before;
+    if (!merges)
+        before = *store.project;
+    auto effect = core::execute_command_in_place(*store.project, store.project_state, command);
+    if (!effect)
+        return library_fail(store_error_to_string(effect.error()));
+    store.project_state = core::ProjectState::Settled;
+    if (!effect->changed)
+        return std::move(effect->copied_ids);
+
+    if (before) {
+        store.undo.push_back(std::move(*before));
         if (store.undo.size() > store.undo_limit)
             store.undo.erase(store.undo.begin(),
                 store.undo.begin() + static_cast<std::ptrdiff_t>(store.undo.size() - store.undo_limit));
@@ -112,10 +123,9 @@ LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const 
     store.merge_key = std::move(merge_key);
     store.merge_at_ms = now;
     store.redo.clear();
-    record_progress_event(store, outcome->project);
-    store.project = std::move(outcome->project);
+    record_word_change(store, effect->word_change);
     mark_changed(store);
-    return std::move(outcome->copied_ids);
+    return std::move(effect->copied_ids);
 }
 
 LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
@@ -128,17 +138,21 @@ LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
     if (source.empty())
         return {};
 
-    // Everything that can fail happens on a copy before either list is touched.
-    core::Project restored = source.back();
-    restored.content_modified = restored_timestamp(*store.project);
-    if (auto invalid = core::validation_error_of(restored))
+    // The kept state is taken out rather than copied; one that fails to validate goes back as it was.
+    core::Project restored = std::move(source.back());
+    source.pop_back();
+    std::string kept_modified = std::exchange(restored.content_modified, restored_timestamp(*store.project));
+    if (auto invalid = core::validation_error_of(restored)) {
+        restored.content_modified = std::move(kept_modified);
+        source.push_back(std::move(restored));
         return library_fail(store_error_to_string(*invalid));
+    }
 
     record_progress_event(store, restored);
-    source.pop_back();
     target.push_back(std::move(*store.project));
     store.merge_key.reset();
     store.project = std::move(restored);
+    store.project_state = core::ProjectState::Unchecked;
     mark_changed(store);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/model.hpp"
 #include "core/progress.hpp"
+#include "core/project_state.hpp"
 #include "platform/fs.hpp"
 
 #include <chrono>
@@ -59,6 +60,10 @@ struct LibraryStore {
     std::vector<core::ProgressEvent> pending_progress;
     std::string session_id;
     std::optional<core::Project> project;
+    // What the commands may take for granted about `project`: Settled once a command has given it
+    // back, Unchecked after an open, an undo or a redo. Code that edits `project` other than through
+    // a command sets it back to Unchecked.
+    core::ProjectState project_state = core::ProjectState::Unchecked;
     std::optional<std::string> error;
     MonotonicInstant started {};
     std::optional<MonotonicInstant> first_unsaved_at;

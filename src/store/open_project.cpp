@@ -32,6 +32,7 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.merge_key.reset();
     store.pending_progress.clear();
     store.project = std::move(project);
+    store.project_state = core::ProjectState::Unchecked;
     store.revision = revision;
     store.dirty = false;
     store.save_state = SaveState::Saved;

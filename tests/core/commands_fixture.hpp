@@ -4,9 +4,11 @@
 #include "core/json_write.hpp"
 #include "core/lookup.hpp"
 #include "core/model.hpp"
+#include "core/text.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,18 +176,61 @@ inline std::string dump(const Project& p)
     return project_to_json(p).dump(1);
 }
 
-// Runs one command and checks what holds for every command: the input is untouched, a success validates.
+// Hands out what `generator` handed out, in the same order, then goes on asking it.
+inline IdGenerator replaying(std::shared_ptr<const std::vector<std::string>> ids, IdGenerator generator)
+{
+    auto next = std::make_shared<std::size_t>(0);
+    return [ids, next, generator] { return *next < ids->size() ? (*ids)[(*next)++] : generator(); };
+}
+
+// True when a command's anchor pass leaves every file of the valid project as it is, as it leaves
+// any project a command gave back: renaming the project to its own name then changes nothing.
+inline bool is_settled(const Project& project)
+{
+    auto same = apply_command(project, Rename { project.id, project.project_name }, NOW, counting_generator());
+    return same && !same->changed;
+}
+
+// The command applied in place to a copy of the input, as `state` allows: the same refusal, or the
+// same project, change, copied ids and word change as on the copying path. A refusal leaves the
+// copy as it was.
+inline void expect_same_in_place(const Project& input, const ProjectCommand& command, ProjectState state,
+    const Result<CommandOutcome>& expected, IdGenerator generator, const std::string& timestamp)
+{
+    SCOPED_TRACE(state == ProjectState::Settled ? "in place, settled" : "in place, unchecked");
+    Project project = input;
+    auto effect = apply_command_in_place(project, state, command, timestamp, std::move(generator));
+    if (!expected) {
+        ASSERT_FALSE(effect.has_value()) << "the in-place path accepted what the copying path refused";
+        EXPECT_EQ(effect.error(), expected.error());
+        EXPECT_TRUE(project == input) << "a refusal changed the project";
+        return;
+    }
+    ASSERT_TRUE(effect.has_value()) << effect.error();
+    EXPECT_EQ(effect->changed, expected->changed);
+    EXPECT_EQ(effect->copied_ids, expected->copied_ids);
+    EXPECT_EQ(dump(project), dump(expected->project));
+    EXPECT_EQ(effect->word_change, expected->changed ? net_word_change(input, expected->project) : 0);
+}
+
+// Runs one command and checks what holds for every command: the input is untouched, a success
+// validates, and the in-place path agrees (trusting the input only where it is valid and settled).
 inline Result<CommandOutcome> run(const Project& input, const ProjectCommand& command, IdGenerator generator = counting_generator(),
     std::string timestamp = NOW)
 {
     Project before = input;
-    auto outcome = apply_command(input, command, std::move(timestamp), std::move(generator));
+    auto issued = std::make_shared<std::vector<std::string>>();
+    IdGenerator recording = [issued, generator] { return issued->emplace_back(generator()); };
+    auto outcome = apply_command(input, command, timestamp, recording);
     EXPECT_TRUE(input == before) << "the input project changed";
     if (outcome) {
         auto valid = validate_project(outcome->project);
         EXPECT_TRUE(valid.has_value()) << (valid ? "" : valid.error());
         EXPECT_EQ(outcome->changed, !(outcome->project == input));
     }
+    expect_same_in_place(input, command, ProjectState::Unchecked, outcome, replaying(issued, generator), timestamp);
+    if (validate_project(input) && is_settled(input))
+        expect_same_in_place(input, command, ProjectState::Settled, outcome, replaying(issued, generator), timestamp);
     return outcome;
 }
 

@@ -143,18 +143,55 @@ std::vector<Refusal> file_refusals()
     };
 }
 
+// Every way the commands that touch only one board can break a project.
+std::vector<Refusal> board_refusals()
+{
+    Card typeless = card("k9", "Sidekick");
+    typeless.type = "person";
+    return {
+        { "a card id of a block", AddCard { "w1", card("b1", "Sidekick") }, "duplicate ID b1" },
+        { "a card id of another board's card", AddCard { "w1", card("m1", "Sidekick") }, "duplicate ID m1" },
+        { "a card id of an edge on the board", AddCard { "w1", card("e1", "Sidekick") }, "duplicate ID e1" },
+        { "a card id of a link", AddCard { "w1", card("L2", "Sidekick") }, "duplicate ID L2" },
+        { "a card id of a snapshot-only block", AddCard { "w1", card("old1", "Sidekick") },
+            "historical block identity belongs to another entity or document" },
+        { "a card of no known type", AddCard { "w1", typeless }, "unknown card type" },
+        { "an edge to no card of the board", AddEdge { "w1", "k1", "m1", std::nullopt }, "invalid board edge endpoints" },
+        { "an edge twice", AddEdge { "w1", "k2", "k1", std::nullopt }, "duplicate board edge" },
+        { "a board renamed past the limit", Rename { "w1", std::string(1001, 't') }, "invalid board title" },
+        { "a card renamed past the limit", Rename { "k1", std::string(1001, 't') }, "invalid card title" },
+        { "card content past its limit", UpdateCard { "k2", std::nullopt, std::nullopt, std::string(1000001, 'c'), std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+            "invalid card content" },
+        { "a pasted relationship of another kind", PasteCards { "w1", { card("k1", "Hero") }, {}, { link("x", "file", "k1", "node", "k1") } },
+            "invalid clipboard relationship type" },
+    };
 }
 
-TEST(ExecutorValidation, RefusesEveryWayAFileCommandBreaksTheProject)
+void expect_refusals(const Project& input, const std::vector<Refusal>& refusals)
 {
-    const Project input = sample_project();
-    for (const Refusal& r : file_refusals()) {
+    ASSERT_TRUE(is_settled(input)) << "the trusting path would go untested";
+    for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         auto outcome = run(input, r.command);
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error(), r.error);
         expect_same_as_full_path(input, r.command);
     }
+}
+
+}
+
+TEST(ExecutorValidation, RefusesEveryWayABoardCommandBreaksTheProject)
+{
+    Project input = sample_project();
+    file_at(input, "ch1").versions[0].blocks.push_back(block("old1", "Gone."));
+    expect_refusals(input, board_refusals());
+}
+
+TEST(ExecutorValidation, RefusesEveryWayAFileCommandBreaksTheProject)
+{
+    expect_refusals(sample_project(), file_refusals());
 }
 
 TEST(ExecutorValidation, RefusesAnIdKeptInAnotherFilesSnapshot)
@@ -175,7 +212,11 @@ TEST(ExecutorValidation, RefusesAnIdKeptInAnotherFilesSnapshot)
 
 TEST(ExecutorValidation, ResultsEqualTheFullPath)
 {
-    const Project inputs[] = { sample_project(), untidy_project() };
+    // The untidy project also as the anchor pass leaves it, which the trusting path takes.
+    auto tidied = apply_command(untidy_project(), Rename { "proj", "Tidied" }, NOW, counting_generator());
+    ASSERT_TRUE(tidied) << tidied.error();
+    ASSERT_TRUE(is_settled(tidied->project));
+    const Project inputs[] = { sample_project(), untidy_project(), tidied->project };
     Project sample = sample_project();
     const std::vector<Block> ch1 = file_at(sample, "ch1").blocks;
     std::vector<Block> twice = ch1;
@@ -197,6 +238,14 @@ TEST(ExecutorValidation, ResultsEqualTheFullPath)
         { "a renamed file", Rename { "ch1", "One" } },
         { "a renamed folder", Rename { "part", "Part one" } },
         { "a new card", AddCard { "w1", card("k9", "Sidekick") } },
+        { "replaced text in one file", ReplaceText { T0, "Four", "Fourteen", ReplaceScope { "ch1", false, false } } },
+        { "deleted cards with their edge and relationships", DeleteCards { "w1", { "k1", "k3" } } },
+        { "pasted cards with their edge and relationship", PasteCards { "w1", { card("k1", "Hero"), card("k2", "Villain") },
+                                                              { edge("e1", "k1", "k2") }, { link("L3", "node", "k1", "node", "k2") } } },
+        { "an edge", AddEdge { "w1", "k2", "k3", std::string("meets") } },
+        { "a moved card", UpdateCard { "k3", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 5.0, 6.0, std::nullopt, std::nullopt } },
+        { "a card renamed to its own title", Rename { "k1", "Hero" } },
+        { "a renamed board", Rename { "w2", "Atlas" } },
         { "a deleted file", DeleteItem { "ch2" } },
         { "a relationship", AddLink { new_endpoint("file", "ch2"), new_endpoint("node", "k3"), std::nullopt } },
     };

@@ -62,6 +62,46 @@ TEST(ValidateProject, AcceptsTheSampleAndIndexesIt)
     EXPECT_EQ(generate_id(allocator).error(), "ID generator repeatedly collided");
 }
 
+TEST(ValidateProject, IndexOfAValidProjectIsTheOneValidationBuilds)
+{
+    Project p = testing::sample_project();
+    first_file(p).versions[0].blocks.push_back(Block { "old", "p", "gone", std::nullopt });
+    // A block kept only in a snapshot and again in the file: the file's entry wins.
+    first_file(p).versions[0].blocks.push_back(first_file(p).blocks.front());
+    auto validated = validate_project_lean(p);
+    ASSERT_TRUE(validated) << validated.error();
+    IdIndex built = index_valid_project(p);
+    EXPECT_EQ(built.live, validated->live);
+    EXPECT_EQ(built.full, validated->full);
+    EXPECT_TRUE(built.pending.empty());
+
+    // Stand-ins are what the index views, in the place of the parts with their ids.
+    const File file = first_file(p);
+    const Whiteboard whiteboard = board(p);
+    const std::vector<Link> links = p.links;
+    IdIndex over = index_valid_project(p, { &file, &whiteboard, &links });
+    EXPECT_EQ(over.live, validated->live);
+    EXPECT_EQ(over.full, validated->full);
+    auto views = [&](std::string_view id, const std::string& text) {
+        auto it = over.live.find(id);
+        return it != over.live.end() && it->first.data() == text.data();
+    };
+    EXPECT_TRUE(views(file.id, file.id));
+    EXPECT_TRUE(views(file.blocks.front().id, file.blocks.front().id));
+    EXPECT_TRUE(views(whiteboard.nodes.front().id, whiteboard.nodes.front().id));
+    EXPECT_TRUE(views(links.front().id, links.front().id));
+    // Around one file, the others keep only their own entries; what is there is as validation has it.
+    IdIndex around = index_valid_project(p, { &file, nullptr, nullptr }, IndexReach::OutsideFileContent);
+    for (auto const& [id, entry] : around.live)
+        EXPECT_EQ(validated->live.at(id), entry) << id;
+    EXPECT_TRUE(views(file.blocks.front().id, file.blocks.front().id));
+    EXPECT_TRUE(around.live.contains(file.blocks.back().id) && around.full.contains("old"));
+    EXPECT_FALSE(other_files_hold(p.tree, file.id, { file.blocks.front().id, "old" }));
+    EXPECT_TRUE(other_files_hold(p.tree, "", { "old" }));
+    const std::vector<Block>& kept = file.versions[0].blocks;
+    EXPECT_EQ(over.full.find("old")->first.data(), kept[kept.size() - 2].id.data());
+}
+
 TEST(ValidateProject, ReportsTheFirstBrokenRule)
 {
     using Mutate = std::function<void(Project&)>;

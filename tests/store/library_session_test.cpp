@@ -62,6 +62,28 @@ TEST_F(SessionTest, ExecutorErrorLeavesTheStoreAlone)
     EXPECT_EQ(file_text(), "before");
 }
 
+TEST_F(SessionTest, ARefusalInsideTheFileLeavesTheSettledProjectAsItWas)
+{
+    type("before");
+    ASSERT_EQ(store.project_state, core::ProjectState::Settled);
+    core::Block twice = core::new_block("p", "again");
+    const core::ReplaceDocument clash { file_id, { twice, twice } };
+    auto project_before = *store.project;
+    auto undo_before = store.undo;
+    auto trusted = apply_project_command(store, clash, "doc:" + file_id);
+    ASSERT_FALSE(trusted);
+    EXPECT_EQ(trusted.error().to_string(), "Invalid project: duplicate block in document or snapshot");
+    EXPECT_EQ(*store.project, project_before);
+    EXPECT_EQ(store.undo, undo_before);
+
+    // After an undo the project is validated whole again, and refused in the same words.
+    ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
+    EXPECT_EQ(store.project_state, core::ProjectState::Unchecked);
+    auto checked = apply_project_command(store, clash, "doc:" + file_id);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().to_string(), trusted.error().to_string());
+}
+
 TEST_F(SessionTest, SameKeyMergesWithinTheWindow)
 {
     struct Case {
