@@ -1,4 +1,5 @@
 #include "core/command_kinds.hpp"
+#include "core/derived_text.hpp"
 #include "core/lookup.hpp"
 #include "core/replace.hpp"
 
@@ -29,6 +30,7 @@ Status replace_file_blocks(Project& project, const std::string& file_id, std::ve
         kept.insert(block.id);
     IdSet removed;
     collect_removed_block_ids(file->blocks, kept, removed);
+    carry_derived_texts(file->blocks, blocks);
     file->blocks = std::move(blocks);
     file->modified = timestamp;
     remove_links_touching_set(project.links, removed);

@@ -2,6 +2,9 @@
 
 #include "core/text.hpp"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace mirefold::core {
 
 namespace {
@@ -46,6 +49,23 @@ std::shared_ptr<const DerivedText> derived_text(const Block& block)
     auto fresh = std::make_shared<const DerivedText>(DerivedText::derive(block));
     block.derived.store(fresh);
     return fresh;
+}
+
+void carry_derived_texts(const std::vector<Block>& from, std::vector<Block>& into)
+{
+    std::unordered_map<std::string_view, const Block*> by_id;
+    by_id.reserve(from.size());
+    for (const Block& block : from)
+        by_id.try_emplace(block.id, &block);
+    for (Block& block : into) {
+        if (kept_derived_text(block))
+            continue;
+        auto it = by_id.find(block.id);
+        if (it == by_id.end())
+            continue;
+        if (std::shared_ptr<const DerivedText> held = kept_derived_text(*it->second); held && held->derived_from(block))
+            block.derived.store(std::move(held));
+    }
 }
 
 std::size_t derived_text_bytes(const DerivedText& text)

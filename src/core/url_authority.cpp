@@ -8,7 +8,7 @@ namespace mirefold::core {
 
 namespace {
 
-constexpr std::size_t NONE = std::string_view::npos;
+constexpr std::size_t NO_POSITION = std::string_view::npos;
 
 bool is_non_ascii(char c)
 {
@@ -36,7 +36,7 @@ bool is_user_info(std::string_view text)
             if (text.size() - i < 3 || !is_hex(text[i + 1]) || !is_hex(text[i + 2]))
                 return false;
             i += 2;
-        } else if (!(is_ascii_alnum(static_cast<unsigned char>(c)) || is_non_ascii(c) || MARKS.find(c) != NONE)) {
+        } else if (!(is_ascii_alnum(static_cast<unsigned char>(c)) || is_non_ascii(c) || MARKS.find(c) != NO_POSITION)) {
             return false;
         }
     }
@@ -51,7 +51,7 @@ bool is_dotted_ipv4(std::string_view text)
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == NONE ? NONE : dot - start);
+        std::string_view part = text.substr(start, dot == NO_POSITION ? NO_POSITION : dot - start);
         if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') || !std::ranges::all_of(part, is_digit))
             return false;
         int value = 0;
@@ -60,7 +60,7 @@ bool is_dotted_ipv4(std::string_view text)
         if (value > 255)
             return false;
         ++parts;
-        if (dot == NONE)
+        if (dot == NO_POSITION)
             return parts == 4;
         if (parts == 4)
             return false;
@@ -83,8 +83,8 @@ bool is_ipv6(std::string_view text)
     }
     while (at < text.size()) {
         std::size_t colon = text.find(':', at);
-        std::string_view group = text.substr(at, colon == NONE ? NONE : colon - at);
-        if (colon == NONE && group.find('.') != NONE) {
+        std::string_view group = text.substr(at, colon == NO_POSITION ? NO_POSITION : colon - at);
+        if (colon == NO_POSITION && group.find('.') != NO_POSITION) {
             if (groups > 6 || !is_dotted_ipv4(group))
                 return false;
             groups += 2;
@@ -93,7 +93,7 @@ bool is_ipv6(std::string_view text)
         if (groups == 8 || group.empty() || group.size() > 4 || !std::ranges::all_of(group, is_hex))
             return false;
         ++groups;
-        if (colon == NONE)
+        if (colon == NO_POSITION)
             break;
         at = colon + 1;
         if (at == text.size())
@@ -129,10 +129,10 @@ bool is_host_name(std::string_view name)
     std::size_t start = 0;
     while (true) {
         std::size_t dot = name.find('.', start);
-        std::string_view label = name.substr(start, dot == NONE ? NONE : dot - start);
+        std::string_view label = name.substr(start, dot == NO_POSITION ? NO_POSITION : dot - start);
         if (label.empty() || !std::ranges::all_of(label, label_char))
             return false;
-        if (dot == NONE)
+        if (dot == NO_POSITION)
             return true;
         start = dot + 1;
     }
@@ -166,21 +166,21 @@ bool is_port(std::string_view port)
 bool is_host_authority(std::string_view authority)
 {
     std::size_t at = authority.find('@');
-    if (at != NONE) {
+    if (at != NO_POSITION) {
         // Readers split "a@b@c" at different signs, so more than one names no single host.
-        if (authority.find('@', at + 1) != NONE || !is_user_info(authority.substr(0, at)))
+        if (authority.find('@', at + 1) != NO_POSITION || !is_user_info(authority.substr(0, at)))
             return false;
         authority.remove_prefix(at + 1);
     }
     std::size_t host_end = authority.find(':');
     if (authority.starts_with('[')) {
         host_end = authority.find(']');
-        if (host_end == NONE)
+        if (host_end == NO_POSITION)
             return false;
         ++host_end;
     }
     std::string_view host = authority.substr(0, host_end);
-    std::string_view rest = host_end == NONE ? std::string_view {} : authority.substr(host_end);
+    std::string_view rest = host_end == NO_POSITION ? std::string_view {} : authority.substr(host_end);
     if (!rest.empty() && (rest[0] != ':' || !is_port(rest.substr(1))))
         return false;
     return is_host(host);

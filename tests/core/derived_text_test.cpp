@@ -72,6 +72,33 @@ TEST(DerivedText, FollowsEveryCommandKind)
     }
 }
 
+// The editor sends a document back as new blocks with empty slots: the unchanged ones take the
+// values they had, the changed one is derived from its new html.
+TEST(DerivedText, AReplacedDocumentKeepsTheValuesOfItsUnchangedBlocks)
+{
+    Project input = sample_project();
+    derive_every_block(input);
+    const File* before = find_file_from_root(input, "ch1");
+    ASSERT_NE(before, nullptr);
+    ASSERT_GE(before->blocks.size(), 2u);
+    std::vector<Block> sent;
+    for (const Block& block : before->blocks)
+        sent.push_back(command_testing::block(block.id, block.html, block.tag));
+    sent.front().html = "Changed <i>words</i> here.";
+    auto outcome = run(input, ReplaceDocument { "ch1", sent });
+    ASSERT_TRUE(outcome) << outcome.error();
+    const File* after = find_file_from_root(outcome->project, "ch1");
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->blocks.size(), before->blocks.size());
+    EXPECT_NE(kept_derived_text(after->blocks.front()), kept_derived_text(before->blocks.front()))
+        << "the changed block keeps no stale value";
+    for (std::size_t i = 1; i < after->blocks.size(); ++i) {
+        EXPECT_NE(kept_derived_text(after->blocks[i]), nullptr) << after->blocks[i].id;
+        EXPECT_EQ(kept_derived_text(after->blocks[i]), kept_derived_text(before->blocks[i])) << after->blocks[i].id;
+    }
+    expect_derived_matches_fresh(outcome->project);
+}
+
 TEST(DerivedText, FollowsSaveAndReload)
 {
     Project project = sample_project();
