@@ -87,12 +87,26 @@ mirefold::core::testing::DevRun run_tiny_pack_check(const std::string& pack, con
                                             pack + "' --manifest '" + manifest + "'");
 }
 
+// A copy of the tiny pack, without the files under `left_out` when given: checking a pack records
+// its files' identities in its checksum list, which must not touch the committed fixture.
+std::filesystem::path copy_tiny_pack(const Scratch& tmp, const std::string& left_out = {})
+{
+    const auto pack = tmp.path / "pack";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PACK_FIXTURES / "pack")) {
+        const auto name = std::filesystem::relative(entry.path(), PACK_FIXTURES / "pack");
+        if (entry.is_regular_file() && (left_out.empty() || *name.begin() != left_out))
+            mirefold::checkers::testing::put_file(pack / name, fixture_bytes(entry.path()));
+    }
+    return pack;
+}
+
 // The tiny pack scores a pair by its words alone: "softly" once gives about 0.576, which only the
 // networks deciding at 0.5 keep, "plainly" gives over 0.98, which every network keeps, and a pair
 // with neither gives 1/3. Each offered network meets one of each.
 TEST(ContinuityPackCommand, TinyPackKeepsWhatEachNetworksThresholdAllows)
 {
-    const std::string pack = (PACK_FIXTURES / "pack").string();
+    Scratch tmp;
+    const std::string pack = copy_tiny_pack(tmp).string();
     const std::string manifest = (PACK_FIXTURES / "manifest.json").string();
     const auto run = run_tiny_pack_check(pack, manifest);
     ASSERT_EQ(run.status, 0) << run.out;
@@ -104,12 +118,7 @@ TEST(ContinuityPackCommand, TinyPackKeepsWhatEachNetworksThresholdAllows)
 TEST(ContinuityPackCommand, APackWithoutTheAgesCheckerLeavesAgesUnanswered)
 {
     Scratch tmp;
-    const auto pack = tmp.path / "pack";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(PACK_FIXTURES / "pack")) {
-        const auto name = std::filesystem::relative(entry.path(), PACK_FIXTURES / "pack");
-        if (entry.is_regular_file() && *name.begin() != "ages")
-            mirefold::checkers::testing::put_file(pack / name, fixture_bytes(entry.path()));
-    }
+    const auto pack = copy_tiny_pack(tmp, "ages");
     auto listed = mirefold::core::parse_json_text(fixture_bytes(PACK_FIXTURES / "manifest.json"));
     ASSERT_TRUE(listed);
     mirefold::core::Json kept = mirefold::core::Json::array();
