@@ -1,0 +1,78 @@
+#include "app/word_count.hpp"
+
+#include "core/text.hpp"
+#include "platform/thread.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace mirefold::app {
+
+namespace {
+
+// The worker's hold on its channel: closed when the worker's body goes, whether it ran or not, so
+// that a count that will never come is told apart from one under way.
+struct ChannelCloser {
+    explicit ChannelCloser(platform::SharedChannel<std::uint64_t> shared)
+        : channel(std::move(shared))
+    {
+    }
+    platform::SharedChannel<std::uint64_t> channel;
+    ChannelCloser(const ChannelCloser&) = delete;
+    ChannelCloser& operator=(const ChannelCloser&) = delete;
+    ~ChannelCloser() { channel->close(); }
+};
+
+bool counted_for(const std::optional<WordCount>& count, const core::Project& project, std::uint64_t change_count)
+{
+    return count && count->project_id == project.id && count->change_count == change_count;
+}
+
+}
+
+std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const store::LibraryStore& store)
+{
+    if (!store.project || !counter.latest || counter.latest->project_id != store.project->id)
+        return std::nullopt;
+    return counter.latest->words;
+}
+
+bool collect_word_count(WordCounter& counter)
+{
+    if (!counter.running)
+        return false;
+    auto& job = *counter.running;
+    if (auto words = job.channel->try_receive()) {
+        std::optional<std::uint64_t> before = counter.latest ? std::optional(counter.latest->words) : std::nullopt;
+        bool same_project = counter.latest && counter.latest->project_id == job.project_id;
+        counter.latest = WordCount { std::move(job.project_id), job.change_count, *words };
+        counter.running.reset();
+        return !same_project || before != *words;
+    }
+    if (job.channel->is_closed())
+        counter.running.reset();
+    return false;
+}
+
+void start_word_count(WordCounter& counter, const store::LibraryStore& store, std::function<void()> done, const WordCountSpawner& spawn)
+{
+    if (!store.project || counted_for(counter.latest, *store.project, store.change_count) || counter.running)
+        return;
+    auto channel = std::make_shared<platform::Channel<std::uint64_t>>();
+    auto closer = std::make_shared<ChannelCloser>(channel);
+    auto project = std::make_shared<const core::Project>(*store.project);
+    auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
+        closer->channel->send(core::manuscript_word_count(*project));
+        project.reset();
+        closer.reset();
+        if (done)
+            done();
+    });
+    if (!started) {
+        counter.latest = WordCount { store.project->id, store.change_count, core::manuscript_word_count(*store.project) };
+        return;
+    }
+    counter.running = WordCounter::Job { store.project->id, store.change_count, std::move(channel) };
+}
+
+}
