@@ -84,10 +84,12 @@ int main()
         std::fprintf(stderr, "first frame shown at %.3fs, %.3fs of processor time\n", seconds_since_start(),
             clock_seconds(CLOCK_PROCESS_CPUTIME_ID));
     if (const char* hold = std::getenv("BARE_WINDOW_HOLD_SECONDS")) {
+        // Asleep but for its events, as an idle window is.
         Uint32 until = SDL_GetTicks() + static_cast<Uint32>(std::atof(hold) * 1000.0);
         SDL_Event event;
-        while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
-            if (SDL_WaitEventTimeout(&event, 100) && event.type == SDL_QUIT)
+        for (;;) {
+            int left = static_cast<int>(until - SDL_GetTicks());
+            if (left <= 0 || (SDL_WaitEventTimeout(&event, left) && event.type == SDL_QUIT))
                 break;
         }
     }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace mirefold::app {
 
 namespace {
@@ -22,6 +25,13 @@ struct ChannelCloser {
     ChannelCloser& operator=(const ChannelCloser&) = delete;
     ~ChannelCloser() { channel->close(); }
 };
+
+// The count yields to the window thread: on a single processor a worker of equal standing would
+// take half of each frame it overlaps. A refusal only leaves it at the usual priority.
+void yield_to_the_window()
+{
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+}
 
 bool counted_for(const std::optional<WordCount>& count, const core::Project& project, std::uint64_t change_count)
 {
@@ -62,6 +72,7 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
     auto closer = std::make_shared<ChannelCloser>(channel);
     auto project = std::make_shared<const core::Project>(*store.project);
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
+        yield_to_the_window();
         closer->channel->send(core::manuscript_word_count(*project));
         project.reset();
         closer.reset();
