@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,6 +76,9 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
         yield_to_the_window();
         closer->channel->send(core::manuscript_word_count(*project));
         project.reset();
+        // The copy was made on the window thread and freed here; its memory goes back to the
+        // system rather than stay with the allocator as free space the window never uses again.
+        malloc_trim(0);
         closer.reset();
         if (done)
             done();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <future>
+#include <source_location>
 
 using namespace mirefold;
 using app::WordCounter;
@@ -44,6 +45,16 @@ struct HeldWorkers {
     }
 };
 
+// Runs a held worker to its end and sees its count taken in and shown.
+void expect_count_lands(const std::function<void()>& worker, WordCounter& counter, const store::LibraryStore& store, std::uint64_t words,
+    std::source_location at = std::source_location::current())
+{
+    SCOPED_TRACE(testing::Message() << "from line " << at.line());
+    worker();
+    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), words);
+}
+
 }
 
 TEST(WordCount, ShowsNothingUntilTheFirstCountLandsThenTheLastCountUntilTheNext)
@@ -75,14 +86,10 @@ TEST(WordCount, ShowsNothingUntilTheFirstCountLandsThenTheLastCountUntilTheNext)
     app::start_word_count(counter, store, wake, workers.spawner());
     ASSERT_EQ(workers.bodies.size(), 2u);
     EXPECT_EQ(app::shown_word_count(counter, store), 5u);
-    workers.bodies[1]();
-    EXPECT_TRUE(app::collect_word_count(counter));
-    EXPECT_EQ(app::shown_word_count(counter, store), 6u);
+    expect_count_lands(workers.bodies[1], counter, store, 6);
     app::start_word_count(counter, store, wake, workers.spawner());
     ASSERT_EQ(workers.bodies.size(), 3u) << "the count of the older change is in: the current one starts";
-    workers.bodies[2]();
-    EXPECT_TRUE(app::collect_word_count(counter));
-    EXPECT_EQ(app::shown_word_count(counter, store), 1u);
+    expect_count_lands(workers.bodies[2], counter, store, 1);
 }
 
 TEST(WordCount, AnotherProjectsCountIsNeverShown)
@@ -97,9 +104,8 @@ TEST(WordCount, AnotherProjectsCountIsNeverShown)
     open_in(store, counted_project("p2", { "Three four five." }));
     EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
     app::start_word_count(counter, store, {}, workers.spawner());
-    workers.bodies[1]();
-    EXPECT_TRUE(app::collect_word_count(counter)) << "the same number of another project is news";
-    EXPECT_EQ(app::shown_word_count(counter, store), 3u);
+    // The same number as another project's is news all the same.
+    expect_count_lands(workers.bodies[1], counter, store, 3);
     store.project.reset();
     EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
 }
@@ -122,9 +128,7 @@ TEST(WordCount, CountsAtOnceWhenNoThreadStartsAndAgainAfterAWorkerEndedWithoutWo
     EXPECT_EQ(app::shown_word_count(counter, store), 3u);
     app::start_word_count(counter, store, {}, workers.spawner());
     ASSERT_EQ(workers.bodies.size(), 1u) << "the change is counted again";
-    workers.bodies[0]();
-    EXPECT_TRUE(app::collect_word_count(counter));
-    EXPECT_EQ(app::shown_word_count(counter, store), 1u);
+    expect_count_lands(workers.bodies[0], counter, store, 1);
 }
 
 TEST(WordCount, ANamedThreadCountsAndWakesTheWindow)
