@@ -1,5 +1,6 @@
 #include "app/word_count.hpp"
 
+#include "core/block_html.hpp"
 #include "core/text.hpp"
 #include "platform/thread.hpp"
 
@@ -32,6 +33,24 @@ struct ChannelCloser {
 void yield_to_the_window()
 {
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+}
+
+// What the count reads of the project: the manuscript's documents with their blocks, one list of
+// them, without their versions, notes and the boards, so the copy made in the frame is no larger
+// than the prose.
+core::Project manuscript_copy(const core::Project& project)
+{
+    std::vector<const core::File*> files;
+    core::collect_files(project.tree.children, files);
+    core::Project copy;
+    copy.id = project.id;
+    copy.tree.children.reserve(files.size());
+    for (const core::File* file : files) {
+        core::File blocks_only;
+        blocks_only.blocks = file->blocks;
+        copy.tree.children.emplace_back(std::move(blocks_only));
+    }
+    return copy;
 }
 
 bool counted_for(const std::optional<WordCount>& count, const core::Project& project, std::uint64_t change_count)
@@ -71,7 +90,7 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
         return;
     auto channel = std::make_shared<platform::Channel<std::uint64_t>>();
     auto closer = std::make_shared<ChannelCloser>(channel);
-    auto project = std::make_shared<const core::Project>(*store.project);
+    auto project = std::make_shared<const core::Project>(manuscript_copy(*store.project));
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
         yield_to_the_window();
         closer->channel->send(core::manuscript_word_count(*project));

@@ -1,6 +1,7 @@
 #include "app/word_count.hpp"
 
 #include "core/ids.hpp"
+#include "core/text.hpp"
 #include "platform/thread.hpp"
 
 #include <gtest/gtest.h>
@@ -140,5 +141,25 @@ TEST(WordCount, ANamedThreadCountsAndWakesTheWindow)
     app::start_word_count(counter, store, [&woken] { woken.set_value(); }, platform::spawn_named);
     ASSERT_EQ(woken.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), 6u);
+}
+
+TEST(WordCount, CountsEveryDocumentDownTheFoldersAndNotTheirVersions)
+{
+    core::Project project = counted_project("p1", { "One two three." });
+    core::Folder part = core::new_folder_node("Part One");
+    core::File chapter = core::new_file_node("Chapter");
+    chapter.blocks.push_back(core::new_block("p", "Four <strong>five</strong> six"));
+    // A saved version of the chapter is no part of the manuscript's count.
+    chapter.versions.push_back(core::Snapshot { "v1", "", "Draft", { core::new_block("p", "seven eight nine ten") }, std::nullopt });
+    part.children.push_back(core::ManuscriptNode(std::move(chapter)));
+    project.tree.children.push_back(core::ManuscriptNode(std::move(part)));
+    store::LibraryStore store;
+    open_in(store, project);
+    WordCounter counter;
+    HeldWorkers workers;
+    app::start_word_count(counter, store, {}, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    expect_count_lands(workers.bodies[0], counter, store, core::manuscript_word_count(project));
     EXPECT_EQ(app::shown_word_count(counter, store), 6u);
 }
