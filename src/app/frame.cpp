@@ -175,13 +175,17 @@ std::optional<SaveStatus> shown_save_status(const AppState& state)
 }
 
 // The first frame opens the window without any count: the manuscript's is started by the next
-// one, and until the count is in the window takes no rest, so what it shows at rest holds it.
+// one, and until the count is in the window takes no rest, so what it shows at rest holds it. A
+// few seconds at the most: a count held up that long comes in by the worker's wake-up, without
+// the window drawing for it all that time.
+constexpr auto COUNT_HOLDS_REST = std::chrono::seconds(3);
+
 void count_manuscript_words(AppState& state, ui::Shell& shell)
 {
     if (!state.store || !state.store->project || shell.frame_count() == 0)
         return;
     start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);
-    if (state.word_counter.running)
+    if (const auto& job = state.word_counter.running; job && Clock::now() - job->started < COUNT_HOLDS_REST)
         shell.request_repaint_after(ui::REST_HORIZON_SECONDS);
 }
 

@@ -29,10 +29,11 @@ struct ChannelCloser {
 };
 
 // The count yields to the window thread: on a single processor a worker of equal standing would
-// take half of each frame it overlaps. A refusal only leaves it at the usual priority.
+// take half of each frame it overlaps. Not the lowest priority, which any busy program beside it
+// would starve. A refusal only leaves it at the usual priority.
 void yield_to_the_window()
 {
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 }
 
 // What the count reads of the project: the manuscript's documents with their blocks, one list of
@@ -106,7 +107,7 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
         counter.latest = WordCount { store.project->id, store.change_count, core::manuscript_word_count(*store.project) };
         return;
     }
-    counter.running = WordCounter::Job { store.project->id, store.change_count, std::move(channel) };
+    counter.running = WordCounter::Job { store.project->id, store.change_count, std::move(channel), std::chrono::steady_clock::now() };
 }
 
 }

@@ -4,6 +4,7 @@
 #include "platform/result.hpp"
 #include "store/library_store.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,7 @@ struct WordCounter {
         std::string project_id;
         std::uint64_t change_count = 0;
         platform::SharedChannel<std::uint64_t> channel;
+        std::chrono::steady_clock::time_point started;
     };
     std::optional<Job> running;
 };
