@@ -1,16 +1,28 @@
 #!/usr/bin/env python3
-"""Start-up, memory and idle figures of the real window under a bare virtual display.
+"""Start-up, memory, idle and frame figures of the real window under a bare virtual display.
 
     bench/window_figures.py MIREFOLD_DEV APP [APP...] [--words N] [--rounds N] [--cpu N] [--empty]
+        [--bare BARE_WINDOW] [--typing-app APP]
 
 Generates a project of N words (200,000 by default), makes it the active project of a fresh data
 folder (or leaves the library empty with --empty), and starts each APP that many times, the APPs
 alternating, on one processor with software GL and MIREFOLD_DEBUG set. Each round reports: the
 seconds from launching the process to the first frame on screen (the program's own "first frame
 shown" debug line counts from the process start; the time to its first "ui took" line as seen
-from here is printed beside it), the processor time the process had used 10 s after the start,
-its private memory (Pss_Anon) then, and how often the window thread ran and how many frames it
-drew during the following 10 idle seconds.
+from here is printed beside it), the processor time the process had used when that frame was on
+screen, the interface time of that first frame (its "ui took"), the processor time the process had
+used 10 s after the start, its private memory (Pss_Anon) then, and how often the window thread ran
+and how many frames it drew during the following 10 idle seconds.
+
+With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
+context that clears and swaps once) takes its turn in every round, and the summary gives each
+APP's own share of the processor time to the first frame and of the private memory: the APP's
+median less the reference's, and the APP's median as a multiple of the reference's.
+
+With --typing-app, one run of bench/typing_frames.py on that program (an optimised build with the
+frame log, such as RelWithDebInfo) follows the rounds, on the same project size and processor,
+and the summary gives its window-frame figures: the longest frame without input (the frame the
+autosave lands in) and the 99th percentile of the frames that took key input.
 """
 
 import argparse
@@ -57,8 +69,14 @@ def runs_of(pid, tid):
     return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[2])
 
 
+FIRST_FRAME_LINE = re.compile(r"first frame shown at ([0-9.]+)s, ([0-9.]+)s of processor time")
+UI_TOOK_LINE = re.compile(r"ui took ([0-9.]+) ms")
+
+
 def one_round(app, data, display, cpu):
-    env = dict(os.environ, DISPLAY=display, MIREFOLD_DATA_DIR=data, MIREFOLD_DEBUG="1", LIBGL_ALWAYS_SOFTWARE="1")
+    # The reference program holds its window past the second measure.
+    env = dict(os.environ, DISPLAY=display, MIREFOLD_DATA_DIR=data, MIREFOLD_DEBUG="1", LIBGL_ALWAYS_SOFTWARE="1",
+        BARE_WINDOW_HOLD_SECONDS="30")
     started = time.monotonic()
     proc = subprocess.Popen(["taskset", "-c", str(cpu), app], env=env, stderr=subprocess.PIPE, text=True)
     seen = {}
@@ -67,11 +85,14 @@ def one_round(app, data, display, cpu):
     def read():
         for line in proc.stderr:
             lines.append(line)
-            if "ui took" in line and "ui" not in seen:
+            took = UI_TOOK_LINE.search(line)
+            if took and "ui" not in seen:
                 seen["ui"] = time.monotonic() - started
-            m = re.search(r"first frame shown at ([0-9.]+)s", line)
+                seen["first_ui_ms"] = float(took.group(1))
+            m = FIRST_FRAME_LINE.search(line)
             if m and "shown" not in seen:
                 seen["shown"] = float(m.group(1))
+                seen["first_cpu"] = float(m.group(2))
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
@@ -85,7 +106,59 @@ def one_round(app, data, display, cpu):
     frames_after = sum("ui took" in l for l in lines)
     proc.terminate()
     proc.wait(timeout=30)
-    return seen.get("shown"), seen.get("ui"), cpu, pss, after - before, frames_after - frames_before
+    return {"shown_s": seen.get("shown"), "ui_line_s": seen.get("ui"), "first_cpu_s": seen.get("first_cpu"),
+        "first_ui_ms": seen.get("first_ui_ms"), "cpu_s_at_10s": cpu, "pss_anon_mib": pss / 1024.0, "runs_10s": after - before,
+        "frames_10s": frames_after - frames_before}
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    if not values:
+        return None
+    mid = len(values) // 2
+    return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
+
+
+SUMMED = ("shown_s", "first_cpu_s", "first_ui_ms", "cpu_s_at_10s", "pss_anon_mib")
+
+
+def summary(names, results, bare):
+    """Medians per program and, with a reference program, each one's share above it."""
+    fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
+    medians = {name: {key: median(r[key] for r in results[name]) for key in SUMMED} for name in names}
+    out = ["medians   " + "  ".join("%12s" % key for key in SUMMED)]
+    for name in names:
+        out.append("%-8s  " % name + "  ".join("%12s" % fmt(medians[name][key]) for key in SUMMED))
+    if bare:
+        floor = medians["bare"]
+        for name in names:
+            if name == "bare":
+                continue
+            for key, what in (("first_cpu_s", "processor time to the first frame"), ("pss_anon_mib", "private memory at 10 s")):
+                own, base = medians[name][key], floor[key]
+                if own is None or base is None:
+                    continue
+                unit = "s" if key == "first_cpu_s" else " MiB"
+                ratio = own / base if base else float("inf")
+                out.append(f"{name}: {what} {own:.3f}{unit}, own share {own - base:.3f}{unit} above the bare window's {base:.3f}{unit}"
+                    f" ({ratio:.2f} times the bare window)")
+    return "\n".join(out)
+
+
+def typing_figures(args, root, display):
+    """One typing run of bench/typing_frames.py on its own fresh data folder and display."""
+    import typing_frames  # the typing driver imports this file's make_library
+
+    typing_root = os.path.join(root, "typing")
+    os.makedirs(typing_root)
+    run_args = argparse.Namespace(dev=args.dev, app=args.typing_app, words=args.words, cpu=args.cpu, chars=args.chars, delay=args.delay)
+    try:
+        result = typing_frames.run(run_args, typing_root, display)
+    except typing_frames.Failed as failure:
+        return "window frames: the typing run failed: " + str(failure)
+    return (f"window frames ({args.words} words, {args.typing_app}): autosave frame (longest without input)"
+        f" {result['longest_without_input_ms']} ms, typing p99 {result['key_input']['p99_ms']} ms"
+        f" (median {result['key_input']['median_ms']} ms of {result['key_input']['count']} key frames)")
 
 
 def main():
@@ -96,6 +169,10 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--cpu", type=int, default=0)
     parser.add_argument("--empty", action="store_true")
+    parser.add_argument("--bare", help="the reference program bench/bare_window, run in every round")
+    parser.add_argument("--typing-app", help="a build with the frame log to run bench/typing_frames.py on after the rounds")
+    parser.add_argument("--chars", type=int, default=300, help="characters a typing round (with --typing-app)")
+    parser.add_argument("--delay", type=int, default=40, help="milliseconds between keys (with --typing-app)")
     args = parser.parse_args()
     root = tempfile.mkdtemp(prefix="mirefold-figures-")
     display = ":%d" % (90 + os.getpid() % 100)
@@ -107,14 +184,23 @@ def main():
             os.makedirs(data)
         else:
             data = make_library(args.dev, args.words, root)
-        print("round  app  shown_s  ui_line_s  cpu_s_at_10s  pss_anon_mib  window_thread_runs_10s  frames_10s")
-        fmt = lambda v: "-" if v is None else "%.3f" % v
+        programs = [("app%d" % (i + 1), app) for i, app in enumerate(args.apps)] + ([("bare", args.bare)] if args.bare else [])
+        results = {name: [] for name, _ in programs}
+        print("load average before:", open("/proc/loadavg").read().strip())
+        print("round  program  shown_s  ui_line_s  first_cpu_s  first_ui_ms  cpu_s_at_10s  pss_anon_mib  window_thread_runs_10s  frames_10s")
+        fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
         for n in range(args.rounds):
-            for i, app in enumerate(args.apps):
-                shown, ui, cpu, pss, runs, frames = one_round(app, data, display, args.cpu)
-                print("%5d  %3d  %7s  %9s  %12.2f  %12.1f  %22d  %10d" % (n + 1, i + 1, fmt(shown), fmt(ui), cpu, pss / 1024.0, runs, frames),
-                    flush=True)
+            for name, app in programs:
+                r = one_round(app, data, display, args.cpu)
+                results[name].append(r)
+                print("%5d  %7s  %7s  %9s  %11s  %11s  %12.2f  %12.1f  %22d  %10d" % (n + 1, name, fmt(r["shown_s"]), fmt(r["ui_line_s"]),
+                    fmt(r["first_cpu_s"]), fmt(r["first_ui_ms"], "%.1f"), r["cpu_s_at_10s"], r["pss_anon_mib"], r["runs_10s"],
+                    r["frames_10s"]), flush=True)
+        print(summary([name for name, _ in programs], results, bool(args.bare)))
         print("load average:", open("/proc/loadavg").read().strip())
+        if args.typing_app:
+            print(typing_figures(args, root, display), flush=True)
+            print("load average after typing:", open("/proc/loadavg").read().strip())
     finally:
         xvfb.terminate()
         xvfb.wait()

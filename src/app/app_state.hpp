@@ -4,6 +4,7 @@
 #include "app/settings.hpp"
 #include "app/settings_page_state.hpp"
 #include "app/update_state.hpp"
+#include "app/word_count.hpp"
 #include "editor/document_column.hpp"
 #include "panels/tools_state.hpp"
 #include "workspace/workspace.hpp"
@@ -114,7 +115,7 @@ struct AppState {
     panels::SharedPassageFinder passage_finder_slot = std::make_shared<panels::PassageFinderSlot>();
     SettingsPageMemory settings_page;
     ListsKey lists_key;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> word_count_cache;
+    WordCounter word_counter;
     std::optional<ProgressCache> progress_cache;
     Palette palette;
     bool boards_space = false;

@@ -295,8 +295,11 @@ bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect
     auto space = text_galley(shell, state.boards_space ? "Planning space" : "Writing space", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
     paint_galley(shell, space, x, centre_y - space.height / 2);
     x += space.width + 7 + 13 + 7;
-    auto words = text_galley(shell, status_bar_words_text(summary.words, state.store->save_state, holds_save_error(*state.store)), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    paint_galley(shell, words, x, centre_y - words.height / 2);
+    if (summary.words) {
+        auto words = text_galley(shell, status_bar_words_text(*summary.words, state.store->save_state, holds_save_error(*state.store)),
+            ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+        paint_galley(shell, words, x, centre_y - words.height / 2);
+    }
     const TodayFigures today = today_figures(summary);
     ImGui::SetCursorScreenPos(ImVec2(rect.max_x - writing_progress_width(shell, today, summary.goal), centre_y - 7.5f));
     bool clicked = draw_writing_progress(shell, p, today, summary.goal);

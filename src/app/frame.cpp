@@ -11,6 +11,7 @@
 #include "checkers/pack_manifest.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "panels/meaning_search.hpp"
+#include "platform/thread.hpp"
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
 
@@ -173,6 +174,21 @@ std::optional<SaveStatus> shown_save_status(const AppState& state)
     return save_status(*state.store, document_dirty(state), state.palette);
 }
 
+// The first frame opens the window without any count: the manuscript's is started by the next
+// one, and until the count is in the window takes no rest, so what it shows at rest holds it. A
+// few seconds at the most: a count held up that long comes in by the worker's wake-up, without
+// the window drawing for it all that time.
+constexpr auto COUNT_HOLDS_REST = std::chrono::seconds(3);
+
+void count_manuscript_words(AppState& state, ui::Shell& shell)
+{
+    if (!state.store || !state.store->project || shell.frame_count() == 0)
+        return;
+    start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);
+    if (const auto& job = state.word_counter.running; job && Clock::now() - job->started < COUNT_HOLDS_REST)
+        shell.request_repaint_after(ui::REST_HORIZON_SECONDS);
+}
+
 void install_update(AppState& state, ui::Shell& shell)
 {
     auto installer = poll_update_state(state.update_state, [&](double after) { shell.request_repaint_after(after); });
@@ -285,9 +301,16 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     if (debug)
         ui::input_debug_print(input);
     refresh_theme(state);
+    // Before the drawing, so that a count that came in is drawn by this frame.
+    collect_word_count(state.word_counter);
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
-    sync_spellchecker(state);
+    // The first frame shows no underlines either way: the checker's load starts once it is on
+    // screen, so that its worker does not hold up the window's opening.
+    if (shell.frame_count() > 0)
+        sync_spellchecker(state);
+    else
+        shell.request_repaint();
     draw_window_layout(state, shell, input);
     show_dialog(state, shell, input);
     // A click lands when its button is released, which may be a frame without input of its own;
@@ -304,6 +327,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     // Ten milliseconds late, so the deadline has surely passed when the frame runs.
     if (deadline)
         shell.request_repaint_after(*deadline + 0.010);
+    count_manuscript_words(state, shell);
     install_update(state, shell);
     apply_close_request(state, shell, input);
     if (shown_save_status(state) != drawn_status)

@@ -14,16 +14,6 @@ bool blank(std::string_view text)
     return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
 
-std::uint64_t manuscript_words(AppState& state)
-{
-    const auto& store = *state.store;
-    if (state.word_count_cache && state.word_count_cache->first == store.change_count)
-        return state.word_count_cache->second;
-    std::uint64_t words = core::manuscript_word_count(*store.project);
-    state.word_count_cache = { store.change_count, words };
-    return words;
-}
-
 const core::Progress& project_progress_cached(AppState& state)
 {
     const auto& store = *state.store;
@@ -62,7 +52,7 @@ std::optional<ProgressSummary> writing_progress_summary(AppState& state)
     if (!state.store || !state.store->project)
         return std::nullopt;
     ProgressSummary summary;
-    summary.words = manuscript_words(state);
+    summary.words = shown_word_count(state.word_counter, *state.store);
     const core::Progress& progress = project_progress_cached(state);
     summary.goal = progress.goal;
     const std::string today = core::today_local_date();

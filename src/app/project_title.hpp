@@ -19,12 +19,14 @@ void edit_project_title(AppState& state, std::string_view project_id, std::strin
 std::string project_title_text(const AppState& state);
 
 struct ProgressSummary {
-    std::uint64_t words = 0;
+    // Nothing until the first count of the open project has come in from its worker.
+    std::optional<std::uint64_t> words;
     std::int64_t goal = core::DEFAULT_DAILY_GOAL;
     core::DayProgress today;
 };
 
-// The open project's word count and today's writing figures; nothing without an open project.
+// The open project's word count as last counted and today's writing figures; nothing without an
+// open project.
 std::optional<ProgressSummary> writing_progress_summary(AppState& state);
 
 }

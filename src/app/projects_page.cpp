@@ -285,7 +285,6 @@ void reset_project_views(AppState& state)
     panels::reset_tools_panel(state.tools_panel);
     state.focus_mode = false;
     state.progress_cache.reset();
-    state.word_count_cache.reset();
     if (state.store && state.store->project)
         state.workspace = workspace::new_workspace(*state.store);
     else

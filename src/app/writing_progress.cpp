@@ -98,13 +98,15 @@ std::string words_text(std::uint64_t words)
     return fmt::format("{} words", ui::group_digits(static_cast<std::int64_t>(std::min<std::uint64_t>(words, INT64_MAX))));
 }
 
-void space_indicator(ui::Shell& shell, bool boards_space, const Palette& p, std::uint64_t words)
+void space_indicator(ui::Shell& shell, bool boards_space, const Palette& p, std::optional<std::uint64_t> words)
 {
     ui::draw_icon_image(shell, ui::icon_svg(boards_space ? "boards" : "write", 13, p[Role::Muted]));
     ImGui::SameLine();
     ui::text_label(shell, space_label(boards_space), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    if (!words)
+        return;
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
-    ui::text_label(shell, words_text(words), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::text_label(shell, words_text(*words), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
 }
 
 }

@@ -33,6 +33,6 @@ bool draw_writing_progress(ui::Shell& shell, const Palette& palette, const Today
 // "Writing space" or "Planning space", and "{} words" grouped.
 std::string space_label(bool boards_space);
 std::string words_text(std::uint64_t words);
-void space_indicator(ui::Shell& shell, bool boards_space, const Palette& palette, std::uint64_t words);
+void space_indicator(ui::Shell& shell, bool boards_space, const Palette& palette, std::optional<std::uint64_t> words);
 
 }

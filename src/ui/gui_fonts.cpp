@@ -93,6 +93,8 @@ std::span<const GuiFontSpec> gui_font_specs()
 void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
 {
     atlas.Clear();
+    // Rows past the last glyph would only be texture memory: the height is what the glyphs take.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     for (auto const& spec : FONT_SPECS) {
         ImFont* font = nullptr;
         for (std::uint16_t face : fonts.family_faces(spec.family)) {

@@ -2,6 +2,9 @@
 
 #include "ui/sections.hpp"
 
+#include <cstdint>
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -39,6 +42,58 @@ GuiSession::~GuiSession()
     if (m_platform)
         ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+}
+
+GuiFontTexture::GuiFontTexture()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* fonts = io.Fonts;
+    // The renderer makes its shaders and buffers together with a font texture of the atlas it is
+    // given: a one-pixel stand-in, already in its four-byte form, so that nothing is rasterised or
+    // converted for it. Its texture goes again at once.
+    ImFontAtlas stand_in;
+    stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *stand_in.TexPixelsRGBA32 = 0;
+    stand_in.TexWidth = 1;
+    stand_in.TexHeight = 1;
+    io.Fonts = &stand_in;
+    bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = fonts;
+    if (!made)
+        return;
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint last_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // White with the coverage as alpha, as the four-byte form holds it.
+    const GLint swizzle[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    GLint last_alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &last_alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, last_alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+    m_texture = texture;
+    fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
+}
+
+GuiFontTexture::~GuiFontTexture()
+{
+    if (!m_texture)
+        return;
+    GLuint texture = m_texture;
+    glDeleteTextures(1, &texture);
+    ImGui::GetIO().Fonts->SetTexID(nullptr);
 }
 
 }

@@ -51,4 +51,20 @@ private:
     bool m_renderer = false;
 };
 
+// The GUI library's font texture, made from its atlas (rasterised here if it was not yet) as one
+// byte a pixel that the sampler reads as white with that coverage: the renderer's own would convert
+// the atlas to four bytes a pixel and keep that copy on the GPU, four times the memory, for the same
+// drawing. The renderer's other device objects are made here too, so it never makes its own
+// texture. Made after the fonts are installed, with the window's context current; deleted with it.
+class [[nodiscard]] GuiFontTexture {
+public:
+    GuiFontTexture();
+    ~GuiFontTexture();
+    GuiFontTexture(const GuiFontTexture&) = delete;
+    GuiFontTexture& operator=(const GuiFontTexture&) = delete;
+
+private:
+    unsigned m_texture = 0;
+};
+
 }

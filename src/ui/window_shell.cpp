@@ -124,8 +124,9 @@ public:
         , m_options(options)
     {
         install_font_families(m_fonts);
-        // Rasterised with the first frame, when the renderer makes its font texture.
         install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts);
+        // Rasterised before the first frame, which draws with it.
+        m_gui_font_texture.emplace();
     }
 
     void request_repaint() override { m_repaint_at = now(); }
@@ -477,7 +478,7 @@ public:
         m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
         frame_log::end_frame();
-        // The GUI library's own font texture is on the GPU after the first frame; its pixels need
+        // The GUI library's own font texture is on the GPU before the first frame; its pixels need
         // not stay in memory as well.
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
@@ -530,6 +531,7 @@ private:
     FontLibrary m_fonts;
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
+    std::optional<GuiFontTexture> m_gui_font_texture;
     IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;

@@ -1,0 +1,165 @@
+#include "app/word_count.hpp"
+
+#include "core/ids.hpp"
+#include "core/text.hpp"
+#include "platform/thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <source_location>
+
+using namespace mirefold;
+using app::WordCounter;
+
+namespace {
+
+core::Project counted_project(std::string id, std::vector<std::string> paragraphs)
+{
+    core::Project project;
+    project.id = std::move(id);
+    project.tree.children.push_back(core::ManuscriptNode(core::new_file_node("One")));
+    for (auto& html : paragraphs)
+        std::get<core::File>(project.tree.children.back()).blocks.push_back(core::new_block("p", std::move(html)));
+    return project;
+}
+
+// A store holding the project, as an open or an edit leaves it: with its change counted.
+void open_in(store::LibraryStore& store, core::Project project)
+{
+    store.project = std::move(project);
+    ++store.change_count;
+}
+
+// Keeps the worker bodies instead of running them, so a test decides when each count ends.
+struct HeldWorkers {
+    std::vector<std::function<void()>> bodies;
+    std::vector<std::string> names;
+    app::WordCountSpawner spawner()
+    {
+        return [this](std::string name, std::function<void()> body) -> Status {
+            names.push_back(std::move(name));
+            bodies.push_back(std::move(body));
+            return {};
+        };
+    }
+};
+
+// Runs a held worker to its end and sees its count taken in and shown.
+void expect_count_lands(const std::function<void()>& worker, WordCounter& counter, const store::LibraryStore& store, std::uint64_t words,
+    std::source_location at = std::source_location::current())
+{
+    SCOPED_TRACE(testing::Message() << "from line " << at.line());
+    worker();
+    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), words);
+}
+
+}
+
+TEST(WordCount, ShowsNothingUntilTheFirstCountLandsThenTheLastCountUntilTheNext)
+{
+    store::LibraryStore store;
+    open_in(store, counted_project("p1", { "One two three.", "<em>Four</em> five" }));
+    WordCounter counter;
+    HeldWorkers workers;
+    int woken = 0;
+    auto wake = [&] { ++woken; };
+
+    app::start_word_count(counter, store, wake, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    EXPECT_EQ(workers.names[0], app::WORD_COUNT_THREAD);
+    EXPECT_FALSE(app::collect_word_count(counter)) << "the worker has not run";
+    EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
+    workers.bodies[0]();
+    EXPECT_EQ(woken, 1) << "the worker wakes the window once its words are sent";
+    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), 5u);
+    app::start_word_count(counter, store, wake, workers.spawner());
+    EXPECT_EQ(workers.bodies.size(), 1u) << "the count is current: no second worker";
+
+    // An edit, and one more while its count runs: the worker counts the project as it was at its
+    // start, the earlier count shows meanwhile, and only one worker counts at a time.
+    open_in(store, counted_project("p1", { "One two three four five six." }));
+    app::start_word_count(counter, store, wake, workers.spawner());
+    open_in(store, counted_project("p1", { "Seven." }));
+    app::start_word_count(counter, store, wake, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 2u);
+    EXPECT_EQ(app::shown_word_count(counter, store), 5u);
+    expect_count_lands(workers.bodies[1], counter, store, 6);
+    app::start_word_count(counter, store, wake, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 3u) << "the count of the older change is in: the current one starts";
+    expect_count_lands(workers.bodies[2], counter, store, 1);
+}
+
+TEST(WordCount, AnotherProjectsCountIsNeverShown)
+{
+    store::LibraryStore store;
+    open_in(store, counted_project("p1", { "One two." }));
+    WordCounter counter;
+    HeldWorkers workers;
+    app::start_word_count(counter, store, {}, workers.spawner());
+    workers.bodies[0]();
+    EXPECT_TRUE(app::collect_word_count(counter));
+    open_in(store, counted_project("p2", { "Three four five." }));
+    EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
+    app::start_word_count(counter, store, {}, workers.spawner());
+    // The same number as another project's is news all the same.
+    expect_count_lands(workers.bodies[1], counter, store, 3);
+    store.project.reset();
+    EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
+}
+
+TEST(WordCount, CountsAtOnceWhenNoThreadStartsAndAgainAfterAWorkerEndedWithoutWords)
+{
+    store::LibraryStore store;
+    open_in(store, counted_project("p1", { "One two three." }));
+    WordCounter counter;
+    app::start_word_count(counter, store, {}, [](std::string, std::function<void()>) -> Status { return fail("no threads left"); });
+    EXPECT_FALSE(counter.running);
+    EXPECT_EQ(app::shown_word_count(counter, store), 3u);
+
+    open_in(store, counted_project("p1", { "One." }));
+    HeldWorkers workers;
+    app::start_word_count(counter, store, {}, workers.spawner());
+    // A worker that never sends closes its channel as its body goes.
+    workers.bodies.clear();
+    EXPECT_FALSE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), 3u);
+    app::start_word_count(counter, store, {}, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 1u) << "the change is counted again";
+    expect_count_lands(workers.bodies[0], counter, store, 1);
+}
+
+TEST(WordCount, ANamedThreadCountsAndWakesTheWindow)
+{
+    store::LibraryStore store;
+    open_in(store, counted_project("p1", { "A lamp by the harbour wall." }));
+    WordCounter counter;
+    std::promise<void> woken;
+    app::start_word_count(counter, store, [&woken] { woken.set_value(); }, platform::spawn_named);
+    ASSERT_EQ(woken.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_EQ(app::shown_word_count(counter, store), 6u);
+}
+
+TEST(WordCount, CountsEveryDocumentDownTheFoldersAndNotTheirVersions)
+{
+    core::Project project = counted_project("p1", { "One two three." });
+    core::Folder part = core::new_folder_node("Part One");
+    core::File chapter = core::new_file_node("Chapter");
+    chapter.blocks.push_back(core::new_block("p", "Four <strong>five</strong> six"));
+    // A saved version of the chapter is no part of the manuscript's count.
+    chapter.versions.push_back(core::Snapshot { "v1", "", "Draft", { core::new_block("p", "seven eight nine ten") }, std::nullopt });
+    part.children.push_back(core::ManuscriptNode(std::move(chapter)));
+    project.tree.children.push_back(core::ManuscriptNode(std::move(part)));
+    store::LibraryStore store;
+    open_in(store, project);
+    WordCounter counter;
+    HeldWorkers workers;
+    app::start_word_count(counter, store, {}, workers.spawner());
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    expect_count_lands(workers.bodies[0], counter, store, core::manuscript_word_count(project));
+    EXPECT_EQ(app::shown_word_count(counter, store), 6u);
+}
