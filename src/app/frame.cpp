@@ -302,7 +302,8 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         ui::input_debug_print(input);
     refresh_theme(state);
     // Before the drawing, so that a count that came in is drawn by this frame.
-    collect_word_count(state.word_counter);
+    if (state.store)
+        collect_word_count(state.word_counter, *state.store);
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
     // The first frame shows no underlines either way: the checker's load starts once it is on

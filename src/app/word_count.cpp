@@ -5,6 +5,8 @@
 #include "platform/thread.hpp"
 
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <malloc.h>
@@ -18,11 +20,11 @@ namespace {
 // The worker's hold on its channel: closed when the worker's body goes, whether it ran or not, so
 // that a count that will never come is told apart from one under way.
 struct ChannelCloser {
-    explicit ChannelCloser(platform::SharedChannel<std::uint64_t> shared)
+    explicit ChannelCloser(platform::SharedChannel<CountedWords> shared)
         : channel(std::move(shared))
     {
     }
-    platform::SharedChannel<std::uint64_t> channel;
+    platform::SharedChannel<CountedWords> channel;
     ChannelCloser(const ChannelCloser&) = delete;
     ChannelCloser& operator=(const ChannelCloser&) = delete;
     ~ChannelCloser() { channel->close(); }
@@ -48,10 +50,47 @@ core::Project manuscript_copy(const core::Project& project)
     copy.tree.children.reserve(files.size());
     for (const core::File* file : files) {
         core::File blocks_only;
+        blocks_only.id = file->id;
         blocks_only.blocks = file->blocks;
         copy.tree.children.emplace_back(std::move(blocks_only));
     }
     return copy;
+}
+
+// Counts the copy, which derives the text of each of its blocks, and takes those texts with it.
+CountedWords count_copy(const core::Project& copy)
+{
+    CountedWords counted { core::manuscript_word_count(copy), {} };
+    counted.texts.reserve(copy.tree.children.size());
+    for (const core::ManuscriptNode& node : copy.tree.children) {
+        const auto& file = std::get<core::File>(node);
+        std::vector<std::shared_ptr<const core::DerivedText>> texts;
+        texts.reserve(file.blocks.size());
+        for (const core::Block& block : file.blocks)
+            texts.push_back(core::kept_derived_text(block));
+        counted.texts.emplace_back(file.id, std::move(texts));
+    }
+    return counted;
+}
+
+// Gives the open project's blocks the texts a worker derived, where their markup is still the same.
+void keep_counted_texts(CountedWords& counted, const core::Project& project)
+{
+    std::vector<const core::File*> files;
+    core::collect_files(project.tree.children, files);
+    std::unordered_map<std::string_view, const core::File*> by_id;
+    by_id.reserve(files.size());
+    for (const core::File* file : files)
+        by_id.try_emplace(file->id, file);
+    for (auto& [id, texts] : counted.texts) {
+        auto it = by_id.find(id);
+        if (it == by_id.end())
+            continue;
+        const std::vector<core::Block>& blocks = it->second->blocks;
+        for (std::size_t i = 0; i < texts.size() && i < blocks.size(); ++i)
+            if (texts[i] && texts[i]->derived_from(blocks[i]) && !core::kept_derived_text(blocks[i]))
+                blocks[i].derived.store(std::move(texts[i]));
+    }
 }
 
 bool counted_for(const std::optional<WordCount>& count, const core::Project& project, std::uint64_t change_count)
@@ -68,37 +107,45 @@ std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const 
     return counter.latest->words;
 }
 
-bool collect_word_count(WordCounter& counter)
+bool collect_word_count(WordCounter& counter, const store::LibraryStore& store)
 {
     if (!counter.running)
         return false;
     auto& job = *counter.running;
-    if (auto words = job.channel->try_receive()) {
+    if (auto counted = job.channel->try_receive()) {
+        if (store.project && store.project->id == job.project_id)
+            keep_counted_texts(*counted, *store.project);
         std::optional<std::uint64_t> before = counter.latest ? std::optional(counter.latest->words) : std::nullopt;
         bool same_project = counter.latest && counter.latest->project_id == job.project_id;
-        counter.latest = WordCount { std::move(job.project_id), job.change_count, *words };
+        counter.latest = WordCount { std::move(job.project_id), job.change_count, counted->words };
         counter.running.reset();
-        return !same_project || before != *words;
+        return !same_project || before != counted->words;
     }
     if (job.channel->is_closed())
         counter.running.reset();
     return false;
 }
 
-void start_word_count(WordCounter& counter, const store::LibraryStore& store, std::function<void()> done, const WordCountSpawner& spawn)
+void start_word_count(WordCounter& counter, const store::LibraryStore& store, std::function<void()> done, const WordCountSpawner& spawn,
+    std::size_t frame_bytes)
 {
     if (!store.project || counted_for(counter.latest, *store.project, store.change_count) || counter.running)
         return;
-    auto channel = std::make_shared<platform::Channel<std::uint64_t>>();
+    if (auto words = core::manuscript_word_count_within(*store.project, frame_bytes)) {
+        counter.latest = WordCount { store.project->id, store.change_count, *words };
+        return;
+    }
+    auto channel = std::make_shared<platform::Channel<CountedWords>>();
     auto closer = std::make_shared<ChannelCloser>(channel);
     auto project = std::make_shared<const core::Project>(manuscript_copy(*store.project));
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
         yield_to_the_window();
-        closer->channel->send(core::manuscript_word_count(*project));
+        CountedWords counted = count_copy(*project);
         project.reset();
         // The copy was made on the window thread and freed here; its memory goes back to the
         // system rather than stay with the allocator as free space the window never uses again.
         malloc_trim(0);
+        closer->channel->send(std::move(counted));
         closer.reset();
         if (done)
             done();

@@ -51,13 +51,13 @@ std::shared_ptr<const DerivedText> derived_text(const Block& block)
     return fresh;
 }
 
-void carry_derived_texts(const std::vector<Block>& from, std::vector<Block>& into)
+void carry_derived_texts(const std::vector<Block>& from, const std::vector<Block>& into)
 {
     std::unordered_map<std::string_view, const Block*> by_id;
     by_id.reserve(from.size());
     for (const Block& block : from)
         by_id.try_emplace(block.id, &block);
-    for (Block& block : into) {
+    for (const Block& block : into) {
         if (kept_derived_text(block))
             continue;
         auto it = by_id.find(block.id);

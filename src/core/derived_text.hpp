@@ -45,8 +45,9 @@ std::shared_ptr<const DerivedText> kept_derived_text(const Block& block);
 
 // Gives each block of `into` that holds no value for its html the value a block of `from` with the
 // same id holds for the same html: a document the editor sends back whole is mostly what was there,
-// and only its changed blocks are then derived again.
-void carry_derived_texts(const std::vector<Block>& from, std::vector<Block>& into);
+// and only its changed blocks are then derived again. The slots of `into` are filled as readers
+// fill them, so a const list will do.
+void carry_derived_texts(const std::vector<Block>& from, const std::vector<Block>& into);
 
 // Heap bytes the derived value holds beyond the block itself, for measuring what the slots cost.
 std::size_t derived_text_bytes(const DerivedText& text);

@@ -205,6 +205,30 @@ std::uint64_t manuscript_word_count(const Project& project)
     return total;
 }
 
+std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes)
+{
+    std::uint64_t total = 0;
+    std::size_t new_bytes = 0;
+    bool within = true;
+    for_each_manuscript_block(project, [&](const File&, const Block& block) {
+        if (!within)
+            return;
+        std::shared_ptr<const DerivedText> text = kept_derived_text(block);
+        if (!text) {
+            new_bytes += block.html.size();
+            if (new_bytes > max_new_bytes) {
+                within = false;
+                return;
+            }
+            text = derived_text(block);
+        }
+        total += text->words;
+    });
+    if (!within)
+        return std::nullopt;
+    return total;
+}
+
 std::string blocks_plain_text(const std::vector<Block>& blocks)
 {
     std::string out;

@@ -4,6 +4,7 @@
 #include "core/model.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ std::string html_to_plain_text(std::string_view html);
 std::uint64_t count_words(std::string_view text);
 
 std::uint64_t manuscript_word_count(const Project& project);
+
+// The same count when the blocks whose text is not derived yet hold at most `max_new_bytes` of
+// markup between them, else none: a caller with a deadline counts here what is cheap and leaves a
+// long parse to a worker. The blocks derived on the way keep their values either way.
+std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes);
 
 // The plain texts of the blocks joined by "\n".
 std::string blocks_plain_text(const std::vector<Block>& blocks);

@@ -52,7 +52,7 @@ void expect_count_lands(const std::function<void()>& worker, WordCounter& counte
 {
     SCOPED_TRACE(testing::Message() << "from line " << at.line());
     worker();
-    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_TRUE(app::collect_word_count(counter, store));
     EXPECT_EQ(app::shown_word_count(counter, store), words);
 }
 
@@ -67,28 +67,28 @@ TEST(WordCount, ShowsNothingUntilTheFirstCountLandsThenTheLastCountUntilTheNext)
     int woken = 0;
     auto wake = [&] { ++woken; };
 
-    app::start_word_count(counter, store, wake, workers.spawner());
+    app::start_word_count(counter, store, wake, workers.spawner(), 0);
     ASSERT_EQ(workers.bodies.size(), 1u);
     EXPECT_EQ(workers.names[0], app::WORD_COUNT_THREAD);
-    EXPECT_FALSE(app::collect_word_count(counter)) << "the worker has not run";
+    EXPECT_FALSE(app::collect_word_count(counter, store)) << "the worker has not run";
     EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
     workers.bodies[0]();
     EXPECT_EQ(woken, 1) << "the worker wakes the window once its words are sent";
-    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_TRUE(app::collect_word_count(counter, store));
     EXPECT_EQ(app::shown_word_count(counter, store), 5u);
-    app::start_word_count(counter, store, wake, workers.spawner());
+    app::start_word_count(counter, store, wake, workers.spawner(), 0);
     EXPECT_EQ(workers.bodies.size(), 1u) << "the count is current: no second worker";
 
     // An edit, and one more while its count runs: the worker counts the project as it was at its
     // start, the earlier count shows meanwhile, and only one worker counts at a time.
     open_in(store, counted_project("p1", { "One two three four five six." }));
-    app::start_word_count(counter, store, wake, workers.spawner());
+    app::start_word_count(counter, store, wake, workers.spawner(), 0);
     open_in(store, counted_project("p1", { "Seven." }));
-    app::start_word_count(counter, store, wake, workers.spawner());
+    app::start_word_count(counter, store, wake, workers.spawner(), 0);
     ASSERT_EQ(workers.bodies.size(), 2u);
     EXPECT_EQ(app::shown_word_count(counter, store), 5u);
     expect_count_lands(workers.bodies[1], counter, store, 6);
-    app::start_word_count(counter, store, wake, workers.spawner());
+    app::start_word_count(counter, store, wake, workers.spawner(), 0);
     ASSERT_EQ(workers.bodies.size(), 3u) << "the count of the older change is in: the current one starts";
     expect_count_lands(workers.bodies[2], counter, store, 1);
 }
@@ -99,12 +99,12 @@ TEST(WordCount, AnotherProjectsCountIsNeverShown)
     open_in(store, counted_project("p1", { "One two." }));
     WordCounter counter;
     HeldWorkers workers;
-    app::start_word_count(counter, store, {}, workers.spawner());
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
     workers.bodies[0]();
-    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_TRUE(app::collect_word_count(counter, store));
     open_in(store, counted_project("p2", { "Three four five." }));
     EXPECT_EQ(app::shown_word_count(counter, store), std::nullopt);
-    app::start_word_count(counter, store, {}, workers.spawner());
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
     // The same number as another project's is news all the same.
     expect_count_lands(workers.bodies[1], counter, store, 3);
     store.project.reset();
@@ -116,18 +116,18 @@ TEST(WordCount, CountsAtOnceWhenNoThreadStartsAndAgainAfterAWorkerEndedWithoutWo
     store::LibraryStore store;
     open_in(store, counted_project("p1", { "One two three." }));
     WordCounter counter;
-    app::start_word_count(counter, store, {}, [](std::string, std::function<void()>) -> Status { return fail("no threads left"); });
+    app::start_word_count(counter, store, {}, [](std::string, std::function<void()>) -> Status { return fail("no threads left"); }, 0);
     EXPECT_FALSE(counter.running);
     EXPECT_EQ(app::shown_word_count(counter, store), 3u);
 
     open_in(store, counted_project("p1", { "One." }));
     HeldWorkers workers;
-    app::start_word_count(counter, store, {}, workers.spawner());
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
     // A worker that never sends closes its channel as its body goes.
     workers.bodies.clear();
-    EXPECT_FALSE(app::collect_word_count(counter));
+    EXPECT_FALSE(app::collect_word_count(counter, store));
     EXPECT_EQ(app::shown_word_count(counter, store), 3u);
-    app::start_word_count(counter, store, {}, workers.spawner());
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
     ASSERT_EQ(workers.bodies.size(), 1u) << "the change is counted again";
     expect_count_lands(workers.bodies[0], counter, store, 1);
 }
@@ -138,9 +138,9 @@ TEST(WordCount, ANamedThreadCountsAndWakesTheWindow)
     open_in(store, counted_project("p1", { "A lamp by the harbour wall." }));
     WordCounter counter;
     std::promise<void> woken;
-    app::start_word_count(counter, store, [&woken] { woken.set_value(); }, platform::spawn_named);
+    app::start_word_count(counter, store, [&woken] { woken.set_value(); }, platform::spawn_named, 0);
     ASSERT_EQ(woken.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_TRUE(app::collect_word_count(counter));
+    EXPECT_TRUE(app::collect_word_count(counter, store));
     EXPECT_EQ(app::shown_word_count(counter, store), 6u);
 }
 
@@ -158,8 +158,40 @@ TEST(WordCount, CountsEveryDocumentDownTheFoldersAndNotTheirVersions)
     open_in(store, project);
     WordCounter counter;
     HeldWorkers workers;
-    app::start_word_count(counter, store, {}, workers.spawner());
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
     ASSERT_EQ(workers.bodies.size(), 1u);
     expect_count_lands(workers.bodies[0], counter, store, core::manuscript_word_count(project));
     EXPECT_EQ(app::shown_word_count(counter, store), 6u);
+}
+
+// The worker's texts stay with the open project: after it, an edit of one paragraph is counted in
+// the frame, and only a count that would read much markup anew goes to a worker again.
+TEST(WordCount, AfterTheFirstCountAnEditIsCountedInTheFrame)
+{
+    store::LibraryStore store;
+    open_in(store, counted_project("p1", { "One two three.", "<em>Four</em> five", "Six." }));
+    WordCounter counter;
+    HeldWorkers workers;
+    app::start_word_count(counter, store, {}, workers.spawner(), 0);
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    expect_count_lands(workers.bodies[0], counter, store, 6);
+    const auto& blocks = std::get<core::File>(store.project->tree.children.back()).blocks;
+    for (const core::Block& block : blocks)
+        EXPECT_NE(core::kept_derived_text(block), nullptr) << block.html;
+
+    std::get<core::File>(store.project->tree.children.back()).blocks[1].html = "Four five <b>and</b> more";
+    ++store.change_count;
+    const std::size_t one_paragraph = std::string_view("Four five <b>and</b> more").size();
+    app::start_word_count(counter, store, {}, workers.spawner(), one_paragraph);
+    EXPECT_EQ(workers.bodies.size(), 1u) << "one changed paragraph needs no worker";
+    EXPECT_FALSE(counter.running);
+    EXPECT_EQ(app::shown_word_count(counter, store), 8u);
+
+    std::get<core::File>(store.project->tree.children.back()).blocks[0].html = "Ten eleven twelve thirteen fourteen.";
+    std::get<core::File>(store.project->tree.children.back()).blocks[2].html = "Fifteen.";
+    ++store.change_count;
+    app::start_word_count(counter, store, {}, workers.spawner(), one_paragraph);
+    ASSERT_EQ(workers.bodies.size(), 2u) << "more new markup than the frame reads goes to a worker";
+    EXPECT_EQ(app::shown_word_count(counter, store), 8u);
+    expect_count_lands(workers.bodies[1], counter, store, 10);
 }

@@ -180,5 +180,14 @@ TEST(DerivedText, TwoThreadsReadingOneProjectAgree)
     }
 }
 
+
+TEST(DerivedText, ACountWithinABudgetCountsOnlyWhatItMayDerive)
+{
+    const Project project = sample_project();
+    const std::uint64_t words = manuscript_word_count(Project(sample_project()));
+    EXPECT_EQ(manuscript_word_count_within(project, 0), std::nullopt) << "nothing derived yet";
+    EXPECT_EQ(manuscript_word_count_within(project, SIZE_MAX), words);
+    EXPECT_EQ(manuscript_word_count_within(project, 0), words) << "every block keeps its text now";
+}
 }
 }
