@@ -19,7 +19,7 @@ void edit_project_title(AppState& state, std::string_view project_id, std::strin
 std::string project_title_text(const AppState& state);
 
 struct ProgressSummary {
-    // Nothing until the first count of the open project has come in from its worker.
+    // Nothing until the open project's first count is in.
     std::optional<std::uint64_t> words;
     std::int64_t goal = core::DEFAULT_DAILY_GOAL;
     core::DayProgress today;

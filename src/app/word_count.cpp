@@ -88,8 +88,7 @@ void keep_counted_texts(CountedWords& counted, const core::Project& project)
             continue;
         const std::vector<core::Block>& blocks = it->second->blocks;
         for (std::size_t i = 0; i < texts.size() && i < blocks.size(); ++i)
-            if (texts[i] && texts[i]->derived_from(blocks[i]) && !core::kept_derived_text(blocks[i]))
-                blocks[i].derived.store(std::move(texts[i]));
+            core::keep_derived_text(blocks[i], std::move(texts[i]));
     }
 }
 

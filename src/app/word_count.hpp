@@ -29,12 +29,6 @@ struct WordCount {
     std::uint64_t words = 0;
 };
 
-// The open project's manuscript word count. Blocks keep the text their markup gives, so after an
-// edit only the changed blocks are read again, which the frame does itself. A count that would read
-// much markup anew (the first after opening, a project-wide replace) is the length of the book: a
-// worker counts a copy of the project and no frame waits for it; until the new count lands the
-// window shows the last one it has for the project, and before the first nothing. The texts the
-// worker derived are then kept by the open project's blocks, so the next count is cheap again.
 // Markup a frame reads anew for a count of its own: about a millisecond of parsing.
 inline constexpr std::size_t WORD_COUNT_FRAME_BYTES = 32 * 1024;
 
@@ -45,6 +39,12 @@ struct CountedWords {
     std::vector<std::pair<std::string, std::vector<std::shared_ptr<const core::DerivedText>>>> texts;
 };
 
+// The open project's manuscript word count. Blocks keep the text their markup gives, so after an
+// edit only the changed blocks are read again, which the frame does itself. A count that would read
+// much markup anew (the first after opening, a project-wide replace) is the length of the book: a
+// worker counts a copy of the project and no frame waits for it; until the new count lands the
+// window shows the last one it has for the project, and before the first nothing. The texts the
+// worker derived are then kept by the open project's blocks, so the next count is cheap again.
 struct WordCounter {
     std::optional<WordCount> latest;
     // The count under way: its worker sends the words once, and closes the channel as it ends.

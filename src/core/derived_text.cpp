@@ -51,6 +51,14 @@ std::shared_ptr<const DerivedText> derived_text(const Block& block)
     return fresh;
 }
 
+bool keep_derived_text(const Block& block, std::shared_ptr<const DerivedText> value)
+{
+    if (!value || !value->derived_from(block) || kept_derived_text(block))
+        return false;
+    block.derived.store(std::move(value));
+    return true;
+}
+
 void carry_derived_texts(const std::vector<Block>& from, const std::vector<Block>& into)
 {
     std::unordered_map<std::string_view, const Block*> by_id;
@@ -58,13 +66,8 @@ void carry_derived_texts(const std::vector<Block>& from, const std::vector<Block
     for (const Block& block : from)
         by_id.try_emplace(block.id, &block);
     for (const Block& block : into) {
-        if (kept_derived_text(block))
-            continue;
-        auto it = by_id.find(block.id);
-        if (it == by_id.end())
-            continue;
-        if (std::shared_ptr<const DerivedText> held = kept_derived_text(*it->second); held && held->derived_from(block))
-            block.derived.store(std::move(held));
+        if (auto it = by_id.find(block.id); it != by_id.end())
+            keep_derived_text(block, kept_derived_text(*it->second));
     }
 }
 

@@ -43,6 +43,11 @@ std::shared_ptr<const DerivedText> derived_text(const Block& block);
 // derives nothing.
 std::shared_ptr<const DerivedText> kept_derived_text(const Block& block);
 
+// Gives the block `value` when the block holds none for its current html and `value` was derived
+// from exactly that html; true when the block now holds it. The slot is filled as readers fill it,
+// so a const block will do.
+bool keep_derived_text(const Block& block, std::shared_ptr<const DerivedText> value);
+
 // Gives each block of `into` that holds no value for its html the value a block of `from` with the
 // same id holds for the same html: a document the editor sends back whole is mostly what was there,
 // and only its changed blocks are then derived again. The slots of `into` are filled as readers

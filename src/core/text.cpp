@@ -198,11 +198,7 @@ std::uint64_t count_words(std::string_view text)
 
 std::uint64_t manuscript_word_count(const Project& project)
 {
-    std::uint64_t total = 0;
-    for_each_manuscript_block(project, [&](const File&, const Block& block) {
-        total += derived_text(block)->words;
-    });
-    return total;
+    return *manuscript_word_count_within(project, SIZE_MAX);
 }
 
 std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes)
