@@ -179,7 +179,8 @@ x.XCloseDisplay(display)' || problem "$run: the key repeat could not be turned o
 
 await_window() {
   /usr/bin/python3 "$FRAME_LOG_PY" rest "$(frame_log)" 90 || problem "$run: never came to rest"
-  wid=$(command xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
+  # A program that ends after its first frame never maps a window: that fails the check, not hangs it.
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1)
   [ -n "$wid" ] || problem "$run: no window"
   no_key_repeat
   # A window that opened under the pointer may not know where it is: a move away and back tells it.
