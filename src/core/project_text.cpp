@@ -675,6 +675,9 @@ private:
 
 std::optional<Project> read_project_text(std::string_view text)
 {
+    // Written compactly, such a text may still fit, which only the value path can tell.
+    if (text.size() > MAX_JSON_COMPACT_BYTES)
+        return std::nullopt;
     Project project;
     ProjectBuilder builder(project);
     try {
