@@ -75,6 +75,9 @@ Slot optional_publication(std::optional<PublicationLayout>& layout) { return { W
 
 using Keys = std::span<const std::string_view>;
 
+// The members the value reader (json_read.cpp) knows, each record's in its order. A member the
+// reader learns and this list lacks costs only speed: its texts are sent the value path.
+
 constexpr std::array<std::string_view, 10> PROJECT_KEYS { "version", "id", "projectName", "created", "contentModified",
     "tree", "whiteboards", "wbFolderTree", "links", "publication" };
 constexpr std::array<std::string_view, 7> FOLDER_KEYS { "id", "type", "title", "created", "modified", "children", "publication" };
@@ -109,13 +112,27 @@ constexpr std::uint32_t BOARD_ONLY = bit(4);
 constexpr std::uint32_t BOARD_FOLDER_REQUIRED = bits(4);
 constexpr std::uint32_t BOARD_REQUIRED = bits(2) | BOARD_ONLY;
 
+// A kind of tree entry: a folder (the variant's first record) or the other record, the members
+// only each has, and their "type" texts.
+struct EntryRule {
+    std::uint32_t folder_only;
+    std::uint32_t leaf_only;
+    std::uint32_t folder_required;
+    std::uint32_t leaf_required;
+    std::string_view folder_type;
+    std::string_view leaf_type;
+};
+
+constexpr EntryRule MANUSCRIPT_ENTRY { FOLDER_ONLY, FILE_ONLY, FOLDER_REQUIRED, FILE_REQUIRED, "folder", "file" };
+constexpr EntryRule BOARD_ENTRY { BOARD_FOLDER_ONLY, BOARD_ONLY, BOARD_FOLDER_REQUIRED, BOARD_REQUIRED, "wbfolder", "board" };
+
 struct RecordKeys {
     Keys keys;
     // The members that must be present; the others are optional.
     std::uint32_t required;
 };
 
-// Entries and board entries are settled by their own rules (see settle_entry).
+// Entries and board entries are settled by their own rules (see EntryRule).
 RecordKeys keys_of(Record record)
 {
     switch (record) {
@@ -393,7 +410,7 @@ Slot element_slot(const Frame& frame)
 }
 
 // An entry starts out as a folder; the members read so far move over when it proves a file.
-void become_file(ManuscriptNode& entry)
+void become_leaf(ManuscriptNode& entry)
 {
     Folder& folder = std::get<Folder>(entry);
     File file;
@@ -404,7 +421,7 @@ void become_file(ManuscriptNode& entry)
     entry = std::move(file);
 }
 
-void become_board(BoardNode& entry)
+void become_leaf(BoardNode& entry)
 {
     BoardRef ref;
     ref.id = std::move(std::get<BoardFolder>(entry).id);
@@ -496,8 +513,8 @@ public:
         case Want::Text: *static_cast<std::string*>(slot.target) = v; return true;
         case Want::OptionalText: static_cast<std::optional<std::string>*>(slot.target)->emplace(v); return true;
         case Want::Tag: return v == slot.tag;
-        case Want::EntryType: return settle_entry_type(*static_cast<ManuscriptNode*>(slot.target), v);
-        case Want::BoardEntryType: return settle_board_entry_type(*static_cast<BoardNode*>(slot.target), v);
+        case Want::EntryType: return settle_type(*static_cast<ManuscriptNode*>(slot.target), v, MANUSCRIPT_ENTRY);
+        case Want::BoardEntryType: return settle_type(*static_cast<BoardNode*>(slot.target), v, BOARD_ENTRY);
         default: return false;
         }
     }
@@ -542,9 +559,9 @@ public:
             ++field;
         if (field == keys.size() || (frame.seen & bit(field)))
             return false;
-        if (frame.record == Record::Entry && !settle_entry_member(frame, field))
+        if (frame.record == Record::Entry && !settle_member<ManuscriptNode>(frame, field, MANUSCRIPT_ENTRY))
             return false;
-        if (frame.record == Record::BoardEntry && !settle_board_entry_member(frame, field))
+        if (frame.record == Record::BoardEntry && !settle_member<BoardNode>(frame, field, BOARD_ENTRY))
             return false;
         frame.seen |= bit(field);
         frame.field = static_cast<std::uint8_t>(field);
@@ -587,62 +604,34 @@ private:
 
     void open(Frame frame) { m_stack.push_back(frame); }
 
-    // A member that only a file has makes a file of an entry not yet said to be a folder, and a
-    // member only a folder has is refused in a file.
-    static bool settle_entry_member(Frame& frame, std::size_t field)
+    // A member that only a file (a board) has makes one of an entry not yet said to be a folder,
+    // and a member only a folder has is refused in a file.
+    template<class Entry>
+    static bool settle_member(Frame& frame, std::size_t field, const EntryRule& rule)
     {
-        auto& entry = *static_cast<ManuscriptNode*>(frame.target);
-        if (FILE_ONLY & bit(field)) {
-            if (frame.type == Settled::First || (frame.seen & FOLDER_ONLY))
+        auto& entry = *static_cast<Entry*>(frame.target);
+        if (rule.leaf_only & bit(field)) {
+            if (frame.type == Settled::First || (frame.seen & rule.folder_only))
                 return false;
-            if (std::holds_alternative<Folder>(entry))
-                become_file(entry);
-        } else if ((FOLDER_ONLY & bit(field)) && std::holds_alternative<File>(entry)) {
+            if (entry.index() == 0)
+                become_leaf(entry);
+        } else if ((rule.folder_only & bit(field)) && entry.index() == 1) {
             return false;
         }
         return true;
     }
 
-    bool settle_entry_type(ManuscriptNode& entry, const std::string& type)
+    template<class Entry>
+    bool settle_type(Entry& entry, const std::string& type, const EntryRule& rule)
     {
         Frame& frame = m_stack.back();
-        if (type == "folder" && std::holds_alternative<Folder>(entry)) {
+        if (type == rule.folder_type && entry.index() == 0) {
             frame.type = Settled::First;
             return true;
         }
-        if (type == "file" && !(frame.seen & FOLDER_ONLY)) {
-            if (std::holds_alternative<Folder>(entry))
-                become_file(entry);
-            frame.type = Settled::Second;
-            return true;
-        }
-        return false;
-    }
-
-    static bool settle_board_entry_member(Frame& frame, std::size_t field)
-    {
-        auto& entry = *static_cast<BoardNode*>(frame.target);
-        if (BOARD_ONLY & bit(field)) {
-            if (frame.type == Settled::First || (frame.seen & BOARD_FOLDER_ONLY))
-                return false;
-            if (std::holds_alternative<BoardFolder>(entry))
-                become_board(entry);
-        } else if ((BOARD_FOLDER_ONLY & bit(field)) && std::holds_alternative<BoardRef>(entry)) {
-            return false;
-        }
-        return true;
-    }
-
-    bool settle_board_entry_type(BoardNode& entry, const std::string& type)
-    {
-        Frame& frame = m_stack.back();
-        if (type == "wbfolder" && std::holds_alternative<BoardFolder>(entry)) {
-            frame.type = Settled::First;
-            return true;
-        }
-        if (type == "board" && !(frame.seen & BOARD_FOLDER_ONLY)) {
-            if (std::holds_alternative<BoardFolder>(entry))
-                become_board(entry);
+        if (type == rule.leaf_type && !(frame.seen & rule.folder_only)) {
+            if (entry.index() == 0)
+                become_leaf(entry);
             frame.type = Settled::Second;
             return true;
         }
@@ -652,14 +641,11 @@ private:
     static bool has_required_members(const Frame& frame)
     {
         std::uint32_t required = keys_of(frame.record).required;
-        if (frame.record == Record::Entry) {
+        if (frame.record == Record::Entry || frame.record == Record::BoardEntry) {
+            const EntryRule& rule = frame.record == Record::Entry ? MANUSCRIPT_ENTRY : BOARD_ENTRY;
             if (frame.type == Settled::Open)
                 return false;
-            required = frame.type == Settled::First ? FOLDER_REQUIRED : FILE_REQUIRED;
-        } else if (frame.record == Record::BoardEntry) {
-            if (frame.type == Settled::Open)
-                return false;
-            required = frame.type == Settled::First ? BOARD_FOLDER_REQUIRED : BOARD_REQUIRED;
+            required = frame.type == Settled::First ? rule.folder_required : rule.leaf_required;
         }
         return (frame.seen & required) == required;
     }
