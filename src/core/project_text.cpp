@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace mirefold::core {
@@ -461,34 +461,8 @@ public:
         *static_cast<bool*>(slot.target) = v;
         return true;
     }
-    bool number_integer(Json::number_integer_t v)
-    {
-        if (!count())
-            return false;
-        const Slot slot = next_slot();
-        if (slot.want == Want::F64) {
-            *static_cast<double*>(slot.target) = static_cast<double>(v);
-            return true;
-        }
-        if (slot.want != Want::U32 || v < 0 || v > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        *static_cast<std::uint32_t*>(slot.target) = static_cast<std::uint32_t>(v);
-        return true;
-    }
-    bool number_unsigned(Json::number_unsigned_t v)
-    {
-        if (!count())
-            return false;
-        const Slot slot = next_slot();
-        if (slot.want == Want::F64) {
-            *static_cast<double*>(slot.target) = static_cast<double>(v);
-            return true;
-        }
-        if (slot.want != Want::U32 || v > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        *static_cast<std::uint32_t*>(slot.target) = static_cast<std::uint32_t>(v);
-        return true;
-    }
+    bool number_integer(Json::number_integer_t v) { return whole_number(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return whole_number(v); }
     bool number_float(Json::number_float_t v, const std::string& written)
     {
         if (!count())
@@ -592,6 +566,22 @@ private:
         ++m_items;
         m_max_depth = std::max(m_max_depth, m_stack.size());
         return m_items <= MAX_JSON_ITEMS && m_stack.size() <= MAX_JSON_DEPTH;
+    }
+
+    template<class N>
+    bool whole_number(N v)
+    {
+        if (!count())
+            return false;
+        const Slot slot = next_slot();
+        if (slot.want == Want::F64) {
+            *static_cast<double*>(slot.target) = static_cast<double>(v);
+            return true;
+        }
+        if (slot.want != Want::U32 || !std::in_range<std::uint32_t>(v))
+            return false;
+        *static_cast<std::uint32_t*>(slot.target) = static_cast<std::uint32_t>(v);
+        return true;
     }
 
     Slot next_slot()
