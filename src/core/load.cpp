@@ -2,6 +2,7 @@
 
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
+#include "core/project_text.hpp"
 #include "core/validate.hpp"
 
 #include <charconv>
@@ -150,6 +151,10 @@ bool limits_hold_by_shape(const JsonShape& shape, std::size_t text_size)
 
 Result<Project> load_project_json_text(std::string_view text)
 {
+    // Nearly every stored project reads straight into the records; what that reading passes by
+    // (a fault, a repeated key, a text near a limit) goes the value path, which words the refusal.
+    if (auto project = read_project_text(text))
+        return validated(std::move(*project));
     auto parsed = parse_json_bounded(text, MAX_PARSE_NESTING);
     if (!parsed)
         return fail(parse_failure_text(parsed.error()));
