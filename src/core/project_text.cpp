@@ -33,6 +33,8 @@ enum class Record : std::uint8_t {
     Note,
     Meta,
     Snapshot,
+    // The {"id","revision","project"} record a library keeps each project in.
+    Stored,
 };
 
 enum class Element : std::uint8_t { Text, Block, Note, Snapshot, Entry, BoardEntry, Whiteboard, Card, Edge, Link };
@@ -42,6 +44,7 @@ enum class Want : std::uint8_t {
     Text,
     OptionalText,
     U32,
+    U64,
     F64,
     Bool,
     // A string equal to the slot's tag.
@@ -98,6 +101,7 @@ constexpr std::array<std::string_view, 4> BLOCK_KEYS { "id", "tag", "html", "typ
 constexpr std::array<std::string_view, 3> NOTE_KEYS { "id", "kind", "text" };
 constexpr std::array<std::string_view, 4> META_KEYS { "pov", "location", "status", "notes" };
 constexpr std::array<std::string_view, 5> SNAPSHOT_KEYS { "id", "created", "label", "blocks", "notes" };
+constexpr std::array<std::string_view, 3> STORED_KEYS { "id", "revision", "project" };
 
 constexpr std::uint32_t bits(std::size_t count) { return (std::uint32_t { 1 } << count) - 1; }
 constexpr std::uint32_t bit(std::size_t index) { return std::uint32_t { 1 } << index; }
@@ -152,6 +156,7 @@ RecordKeys keys_of(Record record)
     case Record::Note: return { NOTE_KEYS, bits(3) };
     case Record::Meta: return { META_KEYS, bits(4) };
     case Record::Snapshot: return { SNAPSHOT_KEYS, bits(4) };
+    case Record::Stored: return { STORED_KEYS, bits(3) };
     }
     return { {}, 0 };
 }
@@ -344,6 +349,15 @@ Slot snapshot_slot(Snapshot& s, std::size_t field)
     }
 }
 
+Slot stored_slot(StoredProjectText& s, std::size_t field)
+{
+    switch (field) {
+    case 0: return text(s.id);
+    case 1: return { Want::U64, &s.revision };
+    default: return object(Record::Project, &s.project);
+    }
+}
+
 // The slot of the member `frame.field` of the record the frame reads.
 Slot member_slot(const Frame& frame)
 {
@@ -380,6 +394,7 @@ Slot member_slot(const Frame& frame)
     case Record::Note: return note_slot(*static_cast<Note*>(t), field);
     case Record::Meta: return meta_slot(*static_cast<Meta*>(t), field);
     case Record::Snapshot: return snapshot_slot(*static_cast<Snapshot*>(t), field);
+    case Record::Stored: return stored_slot(*static_cast<StoredProjectText*>(t), field);
     }
     return { Want::Text, nullptr };
 }
@@ -432,8 +447,9 @@ void become_leaf(BoardNode& entry)
 // the parse, and the caller falls back to the value path.
 class ProjectBuilder {
 public:
-    explicit ProjectBuilder(Project& out)
-        : m_out(out)
+    // `root` is the slot of the whole text: a project, or a library's project file.
+    explicit ProjectBuilder(Slot root)
+        : m_root(root)
     {
         m_stack.reserve(16);
     }
@@ -578,6 +594,10 @@ private:
             *static_cast<double*>(slot.target) = static_cast<double>(v);
             return true;
         }
+        if (slot.want == Want::U64 && std::in_range<std::uint64_t>(v)) {
+            *static_cast<std::uint64_t*>(slot.target) = static_cast<std::uint64_t>(v);
+            return true;
+        }
         if (slot.want != Want::U32 || !std::in_range<std::uint32_t>(v))
             return false;
         *static_cast<std::uint32_t*>(slot.target) = static_cast<std::uint32_t>(v);
@@ -587,7 +607,7 @@ private:
     Slot next_slot()
     {
         if (m_stack.empty())
-            return object(Record::Project, &m_out);
+            return m_root;
         const Frame& top = m_stack.back();
         return top.is_array ? element_slot(top) : member_slot(top);
     }
@@ -640,7 +660,7 @@ private:
         return (frame.seen & required) == required;
     }
 
-    Project& m_out;
+    Slot m_root;
     std::vector<Frame> m_stack;
     std::size_t m_items = 0;
     std::size_t m_max_depth = 0;
@@ -649,22 +669,40 @@ private:
 
 }
 
-std::optional<Project> read_project_text(std::string_view text)
+namespace {
+
+// Reads the whole text into what `root` names; false where the value path must answer.
+bool read_text_into(std::string_view text, Slot root)
 {
     // Written compactly, such a text may still fit, which only the value path can tell.
     if (text.size() > MAX_JSON_COMPACT_BYTES)
-        return std::nullopt;
-    Project project;
-    ProjectBuilder builder(project);
+        return false;
+    ProjectBuilder builder(root);
     try {
         if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false))
-            return std::nullopt;
+            return false;
     } catch (const std::exception&) {
-        return std::nullopt;
+        return false;
     }
-    if (!limits_hold_by_shape(builder.shape(), text.size()))
+    return limits_hold_by_shape(builder.shape(), text.size());
+}
+
+}
+
+std::optional<Project> read_project_text(std::string_view text)
+{
+    Project project;
+    if (!read_text_into(text, object(Record::Project, &project)))
         return std::nullopt;
     return project;
+}
+
+std::optional<StoredProjectText> read_stored_project_text(std::string_view text)
+{
+    StoredProjectText stored;
+    if (!read_text_into(text, object(Record::Stored, &stored)))
+        return std::nullopt;
+    return stored;
 }
 
 }

@@ -2,7 +2,9 @@
 
 #include "core/model.hpp"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace mirefold::core {
@@ -14,5 +16,15 @@ namespace mirefold::core {
 // record by position, a fault the reader would name, a text near a limit) gets no answer, and the
 // loader's value path decides and words the refusal. Validation is left to the caller.
 std::optional<Project> read_project_text(std::string_view text);
+
+// A library's project file as read_project_text reads a project: {"id","revision","project"} and
+// nothing else, the revision a whole number of at least zero. The same limits are proved with the
+// wrapper counted in, which only sends more texts the value path.
+struct StoredProjectText {
+    std::string id;
+    std::uint64_t revision = 0;
+    Project project;
+};
+std::optional<StoredProjectText> read_stored_project_text(std::string_view text);
 
 }

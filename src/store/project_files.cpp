@@ -52,7 +52,7 @@ LibraryResult<std::filesystem::path> project_file_path(const std::filesystem::pa
     return library_id_file(root, PROJECTS_DIR, project_id, ".json");
 }
 
-LibraryResult<Json> read_project_json(const std::filesystem::path& root, std::string_view project_id)
+LibraryResult<std::string> read_project_file_bytes(const std::filesystem::path& root, std::string_view project_id)
 {
     auto path = MF_TRY(project_file_path(root, project_id));
     auto bytes = platform::read_file_capped(path, MAX_PROJECT_FILE_BYTES);
@@ -61,10 +61,21 @@ LibraryResult<Json> read_project_json(const std::filesystem::path& root, std::st
             return library_fail(std::string(PROJECT_METADATA_UNREADABLE_TEXT));
         return library_fail(std::string(PROJECT_NOT_FOUND_TEXT));
     }
-    auto parsed = parse_json_strict(*bytes);
+    return std::move(*bytes);
+}
+
+LibraryResult<Json> project_json_of(std::string_view bytes)
+{
+    auto parsed = parse_json_strict(bytes);
     if (!parsed || !parsed->value.is_object())
         return library_fail(std::string(PROJECT_METADATA_UNREADABLE_TEXT));
     return std::move(parsed->value);
+}
+
+LibraryResult<Json> read_project_json(const std::filesystem::path& root, std::string_view project_id)
+{
+    auto bytes = MF_TRY(read_project_file_bytes(root, project_id));
+    return project_json_of(bytes);
 }
 
 LibraryResult<std::vector<ProjectSummary>> list_projects(const LibraryStore& store)

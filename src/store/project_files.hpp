@@ -29,6 +29,9 @@ std::optional<std::uint64_t> revision_from_json(const Json& value);
 
 // The members of the stored file's object (a repeated key keeps its later value).
 [[nodiscard]] LibraryResult<Json> read_project_json(const std::filesystem::path& root, std::string_view project_id);
+// The same in two steps: the file's bytes, then the members those bytes hold.
+[[nodiscard]] LibraryResult<std::string> read_project_file_bytes(const std::filesystem::path& root, std::string_view project_id);
+[[nodiscard]] LibraryResult<Json> project_json_of(std::string_view bytes);
 
 // One row per ".json" entry of `projects`, most recently changed first; files that cannot be read
 // are rows named "Unreadable project".

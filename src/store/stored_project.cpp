@@ -3,6 +3,7 @@
 #include "core/ids.hpp"
 #include "core/json_write.hpp"
 #include "core/load.hpp"
+#include "core/project_text.hpp"
 #include "store/atomic_write.hpp"
 #include "store/library_settings.hpp"
 #include "store/project_files.hpp"
@@ -69,7 +70,20 @@ LibraryResult<Durability> write_project_file(const std::filesystem::path& root, 
 
 LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
 {
-    auto members = MF_TRY(read_project_json(store.root, project_id));
+    auto bytes = MF_TRY(read_project_file_bytes(store.root, project_id));
+    // A file as the library writes it reads straight into the project; any other (a byte-order
+    // mark, which the strict parse refuses, a member more or less, a text near a limit) is read
+    // through its JSON value, which words every refusal.
+    if (!std::string_view(bytes).starts_with("\xEF\xBB\xBF")) {
+        if (auto direct = core::read_stored_project_text(bytes)) {
+            if (auto invalid = core::validation_error_of(direct->project))
+                return library_fail(store_error_to_string(*invalid));
+            if (direct->revision == 0 || direct->id != direct->project.id)
+                return metadata_unreadable();
+            return StoredProject { std::move(direct->project), direct->revision };
+        }
+    }
+    auto members = MF_TRY(project_json_of(bytes));
     static const Json missing(nullptr);
     auto project_member = members.find("project");
     // Both sides of the choice are references, so the file's tree is read in place, not copied.

@@ -223,5 +223,31 @@ TEST(ReadProjectText, AnswersAsTheValuePathForEveryText)
     EXPECT_FALSE(read_project_text(over_limit));
 }
 
+// A library's project file reads in one pass when it is the wrapper and nothing else, in any order.
+TEST(ReadProjectText, ReadsALibraryProjectFileWrapper)
+{
+    const Project project = testing::sample_project();
+    const std::string inner = to_compact_json(project_to_json(project));
+    const std::string id = project.id;
+    auto read = read_stored_project_text("{\"id\":\"" + id + "\",\"revision\":42,\"project\":" + inner + "}");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->id, id);
+    EXPECT_EQ(read->revision, 42u);
+    EXPECT_TRUE(read->project == project);
+    EXPECT_TRUE(read_stored_project_text("{\"project\":" + inner + ",\"revision\":1,\"id\":\"x\"}"));
+    for (const std::string& odd : std::vector<std::string> {
+             "{\"id\":\"x\",\"revision\":-1,\"project\":" + inner + "}",
+             "{\"id\":\"x\",\"revision\":1.0,\"project\":" + inner + "}",
+             "{\"id\":\"x\",\"revision\":1,\"revision\":2,\"project\":" + inner + "}",
+             "{\"id\":\"x\",\"revision\":1,\"other\":1,\"project\":" + inner + "}",
+             std::string("{\"id\":\"x\",\"revision\":1}"),
+             "{\"id\":1,\"revision\":1,\"project\":" + inner + "}",
+             inner,
+         }) {
+        SCOPED_TRACE(odd.substr(0, 60));
+        EXPECT_FALSE(read_stored_project_text(odd));
+    }
+}
+
 }
 }

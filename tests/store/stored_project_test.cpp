@@ -69,17 +69,28 @@ TEST(ProjectFile, ProjectWhoseIdCannotNameAFileIsNotWritten)
 TEST(ProjectFile, OpeningChecks)
 {
     StoredProjectLibrary lib;
-    const std::string good = project_text(fixture_project());
+    const core::Project project = fixture_project();
+    const std::string good = project_text(project);
     const std::string invalid = R"({"version":99})";
     const auto invalid_text = store_error_to_string(core::load_current_project(Json::parse(invalid)).error());
     const auto missing_text = store_error_to_string(core::load_current_project(Json(nullptr)).error());
+    // Well-formed records that break a rule of the whole project: read in full, then refused.
+    core::Project unruly = project;
+    unruly.created = "not a time";
+    const std::string unruly_json = project_text(unruly);
+    const auto unruly_text = store_error_to_string(core::load_current_project(Json::parse(unruly_json)).error());
     const std::string unreadable = "Local record metadata is unreadable. Export its stored original.";
     struct Case {
         std::string bytes;
         std::optional<std::string> error;
+        std::uint64_t revision = 1;
     } cases[] = {
-        { stored("proj-1", "18446744073709551615", good), std::nullopt },
+        { stored("proj-1", "18446744073709551615", good), std::nullopt, std::numeric_limits<std::uint64_t>::max() },
         { stored("proj-1", "1", good) + "\n", std::nullopt },
+        { "{\"project\":" + good + ",\"revision\":7,\"id\":\"proj-1\"}", std::nullopt, 7 },
+        { "{\"id\":\"proj-1\",\"revision\":1,\"revision\":3,\"project\":" + good + "}", std::nullopt, 3 },
+        { "{\"id\":\"proj-1\",\"kept\":true,\"revision\":2,\"project\":" + good + "}", std::nullopt, 2 },
+        { "\xEF\xBB\xBF" + stored("proj-1", "1", good), unreadable },
         { "[1]", unreadable },
         { stored("proj-1", "0", good), unreadable },
         { stored("proj-1", "2.0", good), unreadable },
@@ -87,18 +98,24 @@ TEST(ProjectFile, OpeningChecks)
         { stored("proj-1", "-1", good), unreadable },
         { stored("other", "1", good), unreadable },
         { "{\"revision\":1,\"project\":" + good + "}", unreadable },
+        { stored("proj-1", "1", good).substr(0, 200), unreadable },
         { stored("proj-1", "1", invalid), invalid_text },
         { stored("proj-1", "0", invalid), invalid_text },
+        { stored("proj-1", "1", unruly_json), unruly_text },
+        { stored("other", "0", unruly_json), unruly_text },
         { "{\"id\":\"proj-1\",\"revision\":1}", missing_text },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 60));
         lib.put("proj-1", c.bytes);
         auto read = read_stored_project(lib.store, "proj-1");
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(read.error().to_string(), *c.error);
-        else
-            EXPECT_TRUE(read) << read.error().to_string();
+        } else {
+            ASSERT_TRUE(read) << read.error().to_string();
+            EXPECT_EQ(read->project, project);
+            EXPECT_EQ(read->revision, c.revision);
+        }
     }
     EXPECT_EQ(read_stored_project(lib.store, "absent").error().to_string(), "Project not found.");
 }
