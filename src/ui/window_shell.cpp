@@ -24,6 +24,7 @@
 #include <imgui_internal.h>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <utility>
 #include <csignal>
 #include <pthread.h>
@@ -116,6 +117,14 @@ using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 constexpr unsigned MAX_POPUP_FRAMES = 3;
+constexpr double RELEASE_AFTER_SECONDS = 1.0;
+
+std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
+{
+    if (a && b)
+        return std::min(*a, *b);
+    return a ? a : b;
+}
 
 class SdlShell final : public Shell {
 public:
@@ -380,6 +389,25 @@ public:
         m_markers_noted = frame_log::markers();
     }
 
+    // A software renderer keeps what it sorted the last frame's triangles into until it starts on
+    // the next one: megabytes for a page of text, held for as long as the window rests, and the
+    // allocator keeps them too once they are freed. A second into a rest the back buffer is cleared,
+    // which the next frame does anyway and the screen never shows: that starts the renderer's next
+    // piece of work, which lets the last one go, and the free memory goes back to the system. Not
+    // at every short pause, so typing does not pay for it.
+    std::optional<double> release_at() const { return m_frames == m_released_frames ? std::nullopt : std::optional(m_last_frame + RELEASE_AFTER_SECONDS); }
+
+    void release_last_frame(double t)
+    {
+        auto due = release_at();
+        if (!due || t < *due || (m_repaint_at && *m_repaint_at <= t))
+            return;
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        malloc_trim(0);
+        m_released_frames = m_frames;
+    }
+
     void open_frame_log()
     {
         if (!m_options.frame_log_path)
@@ -399,7 +427,7 @@ public:
         bool running = true;
         while (running) {
             note_rest();
-            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, persist_at()));
+            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, earlier(persist_at(), release_at())));
             FrameInput input;
             bool had_events = gather(first, input);
             if (termination_requested().exchange(false)) {
@@ -416,6 +444,7 @@ public:
             double t = now();
             if (auto due = persist_at(); due && t >= *due)
                 save_state();
+            release_last_frame(t);
             bool due = m_repaint_at && *m_repaint_at <= t;
             if (!had_events && !due)
                 continue;
@@ -483,6 +512,7 @@ public:
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
         m_texture.sync(m_atlas);
+        m_texture.fit_coordinates(*ImGui::GetDrawData());
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
         glViewport(0, 0, w, h);
@@ -493,6 +523,7 @@ public:
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
         ++m_frames;
+        m_last_frame = now();
         m_state_changed = true;
     }
 
@@ -551,6 +582,8 @@ private:
     double m_start = now();
     std::uint64_t m_frames = 0;
     std::uint64_t m_rest_noted = 0;
+    std::uint64_t m_released_frames = 0;
+    double m_last_frame = 0;
     std::uint64_t m_markers_noted = 0;
 };
 
