@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
+#include "ui/gui_font_cache.hpp"
 #include "ui/glyph_texture.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
@@ -117,6 +118,8 @@ using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 constexpr unsigned MAX_POPUP_FRAMES = 3;
+// The font cache holds one atlas texture and its glyphs; a larger file is not ours.
+constexpr std::size_t MAX_FONT_CACHE_BYTES = 64u << 20;
 constexpr double RELEASE_AFTER_SECONDS = 1.0;
 
 std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
@@ -133,9 +136,36 @@ public:
         , m_options(options)
     {
         install_font_families(m_fonts);
-        install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts);
-        // Rasterised before the first frame, which draws with it.
+        prepare_gui_atlas(install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts));
+        // Made before the first frame, which draws with it.
         m_gui_font_texture.emplace();
+    }
+
+    // The interface atlas as the last start left it when its fonts and settings are the same;
+    // otherwise it is rasterised here and kept for the next start, written once the first frame
+    // is on screen.
+    void prepare_gui_atlas(const std::string& key)
+    {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        if (!m_options.font_cache_path)
+            return;
+        if (auto bytes = platform::read_file_capped(*m_options.font_cache_path, MAX_FONT_CACHE_BYTES); bytes && load_gui_atlas(atlas, *bytes, key))
+            return;
+        if (!m_options.write_file)
+            return;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+        m_font_cache = save_gui_atlas(atlas, key);
+    }
+
+    void keep_gui_atlas()
+    {
+        if (!m_font_cache)
+            return;
+        // Without the file the next start rasterises the atlas again, as this one did.
+        (void)m_options.write_file(*m_options.font_cache_path, *m_font_cache);
+        m_font_cache.reset();
     }
 
     void request_repaint() override { m_repaint_at = now(); }
@@ -522,6 +552,8 @@ public:
         SDL_GL_SwapWindow(m_window);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
+        if (m_frames == 0)
+            keep_gui_atlas();
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
@@ -563,6 +595,8 @@ private:
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
     std::optional<GuiFontTexture> m_gui_font_texture;
+    // The atlas rasterised at this start, until it is written for the next.
+    std::optional<std::string> m_font_cache;
     IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
