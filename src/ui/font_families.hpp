@@ -29,7 +29,7 @@ inline constexpr std::string_view BUILTIN_FACE = "builtin";
 class FontBytes {
 public:
     // Bytes held in memory, known by `identity` (see identity()).
-    FontBytes(std::vector<std::uint8_t> bytes, std::string identity);
+    explicit FontBytes(std::vector<std::uint8_t> bytes, std::string identity = {});
     ~FontBytes();
     FontBytes(const FontBytes&) = delete;
     FontBytes& operator=(const FontBytes&) = delete;

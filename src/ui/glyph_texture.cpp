@@ -46,28 +46,30 @@ void GlyphTexture::sync(GlyphAtlas& atlas)
     m_uploaded = true;
 }
 
-void GlyphTexture::fit_coordinates(ImDrawData& frame)
+void scale_vertical_coordinates(ImDrawData& frame, void* texture, float scale, std::vector<bool>& seen)
 {
-    if (!m_texture || m_height <= 0 || m_full_height == m_height)
-        return;
-    float scale = static_cast<float>(m_full_height) / static_cast<float>(m_height);
-    ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(m_texture));
     for (int n = 0; n < frame.CmdListsCount; ++n) {
         ImDrawList& list = *frame.CmdLists[n];
-        // A vertex is shared by the two triangles of its glyph: each one is scaled once.
-        m_fitted.assign(static_cast<std::size_t>(list.VtxBuffer.Size), false);
+        seen.assign(static_cast<std::size_t>(list.VtxBuffer.Size), false);
         for (const ImDrawCmd& command : list.CmdBuffer) {
-            if (command.UserCallback || command.TextureId != id)
+            if (command.UserCallback || command.TextureId != texture)
                 continue;
             for (unsigned i = 0; i < command.ElemCount; ++i) {
                 std::size_t vertex = command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i)];
-                if (vertex >= m_fitted.size() || m_fitted[vertex])
+                if (vertex >= seen.size() || seen[vertex])
                     continue;
-                m_fitted[vertex] = true;
+                seen[vertex] = true;
                 list.VtxBuffer[static_cast<int>(vertex)].uv.y *= scale;
             }
         }
     }
+}
+
+void GlyphTexture::fit_coordinates(ImDrawData& frame)
+{
+    if (!m_texture || m_height <= 0 || m_full_height == m_height)
+        return;
+    scale_vertical_coordinates(frame, id(), static_cast<float>(m_full_height) / static_cast<float>(m_height), m_fitted);
 }
 
 }

@@ -9,6 +9,10 @@ namespace mirefold::ui {
 
 class GlyphAtlas;
 
+// Multiplies the vertical texture coordinate of every vertex drawn with `texture` by `scale`, each
+// vertex once however many triangles share it; `seen` is scratch space kept between calls.
+void scale_vertical_coordinates(ImDrawData& frame, void* texture, float scale, std::vector<bool>& seen);
+
 // The OpenGL texture behind a glyph atlas; uploads the atlas whenever it changed. The texture is only
 // as tall as the rows the atlas holds, so a driver that keeps its own copy keeps no more than that,
 // while the atlas hands out coordinates over its full height, which stay valid as it grows: the
