@@ -149,7 +149,8 @@ public:
         ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
         if (!m_options.font_cache_path)
             return;
-        if (auto bytes = platform::read_file_capped(*m_options.font_cache_path, MAX_FONT_CACHE_BYTES); bytes && load_gui_atlas(atlas, *bytes, key))
+        auto bytes = platform::read_file_capped(*m_options.font_cache_path, MAX_FONT_CACHE_BYTES);
+        if (bytes && load_gui_atlas(atlas, *bytes, key))
             return;
         if (!m_options.write_file)
             return;
@@ -425,7 +426,12 @@ public:
     // which the next frame does anyway and the screen never shows: that starts the renderer's next
     // piece of work, which lets the last one go, and the free memory goes back to the system. Not
     // at every short pause, so typing does not pay for it.
-    std::optional<double> release_at() const { return m_frames == m_released_frames ? std::nullopt : std::optional(m_last_frame + RELEASE_AFTER_SECONDS); }
+    std::optional<double> release_at() const
+    {
+        if (m_frames == m_released_frames)
+            return std::nullopt;
+        return m_last_frame + RELEASE_AFTER_SECONDS;
+    }
 
     void release_last_frame(double t)
     {

@@ -142,7 +142,8 @@ TEST(GuiFontCache, AFontFileReplacedHasAnotherIdentity)
     auto replaced = FontBytes::map_file(path);
     ASSERT_NE(replaced, nullptr);
     EXPECT_NE(replaced->identity(), first->identity());
-    EXPECT_NE(InstalledAtlas(false).key.find(std::string(test_support::fonts().face_identity(test_support::fonts().family_faces(FAMILY_SERIF).front()))),
-        std::string::npos);
+    auto& fonts = test_support::fonts();
+    std::string serif_identity(fonts.face_identity(fonts.family_faces(FAMILY_SERIF).front()));
+    EXPECT_NE(InstalledAtlas(false).key.find(serif_identity), std::string::npos);
     std::filesystem::remove_all(folder);
 }
