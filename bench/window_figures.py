@@ -12,7 +12,9 @@ shown" debug line counts from the process start; the time to its first "ui took"
 from here is printed beside it), the processor time the process had used when that frame was on
 screen, the interface time of that first frame (its "ui took"), the processor time the process had
 used 10 s after the start, its private memory (Pss_Anon) then, and how often the window thread ran
-and how many frames it drew during the following 10 idle seconds.
+and how many frames it drew during the following 10 idle seconds. Every round starts on the same
+data folder, so the first start of a program rasterises its interface fonts and keeps them there,
+and the later rounds, which make the medians, take them from there as a writer's later starts do.
 
 With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
 context that clears and swaps once) takes its turn in every round, and the summary gives each

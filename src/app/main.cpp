@@ -17,6 +17,9 @@ extern const std::size_t ICON_PNG_SIZE;
 
 namespace {
 
+// Beside the window state, in the data folder.
+constexpr std::string_view INTERFACE_FONT_CACHE_FILE = "interface-fonts.cache";
+
 class MirefoldApp final : public ui::ShellApp {
 public:
     explicit MirefoldApp(AppState state)
@@ -47,6 +50,8 @@ ui::WindowOptions main_window_options()
         stbi_image_free(pixels);
     }
     options.persistence_path = store::window_state_path();
+    if (options.persistence_path)
+        options.font_cache_path = options.persistence_path->parent_path() / INTERFACE_FONT_CACHE_FILE;
     options.persist_interval_seconds = 30.0;
     float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };
     std::copy(std::begin(clear), std::end(clear), options.clear_color);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <imgui.h>
 #include <optional>
 #include <sys/mman.h>
@@ -22,7 +23,7 @@ std::shared_ptr<const FontBytes> builtin_face_bytes()
         atlas.AddFontDefault();
         auto const& config = atlas.ConfigData.back();
         auto const* data = static_cast<const std::uint8_t*>(config.FontData);
-        return std::make_shared<const FontBytes>(std::vector<std::uint8_t>(data, data + config.FontDataSize));
+        return std::make_shared<const FontBytes>(std::vector<std::uint8_t>(data, data + config.FontDataSize), "builtin|" IMGUI_VERSION);
     }();
     return bytes;
 }
@@ -41,17 +42,19 @@ void set_family(FontDefinitions& definitions, std::string_view family, std::vect
 
 }
 
-FontBytes::FontBytes(std::vector<std::uint8_t> bytes)
+FontBytes::FontBytes(std::vector<std::uint8_t> bytes, std::string identity)
     : m_owned(std::move(bytes))
     , m_data(m_owned.data())
     , m_size(m_owned.size())
+    , m_identity(std::move(identity))
 {
 }
 
-FontBytes::FontBytes(const std::uint8_t* mapped, std::size_t size)
+FontBytes::FontBytes(const std::uint8_t* mapped, std::size_t size, std::string identity)
     : m_data(mapped)
     , m_size(size)
     , m_mapped(true)
+    , m_identity(std::move(identity))
 {
 }
 
@@ -74,7 +77,10 @@ std::shared_ptr<const FontBytes> FontBytes::map_file(const std::filesystem::path
         mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (mapped == MAP_FAILED)
         return nullptr;
-    return std::shared_ptr<const FontBytes>(new FontBytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(info.st_size)));
+    std::string identity = fmt::format("{}|{}|{}.{:09}|{}.{}", path.string(), info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+        info.st_dev, info.st_ino);
+    return std::shared_ptr<const FontBytes>(
+        new FontBytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(info.st_size), std::move(identity)));
 }
 
 const FontData* FontDefinitions::find(std::string_view name) const

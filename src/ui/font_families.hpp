@@ -28,7 +28,8 @@ inline constexpr std::string_view BUILTIN_FACE = "builtin";
 // process's own memory. The built-in face is held in memory.
 class FontBytes {
 public:
-    explicit FontBytes(std::vector<std::uint8_t> bytes);
+    // Bytes held in memory, known by `identity` (see identity()).
+    explicit FontBytes(std::vector<std::uint8_t> bytes, std::string identity = {});
     ~FontBytes();
     FontBytes(const FontBytes&) = delete;
     FontBytes& operator=(const FontBytes&) = delete;
@@ -40,14 +41,18 @@ public:
     std::size_t size() const { return m_size; }
     const std::uint8_t* begin() const { return m_data; }
     const std::uint8_t* end() const { return m_data + m_size; }
+    // What tells these bytes from any others without reading them: for a mapped file its path,
+    // size, modification time and file number, which change whenever the file is replaced.
+    const std::string& identity() const { return m_identity; }
 
 private:
-    FontBytes(const std::uint8_t* mapped, std::size_t size);
+    FontBytes(const std::uint8_t* mapped, std::size_t size, std::string identity);
 
     std::vector<std::uint8_t> m_owned;
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
+    std::string m_identity;
 };
 
 struct FontData {

@@ -139,6 +139,13 @@ std::span<const std::uint8_t> FontLibrary::face_bytes(std::uint16_t face) const
     return { m_faces[face]->bytes->data(), m_faces[face]->bytes->size() };
 }
 
+std::string_view FontLibrary::face_identity(std::uint16_t face) const
+{
+    if (face >= m_faces.size() || !m_faces[face]->bytes)
+        return {};
+    return m_faces[face]->bytes->identity();
+}
+
 int FontLibrary::face_index(std::uint16_t face) const
 {
     return face < m_faces.size() ? m_faces[face]->face_index : 0;

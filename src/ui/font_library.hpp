@@ -47,6 +47,8 @@ public:
     // The face's font file as it was installed, and its face number inside a collection file.
     std::span<const std::uint8_t> face_bytes(std::uint16_t face) const;
     int face_index(std::uint16_t face) const;
+    // The identity of the face's font bytes (FontBytes::identity); "" for a face not installed.
+    std::string_view face_identity(std::uint16_t face) const;
     hb_font_t* shaping_font(std::uint16_t face) const;
     // FreeType face for rasterising; created on first use.
     FT_FaceRec_* raster_face(std::uint16_t face);

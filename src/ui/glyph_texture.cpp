@@ -3,6 +3,7 @@
 #include "ui/glyph_atlas.hpp"
 
 #include <GL/gl.h>
+#include <imgui.h>
 
 namespace mirefold::ui {
 
@@ -31,16 +32,44 @@ void GlyphTexture::sync(GlyphAtlas& atlas)
         return;
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // The texture is made at its full size once, without contents; only the rows the atlas holds
-    // are ever written, so the driver's copy too stays as small as what is drawn.
-    if (!m_uploaded || m_width != atlas.width() || m_height != atlas.height()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Made anew, with every row, only when the atlas grows or starts afresh; otherwise only the
+    // rows it holds are written again.
+    if (!m_uploaded || m_width != atlas.width() || m_height != atlas.rows()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.rows(), 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
         m_width = atlas.width();
-        m_height = atlas.height();
+        m_height = atlas.rows();
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas.width(), atlas.rows(), GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas.width(), atlas.rows(), GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    m_full_height = atlas.height();
     atlas.dirty = false;
     m_uploaded = true;
+}
+
+void scale_vertical_coordinates(ImDrawData& frame, void* texture, float scale, std::vector<bool>& seen)
+{
+    for (int n = 0; n < frame.CmdListsCount; ++n) {
+        ImDrawList& list = *frame.CmdLists[n];
+        seen.assign(static_cast<std::size_t>(list.VtxBuffer.Size), false);
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            if (command.UserCallback || command.TextureId != texture)
+                continue;
+            for (unsigned i = 0; i < command.ElemCount; ++i) {
+                std::size_t vertex = command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i)];
+                if (vertex >= seen.size() || seen[vertex])
+                    continue;
+                seen[vertex] = true;
+                list.VtxBuffer[static_cast<int>(vertex)].uv.y *= scale;
+            }
+        }
+    }
+}
+
+void GlyphTexture::fit_coordinates(ImDrawData& frame)
+{
+    if (!m_texture || m_height <= 0 || m_full_height == m_height)
+        return;
+    scale_vertical_coordinates(frame, id(), static_cast<float>(m_full_height) / static_cast<float>(m_height), m_fitted);
 }
 
 }

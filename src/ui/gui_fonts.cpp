@@ -4,6 +4,7 @@
 #include "ui/font_library.hpp"
 
 #include <cstdio>
+#include <fmt/format.h>
 #include <cstring>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -90,8 +91,10 @@ std::span<const GuiFontSpec> gui_font_specs()
     return FONT_SPECS;
 }
 
-void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
+std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
 {
+    std::string key = fmt::format("imgui {} flags {} width {} padding {}\n", IMGUI_VERSION_NUM, static_cast<int>(ImFontAtlasFlags_NoPowerOfTwoHeight),
+        atlas.TexDesiredWidth, atlas.TexGlyphPadding);
     atlas.Clear();
     // Rows past the last glyph would only be texture memory: the height is what the glyphs take.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
@@ -119,10 +122,18 @@ void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
             std::snprintf(config.Name, sizeof(config.Name), "%.*s%c%.*s", static_cast<int>(spec.family.size()), spec.family.data(),
                 NAME_SEPARATOR, static_cast<int>(face_name.size()), face_name.data());
             font = add_borrowed_font(atlas, config, font);
+            key += fmt::format("{} {} {} {}x{} {} merge {}:", config.Name, fonts.face_identity(face), config.FontNo, config.OversampleH,
+                config.OversampleV, config.SizePixels, config.MergeMode);
+            for (const ImWchar* range = spec.ranges.data(); *range; ++range)
+                key += fmt::format(" {:x}", static_cast<unsigned>(*range));
+            key += '\n';
         }
     }
-    if (atlas.Fonts.empty())
+    if (atlas.Fonts.empty()) {
         atlas.AddFontDefault();
+        key += "default\n";
+    }
+    return key;
 }
 
 std::string_view gui_font_family(const ImFont& font)

@@ -7,6 +7,7 @@
 #include "ui/gui_scope.hpp"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 struct ImFont;
@@ -33,8 +34,10 @@ std::span<const GuiFontSpec> gui_font_specs();
 // Fills the atlas with the fonts of gui_font_specs, each headed by the first face of its family
 // and merged with the family's fallback faces for the characters that face lacks; the built-in
 // face is never added. An atlas of a library without any face of its own keeps the built-in font.
-// The font files stay the library's: the atlas neither copies nor frees them.
-void install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
+// The font files stay the library's: the atlas neither copies nor frees them. Returns what the
+// rasterised atlas depends on (every face's file identity and face number, sizes, characters and
+// settings, the GUI library's version), so an atlas baked before can be told to match.
+std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
 
 // The atlas font of the family for text of `size` points: the smallest one rasterised at that size
 // or larger, else the largest. A family the atlas lacks takes the proportional family's, and an

@@ -3,6 +3,7 @@
 #include "ui/font_library.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
+#include "ui/gui_font_cache.hpp"
 #include "ui/glyph_texture.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
@@ -24,6 +25,7 @@
 #include <imgui_internal.h>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <utility>
 #include <csignal>
 #include <pthread.h>
@@ -116,6 +118,16 @@ using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
 constexpr unsigned MAX_POPUP_FRAMES = 3;
+// The font cache holds one atlas texture and its glyphs; a larger file is not ours.
+constexpr std::size_t MAX_FONT_CACHE_BYTES = 64u << 20;
+constexpr double RELEASE_AFTER_SECONDS = 1.0;
+
+std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
+{
+    if (a && b)
+        return std::min(*a, *b);
+    return a ? a : b;
+}
 
 class SdlShell final : public Shell {
 public:
@@ -124,9 +136,37 @@ public:
         , m_options(options)
     {
         install_font_families(m_fonts);
-        install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts);
-        // Rasterised before the first frame, which draws with it.
+        prepare_gui_atlas(install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts));
+        // Made before the first frame, which draws with it.
         m_gui_font_texture.emplace();
+    }
+
+    // The interface atlas as the last start left it when its fonts and settings are the same;
+    // otherwise it is rasterised here and kept for the next start, written once the first frame
+    // is on screen.
+    void prepare_gui_atlas(const std::string& key)
+    {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        if (!m_options.font_cache_path)
+            return;
+        auto bytes = platform::read_file_capped(*m_options.font_cache_path, MAX_FONT_CACHE_BYTES);
+        if (bytes && load_gui_atlas(atlas, *bytes, key))
+            return;
+        if (!m_options.write_file)
+            return;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+        m_font_cache = save_gui_atlas(atlas, key);
+    }
+
+    void keep_gui_atlas()
+    {
+        if (!m_font_cache)
+            return;
+        // Without the file the next start rasterises the atlas again, as this one did.
+        (void)m_options.write_file(*m_options.font_cache_path, *m_font_cache);
+        m_font_cache.reset();
     }
 
     void request_repaint() override { m_repaint_at = now(); }
@@ -380,6 +420,30 @@ public:
         m_markers_noted = frame_log::markers();
     }
 
+    // A software renderer keeps what it sorted the last frame's triangles into until it starts on
+    // the next one: megabytes for a page of text, held for as long as the window rests, and the
+    // allocator keeps them too once they are freed. A second into a rest the back buffer is cleared,
+    // which the next frame does anyway and the screen never shows: that starts the renderer's next
+    // piece of work, which lets the last one go, and the free memory goes back to the system. Not
+    // at every short pause, so typing does not pay for it.
+    std::optional<double> release_at() const
+    {
+        if (m_frames == m_released_frames)
+            return std::nullopt;
+        return m_last_frame + RELEASE_AFTER_SECONDS;
+    }
+
+    void release_last_frame(double t)
+    {
+        auto due = release_at();
+        if (!due || t < *due || (m_repaint_at && *m_repaint_at <= t))
+            return;
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        malloc_trim(0);
+        m_released_frames = m_frames;
+    }
+
     void open_frame_log()
     {
         if (!m_options.frame_log_path)
@@ -399,7 +463,7 @@ public:
         bool running = true;
         while (running) {
             note_rest();
-            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, persist_at()));
+            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, earlier(persist_at(), release_at())));
             FrameInput input;
             bool had_events = gather(first, input);
             if (termination_requested().exchange(false)) {
@@ -416,6 +480,7 @@ public:
             double t = now();
             if (auto due = persist_at(); due && t >= *due)
                 save_state();
+            release_last_frame(t);
             bool due = m_repaint_at && *m_repaint_at <= t;
             if (!had_events && !due)
                 continue;
@@ -483,6 +548,7 @@ public:
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
         m_texture.sync(m_atlas);
+        m_texture.fit_coordinates(*ImGui::GetDrawData());
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
         glViewport(0, 0, w, h);
@@ -492,7 +558,10 @@ public:
         SDL_GL_SwapWindow(m_window);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
+        if (m_frames == 0)
+            keep_gui_atlas();
         ++m_frames;
+        m_last_frame = now();
         m_state_changed = true;
     }
 
@@ -532,6 +601,8 @@ private:
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
     std::optional<GuiFontTexture> m_gui_font_texture;
+    // The atlas rasterised at this start, until it is written for the next.
+    std::optional<std::string> m_font_cache;
     IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
@@ -551,6 +622,8 @@ private:
     double m_start = now();
     std::uint64_t m_frames = 0;
     std::uint64_t m_rest_noted = 0;
+    std::uint64_t m_released_frames = 0;
+    double m_last_frame = 0;
     std::uint64_t m_markers_noted = 0;
 };
 

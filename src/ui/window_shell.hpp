@@ -45,7 +45,11 @@ struct WindowOptions {
     double persist_interval_seconds = 30.0;
     // Premultiplied RGBA, 0-1.
     float clear_color[4] = { 0, 0, 0, 1 };
-    // Writes the persistence file; the shell stays free of any particular file layer.
+    // Where the interface fonts' rasterised atlas is kept, so later starts need not rasterise it
+    // again; none rasterises it at every start.
+    std::optional<std::filesystem::path> font_cache_path;
+    // Writes the persistence file and the font cache; the shell stays free of any particular file
+    // layer.
     std::function<bool(const std::filesystem::path&, std::string_view)> write_file;
     // Called once, right after the first frame was handed to the display.
     std::function<void()> first_frame_shown;
