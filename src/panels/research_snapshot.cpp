@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <fmt/format.h>
 #include <variant>
@@ -233,11 +234,30 @@ BlockText block_text(const core::Block& stored, const editor::EditorBlock& block
     return stored_form(stored, block);
 }
 
+// Whether none of eight bytes is below a space, above a tilde, '&' or '<': each is then kept by the
+// parser as it is. Exact, not a guess: each test flags a byte only when one is there.
+bool is_plain_ascii_chunk(std::uint64_t chunk)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t below_space = (chunk - ONES * 0x20) & ~chunk & HIGHS;
+    const std::uint64_t above_tilde = (chunk + ONES * (0x7F - 0x7E)) | chunk;
+    return (below_space | (above_tilde & HIGHS) | has_zero(chunk ^ (ONES * '&')) | has_zero(chunk ^ (ONES * '<'))) == 0;
+}
+
 // Whether the HTML parser would give this HTML back as one text node of the same bytes: no markup,
 // no character reference, no line-break or control character it rewrites, no character it replaces.
 bool is_verbatim_text(std::string_view html)
 {
     for (std::size_t pos = 0; pos < html.size();) {
+        if (std::uint64_t chunk = 0; pos + 8 <= html.size()) {
+            std::memcpy(&chunk, html.data() + pos, 8);
+            if (is_plain_ascii_chunk(chunk)) {
+                pos += 8;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(html[pos]);
         if (byte < 0x80) {
             if (byte == '&' || byte == '<' || !core::is_kept_html_char(byte))
@@ -371,6 +391,37 @@ std::optional<editor::EditorBlock> simple_block(const core::Block& stored, Simpl
     block.kind = text ? editor::BlockKind::Text : editor::BlockKind::Kept;
     block.tag = stored.tag;
     block.typography = stored.typography;
+    return block;
+}
+
+// A list whose HTML is items of simple inline markup, "<li>" and "</li>" around each and nothing
+// between them, is read without the HTML parser: each item is a unit as a paragraph's is, and the
+// units are joined as `joined_units` joins them.
+std::optional<BlockText> simple_list(const core::Block& stored, SimpleBlock& item)
+{
+    constexpr std::string_view OPEN = "<li>";
+    constexpr std::string_view CLOSE = "</li>";
+    if ((stored.tag != "ul" && stored.tag != "ol") || stored.html.empty())
+        return std::nullopt;
+    BlockText block;
+    std::string_view rest = stored.html;
+    for (bool first = true; !rest.empty(); first = false) {
+        const std::size_t close = rest.find(CLOSE);
+        if (!rest.starts_with(OPEN) || close == std::string_view::npos)
+            return std::nullopt;
+        item.text.clear();
+        item.segments.clear();
+        if (!read_simple_unit(rest.substr(OPEN.size(), close - OPEN.size()), item))
+            return std::nullopt;
+        if (!first)
+            block.text += '\n';
+        PositionCursor cursor{item.text, &item.segments};
+        cursor.advance(std::numeric_limits<std::uint64_t>::max(), block.text);
+        block.line_lengths.push_back(cursor.width);
+        block.length += cursor.width + ITEM_EXTRA;
+        rest.remove_prefix(close + CLOSE.size());
+    }
+    block.length += BLOCK_EXTRA;
     return block;
 }
 
@@ -619,8 +670,14 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
     for (const core::Block& stored : file.blocks) {
         SimpleBlock simple{simple_buffer, {}, {}, 0};
         std::optional<editor::EditorBlock> shortcut = simple_block(stored, simple);
+        std::optional<BlockText> list = shortcut ? std::nullopt : simple_list(stored, simple);
+        if (list) {
+            shortcut.emplace();
+            shortcut->kind = stored.tag == "ul" ? editor::BlockKind::BulletList : editor::BlockKind::NumberedList;
+            shortcut->tag = stored.tag;
+        }
         const editor::EditorBlock block = shortcut ? std::move(*shortcut) : editor::block_to_editor_block(stored);
-        BlockText text = shortcut ? simple_text(block, simple) : block_text(stored, block);
+        BlockText text = list ? std::move(*list) : shortcut ? simple_text(block, simple) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},
                                  .label = fmt::format("{} · Passage {}", path, out.passages.size() + 1)};
