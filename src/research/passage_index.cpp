@@ -287,22 +287,21 @@ public:
         const std::uint64_t hash = hash_of(word, key);
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
-        for (; slots_[at].number != 0; at = (at + 1) & mask) {
+        for (; slots_[at].taken(); at = (at + 1) & mask) {
             const Slot& slot = slots_[at];
-            if (slot.key == key && (word.size() <= Key::INLINE || this->word(slot.number - 1) == word)) {
-                const std::uint32_t number = slot.number - 1;
-                return kept_[number] ? std::optional<std::uint32_t>(number) : std::nullopt;
-            }
+            if (slot.head == key.head && slot.tail == key.tail
+                && (word.size() <= Key::INLINE || this->word(slot.number()) == word))
+                return slot.kept() ? std::optional<std::uint32_t>(slot.number()) : std::nullopt;
         }
         const auto number = static_cast<std::uint32_t>(hashes_.size());
+        const bool kept = is_index_word(word);
         bytes_.append(word);
         starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
         hashes_.push_back(hash);
-        kept_.push_back(is_index_word(word) ? 1 : 0);
-        slots_[at] = Slot{key, number + 1};
+        slots_[at] = Slot{key.head, key.tail, (number + 1) | (kept ? 0 : Slot::DROPPED)};
         if (hashes_.size() * 5 > slots_.size() * 3)
             grow();
-        return kept_[number] ? std::optional<std::uint32_t>(number) : std::nullopt;
+        return kept ? std::optional<std::uint32_t>(number) : std::nullopt;
     }
 
     // Every number's place in the order of the words.
@@ -352,19 +351,31 @@ private:
         static Key of(std::string_view word)
         {
             Key key;
-            const std::size_t inline_bytes = std::min(word.size(), INLINE);
-            for (std::size_t k = 0; k < inline_bytes; ++k) {
-                const auto byte = static_cast<unsigned char>(word[k]);
-                if (k < 8)
-                    key.head |= static_cast<std::uint64_t>(byte) << (8 * k);
-                else
-                    key.tail |= static_cast<std::uint32_t>(byte) << (8 * (k - 8));
-            }
+            key.head = little_endian_bytes(word.substr(0, 8));
+            if (word.size() > 8)
+                key.tail = static_cast<std::uint32_t>(little_endian_bytes(word.substr(8, INLINE - 8)));
             key.tail |= (word.size() <= INLINE ? static_cast<std::uint32_t>(word.size()) : LONG) << 24;
             return key;
         }
 
-        friend bool operator==(const Key&, const Key&) = default;
+        // Up to eight bytes as a little-endian number, zero above them: two loads that may overlap
+        // instead of a loop over the bytes.
+        static std::uint64_t little_endian_bytes(std::string_view bytes)
+        {
+            const std::size_t n = bytes.size();
+            const char* p = bytes.data();
+            if (n >= 4) {
+                std::uint32_t low = 0;
+                std::uint32_t high = 0;
+                std::memcpy(&low, p, 4);
+                std::memcpy(&high, p + n - 4, 4);
+                return static_cast<std::uint64_t>(low) | (static_cast<std::uint64_t>(high) << (8 * (n - 4)));
+            }
+            if (n == 0)
+                return 0;
+            auto byte = [&](std::size_t at) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[at])); };
+            return byte(0) | (byte(n / 2) << (8 * (n / 2))) | (byte(n - 1) << (8 * (n - 1)));
+        }
     };
 
     // The key mixed, then any bytes past it: the low bits that pick a slot depend on every byte.
@@ -377,10 +388,17 @@ private:
         return hash ^ (hash >> 32);
     }
 
-    // A taken slot holds the word's key and number plus one.
+    // A taken slot holds the word's key and its number plus one, the top bit set for a word the
+    // index does not keep: sixteen bytes.
     struct Slot {
-        Key key;
-        std::uint32_t number = 0;
+        static constexpr std::uint32_t DROPPED = 0x80000000U;
+        std::uint64_t head = 0;
+        std::uint32_t tail = 0;
+        std::uint32_t mark = 0;
+
+        bool taken() const { return mark != 0; }
+        bool kept() const { return (mark & DROPPED) == 0; }
+        std::uint32_t number() const { return (mark & ~DROPPED) - 1; }
     };
 
     void grow()
@@ -388,10 +406,10 @@ private:
         std::vector<Slot> slots(slots_.size() * 2);
         const std::size_t mask = slots.size() - 1;
         for (const Slot& slot : slots_) {
-            if (slot.number == 0)
+            if (!slot.taken())
                 continue;
-            std::size_t at = hashes_[slot.number - 1] & mask;
-            while (slots[at].number != 0)
+            std::size_t at = hashes_[slot.number()] & mask;
+            while (slots[at].taken())
                 at = (at + 1) & mask;
             slots[at] = slot;
         }
@@ -403,7 +421,6 @@ private:
     std::string bytes_;
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint64_t> hashes_;
-    std::vector<std::uint8_t> kept_;
 };
 
 // The kept words of every record as numbers, record after record.
@@ -451,8 +468,8 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const Number
     std::vector<Tally> tallies(rank.size());
     for (std::uint32_t number = 0; number < rank.size(); ++number)
         tallies[number].rank = rank[number];
-    // Each record's distinct words, first as numbers in the order met, then as their rank in the
-    // high half and their count in the low half, sorted: record after record.
+    // Each record's distinct words in the order met, as their rank in the high half and their
+    // count in the low half: record after record.
     std::vector<std::uint64_t> counted;
     counted.reserve(words.numbers.size());
     std::vector<std::size_t> starts{0};
@@ -469,28 +486,44 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const Number
             ++tally.count;
         }
         index.passages[i].token_count = words.starts[i + 1] - words.starts[i];
-        const auto record = std::ranges::subrange(counted.begin() + static_cast<std::ptrdiff_t>(first), counted.end());
-        for (std::uint64_t& entry : record) {
-            const Tally& tally = tallies[entry];
-            entry = static_cast<std::uint64_t>(tally.rank) << 32 | tally.count;
+        for (std::size_t k = first; k < counted.size(); ++k) {
+            const Tally& tally = tallies[counted[k]];
+            counted[k] = static_cast<std::uint64_t>(tally.rank) << 32 | tally.count;
             ++frequency[tally.rank];
         }
-        std::ranges::sort(record);
         starts.push_back(counted.size());
+    }
+    // The records that hold each word, word by word in rank order, with the word's count in each:
+    // read in that order, they give every record its entries already sorted, with no sort per
+    // record.
+    struct Holder {
+        std::uint32_t record;
+        std::uint32_t count;
+    };
+    std::vector<std::size_t> word_start(rank.size() + 1, 0);
+    for (std::uint32_t r = 0; r < rank.size(); ++r)
+        word_start[r + 1] = word_start[r] + frequency[r];
+    std::vector<Holder> holders(counted.size());
+    {
+        std::vector<std::size_t> next(word_start.begin(), word_start.end() - 1);
+        for (std::size_t i = 0; i < index.passages.size(); ++i)
+            for (std::size_t k = starts[i]; k < starts[i + 1]; ++k)
+                holders[next[counted[k] >> 32]++] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(counted[k])};
     }
     // The words in rank order, end to end, which the entries view.
     auto store = std::make_shared<TermCounts::Store>();
-    std::vector<std::size_t> word_starts(rank.size() + 1, 0);
+    std::size_t bytes = 0;
     for (std::uint32_t r = 0; r < rank.size(); ++r)
-        word_starts[r + 1] = word_starts[r] + vocabulary.word(by_rank[r]).size();
-    store->words.reserve(word_starts.back());
-    for (std::uint32_t r = 0; r < rank.size(); ++r)
+        bytes += vocabulary.word(by_rank[r]).size();
+    store->words.reserve(bytes);
+    store->entries.resize(counted.size());
+    std::vector<std::size_t> next_entry(starts.begin(), starts.end() - 1);
+    for (std::uint32_t r = 0; r < rank.size(); ++r) {
+        const std::size_t at = store->words.size();
         store->words.append(vocabulary.word(by_rank[r]));
-    const std::string_view all_words = store->words;
-    store->entries.reserve(counted.size());
-    for (const std::uint64_t entry : counted) {
-        const std::size_t r = entry >> 32;
-        store->entries.emplace_back(all_words.substr(word_starts[r], word_starts[r + 1] - word_starts[r]), entry & 0xFFFFFFFFU);
+        const std::string_view word = std::string_view(store->words).substr(at);
+        for (std::size_t h = word_start[r]; h < word_start[r + 1]; ++h)
+            store->entries[next_entry[holders[h].record]++] = {word, holders[h].count};
     }
     const std::shared_ptr<const TermCounts::Store> shared = std::move(store);
     for (std::size_t i = 0; i < index.passages.size(); ++i)

@@ -56,6 +56,11 @@ TEST(IndexTokens, EqualTheWordPatternAcrossScripts)
         "don't's 9's a's 's",
         "bad \xff\xfe bytes \xc3 cut",
         "emoji 😀 between😀words",
+        "abcdefg ABCDEFGH abcdefghi AbCdEfGhIjKlMnOp abcdefghijklmnopq x Y1 z9Z",
+        "abcdefgh",
+        "abcdefghi's",
+        "word—word word”end word…x boys' o'clock Tom's’ it’s’s tail's",
+        "Eight8's, NINE9999's; quote'd'",
     };
     for (const std::string& text : texts)
         EXPECT_EQ(index_tokens(text), pattern_tokens(text)) << text;
