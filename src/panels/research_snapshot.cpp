@@ -1,6 +1,8 @@
 #include "panels/research_snapshot.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -468,10 +470,22 @@ std::uint64_t lines_for(std::uint64_t length, std::uint64_t per_line)
     return std::max<std::uint64_t>(1, (length + per_line - 1) / per_line);
 }
 
+// The path, a word and a number, then `after`: the labels of passages and pages.
+std::string numbered_label(std::string_view path, std::string_view middle, std::uint64_t number, std::string_view after = {})
+{
+    std::array<char, 20> digits{};
+    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    std::string label;
+    label.reserve(path.size() + middle.size() + static_cast<std::size_t>(end - digits.data()) + after.size());
+    label.append(path).append(middle).append(digits.data(), static_cast<std::size_t>(end - digits.data())).append(after);
+    return label;
+}
+
 struct PageWriter {
     const core::Block& block;
     std::string_view path;
-    std::string_view page_label;
+    // What follows a page's number in its entries' labels.
+    std::string_view page_suffix;
     const std::string& file_id;
     std::vector<SnapshotPage>& pages;
 
@@ -481,7 +495,7 @@ struct PageWriter {
         SnapshotPage& page = pages.back();
         ResearchSourceRef source{.position = position, .kind = "block", .id = block.id, .document_id = file_id,
                                  .board_id = {},
-                                 .label = fmt::format("{} · Page {} ({}, approximate)", path, page.number, page_label)};
+                                 .label = numbered_label(path, " · Page ", page.number, page_suffix)};
         page.entries.push_back({std::move(source), std::move(text), block.id});
     }
 };
@@ -663,7 +677,7 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
 {
     Layout layout{letter ? LETTER : A4};
     DocumentLayout out;
-    const std::string paper_label = upper_ascii(page_size);
+    const std::string page_suffix = " (" + upper_ascii(page_size) + ", approximate)";
     std::uint64_t offset = 0;
     std::string simple_buffer;
     out.passages.reserve(file.blocks.size());
@@ -680,10 +694,10 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
         BlockText text = list ? std::move(*list) : shortcut ? simple_text(block, simple) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},
-                                 .label = fmt::format("{} · Passage {}", path, out.passages.size() + 1)};
+                                 .label = numbered_label(path, " · Passage ", out.passages.size() + 1)};
         out.passages.push_back({std::move(source), stored.id, text.text});
         const Metrics metrics = block_metrics(block, layout.paper);
-        PageWriter writer{stored, path, paper_label, file.id, layout.pages};
+        PageWriter writer{stored, path, page_suffix, file.id, layout.pages};
         if (text.split)
             layout.place_split(writer, text, metrics, offset);
         else

@@ -423,75 +423,67 @@ private:
     std::vector<std::uint64_t> hashes_;
 };
 
-// The kept words of every record as numbers, record after record.
-struct NumberedWords {
-    std::vector<std::uint32_t> numbers;
-    // Where each record's numbers start; one more entry than records.
+// The distinct kept words of every record, record after record, each as its number in the high
+// half and its count in the record in the low half, in the order first met.
+struct CountedWords {
+    std::vector<std::uint64_t> entries;
+    // Where each record's entries start; one more than records.
     std::vector<std::size_t> starts{0};
 };
 
-NumberedWords number_words(const std::vector<IndexedPassage>& records, Vocabulary& vocabulary)
+CountedWords count_record_words(std::vector<IndexedPassage>& records, Vocabulary& vocabulary)
 {
-    NumberedWords out;
+    // Per word number: the last record it was met in (plus one) and its count there.
+    struct Tally {
+        std::uint32_t met_in = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Tally> tallies;
+    CountedWords out;
     out.starts.reserve(records.size() + 1);
-    std::size_t bytes = 0;
-    for (const IndexedPassage& record : records)
-        bytes += record.text.size();
-    // About one kept word in six bytes of prose.
-    out.numbers.reserve(bytes / 6);
     std::string buffer;
-    for (const IndexedPassage& record : records) {
-        for_each_word(record.text, buffer, [&](std::string_view word) {
-            if (const auto number = vocabulary.number_of(word))
-                out.numbers.push_back(*number);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::size_t first = out.entries.size();
+        const auto record = static_cast<std::uint32_t>(i + 1);
+        std::uint64_t tokens = 0;
+        for_each_word(records[i].text, buffer, [&](std::string_view word) {
+            const auto number = vocabulary.number_of(word);
+            if (!number)
+                return;
+            ++tokens;
+            if (*number >= tallies.size())
+                tallies.resize(vocabulary.size());
+            Tally& tally = tallies[*number];
+            if (tally.met_in != record) {
+                tally.met_in = record;
+                tally.count = 0;
+                out.entries.push_back(*number);
+            }
+            ++tally.count;
         });
-        out.starts.push_back(out.numbers.size());
+        for (std::size_t k = first; k < out.entries.size(); ++k)
+            out.entries[k] = out.entries[k] << 32 | tallies[out.entries[k]].count;
+        records[i].token_count = tokens;
+        out.starts.push_back(out.entries.size());
     }
     return out;
 }
 
 // Each record's term counts and the number of records that hold each word.
-void count_terms(PassageIndex& index, const Vocabulary& vocabulary, const NumberedWords& words)
+void count_terms(PassageIndex& index, const Vocabulary& vocabulary, CountedWords counted_words)
 {
     const std::vector<std::uint32_t> rank = vocabulary.ranks();
     std::vector<std::uint32_t> by_rank(rank.size());
     for (std::uint32_t number = 0; number < rank.size(); ++number)
         by_rank[rank[number]] = number;
     std::vector<std::uint64_t> frequency(rank.size(), 0);
-    // Per word: its rank, its count in the record being counted and the last record it was met in
-    // (plus one), side by side so that a word costs one reach into memory.
-    struct Tally {
-        std::uint32_t rank = 0;
-        std::uint32_t count = 0;
-        std::size_t met_in = 0;
-    };
-    std::vector<Tally> tallies(rank.size());
-    for (std::uint32_t number = 0; number < rank.size(); ++number)
-        tallies[number].rank = rank[number];
-    // Each record's distinct words in the order met, as their rank in the high half and their
-    // count in the low half: record after record.
-    std::vector<std::uint64_t> counted;
-    counted.reserve(words.numbers.size());
-    std::vector<std::size_t> starts{0};
-    starts.reserve(index.passages.size() + 1);
-    for (std::size_t i = 0; i < index.passages.size(); ++i) {
-        const std::size_t first = counted.size();
-        for (std::size_t k = words.starts[i]; k < words.starts[i + 1]; ++k) {
-            Tally& tally = tallies[words.numbers[k]];
-            if (tally.met_in != i + 1) {
-                tally.met_in = i + 1;
-                tally.count = 0;
-                counted.push_back(words.numbers[k]);
-            }
-            ++tally.count;
-        }
-        index.passages[i].token_count = words.starts[i + 1] - words.starts[i];
-        for (std::size_t k = first; k < counted.size(); ++k) {
-            const Tally& tally = tallies[counted[k]];
-            counted[k] = static_cast<std::uint64_t>(tally.rank) << 32 | tally.count;
-            ++frequency[tally.rank];
-        }
-        starts.push_back(counted.size());
+    // The entries now with each word's rank in the high half.
+    std::vector<std::uint64_t>& counted = counted_words.entries;
+    const std::vector<std::size_t>& starts = counted_words.starts;
+    for (std::uint64_t& entry : counted) {
+        const std::uint32_t r = rank[entry >> 32];
+        entry = static_cast<std::uint64_t>(r) << 32 | (entry & 0xFFFFFFFFU);
+        ++frequency[r];
     }
     // The records that hold each word, word by word in rank order, with the word's count in each:
     // read in that order, they give every record its entries already sorted, with no sort per
@@ -631,7 +623,11 @@ std::vector<continuity::CardEntry> board_item_entity_source(const std::vector<Sn
     return sources;
 }
 
-PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::SavedAliasGroups& aliases)
+namespace {
+
+// The index of the snapshot whose entities give `sources`.
+PassageIndex index_with_sources(const ResearchSnapshot& snapshot, const continuity::SavedAliasGroups& aliases,
+                                const std::vector<continuity::CardEntry>& sources)
 {
     PassageIndex index;
     index.project_id = snapshot.project_id;
@@ -663,21 +659,27 @@ PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::
         index.passages[i].lower_text = lower_case(index.passages[i].text);
     }
     Vocabulary vocabulary;
-    count_terms(index, vocabulary, number_words(index.passages, vocabulary));
+    count_terms(index, vocabulary, count_record_words(index.passages, vocabulary));
     std::uint64_t total_tokens = 0;
     for (const IndexedPassage& record : index.passages)
         total_tokens += record.token_count;
     if (!index.passages.empty())
         index.average_tokens = static_cast<double>(total_tokens) / static_cast<double>(index.passages.size());
-    index.entities =
-        continuity::build_entity_entries(board_item_entity_source(snapshot.entities), aliases.confirmed, aliases.ignored);
+    index.entities = continuity::build_entity_entries(sources, aliases.confirmed, aliases.ignored);
     return index;
+}
+
+}
+
+PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::SavedAliasGroups& aliases)
+{
+    return index_with_sources(snapshot, aliases, board_item_entity_source(snapshot.entities));
 }
 
 PassageIndex build_passage_index(const ResearchSnapshot& snapshot, const std::vector<continuity::SavedAlias>& saved)
 {
     const auto sources = board_item_entity_source(snapshot.entities);
-    return index_passages(snapshot, continuity::group_saved_aliases(saved, sources));
+    return index_with_sources(snapshot, continuity::group_saved_aliases(saved, sources), sources);
 }
 
 }
