@@ -635,6 +635,23 @@ struct SnapshotWriter {
 
 }
 
+namespace {
+
+// The entities the binder under `folder` gives: one for every folder, file and block.
+std::size_t binder_entities(const core::Folder& folder)
+{
+    std::size_t count = 1;
+    for (const core::ManuscriptNode& child : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&child))
+            count += binder_entities(*sub);
+        else
+            count += 1 + std::get<core::File>(child).blocks.size();
+    }
+    return count;
+}
+
+}
+
 std::vector<UnitChar> unit_char_map(const ui::TextUnit& unit)
 {
     std::vector<UnitChar> chars;
@@ -680,9 +697,11 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
     const std::string page_suffix = " (" + upper_ascii(page_size) + ", approximate)";
     std::uint64_t offset = 0;
     std::string simple_buffer;
+    // The runs' storage, handed from block to block.
+    std::vector<Segment> segments;
     out.passages.reserve(file.blocks.size());
     for (const core::Block& stored : file.blocks) {
-        SimpleBlock simple{simple_buffer, {}, {}, 0};
+        SimpleBlock simple{simple_buffer, {}, std::move(segments), 0};
         std::optional<editor::EditorBlock> shortcut = simple_block(stored, simple);
         std::optional<BlockText> list = shortcut ? std::nullopt : simple_list(stored, simple);
         if (list) {
@@ -703,6 +722,7 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
         else
             layout.place_whole(writer, text, metrics, offset);
         offset += text.length;
+        segments = std::move(text.segments.capacity() > 0 ? text.segments : simple.segments);
     }
     out.pages = std::move(layout.pages);
     return out;
@@ -716,6 +736,10 @@ ResearchSnapshot build_research_snapshot(const core::Project& project, bool lett
     snapshot.content_modified = project.content_modified;
     snapshot.page_size = letter ? "letter" : "a4";
     snapshot.manuscript_id = project.tree.id;
+    std::size_t entities = binder_entities(project.tree);
+    for (const core::Whiteboard& board : project.whiteboards)
+        entities += 1 + board.nodes.size();
+    snapshot.entities.reserve(entities);
     SnapshotWriter writer{letter, snapshot.page_size, snapshot};
     writer.write_tree(project.tree, {}, {});
     for (const core::Whiteboard& board : project.whiteboards)

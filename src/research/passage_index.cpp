@@ -378,14 +378,18 @@ private:
         }
     };
 
-    // The key mixed, then any bytes past it: the low bits that pick a slot depend on every byte.
+    // The key and any bytes past it, then mixed so that every byte reaches the low bits that pick a
+    // slot (a plain product would leave words that differ only late in the same slot).
     static std::uint64_t hash_of(std::string_view word, const Key& key)
     {
-        std::uint64_t hash = key.head * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(key.tail) * 0xC2B2AE3D27D4EB4FULL;
+        std::uint64_t hash = key.head ^ static_cast<std::uint64_t>(key.tail) * 0x9E3779B97F4A7C15ULL;
         for (std::size_t at = Key::INLINE; at < word.size(); ++at)
             hash = (hash ^ static_cast<unsigned char>(word[at])) * 0x100000001B3ULL;
+        hash ^= hash >> 33;
         hash *= 0xFF51AFD7ED558CCDULL;
-        return hash ^ (hash >> 32);
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 33);
     }
 
     // A taken slot holds the word's key and its number plus one, the top bit set for a word the
