@@ -237,13 +237,26 @@ std::size_t lone_word(std::string_view text, std::size_t start, std::string& wor
     return at;
 }
 
+// Whether the text is well-formed UTF-8, as core::is_valid_utf8 tells, with its ASCII runs passed
+// over eight bytes at a time and only the other characters decoded.
+bool is_well_formed(std::string_view text)
+{
+    for (std::size_t at = ascii_prefix_length(text); at < text.size(); at += ascii_prefix_length(text.substr(at))) {
+        const std::size_t start = at;
+        core::decode_utf8(text, at);
+        if (!core::is_valid_utf8(text.substr(start, at - start)))
+            return false;
+    }
+    return true;
+}
+
 // Every research word of the text, normalized, stop words included. The text is cut at ASCII
 // characters outside words and at known separators; a piece holding nothing but ASCII letters,
 // digits and apostrophes is read by hand, any other piece by the word pattern. `word` is a buffer
 // kept from call to call.
 void for_each_word(std::string_view text, std::string& word, auto&& emit)
 {
-    if (!core::is_valid_utf8(text.substr(ascii_prefix_length(text)))) {
+    if (!is_well_formed(text)) {
         regex_piece_words(text, emit);
         return;
     }
@@ -541,11 +554,7 @@ bool is_caseless_punctuation(char32_t c)
 // text whose other characters are caseless punctuation, which stays as it is.
 std::string lower_case(std::string_view text)
 {
-    for (std::size_t at = ascii_prefix_length(text); at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+    for (std::size_t at = ascii_prefix_length(text); at < text.size(); at += ascii_prefix_length(text.substr(at))) {
         const std::size_t start = at;
         const char32_t c = core::decode_utf8(text, at);
         if (!is_caseless_punctuation(c) || !core::is_valid_utf8(text.substr(start, at - start)))
