@@ -486,6 +486,50 @@ CountedWords count_record_words(std::vector<IndexedPassage>& records, Vocabulary
     return out;
 }
 
+// A record that holds a word, and how often it does.
+struct Holder {
+    std::uint32_t record;
+    std::uint32_t count;
+};
+
+// The records that hold each word, word by word in rank order (word r's from `word_start[r]` on),
+// records in order within a word. `counted` holds each record's words as rank and count.
+std::vector<Holder> holders_by_word(const std::vector<std::uint64_t>& counted, const std::vector<std::size_t>& starts,
+                                    const std::vector<std::size_t>& word_start)
+{
+    std::vector<Holder> holders(counted.size());
+    std::vector<std::size_t> next(word_start.begin(), word_start.end() - 1);
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        for (std::size_t k = starts[i]; k < starts[i + 1]; ++k)
+            holders[next[counted[k] >> 32]++] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(counted[k])};
+    return holders;
+}
+
+// Every record's entries, record after record (record i's from `starts[i]` on): read word by word
+// in rank order, the holders give each record its words already sorted, with no sort per record.
+std::shared_ptr<const TermCounts::Store> term_store(const Vocabulary& vocabulary, const std::vector<std::uint32_t>& by_rank,
+                                                    const std::vector<Holder>& holders,
+                                                    const std::vector<std::size_t>& word_start,
+                                                    const std::vector<std::size_t>& starts)
+{
+    auto store = std::make_shared<TermCounts::Store>();
+    std::size_t bytes = 0;
+    for (const std::uint32_t number : by_rank)
+        bytes += vocabulary.word(number).size();
+    // Reserved whole, so that appending a word never moves the bytes the earlier words' entries view.
+    store->words.reserve(bytes);
+    store->entries.resize(holders.size());
+    std::vector<std::size_t> next_entry(starts.begin(), starts.end() - 1);
+    for (std::uint32_t r = 0; r < by_rank.size(); ++r) {
+        const std::size_t at = store->words.size();
+        store->words.append(vocabulary.word(by_rank[r]));
+        const std::string_view word = std::string_view(store->words).substr(at);
+        for (std::size_t h = word_start[r]; h < word_start[r + 1]; ++h)
+            store->entries[next_entry[holders[h].record]++] = {word, holders[h].count};
+    }
+    return store;
+}
+
 // Each record's term counts and the number of records that hold each word.
 void count_terms(PassageIndex& index, const Vocabulary& vocabulary, CountedWords counted_words)
 {
@@ -493,50 +537,22 @@ void count_terms(PassageIndex& index, const Vocabulary& vocabulary, CountedWords
     std::vector<std::uint32_t> by_rank(rank.size());
     for (std::uint32_t number = 0; number < rank.size(); ++number)
         by_rank[rank[number]] = number;
-    std::vector<std::uint64_t> frequency(rank.size(), 0);
     // The entries now with each word's rank in the high half.
     std::vector<std::uint64_t>& counted = counted_words.entries;
     const std::vector<std::size_t>& starts = counted_words.starts;
+    std::vector<std::uint64_t> frequency(rank.size(), 0);
     for (std::uint64_t& entry : counted) {
         const std::uint32_t r = rank[entry >> 32];
         entry = static_cast<std::uint64_t>(r) << 32 | (entry & 0xFFFFFFFFU);
         ++frequency[r];
     }
-    // The records that hold each word, word by word in rank order, with the word's count in each:
-    // read in that order, they give every record its entries already sorted, with no sort per
-    // record.
-    struct Holder {
-        std::uint32_t record;
-        std::uint32_t count;
-    };
     std::vector<std::size_t> word_start(rank.size() + 1, 0);
     for (std::uint32_t r = 0; r < rank.size(); ++r)
         word_start[r + 1] = word_start[r] + frequency[r];
-    std::vector<Holder> holders(counted.size());
-    {
-        std::vector<std::size_t> next(word_start.begin(), word_start.end() - 1);
-        for (std::size_t i = 0; i < index.passages.size(); ++i)
-            for (std::size_t k = starts[i]; k < starts[i + 1]; ++k)
-                holders[next[counted[k] >> 32]++] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(counted[k])};
-    }
-    // The words in rank order, end to end, which the entries view.
-    auto store = std::make_shared<TermCounts::Store>();
-    std::size_t bytes = 0;
-    for (std::uint32_t r = 0; r < rank.size(); ++r)
-        bytes += vocabulary.word(by_rank[r]).size();
-    store->words.reserve(bytes);
-    store->entries.resize(counted.size());
-    std::vector<std::size_t> next_entry(starts.begin(), starts.end() - 1);
-    for (std::uint32_t r = 0; r < rank.size(); ++r) {
-        const std::size_t at = store->words.size();
-        store->words.append(vocabulary.word(by_rank[r]));
-        const std::string_view word = std::string_view(store->words).substr(at);
-        for (std::size_t h = word_start[r]; h < word_start[r + 1]; ++h)
-            store->entries[next_entry[holders[h].record]++] = {word, holders[h].count};
-    }
-    const std::shared_ptr<const TermCounts::Store> shared = std::move(store);
+    const std::shared_ptr<const TermCounts::Store> store =
+        term_store(vocabulary, by_rank, holders_by_word(counted, starts, word_start), word_start, starts);
     for (std::size_t i = 0; i < index.passages.size(); ++i)
-        index.passages[i].term_counts = TermCounts(shared, starts[i], starts[i + 1] - starts[i]);
+        index.passages[i].term_counts = TermCounts(store, starts[i], starts[i + 1] - starts[i]);
     index.document_frequency.reserve(static_cast<std::size_t>(std::ranges::count_if(frequency, [](std::uint64_t n) { return n > 0; })));
     for (std::uint32_t r = 0; r < frequency.size(); ++r)
         if (frequency[r] > 0)
