@@ -1,8 +1,11 @@
 #include "panels/research_snapshot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <fmt/format.h>
 #include <variant>
@@ -233,11 +236,30 @@ BlockText block_text(const core::Block& stored, const editor::EditorBlock& block
     return stored_form(stored, block);
 }
 
+// Whether none of eight bytes is below a space, above a tilde, '&' or '<': each is then kept by the
+// parser as it is. Exact, not a guess: each test flags a byte only when one is there.
+bool is_plain_ascii_chunk(std::uint64_t chunk)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t below_space = (chunk - ONES * 0x20) & ~chunk & HIGHS;
+    const std::uint64_t above_tilde = (chunk + ONES * (0x7F - 0x7E)) | chunk;
+    return (below_space | (above_tilde & HIGHS) | has_zero(chunk ^ (ONES * '&')) | has_zero(chunk ^ (ONES * '<'))) == 0;
+}
+
 // Whether the HTML parser would give this HTML back as one text node of the same bytes: no markup,
 // no character reference, no line-break or control character it rewrites, no character it replaces.
 bool is_verbatim_text(std::string_view html)
 {
     for (std::size_t pos = 0; pos < html.size();) {
+        if (std::uint64_t chunk = 0; pos + 8 <= html.size()) {
+            std::memcpy(&chunk, html.data() + pos, 8);
+            if (is_plain_ascii_chunk(chunk)) {
+                pos += 8;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(html[pos]);
         if (byte < 0x80) {
             if (byte == '&' || byte == '<' || !core::is_kept_html_char(byte))
@@ -374,6 +396,37 @@ std::optional<editor::EditorBlock> simple_block(const core::Block& stored, Simpl
     return block;
 }
 
+// A list whose HTML is items of simple inline markup, "<li>" and "</li>" around each and nothing
+// between them, is read without the HTML parser: each item is a unit as a paragraph's is, and the
+// units are joined as `joined_units` joins them.
+std::optional<BlockText> simple_list(const core::Block& stored, SimpleBlock& item)
+{
+    constexpr std::string_view OPEN = "<li>";
+    constexpr std::string_view CLOSE = "</li>";
+    if ((stored.tag != "ul" && stored.tag != "ol") || stored.html.empty())
+        return std::nullopt;
+    BlockText block;
+    std::string_view rest = stored.html;
+    for (bool first = true; !rest.empty(); first = false) {
+        const std::size_t close = rest.find(CLOSE);
+        if (!rest.starts_with(OPEN) || close == std::string_view::npos)
+            return std::nullopt;
+        item.text.clear();
+        item.segments.clear();
+        if (!read_simple_unit(rest.substr(OPEN.size(), close - OPEN.size()), item))
+            return std::nullopt;
+        if (!first)
+            block.text += '\n';
+        PositionCursor cursor{item.text, &item.segments};
+        cursor.advance(std::numeric_limits<std::uint64_t>::max(), block.text);
+        block.line_lengths.push_back(cursor.width);
+        block.length += cursor.width + ITEM_EXTRA;
+        rest.remove_prefix(close + CLOSE.size());
+    }
+    block.length += BLOCK_EXTRA;
+    return block;
+}
+
 BlockText simple_text(const editor::EditorBlock& block, SimpleBlock& simple)
 {
     if (block.kind == editor::BlockKind::Kept)
@@ -417,10 +470,22 @@ std::uint64_t lines_for(std::uint64_t length, std::uint64_t per_line)
     return std::max<std::uint64_t>(1, (length + per_line - 1) / per_line);
 }
 
+// The path, a word and a number, then `after`: the labels of passages and pages.
+std::string numbered_label(std::string_view path, std::string_view middle, std::uint64_t number, std::string_view after = {})
+{
+    std::array<char, 20> digits{};
+    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    std::string label;
+    label.reserve(path.size() + middle.size() + static_cast<std::size_t>(end - digits.data()) + after.size());
+    label.append(path).append(middle).append(digits.data(), static_cast<std::size_t>(end - digits.data())).append(after);
+    return label;
+}
+
 struct PageWriter {
     const core::Block& block;
     std::string_view path;
-    std::string_view page_label;
+    // What follows a page's number in its entries' labels.
+    std::string_view page_suffix;
     const std::string& file_id;
     std::vector<SnapshotPage>& pages;
 
@@ -430,7 +495,7 @@ struct PageWriter {
         SnapshotPage& page = pages.back();
         ResearchSourceRef source{.position = position, .kind = "block", .id = block.id, .document_id = file_id,
                                  .board_id = {},
-                                 .label = fmt::format("{} · Page {} ({}, approximate)", path, page.number, page_label)};
+                                 .label = numbered_label(path, " · Page ", page.number, page_suffix)};
         page.entries.push_back({std::move(source), std::move(text), block.id});
     }
 };
@@ -570,6 +635,23 @@ struct SnapshotWriter {
 
 }
 
+namespace {
+
+// The entities the binder under `folder` gives: one for every folder, file and block.
+std::size_t binder_entities(const core::Folder& folder)
+{
+    std::size_t count = 1;
+    for (const core::ManuscriptNode& child : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&child))
+            count += binder_entities(*sub);
+        else
+            count += 1 + std::get<core::File>(child).blocks.size();
+    }
+    return count;
+}
+
+}
+
 std::vector<UnitChar> unit_char_map(const ui::TextUnit& unit)
 {
     std::vector<UnitChar> chars;
@@ -612,26 +694,35 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
 {
     Layout layout{letter ? LETTER : A4};
     DocumentLayout out;
-    const std::string paper_label = upper_ascii(page_size);
+    const std::string page_suffix = " (" + upper_ascii(page_size) + ", approximate)";
     std::uint64_t offset = 0;
     std::string simple_buffer;
+    // The runs' storage, handed from block to block.
+    std::vector<Segment> segments;
     out.passages.reserve(file.blocks.size());
     for (const core::Block& stored : file.blocks) {
-        SimpleBlock simple{simple_buffer, {}, {}, 0};
+        SimpleBlock simple{simple_buffer, {}, std::move(segments), 0};
         std::optional<editor::EditorBlock> shortcut = simple_block(stored, simple);
+        std::optional<BlockText> list = shortcut ? std::nullopt : simple_list(stored, simple);
+        if (list) {
+            shortcut.emplace();
+            shortcut->kind = stored.tag == "ul" ? editor::BlockKind::BulletList : editor::BlockKind::NumberedList;
+            shortcut->tag = stored.tag;
+        }
         const editor::EditorBlock block = shortcut ? std::move(*shortcut) : editor::block_to_editor_block(stored);
-        BlockText text = shortcut ? simple_text(block, simple) : block_text(stored, block);
+        BlockText text = list ? std::move(*list) : shortcut ? simple_text(block, simple) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},
-                                 .label = fmt::format("{} · Passage {}", path, out.passages.size() + 1)};
+                                 .label = numbered_label(path, " · Passage ", out.passages.size() + 1)};
         out.passages.push_back({std::move(source), stored.id, text.text});
         const Metrics metrics = block_metrics(block, layout.paper);
-        PageWriter writer{stored, path, paper_label, file.id, layout.pages};
+        PageWriter writer{stored, path, page_suffix, file.id, layout.pages};
         if (text.split)
             layout.place_split(writer, text, metrics, offset);
         else
             layout.place_whole(writer, text, metrics, offset);
         offset += text.length;
+        segments = std::move(text.segments.capacity() > 0 ? text.segments : simple.segments);
     }
     out.pages = std::move(layout.pages);
     return out;
@@ -645,6 +736,10 @@ ResearchSnapshot build_research_snapshot(const core::Project& project, bool lett
     snapshot.content_modified = project.content_modified;
     snapshot.page_size = letter ? "letter" : "a4";
     snapshot.manuscript_id = project.tree.id;
+    std::size_t entities = binder_entities(project.tree);
+    for (const core::Whiteboard& board : project.whiteboards)
+        entities += 1 + board.nodes.size();
+    snapshot.entities.reserve(entities);
     SnapshotWriter writer{letter, snapshot.page_size, snapshot};
     writer.write_tree(project.tree, {}, {});
     for (const core::Whiteboard& board : project.whiteboards)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,27 +20,42 @@
 namespace mirefold::research {
 
 // The counts of a record's words, sorted by word: a flat list costs far less to build and free than
-// a hash table per record, and a record holds few distinct words.
+// a hash table per record, and a record holds few distinct words. The records of one index share
+// one store of words and counts, each viewing its own stretch of it.
 class TermCounts {
 public:
-    using Entry = std::pair<std::string, std::uint64_t>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entry = std::pair<std::string_view, std::uint64_t>;
+    using const_iterator = const Entry*;
+
+    // The entries of every record, and the bytes of the words they view.
+    struct Store {
+        std::string words;
+        std::vector<Entry> entries;
+    };
 
     TermCounts() = default;
-    // `entries` sorted by word, each word once.
-    explicit TermCounts(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+    // Entries `first` to `first + count` of `store`, sorted by word, each word once.
+    TermCounts(std::shared_ptr<const Store> store, std::size_t first, std::size_t count)
+        : store_(std::move(store)), first_(store_->entries.data() + first), size_(count)
+    {
+    }
 
     [[nodiscard]] const_iterator find(std::string_view word) const;
     // 0 for a word the record does not hold.
     [[nodiscard]] std::uint64_t count_of(std::string_view word) const;
-    [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
-    [[nodiscard]] const_iterator end() const { return entries_.end(); }
-    [[nodiscard]] bool empty() const { return entries_.empty(); }
-    [[nodiscard]] std::size_t size() const { return entries_.size(); }
-    friend bool operator==(const TermCounts&, const TermCounts&) = default;
+    [[nodiscard]] const_iterator begin() const { return first_; }
+    [[nodiscard]] const_iterator end() const { return first_ + size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    friend bool operator==(const TermCounts& a, const TermCounts& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 
 private:
-    std::vector<Entry> entries_;
+    std::shared_ptr<const Store> store_;
+    const Entry* first_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // One searchable record: a manuscript passage or a card.

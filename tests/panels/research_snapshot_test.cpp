@@ -1,9 +1,15 @@
 #include "panels/research_snapshot.hpp"
 
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "core/simple_inline.hpp"
+#include "core/text.hpp"
 #include "core/text_offsets.hpp"
+#include "pattern/tokens.hpp"
+#include "research/passage_index.hpp"
 
 namespace mirefold::panels {
 namespace {
@@ -198,8 +204,22 @@ TEST(ResearchSnapshotPages, InlineMarkupReadWithoutTheParserComesOutAsThroughIt)
         {"blockquote", "<span data-note-id=\"n\">left <br>out</span>kept<br>"},
         {"blockquote", "<em></em>"},
         {"blockquote", long_marked},
+        {"ul", "<li>ab</li><li>c <em>d</em> &amp; e</li>"},
+        {"ol", "<li>one<br>two</li><li></li><li>a<sup data-note-id=\"n1\">\xE2\x80\xA0</sup>b \xF0\x9F\x98\x80</li>"},
+        {"ul", "<li>" + long_marked + "</li><li>x</li>"},
     };
     for (const auto& c : cases) {
+        if (c.tag == "ul" || c.tag == "ol") {
+            // The reader takes an item's content, not the list around it.
+            const auto layout_of = [&](const std::string& html) {
+                return write_snapshot_document(file_of({block("x", c.tag, html), block("y", "p", "after")}), "One", false, "a4");
+            };
+            const DocumentLayout fast = layout_of(c.html);
+            const DocumentLayout full = layout_of(c.html + "<!---->");
+            EXPECT_EQ(fast.passages, full.passages) << c.html;
+            EXPECT_EQ(fast.pages, full.pages) << c.html;
+            continue;
+        }
         core::SimpleInlineReader reader(c.html);
         core::InlinePiece piece;
         while (reader.next(piece)) {
@@ -314,6 +334,137 @@ TEST(ResearchSnapshot, AnEmptyManuscriptKeepsItsRootScope)
     EXPECT_TRUE(snapshot.scopes[0].document_ids.empty());
     ASSERT_EQ(snapshot.entities.size(), 1U);
     EXPECT_EQ(snapshot.entities[0].kind, "folder");
+}
+
+// A project of every kind of block: markup the snapshot reads by hand (plain and marked paragraphs,
+// headings, quotations, lists) beside tables and kept blocks it takes from the derived text, notes,
+// non-ASCII text and a paragraph that runs over pages.
+core::Project mixed_project()
+{
+    std::string long_text;
+    for (int i = 0; i < 300; ++i)
+        long_text += "Word" + std::to_string(i % 37) + " the lantern\u2019s <em>light</em>, caf\u00e9 \u2014 ";
+    core::File file;
+    file.id = "ch";
+    file.title = "Harbour";
+    file.blocks = {
+        block("h", "h2", "Chapter &amp; <em>Verse</em>"),
+        block("p1", "p", "The Lantern's light; don't go, Tom\u2019s boys' rock'n'roll."),
+        block("p2", "p", "Caf\u00e9 na\u00efve \u00c6r\u00f8 \u201cquoted\u201d \u0130stanbul \u03a3\u039f\u03a6\u0399\u0391\u2019s"
+                         "<sup data-note-id=\"n1\">\u2020</sup> end"),
+        block("q1", "blockquote", "quoted <em>words</em> &amp; more"),
+        block("q2", "blockquote", "<p>one</p><p>two \u00fc</p>"),
+        block("k", "blockquote", "<p>kept</p><ul><li>nested</li></ul>"),
+        block("l1", "ul", "<li>one <em>two</em></li><li>three<sup data-note-id=\"n2\">\u2020</sup></li>"),
+        block("l2", "ol", "<li>\u00dcn\u00efc\u00f6d\u00e9</li><li></li>"),
+        block("t", "table", "<tbody><tr><th>Name</th><th>Mentions</th></tr><tr><td>Mira</td><td>3</td></tr></tbody>"),
+        block("r", "hr", ""),
+        block("long", "p", long_text),
+        block("end", "p", "Mira walks to the pier."),
+    };
+    core::Project project = sample_project();
+    project.tree.children.push_back(file);
+    return project;
+}
+
+// The same project with a comment after every block's markup: it changes no text, but no block then
+// takes a shortcut or a text derived before, so the snapshot is worked out in full.
+core::Project fully_parsed(const core::Project& project)
+{
+    core::Project out = project;
+    std::function<void(core::Folder&)> mark = [&](core::Folder& folder) {
+        for (core::ManuscriptNode& node : folder.children) {
+            if (auto* sub = std::get_if<core::Folder>(&node))
+                mark(*sub);
+            else
+                for (core::Block& b : std::get<core::File>(node).blocks)
+                    if (!b.html.empty())
+                        b = block(b.id, b.tag, b.html + "<!---->");
+        }
+    };
+    mark(out.tree);
+    return out;
+}
+
+void expect_same_index(const research::PassageIndex& fast, const research::PassageIndex& full)
+{
+    ASSERT_EQ(fast.passages.size(), full.passages.size());
+    for (std::size_t i = 0; i < fast.passages.size(); ++i) {
+        const research::IndexedPassage& a = fast.passages[i];
+        const research::IndexedPassage& b = full.passages[i];
+        SCOPED_TRACE(a.ref);
+        EXPECT_EQ(a.location, b.location);
+        EXPECT_EQ(a.ref, b.ref);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.lower_text, b.lower_text);
+        EXPECT_EQ(a.document_id, b.document_id);
+        EXPECT_EQ(a.card_id, b.card_id);
+        EXPECT_TRUE(a.term_counts == b.term_counts);
+        EXPECT_EQ(a.position, b.position);
+        EXPECT_EQ(a.token_count, b.token_count);
+    }
+    EXPECT_EQ(fast.document_frequency, full.document_frequency);
+    EXPECT_EQ(fast.average_tokens, full.average_tokens);
+    EXPECT_EQ(fast.entities, full.entities);
+}
+
+// Every record's counts and the document frequencies worked out from the word pattern, one match at
+// a time, and its lower case through the Unicode rules.
+void expect_index_matches_pattern(const research::PassageIndex& index)
+{
+    std::map<std::string, std::uint64_t> frequency;
+    for (const research::IndexedPassage& record : index.passages) {
+        SCOPED_TRACE(record.ref);
+        std::map<std::string, std::uint64_t> counts;
+        std::uint64_t tokens = 0;
+        for (const pattern::Span& match : research::word_pattern().find_all(record.text)) {
+            const std::string word = pattern::normalize_word_token(std::string_view(record.text).substr(match.start, match.end - match.start));
+            if (research::is_index_word(word)) {
+                ++counts[word];
+                ++tokens;
+            }
+        }
+        EXPECT_EQ(record.token_count, tokens);
+        EXPECT_EQ(record.lower_text, pattern::unicode_lower(record.text));
+        ASSERT_EQ(record.term_counts.size(), counts.size());
+        auto entry = record.term_counts.begin();
+        for (const auto& [word, count] : counts) {
+            EXPECT_EQ(entry->first, word);
+            EXPECT_EQ(entry->second, count) << word;
+            ++entry;
+            ++frequency[word];
+        }
+    }
+    EXPECT_EQ(index.document_frequency.size(), frequency.size());
+    for (const auto& [word, count] : frequency)
+        EXPECT_EQ(index.document_frequency.count(word) ? index.document_frequency.at(word) : 0, count) << word;
+}
+
+TEST(ResearchSnapshot, ShortcutsAndKeptTextsGiveWhatAFullReadGives)
+{
+    core::Project project = mixed_project();
+    const auto check = [](const core::Project& project) {
+        const ResearchSnapshot fast = build_research_snapshot(project, false);
+        const ResearchSnapshot full = build_research_snapshot(fully_parsed(project), false);
+        EXPECT_EQ(fast, full);
+        const research::PassageIndex fast_index = research::build_passage_index(fast, {});
+        expect_same_index(fast_index, research::build_passage_index(full, {}));
+        expect_index_matches_pattern(fast_index);
+        return fast;
+    };
+    const ResearchSnapshot first = check(project);
+    // The second build reads the texts the blocks kept from the first.
+    EXPECT_EQ(check(project), first);
+
+    // One block edited: its kept text no longer fits its markup, and nothing else may change.
+    core::File& file = std::get<core::File>(project.tree.children.back());
+    file.blocks[8].html = "<tbody><tr><td>Pier \u00e9dge</td><td>lantern</td></tr></tbody>";
+    const ResearchSnapshot edited = check(project);
+    const std::vector<research::SnapshotPassage>& passages = edited.documents.back().passages;
+    EXPECT_EQ(passages.at(8).text, core::html_to_plain_text(file.blocks[8].html));
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(passages[i], first.documents.back().passages[i]) << i;
 }
 
 }

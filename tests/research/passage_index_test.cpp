@@ -56,9 +56,35 @@ TEST(IndexTokens, EqualTheWordPatternAcrossScripts)
         "don't's 9's a's 's",
         "bad \xff\xfe bytes \xc3 cut",
         "emoji 😀 between😀words",
+        "abcdefg ABCDEFGH abcdefghi AbCdEfGhIjKlMnOp abcdefghijklmnopq x Y1 z9Z",
+        "abcdefgh",
+        "abcdefghi's",
+        "word—word word”end word…x boys' o'clock Tom's’ it’s’s tail's",
+        "Eight8's, NINE9999's; quote'd'",
+        "caf\u00e9 \u201cfine\u201d then \xff bad",
+        "\u201cquoted\u201d and later \xe2\x80 cut",
     };
     for (const std::string& text : texts)
         EXPECT_EQ(index_tokens(text), pattern_tokens(text)) << text;
+}
+
+TEST(PassageIndex, LowerCaseTextFollowsTheUnicodeRules)
+{
+    // Caseless punctuation keeps the hand-made lower case; anything else goes through the rules.
+    const std::vector<std::string> texts{
+        "Plain ASCII Text.",
+        "\u201cQuoted\u201d \u2014 Dashed\u2026 and\u00a0Spaced \u2018Single\u2019",
+        "\u201cThen\u201d \u0130stanbul",
+        "\u2014 \u039f\u0394\u039f\u03a3 \u03a3\u039f\u03a6\u0399\u0391",
+        "\u201cCut\u201d \xe2\x80 HERE \xff",
+        "\u2019\u2019",
+        // An overlong form of a dash is not the dash.
+        "\u201cA\u201d \xf0\x82\x80\x94 B \xe0\x80\xa0 C",
+    };
+    const PassageIndex index = build_passage_index(manuscript_snapshot(texts), {});
+    ASSERT_EQ(index.passages.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(index.passages[i].lower_text, pattern::unicode_lower(texts[i])) << texts[i];
 }
 
 TEST(PassageIndex, RecordsPassagesThenIndexedCardsWithWordStatistics)
