@@ -182,6 +182,23 @@ std::string read_whole(const std::filesystem::path& path)
     return std::move(*bytes);
 }
 
+// One edit and the autosave it makes due, timed on the wall clock; the benchmark's own timing is
+// paused on return, for the reference to be timed next.
+double timed_autosave(benchmark::State& state, Session& s, std::int64_t round)
+{
+    state.PauseTiming();
+    s.edit(round);
+    state.ResumeTiming();
+    double seconds = bench::wall_seconds([&] {
+        auto wait = store::autosave_if_due(s.store);
+        benchmark::DoNotOptimize(wait);
+    });
+    state.PauseTiming();
+    if (s.store.dirty)
+        die(s.store.error.value_or("autosave did not run"));
+    return seconds;
+}
+
 // One autosave after an edit of one chapter; ratio: against a plain write, fsync and rename of the
 // bytes that autosave wrote, timed right after it in every iteration (wall clock: the waits for
 // the disk are the larger part of both).
@@ -192,16 +209,7 @@ void BM_autosave(benchmark::State& state)
     std::vector<double> autosave_times;
     std::vector<double> plain_times;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.edit(++round);
-        state.ResumeTiming();
-        autosave_times.push_back(bench::wall_seconds([&] {
-            auto wait = store::autosave_if_due(s.store);
-            benchmark::DoNotOptimize(wait);
-        }));
-        state.PauseTiming();
-        if (s.store.dirty)
-            die(s.store.error.value_or("autosave did not run"));
+        autosave_times.push_back(timed_autosave(state, s, ++round));
         plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
         state.ResumeTiming();
     }
@@ -235,16 +243,7 @@ void BM_autosave_floor(benchmark::State& state)
     std::vector<double> autosave_times;
     std::vector<double> floor_times;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.edit(++round);
-        state.ResumeTiming();
-        autosave_times.push_back(bench::wall_seconds([&] {
-            auto wait = store::autosave_if_due(s.store);
-            benchmark::DoNotOptimize(wait);
-        }));
-        state.PauseTiming();
-        if (s.store.dirty)
-            die(s.store.error.value_or("autosave did not run"));
+        autosave_times.push_back(timed_autosave(state, s, ++round));
         std::string ledger = read_whole(settings);
         floor_times.push_back(bench::wall_seconds([&] { floor.write(ledger, s.store.save_text); }));
         state.ResumeTiming();

@@ -33,14 +33,12 @@ protected:
         ASSERT_TRUE(inserted);
         ASSERT_TRUE(save_project_checked(store));
     }
-
-    std::string project_path_bytes() const { return stored_bytes(); }
 };
 
 TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
 {
     type("The tide came over the causeway.");
-    const std::string project_before = project_path_bytes();
+    const std::string project_before = stored_bytes();
     const std::string settings_before = settings_bytes(root);
     const auto events = store.pending_progress;
     const std::uint64_t revision = store.revision;
@@ -56,7 +54,7 @@ TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
     EXPECT_FALSE(store.dirty);
     EXPECT_EQ(store.save_state, SaveState::Saved);
     EXPECT_TRUE(store.pending_progress.empty());
-    const std::string project_async = project_path_bytes();
+    const std::string project_async = stored_bytes();
     const std::string settings_async = settings_bytes(root);
     EXPECT_EQ(project_async, cacheless_file_text(store));
 
@@ -69,7 +67,7 @@ TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
     store.pending_progress = events;
     store.dirty = true;
     ASSERT_TRUE(save_project_checked(store));
-    EXPECT_EQ(project_path_bytes(), project_async);
+    EXPECT_EQ(stored_bytes(), project_async);
     EXPECT_EQ(settings_bytes(root), settings_async);
 }
 
@@ -90,8 +88,8 @@ TEST_F(BackgroundSaveTest, AnEditMadeWhileSavingStaysDirtyAndIsSavedNext)
     EXPECT_TRUE(store.dirty);
     EXPECT_EQ(store.save_state, SaveState::Edited);
     EXPECT_EQ(store.pending_progress, later_events) << "only the events the save took are dropped";
-    EXPECT_NE(project_path_bytes().find("First light on the water.\""), std::string::npos);
-    EXPECT_EQ(project_path_bytes().find("gulls"), std::string::npos);
+    EXPECT_NE(stored_bytes().find("First light on the water.\""), std::string::npos);
+    EXPECT_EQ(stored_bytes().find("gulls"), std::string::npos);
 
     // Due again at once: the edit has waited its pause.
     EXPECT_FALSE(autosave_in_background(store, {}));
@@ -99,8 +97,8 @@ TEST_F(BackgroundSaveTest, AnEditMadeWhileSavingStaysDirtyAndIsSavedNext)
     ASSERT_TRUE(finish_background_save(store, SaveWait::Yes));
     EXPECT_FALSE(store.dirty);
     EXPECT_EQ(store.save_state, SaveState::Saved);
-    EXPECT_EQ(project_path_bytes(), cacheless_file_text(store));
-    EXPECT_NE(project_path_bytes().find("gulls"), std::string::npos);
+    EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    EXPECT_NE(stored_bytes().find("gulls"), std::string::npos);
 }
 
 TEST_F(BackgroundSaveTest, AFailedSaveGivesItsSentenceWhenTaken)
@@ -134,7 +132,7 @@ TEST_F(BackgroundSaveTest, AConflictKeepsTheDraftWithEditsMadeMeanwhile)
     core::Project theirs = *store.project;
     theirs.project_name = "Saved elsewhere";
     ASSERT_TRUE(write_project_file(root, theirs, store.revision + 1));
-    const std::string their_bytes = project_path_bytes();
+    const std::string their_bytes = stored_bytes();
 
     type("My draft.");
     ASSERT_TRUE(start_background_save(store));
@@ -143,7 +141,7 @@ TEST_F(BackgroundSaveTest, AConflictKeepsTheDraftWithEditsMadeMeanwhile)
     ASSERT_TRUE(outcome && !*outcome);
     EXPECT_EQ(store.save_state, SaveState::WindowConflict);
     EXPECT_EQ(store.error, std::string(CONFLICT_TEXT));
-    EXPECT_EQ(project_path_bytes(), their_bytes);
+    EXPECT_EQ(stored_bytes(), their_bytes);
     auto copies = list_recovery_copies(store);
     ASSERT_TRUE(copies);
     ASSERT_EQ(copies->size(), 1u);
@@ -165,8 +163,8 @@ TEST_F(BackgroundSaveTest, ASaveOrASwitchWaitsForTheSaveUnderWayAndLosesNothing)
     EXPECT_EQ(store.revision, revision + 2);
     EXPECT_FALSE(store.dirty);
     EXPECT_TRUE(store.pending_progress.empty());
-    EXPECT_EQ(project_path_bytes(), cacheless_file_text(store));
-    EXPECT_NE(project_path_bytes().find("and after"), std::string::npos);
+    EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    EXPECT_NE(stored_bytes().find("and after"), std::string::npos);
 
     // Switching projects saves the same way first.
     const std::string first_id = store.project->id;
