@@ -381,10 +381,11 @@ void prepare_text_memory(LibraryStore& store)
 {
     if (!store.last_written)
         return;
-    const std::size_t wanted = store.last_written->identity.size + store.last_written->identity.size / 8 + 4096;
-    if (store.save_text.capacity() >= wanted)
+    // Room for the file to grow by a sixteenth before the buffer is made anew, at twice that.
+    const std::size_t size = store.last_written->identity.size;
+    if (store.save_text.capacity() >= size + size / 16 + 4096)
         return;
-    store.save_text.resize(wanted);
+    store.save_text.resize(size + size / 8 + 8192);
     store.save_text.clear();
 }
 
