@@ -108,6 +108,17 @@ private:
     platform::FsTestHook* m_previous;
 };
 
+void write_whole(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            die("write failed");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 // A plain write, fsync and rename of the bytes, without the folder flush or anything else.
 void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view text)
 {
@@ -116,13 +127,7 @@ void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         die("open failed");
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            die("write failed");
-        done += static_cast<std::size_t>(n);
-    }
+    write_whole(fd, text);
     if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
         die("fsync or rename failed");
 }
@@ -140,13 +145,7 @@ void floor_replace(const std::filesystem::path& target, std::string_view bytes)
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0)
         die("open failed");
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            die("write failed");
-        done += static_cast<std::size_t>(n);
-    }
+    write_whole(fd, bytes);
     if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
         die("fsync or rename failed");
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
