@@ -1,6 +1,7 @@
 // The autosave of an open 200k-word project (stored revision check, ledger merge into
 // settings.json, atomic replace of the project file) next to a plain write, fsync and rename of
-// the same bytes.
+// the same bytes, and next to the floor of its two-file protocol: the same file-system calls with
+// the same bytes, in the same order, with nothing worked out.
 #include "bench_support.hpp"
 #include "core/commands.hpp"
 #include "core/ids.hpp"
@@ -17,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 #include <unistd.h>
@@ -104,6 +108,17 @@ private:
     platform::FsTestHook* m_previous;
 };
 
+void write_whole(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            die("write failed");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 // A plain write, fsync and rename of the bytes, without the folder flush or anything else.
 void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view text)
 {
@@ -112,15 +127,75 @@ void plain_write_fsync_rename(const std::filesystem::path& dir, std::string_view
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         die("open failed");
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            die("write failed");
-        done += static_cast<std::size_t>(n);
-    }
+    write_whole(fd, text);
     if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
         die("fsync or rename failed");
+}
+
+// Writes `bytes` to `target` as the atomic write of the library does, with nothing worked out: the
+// folder looked up, a fresh temporary file created exclusively, written, flushed and closed, renamed
+// over the target, the folder flushed.
+void floor_replace(const std::filesystem::path& target, std::string_view bytes)
+{
+    std::filesystem::path folder = target.parent_path();
+    std::filesystem::path temporary = folder / "tmp-floor";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        die("stat failed");
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        die("open failed");
+    write_whole(fd, bytes);
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
+        die("fsync or rename failed");
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+        die("folder flush failed");
+}
+
+// The floor of one autosave: the ledger's settings.json, then the project file, each replaced as
+// above, in folders of their own beside the library.
+struct SaveFloor {
+    std::filesystem::path settings;
+    std::filesystem::path project;
+
+    explicit SaveFloor(const std::filesystem::path& dir)
+        : settings(dir / "floor" / "settings.json")
+        , project(dir / "floor" / "projects" / "project.json")
+    {
+        std::filesystem::create_directories(project.parent_path());
+    }
+
+    void write(std::string_view settings_bytes, std::string_view project_bytes) const
+    {
+        floor_replace(settings, settings_bytes);
+        floor_replace(project, project_bytes);
+    }
+};
+
+std::string read_whole(const std::filesystem::path& path)
+{
+    auto bytes = platform::read_file_capped(path, 64 * 1024 * 1024);
+    if (!bytes)
+        die("could not read " + path.string());
+    return std::move(*bytes);
+}
+
+// One edit and the autosave it makes due, timed on the wall clock; the benchmark's own timing is
+// paused on return, for the reference to be timed next.
+double timed_autosave(benchmark::State& state, Session& s, std::int64_t round)
+{
+    state.PauseTiming();
+    s.edit(round);
+    state.ResumeTiming();
+    double seconds = bench::wall_seconds([&] {
+        auto wait = store::autosave_if_due(s.store);
+        benchmark::DoNotOptimize(wait);
+    });
+    state.PauseTiming();
+    if (s.store.dirty)
+        die(s.store.error.value_or("autosave did not run"));
+    return seconds;
 }
 
 // One autosave after an edit of one chapter; ratio: against a plain write, fsync and rename of the
@@ -133,16 +208,7 @@ void BM_autosave(benchmark::State& state)
     std::vector<double> autosave_times;
     std::vector<double> plain_times;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.edit(++round);
-        state.ResumeTiming();
-        autosave_times.push_back(bench::wall_seconds([&] {
-            auto wait = store::autosave_if_due(s.store);
-            benchmark::DoNotOptimize(wait);
-        }));
-        state.PauseTiming();
-        if (s.store.dirty)
-            die(s.store.error.value_or("autosave did not run"));
+        autosave_times.push_back(timed_autosave(state, s, ++round));
         plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
         state.ResumeTiming();
     }
@@ -162,6 +228,28 @@ void BM_autosave(benchmark::State& state)
     state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;
     state.counters["plain_ms"] = bench::median(plain_times) * 1e3;
     state.counters["bytes"] = static_cast<double>(s.store.save_text.size());
+}
+
+// One autosave after an edit of one chapter; ratio: against its floor (SaveFloor) writing the
+// settings.json and project file bytes that this autosave wrote, timed right after it in every
+// iteration (wall clock).
+void BM_autosave_floor(benchmark::State& state)
+{
+    Session& s = session();
+    SaveFloor floor(s.dir);
+    const std::filesystem::path settings = s.store.root / "settings.json";
+    std::int64_t round = 0;
+    std::vector<double> autosave_times;
+    std::vector<double> floor_times;
+    for (auto _ : state) {
+        autosave_times.push_back(timed_autosave(state, s, ++round));
+        std::string ledger = read_whole(settings);
+        floor_times.push_back(bench::wall_seconds([&] { floor.write(ledger, s.store.save_text); }));
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = bench::median(autosave_times) / bench::median(floor_times);
+    state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;
+    state.counters["floor_ms"] = bench::median(floor_times) * 1e3;
 }
 
 // The parts of the autosave that the plain write does not have.
@@ -186,6 +274,7 @@ void BM_encode_project_file(benchmark::State& state)
 }
 
 BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_autosave_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 

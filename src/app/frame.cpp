@@ -198,6 +198,9 @@ void install_update(AppState& state, ui::Shell& shell)
 
 }
 
+// What one frame may spend on the texts the next save will need.
+constexpr auto SAVE_TEXT_SLICE = std::chrono::milliseconds(2);
+
 std::optional<double> run_autosaves(AppState& state)
 {
     if (!state.store)
@@ -206,7 +209,13 @@ std::optional<double> run_autosaves(AppState& state)
     if (state.workspace)
         deadline = seconds(workspace::autosave_after_pause(*state.workspace, *state.store));
     bool stopped = autosave_stopped(state.store->save_state);
-    deadline = earlier(deadline, seconds(store::autosave_if_due(*state.store)));
+    // The save writes on a thread of its own and wakes the window when done, so this frame does
+    // not wait on the disk; a later one takes the outcome.
+    deadline = earlier(deadline, seconds(store::autosave_in_background(*state.store, ui::wake_window_thread)));
+    // While there is something to save, the frames before the save make the texts of the files it
+    // would otherwise write whole, a little in each, so that the save's own frame stays short.
+    if ((state.store->dirty || document_dirty(state)) && store::prepare_save_text(*state.store, SAVE_TEXT_SLICE))
+        deadline = 0.0;
     // An autosave that fails says why at once, as Ctrl+S does: the status alone does not tell the
     // writer that the disk is full.
     if (!stopped && autosave_stopped(state.store->save_state) && state.store->error)

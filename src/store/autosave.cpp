@@ -4,6 +4,7 @@
 #include "platform/thread.hpp"
 #include "store/atomic_write.hpp"
 #include "store/project_files.hpp"
+#include "store/project_json.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
 #include "store/stored_project.hpp"
@@ -52,12 +53,13 @@ void drop_first_events(LibraryStore& store, std::size_t count)
 // saving thread before the failure is reported, and nothing the worker still holds owns a file.
 class ProjectFileStager {
 public:
-    ProjectFileStager(const core::Project& project, std::uint64_t revision, std::filesystem::path path, std::string& text)
+    // `make_text` fills `text` with the project file's text, or says why it cannot.
+    ProjectFileStager(std::function<Status(std::string&)> make_text, std::filesystem::path path, std::string& text)
     {
         auto done = std::make_shared<std::promise<void>>();
         m_done = done->get_future();
-        auto stage = [this, &project, revision, path = std::move(path), &text] {
-            m_staged.emplace(stage_project_file(project, revision, path, text));
+        auto stage = [this, make_text = std::move(make_text), path = std::move(path), &text] {
+            m_staged.emplace(stage_project_file(make_text, path, text));
         };
         auto worker = [stage, done, hook = save_text_test_hook()] {
             stage();
@@ -85,10 +87,10 @@ public:
     }
 
 private:
-    static LibraryResult<StagedFile> stage_project_file(const core::Project& project, std::uint64_t revision,
+    static LibraryResult<StagedFile> stage_project_file(const std::function<Status(std::string&)>& make_text,
         const std::filesystem::path& path, std::string& text)
     {
-        if (auto made = write_project_file_text(project, revision, text); !made)
+        if (auto made = make_text(text); !made)
             return library_fail(made.error());
         auto staged = stage_file(path, text, true);
         if (!staged)
@@ -139,18 +141,20 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
     return {};
 }
 
-// write_project_revision for a project known to be valid.
-LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const core::Project& project,
-    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
+// write_project_revision for a project known to be valid, whose file text `make_text` gives; it
+// writes into store.save_text on a worker of its own.
+LibraryResult<std::uint64_t> write_revision_files(LibraryStore& store, const std::string& project_id,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, std::function<Status(std::string&)> make_text,
+    RevisionWrite* done)
 {
-    if (MF_TRY(stored_revision(store, project.id)) != expected)
+    if (MF_TRY(stored_revision(store, project_id)) != expected)
         return std::unexpected(LibraryError::conflict());
-    auto path = MF_TRY(project_file_path(store.root, project.id));
-    ProjectFileStager stager(project, expected + 1, path, store.save_text);
+    auto path = MF_TRY(project_file_path(store.root, project_id));
+    ProjectFileStager stager(std::move(make_text), path, store.save_text);
 
-    if (!events.empty() || holds_unplaced_save(store.root, project.id, expected)) {
+    if (!events.empty() || holds_unplaced_save(store.root, project_id, expected)) {
         MF_TRY_STATUS(update_library_settings(store.root, [&](LibrarySettings& settings) {
-            return merge_revision_events(settings, project.id, expected, events);
+            return merge_revision_events(settings, project_id, expected, events);
         }));
     }
     auto staged = MF_TRY(stager.get());
@@ -160,10 +164,129 @@ LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const cor
     if (!placing)
         return std::unexpected(library_io_error(placing.error()));
     if (placed)
-        store.last_written = WrittenProjectFile { project.id, expected + 1, *placed };
+        store.last_written = WrittenProjectFile { project_id, expected + 1, *placed };
     if (done && *placing == Durability::NotYetDurable)
         done->not_yet_durable = true;
     return expected + 1;
+}
+
+LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const core::Project& project,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
+{
+    auto make_text = [&project, revision = expected + 1, cache = &store.save_text_cache](std::string& text) {
+        return write_project_file_text(project, revision, text, cache);
+    };
+    return write_revision_files(store, project.id, expected, events, make_text, done);
+}
+
+// What a save of the draft taken at `taken` leaves in the store. Edits made after the draft was
+// taken keep the store dirty, with their events pending, so the next save writes them.
+LibraryStatus apply_save_outcome(LibraryStore& store, LibraryResult<std::uint64_t> written, bool not_yet_durable,
+    const BackgroundSave::Taken& taken)
+{
+    const bool edited_since = store.change_count != taken.change_count;
+    if (written && not_yet_durable) {
+        // Revision r + 1 is in the file and its events are in the ledger, so the next save must
+        // write r + 2 and count nothing twice; being dirty, the draft is written again by it.
+        drop_first_events(store, taken.events);
+        store.revision = *written;
+        store.save_state = SaveState::SaveFailed;
+        store.error = std::string(NOT_YET_DURABLE_TEXT);
+        return library_fail(std::string(NOT_YET_DURABLE_TEXT));
+    }
+    if (written) {
+        drop_first_events(store, taken.events);
+        store.revision = *written;
+        store.error.reset();
+        if (edited_since) {
+            // The first edit not written came after the draft was taken.
+            store.save_state = SaveState::Edited;
+            store.first_unsaved_at = taken.at;
+        } else {
+            store.dirty = false;
+            store.save_state = SaveState::Saved;
+            store.first_unsaved_at.reset();
+        }
+        return {};
+    }
+    LibraryError failure = std::move(written.error());
+    std::string text = failure.to_string();
+    if (failure.kind == LibraryError::Kind::Conflict) {
+        // The draft as it is now, with any edit made while the save was under way.
+        if (store.project) {
+            auto kept = create_recovery_copy(store, *store.project, REASON_WINDOW_CONFLICT, true);
+            if (!kept) {
+                text += RECOVERY_NOT_SAVED_TEXT;
+                text += kept.error().to_string();
+                text += EXPORT_DRAFT_TEXT;
+            }
+        }
+        store.save_state = SaveState::WindowConflict;
+    } else {
+        store.save_state = SaveState::SaveFailed;
+    }
+    store.error = std::move(text);
+    return std::unexpected(std::move(failure));
+}
+
+BackgroundSave::Taken taken_now(const LibraryStore& store)
+{
+    return { store.change_count, store.pending_progress.size(), store.clock() };
+}
+
+// The revision files written from `text` on a thread with a store of its own that knows only the
+// library's folder and the project file last written.
+BackgroundSaveResult write_in_background(std::filesystem::path root, const std::string& project_id, std::uint64_t expected,
+    const std::vector<core::ProgressEvent>& events, std::optional<WrittenProjectFile> last_written, std::string text,
+    const Status& made)
+{
+    LibraryStore own;
+    own.root = std::move(root);
+    own.last_written = std::move(last_written);
+    own.save_text = std::move(text);
+    RevisionWrite done;
+    // The text is made already; a failure to make it is reported where making it would have been.
+    auto written = write_revision_files(own, project_id, expected, events, [&made](std::string&) { return made; }, &done);
+    return { std::move(written), done.not_yet_durable, std::move(own.last_written), std::move(own.save_text) };
+}
+
+// What the window's save thread is given: all its own, so edits made meanwhile do not reach it.
+struct BackgroundWork {
+    std::filesystem::path root;
+    std::string project_id;
+    std::uint64_t expected = 0;
+    std::vector<core::ProgressEvent> events;
+    std::optional<WrittenProjectFile> last_written;
+    std::string text;
+    Status made;
+    std::function<void()> on_done;
+    std::promise<BackgroundSaveResult> result;
+};
+
+enum class AutosaveDue : std::uint8_t { No, Now, Later };
+
+struct AutosaveCheck {
+    AutosaveDue due = AutosaveDue::No;
+    std::chrono::nanoseconds wait {};
+};
+
+AutosaveCheck check_autosave(const LibraryStore& store)
+{
+    if (!store.dirty)
+        return {};
+    if (store.save_state == SaveState::SaveFailed || store.save_state == SaveState::WindowConflict)
+        return {};
+    auto now = store.clock();
+    auto since_last = store.last_edit_at ? elapsed_since(now, *store.last_edit_at) : std::chrono::nanoseconds(0);
+    auto since_first = store.first_unsaved_at ? elapsed_since(now, *store.first_unsaved_at) : std::chrono::nanoseconds(0);
+    if (!store.last_edit_at || since_last >= AUTOSAVE_PAUSE || since_first >= AUTOSAVE_LIMIT)
+        return { AutosaveDue::Now, {} };
+    return { AutosaveDue::Later, std::min(AUTOSAVE_PAUSE - since_last, AUTOSAVE_LIMIT - since_first) };
+}
+
+std::optional<std::chrono::nanoseconds> wait_of(const AutosaveCheck& check)
+{
+    return check.due == AutosaveDue::Later ? std::optional(check.wait) : std::nullopt;
 }
 
 }
@@ -184,6 +307,7 @@ LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const c
 
 LibraryStatus save_project_checked(LibraryStore& store)
 {
+    (void)finish_background_save(store, SaveWait::Yes);
     if (!store.dirty || !store.project)
         return {};
     const core::Project& draft = *store.project;
@@ -192,62 +316,97 @@ LibraryStatus save_project_checked(LibraryStore& store)
     // All pending events go in, also those an earlier save merged before its project write failed:
     // this save writes the same revision, so the ledger takes that save's share back first.
     const std::vector<core::ProgressEvent> events = store.pending_progress;
-    const std::size_t count = events.size();
+    const BackgroundSave::Taken taken = taken_now(store);
 
     RevisionWrite done;
     // The open project is valid: every way into store.project (opening, a command, undo and redo,
     // creating or importing) validates it first, so it is not validated again on each save.
     auto written = write_valid_revision(store, draft, store.revision, events, &done);
-    if (written && done.not_yet_durable) {
-        // Revision r + 1 is in the file and its events are in the ledger, so the next save must
-        // write r + 2 and count nothing twice; being dirty, the draft is written again by it.
-        drop_first_events(store, count);
-        store.revision = *written;
-        store.save_state = SaveState::SaveFailed;
-        store.error = std::string(NOT_YET_DURABLE_TEXT);
-        return library_fail(std::string(NOT_YET_DURABLE_TEXT));
-    }
-    if (written) {
-        drop_first_events(store, count);
-        store.revision = *written;
-        store.dirty = false;
-        store.save_state = SaveState::Saved;
-        store.error.reset();
-        store.first_unsaved_at.reset();
-        return {};
-    }
-    LibraryError failure = std::move(written.error());
-    std::string text = failure.to_string();
-    if (failure.kind == LibraryError::Kind::Conflict) {
-        auto kept = create_recovery_copy(store, draft, REASON_WINDOW_CONFLICT, true);
-        if (!kept) {
-            text += RECOVERY_NOT_SAVED_TEXT;
-            text += kept.error().to_string();
-            text += EXPORT_DRAFT_TEXT;
-        }
-        store.save_state = SaveState::WindowConflict;
-    } else {
-        store.save_state = SaveState::SaveFailed;
-    }
-    store.error = std::move(text);
-    return std::unexpected(std::move(failure));
+    return apply_save_outcome(store, std::move(written), done.not_yet_durable, taken);
+}
+
+bool start_background_save(LibraryStore& store, std::function<void()> on_done)
+{
+    if (store.background_save || !store.dirty || !store.project)
+        return false;
+    store.save_state = SaveState::Saving;
+    const BackgroundSave::Taken taken = taken_now(store);
+    // The text is the draft's snapshot: edits made while the thread writes it change the project,
+    // not the text. Made here, it re-escapes only the files changed since the last save.
+    std::string text = std::move(store.save_text);
+    Status made = write_project_file_text(*store.project, store.revision + 1, text, &store.save_text_cache);
+    // Shared, so the worker's function is copied without the text.
+    auto work = std::make_shared<BackgroundWork>(BackgroundWork { store.root, store.project->id, store.revision,
+        store.pending_progress, store.last_written, std::move(text), std::move(made), std::move(on_done), {} });
+    store.background_save.emplace(work->result.get_future(), taken);
+    auto job = [work] {
+        work->result.set_value(write_in_background(std::move(work->root), work->project_id, work->expected, work->events,
+            std::move(work->last_written), std::move(work->text), work->made));
+        if (work->on_done)
+            work->on_done();
+    };
+    if (auto started = platform::spawn_named("mirefold-save", job); !started)
+        job();
+    return true;
+}
+
+std::optional<LibraryStatus> finish_background_save(LibraryStore& store, SaveWait wait)
+{
+    if (!store.background_save || (wait == SaveWait::No && !store.background_save->done()))
+        return std::nullopt;
+    BackgroundSave save = std::move(*store.background_save);
+    store.background_save.reset();
+    BackgroundSaveResult result = save.take();
+    store.save_text = std::move(result.text);
+    store.last_written = std::move(result.last_written);
+    return apply_save_outcome(store, std::move(result.written), result.not_yet_durable, save.taken());
+}
+
+std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& store, std::function<void()> on_done)
+{
+    (void)finish_background_save(store, SaveWait::No);
+    if (store.background_save)
+        return std::nullopt;
+    AutosaveCheck check = check_autosave(store);
+    if (check.due == AutosaveDue::Now)
+        // A failed save keeps its sentence and state in the store, which the window shows once
+        // a later frame has taken the outcome.
+        (void)start_background_save(store, std::move(on_done));
+    return wait_of(check);
+}
+
+// Gives the text's buffer room for a project file about the size of the last one, its memory
+// touched once, so that the save's own frame neither grows nor first touches it.
+void prepare_text_memory(LibraryStore& store)
+{
+    if (!store.last_written)
+        return;
+    // Room for the file to grow by a sixteenth before the buffer is made anew, at twice that.
+    const std::size_t size = store.last_written->identity.size;
+    if (store.save_text.capacity() >= size + size / 16 + 4096)
+        return;
+    store.save_text.resize(size + size / 8 + 8192);
+    store.save_text.clear();
+}
+
+bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget)
+{
+    if (!store.project || store.background_save)
+        return false;
+    auto deadline = std::chrono::steady_clock::now() + budget;
+    if (write_uncached_file_texts(*store.project, store.save_text_cache, deadline))
+        return true;
+    prepare_text_memory(store);
+    return false;
 }
 
 std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store)
 {
-    if (!store.dirty)
-        return std::nullopt;
-    if (store.save_state == SaveState::SaveFailed || store.save_state == SaveState::WindowConflict)
-        return std::nullopt;
-    auto now = store.clock();
-    auto since_last = store.last_edit_at ? elapsed_since(now, *store.last_edit_at) : std::chrono::nanoseconds(0);
-    auto since_first = store.first_unsaved_at ? elapsed_since(now, *store.first_unsaved_at) : std::chrono::nanoseconds(0);
-    if (!store.last_edit_at || since_last >= AUTOSAVE_PAUSE || since_first >= AUTOSAVE_LIMIT) {
+    AutosaveCheck check = check_autosave(store);
+    if (check.due == AutosaveDue::Now)
         // A failed save keeps its sentence and state in the store, which the window shows.
         (void)save_project_checked(store);
-        return std::nullopt;
-    }
-    return std::min(AUTOSAVE_PAUSE - since_last, AUTOSAVE_LIMIT - since_first);
+    return wait_of(check);
 }
 
 }

@@ -7,9 +7,12 @@
 #include "platform/random.hpp"
 #include "store/atomic_write.hpp"
 #include "store/library_paths.hpp"
+#include "store/project_files.hpp"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace mirefold::store {
 
@@ -37,12 +40,90 @@ void record_word_change(LibraryStore& store, std::int64_t net)
 
 // The later of now and the replaced state's time plus 1 ms, so the project's modification time
 // never goes backwards through undo or redo.
-std::string restored_timestamp(const core::Project& replaced)
+std::string restored_timestamp(std::string_view replaced_modified)
 {
     std::int64_t now = platform::unix_millis(platform::now_utc());
-    if (auto previous = core::parse_iso_millis(replaced.content_modified))
+    if (auto previous = core::parse_iso_millis(replaced_modified))
         now = std::max(now, *previous + 1);
     return core::iso_timestamp_from_millis(now);
+}
+
+core::File* file_named(core::Folder& folder, std::string_view id)
+{
+    for (auto& node : folder.children) {
+        if (auto* sub = std::get_if<core::Folder>(&node)) {
+            if (auto* found = file_named(*sub, id))
+                return found;
+        } else if (auto& file = std::get<core::File>(node); file.id == id) {
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
+// The state a command's undo step keeps. A settled project's document replacement changes its one
+// file (with the links and the modification time) and nothing else, so only that much is copied:
+// the whole project is the larger part of the frame that takes typing in after a pause.
+HistoryEntry undo_entry_before(LibraryStore& store, const core::ProjectCommand& command)
+{
+    core::Project& project = *store.project;
+    if (const auto* replace = std::get_if<core::ReplaceDocument>(&command); replace && store.project_state == core::ProjectState::Settled)
+        if (const core::File* file = file_named(project.tree, replace->file_id))
+            return FileStep { *file, project.links, project.content_modified };
+    return project;
+}
+
+// The net word change of one file's two states, counted as for two projects holding only it.
+std::int64_t file_word_change(core::File& before, core::File& after)
+{
+    core::Project old_side;
+    core::Project new_side;
+    old_side.tree.children.emplace_back(std::move(before));
+    new_side.tree.children.emplace_back(std::move(after));
+    std::int64_t net = core::net_word_change(old_side, new_side);
+    before = std::move(std::get<core::File>(old_side.tree.children.front()));
+    after = std::move(std::get<core::File>(new_side.tree.children.front()));
+    return net;
+}
+
+// Swaps the kept file state with the project's; afterwards `step` holds the state swapped out.
+void swap_file_state(core::Project& project, core::File& file, FileStep& step)
+{
+    std::swap(file, step.file);
+    std::swap(project.links, step.links);
+    std::swap(project.content_modified, step.content_modified);
+}
+
+// Steps to a whole kept project; `restored` holds the project stepped away from afterwards.
+LibraryStatus step_to_project(LibraryStore& store, core::Project& restored)
+{
+    std::string kept_modified = std::exchange(restored.content_modified, restored_timestamp(store.project->content_modified));
+    if (auto invalid = core::validation_error_of(restored)) {
+        restored.content_modified = std::move(kept_modified);
+        return library_fail(store_error_to_string(*invalid));
+    }
+    record_progress_event(store, restored);
+    std::swap(*store.project, restored);
+    return {};
+}
+
+// Steps to a kept file state; `step` holds the state stepped away from afterwards.
+LibraryStatus step_to_file(LibraryStore& store, FileStep& step)
+{
+    core::Project& project = *store.project;
+    core::File* file = file_named(project.tree, step.file.id);
+    if (!file)
+        return library_fail(std::string(PROJECT_NOT_FOUND_TEXT));
+    std::string stamp = restored_timestamp(project.content_modified);
+    swap_file_state(project, *file, step);
+    std::string kept_modified = std::exchange(project.content_modified, std::move(stamp));
+    if (auto invalid = core::validation_error_of(project)) {
+        project.content_modified = std::move(kept_modified);
+        swap_file_state(project, *file, step);
+        return library_fail(store_error_to_string(*invalid));
+    }
+    record_word_change(store, file_word_change(step.file, *file));
+    return {};
 }
 
 }
@@ -104,9 +185,9 @@ LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const 
     bool merges = merge_key && store.merge_key && *merge_key == *store.merge_key && now >= store.merge_at_ms
         && now - store.merge_at_ms <= store.merge_window_ms;
     // The command edits the open project itself; only a step of its own needs the state before it.
-    std::optional<core::Project> before;
+    std::optional<HistoryEntry> before;
     if (!merges)
-        before = *store.project;
+        before = undo_entry_before(store, command);
     auto effect = core::execute_command_in_place(*store.project, store.project_state, command);
     if (!effect)
         return library_fail(store_error_to_string(effect.error()));
@@ -138,20 +219,24 @@ LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
     if (source.empty())
         return {};
 
-    // The kept state is taken out rather than copied; one that fails to validate goes back as it was.
-    core::Project restored = std::move(source.back());
+    // The kept state is taken out rather than copied and swapped with the project's, so that it
+    // then holds the state to step back to; one that fails to validate goes back as it was.
+    HistoryEntry entry = std::move(source.back());
     source.pop_back();
-    std::string kept_modified = std::exchange(restored.content_modified, restored_timestamp(*store.project));
-    if (auto invalid = core::validation_error_of(restored)) {
-        restored.content_modified = std::move(kept_modified);
-        source.push_back(std::move(restored));
-        return library_fail(store_error_to_string(*invalid));
+    LibraryStatus stepped = std::visit(
+        [&](auto& kept) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, FileStep>)
+                return step_to_file(store, kept);
+            else
+                return step_to_project(store, kept);
+        },
+        entry);
+    if (!stepped) {
+        source.push_back(std::move(entry));
+        return stepped;
     }
-
-    record_progress_event(store, restored);
-    target.push_back(std::move(*store.project));
+    target.push_back(std::move(entry));
     store.merge_key.reset();
-    store.project = std::move(restored);
     store.project_state = core::ProjectState::Unchecked;
     mark_changed(store);
     return {};

@@ -80,6 +80,31 @@ void set_save_text_test_hook(std::function<void()> hook);
 // unsaved one has passed, otherwise returns the wait until it will be due.
 std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store);
 
+// Starts saving the open project as save_project_checked does, on a thread of its own: the text of
+// the project as it is now is made here, the stored revision check, the ledger and the project
+// file are written there, in the same order and with the same bytes. The store shows Saving until
+// finish_background_save takes the outcome. Nothing unsaved, or a save already under way, starts
+// nothing (false). `on_done` is called on the save's thread once its outcome is ready.
+bool start_background_save(LibraryStore& store, std::function<void()> on_done = {});
+
+enum class SaveWait : bool { No, Yes };
+
+// Takes the outcome of the save under way into the store as save_project_checked would have, when
+// there is one and it is done or `wait` says to wait for it; otherwise nothing (and no outcome).
+// An edit made after the save took the project's text keeps the store dirty, its events pending.
+// A failure sets the store's sentence and state; a conflict keeps the project as it is now as a
+// protected recovery copy. save_project_checked and opening another project wait for it first.
+std::optional<LibraryStatus> finish_background_save(LibraryStore& store, SaveWait wait);
+
+// autosave_if_due for the window, which must not wait on the disk: takes a finished save's outcome,
+// then starts one in the background when due; a save still under way starts nothing.
+std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& store, std::function<void()> on_done);
+
+// Makes, for at most `budget`, the texts of manuscript files the next save would otherwise have to
+// write whole, so that the first save after opening a project costs the window no more than later
+// ones; true while some are left.
+bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget);
+
 // Opens the project recorded as active; failures end up in `error` with no project open.
 void open_active_project(LibraryStore& store);
 

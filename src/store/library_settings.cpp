@@ -244,6 +244,12 @@ Result<LibrarySettings> parse_library_settings(std::string_view text)
     return settings;
 }
 
+std::unique_lock<std::recursive_mutex> lock_settings_file()
+{
+    static std::recursive_mutex settings_file;
+    return std::unique_lock(settings_file);
+}
+
 LibrarySettings read_library_settings(const std::filesystem::path& root)
 {
     auto bytes = platform::read_file_capped(settings_path(root), MAX_SETTINGS_BYTES);
@@ -281,6 +287,7 @@ LibraryStatus write_library_settings(const std::filesystem::path& root, const Li
 LibraryStatus update_library_settings(const std::filesystem::path& root,
     const std::function<LibraryStatus(LibrarySettings&)>& change)
 {
+    auto locked = lock_settings_file();
     auto bytes = platform::read_file_capped(settings_path(root), MAX_SETTINGS_BYTES);
     std::optional<LibrarySettings> read;
     if (bytes)
@@ -309,6 +316,7 @@ LibraryStatus set_daily_goal(const LibraryStore& store, std::string_view project
 {
     if (goal < 1 || goal > 1'000'000)
         return library_fail(std::string(DAILY_GOAL_RANGE_TEXT));
+    auto locked = lock_settings_file();
     auto settings = read_settings_of(store);
     settings.progress[std::string(project_id)].goal = goal;
     return write_library_settings(store.root, settings);
@@ -316,6 +324,7 @@ LibraryStatus set_daily_goal(const LibraryStore& store, std::string_view project
 
 LibraryStatus set_project_progress(const LibraryStore& store, std::string_view project_id, core::Progress progress)
 {
+    auto locked = lock_settings_file();
     auto settings = read_settings_of(store);
     settings.progress.try_emplace(std::string(project_id), std::move(progress));
     return write_library_settings(store.root, settings);
@@ -323,6 +332,7 @@ LibraryStatus set_project_progress(const LibraryStore& store, std::string_view p
 
 LibraryStatus set_active_project_if_unset(const LibraryStore& store, std::string_view project_id)
 {
+    auto locked = lock_settings_file();
     auto settings = read_settings_of(store);
     if (settings.active)
         return {};

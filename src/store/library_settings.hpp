@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ inline constexpr std::string_view DAILY_GOAL_RANGE_TEXT = "Choose a daily goal f
 // Pretty form: two-space indentation, line feeds, no line feed after the closing brace.
 [[nodiscard]] Result<std::string> library_settings_text(const LibrarySettings& settings);
 [[nodiscard]] Result<LibrarySettings> parse_library_settings(std::string_view text);
+
+// Held across each read, change and write of settings.json. The window's save thread merges its
+// ledger while the window may change another setting; holding this, neither write loses the other.
+[[nodiscard]] std::unique_lock<std::recursive_mutex> lock_settings_file();
 
 // Missing or unreadable settings read as the defaults; nothing is reported.
 LibrarySettings read_library_settings(const std::filesystem::path& root);

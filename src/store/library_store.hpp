@@ -4,13 +4,17 @@
 #include "core/progress.hpp"
 #include "core/project_state.hpp"
 #include "platform/fs.hpp"
+#include "store/file_text_cache.hpp"
+#include "store/library_error.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace mirefold::store {
@@ -44,6 +48,71 @@ struct WrittenProjectFile {
     platform::FileIdentity identity;
 };
 
+// What a save made on a thread of its own did: the revision written or why not, with what the store
+// keeps of it (the file as placed, the text's memory) for the window thread to take back.
+struct BackgroundSaveResult {
+    LibraryResult<std::uint64_t> written = 0;
+    // The project file holds the new revision, but its folder flush failed.
+    bool not_yet_durable = false;
+    std::optional<WrittenProjectFile> last_written;
+    std::string text;
+};
+
+// A save under way on its own thread, with what the store was when it took the project's text. It
+// waits for the thread when it goes, so the thread never outlives the store's lock on the library.
+class BackgroundSave {
+public:
+    struct Taken {
+        // The store's change_count, and how many pending progress events went in.
+        std::uint64_t change_count = 0;
+        std::size_t events = 0;
+        MonotonicInstant at {};
+    };
+
+    BackgroundSave(std::future<BackgroundSaveResult> result, Taken taken) : m_result(std::move(result)), m_taken(taken) {}
+    BackgroundSave(BackgroundSave&&) noexcept = default;
+    BackgroundSave& operator=(BackgroundSave&& other) noexcept
+    {
+        wait();
+        m_result = std::move(other.m_result);
+        m_taken = other.m_taken;
+        return *this;
+    }
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+    ~BackgroundSave() { wait(); }
+
+    bool done() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    const Taken& taken() const { return m_taken; }
+    // Waits for the thread and gives its result, once.
+    BackgroundSaveResult take() { return m_result.get(); }
+
+private:
+    void wait()
+    {
+        if (m_result.valid())
+            m_result.wait();
+    }
+
+    std::future<BackgroundSaveResult> m_result;
+    Taken m_taken;
+};
+
+// The state before a step that changed one manuscript file alone: that file, the links and the
+// project's modification time. Stepping back swaps them with the project's own, which leaves the
+// step holding the state to step forth to.
+struct FileStep {
+    core::File file;
+    std::vector<core::Link> links;
+    std::string content_modified;
+
+    bool operator==(const FileStep&) const = default;
+};
+
+// A state kept for undo or redo: the whole project, or for a step known to change one file alone,
+// what FileStep keeps, which a large project copies far faster.
+using HistoryEntry = std::variant<core::Project, FileStep>;
+
 // The handle of the project library: the open project with its history, pending writing progress
 // and save bookkeeping. The file operations use only its folder and recovery budget.
 struct LibraryStore {
@@ -51,8 +120,8 @@ struct LibraryStore {
     std::filesystem::path root;
     std::uint64_t max_recovery_copies = DEFAULT_MAX_RECOVERY_COPIES;
     std::uint64_t max_recovery_bytes = DEFAULT_MAX_RECOVERY_BYTES;
-    std::vector<core::Project> undo;
-    std::vector<core::Project> redo;
+    std::vector<HistoryEntry> undo;
+    std::vector<HistoryEntry> redo;
     std::optional<std::string> merge_key;
     std::uint64_t merge_at_ms = 0;
     std::uint64_t undo_limit = DEFAULT_UNDO_LIMIT;
@@ -75,6 +144,10 @@ struct LibraryStore {
     std::optional<WrittenProjectFile> last_written;
     // The text of the last save, kept so that the next one writes into memory already in place.
     std::string save_text;
+    // The manuscript files' texts of the last save, so that the next one escapes only what changed.
+    FileTextCache save_text_cache;
+    // The window's save while it is under way; every other save waits for it first.
+    std::optional<BackgroundSave> background_save;
     MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 

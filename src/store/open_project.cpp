@@ -16,6 +16,7 @@ namespace {
 // Saves the draft and keeps a copy of it before the store leaves the open project.
 LibraryStatus switch_preamble(LibraryStore& store)
 {
+    (void)finish_background_save(store, SaveWait::Yes);
     if (store.dirty)
         MF_TRY_STATUS(save_project_checked(store));
     if (!store.project)
@@ -86,6 +87,7 @@ LibraryResult<std::uint64_t> add_project_file(LibraryStore& store, const core::P
     if (found && *found)
         return library_fail(std::string(PROJECT_EXISTS_TEXT));
     MF_TRY_STATUS(write_project_file(store.root, project, 1));
+    auto locked = lock_settings_file();
     auto settings = read_library_settings(store.root);
     settings.active = project.id;
     MF_TRY_STATUS(write_library_settings(store.root, settings));

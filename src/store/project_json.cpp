@@ -241,7 +241,7 @@ void append_escape(unsigned char c, std::string& out)
 // fails is the answer; the texts after it are not written.
 class RecordWriter {
 public:
-    explicit RecordWriter(std::string& out) : m_out(out) {}
+    RecordWriter(std::string& out, FileTextCache* cache) : m_out(out), m_cache(cache) {}
 
     Status result() const
     {
@@ -272,6 +272,8 @@ public:
         }
         m_out += '}';
     }
+
+    void manuscript_file(const core::File& f) { file(f); }
 
 private:
     void text(std::string_view value)
@@ -390,6 +392,22 @@ private:
     }
 
     void file(const core::File& f)
+    {
+        if (!m_cache || m_error) {
+            file_records(f);
+            return;
+        }
+        if (const std::string* kept = m_cache->find(f)) {
+            m_out += *kept;
+            return;
+        }
+        const std::size_t start = m_out.size();
+        file_records(f);
+        if (!m_error)
+            m_cache->keep(f, std::string_view(m_out).substr(start));
+    }
+
+    void file_records(const core::File& f)
     {
         first_text("id", f.id);
         m_out += ",\"type\":\"file\"";
@@ -517,6 +535,7 @@ private:
     }
 
     std::string& m_out;
+    FileTextCache* m_cache = nullptr;
     std::optional<std::string> m_error;
 };
 
@@ -553,11 +572,48 @@ Status append_json_text(std::string_view text, std::string& out)
     return {};
 }
 
-Status write_project_records(const core::Project& project, std::string& out)
+namespace {
+
+// False once the deadline has passed with a file still to write.
+bool write_uncached_in(const core::Folder& folder, FileTextCache& cache, std::chrono::steady_clock::time_point deadline,
+    std::string& scratch)
 {
-    RecordWriter writer(out);
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&node)) {
+            if (!write_uncached_in(*sub, cache, deadline, scratch))
+                return false;
+            continue;
+        }
+        const auto& file = std::get<core::File>(node);
+        if (cache.holds(file.id))
+            continue;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        scratch.clear();
+        // Written through the cache, which keeps the text when it could be written.
+        RecordWriter writer(scratch, &cache);
+        writer.manuscript_file(file);
+    }
+    return true;
+}
+
+}
+
+bool write_uncached_file_texts(const core::Project& project, FileTextCache& cache,
+    std::chrono::steady_clock::time_point deadline)
+{
+    std::string scratch;
+    return !write_uncached_in(project.tree, cache, deadline, scratch);
+}
+
+Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache)
+{
+    RecordWriter writer(out, cache);
     writer.project(project);
-    return writer.result();
+    Status written = writer.result();
+    if (written && cache)
+        cache->drop_unused();
+    return written;
 }
 
 }

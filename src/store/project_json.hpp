@@ -2,8 +2,10 @@
 
 #include "core/model.hpp"
 #include "platform/result.hpp"
+#include "store/file_text_cache.hpp"
 #include "store/json_read.hpp"
 
+#include <chrono>
 #include <string>
 
 namespace mirefold::store {
@@ -16,7 +18,13 @@ namespace mirefold::store {
 
 // Appends the same text as write_ordered_project_json(core::project_to_json(project), out), written
 // straight from the records: no JSON value is built and every text is escaped once, into `out`.
-[[nodiscard]] Status write_project_records(const core::Project& project, std::string& out);
+// With a cache, a manuscript file equal to one written before is given that text again.
+[[nodiscard]] Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache = nullptr);
+
+// Writes into the cache the text of manuscript files it holds nothing for, in tree order, until
+// `deadline` has passed; true while some are left. A file whose text cannot be written is passed by.
+bool write_uncached_file_texts(const core::Project& project, FileTextCache& cache,
+    std::chrono::steady_clock::time_point deadline);
 
 // Appends a text as a JSON string the way the JSON component prints it: the short escapes, \u00XX
 // for the other control characters, UTF-8 kept as it is. Text that is not UTF-8 fails with the JSON

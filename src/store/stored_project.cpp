@@ -35,19 +35,19 @@ bool unchanged_since_written(const LibraryStore& store, std::string_view project
 
 }
 
-Status write_project_json(const core::Project& project, std::string& buffer)
+Status write_project_json(const core::Project& project, std::string& buffer, FileTextCache* cache)
 {
-    return write_project_records(project, buffer);
+    return write_project_records(project, buffer, cache);
 }
 
-Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text)
+Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text, FileTextCache* cache)
 {
     text = "{\"id\":";
     MF_TRY_STATUS(append_json_text(project.id, text));
     text += ",\"revision\":";
     text += std::to_string(revision);
     text += ",\"project\":";
-    MF_TRY_STATUS(write_project_json(project, text));
+    MF_TRY_STATUS(write_project_json(project, text, cache));
     text += '}';
     return {};
 }
@@ -129,6 +129,7 @@ LibraryStatus set_active_project(const LibraryStore& store, std::string_view pro
 
 LibraryStatus record_active_project(const LibraryStore& store, std::string_view project_id)
 {
+    auto locked = lock_settings_file();
     auto settings = read_library_settings(store.root);
     // Opening the active project at start-up names the id the settings already hold; rewriting
     // them would only cost a synchronised write before the first frame.

@@ -3,6 +3,7 @@
 #include "core/model.hpp"
 #include "platform/result.hpp"
 #include "store/atomic_write.hpp"
+#include "store/file_text_cache.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"
 
@@ -15,12 +16,14 @@ namespace mirefold::store {
 
 // Appends the project's compact JSON, every record's members in declaration order: the text that
 // project files and recovery copies hold.
-[[nodiscard]] Status write_project_json(const core::Project& project, std::string& buffer);
+// With a cache, manuscript files written before unchanged are taken from it (the same bytes).
+[[nodiscard]] Status write_project_json(const core::Project& project, std::string& buffer, FileTextCache* cache = nullptr);
 
 // {"id":...,"revision":...,"project":...} with nothing between tokens.
 [[nodiscard]] Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision);
 // The same text in place of what `text` held.
-[[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text);
+[[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text,
+    FileTextCache* cache = nullptr);
 
 // Durability::NotYetDurable: the file holds the revision, but its folder flush failed.
 [[nodiscard]] LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project,

@@ -8,7 +8,9 @@
 #include "platform/fs.hpp"
 #include "platform/random.hpp"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -219,10 +221,23 @@ TEST_F(UnsavedClose, ATerminationRequestSaysSoWhenNoCopyCanBeKept)
     EXPECT_NE(said.find("no copy could be kept either"), std::string::npos) << said;
 }
 
+// The frame that starts an autosave does not wait for its thread; a later frame takes the outcome.
+void wait_for_autosave_thread(const AppState& state)
+{
+    ASSERT_TRUE(state.store->background_save);
+    for (int tries = 0; tries < 10000 && !state.store->background_save->done(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(state.store->background_save->done());
+}
+
 TEST_F(UnsavedClose, AFailedAutosavePutsItsSentenceInTheBanner)
 {
     state.store->save_state = store::SaveState::Edited;
     clock.advance(std::chrono::seconds(5));
+    (void)run_autosaves(state);
+    EXPECT_EQ(state.store->save_state, store::SaveState::Saving);
+    EXPECT_FALSE(state.action_error);
+    wait_for_autosave_thread(state);
     (void)run_autosaves(state);
     EXPECT_EQ(state.store->save_state, store::SaveState::SaveFailed);
     ASSERT_TRUE(state.action_error);
@@ -232,6 +247,22 @@ TEST_F(UnsavedClose, AFailedAutosavePutsItsSentenceInTheBanner)
     state.action_error.reset();
     (void)run_autosaves(state);
     EXPECT_FALSE(state.action_error);
+}
+
+TEST_F(UnsavedClose, ACloseWhileAnAutosaveIsUnderWayWaitsForItAndSavesWhatIsLeft)
+{
+    make_room();
+    state.store->save_state = store::SaveState::Edited;
+    clock.advance(std::chrono::seconds(5));
+    (void)run_autosaves(state);
+    ASSERT_TRUE(state.store->background_save);
+    // Typed after the autosave took the project's text.
+    ASSERT_TRUE(store::apply_project_command(*state.store, write_text("Typed while saving."), "doc:" + file_id));
+
+    EXPECT_TRUE(frame_closes(close_request()));
+    EXPECT_FALSE(state.store->background_save);
+    EXPECT_FALSE(state.store->dirty);
+    EXPECT_NE(test::read_bytes(stored).find("Typed while saving."), std::string::npos);
 }
 
 TEST(UnsavedCopyName, NamesTheProjectAndTheTimeInCharactersEveryFileSystemTakes)

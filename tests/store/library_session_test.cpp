@@ -189,6 +189,20 @@ TEST_F(SessionTest, TitlesRecordNoProgress)
     EXPECT_TRUE(store.pending_progress.empty());
 }
 
+// Makes a kept state one that fails validation: a whole project of an unknown version, or a file
+// holding one block twice.
+void damage_kept_state(HistoryEntry& entry)
+{
+    if (auto* project = std::get_if<core::Project>(&entry)) {
+        project->version = 2;
+        return;
+    }
+    core::Block twice = core::new_block("p", "twice");
+    auto& blocks = std::get<FileStep>(entry).file.blocks;
+    blocks.push_back(twice);
+    blocks.push_back(twice);
+}
+
 TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
 {
     type("kept");
@@ -196,9 +210,7 @@ TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
     type("later");
     ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
     // A damaged state at the end of the undo list must stay there, and the redo list must not grow.
-    core::Project damaged = store.undo.back();
-    damaged.version = 2;
-    store.undo.back() = damaged;
+    damage_kept_state(store.undo.back());
     auto undo_before = store.undo;
     auto redo_before = store.redo;
     auto project_before = *store.project;
@@ -212,11 +224,43 @@ TEST_F(SessionTest, FailedUndoLeavesTheHistoryAsItWas)
     EXPECT_EQ(*store.project, project_before);
     EXPECT_EQ(store.change_count, count);
 
-    store.redo.back().version = 2;
+    damage_kept_state(store.redo.back());
     redo_before = store.redo;
     ASSERT_FALSE(undo_or_redo(store, HistoryStep::Redo));
     EXPECT_EQ(store.redo, redo_before);
     EXPECT_EQ(store.undo, undo_before);
+}
+
+// Typing is kept for undo as its one file's state and other commands as the whole project; either
+// way, stepping back and forth gives each state again exactly, but for the moved-on time.
+TEST_F(SessionTest, UndoAndRedoThroughFileAndWholeStepsGiveBackEachState)
+{
+    auto without_time = [](core::Project project) {
+        project.content_modified.clear();
+        return project;
+    };
+    std::vector<core::Project> states { without_time(*store.project) };
+    auto step = [&](const core::ProjectCommand& command, std::optional<std::string> key) {
+        clock.advance(2s);
+        ASSERT_TRUE(apply_project_command(store, command, std::move(key)));
+        states.push_back(without_time(*store.project));
+    };
+    step(write_text("one"), "doc:" + file_id);
+    step(core::Rename { file_id, "Renamed" }, std::nullopt);
+    step(write_text("one two"), "doc:" + file_id);
+    step(write_text("one two three"), "doc:" + file_id);
+    ASSERT_EQ(store.undo.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<FileStep>(store.undo.back()));
+    EXPECT_TRUE(std::holds_alternative<core::Project>(store.undo[1]));
+
+    for (std::size_t at = states.size() - 1; at-- > 0;) {
+        ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
+        EXPECT_EQ(without_time(*store.project), states[at]) << "undone to state " << at;
+    }
+    for (std::size_t at = 1; at < states.size(); ++at) {
+        ASSERT_TRUE(undo_or_redo(store, HistoryStep::Redo));
+        EXPECT_EQ(without_time(*store.project), states[at]) << "redone to state " << at;
+    }
 }
 
 TEST_F(SessionTest, ChangeDuringAFailedSaveKeepsTheFailedState)

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace mirefold;
 using namespace mirefold::store;
@@ -102,6 +105,44 @@ TEST(ProjectRecordsText, EqualsTheOrderedValueText)
         std::string out = "x";
         ASSERT_TRUE(write_project_records(*project, out));
         EXPECT_EQ(out, expected);
+    }
+}
+
+// The cache gives back a file's text only while the file is equal to the one it was written from:
+// after each change, written through the cache and written afresh give the same bytes.
+TEST(ProjectRecordsText, ACachedWriteEqualsAFreshOneAfterEveryKindOfChange)
+{
+    core::Project project = project_with_every_member();
+    core::Folder part;
+    part.id = "part";
+    part.title = "Part";
+    part.children = { core::new_file_node("Inner", "inner") };
+    part.children.push_back(core::new_file_node("Second", "second"));
+    project.tree.children.push_back(part);
+    auto inner = [&]() -> core::File& { return std::get<core::File>(std::get<core::Folder>(project.tree.children.back()).children[0]); };
+    const std::vector<std::pair<std::string, std::function<void()>>> changes {
+        { "nothing", [] {} },
+        { "a block's markup", [&] { inner().blocks = { core::new_block("p", "Fog on the <em>marsh</em>", "b1") }; } },
+        { "a block's tag", [&] { inner().blocks[0].tag = "blockquote"; } },
+        { "a block's typography", [&] { inner().blocks[0].typography = core::Typography { "center", 1.5, 0, 6, 0 }; } },
+        { "the title", [&] { inner().title = "Inner \"quoted\""; } },
+        { "a tag", [&] { inner().tags.push_back("fog"); } },
+        { "the metadata", [&] { inner().meta.pov = "Ann"; } },
+        { "a version", [&] { inner().versions.push_back(core::Snapshot { "v1", "2024-01-01T00:00:00.000Z", "first", inner().blocks, {} }); } },
+        { "notes", [&] { inner().notes = std::vector<core::Note> { core::Note { "n1", "comment", "look again" } }; } },
+        { "files swapped", [&] { auto& children = std::get<core::Folder>(project.tree.children.back()).children; std::swap(children[0], children[1]); } },
+        { "a file removed", [&] { std::get<core::Folder>(project.tree.children.back()).children.pop_back(); } },
+        { "a file added back under the removed id", [&] { std::get<core::Folder>(project.tree.children.back()).children.push_back(core::new_file_node("Back", "inner")); } },
+    };
+    FileTextCache cache;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        std::string fresh;
+        ASSERT_TRUE(write_project_records(project, fresh));
+        std::string cached = "x";
+        ASSERT_TRUE(write_project_records(project, cached, &cache));
+        EXPECT_EQ(cached, "x" + fresh);
     }
 }
 

@@ -1,0 +1,183 @@
+#include "session_fixture.hpp"
+
+#include "store/recovery.hpp"
+
+#include <atomic>
+#include <thread>
+
+namespace mirefold::store {
+namespace {
+
+using test::SessionTest;
+using namespace std::chrono_literals;
+
+std::string settings_bytes(const std::filesystem::path& root)
+{
+    return test::read_bytes(root / "settings.json");
+}
+
+std::string cacheless_file_text(const LibraryStore& store)
+{
+    auto text = project_file_text(*store.project, store.revision);
+    return text ? *text : std::string("<unencodable>");
+}
+
+// Two chapters, so that the second save of the pair takes the unchanged one from the text cache.
+class BackgroundSaveTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        auto inserted = apply_project_command(store,
+            core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(core::new_file_node("Two")) });
+        ASSERT_TRUE(inserted);
+        ASSERT_TRUE(save_project_checked(store));
+    }
+};
+
+TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
+{
+    type("The tide came over the causeway.");
+    const std::string project_before = stored_bytes();
+    const std::string settings_before = settings_bytes(root);
+    const auto events = store.pending_progress;
+    const std::uint64_t revision = store.revision;
+    ASSERT_FALSE(events.empty());
+
+    ASSERT_TRUE(start_background_save(store));
+    EXPECT_EQ(store.save_state, SaveState::Saving);
+    auto outcome = finish_background_save(store, SaveWait::Yes);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(*outcome) << outcome->error().to_string();
+    EXPECT_FALSE(store.background_save);
+    EXPECT_EQ(store.revision, revision + 1);
+    EXPECT_FALSE(store.dirty);
+    EXPECT_EQ(store.save_state, SaveState::Saved);
+    EXPECT_TRUE(store.pending_progress.empty());
+    const std::string project_async = stored_bytes();
+    const std::string settings_async = settings_bytes(root);
+    EXPECT_EQ(project_async, cacheless_file_text(store));
+
+    // The same save again, made the synchronous way from the files as they were.
+    ASSERT_TRUE(platform::write_file_synced(root / "projects" / (store.project->id + ".json"), project_before,
+        platform::FileCreation::ReplaceExisting));
+    ASSERT_TRUE(platform::write_file_synced(root / "settings.json", settings_before, platform::FileCreation::ReplaceExisting));
+    store.last_written.reset();
+    store.revision = revision;
+    store.pending_progress = events;
+    store.dirty = true;
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_EQ(stored_bytes(), project_async);
+    EXPECT_EQ(settings_bytes(root), settings_async);
+}
+
+TEST_F(BackgroundSaveTest, AnEditMadeWhileSavingStaysDirtyAndIsSavedNext)
+{
+    type("First light on the water.");
+    ASSERT_TRUE(start_background_save(store));
+    EXPECT_FALSE(start_background_save(store)) << "one save at a time";
+    const std::size_t events_taken = store.pending_progress.size();
+    type("First light on the water, and gulls.");
+    const auto later_events = std::vector(store.pending_progress.begin() + static_cast<std::ptrdiff_t>(events_taken),
+        store.pending_progress.end());
+    ASSERT_FALSE(later_events.empty());
+
+    clock.advance(1s);
+    auto outcome = finish_background_save(store, SaveWait::Yes);
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_TRUE(store.dirty);
+    EXPECT_EQ(store.save_state, SaveState::Edited);
+    EXPECT_EQ(store.pending_progress, later_events) << "only the events the save took are dropped";
+    EXPECT_NE(stored_bytes().find("First light on the water.\""), std::string::npos);
+    EXPECT_EQ(stored_bytes().find("gulls"), std::string::npos);
+
+    // Due again at once: the edit has waited its pause.
+    EXPECT_FALSE(autosave_in_background(store, {}));
+    ASSERT_TRUE(store.background_save);
+    ASSERT_TRUE(finish_background_save(store, SaveWait::Yes));
+    EXPECT_FALSE(store.dirty);
+    EXPECT_EQ(store.save_state, SaveState::Saved);
+    EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    EXPECT_NE(stored_bytes().find("gulls"), std::string::npos);
+}
+
+TEST_F(BackgroundSaveTest, AFailedSaveGivesItsSentenceWhenTaken)
+{
+    ASSERT_TRUE(platform::remove_file(root / "projects" / (store.project->id + ".json")));
+    type("draft");
+    std::atomic<int> woken { 0 };
+    clock.advance(600ms);
+    EXPECT_FALSE(autosave_in_background(store, [&] { ++woken; }));
+    ASSERT_TRUE(store.background_save);
+    EXPECT_FALSE(store.error) << "the frame that starts the save does not wait for it";
+
+    auto outcome = finish_background_save(store, SaveWait::Yes);
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(*outcome);
+    EXPECT_EQ(outcome->error().to_string(), "Project not found.");
+    // The thread wakes the window right after its outcome is ready.
+    for (int tries = 0; tries < 5000 && woken.load() == 0; ++tries)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(woken.load(), 1);
+    EXPECT_EQ(store.save_state, SaveState::SaveFailed);
+    EXPECT_EQ(store.error, "Project not found.");
+    EXPECT_TRUE(store.dirty);
+    clock.advance(5s);
+    EXPECT_FALSE(autosave_in_background(store, {}));
+    EXPECT_FALSE(store.background_save) << "autosave stays off after a failure";
+}
+
+TEST_F(BackgroundSaveTest, AConflictKeepsTheDraftWithEditsMadeMeanwhile)
+{
+    core::Project theirs = *store.project;
+    theirs.project_name = "Saved elsewhere";
+    ASSERT_TRUE(write_project_file(root, theirs, store.revision + 1));
+    const std::string their_bytes = stored_bytes();
+
+    type("My draft.");
+    ASSERT_TRUE(start_background_save(store));
+    type("My draft, longer.");
+    auto outcome = finish_background_save(store, SaveWait::Yes);
+    ASSERT_TRUE(outcome && !*outcome);
+    EXPECT_EQ(store.save_state, SaveState::WindowConflict);
+    EXPECT_EQ(store.error, std::string(CONFLICT_TEXT));
+    EXPECT_EQ(stored_bytes(), their_bytes);
+    auto copies = list_recovery_copies(store);
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->size(), 1u);
+    std::string draft_json;
+    ASSERT_TRUE(write_project_json(*store.project, draft_json));
+    EXPECT_EQ((*copies)[0].content, draft_json);
+}
+
+TEST_F(BackgroundSaveTest, ASaveOrASwitchWaitsForTheSaveUnderWayAndLosesNothing)
+{
+    type("Before the close.");
+    ASSERT_TRUE(start_background_save(store));
+    type("Before the close, and after.");
+    const std::uint64_t revision = store.revision;
+
+    // What closing the window does.
+    ASSERT_TRUE(save_project_checked(store));
+    EXPECT_FALSE(store.background_save);
+    EXPECT_EQ(store.revision, revision + 2);
+    EXPECT_FALSE(store.dirty);
+    EXPECT_TRUE(store.pending_progress.empty());
+    EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    EXPECT_NE(stored_bytes().find("and after"), std::string::npos);
+
+    // Switching projects saves the same way first.
+    const std::string first_id = store.project->id;
+    type("Left behind only on disk.");
+    ASSERT_TRUE(start_background_save(store));
+    ASSERT_TRUE(create_and_open_project(store, "Second Book"));
+    EXPECT_FALSE(store.background_save);
+    auto reopened = read_stored_project(store, first_id);
+    ASSERT_TRUE(reopened);
+    std::string text;
+    ASSERT_TRUE(write_project_json(reopened->project, text));
+    EXPECT_NE(text.find("Left behind only on disk."), std::string::npos);
+}
+
+}
+}
