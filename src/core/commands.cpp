@@ -22,6 +22,38 @@ Status prune_anchors_in(Folder& folder, IdAllocator& ids)
     return {};
 }
 
+// Whether the anchor pass leaves every file below `folder` as it is. Only a file with notes, or
+// with markup that mentions an anchor, can change; it is passed on a copy, and a pass that would
+// need a fresh id counts as a change.
+bool anchors_settled_in(const Folder& folder)
+{
+    for (const ManuscriptNode& child : folder.children) {
+        if (const Folder* sub = std::get_if<Folder>(&child)) {
+            if (!anchors_settled_in(*sub))
+                return false;
+            continue;
+        }
+        const File& file = std::get<File>(child);
+        const bool mentions = std::ranges::any_of(file.blocks, [](const Block& block) { return mentions_note_anchor(block.html); });
+        if (!file.notes && !mentions)
+            continue;
+        File passed = file;
+        bool wanted_id = false;
+        prune_note_anchors(passed, [&wanted_id] {
+            wanted_id = true;
+            return std::string("settling");
+        });
+        if (wanted_id || !(passed == file))
+            return false;
+    }
+    return true;
+}
+
+}
+
+ProjectState state_of_valid_project(const Project& project)
+{
+    return anchors_settled_in(project.tree) ? ProjectState::Settled : ProjectState::Unchecked;
 }
 
 std::string next_content_modified(const std::string& previous, std::int64_t command_millis)

@@ -195,6 +195,10 @@ struct CommandEffect {
 [[nodiscard]] Result<CommandEffect> apply_command_in_place(Project& project, ProjectState state,
     const ProjectCommand& command, std::string timestamp, IdGenerator generator);
 
+// What is known of a project that passed validation: settled when a command's anchor pass would
+// leave every file as it is, so the first command after opening need not go over the whole project.
+[[nodiscard]] ProjectState state_of_valid_project(const Project& project);
+
 // The same with the current time and random UUIDs.
 [[nodiscard]] Result<CommandEffect> execute_command_in_place(Project& project, ProjectState state, const ProjectCommand& command);
 

@@ -1,6 +1,7 @@
 #include "store/library_session.hpp"
 
 #include "core/backup.hpp"
+#include "core/commands.hpp"
 #include "core/ids.hpp"
 #include "core/load.hpp"
 #include "core/sanitize.hpp"
@@ -33,7 +34,9 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.merge_key.reset();
     store.pending_progress.clear();
     store.project = std::move(project);
-    store.project_state = core::ProjectState::Unchecked;
+    // Every project opened here has been validated; one the anchor pass leaves as it is takes the
+    // first command in place, as after any command.
+    store.project_state = core::state_of_valid_project(*store.project);
     store.revision = revision;
     store.dirty = false;
     store.save_state = SaveState::Saved;

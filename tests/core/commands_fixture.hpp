@@ -229,8 +229,13 @@ inline Result<CommandOutcome> run(const Project& input, const ProjectCommand& co
         EXPECT_EQ(outcome->changed, !(outcome->project == input));
     }
     expect_same_in_place(input, command, ProjectState::Unchecked, outcome, replaying(issued, generator), timestamp);
-    if (validate_project(input) && is_settled(input))
-        expect_same_in_place(input, command, ProjectState::Settled, outcome, replaying(issued, generator), timestamp);
+    if (validate_project(input)) {
+        const bool settled = is_settled(input);
+        // An opened project is trusted exactly where a command would have settled it.
+        EXPECT_EQ(state_of_valid_project(input) == ProjectState::Settled, settled);
+        if (settled)
+            expect_same_in_place(input, command, ProjectState::Settled, outcome, replaying(issued, generator), timestamp);
+    }
     return outcome;
 }
 

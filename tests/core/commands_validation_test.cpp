@@ -210,6 +210,37 @@ TEST(ExecutorValidation, RefusesAnIdKeptInAnotherFilesSnapshot)
     expect_same_as_full_path(input, ReplaceDocument { "ch1", { block("old1", "Back.") } });
 }
 
+// What a project opened from disk is taken for: settled only where the anchor pass would change no file.
+TEST(ExecutorValidation, AnOpenedProjectIsSettledExactlyWhereTheAnchorPassChangesNothing)
+{
+    auto tidied = apply_command(untidy_project(), Rename { "proj", "Tidied" }, NOW, counting_generator());
+    ASSERT_TRUE(tidied) << tidied.error();
+    const auto with = [](auto change) {
+        Project p = sample_project();
+        change(file_at(p, "ch2"));
+        return p;
+    };
+    const std::vector<std::pair<const char*, Project>> cases = {
+        { "the sample", sample_project() },
+        { "untidy", untidy_project() },
+        { "tidied", tidied->project },
+        { "an empty list of notes", with([](File& f) { f.notes = std::vector<Note> {}; }) },
+        { "an anchor and its note", with([](File& f) {
+              f.blocks = { block("c1", "Seven." + anchor("q1")) };
+              f.notes = std::vector<Note> { note("q1", "One.") };
+          }) },
+        { "the attribute named in plain text", with([](File& f) { f.blocks = { block("c1", "data-note-id is a word here.") }; }) },
+    };
+    for (const auto& [name, project] : cases) {
+        SCOPED_TRACE(name);
+        auto valid = validate_project(project);
+        ASSERT_TRUE(valid) << valid.error();
+        EXPECT_EQ(state_of_valid_project(project) == ProjectState::Settled, is_settled(project));
+    }
+    EXPECT_EQ(state_of_valid_project(untidy_project()), ProjectState::Unchecked);
+    EXPECT_EQ(state_of_valid_project(tidied->project), ProjectState::Settled);
+}
+
 TEST(ExecutorValidation, ResultsEqualTheFullPath)
 {
     // The untidy project also as the anchor pass leaves it, which the trusting path takes.
