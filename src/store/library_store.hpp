@@ -83,16 +83,17 @@ public:
     ~BackgroundSave() { wait(); }
 
     bool done() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // Waits until the thread's result is ready, leaving it to be taken.
+    void wait() const
+    {
+        if (m_result.valid())
+            m_result.wait();
+    }
     const Taken& taken() const { return m_taken; }
     // Waits for the thread and gives its result, once.
     BackgroundSaveResult take() { return m_result.get(); }
 
 private:
-    void wait()
-    {
-        if (m_result.valid())
-            m_result.wait();
-    }
 
     std::future<BackgroundSaveResult> m_result;
     Taken m_taken;

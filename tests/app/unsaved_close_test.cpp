@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -225,8 +224,7 @@ TEST_F(UnsavedClose, ATerminationRequestSaysSoWhenNoCopyCanBeKept)
 void wait_for_autosave_thread(const AppState& state)
 {
     ASSERT_TRUE(state.store->background_save);
-    for (int tries = 0; tries < 10000 && !state.store->background_save->done(); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.store->background_save->wait();
     ASSERT_TRUE(state.store->background_save->done());
 }
 

@@ -3,7 +3,6 @@
 #include "store/recovery.hpp"
 
 #include <atomic>
-#include <thread>
 
 namespace mirefold::store {
 namespace {
@@ -116,8 +115,7 @@ TEST_F(BackgroundSaveTest, AFailedSaveGivesItsSentenceWhenTaken)
     ASSERT_FALSE(*outcome);
     EXPECT_EQ(outcome->error().to_string(), "Project not found.");
     // The thread wakes the window right after its outcome is ready.
-    for (int tries = 0; tries < 5000 && woken.load() == 0; ++tries)
-        std::this_thread::sleep_for(1ms);
+    woken.wait(0);
     EXPECT_EQ(woken.load(), 1);
     EXPECT_EQ(store.save_state, SaveState::SaveFailed);
     EXPECT_EQ(store.error, "Project not found.");
