@@ -101,20 +101,6 @@ struct PartOf {
     }
 };
 
-// The net word change of one file, counted as for two projects holding only it: the other files
-// are the same on both sides and add nothing.
-std::int64_t file_word_change(File& before, File& after)
-{
-    Project old_side;
-    Project new_side;
-    old_side.tree.children.emplace_back(std::move(before));
-    new_side.tree.children.emplace_back(std::move(after));
-    std::int64_t net = net_word_change(old_side, new_side);
-    before = std::move(std::get<File>(old_side.tree.children.front()));
-    after = std::move(std::get<File>(new_side.tree.children.front()));
-    return net;
-}
-
 // The command on its one part in place. The part and the links are copied first: the copies keep
 // what the index views while the command edits the originals, and are put back on a refusal.
 Result<CommandEffect> apply_to_part(Project& project, LocalPart part, const ProjectCommand& command,

@@ -300,4 +300,16 @@ std::int64_t net_word_change(const Project& before, const Project& after)
     return net;
 }
 
+std::int64_t file_word_change(File& before, File& after)
+{
+    Project old_side;
+    Project new_side;
+    old_side.tree.children.emplace_back(std::move(before));
+    new_side.tree.children.emplace_back(std::move(after));
+    std::int64_t net = net_word_change(old_side, new_side);
+    before = std::move(std::get<File>(old_side.tree.children.front()));
+    after = std::move(std::get<File>(new_side.tree.children.front()));
+    return net;
+}
+
 }

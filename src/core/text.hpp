@@ -46,5 +46,8 @@ std::string file_plain_text(const File& file);
 // Words added minus words removed between two states of one project; only blocks whose html is
 // new, gone or changed are converted.
 std::int64_t net_word_change(const Project& before, const Project& after);
+// The same for two states of one file, counted as for two projects holding only it: the other
+// files are the same on both sides and add nothing. The files are lent, and given back as they were.
+std::int64_t file_word_change(File& before, File& after);
 
 }

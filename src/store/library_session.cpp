@@ -2,6 +2,7 @@
 
 #include "core/ids.hpp"
 #include "core/load.hpp"
+#include "core/lookup.hpp"
 #include "core/text.hpp"
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
@@ -48,19 +49,6 @@ std::string restored_timestamp(std::string_view replaced_modified)
     return core::iso_timestamp_from_millis(now);
 }
 
-core::File* file_named(core::Folder& folder, std::string_view id)
-{
-    for (auto& node : folder.children) {
-        if (auto* sub = std::get_if<core::Folder>(&node)) {
-            if (auto* found = file_named(*sub, id))
-                return found;
-        } else if (auto& file = std::get<core::File>(node); file.id == id) {
-            return &file;
-        }
-    }
-    return nullptr;
-}
-
 // The state a command's undo step keeps. A settled project's document replacement changes its one
 // file (with the links and the modification time) and nothing else, so only that much is copied:
 // the whole project is the larger part of the frame that takes typing in after a pause.
@@ -68,22 +56,9 @@ HistoryEntry undo_entry_before(LibraryStore& store, const core::ProjectCommand& 
 {
     core::Project& project = *store.project;
     if (const auto* replace = std::get_if<core::ReplaceDocument>(&command); replace && store.project_state == core::ProjectState::Settled)
-        if (const core::File* file = file_named(project.tree, replace->file_id))
+        if (const core::File* file = core::find_file_from_root(project, replace->file_id))
             return FileStep { *file, project.links, project.content_modified };
     return project;
-}
-
-// The net word change of one file's two states, counted as for two projects holding only it.
-std::int64_t file_word_change(core::File& before, core::File& after)
-{
-    core::Project old_side;
-    core::Project new_side;
-    old_side.tree.children.emplace_back(std::move(before));
-    new_side.tree.children.emplace_back(std::move(after));
-    std::int64_t net = core::net_word_change(old_side, new_side);
-    before = std::move(std::get<core::File>(old_side.tree.children.front()));
-    after = std::move(std::get<core::File>(new_side.tree.children.front()));
-    return net;
 }
 
 // Swaps the kept file state with the project's; afterwards `step` holds the state swapped out.
@@ -111,7 +86,7 @@ LibraryStatus step_to_project(LibraryStore& store, core::Project& restored)
 LibraryStatus step_to_file(LibraryStore& store, FileStep& step)
 {
     core::Project& project = *store.project;
-    core::File* file = file_named(project.tree, step.file.id);
+    core::File* file = core::find_file_from_root_mut(project, step.file.id);
     if (!file)
         return library_fail(std::string(PROJECT_NOT_FOUND_TEXT));
     std::string stamp = restored_timestamp(project.content_modified);
@@ -122,7 +97,7 @@ LibraryStatus step_to_file(LibraryStore& store, FileStep& step)
         swap_file_state(project, *file, step);
         return library_fail(store_error_to_string(*invalid));
     }
-    record_word_change(store, file_word_change(step.file, *file));
+    record_word_change(store, core::file_word_change(step.file, *file));
     return {};
 }
 
