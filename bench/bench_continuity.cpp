@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "continuity/fact_patterns.hpp"
-#include "continuity/fact_reading.hpp"
-#include "continuity/scan_input.hpp"
-#include "continuity/scan.hpp"
-#include "continuity/scan_preparation.hpp"
-#include "continuity/value_builders.hpp"
+#include "continuity/facts/fact_patterns.hpp"
+#include "continuity/facts/fact_reading.hpp"
+#include "continuity/scan/scan_input.hpp"
+#include "continuity/scan/scan.hpp"
+#include "continuity/scan/scan_preparation.hpp"
+#include "continuity/facts/value_builders.hpp"
 #include "export/scope.hpp"
 #include "export/text.hpp"
 #include "gen_project.hpp"

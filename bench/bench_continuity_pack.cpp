@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "checkers/pack_files.hpp"
-#include "checkers/pack_runtime.hpp"
-#include "continuity/continuity_worker.hpp"
+#include "models/pack_files.hpp"
+#include "models/pack_runtime.hpp"
+#include "continuity/scan/continuity_worker.hpp"
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "store/atomic_write.hpp"

@@ -4,13 +4,13 @@
 // same encodings and runs called directly (the counter "ratio").
 #include <benchmark/benchmark.h>
 
-#include "checkers/checker_models.hpp"
-#include "checkers/passage_finder.hpp"
-#include "checkers/scorer.hpp"
+#include "models/checker_models.hpp"
+#include "models/passage_finder.hpp"
+#include "models/scorer.hpp"
 #include "checkers/story_readers.hpp"
-#include "continuity/reader_chapters.hpp"
-#include "continuity/scan_input.hpp"
-#include "continuity/scan_preparation.hpp"
+#include "continuity/scoring/reader_chapters.hpp"
+#include "continuity/scan/scan_input.hpp"
+#include "continuity/scan/scan_preparation.hpp"
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "platform/fs.hpp"

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "checkers/story_readers.hpp"
-#include "continuity/reader_chapters.hpp"
-#include "continuity/scan_input.hpp"
-#include "continuity/scan_preparation.hpp"
+#include "continuity/scoring/reader_chapters.hpp"
+#include "continuity/scan/scan_input.hpp"
+#include "continuity/scan/scan_preparation.hpp"
 #include "gen_project.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/document_column.hpp"
 #include "panels/tools_state.hpp"
 #include "workspace/workspace.hpp"
-#include "checkers/pack_runtime.hpp"
+#include "models/pack_runtime.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "panels/meaning_search.hpp"
 #include "core/progress.hpp"

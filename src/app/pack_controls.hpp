@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkers/pack_runtime.hpp"
+#include "models/pack_runtime.hpp"
 #include "ui/palette.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
-#include "checkers/pack_manifest.hpp"
+#include "models/pack_manifest.hpp"
 #include "platform/fs.hpp"
 #include "core/ids.hpp"
 #include "store/atomic_write.hpp"

@@ -145,10 +145,4 @@ std::vector<LinkerNameEntry> index_linker_names(const std::vector<NameMention>& 
     return entries;
 }
 
-bool is_linker_pronoun(std::string_view word)
-{
-    const std::string lower = pattern::unicode_lower(word);
-    return lower == "he" || lower == "she" || lower == "her" || lower == "his" || lower == "him";
-}
-
 }

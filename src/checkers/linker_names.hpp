@@ -39,6 +39,5 @@ std::vector<std::string_view> single_word_names(const std::vector<NameMention>& 
 std::string_view linker_name_key(std::string_view name, const std::vector<std::string_view>& single_words);
 // The most recently named people, a shortened form joining the full name it begins.
 std::vector<LinkerNameEntry> index_linker_names(const std::vector<NameMention>& mentions);
-bool is_linker_pronoun(std::string_view word);
 
 }

@@ -56,11 +56,6 @@ std::string_view widen(std::string_view text, std::size_t position, std::size_t 
 
 }
 
-bool reader_space(char32_t c)
-{
-    return (c >= 0x1C && c <= 0x1F) || core::is_unicode_white_space(c);
-}
-
 std::string_view reader_trim(std::string_view text)
 {
     return core::trim_by(text, reader_space);

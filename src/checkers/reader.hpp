@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "models/scorer_pair.hpp"
+#include "models/shared_text.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::checkers {
@@ -29,15 +31,6 @@ struct CandidatePair {
     std::size_t first = 0;
     std::size_t second = 0;
     friend bool operator==(const CandidatePair&, const CandidatePair&) = default;
-};
-
-// What a checker model scores: subject, kind word, excerpt around the earlier and the later statement.
-struct ScorerPair {
-    std::string subject;
-    std::string kind;
-    std::string excerpt_a;
-    std::string excerpt_b;
-    friend bool operator==(const ScorerPair&, const ScorerPair&) = default;
 };
 
 // One sentence of a passage: its byte offset and its text.
@@ -63,8 +56,6 @@ std::string_view cut_excerpt(std::string_view text, std::size_t position, std::s
 // The same with the judge's sentence pattern and a trim of Unicode white space only.
 std::string_view judge_excerpt(std::string_view text, std::size_t position, std::size_t budget);
 
-// Unicode White_Space, or U+001C to U+001F.
-bool reader_space(char32_t c);
 std::string_view reader_trim(std::string_view text);
 
 // "İ" and "ı" as "i".

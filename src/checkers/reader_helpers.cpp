@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "checkers/pack_files.hpp"
+#include "models/pack_files.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
@@ -54,25 +54,6 @@ std::vector<std::string_view> simple_name_keys(const PeopleIndex& people)
     return out;
 }
 
-template<class Split>
-std::vector<std::string_view> split_at(std::string_view text, Split is_separator)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t at = pos;
-        const char32_t c = core::decode_utf8(text, pos);
-        if (is_separator(c)) {
-            if (at > start)
-                out.push_back(text.substr(start, at - start));
-            start = pos;
-        }
-    }
-    if (start < text.size())
-        out.push_back(text.substr(start));
-    return out;
-}
-
 }
 
 void stop(const char* message)
@@ -106,16 +87,6 @@ std::vector<std::string_view> collect_name_keys_for_relations(const PeopleIndex&
 std::vector<std::string_view> capitalised_people_names(const PeopleIndex& people)
 {
     return simple_name_keys(people);
-}
-
-std::vector<std::string_view> collect_whitespace_words(std::string_view text)
-{
-    return split_at(text, reader_space);
-}
-
-std::vector<std::string_view> collect_name_words(std::string_view text)
-{
-    return split_at(text, core::is_unicode_white_space);
 }
 
 std::vector<std::size_t> collect_match_ends(const Regex& re, std::string_view text)

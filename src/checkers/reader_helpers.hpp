@@ -45,11 +45,6 @@ std::vector<std::string_view> collect_name_keys_for_ages(const PeopleIndex& peop
 std::vector<std::string_view> collect_name_keys_for_relations(const PeopleIndex& people);
 std::vector<std::string_view> capitalised_people_names(const PeopleIndex& people);
 
-// Pieces between reader space characters (U+001C to U+001F included).
-std::vector<std::string_view> collect_whitespace_words(std::string_view text);
-// Pieces between Unicode White_Space characters only.
-std::vector<std::string_view> collect_name_words(std::string_view text);
-
 std::vector<std::size_t> collect_match_ends(const Regex& re, std::string_view text);
 
 struct ReaderPosition {

@@ -253,24 +253,4 @@ std::vector<std::string_view> known_names_in_text(std::string_view text, const P
     return collect_known_word_values(known_name_word_pattern(), text, people);
 }
 
-const std::vector<std::string_view>& object_nouns()
-{
-    static const std::vector<std::string_view>& nouns = *new const std::vector<std::string_view>{
-        "watch", "ring", "sword", "pistol", "revolver", "dagger", "knife", "cane", "stick", "umbrella",
-        "spectacles", "purse", "pocket-book", "snuff-box", "telescope", "violin", "fiddle", "locket", "brooch",
-        "necklace", "bracelet", "fan", "parasol", "whip", "lantern", "compass", "rifle", "gun"};
-    return nouns;
-}
-
-const std::unordered_set<std::string>& possession_nouns()
-{
-    static const std::unordered_set<std::string>& nouns = *new const std::unordered_set<std::string>([] {
-        std::unordered_set<std::string> set;
-        for (std::string_view noun : object_nouns())
-            set.emplace(noun);
-        return set;
-    }());
-    return nouns;
-}
-
 }

@@ -69,10 +69,6 @@ void bump_reason_count(ReasonCounts* counts, std::string_view reason);
 // The index's names mentioned in the text, one per mention in text order (views of the index's keys).
 std::vector<std::string_view> known_names_in_text(std::string_view text, const PeopleIndex& people);
 
-const std::unordered_set<std::string>& possession_nouns();
-// The same nouns in table order.
-const std::vector<std::string_view>& object_nouns();
-
 // The words as one alternation, longest first (then in byte order) so that a longer word wins
 // over its prefix; with `escape`, pattern characters in the words are escaped.
 std::string longest_first_alternation(std::vector<std::string_view> words, bool escape = false);

@@ -89,13 +89,6 @@ const std::vector<HedgeLabel>& age_hedge_labels()
     return table;
 }
 
-const std::unordered_set<std::string>& title_words()
-{
-    static const std::unordered_set<std::string>& words = *new const std::unordered_set<std::string>(pattern::split_words("mr mrs miss ms dr sir lady lord madam madame monsieur mademoiselle captain "
-                                          "colonel king queen prince princess duke count uncle aunt st saint"));
-    return words;
-}
-
 #define MIREFOLD_TEXT(name, expr)                                   \
     const std::string& name()                                       \
     {                                                               \
@@ -206,17 +199,14 @@ PatternTexts years_texts()
 #define MIREFOLD_TIME_KIN_PATTERNS(X)                                                                               \
     X(age_hedge_pattern, age_hedge_words())                                                                         \
     X(compound_age_pattern, "^" + age_number() + "[-‐‑ ]years?[-‐‑ ]old")                                           \
-    X(number_word_separator_pattern, std::string(NUMBER_SEPARATOR))                                                 \
     X(age_next_word_pattern, std::string("^[A-Za-z]+"))                                                             \
     X(age_comparison_pattern, std::string(R"re(\b(?i:than|as|like)\W*$)re"))                                        \
-    X(age_unit_after_pattern, std::string(R"re(^(?i:months?|weeks?|days?|hours?|minutes?|seconds?)\b)re"))          \
     X(age_clause_separator_pattern, std::string("[,;:—–(]|--"))                                                     \
     X(age_subordinator_pattern,                                                                                     \
       std::string(R"re(\b(?i:when|whenever|since|until|till|before|after|while|whilst|if|unless|once|though|although|because|as soon as|by the time|ever since|from the time|the year|the day|the summer|the winter|the spring|the autumn|the time|the night|the week|the month)\b)re")) \
     X(day_count_pattern, "^(" + day_count_words() + ") (days?|weeks?)")                                             \
     X(next_day_pattern, "\\b" + next_day_phrase() + "\\b")                                                          \
     X(weekday_pattern, "\\b(?:" + std::string(WEEKDAYS) + ")\\b")                                                   \
-    X(single_digit_pattern, std::string(R"re(^\d$)re"))                                                             \
     X(weekday_possessive_pattern, std::string(R"re(^[\s\x1c-\x1f]*(?:'s|’s|but one)\b)re"))                         \
     X(lower_word_pattern, std::string("[a-z]+"))                                                                    \
     X(day_intention_pattern,                                                                                        \

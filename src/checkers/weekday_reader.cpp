@@ -13,6 +13,7 @@
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_spans.hpp"
 #include "checkers/time_kin_patterns.hpp"
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 namespace mirefold::checkers {
@@ -49,14 +50,6 @@ const std::unordered_set<std::string_view>& noun_use_words()
     return words;
 }
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-}
-
 struct DayGroups {
     std::size_t day;
     std::optional<std::size_t> count, adj;
@@ -90,7 +83,7 @@ std::optional<std::string_view> word_reason(std::string_view s, const pattern::C
     }
     const std::string_view after = s.substr(day.end);
     if (const auto m = weekday_suffix_pattern().captures_at(after)) {
-        const std::string next = (*m)[1] ? ascii_lower(slice(after, *(*m)[1])) : std::string("'s");
+        const std::string next = (*m)[1] ? core::ascii_lower(slice(after, *(*m)[1])) : std::string("'s");
         if (next == "'s" || noun_use_words().contains(next))
             return "noun_use";
     }
@@ -109,7 +102,7 @@ std::size_t parse_weekday(std::string_view name)
 
 std::uint32_t day_count_value(std::string_view phrase)
 {
-    const std::string lower = ascii_lower(phrase);
+    const std::string lower = core::ascii_lower(phrase);
     if (lower.find("fortnight") != std::string::npos)
         return 14;
     const auto m = day_count_pattern().captures_at(lower);

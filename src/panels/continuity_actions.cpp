@@ -1,7 +1,7 @@
 #include "panels/continuity_actions.hpp"
 
-#include "continuity/memory_edits.hpp"
-#include "continuity/memory_json.hpp"
+#include "continuity/memory/memory_edits.hpp"
+#include "continuity/memory/memory_json.hpp"
 #include "research/review_excerpts.hpp"
 #include "store/side_files.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "continuity/findings.hpp"
-#include "continuity/memory_records.hpp"
-#include "continuity/scan_input.hpp"
+#include "continuity/findings/findings.hpp"
+#include "continuity/memory/memory_records.hpp"
+#include "continuity/scan/scan_input.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "panels/research_index.hpp"
 #include "store/library_store.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "continuity/entity_registry.hpp"
-#include "continuity/facts.hpp"
-#include "continuity/passage_modes.hpp"
-#include "continuity/story_facts.hpp"
+#include "continuity/entities/entity_registry.hpp"
+#include "continuity/facts/facts.hpp"
+#include "continuity/scan/passage_modes.hpp"
+#include "continuity/facts/story_facts.hpp"
 #include "panels/continuity_actions.hpp"
 #include "ui/palette.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "continuity/findings.hpp"
-#include "continuity/memory_records.hpp"
+#include "continuity/findings/findings.hpp"
+#include "continuity/memory/memory_records.hpp"
 #include "panels/continuity_actions.hpp"
 #include "ui/controls.hpp"
 #include "ui/palette.hpp"

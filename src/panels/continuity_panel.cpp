@@ -1,6 +1,6 @@
 #include "panels/continuity_panel.hpp"
 
-#include "continuity/memory_edits.hpp"
+#include "continuity/memory/memory_edits.hpp"
 #include "panels/continuity_facts.hpp"
 #include "panels/continuity_options.hpp"
 #include "panels/continuity_widgets.hpp"

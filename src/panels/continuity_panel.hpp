@@ -1,6 +1,6 @@
 #pragma once
 
-#include "continuity/findings.hpp"
+#include "continuity/findings/findings.hpp"
 #include "panels/continuity_actions.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "ui/palette.hpp"

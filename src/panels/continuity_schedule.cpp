@@ -1,7 +1,7 @@
 #include "panels/continuity_schedule.hpp"
 
-#include "continuity/memory_edits.hpp"
-#include "continuity/memory_json.hpp"
+#include "continuity/memory/memory_edits.hpp"
+#include "continuity/memory/memory_json.hpp"
 #include "store/side_files.hpp"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "checkers/pack_runtime.hpp"
-#include "continuity/continuity_worker.hpp"
-#include "continuity/entity_registry.hpp"
-#include "continuity/memory_records.hpp"
-#include "continuity/scan.hpp"
-#include "continuity/scan_input.hpp"
+#include "models/pack_runtime.hpp"
+#include "continuity/scan/continuity_worker.hpp"
+#include "continuity/entities/entity_registry.hpp"
+#include "continuity/memory/memory_records.hpp"
+#include "continuity/scan/scan.hpp"
+#include "continuity/scan/scan_input.hpp"
 #include "panels/meaning_search.hpp"
 #include "panels/research_index.hpp"
 #include "platform/result.hpp"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "checkers/passage_finder.hpp"
+#include "models/passage_finder.hpp"
 #include "platform/fs.hpp"
 #include "research/meaning_ranking.hpp"
 #include "store/atomic_write.hpp"

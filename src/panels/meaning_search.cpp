@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "checkers/model_runtime.hpp"
+#include "models/model_runtime.hpp"
 #include "platform/sha256.hpp"
 #include "platform/thread.hpp"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "checkers/passage_finder.hpp"
+#include "models/passage_finder.hpp"
 #include "panels/meaning_cache.hpp"
 #include "panels/research_index.hpp"
 #include "platform/channel.hpp"

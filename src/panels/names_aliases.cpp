@@ -1,6 +1,6 @@
 #include "panels/names_aliases.hpp"
 
-#include "continuity/memory_edits.hpp"
+#include "continuity/memory/memory_edits.hpp"
 #include "core/text_offsets.hpp"
 #include "panels/continuity_facts.hpp"
 #include "panels/continuity_widgets.hpp"

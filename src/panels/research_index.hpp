@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "continuity/memory_records.hpp"
+#include "continuity/memory/memory_records.hpp"
 #include "core/model.hpp"
 #include "panels/research_scope.hpp"
 #include "platform/channel.hpp"

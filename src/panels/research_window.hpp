@@ -1,6 +1,6 @@
 #pragma once
 
-#include "continuity/entity_registry.hpp"
+#include "continuity/entities/entity_registry.hpp"
 #include "panels/continuity_actions.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "panels/research_widgets.hpp"

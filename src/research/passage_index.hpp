@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "continuity/entity_registry.hpp"
-#include "continuity/memory_records.hpp"
-#include "continuity/scan_input.hpp"
+#include "continuity/entities/entity_registry.hpp"
+#include "continuity/memory/memory_records.hpp"
+#include "continuity/scan/scan_input.hpp"
 #include "pattern/js_regex.hpp"
 #include "research/snapshot.hpp"
 

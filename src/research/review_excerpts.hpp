@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/result.hpp"
-#include "continuity/memory_records.hpp"
+#include "continuity/memory/memory_records.hpp"
 #include "research/passage_index.hpp"
 
 namespace mirefold::research {

@@ -3,7 +3,7 @@
 #include "app/pack_controls.hpp"
 #include "app/settings_page.hpp"
 #include "app/startup.hpp"
-#include "checkers/pack_manifest.hpp"
+#include "models/pack_manifest.hpp"
 #include "store/library_session.hpp"
 #include "store/project_files.hpp"
 

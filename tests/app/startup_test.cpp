@@ -1,7 +1,7 @@
 #include "../store/session_fixture.hpp"
 
 #include "app/startup.hpp"
-#include "checkers/pack_manifest.hpp"
+#include "models/pack_manifest.hpp"
 #include "store/atomic_write.hpp"
 #include "store/legacy_import.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../core/dev_run.hpp"
-#include "checkers/model_test_support.hpp"
+#include "models/model_test_support.hpp"
 #include "core/json_parse.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "continuity/fact_reading.hpp"
-#include "continuity/scan_preparation.hpp"
+#include "continuity/facts/fact_reading.hpp"
+#include "continuity/scan/scan_preparation.hpp"
 #include "scan_fixture.hpp"
 
 namespace mirefold::continuity::testing {

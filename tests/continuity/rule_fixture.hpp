@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "continuity/entity_ref.hpp"
-#include "continuity/facts.hpp"
-#include "continuity/passage_modes.hpp"
+#include "continuity/entities/entity_ref.hpp"
+#include "continuity/facts/facts.hpp"
+#include "continuity/scan/passage_modes.hpp"
 #include "platform/sha256.hpp"
 
 namespace mirefold::continuity::testing {

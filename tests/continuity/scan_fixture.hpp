@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "continuity/passage_modes.hpp"
-#include "continuity/scan_input.hpp"
+#include "continuity/scan/passage_modes.hpp"
+#include "continuity/scan/scan_input.hpp"
 #include "core/model.hpp"
 
 namespace mirefold::continuity::testing {

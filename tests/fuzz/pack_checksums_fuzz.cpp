@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the pack checksum reader as a pack's checksums.txt. Whatever reads must
 // write out as a file that reads back as the same digests, except for names that end in a carriage
 // return, which the reader takes for the end of a line written with CRLF.
-#include "checkers/pack_files.hpp"
+#include "models/pack_files.hpp"
 #include "fuzz_support.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // text. Both tokenizers run: the corpus one (BERT normaliser and pre-tokeniser) and the split one
 // (an Oniguruma pattern). UTF-8 must encode; whatever encodes has one type id, mask value and
 // token text per id and keeps within the limit.
-#include "checkers/tokenizer.hpp"
+#include "models/tokenizer.hpp"
 #include "core/utf8.hpp"
 #include "fuzz_support.hpp"
 

@@ -1,6 +1,6 @@
 #include "continuity_fixture.hpp"
 
-#include "continuity/memory_json.hpp"
+#include "continuity/memory/memory_json.hpp"
 #include "panels/continuity_actions.hpp"
 #include "panels/research_snapshot.hpp"
 #include "research/passage_index.hpp"

@@ -2,7 +2,7 @@
 
 #include "../store/session_fixture.hpp"
 
-#include "continuity/memory_json.hpp"
+#include "continuity/memory/memory_json.hpp"
 #include "panels/continuity_schedule.hpp"
 #include "store/side_files.hpp"
 

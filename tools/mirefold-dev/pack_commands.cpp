@@ -1,6 +1,6 @@
 #include "registry.hpp"
 
-#include "checkers/pack_files.hpp"
+#include "models/pack_files.hpp"
 
 #include <cstdio>
 

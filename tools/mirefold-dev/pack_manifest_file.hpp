@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "checkers/pack_manifest.hpp"
+#include "models/pack_manifest.hpp"
 #include "platform/result.hpp"
 
 namespace mirefold::dev {

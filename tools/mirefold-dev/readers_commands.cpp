@@ -6,10 +6,10 @@
 #include <string>
 
 #include "checkers/story_readers.hpp"
-#include "continuity/compact_json.hpp"
-#include "continuity/reader_chapters.hpp"
-#include "continuity/scan_input.hpp"
-#include "continuity/scan_preparation.hpp"
+#include "continuity/text/compact_json.hpp"
+#include "continuity/scoring/reader_chapters.hpp"
+#include "continuity/scan/scan_input.hpp"
+#include "continuity/scan/scan_preparation.hpp"
 
 namespace {
 

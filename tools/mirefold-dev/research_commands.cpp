@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "checkers/checker_models.hpp"
-#include "checkers/pack_manifest.hpp"
+#include "models/checker_models.hpp"
+#include "models/pack_manifest.hpp"
 #include "panels/meaning_search.hpp"
 #include "panels/research_panel.hpp"
 #include "panels/research_scope.hpp"

@@ -1,10 +1,10 @@
 #include "pack_manifest_file.hpp"
 #include "registry.hpp"
 
-#include "checkers/checker_models.hpp"
-#include "checkers/pack_runtime.hpp"
-#include "checkers/passage_finder.hpp"
-#include "checkers/scorer.hpp"
+#include "models/checker_models.hpp"
+#include "models/pack_runtime.hpp"
+#include "models/passage_finder.hpp"
+#include "models/scorer.hpp"
 #include "core/json_parse.hpp"
 #include "store/atomic_write.hpp"
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+
+#include "continuity/findings/event_graph.hpp"
+#include "continuity/facts/facts.hpp"
+#include "continuity/memory/memory_records.hpp"
+#include "continuity/findings/rule_candidates.hpp"
+
+namespace mirefold::continuity {
+
+// Deaths dated before births and ages that miss the birth year (timeline); alive accounts, activity
+// and activity at later events after a death (plot states, unless a return to life is recorded).
+void check_life_and_death(std::span<const Fact> facts, const EventGraph& graph, const Preferences& preferences,
+                          CandidateList& candidates);
+
+}

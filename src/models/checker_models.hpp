@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/model_runtime.hpp"
+#include "models/pack_files.hpp"
+#include "models/pack_manifest.hpp"
+#include "models/tokenizer.hpp"
+#include "core/json_parse.hpp"
+#include "platform/result.hpp"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirefold::checkers {
+
+// One loaded checker: the pack's tokenizer truncating at its max_len, its session, the share of
+// the runtime that keeps the session alive, and what its labels.json sets. A default-made one has
+// neither tokenizer nor session and scores nothing.
+struct CheckerModel {
+    std::optional<Tokenizer> tokenizer;
+    ModelSession session;
+    std::shared_ptr<ModelRuntime> runtime;
+    float temperature = 1.0F;
+    float threshold = 0.5F;
+};
+
+// A model of the second kind, which also keeps a list of texts; nothing loads one yet, but
+// unloading empties it with the others.
+struct ListedModel {
+    std::shared_ptr<ModelRuntime> runtime;
+    std::vector<std::string> texts;
+};
+
+// The checkers' shared state; at most one model slot is filled at a time.
+struct CheckerModels {
+    std::optional<CheckerModel> colours;
+    std::optional<CheckerModel> linker;
+    std::optional<ListedModel> extra;
+    std::optional<CheckerModel> relations;
+    std::optional<CheckerModel> ages;
+    std::optional<CheckerModel> places;
+    std::optional<CheckerModel> days;
+    std::optional<CheckerModel> years;
+    std::optional<CheckerModel> knowledge;
+    std::optional<CheckerModel> deaths;
+    std::optional<CheckerModel> limits;
+    std::optional<CheckerModel> objects;
+    InstalledPack pack;
+    // A runtime library to load instead of the pack's own.
+    std::optional<std::filesystem::path> runtime_path;
+    std::shared_ptr<ModelRuntime> runtime;
+    unsigned threads = 2;
+    // How the digests of pack files found without one are recorded before the runtime loads.
+    PackFileWriter write;
+};
+
+// A checker's two files, relative to the pack folder.
+struct CheckerFiles {
+    std::string_view model;
+    std::string_view labels;
+};
+
+inline constexpr std::string_view RUNTIME_LIBRARY_FILE = "onnxruntime.dll";
+inline constexpr std::string_view PACK_TOKENIZER_FILE = "tokenizer.json";
+
+inline constexpr CheckerFiles COLOUR_CHECKER { "model.int8.onnx", "labels.json" };
+inline constexpr CheckerFiles LINKER_CHECKER { "linker/model.int8.onnx", "linker/labels.json" };
+inline constexpr CheckerFiles RELATION_CHECKER { "relations/model.fp16-weights.onnx", "relations/labels.json" };
+inline constexpr CheckerFiles AGE_CHECKER { "ages/model.fp16-weights.onnx", "ages/labels.json" };
+inline constexpr CheckerFiles PLACE_CHECKER { "places/model.fp16-weights.onnx", "places/labels.json" };
+inline constexpr CheckerFiles DAY_CHECKER { "days/model.int8.onnx", "days/labels.json" };
+inline constexpr CheckerFiles YEAR_CHECKER { "years/model.int8.onnx", "years/labels.json" };
+inline constexpr CheckerFiles KNOWLEDGE_CHECKER { "knowledge/model.fp16-weights.onnx", "knowledge/labels.json" };
+inline constexpr CheckerFiles DEATH_CHECKER { "deaths/model.fp16-weights.onnx", "deaths/labels.json" };
+inline constexpr CheckerFiles LIMIT_CHECKER { "limits/model.fp16-weights.onnx", "limits/labels.json" };
+inline constexpr CheckerFiles OBJECT_CHECKER { "objects/model.fp16-weights.onnx", "objects/labels.json" };
+
+using LabelList = std::array<std::string_view, 3>;
+inline constexpr LabelList JUDGE_LABELS { "conflict", "explained", "no_conflict" };
+inline constexpr LabelList LINKER_LABELS { "refers", "other", "none" };
+
+inline constexpr std::string_view PACK_NOT_INSTALLED = "The continuity pack is not installed.";
+inline constexpr std::string_view PACK_MISMATCH = "The continuity pack does not match this version of Mirefold.";
+
+// The shared runtime, loaded on first use: the pack must be current, and every pack file's
+// recorded digest must equal the manifest's, a file without one being hashed and recorded first,
+// so that no file is trusted for its size alone. The library is `runtime_path` when set (the
+// developer's own, taken as it is) and otherwise the pack's, hashed again just before it loads.
+[[nodiscard]] Result<std::shared_ptr<ModelRuntime>> ensure_runtime(CheckerModels& models);
+
+// A checker from its model, the pack tokenizer and its labels.json. The labels must be `expected`
+// and the inputs "input_ids", "attention_mask"; the temperature must be a finite number above 0
+// as a 32-bit float, since any other makes the softmax meaningless.
+[[nodiscard]] Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& runtime,
+    const std::filesystem::path& model, const std::filesystem::path& tokenizer, const std::filesystem::path& labels,
+    const LabelList& expected, unsigned threads);
+
+// The number under a key of labels.json, or "labels.json has no {}".
+[[nodiscard]] Result<double> config_number(const core::Json& config, std::string_view key);
+
+// A token limit from a configured number: the fraction dropped, negatives 0, the too large capped.
+std::size_t token_limit_from_number(double value);
+
+// The pack's tokenizer truncating at `max_length` tokens, longest first, cut at the end.
+[[nodiscard]] Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::size_t max_length);
+
+// Both files of the checker are present as regular files; sizes and digests are not looked at.
+bool checker_files_present(const CheckerModels& models, const CheckerFiles& files);
+bool has_relation_model(const CheckerModels& models);
+bool has_age_model(const CheckerModels& models);
+bool has_place_model(const CheckerModels& models);
+bool has_day_model(const CheckerModels& models);
+bool has_year_model(const CheckerModels& models);
+bool has_knowledge_model(const CheckerModels& models);
+bool has_death_model(const CheckerModels& models);
+bool has_limit_model(const CheckerModels& models);
+bool has_object_model(const CheckerModels& models);
+
+// Empties all twelve model slots.
+void unload_checker_models(CheckerModels& models);
+
+// Whether any model slot is filled.
+bool any_checker_model_loaded(const CheckerModels& models);
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/pack_files.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirefold::checkers {
+
+// The curl command line for one file of `size` bytes: reads no curlrc (it could redirect the
+// output or turn off certificate checks), speaks HTTPS only, also after redirects, refuses a body
+// announced larger than the file, resumes its partial file, follows redirects, retries three times
+// and fails on an HTTP error; each argument is its own argv entry.
+std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url,
+    std::uint64_t size);
+
+// Brings the pack up to date, file by file in manifest order: a current file is skipped; any other
+// is fetched with the system's curl into its partial file, which replaces the file only once its
+// SHA-256 equals the manifest's, and the digest is recorded. Blocks until done, the first failure
+// or the cancel flag; the text of the failure is ready to show. Nothing is written through a link:
+// a partial file, or a folder on the way, that is a link ends the download with a sentence, and
+// files are installed by a move within their own folder.
+[[nodiscard]] Status download_pack_files(const InstalledPack& pack, const std::atomic<bool>& cancel,
+    const PackFileWriter& write);
+
+}

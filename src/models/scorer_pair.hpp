@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace mirefold::checkers {
+
+// What a checker model scores: subject, kind word, excerpt around the earlier and the later statement.
+struct ScorerPair {
+    std::string subject;
+    std::string kind;
+    std::string excerpt_a;
+    std::string excerpt_b;
+    friend bool operator==(const ScorerPair&, const ScorerPair&) = default;
+};
+
+}
