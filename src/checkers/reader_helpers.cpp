@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <tuple>
 
-#include "models/pack_files.hpp"
 #include "checkers/time_kin_patterns.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
+#include "models/pack_files.hpp"
 
 namespace mirefold::checkers {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/json_parse.hpp"
 #include "models/model_runtime.hpp"
 #include "models/pack_files.hpp"
 #include "models/pack_manifest.hpp"
 #include "models/tokenizer.hpp"
-#include "core/json_parse.hpp"
 #include "platform/result.hpp"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "models/passage_finder.hpp"
 
+#include "core/utf8.hpp"
 #include "models/checker_models.hpp"
 #include "models/shared_text.hpp"
-#include "core/utf8.hpp"
 #include "pattern/tokens.hpp"
 #include "platform/fs.hpp"
 

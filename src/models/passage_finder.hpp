@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json_parse.hpp"
 #include "models/model_runtime.hpp"
 #include "models/tokenizer.hpp"
-#include "core/json_parse.hpp"
 #include "platform/result.hpp"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "models/scorer.hpp"
 
-#include "models/shared_text.hpp"
 #include "core/utf8.hpp"
+#include "models/shared_text.hpp"
 
 #include <fmt/format.h>
 

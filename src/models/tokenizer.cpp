@@ -1,7 +1,7 @@
 #include "models/tokenizer.hpp"
 
-#include "models/tokenizer_parts.hpp"
 #include "core/utf8.hpp"
+#include "models/tokenizer_parts.hpp"
 
 #include <fmt/format.h>
 

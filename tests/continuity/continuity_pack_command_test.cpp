@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../core/dev_run.hpp"
-#include "models/model_test_support.hpp"
 #include "core/json_parse.hpp"
+#include "models/model_test_support.hpp"
 
 namespace {
 

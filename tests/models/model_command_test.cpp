@@ -1,5 +1,5 @@
-#include "models/passage_finder.hpp"
 #include "core/json_parse.hpp"
+#include "models/passage_finder.hpp"
 
 #include "model_test_support.hpp"
 

@@ -1,7 +1,7 @@
 #include "models/pack_download.hpp"
-#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 #include "platform/process.hpp"
+#include "platform/sha256.hpp"
 #include "support/loopback_https.hpp"
 
 #include <gtest/gtest.h>

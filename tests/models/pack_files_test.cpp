@@ -1,6 +1,6 @@
 #include "models/pack_files.hpp"
-#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
+#include "platform/sha256.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "models/pack_runtime.hpp"
-#include "platform/sha256.hpp"
 #include "pack_test_support.hpp"
 #include "platform/clock.hpp"
+#include "platform/sha256.hpp"
 #include "platform/thread.hpp"
 
 #include <gtest/gtest.h>

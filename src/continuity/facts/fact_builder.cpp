@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/fact_storage.hpp"
-#include "continuity/entities/name_resolution.hpp"
 #include "core/text_offsets.hpp"
 #include "pattern/tokens.hpp"
 

@@ -13,8 +13,8 @@
 #include "continuity/facts/facts.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/passage.hpp"
-#include "continuity/scoring/pronoun_links.hpp"
 #include "continuity/scan/scan_input.hpp"
+#include "continuity/scoring/pronoun_links.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "checkers/reader.hpp"
-#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/entities/name_resolution.hpp"
-#include "continuity/text/text_hash.hpp"
+#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/value_builders.hpp"
+#include "continuity/text/text_hash.hpp"
 #include "core/chars.hpp"
 #include "pattern/tokens.hpp"
 

@@ -1,10 +1,10 @@
 #include "continuity/facts/fact_storage.hpp"
 
-#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/entities/name_resolution.hpp"
+#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/templates.hpp"
-#include "continuity/text/text_hash.hpp"
 #include "continuity/facts/value_builders.hpp"
+#include "continuity/text/text_hash.hpp"
 #include "core/text_offsets.hpp"
 
 namespace mirefold::continuity {

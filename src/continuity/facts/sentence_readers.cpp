@@ -1,11 +1,11 @@
 #include "continuity/facts/sentence_readers.hpp"
 
 #include "checkers/reader.hpp"
+#include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/colour_statements.hpp"
 #include "continuity/facts/fact_builder.hpp"
 #include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/fact_storage.hpp"
-#include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/templates.hpp"
 #include "continuity/facts/value_builders.hpp"
 #include "core/chars.hpp"

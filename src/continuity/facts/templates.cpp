@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/entities/name_resolution.hpp"
+#include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/value_builders.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"

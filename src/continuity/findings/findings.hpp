@@ -9,9 +9,9 @@
 
 #include "checkers/reader.hpp"
 #include "continuity/facts/facts.hpp"
+#include "continuity/findings/rule_candidates.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/passage_modes.hpp"
-#include "continuity/findings/rule_candidates.hpp"
 
 namespace mirefold::continuity {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "continuity/text/compact_json.hpp"
 #include "continuity/entities/entity_ref.hpp"
+#include "continuity/text/compact_json.hpp"
 #include "core/collation.hpp"
 #include "platform/sha256.hpp"
 

@@ -3,8 +3,8 @@
 #include <span>
 
 #include "continuity/facts/facts.hpp"
-#include "continuity/memory/memory_records.hpp"
 #include "continuity/findings/rule_candidates.hpp"
+#include "continuity/memory/memory_records.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {

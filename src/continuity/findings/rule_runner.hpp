@@ -2,11 +2,11 @@
 
 #include <span>
 
-#include "continuity/findings/event_graph.hpp"
 #include "continuity/facts/facts.hpp"
+#include "continuity/findings/event_graph.hpp"
+#include "continuity/findings/rule_candidates.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/passage_modes.hpp"
-#include "continuity/findings/rule_candidates.hpp"
 
 namespace mirefold::continuity {
 

@@ -3,10 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "continuity/findings/event_graph.hpp"
 #include "continuity/facts/facts.hpp"
-#include "continuity/memory/memory_records.hpp"
+#include "continuity/findings/event_graph.hpp"
 #include "continuity/findings/rule_candidates.hpp"
+#include "continuity/memory/memory_records.hpp"
 
 namespace mirefold::continuity {
 

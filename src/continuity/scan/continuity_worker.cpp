@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "models/checker_models.hpp"
 #include "continuity/scoring/score_caches.hpp"
+#include "models/checker_models.hpp"
 #include "platform/thread.hpp"
 
 namespace mirefold::continuity {

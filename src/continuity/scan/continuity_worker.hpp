@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "models/pack_runtime.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/scan.hpp"
 #include "core/model.hpp"
+#include "models/pack_runtime.hpp"
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
 

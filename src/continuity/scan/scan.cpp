@@ -4,16 +4,16 @@
 #include <optional>
 
 #include "checkers/reader_text.hpp"
-#include "continuity/scoring/colour_check.hpp"
-#include "continuity/findings/event_graph.hpp"
 #include "continuity/facts/fact_storage.hpp"
-#include "continuity/findings/open_threads.hpp"
-#include "continuity/scoring/pair_builders.hpp"
 #include "continuity/facts/passage_facts.hpp"
-#include "continuity/findings/rule_runner.hpp"
-#include "continuity/scan/scan_preparation.hpp"
 #include "continuity/facts/templates.hpp"
 #include "continuity/facts/value_builders.hpp"
+#include "continuity/findings/event_graph.hpp"
+#include "continuity/findings/open_threads.hpp"
+#include "continuity/findings/rule_runner.hpp"
+#include "continuity/scan/scan_preparation.hpp"
+#include "continuity/scoring/colour_check.hpp"
+#include "continuity/scoring/pair_builders.hpp"
 #include "pattern/js_regex.hpp"
 
 namespace mirefold::continuity {

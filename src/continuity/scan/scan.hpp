@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "continuity/facts/fact_context.hpp"
+#include "continuity/facts/story_facts.hpp"
 #include "continuity/findings/findings.hpp"
 #include "continuity/memory/memory_records.hpp"
-#include "continuity/scoring/pack_networks.hpp"
 #include "continuity/scan/passage_modes.hpp"
-#include "continuity/scoring/pronoun_links.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/source_records.hpp"
-#include "continuity/facts/story_facts.hpp"
+#include "continuity/scoring/pack_networks.hpp"
+#include "continuity/scoring/pronoun_links.hpp"
 
 namespace mirefold::continuity {
 

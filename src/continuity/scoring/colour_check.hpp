@@ -10,10 +10,10 @@
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/findings/findings.hpp"
+#include "continuity/findings/rule_candidates.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/passage_modes.hpp"
 #include "continuity/scoring/pronoun_links.hpp"
-#include "continuity/findings/rule_candidates.hpp"
 
 namespace mirefold::continuity {
 

@@ -8,9 +8,9 @@
 #include "checkers/age_reader.hpp"
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/memory/memory_records.hpp"
+#include "continuity/scan/passage_modes.hpp"
 #include "continuity/scoring/pack_networks.hpp"
 #include "continuity/scoring/pair_frame.hpp"
-#include "continuity/scan/passage_modes.hpp"
 
 namespace mirefold::continuity {
 

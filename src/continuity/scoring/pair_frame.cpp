@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "checkers/people_index.hpp"
-#include "continuity/findings/findings.hpp"
 #include "continuity/entities/name_resolution.hpp"
+#include "continuity/findings/findings.hpp"
 #include "continuity/findings/rule_candidates.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"

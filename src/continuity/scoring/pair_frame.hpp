@@ -14,8 +14,8 @@
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/memory/memory_records.hpp"
-#include "continuity/scoring/pack_networks.hpp"
 #include "continuity/scan/passage_modes.hpp"
+#include "continuity/scoring/pack_networks.hpp"
 #include "continuity/scoring/reader_chapters.hpp"
 
 namespace mirefold::continuity {

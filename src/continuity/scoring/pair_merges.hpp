@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "checkers/reader.hpp"
-#include "models/scorer.hpp"
 #include "continuity/findings/findings.hpp"
-#include "continuity/scoring/pack_networks.hpp"
 #include "continuity/scan/scan.hpp"
+#include "continuity/scoring/pack_networks.hpp"
+#include "models/scorer.hpp"
 #include "platform/result.hpp"
 
 namespace mirefold::continuity {

@@ -11,8 +11,8 @@
 #include "checkers/linker_names.hpp"
 #include "checkers/pronoun_linker.hpp"
 #include "checkers/reader.hpp"
-#include "models/scorer.hpp"
 #include "continuity/facts/facts.hpp"
+#include "models/scorer.hpp"
 
 namespace mirefold::continuity {
 

@@ -4,11 +4,11 @@
 #include <span>
 #include <string_view>
 
+#include "continuity/scoring/pack_networks.hpp"
+#include "continuity/scoring/pair_merges.hpp"
 #include "models/pack_runtime.hpp"
 #include "models/score_cache.hpp"
 #include "models/scorer.hpp"
-#include "continuity/scoring/pack_networks.hpp"
-#include "continuity/scoring/pair_merges.hpp"
 #include "platform/result.hpp"
 
 namespace mirefold::continuity {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "models/model_test_support.hpp"
 #include "continuity/scan/continuity_worker.hpp"
+#include "models/model_test_support.hpp"
 #include "platform/fs.hpp"
 #include "platform/thread.hpp"
 #include "../scan_fixture.hpp"

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "checkers/corpus_paragraphs.hpp"
-#include "models/model_test_support.hpp"
 #include "continuity/scan/continuity_worker.hpp"
+#include "models/model_test_support.hpp"
 #include "../scan_fixture.hpp"
 
 namespace mirefold::continuity {

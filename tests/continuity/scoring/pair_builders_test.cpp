@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "continuity/scoring/pair_builders.hpp"
 #include "continuity/scan/scan.hpp"
 #include "continuity/scan/scan_preparation.hpp"
+#include "continuity/scoring/pair_builders.hpp"
 #include "../scan_fixture.hpp"
 
 namespace mirefold::continuity {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "models/model_test_support.hpp"
 #include "continuity/scoring/score_caches.hpp"
+#include "models/model_test_support.hpp"
 
 namespace mirefold::continuity {
 namespace {
