@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+// The readers build the pairs that the models score, by the text rules both sides share.
 #include "models/scorer_pair.hpp"
 #include "models/shared_text.hpp"
 #include "pattern/js_regex.hpp"
