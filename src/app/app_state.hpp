@@ -6,11 +6,11 @@
 #include "app/update_state.hpp"
 #include "app/word_count.hpp"
 #include "editor/document_column.hpp"
-#include "panels/tools_state.hpp"
+#include "toolpanel/tools_state.hpp"
 #include "workspace/workspace.hpp"
 #include "models/pack_runtime.hpp"
-#include "panels/continuity_schedule.hpp"
-#include "panels/meaning_search.hpp"
+#include "assist/continuity_schedule.hpp"
+#include "assist/meaning_search.hpp"
 #include "core/progress.hpp"
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
@@ -68,15 +68,6 @@ struct ListsKey {
     std::uint64_t revision = 0;
 };
 
-// Where the meaning search finds its model during development, with the runtime's expected digest.
-struct PassageFinderPaths {
-    std::filesystem::path model;
-    std::filesystem::path tokenizer;
-    std::filesystem::path settings;
-    std::filesystem::path runtime_library;
-    std::optional<std::string> runtime_digest;
-};
-
 // The open project's writing progress as last read, with the store's change counter and saved
 // revision at that time.
 struct ProgressCache {
@@ -110,7 +101,7 @@ struct AppState {
     // The open project's quiet continuity checks while the research helper is on.
     std::optional<panels::ResearchState> research;
     checkers::PackSlot passage_finder;
-    std::optional<PassageFinderPaths> passage_finder_paths;
+    std::optional<panels::PassageFinderPaths> passage_finder_paths;
     // The loaded passage finder that meaning-search workers share; its lock guards each use.
     panels::SharedPassageFinder passage_finder_slot = std::make_shared<panels::PassageFinderSlot>();
     SettingsPageMemory settings_page;

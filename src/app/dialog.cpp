@@ -8,7 +8,7 @@
 #include "app/settings_page.hpp"
 #include "app/unsaved_close.hpp"
 #include "core/ids.hpp"
-#include "panels/research_window.hpp"
+#include "assistpanels/research_window.hpp"
 #include "store/recovery.hpp"
 #include "ui/font_families.hpp"
 #include "workspace/workspace.hpp"

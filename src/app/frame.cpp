@@ -9,8 +9,8 @@
 #include "app/unsaved_close.hpp"
 #include "models/checker_models.hpp"
 #include "models/pack_manifest.hpp"
-#include "panels/continuity_schedule.hpp"
-#include "panels/meaning_search.hpp"
+#include "assist/continuity_schedule.hpp"
+#include "assist/meaning_search.hpp"
 #include "platform/thread.hpp"
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
@@ -115,8 +115,7 @@ std::optional<panels::MeaningSearchConfig> meaning_search_config(const AppState&
     if (!state.settings.meaning_search)
         return std::nullopt;
     if (const auto& dev = state.passage_finder_paths)
-        return panels::MeaningSearchConfig {
-            { dev->model, dev->tokenizer, dev->settings, dev->runtime_library, dev->runtime_digest, std::nullopt }, state.passage_finder_slot };
+        return panels::MeaningSearchConfig { *dev, state.passage_finder_slot };
     const checkers::PackSlot& slot = state.passage_finder;
     if (!slot.installed.manifest || !slot.install_status.complete || slot.install_status.has_stale_file || slot.download || slot.check_job)
         return std::nullopt;

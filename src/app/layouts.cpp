@@ -1,5 +1,5 @@
 #include "app/layouts.hpp"
-#include "panels/research_panel.hpp"
+#include "assistpanels/research_panel.hpp"
 
 #include "app/boards.hpp"
 #include "app/chrome.hpp"
@@ -12,7 +12,7 @@
 #include "app/spelling.hpp"
 #include "app/title_bar.hpp"
 #include "app/tool_host.hpp"
-#include "panels/tools_panel.hpp"
+#include "toolpanel/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"

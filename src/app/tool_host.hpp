@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_state.hpp"
-#include "panels/tool_actions.hpp"
+#include "toolpanel/tool_actions.hpp"
 
 namespace mirefold::app {
 

@@ -4,7 +4,7 @@
 #include "app/frame.hpp"
 #include "core/ids.hpp"
 #include "export/file_name.hpp"
-#include "panels/tool_files.hpp"
+#include "toolpanel/tool_files.hpp"
 #include "platform/fs.hpp"
 #include "store/atomic_write.hpp"
 #include "store/stored_project.hpp"

@@ -6,7 +6,7 @@
 #include "app/project_title.hpp"
 #include "app/projects_page.hpp"
 #include "app/shell_files.hpp"
-#include "panels/tool_files.hpp"
+#include "toolpanel/tool_files.hpp"
 #include "platform/file_dialog.hpp"
 #include "core/backup.hpp"
 

@@ -1,7 +1,7 @@
 #include "core/json_parse.hpp"
 #include "core/load.hpp"
 #include "core/progress.hpp"
-#include "panels/tools_state.hpp"
+#include "toolpanel/tools_state.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
 #include "support/window_text.hpp"

@@ -2,7 +2,7 @@
 #include "core/json_parse.hpp"
 #include "core/load.hpp"
 #include "core/text.hpp"
-#include "panels/tools_state.hpp"
+#include "toolpanel/tools_state.hpp"
 #include "support/window_text.hpp"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "../panels/file_dialog_answer.hpp"
+#include "../support/file_dialog_answer.hpp"
 #include "../store/session_fixture.hpp"
 #include "support/headless_gui.hpp"
 

@@ -1,0 +1,304 @@
+#include "assistpanels/continuity_widgets.hpp"
+
+#include "core/text_offsets.hpp"
+#include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
+#include "ui/window_shell.hpp"
+
+#include <imgui.h>
+#include <unordered_map>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::panels {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+// The log of the frame being drawn, or none.
+DrawnItemLog* g_log = nullptr;
+
+void log_item(std::string_view text, ui::Rect rect, ui::Color32 color, bool button)
+{
+    if (g_log)
+        g_log->items.push_back({ std::string(text), rect, color, button, ui::area_enabled() });
+}
+
+float region_width()
+{
+    return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+}
+
+// The column shows hundreds of excerpts that do not change while the writer types; each laid-out
+// text is kept while it is drawn in every frame, and dropped after a frame without it.
+struct LabelKey {
+    const void* fonts = nullptr;
+    std::string text;
+    std::string family;
+    float size = 0;
+    ui::Color32 color = 0;
+    float wrap = 0;
+    float line_height = 0;
+};
+
+// The same key over the caller's texts, so that a label already kept is found without copying them.
+struct LabelKeyView {
+    const void* fonts = nullptr;
+    std::string_view text;
+    std::string_view family;
+    float size = 0;
+    ui::Color32 color = 0;
+    float wrap = 0;
+    float line_height = 0;
+
+    LabelKeyView(const void* fonts, std::string_view text, std::string_view family, float size, ui::Color32 color, float wrap,
+        float line_height)
+        : fonts(fonts), text(text), family(family), size(size), color(color), wrap(wrap), line_height(line_height)
+    {
+    }
+    LabelKeyView(const LabelKey& k)
+        : LabelKeyView(k.fonts, k.text, k.family, k.size, k.color, k.wrap, k.line_height)
+    {
+    }
+    bool operator==(const LabelKeyView&) const = default;
+};
+
+struct LabelKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const LabelKeyView& k) const
+    {
+        std::size_t h = std::hash<std::string_view>()(k.text);
+        for (std::size_t part : { std::hash<std::string_view>()(k.family), std::hash<float>()(k.size), std::hash<ui::Color32>()(k.color),
+                 std::hash<float>()(k.wrap), std::hash<float>()(k.line_height), std::hash<const void*>()(k.fonts) })
+            h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct LabelKeyEqual {
+    using is_transparent = void;
+    bool operator()(const LabelKeyView& a, const LabelKeyView& b) const { return a == b; }
+};
+
+struct CachedLabel {
+    ui::Galley galley;
+    int used_frame = 0;
+};
+
+const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    float wrap, std::optional<float> line_height)
+{
+    static std::unordered_map<LabelKey, CachedLabel, LabelKeyHash, LabelKeyEqual> cache;
+    static int swept = -1;
+    int frame = ImGui::GetFrameCount();
+    if (frame != swept) {
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.used_frame < frame - 1 || entry.second.used_frame > frame; });
+        swept = frame;
+    }
+    auto found = cache.find(LabelKeyView { &shell.fonts(), text, family, size, color, wrap, line_height.value_or(0.0f) });
+    if (found == cache.end())
+        found = cache
+                    .emplace(LabelKey { &shell.fonts(), std::string(text), std::string(family), size, color, wrap, line_height.value_or(0.0f) },
+                        CachedLabel { ui::label_galley(shell, text, family, size, color, wrap, line_height), frame })
+                    .first;
+    found->second.used_frame = frame;
+    return found->second.galley;
+}
+
+}
+
+const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    float wrap, std::optional<float> line_height)
+{
+    return label_layout(shell, text, family, size, color, wrap, line_height);
+}
+
+RightEdge::RightEdge(float max_x)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    m_work = window->WorkRect.Max.x;
+    m_content = window->ContentRegionRect.Max.x;
+    window->WorkRect.Max.x = std::min(m_work, max_x);
+    window->ContentRegionRect.Max.x = std::min(m_content, max_x);
+}
+
+RightEdge::~RightEdge()
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->WorkRect.Max.x = m_work;
+    window->ContentRegionRect.Max.x = m_content;
+}
+
+void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, bool button)
+{
+    log_item(text, rect, color, button);
+}
+
+DrawnItemLog::DrawnItemLog()
+{
+    g_log = this;
+}
+
+DrawnItemLog::~DrawnItemLog()
+{
+    g_log = nullptr;
+}
+
+ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+    std::optional<float> line_height)
+{
+    const ui::Galley& galley = label_layout(shell, text, family, size, color, region_width(), line_height);
+    // An empty text still takes one line.
+    float height = std::max(galley.height, line_height.value_or(0.0f));
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    if (ImGui::IsRectVisible(pos, ImVec2(pos.x + galley.width, pos.y + height)))
+        ui::paint_galley(shell, galley, pos.x, pos.y);
+    ImGui::Dummy(ImVec2(galley.width, height));
+    ui::Response r;
+    r.rect = ui::item_rect();
+    r.hovered = ImGui::IsItemHovered();
+    log_item(text, r.rect, color, false);
+    return r;
+}
+
+bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view label, bool& flag)
+{
+    ImGui::PushID(label.data(), label.data() + label.size());
+    bool changed = ImGui::Checkbox("##check", &flag);
+    ImVec2 box_min = ImGui::GetItemRectMin();
+    ImGui::SameLine();
+    // The label toggles the flag too, as a checkbox's own label does.
+    ui::Galley galley = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    float height = ImGui::GetFrameHeight();
+    if (ImGui::InvisibleButton("##label", ImVec2(std::max(galley.width, 1.0f), height)) && ui::area_enabled()) {
+        flag = !flag;
+        changed = true;
+    }
+    ImGui::PopID();
+    ui::paint_galley(shell, galley, pos.x, pos.y + (height - galley.height) / 2);
+    log_item(label, { box_min.x, box_min.y, pos.x + galley.width, pos.y + height }, p[Role::Text], true);
+    return changed;
+}
+
+ui::Response hint_text(ui::Shell& shell, const ui::Palette& p, std::string_view text)
+{
+    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], 19.0f);
+}
+
+ui::Color32 small_button_caption(const ui::Palette& p, bool enabled)
+{
+    return enabled ? p[Role::Text] : ui::scale_color(p[Role::Muted], ui::DISABLED_TEXT_FACTOR);
+}
+
+ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_view caption)
+{
+    constexpr float RADIUS = 6, MIN_HEIGHT = 28;
+    bool enabled = ui::area_enabled();
+    ui::Color32 ink = small_button_caption(p, enabled);
+    const ui::Galley& galley = label_layout(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink, 1e9f, std::nullopt);
+    ImVec2 padding = ImGui::GetStyle().FramePadding;
+    ImVec2 size(galley.width + 2 * padding.x, std::max(galley.height + 2 * padding.y, MIN_HEIGHT));
+    ImGui::PushID(caption.data(), caption.data() + caption.size());
+    ui::Response r;
+    r.clicked = ImGui::InvisibleButton("##small", size) && enabled;
+    ImGui::PopID();
+    r.hovered = ImGui::IsItemHovered();
+    r.rect = ui::item_rect();
+    bool held = ImGui::IsItemActive();
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    ui::Color32 fill = p[Role::Surface];
+    if (enabled && (r.hovered || held))
+        fill = ui::mix_color(fill, ink, held ? 0.12f : 0.06f);
+    ImVec2 min(r.rect.min_x, r.rect.min_y), max(r.rect.max_x, r.rect.max_y);
+    draw.AddRectFilled(min, max, fill, RADIUS);
+    draw.AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), p[Role::Border], RADIUS, 0, 1.0f);
+    ui::paint_galley(shell, galley, min.x + (size.x - galley.width) / 2, (min.y + max.y - galley.height) / 2);
+    if (r.hovered && enabled)
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    log_item(caption, r.rect, ink, true);
+    return r;
+}
+
+ui::Response draw_note_box(ui::Shell&, const ui::Palette& p, const std::function<void()>& content)
+{
+    constexpr float LEFT = 11, OTHER = 8, RADIUS = 6, BAR = 3;
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    float width = region_width();
+    // A local splitter, so boxes may sit inside cards that split their own draw list.
+    ImDrawListSplitter splitter;
+    splitter.Split(&draw, 2);
+    splitter.SetCurrentChannel(&draw, 1);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + LEFT, start.y + OTHER));
+    {
+        ui::GroupScope group;
+        // The content lays out in the width inside the margins.
+        RightEdge edge(start.x + width - OTHER);
+        content();
+    }
+    ImVec2 end = ImGui::GetItemRectMax();
+    ImVec2 max(start.x + width, end.y + OTHER);
+    splitter.SetCurrentChannel(&draw, 0);
+    draw.AddRectFilled(start, max, p[Role::Subtle], RADIUS, ImDrawFlags_RoundCornersRight);
+    draw.AddRectFilled(start, ImVec2(start.x + BAR, max.y), p[Role::Accent]);
+    splitter.Merge(&draw);
+    ImGui::SetCursorScreenPos(start);
+    ImGui::Dummy(ImVec2(max.x - start.x, max.y - start.y));
+    ui::Response r;
+    r.rect = ui::item_rect();
+    r.hovered = ImGui::IsItemHovered();
+    return r;
+}
+
+void excerpt_box(ui::Shell& shell, const ui::Palette& p, std::string_view excerpt)
+{
+    draw_note_box(shell, p, [&] { panel_label(shell, excerpt, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], 20.0f); });
+}
+
+void memory_heading(ui::Shell& shell, const ui::Palette& p, std::string_view text)
+{
+    panel_label(shell, text, ui::FAMILY_UI_BOLD, 11, p[Role::Muted]);
+}
+
+std::string cut_to_utf16_units(std::string_view text, std::size_t units)
+{
+    auto end = core::utf16_advance_leaving_out_straddler(text, core::ByteOffset { 0 }, units);
+    return std::string(text.substr(0, static_cast<std::size_t>(end)));
+}
+
+namespace {
+
+int limit_units(ImGuiInputTextCallbackData* data)
+{
+    auto max_units = *static_cast<const std::size_t*>(data->UserData);
+    std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    if (core::utf16_length(text) <= max_units)
+        return 0;
+    std::string kept = cut_to_utf16_units(text, max_units);
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, kept.data(), kept.data() + kept.size());
+    return 0;
+}
+
+}
+
+bool note_field(std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled)
+{
+    ui::EnabledArea area(enabled);
+    float line = ImGui::GetTextLineHeight() * font_size / ImGui::GetFontSize();
+    ImVec2 size(region_width(), line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y);
+    std::string label = "##" + std::string(id);
+    bool changed = ImGui::InputTextMultiline(label.c_str(), &text, size, ImGuiInputTextFlags_CallbackEdit, limit_units, &max_units);
+    log_item(id, ui::item_rect(), 0, false);
+    // A text set from outside the field keeps the same bound.
+    if (core::utf16_length(text) > max_units) {
+        text = cut_to_utf16_units(text, max_units);
+        changed = true;
+    }
+    return changed;
+}
+
+}

@@ -1,0 +1,42 @@
+#include "toolpanel/project_search.hpp"
+
+#include "ui/formats.hpp"
+
+#include <fmt/format.h>
+
+namespace mirefold::panels {
+
+std::vector<core::SearchHit> project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
+{
+    const auto& entries = cached_search_entries(state, store);
+    if (state.search_query.empty())
+        return {};
+    return core::search_project_text(entries, state.search_query, state.match_case, state.whole_words);
+}
+
+std::string search_count_line(std::size_t hits)
+{
+    std::string line = fmt::format("{} {}", ui::group_digits(static_cast<std::int64_t>(hits)), hits == 1 ? "matching item" : "matching items");
+    if (hits > SEARCH_CARD_LIMIT)
+        line += fmt::format(" · Showing the first {}", SEARCH_CARD_LIMIT);
+    return line;
+}
+
+std::optional<tool_action::OpenItem> search_hit_target(const core::SearchHit& hit)
+{
+    if (hit.kind == "folder")
+        return tool_action::OpenItem { OpenKind::FolderItem, hit.id };
+    if (hit.file_id)
+        return tool_action::OpenItem { OpenKind::DocumentItem, *hit.file_id };
+    if (hit.board_id)
+        return tool_action::OpenItem { OpenKind::BoardItem, *hit.board_id };
+    return std::nullopt;
+}
+
+std::string search_hit_kind_line(const core::SearchHit& hit)
+{
+    return fmt::format("{} · {} {}", hit.kind, ui::group_digits(static_cast<std::int64_t>(hit.match_count)),
+        hit.match_count == 1 ? "match" : "matches");
+}
+
+}

@@ -1,0 +1,88 @@
+#include "toolpanel/search_replace.hpp"
+
+#include "core/replace.hpp"
+#include "ui/formats.hpp"
+
+#include <fmt/format.h>
+
+namespace mirefold::panels {
+
+namespace {
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many)
+{
+    return fmt::format("{} {}", ui::group_digits(static_cast<std::int64_t>(count)), count == 1 ? one : many);
+}
+
+}
+
+std::vector<ui::Choice> replace_scope_choices(const core::Project& project)
+{
+    std::vector<ui::Choice> choices { { "", "All manuscript documents" } };
+    for (const core::File* file : manuscript_documents(project))
+        choices.push_back({ file->id, file->title });
+    return choices;
+}
+
+ReplaceReview review_replacement(const ToolsPanelState& state, const core::Project& project)
+{
+    std::optional<std::string> scope;
+    if (!state.replace_scope.empty())
+        scope = state.replace_scope;
+    auto plan = core::plan_scope_replacement(project, state.search_query, state.replacement_text,
+        core::ReplaceOptions { scope, state.match_case, state.whole_words });
+    ReplaceReview review { state.search_query, state.replacement_text, project.content_modified, {}, scope, state.match_case,
+        state.whole_words, plan.total };
+    for (auto& file : plan.files)
+        review.rows.push_back({ std::move(file.title), std::move(file.before_text), file.count, std::move(file.after_text) });
+    return review;
+}
+
+bool review_is_stale(const ReplaceReview& review, const core::Project& project)
+{
+    return project.content_modified != review.reviewed_modified;
+}
+
+bool can_apply_review(const ReplaceReview& review, const core::Project& project)
+{
+    return !review_is_stale(review, project) && review.total != 0;
+}
+
+std::string review_summary(const ReplaceReview& review)
+{
+    return fmt::format("{} in {}. This will be one undoable project change.", counted(review.total, "occurrence", "occurrences"),
+        counted(review.rows.size(), "document", "documents"));
+}
+
+std::string review_row_heading(const ReviewRow& row)
+{
+    return fmt::format("{} · {}", row.title, counted(row.count, "match", "matches"));
+}
+
+std::string replaced_notice(std::uint64_t total)
+{
+    return fmt::format("Replaced {}.", counted(total, "occurrence", "occurrences"));
+}
+
+void apply_review(const ReplaceReview& review, std::vector<ToolAction>& actions)
+{
+    core::ReplaceText command { review.reviewed_modified, review.query, review.replacement,
+        core::ReplaceScope { review.scope, review.match_case, review.whole_words } };
+    actions.push_back(tool_action::RunCommand { std::move(command), std::nullopt });
+    actions.push_back(tool_action::Notice { replaced_notice(review.total), ConfirmsCommand::Yes });
+}
+
+void cancel_review(std::vector<ToolAction>& actions) { actions.push_back(tool_action::Notice {}); }
+
+void discard_review_after_actions(ToolsPanelState& state, const std::vector<ToolAction>& actions)
+{
+    for (const ToolAction& action : actions) {
+        const auto* run = std::get_if<tool_action::RunCommand>(&action);
+        if (std::holds_alternative<tool_action::Notice>(action) || (run && std::holds_alternative<core::ReplaceText>(run->command))) {
+            state.replace_review.reset();
+            return;
+        }
+    }
+}
+
+}

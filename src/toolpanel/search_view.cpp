@@ -1,0 +1,173 @@
+#include "toolpanel/framed_box.hpp"
+#include "toolpanel/project_search.hpp"
+#include "toolpanel/search_replace.hpp"
+#include "toolpanel/snapshots.hpp"
+#include "toolpanel/tool_fields.hpp"
+#include "toolpanel/tools_panel.hpp"
+#include "ui/font_families.hpp"
+#include "ui/formats.hpp"
+#include "ui/label.hpp"
+#include "ui/sections.hpp"
+#include "ui/widgets.hpp"
+
+#include <imgui.h>
+
+namespace mirefold::panels {
+
+namespace {
+
+using Role = ui::PaletteRole;
+
+
+void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
+{
+    FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
+    float inner = width - 22;
+    wrapped(shell, hit.title, ui::FAMILY_UI_BOLD, 13, p[Role::Text], inner);
+    wrapped(shell, search_hit_kind_line(hit), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], inner);
+    wrapped(shell, hit.excerpt, ui::FAMILY_SERIF, 13.5f, p[Role::Text], inner);
+    if (auto target = search_hit_target(hit)) {
+        ImGui::PushID(hit.id.c_str());
+        // Drawn with the interface's own text, whose fonts have the arrow.
+        if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
+            actions.push_back(*target);
+        ImGui::PopID();
+    }
+}
+
+void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store, const ui::Palette& p,
+    std::vector<ToolAction>& actions)
+{
+    ui::small_body_label(shell, p, "Search project");
+    bool focus = state.focus_search;
+    state.focus_search = false;
+    text_field("##search-query", state.search_query, width, focus);
+    ImGui::Checkbox("Match case", &state.match_case);
+    ImGui::SameLine();
+    ImGui::Checkbox("Whole words", &state.whole_words);
+    auto hits = project_search_hits(state, store);
+    if (state.search_query.empty()) {
+        wrapped(shell, SEARCH_HINT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    } else {
+        ui::small_text_label(shell, p, search_count_line(hits.size()));
+        for (std::size_t i = 0; i < hits.size() && i < SEARCH_CARD_LIMIT; ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            result_card(shell, hits[i], width, p, actions);
+            ImGui::PopID();
+        }
+    }
+    gap(8);
+}
+
+void review_box(ui::Shell& shell, float width, const ReplaceReview& review, const ui::Palette& p, const core::Project& project,
+    std::vector<ToolAction>& actions)
+{
+    FramedBox box(width, 16, 10, p[Role::Surface], p[Role::Border]);
+    float inner = box.inner_width();
+    wrapped(shell, review_summary(review), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], inner);
+    for (const ReviewRow& row : review.rows) {
+        wrapped(shell, review_row_heading(row), ui::FAMILY_UI_BOLD, 12.5f, p[Role::Text], inner);
+        wrapped(shell, "Before: " + ui::truncate_with_ellipsis(row.before, REVIEW_TEXT_CHARS), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], inner);
+        wrapped(shell, "After: " + ui::truncate_with_ellipsis(row.after, REVIEW_TEXT_CHARS), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], inner);
+    }
+    if (review_is_stale(review, project))
+        wrapped(shell, STALE_REVIEW_TEXT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger], inner);
+    {
+        ui::EnabledArea enabled(can_apply_review(review, project));
+        if (ui::colored_text_button(shell, p, "Apply reviewed replacement", BUTTON_HEIGHT).clicked)
+            apply_review(review, actions);
+    }
+    ImGui::SameLine();
+    if (ui::colored_text_button(shell, p, "Cancel", BUTTON_HEIGHT).clicked)
+        cancel_review(actions);
+}
+
+void replace_part(ui::Shell& shell, float width, ToolsPanelState& state, const core::Project& project, const ui::Palette& p,
+    std::vector<ToolAction>& actions)
+{
+    auto choices = replace_scope_choices(project);
+    ui::small_body_label(shell, p, "Replace in");
+    ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, 12);
+    gap(6);
+    ui::small_body_label(shell, p, "Replacement text");
+    text_field("##replacement-text", state.replacement_text, width);
+    wrapped(shell,
+        "Literal text only. Replacement changes manuscript passages, including text split by inline formatting. It leaves titles, "
+        "cards, links and URL attributes unchanged. Matches do not cross paragraph or list-item breaks.",
+        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    {
+        ui::EnabledArea enabled(!state.search_query.empty());
+        if (ui::colored_text_button(shell, p, "Review replacement", BUTTON_HEIGHT).clicked)
+            state.replace_review = review_replacement(state, project);
+    }
+    if (state.replace_review)
+        review_box(shell, width, *state.replace_review, p, project, actions);
+}
+
+void snapshot_chosen(ui::Shell& shell, float width, ToolsPanelState& state, const core::File& file, const core::Snapshot& snapshot,
+    const ui::Palette& p, std::vector<ToolAction>& actions)
+{
+    {
+        FramedBox box(width, 10, 6, p[Role::Subtle], std::nullopt);
+        wrapped(shell, snapshot_preview_text(snapshot), ui::FAMILY_SERIF, 13, p[Role::Text], width - 20);
+    }
+    if (state.confirm_restore) {
+        wrapped(shell, restore_question(snapshot), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        if (ui::secondary_icon_button(shell, p, std::nullopt, "Restore reviewed snapshot").clicked)
+            restore_snapshot(state, file, snapshot, actions);
+    } else if (ui::colored_text_button(shell, p, "Review snapshot restore", BUTTON_HEIGHT).clicked) {
+        review_restore(state);
+    }
+}
+
+void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const core::Project& project, const ui::Palette& p,
+    std::vector<ToolAction>& actions)
+{
+    wrapped(shell, snapshot_hint(), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    const core::File* file = settle_snapshot_file(state, project);
+    if (!file) {
+        ui::small_text_label(shell, p, "No documents");
+        return;
+    }
+    std::vector<ui::Choice> documents;
+    for (const core::File* each : manuscript_documents(project))
+        documents.push_back({ each->id, each->title });
+    ui::small_body_label(shell, p, "Snapshot document");
+    if (ui::choice_dropdown(shell, p, "snapshot-file", state.snapshot_file, documents, width, DROPDOWN_HEIGHT, 12)) {
+        pick_snapshot_file(state);
+        file = settle_snapshot_file(state, project);
+    }
+    gap(6);
+    ui::small_text_label(shell, p, snapshot_count_line(*file));
+    ui::small_body_label(shell, p, "Snapshot name");
+    text_field("##snapshot-name", state.snapshot_name, width);
+    if (ui::colored_text_button(shell, p, "Keep document snapshot", BUTTON_HEIGHT).clicked)
+        keep_snapshot(state, *file, actions);
+    ui::small_body_label(shell, p, "Saved snapshot");
+    auto versions = snapshot_version_choices(*file);
+    if (ui::choice_dropdown(shell, p, "snapshot-version", state.snapshot_choice, versions, width, DROPDOWN_HEIGHT, 12))
+        pick_snapshot_version(state);
+    gap(6);
+    if (const core::Snapshot* snapshot = chosen_snapshot(state, *file))
+        snapshot_chosen(shell, width, state, *file, *snapshot, p, actions);
+}
+
+}
+
+void draw_search_tools(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store, const ui::Palette& p,
+    std::vector<ToolAction>& actions)
+{
+    const core::Project& project = *store.project;
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Search and replace" }, "Search and replace", true, [&] {
+        search_part(shell, width, state, store, p, actions);
+        replace_part(shell, width, state, project, p, actions);
+        gap(6);
+    });
+    discard_review_after_actions(state, actions);
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Document snapshots" }, "Document snapshots", false, [&] {
+        snapshot_body(shell, width, state, project, p, actions);
+        gap(6);
+    });
+}
+
+}

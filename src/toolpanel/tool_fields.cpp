@@ -1,0 +1,46 @@
+#include "toolpanel/tool_fields.hpp"
+
+#include "ui/label.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+namespace mirefold::panels {
+
+namespace {
+
+constexpr float PADDING_X = 8;
+constexpr float PADDING_Y = 9;
+
+}
+
+void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
+
+bool text_field(const char* id, std::string& text, float width, bool take_focus)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(PADDING_X, PADDING_Y));
+    ImGui::SetNextItemWidth(width);
+    if (take_focus)
+        ImGui::SetKeyboardFocusHere();
+    bool changed = ImGui::InputText(id, &text);
+    ImGui::PopStyleVar();
+    gap(4);
+    return changed;
+}
+
+bool multiline_field(const char* id, std::string& text, float width, int rows)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(PADDING_X, PADDING_Y));
+    float height = static_cast<float>(rows) * ImGui::GetTextLineHeight() + 2 * PADDING_Y;
+    bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(width, height));
+    ImGui::PopStyleVar();
+    gap(4);
+    return changed;
+}
+
+void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width)
+{
+    ui::text_label(shell, text, family, size, color, width);
+}
+
+}

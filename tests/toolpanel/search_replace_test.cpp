@@ -1,0 +1,124 @@
+#include "panel_fixture.hpp"
+
+#include "core/text.hpp"
+#include "toolpanel/search_replace.hpp"
+#include "store/library_session.hpp"
+
+using namespace mirefold;
+using namespace mirefold::panels;
+
+namespace {
+
+class SearchReplaceTest : public test::PanelSession {
+protected:
+    void SetUp() override
+    {
+        PanelSession::SetUp();
+        first = add_document("Fen", { "Anna rowed. Anna waited.", "No one else." });
+        second = add_document("Moor", { "anna slept" });
+        panel.search_query = "Anna";
+        panel.replacement_text = "Hanna";
+    }
+
+    std::string text_of(const std::string& id) { return core::file_plain_text(document(id)); }
+
+    std::string first;
+    std::string second;
+};
+
+}
+
+TEST_F(SearchReplaceTest, AReviewedReplacementAppliesAsOneUndoStepAndClosesTheReview)
+{
+    panel.replace_review = review_replacement(panel, project());
+    const ReplaceReview& review = *panel.replace_review;
+    EXPECT_EQ(review_summary(review), "3 occurrences in 2 documents. This will be one undoable project change.");
+    ASSERT_EQ(review.rows.size(), 2u);
+    EXPECT_EQ(review_row_heading(review.rows[0]), "Fen · 2 matches");
+    EXPECT_EQ(review.rows[0].after, "Hanna rowed. Hanna waited.\nNo one else.");
+    EXPECT_TRUE(can_apply_review(review, project()));
+
+    std::vector<ToolAction> actions;
+    apply_review(review, actions);
+    discard_review_after_actions(panel, actions);
+    EXPECT_FALSE(panel.replace_review) << "Apply closes the review in the frame it is pressed";
+    carry_out(std::move(actions));
+
+    EXPECT_EQ(notices, std::vector<std::string> { "Replaced 3 occurrences." });
+    EXPECT_EQ(text_of(first), "Hanna rowed. Hanna waited.\nNo one else.");
+    EXPECT_EQ(text_of(second), "Hanna slept");
+    ASSERT_TRUE(store::undo_or_redo(*open_store, store::HistoryStep::Undo));
+    EXPECT_EQ(text_of(first), "Anna rowed. Anna waited.\nNo one else.");
+    EXPECT_EQ(text_of(second), "anna slept") << "one undo brings back every document at once";
+}
+
+TEST_F(SearchReplaceTest, AReviewGoesStaleWithAnyChangeAndNothingToReplaceCannotBeApplied)
+{
+    ReplaceReview review = review_replacement(panel, project());
+    EXPECT_FALSE(review_is_stale(review, project()));
+    ASSERT_TRUE(store::apply_project_command(*open_store, core::ReplaceDocument { second, { core::new_block("p", "Anna swam") } }));
+    EXPECT_TRUE(review_is_stale(review, project()));
+    EXPECT_FALSE(can_apply_review(review, project()));
+
+    panel.search_query = "Fen";
+    ReplaceReview titles_only = review_replacement(panel, project());
+    EXPECT_EQ(review_summary(titles_only), "0 occurrences in 0 documents. This will be one undoable project change.")
+        << "titles are never replaced";
+    EXPECT_FALSE(can_apply_review(titles_only, project()));
+}
+
+TEST_F(SearchReplaceTest, TypingNotYetSavedMakesApplyRefusedWithoutItsNotice)
+{
+    panel.replace_review = review_replacement(panel, project());
+    type_unsaved("Anna ");
+    EXPECT_TRUE(can_apply_review(*panel.replace_review, project())) << "the unsaved typing has not reached the project yet";
+
+    std::vector<ToolAction> actions;
+    apply_review(*panel.replace_review, actions);
+    carry_out(std::move(actions));
+
+    ASSERT_TRUE(error_text);
+    EXPECT_EQ(*error_text, "Invalid project: project changed since replacement review; review again");
+    EXPECT_TRUE(notices.empty()) << "a refused replacement must not also claim it replaced";
+    EXPECT_EQ(text_of(second), "anna slept");
+}
+
+TEST_F(SearchReplaceTest, TheReviewKeepsWhatWasReviewedAndOnlyNoticesOrReplacementsDiscardIt)
+{
+    panel.replace_scope = second;
+    panel.match_case = false;
+    panel.replace_review = review_replacement(panel, project());
+    panel.search_query = "slept";
+    ASSERT_EQ(panel.replace_review->total, 1u);
+    EXPECT_EQ(panel.replace_review->query, "Anna");
+    EXPECT_EQ(panel.replace_review->scope, second);
+
+    std::vector<ToolAction> actions { tool_action::RunCommand { core::CreateSnapshot { first, "S" }, std::nullopt } };
+    discard_review_after_actions(panel, actions);
+    EXPECT_TRUE(panel.replace_review) << "another command leaves the review";
+    cancel_review(actions);
+    discard_review_after_actions(panel, actions);
+    EXPECT_FALSE(panel.replace_review) << "Cancel's empty notice ends it";
+}
+
+TEST_F(SearchReplaceTest, ReplacementTooLongIsReviewedButRefused)
+{
+    panel.replacement_text = std::string(10'001, 'x');
+    ReplaceReview review = review_replacement(panel, project());
+    EXPECT_EQ(review.total, 3u);
+    std::vector<ToolAction> actions;
+    apply_review(review, actions);
+    carry_out(std::move(actions));
+    EXPECT_EQ(error_text, "Invalid project: invalid replacement text");
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(text_of(second), "anna slept");
+}
+
+TEST_F(SearchReplaceTest, ScopeChoicesListEveryDocumentByIdAfterTheWholeManuscript)
+{
+    auto choices = replace_scope_choices(project());
+    ASSERT_EQ(choices.size(), 4u);
+    EXPECT_EQ(choices[0], (ui::Choice { "", "All manuscript documents" }));
+    EXPECT_EQ(choices[2], (ui::Choice { first, "Fen" }));
+    EXPECT_EQ(choices[3], (ui::Choice { second, "Moor" }));
+}
