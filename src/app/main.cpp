@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iterator>
 #include <stb_image.h>
+#include <utility>
 
 namespace mirefold::app {
 
@@ -72,7 +73,7 @@ Status app_main()
 {
     store::DataFolderChoice choice = store::resolve_data_dir();
     ui::WindowOptions options = main_window_options();
-    return ui::run_native(options, [&](ui::Shell&) { return std::make_unique<MirefoldApp>(create_app(choice)); });
+    return ui::run_native(std::move(options), [&](ui::Shell&) { return std::make_unique<MirefoldApp>(create_app(choice)); });
 }
 
 }

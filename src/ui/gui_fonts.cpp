@@ -3,6 +3,7 @@
 #include "ui/font_families.hpp"
 #include "ui/font_library.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
 #include <cstring>
@@ -76,6 +77,21 @@ ImFont* add_borrowed_font(ImFontAtlas& atlas, const ImFontConfig& config, ImFont
     return merge_into;
 }
 
+// A shorter copy in place of the table, so the cut-off part's memory goes rather than staying
+// as spare capacity.
+template <typename T>
+void trim_table(ImVector<T>& table, int size)
+{
+    if (size >= table.Size)
+        return;
+    ImVector<T> trimmed;
+    trimmed.reserve(size);
+    trimmed.resize(size);
+    if (size > 0)
+        std::memcpy(trimmed.Data, table.Data, static_cast<std::size_t>(size) * sizeof(T));
+    table.swap(trimmed);
+}
+
 std::string_view config_name(const ImFont& font)
 {
     if (!font.ConfigData || font.ConfigDataCount < 1)
@@ -134,6 +150,24 @@ std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts)
         key += "default\n";
     }
     return key;
+}
+
+void trim_gui_glyph_lookups(ImFontAtlas& atlas)
+{
+    for (ImFont* font : atlas.Fonts) {
+        if (!font->FallbackGlyph || font->DirtyLookupTables)
+            continue;
+        int size = std::min(font->IndexLookup.Size, font->IndexAdvanceX.Size);
+        while (size > 0) {
+            ImWchar index = font->IndexLookup[size - 1];
+            bool drawn_as_fallback = index == static_cast<ImWchar>(-1) || &font->Glyphs[index] == font->FallbackGlyph;
+            if (!drawn_as_fallback || font->IndexAdvanceX[size - 1] != font->FallbackAdvanceX)
+                break;
+            --size;
+        }
+        trim_table(font->IndexLookup, size);
+        trim_table(font->IndexAdvanceX, size);
+    }
 }
 
 std::string_view gui_font_family(const ImFont& font)

@@ -39,6 +39,13 @@ std::span<const GuiFontSpec> gui_font_specs();
 // settings, the GUI library's version), so an atlas baked before can be told to match.
 std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
 
+// Cuts each built font's per-character lookup tables after the last character that draws other
+// than the font's fallback glyph. Past a table's end the GUI library draws and measures the
+// fallback glyph, so the cut changes no drawn text; the title font, whose table ran to the
+// replacement character for that one glyph, keeps an eighth of it. Run again after any rebuild
+// of the atlas, which makes whole tables again.
+void trim_gui_glyph_lookups(ImFontAtlas& atlas);
+
 // The atlas font of the family for text of `size` points: the smallest one rasterised at that size
 // or larger, else the largest. A family the atlas lacks takes the proportional family's, and an
 // atlas without our fonts its default.

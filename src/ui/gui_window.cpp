@@ -8,8 +8,24 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 namespace mirefold::ui {
+
+namespace {
+
+// The renderer's one shader program is linked by now and nothing compiles another. The GL
+// library keeps what it needs to compile GLSL (with a software renderer, the built-in function
+// library: megabytes) for as long as the context lives unless told it may let it go; a later
+// compile would load it again.
+void release_shader_compiler()
+{
+    auto release = reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(SDL_GL_GetProcAddress("glReleaseShaderCompiler"));
+    if (release)
+        release();
+}
+
+}
 
 void request_gui_gl_context()
 {
@@ -44,6 +60,19 @@ GuiSession::~GuiSession()
     ImGui::DestroyContext();
 }
 
+void release_gui_draw_buffers()
+{
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context)
+        return;
+    for (ImGuiWindow* window : context->Windows)
+        window->DrawList->_ClearFreeMemory();
+    for (ImGuiViewportP* viewport : context->Viewports)
+        for (ImDrawList* list : viewport->DrawLists)
+            if (list)
+                list->_ClearFreeMemory();
+}
+
 GuiFontTexture::GuiFontTexture()
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -62,6 +91,7 @@ GuiFontTexture::GuiFontTexture()
     io.Fonts = fonts;
     if (!made)
         return;
+    release_shader_compiler();
 
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;

@@ -51,6 +51,12 @@ private:
     bool m_renderer = false;
 };
 
+// Frees the vertex, index and command buffers of every draw list the last frame filled: hundreds
+// of kilobytes for a page of text, which the library would otherwise keep from frame to frame.
+// Only between a frame and the next, which fills them again; until then the last frame's draw
+// data draws nothing.
+void release_gui_draw_buffers();
+
 // The GUI library's font texture, made from its atlas (rasterised here if it was not yet) as one
 // byte a pixel that the sampler reads as white with that coverage: the renderer's own would convert
 // the atlas to four bytes a pixel and keep that copy on the GPU, four times the memory, for the same

@@ -139,6 +139,7 @@ public:
         prepare_gui_atlas(install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts));
         // Made before the first frame, which draws with it.
         m_gui_font_texture.emplace();
+        trim_gui_glyph_lookups(*ImGui::GetIO().Fonts);
     }
 
     // The interface atlas as the last start left it when its fonts and settings are the same;
@@ -424,8 +425,9 @@ public:
     // the next one: megabytes for a page of text, held for as long as the window rests, and the
     // allocator keeps them too once they are freed. A second into a rest the back buffer is cleared,
     // which the next frame does anyway and the screen never shows: that starts the renderer's next
-    // piece of work, which lets the last one go, and the free memory goes back to the system. Not
-    // at every short pause, so typing does not pay for it.
+    // piece of work, which lets the last one go; the GUI library's vertex buffers of that frame go
+    // too, and the free memory goes back to the system. Not at every short pause, so typing does
+    // not pay for it.
     std::optional<double> release_at() const
     {
         if (m_frames == m_released_frames)
@@ -440,6 +442,7 @@ public:
             return;
         glClear(GL_COLOR_BUFFER_BIT);
         glFlush();
+        release_gui_draw_buffers();
         malloc_trim(0);
         m_released_frames = m_frames;
     }
@@ -724,7 +727,7 @@ void set_window_icon(SDL_Window* window, const WindowOptions& options)
 
 }
 
-Status run_native(const WindowOptions& options, const ShellCreator& creator)
+Status run_native(WindowOptions options, const ShellCreator& creator)
 {
     // Hints are advice: one SDL does not take leaves its default, and the window still runs.
     (void)SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -746,6 +749,8 @@ Status run_native(const WindowOptions& options, const ShellCreator& creator)
     (void)SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
     set_window_icon(window.get(), options);
+    // The window has its own copy now; the pixels would otherwise stay for the whole run.
+    std::vector<std::uint8_t>().swap(options.icon_rgba);
 
     // The shell keeps the interface memory in its own persistence file.
     GuiSession gui(window.get(), gl.get());

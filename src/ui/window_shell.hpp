@@ -36,7 +36,7 @@ struct WindowOptions {
     int height = 600;
     int min_width = 0;
     int min_height = 0;
-    // RGBA pixels of the window icon; none when empty.
+    // RGBA pixels of the window icon; none when empty. The window takes them once it is made.
     std::vector<std::uint8_t> icon_rgba;
     int icon_width = 0;
     int icon_height = 0;
@@ -125,6 +125,6 @@ using ShellCreator = std::function<std::unique_ptr<ShellApp>(Shell&)>;
 // Opens the frameless window and runs the event loop until it closes. Frames are drawn only when
 // input arrives, a requested repaint falls due or a wake-up comes; in between the window thread
 // sleeps without any periodic wake. The error is the reason the window could not be started.
-[[nodiscard]] Status run_native(const WindowOptions& options, const ShellCreator& creator);
+[[nodiscard]] Status run_native(WindowOptions options, const ShellCreator& creator);
 
 }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace mirefold::ui;
 
@@ -87,6 +88,46 @@ TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
         EXPECT_EQ(gui_font_family(*font), c.font_family);
         EXPECT_EQ(font->FontSize, c.font_size);
     }
+}
+
+// Cutting the look-up tables leaves every character drawn with the same glyph at the same
+// advance, and the title font, whose characters stop at the arrows but for the replacement
+// character, loses most of its table.
+TEST(GuiFonts, TrimmedLookupsDrawEveryCharacterAsBefore)
+{
+    ImFontAtlas atlas;
+    (void)install_gui_fonts(atlas, test_support::fonts());
+    ASSERT_TRUE(atlas.Build());
+    struct Drawn {
+        const ImFontGlyph* glyph;
+        float advance;
+    };
+    auto drawn = [&] {
+        std::vector<std::vector<Drawn>> fonts;
+        for (const ImFont* font : atlas.Fonts) {
+            auto& chars = fonts.emplace_back();
+            for (unsigned c = 0; c <= IM_UNICODE_CODEPOINT_MAX; ++c)
+                chars.push_back({ font->FindGlyph(static_cast<ImWchar>(c)), font->GetCharAdvance(static_cast<ImWchar>(c)) });
+        }
+        return fonts;
+    };
+    const auto before = drawn();
+
+    trim_gui_glyph_lookups(atlas);
+    const auto after = drawn();
+    for (std::size_t f = 0; f < before.size(); ++f) {
+        SCOPED_TRACE(atlas.Fonts[static_cast<int>(f)]->GetDebugName());
+        for (std::size_t c = 0; c < before[f].size(); ++c) {
+            if (before[f][c].glyph != after[f][c].glyph || before[f][c].advance != after[f][c].advance)
+                ADD_FAILURE() << fmt::format("U+{:04X} is drawn differently", c);
+        }
+    }
+    ASSERT_EQ(atlas.Fonts.Size, 3);
+    const ImFont& title = *atlas.Fonts[2];
+    ASSERT_EQ(gui_font_family(title), FAMILY_SERIF);
+    EXPECT_LE(title.IndexLookup.Size, 0x2200);
+    EXPECT_EQ(title.IndexLookup.Capacity, title.IndexLookup.Size);
+    EXPECT_EQ(title.IndexAdvanceX.Size, title.IndexLookup.Size);
 }
 
 #if MIREFOLD_FRAME_LOG_BUILT
