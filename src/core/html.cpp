@@ -672,6 +672,28 @@ void escape_html_attribute(std::string_view text, std::string& out)
     }
 }
 
+std::string escape_html_specials(std::string_view text, HtmlQuotes quotes)
+{
+    const bool with_quotes = quotes == HtmlQuotes::Escaped;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"' && with_quotes)
+            out += "&quot;";
+        else if (c == '\'' && with_quotes)
+            out += "&#39;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 void serialize_html_nodes(const HtmlNodes& nodes, std::string& out)
 {
     // An explicit stack, so hand-built trees of any depth serialise without recursion.

@@ -1,11 +1,14 @@
 #include "export/publication.hpp"
 
+#include "core/html.hpp"
+
 #include "export/paginate.hpp"
 #include "export/render.hpp"
 #include "export/running_text.hpp"
 #include "export/text.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace mirefold::exporter {
 
@@ -118,19 +121,7 @@ std::optional<core::PublicationLayout> governing_layout(const ExportDocument& do
 
 std::string escape_for_html(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
+    return core::escape_html_specials(text, core::HtmlQuotes::Escaped);
 }
 
 void number_note_references(std::vector<core::HtmlNode>& nodes, const std::vector<core::Note>& notes)
@@ -188,8 +179,8 @@ Result<std::string> build_publication_html(
             html::serialize(body), notes));
     }
     std::string width = use_page_boundaries ? format_css_number(preset->geometry.width) + "px" : "44rem";
-    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : join(page_rules, "\n");
-    return page_template(escape_for_html(document.title), width, extra, join(sections, "\n"));
+    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : fmt::format("{}", fmt::join(page_rules, "\n"));
+    return page_template(escape_for_html(document.title), width, extra, fmt::format("{}", fmt::join(sections, "\n")));
 }
 
 }
