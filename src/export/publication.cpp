@@ -8,7 +8,6 @@
 #include "export/text.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 namespace mirefold::exporter {
 
@@ -179,8 +178,8 @@ Result<std::string> build_publication_html(
             html::serialize(body), notes));
     }
     std::string width = use_page_boundaries ? format_css_number(preset->geometry.width) + "px" : "44rem";
-    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : fmt::format("{}", fmt::join(page_rules, "\n"));
-    return page_template(escape_for_html(document.title), width, extra, fmt::format("{}", fmt::join(sections, "\n")));
+    std::string extra = use_page_boundaries ? virtual_page_style(*preset) : join(page_rules, "\n");
+    return page_template(escape_for_html(document.title), width, extra, join(sections, "\n"));
 }
 
 }

@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 namespace mirefold::exporter {
 
 namespace {
@@ -50,7 +47,7 @@ void collect_node(const core::ManuscriptNode& node, bool sort_by_title, std::vec
         collect_folder(*folder, sort_by_title, titles, out);
     } else if (const auto* file = std::get_if<core::File>(&node)) {
         titles.push_back(file->title);
-        out.push_back({ file, fmt::format("{}", fmt::join(titles, " / ")) });
+        out.push_back({ file, join(titles, " / ") });
         titles.pop_back();
     }
 }

@@ -8,9 +8,6 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 namespace mirefold::exporter {
 
 namespace {
@@ -143,7 +140,7 @@ std::string markdown_note(const core::Note& note)
     std::vector<std::string> lines = split_lines(escape_markdown(note.text));
     for (std::string& line : lines)
         line = protect_leading_blank(std::move(line));
-    return fmt::format("[^{}]: {}{}", markdown_note_label(note.id), NOTE_TEXT_LEAD, fmt::join(lines, "\n    "));
+    return "[^" + markdown_note_label(note.id) + "]: " + std::string(NOTE_TEXT_LEAD) + join(lines, "\n    ");
 }
 
 std::string render_list(const ExportNode& node, bool markdown)
@@ -175,7 +172,7 @@ std::string render_list(const ExportNode& node, bool markdown)
         continuation.append(marker.size(), ' ');
         items.push_back(marker + replace_all(content, "\n", continuation));
     }
-    return fmt::format("{}", fmt::join(items, "\n\n"));
+    return join(items, "\n\n");
 }
 
 std::string render_inline_block(const ExportNode& node, bool markdown)
@@ -225,7 +222,7 @@ std::string render_block_text(const ExportNode& node, bool markdown)
                 parts.push_back("<!-- -->");
             parts.push_back(render_block_text(node.children[i], markdown));
         }
-        return fmt::format("{}", fmt::join(parts, "\n\n"));
+        return join(parts, "\n\n");
     };
     switch (node.kind) {
     case NodeKind::HorizontalRule: return "---";
@@ -239,11 +236,11 @@ std::string render_block_text(const ExportNode& node, bool markdown)
                 std::vector<std::string> parts;
                 for (const ExportNode& block : cell.children)
                     parts.push_back(render_block_text(block, false));
-                cells.push_back(fmt::format("{}", fmt::join(parts, " ")));
+                cells.push_back(join(parts, " "));
             }
-            rows.push_back(fmt::format("{}", fmt::join(cells, "\t")));
+            rows.push_back(join(cells, "\t"));
         }
-        return fmt::format("{}", fmt::join(rows, "\n"));
+        return join(rows, "\n");
     }
     default: break;
     }
@@ -340,6 +337,17 @@ std::vector<std::string> split_lines(std::string_view text)
     }
 }
 
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 std::string export_plain_text(const ExportDocument& document)
 {
     std::vector<std::string> texts;
@@ -349,11 +357,11 @@ std::string export_plain_text(const ExportDocument& document)
             std::vector<std::string> lines;
             for (const core::Note& note : exported.notes)
                 lines.push_back("[" + note.id + "] " + note.text);
-            notes = fmt::format("\n\nNotes\n{}", fmt::join(lines, "\n"));
+            notes = "\n\nNotes\n" + join(lines, "\n");
         }
         texts.push_back(exported.title + "\n\n" + render_block_text(exported.body, false) + notes);
     }
-    return fmt::format("{}\n", fmt::join(texts, "\n\n\n"));
+    return join(texts, "\n\n\n") + "\n";
 }
 
 std::string export_markdown(const ExportDocument& document)
@@ -363,10 +371,10 @@ std::string export_markdown(const ExportDocument& document)
         std::vector<std::string> notes;
         for (const core::Note& note : exported.notes)
             notes.push_back(markdown_note(note));
-        texts.push_back(fmt::format("# {}\n\n{}\n\n{}", escape_markdown(one_line(exported.title)),
-            render_block_text(exported.body, true), fmt::join(notes, "\n\n")));
+        texts.push_back("# " + escape_markdown(one_line(exported.title)) + "\n\n"
+            + render_block_text(exported.body, true) + "\n\n" + join(notes, "\n\n"));
     }
-    return fmt::format("{}\n", fmt::join(texts, "\n\n"));
+    return join(texts, "\n\n") + "\n";
 }
 
 }

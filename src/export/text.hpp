@@ -10,6 +10,8 @@ namespace mirefold::exporter {
 
 // The pieces between line feeds: one more than there are line feeds.
 std::vector<std::string> split_lines(std::string_view text);
+// The parts with the separator between each two.
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 std::string export_plain_text(const ExportDocument& document);
 std::string export_markdown(const ExportDocument& document);
