@@ -8,6 +8,7 @@
 #include "store/library_session.hpp"
 #include "store/project_files.hpp"
 #include "store/recovery.hpp"
+#include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -92,7 +93,7 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
             requests.create = true;
     }
     ImGui::SameLine(0, 12);
-    bool can_create = !trimmed(state.new_project_name).empty();
+    bool can_create = ui::can_create_project(state.new_project_name);
     if (framed_text_button(shell, p, "##create-project", "+  Create project", 34, can_create))
         requests.create = true;
 }
@@ -219,9 +220,9 @@ void project_opened(AppState& state)
 
 void create_project(AppState& state)
 {
-    std::string name = trimmed(state.new_project_name);
-    if (name.empty() || !state.store)
+    if (!ui::can_create_project(state.new_project_name) || !state.store)
         return;
+    std::string name = trimmed(state.new_project_name);
     save_open_workspace(state);
     if (auto created = store::create_and_open_project(*state.store, name); !created) {
         state.action_error = created.error().to_string();

@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 
+#include "core/json_string.hpp"
 #include "store/atomic_write.hpp"
 #include "store/json_read.hpp"
 
@@ -125,28 +126,6 @@ std::optional<Settings> convert(const Json& value)
     return std::nullopt;
 }
 
-void append_json_string(std::string& out, std::string_view text)
-{
-    out.push_back('"');
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20)
-                out += fmt::format("\\u{:04x}", c);
-            else
-                out.push_back(static_cast<char>(c));
-        }
-    }
-    out.push_back('"');
-}
-
 }
 
 Settings default_settings()
@@ -177,16 +156,16 @@ std::string settings_json(const Settings& settings)
     for (auto const& field : fields()) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        append_json_string(out, field.key);
+        core::append_json_string(out, field.key);
         out += ": ";
         std::visit(
             [&]<class T>(T Settings::*member) {
                 if constexpr (std::is_same_v<T, bool>)
                     out += settings.*member ? "true" : "false";
                 else if constexpr (std::is_same_v<T, std::string>)
-                    append_json_string(out, settings.*member);
+                    core::append_json_string(out, settings.*member);
                 else
-                    append_json_string(out, choice_text(settings.*member));
+                    core::append_json_string(out, choice_text(settings.*member));
             },
             field.member);
     }

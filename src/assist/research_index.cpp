@@ -10,14 +10,8 @@ namespace mirefold::panels {
 
 std::string fault_text()
 {
-    try {
-        throw;
-    } catch (const std::exception& fault) {
-        const std::string text = fault.what();
-        return text.empty() ? std::string(UNEXPECTED_PROBLEM) : text;
-    } catch (...) {
-        return std::string(UNEXPECTED_PROBLEM);
-    }
+    std::optional<std::string> what = platform::exception_what(std::current_exception());
+    return what && !what->empty() ? std::move(*what) : std::string(UNEXPECTED_PROBLEM);
 }
 
 namespace {

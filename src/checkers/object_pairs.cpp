@@ -4,6 +4,9 @@
 #include <map>
 #include <tuple>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "checkers/reader_helpers.hpp"
 #include "checkers/reader_text.hpp"
 #include "core/chars.hpp"
@@ -102,17 +105,6 @@ std::string_view mention_excerpt(std::string_view sentence, std::size_t noun_off
     const std::size_t from = static_cast<std::size_t>(core::advance_chars(trimmed, core::ByteOffset{0}, start));
     const std::size_t to = static_cast<std::size_t>(core::advance_chars(trimmed, core::ByteOffset{0}, end));
     return reader_trim(trimmed.substr(from, to - from));
-}
-
-std::string join(const std::vector<std::string_view>& parts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 }
@@ -289,10 +281,10 @@ ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectH
             window.push_back(items[i]);
     const std::size_t before_window = start < c ? k0 + start : between.size();
     std::vector<std::string_view> parts = last_thing_mentions(between, loss.thing, before_window);
-    const std::string window_text = join(window, " ");
+    const std::string window_text = fmt::format("{}", fmt::join(window, " "));
     parts.push_back(window_text);
     return ScorerPair{loss.person, loss.thing, pair_excerpt(chapters, loss.chapter, loss.passage, loss.start),
-                      join(parts, " ... ")};
+                      fmt::format("{}", fmt::join(parts, " ... "))};
 }
 
 std::string object_evidence_text(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss,
@@ -301,7 +293,7 @@ std::string object_evidence_text(const std::vector<ReaderChapter>& chapters, con
     const std::vector<ObjectSentence> between = sentences_between_hits(chapters, loss, use);
     std::vector<std::string_view> parts = last_thing_mentions(between, loss.thing, between.size());
     parts.push_back(hit_sentence(chapters, use));
-    return join(parts, " ");
+    return fmt::format("{}", fmt::join(parts, " "));
 }
 
 bool has_recovery_word(std::string_view text)

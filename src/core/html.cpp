@@ -181,20 +181,38 @@ GumboTag context_tag(std::string_view name)
     return gumbo_tagn_enum(lower.data(), static_cast<unsigned>(lower.size()));
 }
 
+// Whether the escapes below turn U+00A0 into "&nbsp;".
+enum class NoBreakSpace : bool { Kept, Escaped };
+
+// The one loop of every escape rule here: each byte is replaced by what `replacement` gives for it
+// (nothing: the byte stays), and with NoBreakSpace::Escaped the two bytes of U+00A0 by "&nbsp;".
+template<class Replacement>
+void append_html_escaped(std::string_view text, std::string& out, NoBreakSpace nbsp, Replacement replacement)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (nbsp == NoBreakSpace::Escaped && c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+            out += "&nbsp;";
+            ++i;
+        } else if (const std::string_view with = replacement(c); !with.empty())
+            out += with;
+        else
+            out += c;
+    }
+}
+
 // Text as character data that parses back to what a raw-text element would hold: markup and
 // character references lose their meaning, and NUL becomes U+FFFD as the raw-text state makes it.
 void append_raw_text_escaped(std::string_view raw, std::string& out)
 {
-    for (char c : raw) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '\0')
-            out += "\xEF\xBF\xBD";
-        else
-            out += c;
-    }
+    append_html_escaped(raw, out, NoBreakSpace::Kept, [](char c) -> std::string_view {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '\0': return "\xEF\xBF\xBD";
+        default: return {};
+        }
+    });
 }
 
 // Lower-cased name of a start tag whose "<" is at `pos`, as the tokenizer reads it (up to white
@@ -640,36 +658,43 @@ HtmlNodes parse_table_fragment(std::string_view html)
 void escape_html_text(std::string_view text, std::string& out)
 {
     out.reserve(out.size() + text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
-            out += "&nbsp;";
-            ++i;
-        } else
-            out += c;
-    }
+    append_html_escaped(text, out, NoBreakSpace::Escaped, [](char c) -> std::string_view {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return {};
+        }
+    });
 }
 
 void escape_html_attribute(std::string_view text, std::string& out)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
-            out += "&nbsp;";
-            ++i;
-        } else
-            out += c;
-    }
+    append_html_escaped(text, out, NoBreakSpace::Escaped, [](char c) -> std::string_view {
+        switch (c) {
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        default: return {};
+        }
+    });
+}
+
+std::string escape_html_specials(std::string_view text, HtmlQuotes quotes)
+{
+    const bool with_quotes = quotes == HtmlQuotes::Escaped;
+    std::string out;
+    out.reserve(text.size());
+    append_html_escaped(text, out, NoBreakSpace::Kept, [with_quotes](char c) -> std::string_view {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return with_quotes ? "&quot;" : "";
+        case '\'': return with_quotes ? "&#39;" : "";
+        default: return {};
+        }
+    });
+    return out;
 }
 
 void serialize_html_nodes(const HtmlNodes& nodes, std::string& out)

@@ -86,6 +86,13 @@ void escape_html_text(std::string_view text, std::string& out);
 // Appends text escaped for a double-quoted attribute value: & " and U+00A0.
 void escape_html_attribute(std::string_view text, std::string& out);
 
+// Whether escape_html_specials also turns the quote marks into references.
+enum class HtmlQuotes : bool { Kept, Escaped };
+
+// The text with & < > as &amp; &lt; &gt; and, with HtmlQuotes::Escaped, " ' as &quot; &#39;; every
+// other byte is unchanged (U+00A0 stays a character, bytes that are not UTF-8 pass through).
+std::string escape_html_specials(std::string_view text, HtmlQuotes quotes);
+
 // Whether a name is one of a fixed list of element or attribute names.
 template<std::size_t N>
 bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names)

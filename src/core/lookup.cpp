@@ -66,11 +66,6 @@ const ManuscriptNode* find_node_below(const Folder& folder, const std::string& i
     return find_child_below<const Folder, const ManuscriptNode>(folder, id);
 }
 
-ManuscriptNode* find_node_below_mut(Folder& folder, const std::string& id)
-{
-    return find_child_below<Folder, ManuscriptNode>(folder, id);
-}
-
 const File* find_file_from_root(const Project& project, const std::string& id)
 {
     for (const ManuscriptNode& child : project.tree.children)

@@ -15,7 +15,6 @@ Folder* find_folder_node_mut(Folder& start, const std::string& id);
 
 // The first folder or file with the id among the folder's descendants (the folder itself excluded).
 const ManuscriptNode* find_node_below(const Folder& folder, const std::string& id);
-ManuscriptNode* find_node_below_mut(Folder& folder, const std::string& id);
 
 const File* find_file_from_root(const Project& project, const std::string& id);
 File* find_file_from_root_mut(Project& project, const std::string& id);

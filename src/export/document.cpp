@@ -63,11 +63,6 @@ ExportNode make_text(std::string text, std::vector<Mark> marks)
     return node;
 }
 
-bool is_block_kind(NodeKind kind)
-{
-    return std::ranges::find(BLOCK_KINDS, kind) != BLOCK_KINDS.end();
-}
-
 bool is_inline_kind(NodeKind kind)
 {
     return std::ranges::find(INLINE_KINDS, kind) != INLINE_KINDS.end();

@@ -94,7 +94,6 @@ struct ContentEdge {
     ContentState next;
 };
 
-bool is_block_kind(NodeKind kind);
 bool is_inline_kind(NodeKind kind);
 bool is_leaf_kind(NodeKind kind);
 

@@ -1,5 +1,7 @@
 #include "export/publication.hpp"
 
+#include "core/html.hpp"
+
 #include "export/paginate.hpp"
 #include "export/render.hpp"
 #include "export/running_text.hpp"
@@ -118,19 +120,7 @@ std::optional<core::PublicationLayout> governing_layout(const ExportDocument& do
 
 std::string escape_for_html(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
+    return core::escape_html_specials(text, core::HtmlQuotes::Escaped);
 }
 
 void number_note_references(std::vector<core::HtmlNode>& nodes, const std::vector<core::Note>& notes)

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "core/chars.hpp"
 #include "core/utf8.hpp"
 
@@ -160,17 +163,6 @@ std::string emit(const std::vector<const Alternative*>& alts, std::size_t depth,
     return wrap ? out + ")" : out;
 }
 
-std::string join_pieces(const std::vector<std::string>& pieces)
-{
-    std::string out;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (k > 0)
-            out += '|';
-        out += pieces[k];
-    }
-    return out;
-}
-
 std::string factor_body(const std::vector<std::string>& pieces)
 {
     std::vector<Alternative> alts(pieces.size());
@@ -180,7 +172,7 @@ std::string factor_body(const std::vector<std::string>& pieces)
     }
     const auto plain = std::count_if(alts.begin(), alts.end(), [](const Alternative& a) { return !a.opaque; });
     if (static_cast<std::size_t>(plain) < FACTOR_MIN_ALTERNATIVES) {
-        return join_pieces(pieces);
+        return fmt::format("{}", fmt::join(pieces, "|"));
     }
     std::vector<const Alternative*> refs;
     for (const auto& a : alts)
@@ -215,7 +207,7 @@ public:
         }
         if (rewrite && pieces.size() >= FACTOR_MIN_ALTERNATIVES)
             return factor_body(pieces);
-        return join_pieces(pieces);
+        return fmt::format("{}", fmt::join(pieces, "|"));
     }
 
     std::size_t position() const { return i_; }

@@ -24,16 +24,6 @@ void random_bytes(std::span<std::uint8_t> out)
     }
 }
 
-std::uint64_t random_u64()
-{
-    std::array<std::uint8_t, 8> bytes {};
-    random_bytes(bytes);
-    std::uint64_t value = 0;
-    for (auto b : bytes)
-        value = (value << 8) | b;
-    return value;
-}
-
 std::string uuid_v4()
 {
     std::array<std::uint8_t, 16> b {};

@@ -72,15 +72,22 @@ std::vector<std::string> running_thread_names()
     return registry();
 }
 
-std::string current_exception_text()
+std::optional<std::string> exception_what(std::exception_ptr failure)
 {
+    if (!failure)
+        return std::nullopt;
     try {
-        throw;
+        std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "an exception of an unknown kind";
+        return std::nullopt;
     }
+}
+
+std::string current_exception_text()
+{
+    return exception_what(std::current_exception()).value_or("an exception of an unknown kind");
 }
 
 }

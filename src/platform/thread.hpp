@@ -2,7 +2,9 @@
 
 #include "platform/result.hpp"
 
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace mirefold::platform {
 
 // Names of the workers started through spawn_named that are still running.
 std::vector<std::string> running_thread_names();
+
+// The what() of the exception `failure` holds when it is a std::exception; nothing for an
+// exception of another kind (or no exception), so a caller can word that case itself.
+std::optional<std::string> exception_what(std::exception_ptr failure);
 
 // Inside a catch block: the text of the exception being handled, its what() for a
 // std::exception. The catch-all at a worker's edge puts it in the sentence it reports, so the

@@ -600,12 +600,6 @@ const pattern::Regex& word_pattern()
     return *compiled;
 }
 
-const pattern::Regex& name_token_pattern()
-{
-    // The same token the continuity scan matches names with.
-    return pattern::word_pattern();
-}
-
 const pattern::Regex& quoted_phrase_pattern()
 {
     static const pattern::RegexPtr compiled = pattern::cached_js_regex("[\"“]([^\"”]+)[\"”]", "u");
@@ -698,11 +692,6 @@ PassageIndex index_with_sources(const ResearchSnapshot& snapshot, const continui
     return index;
 }
 
-}
-
-PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::SavedAliasGroups& aliases)
-{
-    return index_with_sources(snapshot, aliases, board_item_entity_source(snapshot.entities));
 }
 
 PassageIndex build_passage_index(const ResearchSnapshot& snapshot, const std::vector<continuity::SavedAlias>& saved)

@@ -89,8 +89,6 @@ struct PassageIndex {
 
 // The research word: letters and digits, with marks inside and apostrophes only between letters.
 const pattern::Regex& word_pattern();
-// A word of a question for name matching: hyphens and apostrophes stay inside it.
-const pattern::Regex& name_token_pattern();
 // A phrase between straight or curly double quotes, as group 1.
 const pattern::Regex& quoted_phrase_pattern();
 const std::unordered_set<std::string>& stop_words();
@@ -102,7 +100,6 @@ std::vector<std::string> index_tokens(std::string_view text);
 
 // Every snapshot entity as an entity source (id, title, kind), boards and binder items included.
 std::vector<continuity::CardEntry> board_item_entity_source(const std::vector<SnapshotEntity>& entities);
-PassageIndex index_passages(const ResearchSnapshot& snapshot, const continuity::SavedAliasGroups& aliases);
 PassageIndex build_passage_index(const ResearchSnapshot& snapshot, const std::vector<continuity::SavedAlias>& saved);
 
 }

@@ -1,5 +1,6 @@
 #include "store/project_json.hpp"
 
+#include "core/json_string.hpp"
 #include "core/json_write.hpp"
 #include "core/utf8.hpp"
 
@@ -168,11 +169,6 @@ Status write_ordered_project_json(const Json& project, std::string& out)
 
 namespace {
 
-bool needs_escape(unsigned char c)
-{
-    return c < 0x20 || c == '"' || c == '\\';
-}
-
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 // How many of the sixteen bytes lead with nothing to escape and no byte of a multi-byte character:
@@ -217,24 +213,6 @@ Status append_as_json_component(std::string_view text, std::size_t entry_size, s
         return fail(json_write_failure("project", ex));
     }
     return {};
-}
-
-void append_escape(unsigned char c, std::string& out)
-{
-    static constexpr char HEX[] = "0123456789abcdef";
-    switch (c) {
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
-    }
 }
 
 // Writes the records in the order of write_ordered_project_json's tables. The first text that
@@ -560,9 +538,9 @@ Status append_json_text(std::string_view text, std::string& out)
                 return append_as_json_component(text, entry_size, out);
             continue;
         }
-        if (needs_escape(c)) {
+        if (core::needs_json_escape(c)) {
             out.append(text.data() + run, i - run);
-            append_escape(c, out);
+            core::append_json_escape(out, c);
             run = i + 1;
         }
         ++i;

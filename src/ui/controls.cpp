@@ -276,15 +276,6 @@ bool board_tool_button(Shell& shell, const Palette& p, std::string_view icon, st
     return rounded_choice_button(shell, p, icon, hover_text, active, 30, 30, 15, board_tool_tint(p, active, enabled)).clicked && enabled;
 }
 
-void toolbar_divider(Shell& shell, const Palette& p)
-{
-    ImGui::Dummy(vec(8, 0));
-    ImGui::SameLine(0, 0);
-    vertical_divider(shell, p, 32);
-    ImGui::SameLine(0, 0);
-    ImGui::Dummy(vec(8, 0));
-}
-
 Response undo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
 {
     EnabledArea area(enabled);
@@ -297,21 +288,9 @@ Response redo_project_button(Shell& shell, const Palette& p, bool enabled, float
     return rounded_choice_button(shell, p, "redo", REDO_HOVER, false, width, height, icon_size, p[Role::Text]);
 }
 
-Response open_project_button(Shell& shell, const Palette& p, bool enabled)
-{
-    EnabledArea area(enabled);
-    return colored_text_button(shell, p, "Open", 40);
-}
-
 bool can_create_project(std::string_view name)
 {
     return name.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos;
-}
-
-Response create_project_button(Shell& shell, const Palette& p, bool enabled)
-{
-    EnabledArea area(enabled);
-    return secondary_icon_button(shell, p, "plus", "Create project");
 }
 
 Response close_tools_button(Shell& shell, const Palette& p)

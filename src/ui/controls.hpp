@@ -58,17 +58,12 @@ bool single_line_field(Shell& shell, std::string_view id, std::string& text, con
 Color32 board_tool_tint(const Palette& palette, bool active, bool enabled);
 bool board_tool_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, bool active, bool enabled);
 
-// A 1 x 32 line with 8 points of space on each side, in a horizontal row.
-void toolbar_divider(Shell& shell, const Palette& palette);
-
 // The fixed buttons that may not act: each is drawn in an area disabled when it cannot.
 inline constexpr std::string_view UNDO_HOVER = "Undo project change (Ctrl+Z)";
 inline constexpr std::string_view REDO_HOVER = "Redo project change (Ctrl+Y)";
 inline constexpr std::string_view SPLIT_DISABLED_HOVER = "Up to four panes can be open. Close a pane before splitting again.";
 Response undo_project_button(Shell& shell, const Palette& palette, bool enabled, float width, float height, float icon_size);
 Response redo_project_button(Shell& shell, const Palette& palette, bool enabled, float width, float height, float icon_size);
-Response open_project_button(Shell& shell, const Palette& palette, bool enabled);
-Response create_project_button(Shell& shell, const Palette& palette, bool enabled);
 // Whether "Create project" can act for the typed name.
 bool can_create_project(std::string_view name);
 Response close_tools_button(Shell& shell, const Palette& palette);

@@ -118,11 +118,6 @@ bool arrow_up_or_left_pressed(const FrameInput& input)
     return (key_pressed(input, Key::ArrowUp) || key_pressed(input, Key::ArrowLeft)) && no_modifier(input);
 }
 
-bool arrow_down_or_right_pressed(const FrameInput& input)
-{
-    return (key_pressed(input, Key::ArrowDown) || key_pressed(input, Key::ArrowRight)) && no_modifier(input);
-}
-
 DeleteKeyAndPress delete_key_and_press_pos(const FrameInput& input)
 {
     DeleteKeyAndPress out;

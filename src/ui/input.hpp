@@ -107,7 +107,6 @@ bool key_pressed(const FrameInput& input, Key key);
 bool escape_pressed(const FrameInput& input);
 bool enter_pressed(const FrameInput& input);
 bool arrow_up_or_left_pressed(const FrameInput& input);
-bool arrow_down_or_right_pressed(const FrameInput& input);
 
 struct DeleteKeyAndPress {
     std::optional<Point> press;

@@ -389,22 +389,6 @@ void serif_text_label(Shell& shell, const Palette& p, std::string_view text, flo
     text_label(shell, text, FAMILY_SERIF, size, p[Role::Text]);
 }
 
-void eyebrow_label(Shell& shell, const Palette& p, std::string_view text)
-{
-    text_label(shell, text, FAMILY_PROPORTIONAL, 10, p[Role::Accent]);
-}
-
-void panel_heading(Shell& shell, std::string_view title, std::optional<std::string_view> icon, bool large, std::string_view subtitle,
-    const Palette& p)
-{
-    StyleVars vars;
-    vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
-    if (icon)
-        draw_icon_image(shell, icon_svg(*icon, 15, p[Role::Accent]));
-    text_label(shell, title, FAMILY_SERIF_BOLD, large ? 30.0f : 20.0f, p[Role::Text]);
-    text_label(shell, subtitle, FAMILY_PROPORTIONAL, 11, p[Role::Muted], ImGui::GetContentRegionAvail().x);
-}
-
 void thin_separator(Shell&, const Palette& p)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();

@@ -128,10 +128,6 @@ void small_body_label(Shell& shell, const Palette& palette, std::string_view tex
 Response small_text_label(Shell& shell, const Palette& palette, std::string_view text);
 void heavy_heading_label(Shell& shell, const Palette& palette, std::string_view text, float size);
 void serif_text_label(Shell& shell, const Palette& palette, std::string_view text, float size);
-// Upper-case captions, with extra letter spacing.
-void eyebrow_label(Shell& shell, const Palette& palette, std::string_view text);
-void panel_heading(Shell& shell, std::string_view title, std::optional<std::string_view> icon, bool large, std::string_view subtitle,
-    const Palette& palette);
 
 void thin_separator(Shell& shell, const Palette& palette);
 void vertical_divider(Shell& shell, const Palette& palette, float height);

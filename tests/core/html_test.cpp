@@ -438,5 +438,27 @@ TEST(HtmlSerialize, HandBuiltDeepTreeDoesNotRecurse)
     }
 }
 
+TEST(EscapeHtmlSpecials, EscapesOnlyItsCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string kept;
+        std::string escaped;
+    } const cases[] = {
+        { "markup", "a<b & c>d", "a&lt;b &amp; c&gt;d", "a&lt;b &amp; c&gt;d" },
+        { "a reference is escaped again", "&amp;", "&amp;amp;", "&amp;amp;" },
+        { "quote marks", R"("it's")", R"("it's")", "&quot;it&#39;s&quot;" },
+        { "controls unchanged", std::string("\0\t\n\x1f", 4), std::string("\0\t\n\x1f", 4), std::string("\0\t\n\x1f", 4) },
+        { "no-break space and other UTF-8 stay characters", "a\xC2\xA0\xC3\xA9", "a\xC2\xA0\xC3\xA9", "a\xC2\xA0\xC3\xA9" },
+        { "bytes that are not UTF-8 pass through", "\xFF<\xC2", "\xFF&lt;\xC2", "\xFF&lt;\xC2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escape_html_specials(c.text, HtmlQuotes::Kept), c.kept);
+        EXPECT_EQ(escape_html_specials(c.text, HtmlQuotes::Escaped), c.escaped);
+    }
+}
+
 }
 }

@@ -70,3 +70,11 @@ TEST(CurrentExceptionText, KeepsTheCause)
     EXPECT_EQ(text_of(std::runtime_error("the disk went away")), "the disk went away");
     EXPECT_EQ(text_of(42), "an exception of an unknown kind");
 }
+
+TEST(ExceptionWhat, OnlyAStandardExceptionHasText)
+{
+    EXPECT_EQ(exception_what(std::make_exception_ptr(std::runtime_error("the disk went away"))), "the disk went away");
+    EXPECT_EQ(exception_what(std::make_exception_ptr(std::runtime_error(""))), "");
+    EXPECT_EQ(exception_what(std::make_exception_ptr(42)), std::nullopt);
+    EXPECT_EQ(exception_what(nullptr), std::nullopt);
+}

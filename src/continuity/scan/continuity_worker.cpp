@@ -50,13 +50,9 @@ CancelToken new_cancel_token()
 
 std::string panic_text(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return fmt::format("The continuity check failed: {}", e.what());
-    } catch (...) {
-        return "The continuity check failed:";
-    }
+    if (std::optional<std::string> what = platform::exception_what(failure))
+        return fmt::format("The continuity check failed: {}", *what);
+    return "The continuity check failed:";
 }
 
 bool continuity_cancelled(const CancelToken& token)

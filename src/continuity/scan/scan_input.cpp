@@ -7,6 +7,7 @@
 
 #include "checkers/reader.hpp"
 #include "core/chars.hpp"
+#include "core/html.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 
@@ -174,17 +175,7 @@ ScanInput ScanInputBuilder::finish() &&
 
 std::string escape_card_html(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
+    return core::escape_html_specials(text, core::HtmlQuotes::Kept);
 }
 
 ScanInput build_card_scan_input(const core::Project& project)

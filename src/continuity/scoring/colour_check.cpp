@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "checkers/colour_details.hpp"
 #include "continuity/entities/name_resolution.hpp"
@@ -87,17 +88,6 @@ CandidateFinding colour_candidate(const Fact& first, const Fact& later)
         first.object.title, later.object.title);
     candidate.interpreted_reference = !first.context.empty() || !later.context.empty();
     return candidate;
-}
-
-std::string join_texts(const std::vector<std::string_view>& texts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out.append(separator);
-        out.append(texts[i]);
-    }
-    return out;
 }
 
 }
@@ -214,7 +204,7 @@ std::vector<Finding> colour_step(const ColourStepInput& input, std::vector<Findi
     std::vector<LinkedColourFact> linked;
     if (!input.pronoun_requests.empty() && input.link_scorer) {
         const checkers::LinkerGenders genders =
-            input.link_names ? checkers::gather_linker_names(join_texts(manuscript_passage_texts(input.passages), "\n\n"))
+            input.link_names ? checkers::gather_linker_names(fmt::format("{}", fmt::join(manuscript_passage_texts(input.passages), "\n\n")))
                              : checkers::LinkerGenders{};
         linked = link_colour_pronouns(input.pronoun_requests, input.link_scorer, genders, input.registry);
     }
