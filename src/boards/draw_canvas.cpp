@@ -1,3 +1,4 @@
+#include "boards/board_input.hpp"
 #include "boards/cards.hpp"
 #include "boards/draw.hpp"
 #include "boards/draw_common.hpp"
@@ -212,7 +213,7 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     }
     if (!hovered)
         return;
-    ui::BoardZoomInput zoom = ui::board_zoom_input(input);
+    BoardZoomInput zoom = board_zoom_input(input);
     if (zoom.zoom_delta == 1.0f) {
         if ((zoom.scroll_delta.x != 0 || zoom.scroll_delta.y != 0) && !popup_at_start)
             view.pan = { view.pan.x + zoom.scroll_delta.x, view.pan.y + zoom.scroll_delta.y };
@@ -254,7 +255,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     ImVec2 pointer = ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
     if (!focused_at_start && (pointer_here || !state.selected_cards.empty())) {
-        CardRequests keys = key_requests(state, queue, board, ui::board_clipboard_shortcuts(input));
+        CardRequests keys = key_requests(state, queue, board, board_clipboard_shortcuts(input));
         requests.select_all |= keys.select_all;
         requests.copy |= keys.copy;
         requests.paste |= keys.paste;

@@ -3,6 +3,7 @@
 #include "panels/continuity_widgets.hpp"
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -122,9 +123,8 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
         hint_text(shell, p, count);
         std::size_t drawn = std::min(shown, matching.size());
         for (std::size_t i = 0; i < drawn; ++i) {
-            ImGui::PushID(static_cast<int>(i));
+            ui::IdScope id_scope(static_cast<int>(i));
             fact_row(shell, p, *matching[i], input.passages, actions);
-            ImGui::PopID();
         }
         if (matching.size() > shown && small_button(shell, p, "Show more fact records").clicked)
             shown += FACTS_STEP;
@@ -140,7 +140,7 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
         for (const continuity::EntityName& name : entity.names) {
             if (name.source != "derived")
                 continue;
-            ImGui::PushID(name.name.c_str());
+            ui::IdScope id_scope(name.name.c_str());
             ui::small_body_label(shell, p, name.name);
             ImGui::SameLine();
             if (small_button(shell, p, "Confirm " + name.name).clicked)
@@ -148,7 +148,6 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
             ImGui::SameLine();
             if (small_button(shell, p, "Ignore " + name.name).clicked)
                 actions.push_back(panel_action::SaveAlias { entity.id, name.name, std::nullopt, "ignored", false });
-            ImGui::PopID();
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "panels/continuity_options.hpp"
 
 #include "panels/continuity_widgets.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -76,7 +77,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& p, bool memory
 void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_loaded, std::vector<ContinuityPanelAction>& actions,
     const continuity::Finding& finding, const std::string& note)
 {
-    ImGui::PushID(finding.fingerprint.c_str());
+    ui::IdScope id_scope(finding.fingerprint.c_str());
     ImGui::BeginGroup();
     {
         ui::EnabledArea area(memory_loaded);
@@ -90,7 +91,6 @@ void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_lo
         }
     }
     ImGui::EndGroup();
-    ImGui::PopID();
 }
 
 void filter_continuity_items(ui::Shell& shell, const ui::Palette& p, std::string_view project_id, std::string& item_filter)

@@ -165,7 +165,7 @@ ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_vi
 
 bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view label, bool& flag)
 {
-    ImGui::PushID(label.data(), label.data() + label.size());
+    ui::IdScope id_scope(label);
     bool changed = ImGui::Checkbox("##check", &flag);
     ImVec2 box_min = ImGui::GetItemRectMin();
     ImGui::SameLine();
@@ -177,7 +177,6 @@ bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view lab
         flag = !flag;
         changed = true;
     }
-    ImGui::PopID();
     ui::paint_galley(shell, galley, pos.x, pos.y + (height - galley.height) / 2);
     log_item(label, { box_min.x, box_min.y, pos.x + galley.width, pos.y + height }, p[Role::Text], true);
     return changed;
@@ -201,10 +200,9 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     const ui::Galley& galley = label_layout(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink, 1e9f, std::nullopt);
     ImVec2 padding = ImGui::GetStyle().FramePadding;
     ImVec2 size(galley.width + 2 * padding.x, std::max(galley.height + 2 * padding.y, MIN_HEIGHT));
-    ImGui::PushID(caption.data(), caption.data() + caption.size());
+    ui::IdScope id_scope(caption);
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##small", size) && enabled;
-    ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
     bool held = ImGui::IsItemActive();

@@ -288,9 +288,8 @@ void scope_section(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& p
                     RightEdge edge(x + column);
                     ui::StyleVars inner;
                     inner.push(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
-                    ImGui::PushID(static_cast<int>(row[i]));
+                    ui::IdScope id_scope(static_cast<int>(row[i]));
                     draw_research_scope(shell, p, panel.scope, row[i], choices, pages.pages, column, captioned);
-                    ImGui::PopID();
                 }
                 bottom = std::max(bottom, ImGui::GetItemRectMax().y);
             }
@@ -378,11 +377,7 @@ ui::Color32 ask_button_fill(const ui::Palette& p, bool hovered, bool enabled)
         return ui::scale_color(accent, 0.5f);
     if (!hovered)
         return accent;
-    auto toward_white = [&](int shift) {
-        auto c = static_cast<double>((accent >> shift) & 0xff);
-        return static_cast<std::uint8_t>(std::lround(0.08 * c + 234.6));
-    };
-    return ui::rgba(toward_white(0), toward_white(8), toward_white(16));
+    return ui::mix_color(accent, ui::rgba(255, 255, 255), 0.92f);
 }
 
 ui::Rect ask_button_size(ui::Shell& shell)

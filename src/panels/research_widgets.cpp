@@ -204,10 +204,9 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     bool enabled = ui::area_enabled();
     const ui::Galley& galley = cached_label_galley(shell, source.label, ui::FAMILY_PROPORTIONAL, 11, p[Role::Accent]);
     ImVec2 size(galley.width + 2 * CHIP_PADDING, std::max(galley.height + 4, CHIP_HEIGHT));
-    ImGui::PushID(next_chip_number());
+    ui::IdScope id_scope(next_chip_number());
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##chip", size) && enabled;
-    ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -296,9 +295,8 @@ void draw_source_actions_row(ui::Shell& shell, const ui::Palette& p, const resea
         return;
     }
     row.next(pill_width(shell, SAVE_SOURCE));
-    ImGui::PushID(next_chip_number());
+    ui::IdScope id_scope(next_chip_number());
     bool clicked = small_pill_button(shell, p, SAVE_SOURCE, context.enabled).clicked;
-    ImGui::PopID();
     if (clicked)
         context.actions.push_back(result_action::SaveSourceForReview { std::string(source_key) });
 }

@@ -90,14 +90,13 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, s
     const std::function<void()>& body)
 {
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    ImGui::PushID(id.data(), id.data() + id.size());
+    ui::IdScope id_scope(id);
     card_frame(p, width, [&] {
         if (card_header(shell, p, title, open, width))
             open = !open;
         if (open)
             card_body(width, body);
     });
-    ImGui::PopID();
 }
 
 void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
@@ -134,12 +133,11 @@ void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palet
         [&] { draw_continuity_panel(shell, state, inputs.change_count, p, actions); });
     ImGui::Dummy(ImVec2(0, 6));
     {
-        ImGui::PushID("research-panel");
+        ui::IdScope id_scope("research-panel");
         ui::GroupScope group;
         if (inputs.research_panel)
             inputs.research_panel();
         ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, 0));
-        ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 6));
     draw_collapsible_card(shell, state.memory_open, p, "memory-card", "Project memory · names and source reviews",
