@@ -121,7 +121,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
             queue_remove_edge(queue, edge.id);
     }
 
-    (void)ui::collapsible_section(shell, p, { "card-geometry", card.id }, "Position & size", false,
+    (void)ui::collapsible_section(shell, p, { "card-geometry", card.id }, "Position & size", ui::StartsOpen::No,
         [&] { geometry_fields(shell, p, card, queue); });
 
     ImGui::Dummy(vec(0, 4));

@@ -104,9 +104,9 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
     std::size_t& shown, const ReadingsInput& input, std::vector<ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "continuity-facts", std::string(project_id) };
-    bool open = ui::section_header(shell, p, key, "Facts read by these checks", false);
+    bool open = ui::section_header(shell, p, key, "Facts read by these checks", ui::StartsOpen::No);
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn("Facts read by these checks", { min.x, min.y, max.x, max.y }, p[ui::PaletteRole::Text], true);
+    log_drawn("Facts read by these checks", { min.x, min.y, max.x, max.y }, p[ui::PaletteRole::Text], DrawnAs::Button);
     if (!open)
         return;
     {
@@ -135,7 +135,7 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
     std::vector<ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "alias-suggestions", entity.id };
-    ui::collapsible_section(shell, p, key, "Suggested names for " + entity.title, false, [&] {
+    ui::collapsible_section(shell, p, key, "Suggested names for " + entity.title, ui::StartsOpen::No, [&] {
         hint_text(shell, p, "Derived from the card title. Shared names remain ambiguous until the question identifies a person.");
         for (const continuity::EntityName& name : entity.names) {
             if (name.source != "derived")

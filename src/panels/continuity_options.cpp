@@ -68,7 +68,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& p, bool memory
     if (small_button(shell, p, preferences.paused ? "Resume continuity checks" : "Pause continuity checks").clicked)
         preferences.paused = !preferences.paused;
     ui::SectionKey key { "continuity-options", std::string(project_id) };
-    ui::collapsible_section(shell, p, key, "Check types and sources", false, [&] {
+    ui::collapsible_section(shell, p, key, "Check types and sources", ui::StartsOpen::No, [&] {
         for (const CheckOption& option : CHECK_OPTIONS)
             panel_checkbox(shell, p, option.label, preferences.*option.flag);
     });
@@ -100,7 +100,7 @@ void filter_continuity_items(ui::Shell& shell, const ui::Palette& p, std::string
     ui::SectionKey key { "continuity-kind", std::string(project_id) };
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ui::keyed_choice_dropdown(shell, p, key, item_filter, continuity_filter_choices(), 220, 30, 12);
-    log_drawn(ui::dropdown_label(item_filter, continuity_filter_choices()), { pos.x, pos.y, pos.x + 220, pos.y + 30 }, 0, true);
+    log_drawn(ui::dropdown_label(item_filter, continuity_filter_choices()), { pos.x, pos.y, pos.x + 220, pos.y + 30 }, 0, DrawnAs::Button);
 }
 
 }

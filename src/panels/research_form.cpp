@@ -98,7 +98,7 @@ bool number_text_field(std::string_view id, std::string& text, float width, std:
             changed = true;
         }
     }
-    log_drawn(id, ui::item_rect(), 0, false);
+    log_drawn(id, ui::item_rect(), 0, DrawnAs::Text);
     return changed;
 }
 
@@ -118,12 +118,12 @@ void question_field(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& 
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Research question");
     ui::Rect rect = ui::item_rect();
-    log_drawn(QUESTION_FIELD_ID, rect, 0, false);
+    log_drawn(QUESTION_FIELD_ID, rect, 0, DrawnAs::Text);
     if (panel.question.empty() && !active) {
         ImVec2 padding = ImGui::GetStyle().FramePadding;
         ui::Galley hint = ui::label_galley(shell, QUESTION_HINT, ui::FAMILY_PROPORTIONAL, 14, p[Role::Muted]);
         ui::paint_galley(shell, hint, pos.x + padding.x, pos.y + padding.y);
-        log_drawn(QUESTION_HINT, { pos.x, pos.y, pos.x + hint.width, pos.y + hint.height }, p[Role::Muted], false);
+        log_drawn(QUESTION_HINT, { pos.x, pos.y, pos.x + hint.width, pos.y + hint.height }, p[Role::Muted], DrawnAs::Text);
     }
 }
 
@@ -170,7 +170,7 @@ bool scope_header(ui::Shell& shell, const ui::Palette& p, bool open)
         chevron_up(draw, ImVec2(box_x + CHEVRON / 2, box_y + CHEVRON / 2), ink);
     else
         ui::paint_icon(shell, "chevron", { box_x, box_y, box_x + CHEVRON, box_y + CHEVRON }, ink);
-    log_drawn(SCOPE_AND_ANALYSIS, rect, ink, true);
+    log_drawn(SCOPE_AND_ANALYSIS, rect, ink, DrawnAs::Button);
     return clicked;
 }
 
@@ -405,7 +405,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("Ask local research");
     }
-    log_drawn("Ask", r.rect, fill, true);
+    log_drawn("Ask", r.rect, fill, DrawnAs::Button);
     return r;
 }
 

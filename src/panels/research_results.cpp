@@ -84,7 +84,7 @@ void pieces_label(ui::Shell& shell, const std::vector<Piece>& pieces)
     ui::paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, galley.height));
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn(text, { min.x, min.y, max.x, max.y }, pieces.empty() ? 0 : pieces.front().color, false);
+    log_drawn(text, { min.x, min.y, max.x, max.y }, pieces.empty() ? 0 : pieces.front().color, DrawnAs::Text);
 }
 
 // A label placed in a flow row at its own width.
@@ -132,7 +132,7 @@ bool section_header(ui::Shell& shell, const ui::Palette& p, std::uint64_t sequen
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ui::paint_galley(shell, galley, pos.x, pos.y);
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn(text, { min.x, min.y, max.x, max.y }, p[Role::Muted], true);
+    log_drawn(text, { min.x, min.y, max.x, max.y }, p[Role::Muted], DrawnAs::Button);
     if (clicked)
         storage.SetBool(id, !open);
     return open;

@@ -177,7 +177,7 @@ ui::Response draw_result_card(ui::Shell& shell, const ui::Palette& p, std::strin
     ui::Response r;
     r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
-    log_drawn(text, r.rect, p[Role::Text], false);
+    log_drawn(text, r.rect, p[Role::Text], DrawnAs::Text);
     return r;
 }
 
@@ -214,7 +214,7 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     ui::paint_galley(shell, galley, r.rect.min_x + CHIP_PADDING, (r.rect.min_y + r.rect.max_y - galley.height) / 2);
     if (r.hovered)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    log_drawn(source.label, r.rect, p[Role::Accent], true);
+    log_drawn(source.label, r.rect, p[Role::Accent], DrawnAs::Button);
     if (r.clicked)
         context.actions.push_back(result_action::OpenSource { source });
     return r;
@@ -346,7 +346,7 @@ void draw_meaning_progress(ui::Shell& shell, const ui::Palette& p, std::uint64_t
     if (filled > 0)
         draw.AddRectFilled(start, ImVec2(start.x + filled, start.y + BAR_HEIGHT), p[Role::Accent], BAR_HEIGHT / 2);
     ImGui::Dummy(ImVec2(width, BAR_HEIGHT));
-    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), ui::item_rect(), p[Role::Accent], false);
+    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), ui::item_rect(), p[Role::Accent], DrawnAs::Text);
 }
 
 }

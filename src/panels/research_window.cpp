@@ -41,7 +41,7 @@ bool card_header(ui::Shell& shell, const ui::Palette& p, std::string_view title,
         draw.AddRectFilled(pos, max, p[Role::Subtle], CARD_RADIUS, open ? ImDrawFlags_RoundCornersTop : ImDrawFlags_RoundCornersAll);
     ui::Galley galley = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
     ui::paint_galley(shell, galley, pos.x + 16, pos.y + (HEADER_HEIGHT - galley.height) / 2);
-    log_drawn(title, { pos.x, pos.y, max.x, max.y }, p[Role::Text], true);
+    log_drawn(title, { pos.x, pos.y, max.x, max.y }, p[Role::Text], DrawnAs::Button);
     chevron(draw, ImVec2(max.x - 20, pos.y + HEADER_HEIGHT / 2), open, p[Role::Muted]);
     if (open)
         draw.AddLine(ImVec2(pos.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), p[Role::Border], 1);

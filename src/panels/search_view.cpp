@@ -157,13 +157,13 @@ void draw_search_tools(ui::Shell& shell, float width, ToolsPanelState& state, co
     std::vector<ToolAction>& actions)
 {
     const core::Project& project = *store.project;
-    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Search and replace" }, "Search and replace", true, [&] {
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Search and replace" }, "Search and replace", ui::StartsOpen::Yes, [&] {
         search_part(shell, width, state, store, p, actions);
         replace_part(shell, width, state, project, p, actions);
         gap(6);
     });
     discard_review_after_actions(state, actions);
-    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Document snapshots" }, "Document snapshots", false, [&] {
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Document snapshots" }, "Document snapshots", ui::StartsOpen::No, [&] {
         snapshot_body(shell, width, state, project, p, actions);
         gap(6);
     });

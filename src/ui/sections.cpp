@@ -216,11 +216,11 @@ void install_section_memory()
     ImGui::GetCurrentContext()->SettingsHandlers.push_back(handler);
 }
 
-bool section_header(Shell& shell, const Palette& p, const SectionKey& key, std::string_view title, bool default_open)
+bool section_header(Shell& shell, const Palette& p, const SectionKey& key, std::string_view title, StartsOpen default_open)
 {
     ImGuiID id = key_id(key);
     SectionMemory& memory = section_memory();
-    bool open = memory.flag(id).value_or(default_open);
+    bool open = memory.flag(id).value_or(default_open == StartsOpen::Yes);
     if (!memory.flag(id))
         memory.set_flag(id, open);
     Galley title_galley = label_galley(shell, title, FAMILY_UI_BOLD, 13, p[Role::Text]);
