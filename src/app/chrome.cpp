@@ -137,9 +137,8 @@ float draw_window_controls(ui::Shell& shell, const Palette& p, DragAreas& drag, 
     float x = right;
     for (const auto& button : buttons) {
         x -= WINDOW_BUTTON_WIDTH;
-        ImGui::PushID(button.label);
+        ui::IdScope id_scope(button.label);
         bool clicked = window_button(p, button, ImVec2(x, top), height);
-        ImGui::PopID();
         drag.widgets.push_back(ui::item_rect());
         if (!clicked)
             continue;
@@ -195,11 +194,9 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
     for (int i = 0; i < 2; ++i) {
         ImVec2 pos(x, origin.y + 2);
         ImGui::SetCursorScreenPos(pos);
-        ImGui::PushID("mode");
-        ImGui::PushID(i);
+        ui::IdScope id_scope("mode");
+        ui::IdScope inner_id_scope(i);
         bool clicked = ImGui::InvisibleButton("segment", ImVec2(widths[i], 26));
-        ImGui::PopID();
-        ImGui::PopID();
         bool active = state.boards_space == segments[i].boards;
         ui::Color32 color = active ? p[Role::Accent] : ImGui::IsItemHovered() ? p[Role::Text] : p[Role::Muted];
         if (active)

@@ -198,9 +198,8 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
         float label_width = wide ? ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 11) : 0;
         x -= 4 + ui::tool_tab_button_width(label_width, wide);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
-        ImGui::PushID(it->value);
+        ui::IdScope id_scope(it->value);
         ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.open_tool == it->value);
-        ImGui::PopID();
         if (tab.hovered)
             ImGui::SetTooltip("%s", it->hover);
         if (tab.clicked)

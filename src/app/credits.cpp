@@ -51,10 +51,10 @@ std::span<const std::string_view> credit_paragraphs()
 
 void credits_section(ui::Shell& shell, const ui::Palette& palette)
 {
-    ui::collapsible_section(shell, palette, ui::SectionKey { "licenses", {} }, "Open-source licenses", false, [&] {
+    ui::collapsible_section(shell, palette, ui::SectionKey { "licenses", {} }, "Open-source licenses", ui::StartsOpen::No, [&] {
         for (std::string_view paragraph : CREDIT_PARAGRAPHS)
             muted_label(shell, palette, paragraph, CREDIT_PARAGRAPH_SIZE);
-        ui::collapsible_section(shell, palette, ui::SectionKey { "dictionary-licence", {} }, "The dictionaries' licence", false, [&] {
+        ui::collapsible_section(shell, palette, ui::SectionKey { "dictionary-licence", {} }, "The dictionaries' licence", ui::StartsOpen::No, [&] {
             ui::ChildScope area(DICTIONARY_LICENCE_AREA_ID, ImVec2(ImGui::GetContentRegionAvail().x, DICTIONARY_LICENCE_AREA_HEIGHT));
             if (area.visible())
                 muted_label(shell, palette, editor::spelling_dictionaries_licence(), DICTIONARY_LICENCE_SIZE);

@@ -83,7 +83,7 @@ PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, 
 {
     (void)refresh_pack_status(slot, platform::monotonic_millis());
     PackControlsView view = pack_controls_view(slot, name, ready_text);
-    ImGui::PushID(name.data(), name.data() + name.size());
+    ui::IdScope id_scope(name);
     space(2);
     ui::small_text_label(shell, palette, view.size_line);
     space(6);
@@ -102,7 +102,6 @@ PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, 
         ui::text_label(shell, view.message, ui::FAMILY_PROPORTIONAL, 12, palette[Role::Danger], ImGui::GetContentRegionAvail().x);
     }
     space(6);
-    ImGui::PopID();
     return clicked ? view.button_action : PackAction::None;
 }
 

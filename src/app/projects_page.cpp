@@ -116,10 +116,9 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     float open_width = text_galley(shell, "Open", ui::FAMILY_PROPORTIONAL, 13, 0).width + 28;
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
-    ImGui::PushID(summary.id.c_str());
+    ui::IdScope id_scope(summary.id.c_str());
     if (framed_text_button(shell, p, "##open", "Open", 40, !is_open))
         requests.open = summary.id;
-    ImGui::PopID();
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30, start.y));
     ImGui::Dummy(ImVec2(0, 36));
 }

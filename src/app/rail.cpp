@@ -95,11 +95,12 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
     ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
     for (auto const& tool : TOOL_TABS) {
         centred(RAIL_BUTTON_WIDTH);
-        ImGui::PushID(tool.value);
-        bool selected = state.open_tool == tool.value;
-        if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, selected, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
-            requests.search_focus = click_tool_tab(state.open_tool, tool.value);
-        ImGui::PopID();
+        {
+            ui::IdScope id_scope(tool.value);
+            bool selected = state.open_tool == tool.value;
+            if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, selected, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
+                requests.search_focus = click_tool_tab(state.open_tool, tool.value);
+        }
         if (tool.value == SEARCH_TOOL && research_helper) {
             centred(RAIL_BUTTON_WIDTH);
             continuity_button(shell, p, h, pending, requests);

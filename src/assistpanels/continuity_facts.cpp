@@ -3,6 +3,7 @@
 #include "assistpanels/continuity_widgets.hpp"
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -103,9 +104,9 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
     std::size_t& shown, const ReadingsInput& input, std::vector<ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "continuity-facts", std::string(project_id) };
-    bool open = ui::section_header(shell, p, key, "Facts read by these checks", false);
+    bool open = ui::section_header(shell, p, key, "Facts read by these checks", ui::StartsOpen::No);
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn("Facts read by these checks", { min.x, min.y, max.x, max.y }, p[ui::PaletteRole::Text], true);
+    log_drawn("Facts read by these checks", { min.x, min.y, max.x, max.y }, p[ui::PaletteRole::Text], DrawnAs::Button);
     if (!open)
         return;
     {
@@ -122,9 +123,8 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
         hint_text(shell, p, count);
         std::size_t drawn = std::min(shown, matching.size());
         for (std::size_t i = 0; i < drawn; ++i) {
-            ImGui::PushID(static_cast<int>(i));
+            ui::IdScope id_scope(static_cast<int>(i));
             fact_row(shell, p, *matching[i], input.passages, actions);
-            ImGui::PopID();
         }
         if (matching.size() > shown && small_button(shell, p, "Show more fact records").clicked)
             shown += FACTS_STEP;
@@ -135,12 +135,12 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
     std::vector<ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "alias-suggestions", entity.id };
-    ui::collapsible_section(shell, p, key, "Suggested names for " + entity.title, false, [&] {
+    ui::collapsible_section(shell, p, key, "Suggested names for " + entity.title, ui::StartsOpen::No, [&] {
         hint_text(shell, p, "Derived from the card title. Shared names remain ambiguous until the question identifies a person.");
         for (const continuity::EntityName& name : entity.names) {
             if (name.source != "derived")
                 continue;
-            ImGui::PushID(name.name.c_str());
+            ui::IdScope id_scope(name.name.c_str());
             ui::small_body_label(shell, p, name.name);
             ImGui::SameLine();
             if (small_button(shell, p, "Confirm " + name.name).clicked)
@@ -148,7 +148,6 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
             ImGui::SameLine();
             if (small_button(shell, p, "Ignore " + name.name).clicked)
                 actions.push_back(panel_action::SaveAlias { entity.id, name.name, std::nullopt, "ignored", false });
-            ImGui::PopID();
         }
     });
 }

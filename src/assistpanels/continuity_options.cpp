@@ -1,6 +1,7 @@
 #include "assistpanels/continuity_options.hpp"
 
 #include "assistpanels/continuity_widgets.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -67,7 +68,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& p, bool memory
     if (small_button(shell, p, preferences.paused ? "Resume continuity checks" : "Pause continuity checks").clicked)
         preferences.paused = !preferences.paused;
     ui::SectionKey key { "continuity-options", std::string(project_id) };
-    ui::collapsible_section(shell, p, key, "Check types and sources", false, [&] {
+    ui::collapsible_section(shell, p, key, "Check types and sources", ui::StartsOpen::No, [&] {
         for (const CheckOption& option : CHECK_OPTIONS)
             panel_checkbox(shell, p, option.label, preferences.*option.flag);
     });
@@ -76,7 +77,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& p, bool memory
 void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_loaded, std::vector<ContinuityPanelAction>& actions,
     const continuity::Finding& finding, const std::string& note)
 {
-    ImGui::PushID(finding.fingerprint.c_str());
+    ui::IdScope id_scope(finding.fingerprint.c_str());
     ImGui::BeginGroup();
     {
         ui::EnabledArea area(memory_loaded);
@@ -90,7 +91,6 @@ void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_lo
         }
     }
     ImGui::EndGroup();
-    ImGui::PopID();
 }
 
 void filter_continuity_items(ui::Shell& shell, const ui::Palette& p, std::string_view project_id, std::string& item_filter)
@@ -100,7 +100,7 @@ void filter_continuity_items(ui::Shell& shell, const ui::Palette& p, std::string
     ui::SectionKey key { "continuity-kind", std::string(project_id) };
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ui::keyed_choice_dropdown(shell, p, key, item_filter, continuity_filter_choices(), 220, 30, 12);
-    log_drawn(ui::dropdown_label(item_filter, continuity_filter_choices()), { pos.x, pos.y, pos.x + 220, pos.y + 30 }, 0, true);
+    log_drawn(ui::dropdown_label(item_filter, continuity_filter_choices()), { pos.x, pos.y, pos.x + 220, pos.y + 30 }, 0, DrawnAs::Button);
 }
 
 }

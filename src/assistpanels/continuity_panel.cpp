@@ -51,10 +51,7 @@ constexpr std::string_view PANEL_HINT =
     "These checks compare nearby references, recorded facts, relationships, dates, event order and story states. Changing facts need an "
     "explicit story-time marker. Each finding is provisional; read its evidence.";
 
-void space(float points)
-{
-    ImGui::Dummy(ImVec2(0, points));
-}
+using ui::space;
 
 std::string_view source_label(const continuity::Evidence& evidence)
 {
@@ -73,11 +70,10 @@ void options(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::
 {
     continuity::Preferences before = state.memory ? state.memory->preferences : default_preferences();
     continuity::Preferences edited = before;
-    ImGui::PushID("continuity-options-menu");
+    ui::IdScope id_scope("continuity-options-menu");
     ImGui::BeginGroup();
     continuity_options_menu(shell, p, state.memory.has_value(), edited, state.project_id);
     ImGui::EndGroup();
-    ImGui::PopID();
     if (edited != before)
         actions.push_back(panel_action::SetPreferences { edited });
 }
@@ -116,9 +112,8 @@ void finding_card(ui::Shell& shell, ResearchState& state, const ui::Palette& p, 
     ui::Color32 decision_color = word == "pending" ? p[Role::Accent] : p[Role::Muted];
     panel_label(shell, decision_label(word, finding.group), ui::FAMILY_PROPORTIONAL, 12, decision_color);
     for (const continuity::Evidence& evidence : finding.evidence) {
-        ImGui::PushID(&evidence);
+        ui::IdScope id_scope(&evidence);
         evidence_item(shell, p, evidence, passages, actions);
-        ImGui::PopID();
     }
     ui::small_body_label(shell, p, "Continuity review note");
     // A note already being typed is kept even when the saved one changes.
@@ -149,9 +144,8 @@ void current_result(ui::Shell& shell, ResearchState& state, const ui::Palette& p
     for (const continuity::Finding& finding : result.findings) {
         if (state.item_filter != "all" && finding.group != state.item_filter)
             continue;
-        ImGui::PushID(finding.fingerprint.c_str());
+        ui::IdScope id_scope(finding.fingerprint.c_str());
         finding_card(shell, state, p, finding, passages, actions);
-        ImGui::PopID();
     }
     space(8);
     research_readings_section(shell, p, state.project_id, state.fact_query, state.facts_shown,

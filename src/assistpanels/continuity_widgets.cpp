@@ -20,12 +20,6 @@ using Role = ui::PaletteRole;
 // The log of the frame being drawn, or none.
 DrawnItemLog* g_log = nullptr;
 
-void log_item(std::string_view text, ui::Rect rect, ui::Color32 color, bool button)
-{
-    if (g_log)
-        g_log->items.push_back({ std::string(text), rect, color, button, ui::area_enabled() });
-}
-
 float region_width()
 {
     return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -131,9 +125,10 @@ RightEdge::~RightEdge()
     window->ContentRegionRect.Max.x = m_content;
 }
 
-void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, bool button)
+void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, DrawnAs kind)
 {
-    log_item(text, rect, color, button);
+    if (g_log)
+        g_log->items.push_back({ std::string(text), rect, color, kind == DrawnAs::Button, ui::area_enabled() });
 }
 
 DrawnItemLog::DrawnItemLog()
@@ -159,13 +154,13 @@ ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_vi
     ui::Response r;
     r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
-    log_item(text, r.rect, color, false);
+    log_drawn(text, r.rect, color, DrawnAs::Text);
     return r;
 }
 
 bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view label, bool& flag)
 {
-    ImGui::PushID(label.data(), label.data() + label.size());
+    ui::IdScope id_scope(label);
     bool changed = ImGui::Checkbox("##check", &flag);
     ImVec2 box_min = ImGui::GetItemRectMin();
     ImGui::SameLine();
@@ -177,9 +172,8 @@ bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view lab
         flag = !flag;
         changed = true;
     }
-    ImGui::PopID();
     ui::paint_galley(shell, galley, pos.x, pos.y + (height - galley.height) / 2);
-    log_item(label, { box_min.x, box_min.y, pos.x + galley.width, pos.y + height }, p[Role::Text], true);
+    log_drawn(label, { box_min.x, box_min.y, pos.x + galley.width, pos.y + height }, p[Role::Text], DrawnAs::Button);
     return changed;
 }
 
@@ -201,10 +195,9 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     const ui::Galley& galley = label_layout(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink, 1e9f, std::nullopt);
     ImVec2 padding = ImGui::GetStyle().FramePadding;
     ImVec2 size(galley.width + 2 * padding.x, std::max(galley.height + 2 * padding.y, MIN_HEIGHT));
-    ImGui::PushID(caption.data(), caption.data() + caption.size());
+    ui::IdScope id_scope(caption);
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##small", size) && enabled;
-    ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
     bool held = ImGui::IsItemActive();
@@ -218,7 +211,7 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     ui::paint_galley(shell, galley, min.x + (size.x - galley.width) / 2, (min.y + max.y - galley.height) / 2);
     if (r.hovered && enabled)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    log_item(caption, r.rect, ink, true);
+    log_drawn(caption, r.rect, ink, DrawnAs::Button);
     return r;
 }
 
@@ -292,7 +285,7 @@ bool note_field(std::string_view id, std::string& text, int rows, std::size_t ma
     ImVec2 size(region_width(), line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y);
     std::string label = "##" + std::string(id);
     bool changed = ImGui::InputTextMultiline(label.c_str(), &text, size, ImGuiInputTextFlags_CallbackEdit, limit_units, &max_units);
-    log_item(id, ui::item_rect(), 0, false);
+    log_drawn(id, ui::item_rect(), 0, DrawnAs::Text);
     // A text set from outside the field keeps the same bound.
     if (core::utf16_length(text) > max_units) {
         text = cut_to_utf16_units(text, max_units);

@@ -49,8 +49,11 @@ private:
     float m_content;
 };
 
+// Whether a logged item takes clicks.
+enum class DrawnAs : bool { Text, Button };
+
 // Copies an item into the log while one lives.
-void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, bool button);
+void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, DrawnAs kind);
 
 // A checkbox with its label in 13 points of the text colour; true in the frame it flipped.
 bool panel_checkbox(ui::Shell& shell, const ui::Palette& palette, std::string_view label, bool& flag);

@@ -5,6 +5,7 @@
 #include "assistpanels/continuity_facts.hpp"
 #include "assistpanels/continuity_widgets.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -115,9 +116,8 @@ void draw_names_section(ui::Shell& shell, ResearchState& state, const ui::Palett
     // The rows draw from a copy: a button may not change the memory, but the list must not move under them.
     std::vector<continuity::SavedAlias> aliases = state.memory->aliases;
     for (std::size_t i = 0; i < aliases.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
+        ui::IdScope id_scope(static_cast<int>(i));
         saved_alias(shell, state, p, entities, aliases[i], actions);
-        ImGui::PopID();
     }
 }
 

@@ -98,7 +98,7 @@ bool number_text_field(std::string_view id, std::string& text, float width, std:
             changed = true;
         }
     }
-    log_drawn(id, ui::item_rect(), 0, false);
+    log_drawn(id, ui::item_rect(), 0, DrawnAs::Text);
     return changed;
 }
 
@@ -118,12 +118,12 @@ void question_field(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& 
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Research question");
     ui::Rect rect = ui::item_rect();
-    log_drawn(QUESTION_FIELD_ID, rect, 0, false);
+    log_drawn(QUESTION_FIELD_ID, rect, 0, DrawnAs::Text);
     if (panel.question.empty() && !active) {
         ImVec2 padding = ImGui::GetStyle().FramePadding;
         ui::Galley hint = ui::label_galley(shell, QUESTION_HINT, ui::FAMILY_PROPORTIONAL, 14, p[Role::Muted]);
         ui::paint_galley(shell, hint, pos.x + padding.x, pos.y + padding.y);
-        log_drawn(QUESTION_HINT, { pos.x, pos.y, pos.x + hint.width, pos.y + hint.height }, p[Role::Muted], false);
+        log_drawn(QUESTION_HINT, { pos.x, pos.y, pos.x + hint.width, pos.y + hint.height }, p[Role::Muted], DrawnAs::Text);
     }
 }
 
@@ -170,7 +170,7 @@ bool scope_header(ui::Shell& shell, const ui::Palette& p, bool open)
         chevron_up(draw, ImVec2(box_x + CHEVRON / 2, box_y + CHEVRON / 2), ink);
     else
         ui::paint_icon(shell, "chevron", { box_x, box_y, box_x + CHEVRON, box_y + CHEVRON }, ink);
-    log_drawn(SCOPE_AND_ANALYSIS, rect, ink, true);
+    log_drawn(SCOPE_AND_ANALYSIS, rect, ink, DrawnAs::Button);
     return clicked;
 }
 
@@ -288,9 +288,8 @@ void scope_section(ui::Shell& shell, const ui::Palette& p, ResearchPanelState& p
                     RightEdge edge(x + column);
                     ui::StyleVars inner;
                     inner.push(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
-                    ImGui::PushID(static_cast<int>(row[i]));
+                    ui::IdScope id_scope(static_cast<int>(row[i]));
                     draw_research_scope(shell, p, panel.scope, row[i], choices, pages.pages, column, captioned);
-                    ImGui::PopID();
                 }
                 bottom = std::max(bottom, ImGui::GetItemRectMax().y);
             }
@@ -378,11 +377,7 @@ ui::Color32 ask_button_fill(const ui::Palette& p, bool hovered, bool enabled)
         return ui::scale_color(accent, 0.5f);
     if (!hovered)
         return accent;
-    auto toward_white = [&](int shift) {
-        auto c = static_cast<double>((accent >> shift) & 0xff);
-        return static_cast<std::uint8_t>(std::lround(0.08 * c + 234.6));
-    };
-    return ui::rgba(toward_white(0), toward_white(8), toward_white(16));
+    return ui::mix_color(accent, ui::rgba(255, 255, 255), 0.92f);
 }
 
 ui::Rect ask_button_size(ui::Shell& shell)
@@ -410,7 +405,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("Ask local research");
     }
-    log_drawn("Ask", r.rect, fill, true);
+    log_drawn("Ask", r.rect, fill, DrawnAs::Button);
     return r;
 }
 

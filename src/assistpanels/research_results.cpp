@@ -84,7 +84,7 @@ void pieces_label(ui::Shell& shell, const std::vector<Piece>& pieces)
     ui::paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, galley.height));
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn(text, { min.x, min.y, max.x, max.y }, pieces.empty() ? 0 : pieces.front().color, false);
+    log_drawn(text, { min.x, min.y, max.x, max.y }, pieces.empty() ? 0 : pieces.front().color, DrawnAs::Text);
 }
 
 // A label placed in a flow row at its own width.
@@ -126,14 +126,13 @@ bool section_header(ui::Shell& shell, const ui::Palette& p, std::uint64_t sequen
     std::string text = fmt::format("{} {}", open ? "\u25BE" : "\u25B8", title);
     const ui::Galley& galley = cached_label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::PushID(static_cast<int>(id));
+    ui::IdScope id_scope(static_cast<int>(id));
     bool clicked = ImGui::InvisibleButton("##section", ImVec2(std::max(galley.width, 1.0f), std::max(galley.height, 1.0f))) && ui::area_enabled();
-    ImGui::PopID();
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ui::paint_galley(shell, galley, pos.x, pos.y);
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    log_drawn(text, { min.x, min.y, max.x, max.y }, p[Role::Muted], true);
+    log_drawn(text, { min.x, min.y, max.x, max.y }, p[Role::Muted], DrawnAs::Button);
     if (clicked)
         storage.SetBool(id, !open);
     return open;
@@ -479,7 +478,7 @@ void draw_research_results(ui::Shell& shell, const ui::Palette& p, std::uint64_t
 void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const ResearchExchange& exchange, ResearchResultsContext& context,
     std::string& copy_notice)
 {
-    ImGui::PushID(static_cast<int>(exchange.sequence));
+    ui::IdScope id_scope(static_cast<int>(exchange.sequence));
     {
         ui::GroupScope group;
         RightEdge edge(ImGui::GetCursorScreenPos().x + available_width());
@@ -494,7 +493,6 @@ void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const Resear
             status_label(shell, p[Role::Danger], failed->text);
         ImGui::Dummy(ImVec2(available_width(), 0));
     }
-    ImGui::PopID();
     if (context.copy_text) {
         shell.set_clipboard_text(*context.copy_text);
         copy_notice = fmt::format("Copied \u201C{}\u201D.", *context.copy_text);

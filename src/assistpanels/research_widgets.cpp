@@ -177,7 +177,7 @@ ui::Response draw_result_card(ui::Shell& shell, const ui::Palette& p, std::strin
     ui::Response r;
     r.rect = ui::item_rect();
     r.hovered = ImGui::IsItemHovered();
-    log_drawn(text, r.rect, p[Role::Text], false);
+    log_drawn(text, r.rect, p[Role::Text], DrawnAs::Text);
     return r;
 }
 
@@ -204,10 +204,9 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     bool enabled = ui::area_enabled();
     const ui::Galley& galley = cached_label_galley(shell, source.label, ui::FAMILY_PROPORTIONAL, 11, p[Role::Accent]);
     ImVec2 size(galley.width + 2 * CHIP_PADDING, std::max(galley.height + 4, CHIP_HEIGHT));
-    ImGui::PushID(next_chip_number());
+    ui::IdScope id_scope(next_chip_number());
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##chip", size) && enabled;
-    ImGui::PopID();
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -215,7 +214,7 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     ui::paint_galley(shell, galley, r.rect.min_x + CHIP_PADDING, (r.rect.min_y + r.rect.max_y - galley.height) / 2);
     if (r.hovered)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    log_drawn(source.label, r.rect, p[Role::Accent], true);
+    log_drawn(source.label, r.rect, p[Role::Accent], DrawnAs::Button);
     if (r.clicked)
         context.actions.push_back(result_action::OpenSource { source });
     return r;
@@ -296,9 +295,8 @@ void draw_source_actions_row(ui::Shell& shell, const ui::Palette& p, const resea
         return;
     }
     row.next(pill_width(shell, SAVE_SOURCE));
-    ImGui::PushID(next_chip_number());
+    ui::IdScope id_scope(next_chip_number());
     bool clicked = small_pill_button(shell, p, SAVE_SOURCE, context.enabled).clicked;
-    ImGui::PopID();
     if (clicked)
         context.actions.push_back(result_action::SaveSourceForReview { std::string(source_key) });
 }
@@ -348,7 +346,7 @@ void draw_meaning_progress(ui::Shell& shell, const ui::Palette& p, std::uint64_t
     if (filled > 0)
         draw.AddRectFilled(start, ImVec2(start.x + filled, start.y + BAR_HEIGHT), p[Role::Accent], BAR_HEIGHT / 2);
     ImGui::Dummy(ImVec2(width, BAR_HEIGHT));
-    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), ui::item_rect(), p[Role::Accent], false);
+    log_drawn(fmt::format("progress {:.3f}", meaning_progress_fraction(done, total)), ui::item_rect(), p[Role::Accent], DrawnAs::Text);
 }
 
 }

@@ -41,7 +41,7 @@ bool card_header(ui::Shell& shell, const ui::Palette& p, std::string_view title,
         draw.AddRectFilled(pos, max, p[Role::Subtle], CARD_RADIUS, open ? ImDrawFlags_RoundCornersTop : ImDrawFlags_RoundCornersAll);
     ui::Galley galley = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
     ui::paint_galley(shell, galley, pos.x + 16, pos.y + (HEADER_HEIGHT - galley.height) / 2);
-    log_drawn(title, { pos.x, pos.y, max.x, max.y }, p[Role::Text], true);
+    log_drawn(title, { pos.x, pos.y, max.x, max.y }, p[Role::Text], DrawnAs::Button);
     chevron(draw, ImVec2(max.x - 20, pos.y + HEADER_HEIGHT / 2), open, p[Role::Muted]);
     if (open)
         draw.AddLine(ImVec2(pos.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), p[Role::Border], 1);
@@ -90,14 +90,13 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, s
     const std::function<void()>& body)
 {
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    ImGui::PushID(id.data(), id.data() + id.size());
+    ui::IdScope id_scope(id);
     card_frame(p, width, [&] {
         if (card_header(shell, p, title, open, width))
             open = !open;
         if (open)
             card_body(width, body);
     });
-    ImGui::PopID();
 }
 
 void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
@@ -134,12 +133,11 @@ void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palet
         [&] { draw_continuity_panel(shell, state, inputs.change_count, p, actions); });
     ImGui::Dummy(ImVec2(0, 6));
     {
-        ImGui::PushID("research-panel");
+        ui::IdScope id_scope("research-panel");
         ui::GroupScope group;
         if (inputs.research_panel)
             inputs.research_panel();
         ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, 0));
-        ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 6));
     draw_collapsible_card(shell, state.memory_open, p, "memory-card", "Project memory · names and source reviews",

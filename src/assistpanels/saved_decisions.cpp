@@ -2,6 +2,7 @@
 
 #include "assistpanels/continuity_widgets.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -66,13 +67,13 @@ void draw_continuity_decisions(ui::Shell& shell, ResearchState& state, const ui:
         return;
     auto rows = collect_decision_rows(memory, shown_fingerprints);
     std::size_t shown = std::min(rows.size(), state.decisions_shown);
-    ImGui::PushID("saved-decisions");
-    for (std::size_t i = 0; i < shown; ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        decision_row(shell, p, *rows[i], actions);
-        ImGui::PopID();
+    {
+        ui::IdScope id_scope("saved-decisions");
+        for (std::size_t i = 0; i < shown; ++i) {
+            ui::IdScope row_id(static_cast<int>(i));
+            decision_row(shell, p, *rows[i], actions);
+        }
     }
-    ImGui::PopID();
     if (rows.size() > state.decisions_shown && small_button(shell, p, "Show more saved continuity decisions").clicked)
         state.decisions_shown += 50;
 }

@@ -2,6 +2,7 @@
 
 #include "assistpanels/continuity_widgets.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/widgets.hpp"
 
 #include <algorithm>
@@ -103,9 +104,8 @@ bool draw_source_reviews(ui::Shell& shell, ResearchState& state, const ui::Palet
     const std::vector<research::ReviewContext>& rows = *state.review_rows;
     std::size_t shown = std::min(rows.size(), state.reviews_shown);
     for (std::size_t i = 0; i < shown; ++i) {
-        ImGui::PushID(static_cast<int>(i));
+        ui::IdScope id_scope(static_cast<int>(i));
         review_row(shell, state, p, rows[i], index_current, actions);
-        ImGui::PopID();
     }
     if (rows.size() > state.reviews_shown) {
         ImGui::Dummy(ImVec2(0, 6));

@@ -228,7 +228,7 @@ void nudge_cards(const BoardsState& state, CommandQueue& queue, const core::Whit
             queue_update(queue, position_update(card.id, card.x + nudge.x, card.y + nudge.y), "nudge");
 }
 
-CardRequests key_requests(const BoardsState& state, CommandQueue& queue, const core::Whiteboard& board, const ui::BoardKeyInput& keys)
+CardRequests key_requests(const BoardsState& state, CommandQueue& queue, const core::Whiteboard& board, const BoardKeyInput& keys)
 {
     CardRequests requests;
     requests.select_all = keys.select_all && !board.nodes.empty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/board_input.hpp"
 #include "boards/state.hpp"
 #include "core/model.hpp"
 #include "ui/controls.hpp"
@@ -83,7 +84,7 @@ struct CardRequests {
 };
 // The board shortcuts of a frame, kept to what can act on this board and selection; the nudge is
 // queued at once.
-CardRequests key_requests(const BoardsState& state, CommandQueue& queue, const core::Whiteboard& board, const ui::BoardKeyInput& keys);
+CardRequests key_requests(const BoardsState& state, CommandQueue& queue, const core::Whiteboard& board, const BoardKeyInput& keys);
 void apply_card_requests(BoardsState& state, CommandQueue& queue, const core::Whiteboard& board, const CardRequests& requests);
 
 // The selected cards in board order with the connections among them; nothing changes when no

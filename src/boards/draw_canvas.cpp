@@ -1,3 +1,4 @@
+#include "boards/board_input.hpp"
 #include "boards/cards.hpp"
 #include "boards/draw.hpp"
 #include "boards/draw_common.hpp"
@@ -137,41 +138,25 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     ImGuiIO& io = ImGui::GetIO();
     ImVec2 pointer = io.MousePos;
-    ImGuiStorage& memory = *ImGui::GetStateStorage();
-    ImGuiID pressed_key = ImGui::GetID("board-pressed-card");
-    ImGuiID handle_key = ImGui::GetID("board-pressed-handle");
-    ImGuiID primary_key = ImGui::GetID("board-primary-press");
-    ImGuiID moved_key = ImGui::GetID("board-press-moved");
-    ImGuiID origin_x = ImGui::GetID("board-press-x"), origin_y = ImGui::GetID("board-press-y");
-    ImGuiID last_x = ImGui::GetID("board-last-x"), last_y = ImGui::GetID("board-last-y");
     bool hovered = ImGui::IsItemHovered();
-    if (ImGui::IsItemActivated()) {
-        // The surface also takes the secondary button (for its menus); only a primary press selects,
-        // drags or pans.
-        bool primary = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-        Hit hit = primary ? hit_test(places, pointer, view.zoom, state.pan_mode) : Hit {};
-        memory.SetInt(pressed_key, hit.card + 1);
-        memory.SetBool(handle_key, hit.handle);
-        memory.SetBool(primary_key, primary);
-        memory.SetBool(moved_key, false);
-        memory.SetFloat(origin_x, pointer.x);
-        memory.SetFloat(origin_y, pointer.y);
-        memory.SetFloat(last_x, pointer.x);
-        memory.SetFloat(last_y, pointer.y);
+    SurfaceFacts facts;
+    facts.activated = ImGui::IsItemActivated();
+    facts.primary_click = facts.activated && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    if (facts.primary_click) {
+        Hit hit = hit_test(places, pointer, view.zoom, state.pan_mode);
+        facts.hit_card = hit.card;
+        facts.hit_handle = hit.handle;
     }
-    int pressed = memory.GetInt(pressed_key, 0) - 1;
-    bool on_handle = memory.GetBool(handle_key, false);
-    bool active = ImGui::IsItemActive() && memory.GetBool(primary_key, false);
-    ui::Point delta;
-    if (active) {
-        delta = { pointer.x - memory.GetFloat(last_x), pointer.y - memory.GetFloat(last_y) };
-        memory.SetFloat(last_x, pointer.x);
-        memory.SetFloat(last_y, pointer.y);
-        float dx = pointer.x - memory.GetFloat(origin_x), dy = pointer.y - memory.GetFloat(origin_y);
-        if (std::hypot(dx, dy) >= io.MouseDragThreshold)
-            memory.SetBool(moved_key, true);
-    }
-    bool dragging = active && memory.GetBool(moved_key, false);
+    facts.active = ImGui::IsItemActive();
+    facts.deactivated = ImGui::IsItemDeactivated();
+    facts.pointer = { pointer.x, pointer.y };
+    facts.drag_threshold = io.MouseDragThreshold;
+    SurfaceStep step = step_surface_press(state.surface_press, facts);
+    state.surface_press = step.press;
+    int pressed = step.card;
+    bool on_handle = step.handle;
+    ui::Point delta = step.delta;
+    bool dragging = step.dragging;
     const std::string* pressed_id = pressed >= 0 && pressed < static_cast<int>(board.nodes.size()) ? &board.nodes[pressed].id : nullptr;
     if (dragging && pressed_id) {
         if (on_handle) {
@@ -186,8 +171,8 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     } else if (dragging && !state.card_drag && !state.card_resize) {
         view.pan = { view.pan.x + delta.x, view.pan.y + delta.y };
     }
-    if (ImGui::IsItemDeactivated() && memory.GetBool(primary_key, false)) {
-        bool click = !memory.GetBool(moved_key, false);
+    if (step.released) {
+        bool click = step.click;
         if (state.card_drag)
             end_card_drag(state, queue, board, view.zoom);
         if (state.card_resize)
@@ -199,8 +184,6 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
             state.popover = std::monostate {};
             ImGui::SetWindowFocus(nullptr);
         }
-        memory.SetInt(pressed_key, 0);
-        memory.SetBool(primary_key, false);
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
         Hit hit = hit_test(places, pointer, view.zoom, state.pan_mode);
@@ -212,7 +195,7 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     }
     if (!hovered)
         return;
-    ui::BoardZoomInput zoom = ui::board_zoom_input(input);
+    BoardZoomInput zoom = board_zoom_input(input);
     if (zoom.zoom_delta == 1.0f) {
         if ((zoom.scroll_delta.x != 0 || zoom.scroll_delta.y != 0) && !popup_at_start)
             view.pan = { view.pan.x + zoom.scroll_delta.x, view.pan.y + zoom.scroll_delta.y };
@@ -254,7 +237,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     ImVec2 pointer = ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
     if (!focused_at_start && (pointer_here || !state.selected_cards.empty())) {
-        CardRequests keys = key_requests(state, queue, board, ui::board_clipboard_shortcuts(input));
+        CardRequests keys = key_requests(state, queue, board, board_clipboard_shortcuts(input));
         requests.select_all |= keys.select_all;
         requests.copy |= keys.copy;
         requests.paste |= keys.paste;

@@ -62,7 +62,7 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
 {
     ui::Point o { rect.min_x + 15 * z, rect.min_y + 15 * z };
     float m = rect.max_x - 15 * z;
-    ImGui::PushID(card.id.c_str());
+    ui::IdScope id_scope(card.id.c_str());
     std::string title = card.title;
     // The request stays until the field holds the focus, which the GUI library hands over a frame
     // later; taking it selects the whole title, so typing replaces "New card".
@@ -80,7 +80,6 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     CardFieldLook body_look { ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
     if (card_input("##card-body", content, body, true, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
-    ImGui::PopID();
 }
 
 void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& card, ui::Rect rect, ui::Rect canvas, float z,

@@ -1,17 +1,21 @@
 #include "boards/draw_common.hpp"
 
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
-
-#include <cmath>
 
 namespace mirefold::boards {
 
-ui::Color32 faded(ui::Color32 color, float opacity)
+ui::Color32 board_tool_tint(const ui::Palette& p, bool active, bool enabled)
 {
-    auto channel = [&](int shift) {
-        return static_cast<std::uint8_t>(std::lround(static_cast<float>((color >> shift) & 0xff) * opacity));
-    };
-    return ui::rgba(channel(0), channel(8), channel(16), channel(24));
+    if (active)
+        return p[Role::Accent];
+    return enabled ? p[Role::Muted] : ui::scale_color(p[Role::Muted], ui::DISABLED_ACCENT_FACTOR);
+}
+
+bool board_tool_button(ui::Shell& shell, const ui::Palette& p, std::string_view icon, std::string_view hover_text, bool active, bool enabled)
+{
+    ui::EnabledArea area(enabled);
+    return ui::rounded_choice_button(shell, p, icon, hover_text, active, 30, 30, 15, board_tool_tint(p, active, enabled)).clicked && enabled;
 }
 
 void repaint_for_popups(ui::Shell& shell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/gui_scope.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_layout.hpp"
@@ -14,18 +15,17 @@ namespace mirefold::boards {
 
 using Role = ui::PaletteRole;
 
-inline ImVec2 vec(float x, float y)
-{
-    return ImVec2(x, y);
-}
+using ui::vec;
 
 inline ImVec2 vec(ui::Point p)
 {
     return ImVec2(p.x, p.y);
 }
 
-// All four channels of a premultiplied colour at the opacity.
-ui::Color32 faded(ui::Color32 color, float opacity);
+// The board toolbar's icon button: the tint it hands on, and the button (true when clicked).
+ui::Color32 board_tool_tint(const ui::Palette& palette, bool active, bool enabled);
+bool board_tool_button(ui::Shell& shell, const ui::Palette& palette, std::string_view icon, std::string_view hover_text, bool active,
+    bool enabled);
 
 // Menus and popovers open when the secondary button is released, often in a frame without input
 // of its own, and the GUI library shows a new popup only from its second frame: one more frame is

@@ -116,19 +116,18 @@ void normal_row(BoardsState& state, ui::Shell& shell, const BoardRow& row, float
 void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& p,
     CommandQueue& queue, bool show_collapse)
 {
-    ImGui::PushID("boards-library");
+    ui::IdScope id_scope("boards-library");
     ui::StyleVars spacing;
     spacing.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     ImGui::SetCursorScreenPos(vec(area.min_x, area.min_y));
     library_header(state, shell, area, project, p, queue, show_collapse);
     float width = area.max_x - area.min_x;
     for (const auto& row : visible_board_rows(board_rows(project), state.collapsed_folders)) {
-        ImGui::PushID(row.id.c_str());
+        ui::IdScope inner_id_scope(row.id.c_str());
         if (state.rename && state.rename->first == row.id)
             rename_row(state, shell, row, width, queue);
         else
             normal_row(state, shell, row, width, p, queue);
-        ImGui::PopID();
     }
     ImGui::Dummy(vec(0, 12));
     ImVec2 at = ImGui::GetCursorScreenPos();
@@ -136,7 +135,6 @@ void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, co
         width, 15.0f);
     ui::paint_galley(shell, hint, at.x, at.y);
     ImGui::Dummy(vec(width, hint.height));
-    ImGui::PopID();
     repaint_for_popups(shell);
 }
 

@@ -59,10 +59,9 @@ void geometry_fields(ui::Shell& shell, const ui::Palette& p, const core::Card& c
         ui::text_label(shell, fields[i].first, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
         double value = fields[i].second;
         ImGui::SetNextItemWidth(63);
-        ImGui::PushID(i);
+        ui::IdScope id_scope(i);
         if (ImGui::DragScalar("##geometry", ImGuiDataType_Double, &value, 1.0f, nullptr, nullptr, "%g"))
             queue_geometry_change(queue, card.id, static_cast<GeometryField>(i), value);
-        ImGui::PopID();
     }
 }
 
@@ -111,7 +110,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         if (!listed)
             section_label(shell, p, "Connections");
         listed = true;
-        ImGui::PushID(edge.id.c_str());
+        ui::IdScope id_scope(edge.id.c_str());
         ImVec2 row = ImGui::GetCursorScreenPos();
         ui::Galley text = ui::label_galley(shell, workspace::truncate_with_ellipsis(card_connection_text(board, edge, card.id), 34),
             ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
@@ -120,10 +119,9 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         std::string other = card_title_on_board(board, edge.from == card.id ? edge.to : edge.from);
         if (ui::rounded_choice_button(shell, p, "close", fmt::format("Remove connection to {}", other), false, 24, 24, 13, p[Role::Muted]).clicked)
             queue_remove_edge(queue, edge.id);
-        ImGui::PopID();
     }
 
-    (void)ui::collapsible_section(shell, p, { "card-geometry", card.id }, "Position & size", false,
+    (void)ui::collapsible_section(shell, p, { "card-geometry", card.id }, "Position & size", ui::StartsOpen::No,
         [&] { geometry_fields(shell, p, card, queue); });
 
     ImGui::Dummy(vec(0, 4));
@@ -146,7 +144,7 @@ bool menu_row(ui::Shell& shell, const ui::Palette& p, const char* label, bool en
     bool hovered = enabled && ImGui::IsItemHovered();
     if (hovered)
         ImGui::GetWindowDrawList()->AddRectFilled(at, vec(at.x + 190, at.y + 30), p[Role::AccentSoft], 6);
-    ui::Color32 colour = !enabled ? faded(p[Role::Muted], 0.6f) : hovered ? p[Role::Accent] : p[Role::Text];
+    ui::Color32 colour = !enabled ? ui::scale_color(p[Role::Muted], 0.6f) : hovered ? p[Role::Accent] : p[Role::Text];
     ui::Galley text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, colour);
     ui::paint_galley(shell, text, at.x + 10, at.y + 15 - text.height / 2);
     return clicked;

@@ -49,7 +49,7 @@ private:
 bool tool(RightToLeft& row, ui::Shell& shell, const ui::Palette& p, const char* icon, const char* hover, bool active, bool enabled)
 {
     row.next(TOOL, TOOL);
-    return ui::board_tool_button(shell, p, icon, hover, active, enabled);
+    return board_tool_button(shell, p, icon, hover, active, enabled);
 }
 
 void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::Whiteboard& board, CommandQueue& queue)
@@ -61,7 +61,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
         return;
     }
     for (const auto& edge : board.edges) {
-        ImGui::PushID(edge.id.c_str());
+        ui::IdScope id_scope(edge.id.c_str());
         ImVec2 start = ImGui::GetCursorScreenPos();
         std::string text = workspace::truncate_with_ellipsis(connection_list_text(board, edge), 40);
         ui::Galley galley = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Text]);
@@ -69,7 +69,6 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
         ImGui::SetCursorScreenPos(vec(start.x + 266 - 24, start.y));
         if (ui::rounded_choice_button(shell, p, "close", "Remove visual connection", false, 24, 24, 13, p[Role::Muted]).clicked)
             queue_remove_edge(queue, edge.id);
-        ImGui::PopID();
     }
 }
 
@@ -78,7 +77,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
 void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette& p, const core::Whiteboard& board, ui::Rect area,
     ui::Point canvas_size, const BoardView& start, BoardView& view, CommandQueue& queue, CardRequests& requests)
 {
-    ImGui::PushID("board-toolbar");
+    ui::IdScope id_scope("board-toolbar");
     RightToLeft row(area);
     if (tool(row, shell, p, "hand", "Pan the board (drag to move around)", state.pan_mode, true))
         state.pan_mode = !state.pan_mode;
@@ -137,7 +136,6 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         requests.copy = true;
     if (tool(row, shell, p, "selectAll", "Select all cards (Ctrl+A)", false, !board.nodes.empty()))
         requests.select_all = true;
-    ImGui::PopID();
 }
 
 }

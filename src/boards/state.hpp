@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/surface_press.hpp"
 #include "core/model.hpp"
 #include "ui/input.hpp"
 #include "workspace/save.hpp"
@@ -79,6 +80,7 @@ struct BoardsState {
     bool rail_collapsed = false;
     bool snapping_off = false;
     bool pan_mode = false;
+    SurfacePress surface_press;
 };
 
 BoardsState new_boards_state();

@@ -1,7 +1,9 @@
 #include "editor/block_drawing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace mirefold::editor {
 
@@ -173,6 +175,21 @@ std::string kept_block_label(const std::string& tag)
     if (tag == "table")
         return "Table";
     return "Formatted block";
+}
+
+std::vector<std::pair<float, float>> page_break_dashes(float left, float right)
+{
+    std::vector<std::pair<float, float>> dashes;
+    for (int i = 0; left + 10.0f * static_cast<float>(i) < right; ++i) {
+        float x = left + 10.0f * static_cast<float>(i);
+        dashes.emplace_back(x, std::min(x + 6, right));
+    }
+    return dashes;
+}
+
+std::string page_break_text(unsigned page)
+{
+    return fmt::format("Page {} \u00b7 approximate", page);
 }
 
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mirefold::editor {
 
@@ -36,6 +38,12 @@ struct BlockSpacing {
 // The space above and below a paragraph-like block: its typography's, else a heading's size, else
 // nothing above and the base size below.
 BlockSpacing block_spacing(const EditorBlock& block, bool page_view);
+
+// The dashes of a page-break marker between the edges: [start, end) pairs, 10 apart, 6 long,
+// the last cut at the right edge.
+std::vector<std::pair<float, float>> page_break_dashes(float left, float right);
+// "Page {} · approximate".
+std::string page_break_text(unsigned page);
 
 // The label of a block kept exactly as stored, by its tag.
 std::string kept_block_label(const std::string& tag);

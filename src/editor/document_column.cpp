@@ -25,10 +25,24 @@ constexpr std::size_t KEPT_HTML_CHARS = 1200;
 
 using ui::vec;
 
+constexpr ui::Color32 PAGE_BREAK_VIOLET = ui::rgba(0x8e, 0x5e, 0x9d);
+
 void space(float height)
 {
     if (height > 0)
         ImGui::Dummy(vec(0, std::round(height * 32) / 32));
+}
+
+void page_break_marker(ui::Shell& shell, unsigned page, float width)
+{
+    ImGui::Dummy(vec(0, 10));
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(vec(width, 32));
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    for (auto [x0, x1] : page_break_dashes(pos.x, pos.x + width))
+        draw.AddLine(vec(x0, pos.y + 1), vec(x1, pos.y + 1), PAGE_BREAK_VIOLET, 2);
+    ui::paint_galley(shell, ui::label_galley(shell, page_break_text(page), ui::FAMILY_PROPORTIONAL, 12, PAGE_BREAK_VIOLET), pos.x, pos.y + 10);
+    ImGui::Dummy(vec(0, 10));
 }
 
 // Everything a frame of block drawing reads and writes.
@@ -108,9 +122,10 @@ public:
         ImVec2 pos = ImGui::GetCursorScreenPos();
         auto galley = layout(cursor);
         float height = std::max(galley->height, style().size * style().line_factor);
-        ImGui::PushID(static_cast<int>(m_id));
-        ImGui::InvisibleButton("##unit", vec(m_width, height));
-        ImGui::PopID();
+        {
+            ui::IdScope id_scope(static_cast<int>(m_id));
+            ImGui::InvisibleButton("##unit", vec(m_width, height));
+        }
         bool secondary_click = ImGui::IsItemClicked(ImGuiMouseButton_Right);
         pointer(cursor, *galley, pos);
         m_frame.view.drawn_units.push_back({ m_ref, { pos.x, pos.y, pos.x + m_width, pos.y + height }, galley });
@@ -320,9 +335,8 @@ std::optional<StructureEdit> cell_click(Frame& frame, std::size_t b, std::span<c
     std::optional<StructureEdit> request;
     for (const CellClickArea& area : cell_click_areas(table, b, cells, row_bottom)) {
         ImGui::SetCursorScreenPos(vec(area.left, area.top));
-        ImGui::PushID(static_cast<int>(ui::table_cell_id(frame.document.pane_id, table.id, area.row, area.column)));
+        ui::IdScope id_scope(static_cast<int>(table_cell_id(frame.document.pane_id, table.id, area.row, area.column)));
         ImGui::InvisibleButton("##cell", vec(area.right - area.left, std::max(area.bottom - area.top, 1.0f)));
-        ImGui::PopID();
         if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
             request = area.caret;
     }
@@ -445,7 +459,7 @@ void draw_document_blocks(Frame& frame, const ColumnGeometry& g, const std::vect
         ImGui::SetCursorScreenPos(vec(x, ImGui::GetCursorScreenPos().y));
         float top = ImGui::GetCursorScreenPos().y;
         if (page)
-            ui::page_break_marker(frame.shell, *page, g.text_width);
+            page_break_marker(frame.shell, *page, g.text_width);
         if (auto request = draw_editor_block(frame, b, g.text_width))
             frame.slot = request;
         return ImGui::GetCursorScreenPos().y - top;
@@ -563,6 +577,11 @@ bool holds_focus(const EditorView& view, const EditorDocument& document)
     return ui::editor_unit_id(document.pane_id, block.id, document.focus->unit) == *view.focused;
 }
 
+}
+
+ui::WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column)
+{
+    return ui::IdHasher {}.text("mirefold-cell").text(pane_id).text(block_id).number(row).number(column).seed;
 }
 
 void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, const ui::Palette& palette,

@@ -51,6 +51,9 @@ struct EditorView {
     std::optional<OpenSpellingMenu> spelling_menu;
 };
 
+// The click area of a table cell, stable for the same cell in every frame of the run.
+ui::WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column);
+
 // The document's header above its first block, drawn at the given width.
 using DocumentHeader = std::function<void(float width)>;
 

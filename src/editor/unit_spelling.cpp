@@ -59,7 +59,7 @@ std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, 
     ImGui::Dummy(ImVec2(SPELLING_MENU_MIN_WIDTH, 0));
     std::optional<SpellingMenuRow> chosen;
     for (const auto& row : spelling_menu_rows(target)) {
-        ImGui::PushID(static_cast<int>(row.kind) * 64 + static_cast<int>(row.index));
+        ui::IdScope id_scope(static_cast<int>(row.kind) * 64 + static_cast<int>(row.index));
         switch (row.kind) {
         case SpellingRowKind::Suggestion: {
             ui::StyleColors strong;
@@ -80,7 +80,6 @@ std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, 
                 chosen = row;
             break;
         }
-        ImGui::PopID();
     }
     return chosen;
 }
@@ -90,7 +89,7 @@ std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, 
 std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<OpenSpellingMenu>& menu, const EditorDocument& document,
     const UnitSpellingInput& in, SharedSpellingState& spelling, const ui::Palette& palette, bool opened)
 {
-    ImGui::PushID(static_cast<int>(in.widget));
+    ui::IdScope id_scope(static_cast<int>(in.widget));
     if (opened)
         ImGui::OpenPopup("##spelling");
     std::optional<StructureEdit> edit;
@@ -103,7 +102,6 @@ std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<O
     }
     if (!shown) {
         menu.reset();
-        ImGui::PopID();
         return edit;
     }
     if (opened)
@@ -125,7 +123,6 @@ std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<O
         }
     }
     ImGui::EndPopup();
-    ImGui::PopID();
     return edit;
 }
 

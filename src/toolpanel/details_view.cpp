@@ -4,6 +4,7 @@
 #include "toolpanel/tool_fields.hpp"
 #include "toolpanel/tools_panel.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -64,10 +65,9 @@ void listed_notes(ui::Shell& shell, const core::File& file, const ui::Palette& p
         const core::Note& note = (*file.notes)[i];
         wrapped(shell, note_label(note, i + 1), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
         std::string text = note.text;
-        ImGui::PushID(note.id.c_str());
+        ui::IdScope id_scope(note.id.c_str());
         if (multiline_field("##note-text", text, width, 3))
             actions.push_back(note_text_action(note, std::move(text)));
-        ImGui::PopID();
     }
 }
 

@@ -88,7 +88,7 @@ void daily_goal_editor(ui::Shell& shell, std::string& goal_text, const ui::Palet
 void counting_rules(ui::Shell& shell, float width, const core::Progress& progress, const ui::Palette& p)
 {
     ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Daily ledger and counting rules" }, "Daily ledger and counting rules",
-        false, [&] {
+        ui::StartsOpen::No, [&] {
             wrapped(shell,
                 "Progress and goals stay on this device, separate from project backups. Counts include only manuscript text. Letters "
                 "and numbers form words; internal apostrophes stay together; hyphens separate words. Formatting and view changes "

@@ -3,6 +3,7 @@
 #include "toolpanel/tool_fields.hpp"
 #include "toolpanel/tools_panel.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/widgets.hpp"
 
 #include <imgui.h>
@@ -49,12 +50,11 @@ void draw_recovery_block(ui::Shell& shell, float width, const std::vector<store:
         return;
     }
     for (const store::RecoveryCopy* copy : rows) {
-        ImGui::PushID(copy->id.c_str());
+        ui::IdScope id_scope(copy->id.c_str());
         {
             FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
             recovery_copy_row(shell, width, *copy, p, actions);
         }
-        ImGui::PopID();
     }
 }
 

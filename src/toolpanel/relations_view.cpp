@@ -3,6 +3,7 @@
 #include "toolpanel/tool_fields.hpp"
 #include "toolpanel/tools_panel.hpp"
 #include "ui/font_families.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 
@@ -47,9 +48,8 @@ void relationship_list(ui::Shell& shell, const core::Project& project, const std
         return;
     }
     for (const core::Link* link : links) {
-        ImGui::PushID(link->id.c_str());
+        ui::IdScope id_scope(link->id.c_str());
         relationship_row(shell, *link, find_entry(entries, other_end(*link, source_id).id), actions, p, width);
-        ImGui::PopID();
     }
 }
 

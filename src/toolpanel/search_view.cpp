@@ -6,6 +6,7 @@
 #include "toolpanel/tools_panel.hpp"
 #include "ui/font_families.hpp"
 #include "ui/formats.hpp"
+#include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
@@ -27,11 +28,10 @@ void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, cons
     wrapped(shell, search_hit_kind_line(hit), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], inner);
     wrapped(shell, hit.excerpt, ui::FAMILY_SERIF, 13.5f, p[Role::Text], inner);
     if (auto target = search_hit_target(hit)) {
-        ImGui::PushID(hit.id.c_str());
+        ui::IdScope id_scope(hit.id.c_str());
         // Drawn with the interface's own text, whose fonts have the arrow.
         if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
             actions.push_back(*target);
-        ImGui::PopID();
     }
 }
 
@@ -51,9 +51,8 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     } else {
         ui::small_text_label(shell, p, search_count_line(hits.size()));
         for (std::size_t i = 0; i < hits.size() && i < SEARCH_CARD_LIMIT; ++i) {
-            ImGui::PushID(static_cast<int>(i));
+            ui::IdScope id_scope(static_cast<int>(i));
             result_card(shell, hits[i], width, p, actions);
-            ImGui::PopID();
         }
     }
     gap(8);
@@ -158,13 +157,13 @@ void draw_search_tools(ui::Shell& shell, float width, ToolsPanelState& state, co
     std::vector<ToolAction>& actions)
 {
     const core::Project& project = *store.project;
-    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Search and replace" }, "Search and replace", true, [&] {
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Search and replace" }, "Search and replace", ui::StartsOpen::Yes, [&] {
         search_part(shell, width, state, store, p, actions);
         replace_part(shell, width, state, project, p, actions);
         gap(6);
     });
     discard_review_after_actions(state, actions);
-    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Document snapshots" }, "Document snapshots", false, [&] {
+    ui::collapsible_section(shell, p, ui::SectionKey { "tool-section", "Document snapshots" }, "Document snapshots", ui::StartsOpen::No, [&] {
         snapshot_body(shell, width, state, project, p, actions);
         gap(6);
     });

@@ -93,9 +93,8 @@ Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::str
 {
     float label_w = label.empty() ? 0.0f : text_width(shell, label, FAMILY_PROPORTIONAL, label_size);
     float width = tool_tab ? tool_tab_button_width(label_w, !label.empty()) : view_mode_button_width(label_w, icon.has_value());
-    ImGui::PushID(label.data(), label.data() + label.size());
+    IdScope id_scope(label);
     Response r = click_area("##tab", vec(width, 31));
-    ImGui::PopID();
     if (selected)
         fill_rounded(r.rect, p[Role::AccentSoft], 6);
     else if (r.hovered)
@@ -155,9 +154,8 @@ bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string
         draw_title_with_subtitle(shell, p, title, description, avail - 56);
         ImGui::SameLine(0, 0);
         ImGui::SetCursorScreenPos(vec(start.x + avail - SWITCH_WIDTH, start.y));
-        ImGui::PushID(title.data(), title.data() + title.size());
+        IdScope id_scope(title);
         Response r = toggle_switch(shell, p, flag);
-        ImGui::PopID();
         if (r.hovered)
             ImGui::SetTooltip("%.*s", static_cast<int>(title.size()), title.data());
         changed = r.changed;
@@ -220,12 +218,11 @@ void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<
     std::vector<Rect> pieces = subtract_rects(rect, widgets);
     for (auto const& piece : pieces)
         shell.add_drag_area(piece);
-    ImGui::PushID(salt.data(), salt.data() + salt.size());
+    IdScope id_scope(salt);
     ImVec2 m = ImGui::GetIO().MousePos;
     bool over = std::any_of(pieces.begin(), pieces.end(), [&](const Rect& r) { return m.x >= r.min_x && m.x < r.max_x && m.y >= r.min_y && m.y < r.max_y; });
     if (over && ImGui::IsWindowHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         shell.set_maximized(!shell.maximized());
-    ImGui::PopID();
 }
 
 TextFieldState full_width_text_field(Shell&, std::string& text, float width)
@@ -257,23 +254,9 @@ bool single_line_field(Shell&, std::string_view id, std::string& text, const Tex
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(look.width);
-    ImGui::PushID(id.data(), id.data() + id.size());
+    IdScope id_scope(id);
     bool changed = capped_input("##field", text, TEXT_FIELD_MAX_CHARS);
-    ImGui::PopID();
     return changed;
-}
-
-Color32 board_tool_tint(const Palette& p, bool active, bool enabled)
-{
-    if (active)
-        return p[Role::Accent];
-    return enabled ? p[Role::Muted] : scale_color(p[Role::Muted], DISABLED_ACCENT_FACTOR);
-}
-
-bool board_tool_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover_text, bool active, bool enabled)
-{
-    EnabledArea area(enabled);
-    return rounded_choice_button(shell, p, icon, hover_text, active, 30, 30, 15, board_tool_tint(p, active, enabled)).clicked && enabled;
 }
 
 Response undo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
@@ -304,7 +287,7 @@ void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& 
     ImGui::SetNextWindowSizeConstraints(vec(width, 0), vec(FLT_MAX, 320));
     ImGui::BeginChild("##choices", vec(width, std::min(320.0f, static_cast<float>(options.size()) * ImGui::GetFrameHeightWithSpacing() + 8)));
     for (auto const& option : options) {
-        ImGui::PushID(option.value.c_str());
+        IdScope id_scope(option.value.c_str());
         // The row's id is the value's (pushed above), so a shortened label keeps it.
         std::string shown = fitted_row_label(option.label, ImGui::GetContentRegionAvail().x) + "###row";
         if (ImGui::Selectable(shown.c_str(), option.value == current)) {
@@ -312,7 +295,6 @@ void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& 
             changed = true;
             ImGui::CloseCurrentPopup();
         }
-        ImGui::PopID();
     }
     ImGui::EndChild();
 }

@@ -54,10 +54,6 @@ struct TextFieldLook {
 };
 bool single_line_field(Shell& shell, std::string_view id, std::string& text, const TextFieldLook& look);
 
-// The board toolbar's icon button: the tint it hands on, and the button (true when clicked).
-Color32 board_tool_tint(const Palette& palette, bool active, bool enabled);
-bool board_tool_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, bool active, bool enabled);
-
 // The fixed buttons that may not act: each is drawn in an area disabled when it cannot.
 inline constexpr std::string_view UNDO_HOVER = "Undo project change (Ctrl+Z)";
 inline constexpr std::string_view REDO_HOVER = "Redo project change (Ctrl+Y)";

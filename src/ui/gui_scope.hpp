@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string_view>
+
 namespace mirefold::ui {
 
 // A GUI library vector, for the layout code that builds many.
@@ -58,6 +60,20 @@ public:
 
 private:
     bool m_open;
+};
+
+// A name pushed on the GUI library's ID stack until the scope ends, so items drawn inside keep
+// apart from equal labels elsewhere. Takes what PushID takes: a C string, a string view (hashed by
+// its bytes, no terminator needed), a pointer or an integer.
+class [[nodiscard]] IdScope {
+public:
+    explicit IdScope(const char* id) { ImGui::PushID(id); }
+    explicit IdScope(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
+    explicit IdScope(const void* id) { ImGui::PushID(id); }
+    explicit IdScope(int id) { ImGui::PushID(id); }
+    ~IdScope() { ImGui::PopID(); }
+    IdScope(const IdScope&) = delete;
+    IdScope& operator=(const IdScope&) = delete;
 };
 
 class [[nodiscard]] GroupScope {

@@ -136,27 +136,6 @@ PointerState escape_and_pointer_state(const FrameInput& input)
     return { input.pointer, !input.primary_down, escape_pressed(input) };
 }
 
-BoardZoomInput board_zoom_input(const FrameInput& input)
-{
-    return { input.scroll_delta, input.zoom_delta, input.pointer };
-}
-
-BoardKeyInput board_clipboard_shortcuts(FrameInput& input)
-{
-    BoardKeyInput out;
-    out.select_all = consume_shortcut(input, Modifiers::ctrl_only(), Key::A);
-    out.copy = consume_shortcut(input, Modifiers::ctrl_only(), Key::C)
-        || has_event(input, [](const InputEvent& e) { return std::holds_alternative<CopyEvent>(e); });
-    out.paste = has_event(input, [](const InputEvent& e) { return std::holds_alternative<PasteEvent>(e); })
-        || consume_shortcut(input, Modifiers::ctrl_only(), Key::V);
-    out.remove = key_pressed(input, Key::Delete) || key_pressed(input, Key::Backspace);
-    bool left = key_pressed(input, Key::ArrowLeft), right = key_pressed(input, Key::ArrowRight);
-    bool up = key_pressed(input, Key::ArrowUp), down = key_pressed(input, Key::ArrowDown);
-    out.nudge.x = right ? (left ? 0.0f : 20.0f) : (left ? -20.0f : 0.0f);
-    out.nudge.y = up ? (down ? 0.0f : -20.0f) : (down ? 20.0f : 0.0f);
-    return out;
-}
-
 bool window_maximized(const FrameInput& input)
 {
     return input.maximized == Tristate::Yes;

@@ -121,22 +121,6 @@ struct PointerState {
 };
 PointerState escape_and_pointer_state(const FrameInput& input);
 
-struct BoardZoomInput {
-    Point scroll_delta;
-    float zoom_delta = 1.0f;
-    std::optional<Point> pointer;
-};
-BoardZoomInput board_zoom_input(const FrameInput& input);
-
-struct BoardKeyInput {
-    bool select_all = false;
-    bool copy = false;
-    bool paste = false;
-    bool remove = false;
-    Point nudge;
-};
-BoardKeyInput board_clipboard_shortcuts(FrameInput& input);
-
 bool window_maximized(const FrameInput& input);
 bool window_maximized_or_fullscreen(const FrameInput& input);
 bool close_requested(const FrameInput& input);

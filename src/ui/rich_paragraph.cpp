@@ -1,6 +1,7 @@
 #include "ui/rich_paragraph.hpp"
 
 #include "ui/font_library.hpp"
+#include "ui/widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,6 @@
 namespace mirefold::ui {
 
 namespace {
-
-Color32 faded(Color32 color)
-{
-    Color32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        float channel = static_cast<float>((color >> shift) & 0xFF) * FADE_FACTOR;
-        out |= static_cast<Color32>(std::clamp(std::lround(channel), 0L, 255L)) << shift;
-    }
-    return out;
-}
 
 // The family of text with these marks in a paragraph of this style: code and code paragraphs are
 // monospace, the rest serif, bold for a bold mark or a bold paragraph.
@@ -95,7 +86,7 @@ LayoutJob paragraph_job(const ParagraphInput& input, float wrap_width)
     else
         runs = apply_text_diff(TextUnit {}, input.text, input.pending);
 
-    Color32 color = input.fade ? faded(style.color) : style.color;
+    Color32 color = input.fade ? scale_color(style.color, FADE_FACTOR) : style.color;
     float line_height = style.size * style.line_factor;
 
     LayoutJob job;

@@ -27,9 +27,8 @@ constexpr const char* SECTION_SETTINGS_TYPE = "MirefoldSections";
 // The key's identity inside the current container: its name, then the item's id when it has one.
 ImGuiID key_id(const SectionKey& key)
 {
-    ImGui::PushID(key.name.data(), key.name.data() + key.name.size());
+    IdScope id_scope(key.name);
     ImGuiID id = key.item ? ImGui::GetID(key.item->data(), key.item->data() + key.item->size()) : ImGui::GetID("##section");
-    ImGui::PopID();
     return id;
 }
 
@@ -122,7 +121,7 @@ bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::stri
 {
     bool enabled = area_enabled();
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::PushID(static_cast<int>(popup_id));
+    IdScope id_scope(static_cast<int>(popup_id));
     bool clicked = ImGui::InvisibleButton("##dropdown", vec(width, height));
     bool hovered = ImGui::IsItemHovered();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -158,7 +157,6 @@ bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::stri
         dropdown_choice_list(shell, choices, current, picked);
         ImGui::EndPopup();
     }
-    ImGui::PopID();
     return picked;
 }
 
@@ -218,20 +216,19 @@ void install_section_memory()
     ImGui::GetCurrentContext()->SettingsHandlers.push_back(handler);
 }
 
-bool section_header(Shell& shell, const Palette& p, const SectionKey& key, std::string_view title, bool default_open)
+bool section_header(Shell& shell, const Palette& p, const SectionKey& key, std::string_view title, StartsOpen default_open)
 {
     ImGuiID id = key_id(key);
     SectionMemory& memory = section_memory();
-    bool open = memory.flag(id).value_or(default_open);
+    bool open = memory.flag(id).value_or(default_open == StartsOpen::Yes);
     if (!memory.flag(id))
         memory.set_flag(id, open);
     Galley title_galley = label_galley(shell, title, FAMILY_UI_BOLD, 13, p[Role::Text]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     float height = title_galley.height + 20;
-    ImGui::PushID(static_cast<int>(id));
+    IdScope id_scope(static_cast<int>(id));
     bool clicked = ImGui::InvisibleButton("##header", vec(width, height));
-    ImGui::PopID();
     float mid = pos.y + height / 2;
     Galley chevron = label_galley(shell, open ? "\u25be" : "\u25b8", FAMILY_PROPORTIONAL, 12, p[Role::Text]);
     paint_galley(shell, chevron, pos.x, mid - chevron.height / 2);

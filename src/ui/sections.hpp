@@ -44,13 +44,17 @@ private:
 SectionMemory& section_memory();
 void install_section_memory();
 
+// How a section the writer has never opened or closed is shown.
+enum class StartsOpen : bool { No, Yes };
+
 // The header row of a section; returns whether its body is shown in this frame.
-bool section_header(Shell& shell, const Palette& palette, const SectionKey& key, std::string_view title, bool default_open);
+bool section_header(Shell& shell, const Palette& palette, const SectionKey& key, std::string_view title, StartsOpen default_open);
 
 // The section: the header, then the body under it while open. Returns the body's result (none
 // when closed), or whether it ran for a body without one.
 template<class Body>
-auto collapsible_section(Shell& shell, const Palette& palette, const SectionKey& key, std::string_view title, bool default_open, Body&& body)
+auto collapsible_section(Shell& shell, const Palette& palette, const SectionKey& key, std::string_view title, StartsOpen default_open,
+    Body&& body)
 {
     using R = std::invoke_result_t<Body>;
     bool open = section_header(shell, palette, key, title, default_open);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <hb.h>
+#include <span>
 #include <unicode/uchar.h>
+#include <utility>
+#include <vector>
 
 namespace mirefold::ui {
 
@@ -182,19 +185,15 @@ RowMetrics section_metrics(FontLibrary& fonts, const LayoutSection& section)
     return { section.format.line_height.value_or(m.height()), m.ascent, m.descent };
 }
 
-}
+using ClusterRange = std::pair<std::size_t, std::size_t>;
 
-Galley layout_text(FontLibrary& fonts, LayoutJob job)
+// Greedy rows: break after the last opportunity that fits; a word wider than the row is cut
+// between clusters; spaces at the end of a wrapped row hang past the edge. A text that is empty
+// or ends in a newline ends with an empty row.
+std::vector<ClusterRange> break_rows(const Shaped& shaped, float wrap)
 {
-    Galley galley;
-    Shaped shaped = shape_job(fonts, job, galley.char_count);
-    galley.glyphs = std::move(shaped.glyphs);
-    auto& clusters = shaped.clusters;
-    float wrap = job.wrap_width > 0 ? job.wrap_width : 0.0f;
-
-    // Greedy rows: break after the last opportunity that fits; a word wider than the row is cut
-    // between clusters; spaces at the end of a wrapped row hang past the edge.
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    auto const& clusters = shaped.clusters;
+    std::vector<ClusterRange> ranges;
     std::size_t row_start = 0;
     while (row_start < clusters.size()) {
         float x = 0.0f;
@@ -221,6 +220,149 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
     }
     if (ranges.empty() || clusters[ranges.back().second - 1].is_newline)
         ranges.emplace_back(clusters.size(), clusters.size());
+    return ranges;
+}
+
+// The section an empty row stands in: the one before it, or the first.
+std::uint32_t empty_row_section(const std::vector<Cluster>& clusters, std::size_t begin)
+{
+    return begin > 0 ? clusters[begin - 1].section : 0;
+}
+
+struct RowHeight {
+    float height = 0.0f;
+    float baseline = 0.0f;
+    // Where top-aligned text hangs from: the baseline less the bottom-aligned ascent.
+    float content_top = 0.0f;
+};
+
+// A row's height, the tallest of its sections', and its baseline, which centres the bottom-aligned
+// text (or the top-aligned, when the row has none) in that height.
+RowHeight measure_row(const LayoutJob& job, std::span<const RowMetrics> metrics_of_section, const std::vector<Cluster>& clusters,
+    ClusterRange range, float top_y)
+{
+    auto [begin, end] = range;
+    RowMetrics bottom {}, top {};
+    float height = 0.0f;
+    auto take = [&](std::uint32_t section) {
+        RowMetrics m = metrics_of_section[section];
+        height = std::max(height, m.height);
+        auto& side = job.sections[section].format.valign == VerticalAlign::Top ? top : bottom;
+        side.ascent = std::max(side.ascent, m.ascent);
+        side.descent = std::max(side.descent, m.descent);
+    };
+    for (std::size_t i = begin; i < end; ++i)
+        take(clusters[i].section);
+    if (begin == end && !job.sections.empty()) {
+        // An empty row keeps the height of the section it stands in.
+        take(empty_row_section(clusters, begin));
+    }
+    if (bottom.ascent + bottom.descent <= 0)
+        bottom = top;
+    float baseline = top_y + (height - (bottom.ascent + bottom.descent)) / 2.0f + bottom.ascent;
+    return { height, baseline, baseline - bottom.ascent };
+}
+
+struct RowExtent {
+    // The end of the row's clusters before its trailing spaces and newline.
+    std::size_t visible_end = 0;
+    float content_width = 0.0f;
+};
+
+// Sets each cluster's x along the row from the left edge; the row's width leaves out trailing
+// spaces. An empty first row is as wide as its section's leading space.
+RowExtent place_clusters(const LayoutJob& job, Shaped& shaped, ClusterRange range)
+{
+    auto [begin, end] = range;
+    auto& clusters = shaped.clusters;
+    float pen = 0.0f;
+    std::size_t visible_end = end;
+    while (visible_end > begin && (clusters[visible_end - 1].is_space || clusters[visible_end - 1].is_newline))
+        --visible_end;
+    for (std::size_t i = begin; i < end; ++i) {
+        pen += shaped.lead[i];
+        clusters[i].x = pen;
+        pen += clusters[i].width;
+    }
+    float content_width = visible_end > begin ? clusters[visible_end - 1].x + clusters[visible_end - 1].width : pen;
+    if (begin == end && !job.sections.empty())
+        content_width = job.sections[empty_row_section(clusters, begin)].leading_space * (begin == 0 ? 1.0f : 0.0f);
+    return { visible_end, content_width };
+}
+
+// Widens the visible spaces of a wrapped row evenly so that it fills the wrap width; gives the
+// row's new width (unchanged when it has no space or is already full).
+float justify_row(std::vector<Cluster>& clusters, ClusterRange range, RowExtent extent, float wrap)
+{
+    auto [begin, end] = range;
+    std::size_t gaps = 0;
+    for (std::size_t i = begin; i < extent.visible_end; ++i)
+        gaps += clusters[i].is_space ? 1 : 0;
+    float extra = wrap - extent.content_width;
+    if (!(gaps > 0 && extra > 0))
+        return extent.content_width;
+    float add = extra / static_cast<float>(gaps);
+    float shift = 0.0f;
+    for (std::size_t i = begin; i < end; ++i) {
+        clusters[i].x += shift;
+        if (i < extent.visible_end && clusters[i].is_space) {
+            clusters[i].width += add;
+            shift += add;
+        }
+    }
+    return wrap;
+}
+
+// Moves the row's glyphs to their clusters' x and onto the baseline; top-aligned sections hang
+// from the content top by their own ascent.
+void place_glyphs(FontLibrary& fonts, const LayoutJob& job, Galley& galley, const std::vector<Cluster>& clusters, ClusterRange range,
+    RowHeight height)
+{
+    for (std::size_t i = range.first; i < range.second; ++i) {
+        auto const& c = clusters[i];
+        float glyph_baseline = job.sections[c.section].format.valign == VerticalAlign::Top
+            ? height.content_top + fonts.metrics(galley.glyphs.empty() || c.glyph_start == c.glyph_end ? 0 : galley.glyphs[c.glyph_start].face, job.sections[c.section].format.size).ascent
+            : height.baseline;
+        for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) {
+            galley.glyphs[g].x += c.x;
+            galley.glyphs[g].baseline += glyph_baseline;
+        }
+    }
+}
+
+// Alignment moves whole rows once their widths are known: within the wrap width, or without one
+// within the widest row.
+void align_rows(Galley& galley, std::vector<Cluster>& clusters, HorizontalAlign halign, float wrap)
+{
+    float available = wrap < UNBOUNDED ? wrap : 0.0f;
+    if (available == 0.0f)
+        for (auto const& row : galley.rows)
+            available = std::max(available, row.right);
+    if (halign == HorizontalAlign::Left)
+        return;
+    for (auto& row : galley.rows) {
+        float free = std::max(0.0f, available - (row.right - row.left));
+        float dx = halign == HorizontalAlign::Center ? free / 2.0f : free;
+        row.left += dx;
+        row.right += dx;
+        for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
+            clusters[i].x += dx;
+            for (std::uint32_t g = clusters[i].glyph_start; g < clusters[i].glyph_end; ++g)
+                galley.glyphs[g].x += dx;
+        }
+    }
+}
+
+}
+
+Galley layout_text(FontLibrary& fonts, LayoutJob job)
+{
+    Galley galley;
+    Shaped shaped = shape_job(fonts, job, galley.char_count);
+    galley.glyphs = std::move(shaped.glyphs);
+    auto& clusters = shaped.clusters;
+    float wrap = job.wrap_width > 0 ? job.wrap_width : 0.0f;
+    std::vector<ClusterRange> ranges = break_rows(shaped, wrap);
 
     // Each section's metrics, looked up once rather than for every cluster of every row.
     std::vector<RowMetrics> metrics_of_section;
@@ -230,7 +372,8 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
 
     std::size_t text_chars = galley.char_count;
     float y = 0.0f;
-    for (auto [begin, end] : ranges) {
+    for (ClusterRange range : ranges) {
+        auto [begin, end] = range;
         Row row;
         row.top = y;
         row.cluster_start = static_cast<std::uint32_t>(begin);
@@ -239,93 +382,20 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
         row.char_start = begin < clusters.size() ? clusters[begin].char_start : text_chars;
         row.char_end = end > begin ? clusters[end - 1].char_end - (row.ends_with_newline ? 1 : 0) : row.char_start;
 
-        RowMetrics bottom {}, top {};
-        float height = 0.0f;
-        auto take = [&](std::uint32_t section) {
-            RowMetrics m = metrics_of_section[section];
-            height = std::max(height, m.height);
-            auto& side = job.sections[section].format.valign == VerticalAlign::Top ? top : bottom;
-            side.ascent = std::max(side.ascent, m.ascent);
-            side.descent = std::max(side.descent, m.descent);
-        };
-        for (std::size_t i = begin; i < end; ++i)
-            take(clusters[i].section);
-        if (begin == end && !job.sections.empty()) {
-            // An empty row keeps the height of the section it stands in.
-            take(begin > 0 ? clusters[begin - 1].section : 0);
-        }
-        if (bottom.ascent + bottom.descent <= 0)
-            bottom = top;
-        row.height = height;
-        float baseline = y + (height - (bottom.ascent + bottom.descent)) / 2.0f + bottom.ascent;
-        float content_top = baseline - bottom.ascent;
-
-        float pen = 0.0f;
-        std::size_t visible_end = end;
-        while (visible_end > begin && (clusters[visible_end - 1].is_space || clusters[visible_end - 1].is_newline))
-            --visible_end;
-        for (std::size_t i = begin; i < end; ++i) {
-            pen += shaped.lead[i];
-            clusters[i].x = pen;
-            pen += clusters[i].width;
-        }
-        float content_width = visible_end > begin ? clusters[visible_end - 1].x + clusters[visible_end - 1].width : pen;
-        if (begin == end && !job.sections.empty())
-            content_width = job.sections[begin > 0 ? clusters[begin - 1].section : 0].leading_space * (begin == 0 ? 1.0f : 0.0f);
-
+        RowHeight height = measure_row(job, metrics_of_section, clusters, range, y);
+        row.height = height.height;
+        RowExtent extent = place_clusters(job, shaped, range);
         bool wrapped = end < clusters.size() && !row.ends_with_newline;
-        if (job.justify && wrapped && wrap < UNBOUNDED) {
-            std::size_t gaps = 0;
-            for (std::size_t i = begin; i < visible_end; ++i)
-                gaps += clusters[i].is_space ? 1 : 0;
-            float extra = wrap - content_width;
-            if (gaps > 0 && extra > 0) {
-                float add = extra / static_cast<float>(gaps);
-                float shift = 0.0f;
-                for (std::size_t i = begin; i < end; ++i) {
-                    clusters[i].x += shift;
-                    if (i < visible_end && clusters[i].is_space) {
-                        clusters[i].width += add;
-                        shift += add;
-                    }
-                }
-                content_width = wrap;
-            }
-        }
+        if (job.justify && wrapped && wrap < UNBOUNDED)
+            extent.content_width = justify_row(clusters, range, extent, wrap);
         row.left = 0.0f;
-        row.right = content_width;
-        for (std::size_t i = begin; i < end; ++i) {
-            auto const& c = clusters[i];
-            float glyph_baseline = job.sections[c.section].format.valign == VerticalAlign::Top
-                ? content_top + fonts.metrics(galley.glyphs.empty() || c.glyph_start == c.glyph_end ? 0 : galley.glyphs[c.glyph_start].face, job.sections[c.section].format.size).ascent
-                : baseline;
-            for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) {
-                galley.glyphs[g].x += c.x;
-                galley.glyphs[g].baseline += glyph_baseline;
-            }
-        }
+        row.right = extent.content_width;
+        place_glyphs(fonts, job, galley, clusters, range, height);
         galley.rows.push_back(row);
-        y += height;
+        y += height.height;
     }
 
-    // Alignment moves whole rows once their widths are known.
-    float available = wrap < UNBOUNDED ? wrap : 0.0f;
-    if (available == 0.0f)
-        for (auto const& row : galley.rows)
-            available = std::max(available, row.right);
-    if (job.halign != HorizontalAlign::Left) {
-        for (auto& row : galley.rows) {
-            float free = std::max(0.0f, available - (row.right - row.left));
-            float dx = job.halign == HorizontalAlign::Center ? free / 2.0f : free;
-            row.left += dx;
-            row.right += dx;
-            for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
-                clusters[i].x += dx;
-                for (std::uint32_t g = clusters[i].glyph_start; g < clusters[i].glyph_end; ++g)
-                    galley.glyphs[g].x += dx;
-            }
-        }
-    }
+    align_rows(galley, clusters, job.halign, wrap);
     for (auto const& row : galley.rows)
         galley.width = std::max(galley.width, row.right);
     galley.height = y;

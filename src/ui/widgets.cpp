@@ -56,9 +56,8 @@ Response framed_button(Shell& shell, std::string_view text, std::optional<std::s
     float icon_w = icon ? look.icon_size + ImGui::GetStyle().ItemInnerSpacing.x : 0.0f;
     float content_h = std::max(galley.height, icon ? look.icon_size : 0.0f);
     ImVec2 size(std::max(galley.width + icon_w + 2 * padding.x, look.min_width), std::max(content_h + 2 * padding.y, look.min_height));
-    ImGui::PushID(text.data(), text.data() + text.size());
+    IdScope id_scope(text);
     Response r = sense_click("##framed", size);
-    ImGui::PopID();
     bool held = ImGui::IsItemActive();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     Color32 fill = look.fill;
@@ -75,24 +74,6 @@ Response framed_button(Shell& shell, std::string_view text, std::optional<std::s
     paint_galley(shell, galley, x, mid - galley.height / 2);
     return r;
 }
-
-// Hashes the parts of a key in order, texts as texts and indexes as unsigned integers.
-struct IdHasher {
-    ImGuiID seed = 0;
-
-    // The length goes first, so that ("ab", "c") and ("a", "bc") stay apart.
-    IdHasher& text(std::string_view s)
-    {
-        number(s.size());
-        seed = ImHashData(s.data(), s.size(), seed);
-        return *this;
-    }
-    IdHasher& number(std::uint64_t n)
-    {
-        seed = ImHashData(&n, sizeof n, seed);
-        return *this;
-    }
-};
 
 constexpr std::array<TextStyleSpec, 5> TEXT_STYLES { {
     { TextStyleName::Small, 11, FAMILY_PROPORTIONAL },
@@ -244,11 +225,9 @@ IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, b
 Response rounded_choice_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover, bool selected, float width,
     float height, float icon_size, Color32 icon_color)
 {
-    ImGui::PushID(hover.data(), hover.data() + hover.size());
-    ImGui::PushID(icon.data(), icon.data() + icon.size());
+    IdScope id_scope(hover);
+    IdScope inner_id_scope(icon);
     Response r = sense_click("##choice", vec(width, height));
-    ImGui::PopID();
-    ImGui::PopID();
     IconButtonLook look = icon_button_look(p, selected, r.hovered, area_enabled(), icon_color);
     if (look.fill)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), *look.fill, BUTTON_RADIUS);
@@ -325,9 +304,8 @@ bool segmented_option_row(Shell& shell, const Palette& p, std::span<const Segmen
         first = false;
         bool selected = option.value == current;
         Galley probe = label_galley(shell, option.label, FAMILY_PROPORTIONAL, 12, 0);
-        ImGui::PushID(option.value.c_str());
+        IdScope id_scope(option.value.c_str());
         Response r = sense_click("##segment", vec(segment_width(probe.width), 30));
-        ImGui::PopID();
         Color32 color = selected ? p[Role::Accent] : r.hovered ? p[Role::Text] : p[Role::Muted];
         if (selected)
             ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Surface], 5);
@@ -404,33 +382,6 @@ void vertical_divider(Shell&, const Palette& p, float height)
     ImGui::GetWindowDrawList()->AddLine(vec(pos.x + 0.5f, pos.y), vec(pos.x + 0.5f, pos.y + height), p[Role::Border], 1);
 }
 
-std::vector<std::pair<float, float>> page_break_dashes(float left, float right)
-{
-    std::vector<std::pair<float, float>> dashes;
-    for (int i = 0; left + 10.0f * static_cast<float>(i) < right; ++i) {
-        float x = left + 10.0f * static_cast<float>(i);
-        dashes.emplace_back(x, std::min(x + 6, right));
-    }
-    return dashes;
-}
-
-std::string page_break_text(unsigned page)
-{
-    return fmt::format("Page {} \u00b7 approximate", page);
-}
-
-void page_break_marker(Shell& shell, unsigned page, float width)
-{
-    ImGui::Dummy(vec(0, 10));
-    ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(vec(width, 32));
-    ImDrawList& draw = *ImGui::GetWindowDrawList();
-    for (auto [x0, x1] : page_break_dashes(pos.x, pos.x + width))
-        draw.AddLine(vec(x0, pos.y + 1), vec(x1, pos.y + 1), PAGE_BREAK_VIOLET, 2);
-    paint_galley(shell, label_galley(shell, page_break_text(page), FAMILY_PROPORTIONAL, 12, PAGE_BREAK_VIOLET), pos.x, pos.y + 10);
-    ImGui::Dummy(vec(0, 10));
-}
-
 std::span<const TextStyleSpec> app_text_styles()
 {
     return TEXT_STYLES;
@@ -441,14 +392,22 @@ TextStyleSpec text_style(TextStyleName name)
     return TEXT_STYLES[static_cast<std::size_t>(name)];
 }
 
+IdHasher& IdHasher::text(std::string_view s)
+{
+    number(s.size());
+    seed = ImHashData(s.data(), s.size(), seed);
+    return *this;
+}
+
+IdHasher& IdHasher::number(std::uint64_t n)
+{
+    seed = ImHashData(&n, sizeof n, seed);
+    return *this;
+}
+
 WidgetId editor_unit_id(std::string_view pane_id, std::string_view block_id, std::size_t unit_index)
 {
     return IdHasher {}.text("mirefold-unit").text(pane_id).text(block_id).number(unit_index).seed;
-}
-
-WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column)
-{
-    return IdHasher {}.text("mirefold-cell").text(pane_id).text(block_id).number(row).number(column).seed;
 }
 
 WidgetId id_from_str_key(std::string_view key)

@@ -30,7 +30,6 @@ struct Response {
 // Colours fixed in both themes.
 inline constexpr Color32 WHITE = rgba(0xff, 0xff, 0xff);
 inline constexpr Color32 KNOB_SHADOW = rgba(0, 0, 0, 40);
-inline constexpr Color32 PAGE_BREAK_VIOLET = rgba(0x8e, 0x5e, 0x9d);
 
 inline constexpr float DISABLED_TEXT_FACTOR = 0.7f;
 inline constexpr float DISABLED_ACCENT_FACTOR = 0.45f;
@@ -132,13 +131,6 @@ void serif_text_label(Shell& shell, const Palette& palette, std::string_view tex
 void thin_separator(Shell& shell, const Palette& palette);
 void vertical_divider(Shell& shell, const Palette& palette, float height);
 
-// The dashes of a page-break marker between the edges: [start, end) pairs, 10 apart, 6 long,
-// the last cut at the right edge.
-std::vector<std::pair<float, float>> page_break_dashes(float left, float right);
-// "Page {} · approximate".
-std::string page_break_text(unsigned page);
-void page_break_marker(Shell& shell, unsigned page, float width);
-
 enum class TextStyleName : std::uint8_t { Small, Body, Button, Heading, Monospace };
 struct TextStyleSpec {
     TextStyleName name;
@@ -151,8 +143,15 @@ TextStyleSpec text_style(TextStyleName name);
 
 // Widget ids, stable for the same key in every frame of the run.
 using WidgetId = std::uint32_t;
+// Hashes the parts of a key in order, texts as texts and indexes as unsigned integers, into an id.
+struct IdHasher {
+    WidgetId seed = 0;
+
+    // The length goes first, so that ("ab", "c") and ("a", "bc") stay apart.
+    IdHasher& text(std::string_view s);
+    IdHasher& number(std::uint64_t n);
+};
 WidgetId editor_unit_id(std::string_view pane_id, std::string_view block_id, std::size_t unit_index);
-WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column);
 WidgetId id_from_str_key(std::string_view key);
 WidgetId id_with_key(WidgetId parent, std::uint64_t key);
 

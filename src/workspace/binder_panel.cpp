@@ -145,7 +145,7 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     ImGui::Dummy(vec(0, 2));
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
-    ImGui::PushID(line.id.c_str());
+    ui::IdScope id_scope(line.id.c_str());
     bool clicked = ImGui::InvisibleButton("binder-row", vec(width, ROW_HEIGHT));
     bool hovered = ImGui::IsItemHovered();
     bool root = line.depth == 0;
@@ -158,7 +158,6 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
         item_menu(f, line);
         ImGui::EndPopup();
     }
-    ImGui::PopID();
     ui::Rect r { pos.x + static_cast<float>(line.depth) * INDENT, pos.y, pos.x + width, pos.y + ROW_HEIGHT };
     f.drawn.push_back({ &line, r });
     for (auto& guide : f.open_guides)
@@ -357,10 +356,9 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
     float button = (width - 7) / 2;
     auto add_button = [&](const char* label, const char* hover, bool folder) {
         ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::PushID(label);
+        ui::IdScope id_scope(label);
         bool clicked = ImGui::InvisibleButton("add", vec(button, 31));
         bool hovered = ImGui::IsItemHovered();
-        ImGui::PopID();
         ImDrawList& draw = *ImGui::GetWindowDrawList();
         draw.AddRectFilled(at, vec(at.x + button, at.y + 31), hovered ? p[Role::Subtle] : p[Role::Surface], 6);
         draw.AddRect(at, vec(at.x + button, at.y + 31), p[Role::Border], 6, 0, 1);

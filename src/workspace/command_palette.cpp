@@ -70,10 +70,9 @@ bool palette_row(ui::Shell& shell, const ui::Palette& p, std::string_view label,
 {
     ui::Galley text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, colour);
     float width = ImGui::GetContentRegionAvail().x;
-    ImGui::PushID(label.data(), label.data() + label.size());
+    ui::IdScope id_scope(label);
     bool clicked = ImGui::InvisibleButton("##row", ImVec2(width, text.height + 14));
     bool hovered = ImGui::IsItemHovered();
-    ImGui::PopID();
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (hovered) {
         ImGui::GetWindowDrawList()->AddRectFilled(min, max, p[Role::AccentSoft], 6);

@@ -109,9 +109,8 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
         ImVec2 chip(top.x + 8 + 14 * static_cast<float>(row.depth), top.y + 8);
         ImGui::SetCursorScreenPos(chip);
         std::string id = "outline-row" + row.id;
-        ImGui::PushID(id.c_str());
+        ui::IdScope id_scope(id.c_str());
         bool clicked = ImGui::InvisibleButton("##chip", ImVec2(text.width + 12, 20));
-        ImGui::PopID();
         if (ImGui::IsItemHovered())
             list.AddRectFilled(chip, ImVec2(chip.x + text.width + 12, chip.y + 20), p[Role::Subtle], 4);
         ui::paint_galley(shell, text, chip.x + 6, chip.y + 1);

@@ -74,12 +74,11 @@ ui::Galley muted_label(ui::Shell& shell, const ui::Palette& p, std::string_view 
 ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_view id, const ui::Galley& label, std::string_view hover,
     bool open, FormatButtonSize size, std::optional<float> text_inset = std::nullopt)
 {
-    ImGui::PushID(id.data(), id.data() + id.size());
+    ui::IdScope id_scope(id);
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##opener", vec(size.width, size.height));
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
-    ImGui::PopID();
     if (r.hovered || open)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
     float x = text_inset ? r.rect.min_x + *text_inset : (r.rect.min_x + r.rect.max_x - label.width) / 2;
@@ -247,12 +246,11 @@ bool floating_surface(const char* id, Placement placement, float rounding, float
 ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::string_view glyph, std::string_view family,
     std::string_view hover_text, bool active, bool underline, float width, float height)
 {
-    ImGui::PushID(hover_text.data(), hover_text.data() + hover_text.size());
+    ui::IdScope id_scope(hover_text);
     ui::Response r;
     r.clicked = ImGui::InvisibleButton("##glyph", vec(width, height));
     r.hovered = ImGui::IsItemHovered();
     r.rect = ui::item_rect();
-    ImGui::PopID();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     if (active || r.hovered)
         draw.AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[active ? Role::AccentSoft : Role::Subtle], BUTTON_RADIUS);

@@ -39,19 +39,17 @@ struct StripOutcome {
 bool tab_body(const std::string& id, ui::Rect r)
 {
     ImGui::SetCursorScreenPos(vec(r.min_x, r.min_y));
-    ImGui::PushID(id.c_str());
+    ui::IdScope id_scope(id.c_str());
     bool clicked = ImGui::InvisibleButton("tab", vec(r.max_x - r.min_x, r.max_y - r.min_y),
         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
-    ImGui::PopID();
     return clicked;
 }
 
 bool close_area(const std::string& id, ui::Rect r)
 {
     ImGui::SetCursorScreenPos(vec(r.min_x, r.min_y));
-    ImGui::PushID(id.c_str());
+    ui::IdScope id_scope(id.c_str());
     bool clicked = ImGui::InvisibleButton("close-tab", vec(r.max_x - r.min_x, r.max_y - r.min_y));
-    ImGui::PopID();
     return clicked;
 }
 
@@ -139,10 +137,9 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     float mid = (strip.min_y + strip.max_y) / 2;
     if (split) {
         ImGui::SetCursorScreenPos(vec(x_end - 24 - 15, mid - 13));
-        ImGui::PushID(workspace.pane_id.c_str());
+        ui::IdScope id_scope(workspace.pane_id.c_str());
         if (ui::rounded_choice_button(shell, p, "close", "Close this pane", false, 30, 26, 14, p[Role::Muted]).clicked)
             workspace.pending_close = workspace.pane_id;
-        ImGui::PopID();
     }
     if (jump && workspace.editor) {
         ImGui::SetCursorScreenPos(vec(x_end + 4, mid - 13));

@@ -41,7 +41,7 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
         geometry.right_inset = geometry.drag_strip && std::abs(r.max_x - a.area.max_x) <= 1 ? a.right_inset : 0;
     }
     ImGui::SetCursorScreenPos(ImVec2(r.min_x, r.min_y));
-    ImGui::PushID(workspace.pane_id.c_str());
+    ui::IdScope id_scope(workspace.pane_id.c_str());
     ImGui::BeginChild("pane", ImVec2(r.max_x - r.min_x, r.max_y - r.min_y), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     {
         ui::StyleVars vars;
@@ -51,7 +51,6 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
     }
     ImGui::EndChild();
-    ImGui::PopID();
 }
 
 void draw_separators(const ui::Palette& p, const PaneRects& rects, const ui::Rect& area)

@@ -207,7 +207,7 @@ TEST_F(Cards, ResizeKeepsTheSmallestSizeAndSnaps)
 TEST_F(Cards, KeysActOnlyWhenTheyCanAndNudgeExactly)
 {
     BoardsState empty_state;
-    ui::BoardKeyInput all { true, true, true, true, {} };
+    BoardKeyInput all { true, true, true, true, {} };
     CardRequests none = key_requests(empty_state, queue, plot(), all);
     EXPECT_FALSE(none.select_all || none.copy || none.paste || none.remove) << "empty board, no selection, no clipboard";
 

@@ -176,3 +176,22 @@ TEST(DocumentColumn, ListMarkersStandOnTheItemsBaseline)
         EXPECT_NEAR(marker_offset(*laid_out(1), marker) + marker.glyphs.front().baseline, baseline, 1) << "empty item";
     }
 }
+
+TEST(Widgets, PageBreakDashes)
+{
+    auto dashes = page_break_dashes(50, 145);
+    ASSERT_EQ(dashes.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(dashes[i].first, 50 + 10.0f * static_cast<float>(i));
+        EXPECT_EQ(dashes[i].second - dashes[i].first, 6);
+    }
+    EXPECT_EQ(dashes.back(), (std::pair { 140.0f, 145.0f }));
+    EXPECT_EQ(page_break_text(3), "Page 3 \u00b7 approximate");
+    EXPECT_TRUE(page_break_dashes(0, 0).empty());
+}
+
+TEST(Widgets, TableCellIdsAreApart)
+{
+    EXPECT_NE(ui::editor_unit_id("pane-1", "b1", 0), table_cell_id("pane-1", "b1", 0, 0));
+    EXPECT_NE(table_cell_id("p", "b", 0, 1), table_cell_id("p", "b", 1, 0));
+}

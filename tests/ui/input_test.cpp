@@ -98,19 +98,6 @@ TEST(Input, QueriesThatOnlyRead)
     EXPECT_TRUE(window_maximized_or_fullscreen(outside));
 }
 
-TEST(Input, BoardShortcuts)
-{
-    FrameInput input;
-    input.events = { PasteEvent { "x" }, press(Key::V, Modifiers::ctrl_only()), press(Key::ArrowLeft), press(Key::ArrowRight, {}, true), press(Key::ArrowDown), press(Key::A, Modifiers::ctrl_only()) };
-    BoardKeyInput keys = board_clipboard_shortcuts(input);
-    EXPECT_TRUE(keys.select_all);
-    EXPECT_FALSE(keys.copy);
-    EXPECT_TRUE(keys.paste);
-    EXPECT_EQ(keys.nudge, (Point { 0, 20 }));
-    EXPECT_TRUE(std::any_of(input.events.begin(), input.events.end(), [](auto& e) { return e == InputEvent(press(Key::V, Modifiers::ctrl_only())); }))
-        << "with a paste event the Ctrl+V press stays";
-}
-
 TEST(Input, DebugLineAndMemory)
 {
     FrameInput input;

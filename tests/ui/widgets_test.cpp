@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 using namespace mirefold::ui;
@@ -16,6 +18,57 @@ TEST(Widgets, ScaleColorRoundsEveryChannelIncludingAlpha)
     EXPECT_EQ(scale_color(rgba(100, 200, 255, 255), 0.4f), rgba(40, 80, 102, 102));
     EXPECT_EQ(scale_color(rgba(101, 1, 0, 255), 0.5f), rgba(51, 1, 0, 128));
     EXPECT_EQ(scale_color(rgba(10, 20, 30, 40), 1.0f), rgba(10, 20, 30, 40));
+}
+
+// Faded text (0.35) and a disabled board control (0.6) scale a premultiplied colour, alpha too.
+TEST(Widgets, ScaleColorFadesAPremultipliedColour)
+{
+    struct Case {
+        Color32 color;
+        float opacity;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        { rgba(10, 10, 10, 10), 0.35f, rgba(4, 4, 4, 4) },
+        { rgba(255, 128, 64, 32), 0.35f, rgba(89, 45, 22, 11) },
+        { rgba(138, 127, 118, 255), 0.6f, rgba(83, 76, 71, 153) },
+        { rgba(16, 0, 255, 255), 1.0f, rgba(16, 0, 255, 255) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.color);
+        EXPECT_EQ(scale_color(c.color, c.opacity), c.expected);
+    }
+    // Every channel value rounds as the product itself rounds, at both opacities.
+    for (float opacity : { 0.35f, 0.6f })
+        for (int v = 0; v < 256; ++v) {
+            auto expected = static_cast<std::uint8_t>(std::lround(static_cast<float>(v) * opacity));
+            auto c = static_cast<std::uint8_t>(v);
+            ASSERT_EQ(scale_color(rgba(c, c, c, c), opacity), rgba(expected, expected, expected, expected)) << v << " at " << opacity;
+        }
+}
+
+// A hovered accent drawn nearly white: 8% of each channel above 234.6, rounded; opaque.
+TEST(Widgets, MixTowardWhiteKeepsAFractionOfEachChannel)
+{
+    for (int v = 0; v < 256; ++v) {
+        auto expected = static_cast<std::uint8_t>(std::lround(0.08 * v + 234.6));
+        auto c = static_cast<std::uint8_t>(v);
+        ASSERT_EQ(mix_color(rgba(c, c, c), rgba(255, 255, 255), 0.92f), rgba(expected, expected, expected)) << v;
+    }
+    const Color32 white = rgba(255, 255, 255);
+    struct Case {
+        Color32 color;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        { rgba(157, 94, 142), rgba(247, 242, 246) },
+        { rgba(0, 10, 20), rgba(235, 235, 236) },
+        { rgba(255, 200, 0, 128), rgba(255, 251, 235) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.color);
+        EXPECT_EQ(mix_color(c.color, white, 0.92f), c.expected);
+    }
 }
 
 TEST(Widgets, FramedButtonLooks)
@@ -120,19 +173,6 @@ TEST(Widgets, SegmentedChoiceReplacesOnlyAnotherValue)
     EXPECT_EQ(segment_width(40), 76);
 }
 
-TEST(Widgets, PageBreakDashes)
-{
-    auto dashes = page_break_dashes(50, 145);
-    ASSERT_EQ(dashes.size(), 10u);
-    for (std::size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(dashes[i].first, 50 + 10.0f * static_cast<float>(i));
-        EXPECT_EQ(dashes[i].second - dashes[i].first, 6);
-    }
-    EXPECT_EQ(dashes.back(), (std::pair { 140.0f, 145.0f }));
-    EXPECT_EQ(page_break_text(3), "Page 3 \u00b7 approximate");
-    EXPECT_TRUE(page_break_dashes(0, 0).empty());
-}
-
 TEST(Widgets, TextStyles)
 {
     auto styles = app_text_styles();
@@ -151,8 +191,6 @@ TEST(Widgets, IdsAreStableAndApart)
     EXPECT_EQ(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-1", "b1", 0));
     EXPECT_NE(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-1", "b1", 1));
     EXPECT_NE(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-2", "b1", 0));
-    EXPECT_NE(editor_unit_id("pane-1", "b1", 0), table_cell_id("pane-1", "b1", 0, 0));
-    EXPECT_NE(table_cell_id("p", "b", 0, 1), table_cell_id("p", "b", 1, 0));
     // Parts are kept apart by their lengths, not run together.
     EXPECT_NE(editor_unit_id("ab", "c", 0), editor_unit_id("a", "bc", 0));
     EXPECT_EQ(id_from_str_key("binder-drag"), id_from_str_key("binder-drag"));
@@ -167,14 +205,6 @@ TEST(Controls, ButtonWidths)
     EXPECT_EQ(view_mode_button_width(40, true), 81);
     EXPECT_EQ(tool_tab_button_width(0, false), 36);
     EXPECT_EQ(tool_tab_button_width(50, true), 92);
-}
-
-TEST(Controls, BoardToolTint)
-{
-    Palette p = light_palette();
-    EXPECT_EQ(board_tool_tint(p, true, true), p[Role::Accent]);
-    EXPECT_EQ(board_tool_tint(p, false, true), p[Role::Muted]);
-    EXPECT_EQ(board_tool_tint(p, false, false), scale_color(p[Role::Muted], 0.45f));
 }
 
 TEST(Controls, CreateProjectNeedsANameBeyondSpaces)
