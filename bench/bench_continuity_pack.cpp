@@ -28,11 +28,11 @@ const core::Project& generated_project()
 }
 
 // The fixture pack as current: its recorded digests, each file at its size on disk.
-const checkers::PackManifest& tiny_pack_manifest()
+const models::PackManifest& tiny_pack_manifest()
 {
-    static const checkers::PackChecksums& digests = *new const checkers::PackChecksums(checkers::read_pack_checksums(PACK_DIR));
-    static const checkers::PackManifest& manifest = *new const checkers::PackManifest([] {
-        checkers::PackManifest out;
+    static const models::PackChecksums& digests = *new const models::PackChecksums(models::read_pack_checksums(PACK_DIR));
+    static const models::PackManifest& manifest = *new const models::PackManifest([] {
+        models::PackManifest out;
         out.id = "tiny";
         out.display_name = "tiny pack";
         for (const auto& [name, digest] : digests)
@@ -43,16 +43,16 @@ const checkers::PackManifest& tiny_pack_manifest()
 }
 
 // A runtime as a new session starts it: nothing loaded, every score cache empty.
-checkers::PackRuntimeHandle cold_pack()
+models::PackRuntimeHandle cold_pack()
 {
-    checkers::PackRuntime runtime = checkers::new_pack_runtime({PACK_DIR, &tiny_pack_manifest()}, 1);
+    models::PackRuntime runtime = models::new_pack_runtime({PACK_DIR, &tiny_pack_manifest()}, 1);
     runtime.checker_models.runtime_path = std::filesystem::path(MIREFOLD_ORT_LIBRARY);
     runtime.checker_models.threads = 1;
     runtime.checker_models.write = store::write_file_atomic;
-    return std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    return std::make_shared<models::SharedPackRuntime>(std::move(runtime));
 }
 
-ContinuityRequest request_with(checkers::PackRuntimeHandle pack)
+ContinuityRequest request_with(models::PackRuntimeHandle pack)
 {
     ContinuityRequest request;
     request.request_id = 1;
@@ -63,7 +63,7 @@ ContinuityRequest request_with(checkers::PackRuntimeHandle pack)
     return request;
 }
 
-std::size_t check(checkers::PackRuntimeHandle pack, benchmark::State& state)
+std::size_t check(models::PackRuntimeHandle pack, benchmark::State& state)
 {
     const ContinuityRequest request = request_with(std::move(pack));
     WorkerState fresh;

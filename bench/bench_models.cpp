@@ -56,11 +56,11 @@ const std::vector<checkers::ReaderChapter>& generated_chapters()
 
 void BM_PassagePiecesAndEncoding200k(benchmark::State& state)
 {
-    auto tokenizer = checkers::load_pack_tokenizer(MODELS / "tokenizer-corpus.json", checkers::PIECE_TOKEN_LIMIT);
+    auto tokenizer = models::load_pack_tokenizer(MODELS / "tokenizer-corpus.json", models::PIECE_TOKEN_LIMIT);
     if (!tokenizer)
         stop(tokenizer.error());
     // Encoding a piece reads only the piece tokenizer; no model runs here.
-    const checkers::PassageFinder finder { *tokenizer, *tokenizer, {}, {}, {}, checkers::EMBEDDING_SIZE };
+    const models::PassageFinder finder { *tokenizer, *tokenizer, {}, {}, {}, models::EMBEDDING_SIZE };
     const auto& chapters = generated_chapters();
     const std::size_t words = checkers::chapter_word_count(chapters);
     std::size_t pieces = 0;
@@ -70,9 +70,9 @@ void BM_PassagePiecesAndEncoding200k(benchmark::State& state)
         seconds += bench::timed([&] {
             for (const checkers::ReaderChapter& chapter : chapters)
                 for (const std::string& text : chapter.passages)
-                    for (const checkers::TextRange& piece : checkers::passage_pieces(text, checkers::PIECE_CHAR_LIMIT)) {
+                    for (const models::TextRange& piece : models::passage_pieces(text, models::PIECE_CHAR_LIMIT)) {
                         const std::string_view piece_text = std::string_view(text).substr(piece.start, piece.end - piece.start);
-                        auto encoding = checkers::encode_passage_piece(finder, piece_text);
+                        auto encoding = models::encode_passage_piece(finder, piece_text);
                         if (!encoding)
                             stop(encoding.error());
                         benchmark::DoNotOptimize(encoding->ids.data());
@@ -89,15 +89,15 @@ BENCHMARK(BM_PassagePiecesAndEncoding200k)->Unit(benchmark::kMillisecond);
 // A pack of the tiny checker in a scratch folder, current under a manifest of its own files.
 struct BenchPack {
     fs::path folder = *platform::make_temp_dir("mirefold model bench ");
-    checkers::PackManifest manifest;
+    models::PackManifest manifest;
     std::deque<std::string> texts;
-    checkers::CheckerModels models;
+    models::CheckerModels models;
 
     BenchPack()
     {
-        add(checkers::PACK_TOKENIZER_FILE, read_or_stop(MODELS / "pack_tokenizer.json"));
-        add(checkers::COLOUR_CHECKER.model, read_or_stop(MODELS / "checker.onnx"));
-        add(checkers::COLOUR_CHECKER.labels,
+        add(models::PACK_TOKENIZER_FILE, read_or_stop(MODELS / "pack_tokenizer.json"));
+        add(models::COLOUR_CHECKER.model, read_or_stop(MODELS / "checker.onnx"));
+        add(models::COLOUR_CHECKER.labels,
             R"({"labels":["conflict","explained","no_conflict"],"inputs":["input_ids","attention_mask"],"max_len":512,"temperature":1,"threshold":0.5})");
         models.pack = { folder, &manifest };
         models.runtime_path = MIREFOLD_ORT_LIBRARY;
@@ -115,7 +115,7 @@ struct BenchPack {
         const std::string& digest = texts.emplace_back(platform::sha256_hex(bytes));
         manifest.files.push_back({ kept_name, digest, bytes.size() });
         // Recorded up front, so the scoring call never hashes.
-        (void)checkers::record_pack_checksum(folder, name, digest, [](const fs::path& p, std::string_view b) {
+        (void)models::record_pack_checksum(folder, name, digest, [](const fs::path& p, std::string_view b) {
             return platform::write_file_synced(p, b);
         });
     }
@@ -133,36 +133,36 @@ std::string excerpt(std::size_t seed)
 void BM_ScoreColourPairsAgainstDirectRuns(benchmark::State& state)
 {
     BenchPack pack;
-    std::vector<checkers::ScorerPair> pairs;
-    for (std::size_t i = 0; i < checkers::MAX_PAIRS; ++i)
+    std::vector<models::ScorerPair> pairs;
+    for (std::size_t i = 0; i < models::MAX_PAIRS; ++i)
         pairs.push_back({ "Anna", i % 2 ? "eyes" : "hair", excerpt(i), excerpt(i + 3) });
-    const auto warm = checkers::score_colour_pairs(pack.models, pairs);
+    const auto warm = models::score_colour_pairs(pack.models, pairs);
     if (!warm)
         stop(warm.error());
-    const checkers::CheckerModel& model = *pack.models.colours;
+    const models::CheckerModel& model = *pack.models.colours;
     // The direct side makes each pair's encoding and runs it inside its own timing, as the entry
     // has to: encodings made once beforehand would leave the tokenizer's work to the entry alone.
-    const auto direct = [&](const checkers::ScorerPair& pair) {
+    const auto direct = [&](const models::ScorerPair& pair) {
         auto encoding = model.tokenizer->encode_pair(fmt::format("{} | {} | {}", pair.subject, pair.kind, pair.excerpt_a), pair.excerpt_b);
         if (!encoding)
             stop(encoding.error());
-        const std::vector<checkers::ModelInput> inputs { { "input_ids", checkers::widen_token_values(encoding->ids) },
-            { "attention_mask", checkers::widen_token_values(encoding->attention_mask) } };
-        return checkers::run_model(model.session, inputs, "logits");
+        const std::vector<models::ModelInput> inputs { { "input_ids", models::widen_token_values(encoding->ids) },
+            { "attention_mask", models::widen_token_values(encoding->attention_mask) } };
+        return models::run_model(model.session, inputs, "logits");
     };
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const auto logits = direct(pairs[i]);
-        if (!logits || checkers::temperature_softmax(logits->floats, model.temperature) != warm->scores[i])
+        if (!logits || models::temperature_softmax(logits->floats, model.temperature) != warm->scores[i])
             stop(fmt::format("the direct run of pair {} does not give the entry's scores", i));
     }
     (void)bench::run_against(
         state,
         [&] {
-            auto scored = checkers::score_colour_pairs(pack.models, pairs);
+            auto scored = models::score_colour_pairs(pack.models, pairs);
             benchmark::DoNotOptimize(scored);
         },
         [&] {
-            for (const checkers::ScorerPair& pair : pairs) {
+            for (const models::ScorerPair& pair : pairs) {
                 auto logits = direct(pair);
                 benchmark::DoNotOptimize(logits);
             }

@@ -97,10 +97,10 @@ struct AppState {
     mirefold::boards::BoardsState boards;
     std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;
-    checkers::ContinuityPackState continuity_pack;
+    models::ContinuityPackState continuity_pack;
     // The open project's quiet continuity checks while the research helper is on.
     std::optional<panels::ResearchState> research;
-    checkers::PackSlot passage_finder;
+    models::PackSlot passage_finder;
     std::optional<panels::PassageFinderPaths> passage_finder_paths;
     // The loaded passage finder that meaning-search workers share; its lock guards each use.
     panels::SharedPassageFinder passage_finder_slot = std::make_shared<panels::PassageFinderSlot>();

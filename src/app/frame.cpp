@@ -116,20 +116,20 @@ std::optional<panels::MeaningSearchConfig> meaning_search_config(const AppState&
         return std::nullopt;
     if (const auto& dev = state.passage_finder_paths)
         return panels::MeaningSearchConfig { *dev, state.passage_finder_slot };
-    const checkers::PackSlot& slot = state.passage_finder;
+    const models::PackSlot& slot = state.passage_finder;
     if (!slot.installed.manifest || !slot.install_status.complete || slot.install_status.has_stale_file || slot.download || slot.check_job)
         return std::nullopt;
     auto digest = [&](std::string_view name) -> std::optional<std::string> {
-        for (const checkers::PackFile& file : slot.installed.manifest->files)
+        for (const models::PackFile& file : slot.installed.manifest->files)
             if (file.name == name)
                 return std::string(file.sha256);
         return std::nullopt;
     };
     constexpr std::string_view MODEL = "model.fp16-weights.onnx";
-    return panels::MeaningSearchConfig { { checkers::pack_file_path(slot.installed, MODEL), checkers::pack_file_path(slot.installed, "tokenizer.json"),
-                                             checkers::pack_file_path(slot.installed, "passage.json"),
-                                             checkers::pack_file_path(slot.installed, checkers::RUNTIME_LIBRARY_FILE),
-                                             digest(checkers::RUNTIME_LIBRARY_FILE), digest(MODEL) },
+    return panels::MeaningSearchConfig { { models::pack_file_path(slot.installed, MODEL), models::pack_file_path(slot.installed, "tokenizer.json"),
+                                             models::pack_file_path(slot.installed, "passage.json"),
+                                             models::pack_file_path(slot.installed, models::RUNTIME_LIBRARY_FILE),
+                                             digest(models::RUNTIME_LIBRARY_FILE), digest(MODEL) },
         state.passage_finder_slot };
 }
 
@@ -148,8 +148,8 @@ std::optional<double> background_work(AppState& state)
     if (state.research && state.store)
         panels::start_meaning_search(state.research->meaning, meaning_search_config(state),
             state.store->root / "meaning" / (state.research->project_id + ".bin"), ui::wake_window_thread);
-    auto continuity_wait = seconds(checkers::poll_pack_download(state.continuity_pack.slot));
-    auto passage_wait = seconds(checkers::poll_pack_download(state.passage_finder));
+    auto continuity_wait = seconds(models::poll_pack_download(state.continuity_pack.slot));
+    auto passage_wait = seconds(models::poll_pack_download(state.passage_finder));
     return earlier(checks_wait, earlier(continuity_wait, passage_wait));
 }
 

@@ -14,8 +14,8 @@
 
 namespace mirefold::app {
 
-bool refresh_pack_status(checkers::PackSlot& slot, std::int64_t now_ms,
-    const std::function<checkers::PackInstallStatus(const checkers::InstalledPack&)>& read)
+bool refresh_pack_status(models::PackSlot& slot, std::int64_t now_ms,
+    const std::function<models::PackInstallStatus(const models::InstalledPack&)>& read)
 {
     std::int64_t age = std::max<std::int64_t>(0, now_ms - slot.status_read_at);
     if (age < PACK_STATUS_MAX_AGE_MS)
@@ -30,7 +30,7 @@ std::string whole_megabytes(std::uint64_t bytes)
     return fmt::format("{} MB", static_cast<std::uint64_t>(std::llround(static_cast<double>(bytes) / 1048576.0)));
 }
 
-PackControlsView pack_controls_view(const checkers::PackSlot& slot, std::string_view name, std::string_view ready_text)
+PackControlsView pack_controls_view(const models::PackSlot& slot, std::string_view name, std::string_view ready_text)
 {
     const auto& status = slot.install_status;
     PackControlsView view;
@@ -78,7 +78,7 @@ void progress_bar(const ui::Palette& palette, float value)
 
 }
 
-PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, checkers::PackSlot& slot, std::string_view name,
+PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, models::PackSlot& slot, std::string_view name,
     std::string_view ready_text)
 {
     (void)refresh_pack_status(slot, platform::monotonic_millis());
@@ -105,16 +105,16 @@ PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, 
     return clicked ? view.button_action : PackAction::None;
 }
 
-PackOperations continuity_pack_operations(checkers::ContinuityPackState& pack, checkers::RepaintRequest repaint)
+PackOperations continuity_pack_operations(models::ContinuityPackState& pack, models::RepaintRequest repaint)
 {
-    return { [repaint = std::move(repaint)](checkers::PackSlot& slot) { checkers::start_pack_download(slot, repaint); },
-        [&pack](checkers::PackSlot& slot) {
+    return { [repaint = std::move(repaint)](models::PackSlot& slot) { models::start_pack_download(slot, repaint); },
+        [&pack](models::PackSlot& slot) {
             if (pack.runtime)
-                checkers::pack_busy_error(slot, *pack.runtime);
+                models::pack_busy_error(slot, *pack.runtime);
         } };
 }
 
-void apply_pack_action(checkers::PackSlot& slot, PackAction action, const PackOperations& operations)
+void apply_pack_action(models::PackSlot& slot, PackAction action, const PackOperations& operations)
 {
     switch (action) {
     case PackAction::Start:

@@ -22,8 +22,8 @@ inline constexpr std::int64_t PACK_STATUS_MAX_AGE_MS = 500;
 // Rereads the slot's install status when it is at least half a second old (a read time in the
 // future counts as fresh), so the pack folder is read at most twice a second however often the
 // page is drawn. True when it was read.
-bool refresh_pack_status(checkers::PackSlot& slot, std::int64_t now_ms,
-    const std::function<checkers::PackInstallStatus(const checkers::InstalledPack&)>& read = checkers::pack_install_status);
+bool refresh_pack_status(models::PackSlot& slot, std::int64_t now_ms,
+    const std::function<models::PackInstallStatus(const models::InstalledPack&)>& read = models::pack_install_status);
 
 // Whole megabytes of 1,048,576 bytes, rounded to the nearest: "2 MB".
 std::string whole_megabytes(std::uint64_t bytes);
@@ -39,22 +39,22 @@ struct PackControlsView {
     PackAction button_action = PackAction::None;
     std::string message;
 };
-PackControlsView pack_controls_view(const checkers::PackSlot& slot, std::string_view name, std::string_view ready_text);
+PackControlsView pack_controls_view(const models::PackSlot& slot, std::string_view name, std::string_view ready_text);
 
 // Draws the controls from the cached status (refreshing it when due); the action clicked, or None.
-PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, checkers::PackSlot& slot, std::string_view name,
+PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, models::PackSlot& slot, std::string_view name,
     std::string_view ready_text);
 
 // How an action reaches the pack: the real ones start the download thread and remove the files;
 // tests put a fake in their place.
 struct PackOperations {
-    std::function<void(checkers::PackSlot&)> start;
-    std::function<void(checkers::PackSlot&)> remove;
+    std::function<void(models::PackSlot&)> start;
+    std::function<void(models::PackSlot&)> remove;
 };
-PackOperations continuity_pack_operations(checkers::ContinuityPackState& pack, checkers::RepaintRequest repaint);
+PackOperations continuity_pack_operations(models::ContinuityPackState& pack, models::RepaintRequest repaint);
 
 // Start and Remove through the operations; Cancel sets the running download's cancel flag, which
 // the download thread polls.
-void apply_pack_action(checkers::PackSlot& slot, PackAction action, const PackOperations& operations);
+void apply_pack_action(models::PackSlot& slot, PackAction action, const PackOperations& operations);
 
 }

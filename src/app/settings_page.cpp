@@ -88,9 +88,9 @@ bool continue_meaning_pack_removal(AppState& state)
     tries = 0;
     auto& slot = state.passage_finder;
     state.passage_finder_slot->finder.reset();
-    checkers::remove_pack(slot.installed);
+    models::remove_pack(slot.installed);
     slot.error_text.clear();
-    slot.install_status = checkers::pack_install_status(slot.installed);
+    slot.install_status = models::pack_install_status(slot.installed);
     slot.status_read_at = platform::monotonic_millis();
     held.unlock();
     remove_meaning_caches(state.data_dir / "library");
@@ -262,7 +262,7 @@ void meaning_search_controls(PageContext& page)
         if (action == PackAction::Remove)
             begin_meaning_pack_removal(state);
         else
-            apply_pack_action(slot, action, { [](checkers::PackSlot& s) { checkers::start_pack_download(s, ui::wake_window_thread); }, {} });
+            apply_pack_action(slot, action, { [](models::PackSlot& s) { models::start_pack_download(s, ui::wake_window_thread); }, {} });
     } else {
         space(2);
         small_note(page, "Using the development copy named by MRF_PASSAGE_DIR.");

@@ -31,8 +31,8 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir)
     }
     // The library lock is held and no worker has started: nothing of ours is writing beside it.
     store::remove_temporary_files(data_dir);
-    for (const auto* pack : { &checkers::CONTINUITY_PACK, &checkers::PASSAGE_FINDER_PACK })
-        store::remove_temporary_files(checkers::pack_folder(*pack, data_dir).folder);
+    for (const auto* pack : { &models::CONTINUITY_PACK, &models::PASSAGE_FINDER_PACK })
+        store::remove_temporary_files(models::pack_folder(*pack, data_dir).folder);
     return store::new_library_store(std::move(*lock), library, store::DEFAULT_MAX_RECOVERY_COPIES, store::DEFAULT_MAX_RECOVERY_BYTES);
 }
 
@@ -214,8 +214,8 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.workspace = workspace::new_workspace(*state.store);
     state.palette = ui::palette_for_theme(state.settings.theme);
     state.boards = boards::new_boards_state();
-    state.continuity_pack = checkers::create_pack_runtime(state.data_dir, store::write_file_atomic);
-    state.passage_finder = checkers::start_pack_load(checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);
+    state.continuity_pack = models::create_pack_runtime(state.data_dir, store::write_file_atomic);
+    state.passage_finder = models::start_pack_load(models::pack_folder(models::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);
     state.passage_finder_paths = development_passage_paths(std::getenv("MRF_PASSAGE_DIR"), std::getenv("ORT_DYLIB_PATH"));
     state.update_state = new_update_ui();
     if (state.notice)

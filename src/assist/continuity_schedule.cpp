@@ -55,11 +55,11 @@ void open_research_state(std::optional<ResearchState>& research, const Continuit
 
 // The pack's runtime when the pack may be used this frame: wanted, every file current and no
 // download replacing them. Reads only the window thread's slot, never the runtime's lock.
-checkers::PackRuntimeHandle offered_pack(const ContinuityFrame& frame)
+models::PackRuntimeHandle offered_pack(const ContinuityFrame& frame)
 {
     if (!frame.continuity_pack || !frame.pack)
         return nullptr;
-    const checkers::PackSlot& slot = frame.pack->slot;
+    const models::PackSlot& slot = frame.pack->slot;
     if (!slot.install_status.complete || slot.download)
         return nullptr;
     return frame.pack->runtime;
@@ -88,7 +88,7 @@ void take_outcomes(ResearchState& state)
 }
 
 ContinuityRequest build_request(const ResearchState& state, const core::Project& project,
-                                checkers::PackRuntimeHandle pack, continuity::CancelToken cancel)
+                                models::PackRuntimeHandle pack, continuity::CancelToken cancel)
 {
     continuity::Preferences preferences = state.memory->preferences;
     preferences.enabled = true;
@@ -97,7 +97,7 @@ ContinuityRequest build_request(const ResearchState& state, const core::Project&
              std::move(pack), preferences };
 }
 
-void send_request(ResearchState& state, const core::Project& project, checkers::PackRuntimeHandle pack, CheckStamp stamp)
+void send_request(ResearchState& state, const core::Project& project, models::PackRuntimeHandle pack, CheckStamp stamp)
 {
     ++state.request_counter;
     continuity::CancelToken cancel = continuity::new_cancel_token();
@@ -113,7 +113,7 @@ void send_request(ResearchState& state, const core::Project& project, checkers::
 
 // Waiting: the delay until the pause is over, or nothing once the request has gone.
 std::optional<std::chrono::nanoseconds> wait_or_send(ResearchState& state, const ContinuityFrame& frame,
-                                                     checkers::PackRuntimeHandle pack, CheckStamp stamp)
+                                                     models::PackRuntimeHandle pack, CheckStamp stamp)
 {
     state.status = ContinuityStatus::Waiting;
     if (frame.editor_dirty)
@@ -127,7 +127,7 @@ std::optional<std::chrono::nanoseconds> wait_or_send(ResearchState& state, const
 }
 
 std::optional<std::chrono::nanoseconds> decide_status(ResearchState& state, const ContinuityFrame& frame,
-                                                      checkers::PackRuntimeHandle pack)
+                                                      models::PackRuntimeHandle pack)
 {
     if (!state.memory) {
         state.status = ContinuityStatus::Unavailable;
@@ -181,7 +181,7 @@ std::string_view continuity_status_label(ContinuityStatus status)
     return "Off";
 }
 
-ContinuityWorkerStart continuity_worker_thread(checkers::RepaintRequest repaint)
+ContinuityWorkerStart continuity_worker_thread(models::RepaintRequest repaint)
 {
     return [repaint = std::move(repaint)](continuity::RequestChannel requests, continuity::OutcomeChannel outcomes) {
         return continuity::start_continuity_worker(std::move(requests), std::move(outcomes), repaint);
@@ -209,7 +209,7 @@ std::optional<std::chrono::nanoseconds> poll_continuity_checks(std::optional<Res
     if (!research || research->project_id != frame.store->project->id)
         open_research_state(research, frame, start_worker);
     ResearchState& state = *research;
-    checkers::PackRuntimeHandle pack = offered_pack(frame);
+    models::PackRuntimeHandle pack = offered_pack(frame);
     if ((pack != nullptr) != state.pack_available) {
         state.pack_available = pack != nullptr;
         ++state.check_generation;

@@ -140,12 +140,12 @@ struct ContinuityFrame {
     const store::LibraryStore* store = nullptr;
     // The focused editor holds typing that has not reached the store yet.
     bool editor_dirty = false;
-    const checkers::ContinuityPackState* pack = nullptr;
+    const models::ContinuityPackState* pack = nullptr;
     store::MonotonicInstant now {};
 };
 
 // The "continuity checks" thread, asking for a repaint whenever it posts.
-ContinuityWorkerStart continuity_worker_thread(checkers::RepaintRequest repaint);
+ContinuityWorkerStart continuity_worker_thread(models::RepaintRequest repaint);
 
 // Reads the project's memory file: a missing file is a fresh memory, an unreadable one no memory
 // and the sentence. Never fails.

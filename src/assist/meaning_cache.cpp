@@ -128,7 +128,7 @@ std::string meaning_cache_header(std::string_view model_digest)
 {
     std::string out(MEANING_CACHE_MAGIC);
     append_text(out, model_digest);
-    append_text(out, checkers::PIECE_PREFIX);
+    append_text(out, models::PIECE_PREFIX);
     append_text(out, research::FUSED_METHOD);
     append_u32(out, MEANING_VECTOR_SIZE);
     append_u32(out, MEANING_PIECE_CHARS);

@@ -35,21 +35,21 @@ public:
         return digest ? std::optional<std::string>(std::move(*digest)) : std::nullopt;
     }
 
-    Result<checkers::Embedding> embed_question(std::string_view question) override
+    Result<models::Embedding> embed_question(std::string_view question) override
     {
-        return with_finder([&](const checkers::PassageFinder& finder) { return checkers::embed_query(finder, question); });
+        return with_finder([&](const models::PassageFinder& finder) { return models::embed_query(finder, question); });
     }
 
-    Result<checkers::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
+    Result<models::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
     {
         return with_finder(
-            [&](const checkers::PassageFinder& finder) { return checkers::embed_piece(finder, passage, start, end); });
+            [&](const models::PassageFinder& finder) { return models::embed_piece(finder, passage, start, end); });
     }
 
 private:
     // The slot is held for the load and one text, so that another worker can take it in between.
     template<class F>
-    Result<checkers::Embedding> with_finder(F embed)
+    Result<models::Embedding> with_finder(F embed)
     {
         std::lock_guard lock(m_config.finder->mutex);
         if (!m_config.finder->finder)
@@ -206,7 +206,7 @@ private:
 
     Result<std::vector<research::PassageScore>> score_question(const MeaningQuestion& question)
     {
-        const checkers::Embedding vector = MF_TRY(m_in.embedder->embed_question(question.question));
+        const models::Embedding vector = MF_TRY(m_in.embedder->embed_question(question.question));
         std::vector<std::string> keys;
         keys.reserve(question.passages.size());
         std::vector<std::size_t> missing;
@@ -241,10 +241,10 @@ private:
     Result<CachedDocument> ask_passage_finder(std::string_view text)
     {
         CachedDocument document;
-        for (const checkers::TextRange& piece : checkers::passage_pieces(text, MEANING_PIECE_CHARS)) {
-            const checkers::Embedding vector = MF_TRY(m_in.embedder->embed_piece(text, piece.start, piece.end));
+        for (const models::TextRange& piece : models::passage_pieces(text, MEANING_PIECE_CHARS)) {
+            const models::Embedding vector = MF_TRY(m_in.embedder->embed_piece(text, piece.start, piece.end));
             if (vector.size() != MEANING_VECTOR_SIZE)
-                return fail(std::string(checkers::FINDER_BAD_SHAPE));
+                return fail(std::string(models::FINDER_BAD_SHAPE));
             document.pieces.push_back({piece.start, piece.end});
             document.vectors.insert(document.vectors.end(), vector.begin(), vector.end());
         }
@@ -289,14 +289,14 @@ std::unique_ptr<MeaningEmbedder> passage_finder_embedder(const MeaningSearchConf
     return std::make_unique<FinderEmbedder>(config);
 }
 
-Result<checkers::PassageFinder> load_meaning_model(const PassageFinderPaths& paths)
+Result<models::PassageFinder> load_meaning_model(const PassageFinderPaths& paths)
 {
-    const checkers::RuntimeHandle runtime = MF_TRY(checkers::load_runtime(paths.runtime_library, paths.runtime_digest));
-    const unsigned threads = checkers::passage_finder_thread_count(std::thread::hardware_concurrency());
-    return checkers::load_passage_finder(runtime, std::filesystem::absolute(paths.model),
+    const models::RuntimeHandle runtime = MF_TRY(models::load_runtime(paths.runtime_library, paths.runtime_digest));
+    const unsigned threads = models::passage_finder_thread_count(std::thread::hardware_concurrency());
+    return models::load_passage_finder(runtime, std::filesystem::absolute(paths.model),
                                          std::filesystem::absolute(paths.tokenizer),
                                          std::filesystem::absolute(paths.settings), threads,
-                                         checkers::EMBEDDING_SIZE);
+                                         models::EMBEDDING_SIZE);
 }
 
 MeaningSearchHandle::MeaningSearchHandle(MeaningSearchConfig config_, std::uint64_t generation_)
@@ -381,12 +381,12 @@ std::string meaning_panic_text()
     return "Meaning search stopped: " + fault_text();
 }
 
-research::PassageScore score_cached_document(const CachedDocument* document, const checkers::Embedding& question)
+research::PassageScore score_cached_document(const CachedDocument* document, const models::Embedding& question)
 {
     if (!document || document->pieces.empty())
         return {-std::numeric_limits<float>::infinity(), std::nullopt};
     const std::vector<std::size_t> passage_of(document->pieces.size(), 0);
-    const checkers::BestPiece best = checkers::best_piece_per_passage(document->vectors, passage_of, 1, question).front();
+    const models::BestPiece best = models::best_piece_per_passage(document->vectors, passage_of, 1, question).front();
     if (!best.piece)
         return {-std::numeric_limits<float>::infinity(), std::nullopt};
     return {best.score, document->pieces[*best.piece]};

@@ -43,7 +43,7 @@ struct PassageFinderPaths {
 // its lock, one text at a time.
 struct PassageFinderSlot {
     std::mutex mutex;
-    std::optional<checkers::PassageFinder> finder;
+    std::optional<models::PassageFinder> finder;
 };
 using SharedPassageFinder = std::shared_ptr<PassageFinderSlot>;
 
@@ -62,15 +62,15 @@ public:
     virtual ~MeaningEmbedder() = default;
     // The model file's digest for the cache file, or nothing when it cannot be known.
     virtual std::optional<std::string> model_digest() = 0;
-    [[nodiscard]] virtual Result<checkers::Embedding> embed_question(std::string_view question) = 0;
-    [[nodiscard]] virtual Result<checkers::Embedding> embed_piece(std::string_view passage, std::size_t start,
+    [[nodiscard]] virtual Result<models::Embedding> embed_question(std::string_view question) = 0;
+    [[nodiscard]] virtual Result<models::Embedding> embed_piece(std::string_view passage, std::size_t start,
                                                                   std::size_t end) = 0;
 };
 
 // The passage finder of the configuration, loaded through the model runtime's loader into the
 // shared slot.
 std::unique_ptr<MeaningEmbedder> passage_finder_embedder(const MeaningSearchConfig& config);
-[[nodiscard]] Result<checkers::PassageFinder> load_meaning_model(const PassageFinderPaths& paths);
+[[nodiscard]] Result<models::PassageFinder> load_meaning_model(const PassageFinderPaths& paths);
 
 struct MeaningPrepare {
     std::uint64_t request_id = 0;
@@ -159,6 +159,6 @@ std::string meaning_panic_text();
 
 // The best piece of a cached passage for the question vector; minus infinity and no piece without
 // vectors.
-research::PassageScore score_cached_document(const CachedDocument* document, const checkers::Embedding& question);
+research::PassageScore score_cached_document(const CachedDocument* document, const models::Embedding& question);
 
 }

@@ -356,7 +356,7 @@ std::optional<std::int32_t> number_phrase_value(std::string_view text, UnknownNu
         else
             spaced += core::ascii_lower(text.substr(start, pos - start));
     }
-    const std::vector<std::string_view> words = collect_whitespace_words(spaced);
+    const std::vector<std::string_view> words = models::collect_whitespace_words(spaced);
     if (words.empty())
         return 0;
     if (std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -457,9 +457,9 @@ std::string age_excerpt(const std::vector<ReaderChapter>& chapters, const AgeHit
     return pair_excerpt(chapters, hit.chapter, hit.passage, hit.start);
 }
 
-ScorerPair age_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later)
+models::ScorerPair age_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later)
 {
-    return ScorerPair{earlier.person, "age", age_excerpt(chapters, earlier), age_excerpt(chapters, later)};
+    return models::ScorerPair{earlier.person, "age", age_excerpt(chapters, earlier), age_excerpt(chapters, later)};
 }
 
 std::string_view age_hit_span(const std::vector<ReaderChapter>& chapters, const AgeHit& hit)

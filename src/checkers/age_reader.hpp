@@ -42,7 +42,7 @@ AgeHitsByPerson age_hits_by_person(const std::vector<AgeHit>& hits);
 
 std::vector<CandidatePair> age_candidates(const std::vector<AgeHit>& hits, std::size_t cap);
 
-ScorerPair age_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later);
+models::ScorerPair age_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later);
 std::string age_excerpt(const std::vector<ReaderChapter>& chapters, const AgeHit& hit);
 std::string_view age_hit_span(const std::vector<ReaderChapter>& chapters, const AgeHit& hit);
 

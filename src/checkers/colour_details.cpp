@@ -43,7 +43,7 @@ std::optional<std::string_view> normalize_colour_word(std::string_view attribute
     return it->second;
 }
 
-std::optional<ScorerPair> read_colour_details(std::string_view subject, std::string_view attribute,
+std::optional<models::ScorerPair> read_colour_details(std::string_view subject, std::string_view attribute,
                                               const std::vector<ColourEvidenceItem>& items)
 {
     const std::string_view word = attribute == "eye colour" ? "eyes" : attribute == "hair colour" ? "hair" : "";
@@ -61,7 +61,7 @@ std::optional<ScorerPair> read_colour_details(std::string_view subject, std::str
     std::string a = colour_excerpt(first), b = colour_excerpt(*later);
     if (a.empty() || b.empty())
         return std::nullopt;
-    return ScorerPair{std::string(subject), std::string(word), std::move(a), std::move(b)};
+    return models::ScorerPair{std::string(subject), std::string(word), std::move(a), std::move(b)};
 }
 
 }

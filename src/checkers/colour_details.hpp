@@ -20,7 +20,7 @@ struct ColourEvidenceItem {
 // "dark", "red", "light", "blue", "grey" or "green" for a colour word of "eyes" or "hair".
 std::optional<std::string_view> normalize_colour_word(std::string_view attribute_word, std::string_view colour);
 // The first item and the first later item that reports another value, for "eye colour" or "hair colour".
-std::optional<ScorerPair> read_colour_details(std::string_view subject, std::string_view attribute,
+std::optional<models::ScorerPair> read_colour_details(std::string_view subject, std::string_view attribute,
                                               const std::vector<ColourEvidenceItem>& items);
 
 }

@@ -121,7 +121,7 @@ std::string_view trim_end_space(std::string_view text)
     while (!text.empty()) {
         const std::size_t prev = core::floor_char_boundary(text, text.size() - 1);
         std::size_t p = prev;
-        if (!reader_space(core::decode_utf8(text, p)))
+        if (!models::reader_space(core::decode_utf8(text, p)))
             break;
         text = text.substr(0, prev);
     }
@@ -290,7 +290,7 @@ std::vector<unsigned char> quoted_speech_mask(std::string_view text)
                                   prev == 0x2014) &&
                    next_letter) {
             sq = mark = true;
-        } else if (c == U'\'' && has_prev && sq && !next_letter && !reader_space(prev)) {
+        } else if (c == U'\'' && has_prev && sq && !next_letter && !models::reader_space(prev)) {
             sq = false;
             mark = true;
         } else {
@@ -325,14 +325,14 @@ NameQualifier name_qualifier(std::string_view text, std::size_t name_offset,
         bool found_space = false;
         for (std::size_t pos = 0; pos < window.size();) {
             const char32_t c = core::decode_utf8(window, pos);
-            if (reader_space(c)) {
+            if (models::reader_space(c)) {
                 word_start = pos;
                 found_space = true;
             }
         }
         if (!found_space && window_start > 0) {
             std::size_t before = core::floor_char_boundary(text, window_start - 1);
-            if (!reader_space(core::decode_utf8(text, before)))
+            if (!models::reader_space(core::decode_utf8(text, before)))
                 break;
         }
         std::string_view word = window.substr(word_start);
@@ -532,9 +532,9 @@ std::vector<CandidatePair> death_candidates(const std::vector<DeathHit>& deaths,
     return out;
 }
 
-ScorerPair death_pair(const std::vector<ReaderChapter>& chapters, const DeathHit& death, const ActHit& act)
+models::ScorerPair death_pair(const std::vector<ReaderChapter>& chapters, const DeathHit& death, const ActHit& act)
 {
-    return ScorerPair{death.name, "death", pair_excerpt(chapters, death.chapter, death.passage, death.name_offset),
+    return models::ScorerPair{death.name, "death", pair_excerpt(chapters, death.chapter, death.passage, death.name_offset),
                       pair_excerpt(chapters, act.chapter, act.passage, act.start)};
 }
 

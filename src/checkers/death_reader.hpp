@@ -50,7 +50,7 @@ AmbiguousNames death_name_pattern(const std::vector<ReaderChapter>& chapters, co
 // Each person's first death with that person's first acts in later passages, at most `cap` each.
 std::vector<CandidatePair> death_candidates(const std::vector<DeathHit>& deaths, const std::vector<ActHit>& acts,
                                             std::size_t cap, const AmbiguousNames& ambiguous);
-ScorerPair death_pair(const std::vector<ReaderChapter>& chapters, const DeathHit& death, const ActHit& act);
+models::ScorerPair death_pair(const std::vector<ReaderChapter>& chapters, const DeathHit& death, const ActHit& act);
 Span death_hit_span(const std::vector<ReaderChapter>& chapters, std::size_t chapter, std::size_t passage,
                     std::size_t offset);
 

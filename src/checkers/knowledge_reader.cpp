@@ -126,7 +126,7 @@ bool clause_end_follows(std::string_view after)
     std::size_t pos = 0;
     while (pos < after.size()) {
         std::size_t next = pos;
-        if (!reader_space(core::decode_utf8(after, next)))
+        if (!models::reader_space(core::decode_utf8(after, next)))
             break;
         pos = next;
     }
@@ -325,10 +325,10 @@ std::vector<KnowledgeCandidate> knowledge_candidates(const std::vector<MeetingHi
     return out;
 }
 
-ScorerPair knowledge_pair(const std::vector<ReaderChapter>& chapters, const MeetingHit& acquaintance,
+models::ScorerPair knowledge_pair(const std::vector<ReaderChapter>& chapters, const MeetingHit& acquaintance,
                           const MeetingHit& first_meeting)
 {
-    return ScorerPair{first_meeting.x + " and " + first_meeting.y, "first meeting",
+    return models::ScorerPair{first_meeting.x + " and " + first_meeting.y, "first meeting",
                       pair_excerpt(chapters, acquaintance.chapter, acquaintance.passage, acquaintance.start),
                       pair_excerpt(chapters, first_meeting.chapter, first_meeting.passage, first_meeting.start)};
 }

@@ -31,7 +31,7 @@ std::vector<MeetingHit> read_first_meetings(const std::vector<ReaderChapter>& ch
 std::vector<MeetingHit> read_acquaintance(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people);
 std::vector<KnowledgeCandidate> knowledge_candidates(const std::vector<MeetingHit>& first_meetings,
                                                      const std::vector<MeetingHit>& acquaintances, std::size_t cap);
-ScorerPair knowledge_pair(const std::vector<ReaderChapter>& chapters, const MeetingHit& acquaintance,
+models::ScorerPair knowledge_pair(const std::vector<ReaderChapter>& chapters, const MeetingHit& acquaintance,
                           const MeetingHit& first_meeting);
 std::string_view knowledge_hit_span(const std::vector<ReaderChapter>& chapters, const MeetingHit& hit);
 

@@ -195,7 +195,7 @@ std::optional<std::size_t> statement_end(std::string_view s, std::size_t end)
         if (!(matched == " a word" && word_of_pattern().is_match(s.substr(end + tail->end))))
             end += tail->end;
     }
-    const std::string_view rest = core::trim_start_by(s.substr(end), reader_space);
+    const std::string_view rest = core::trim_start_by(s.substr(end), models::reader_space);
     if (rest.empty() || rest.starts_with("--"))
         return end;
     std::size_t at = 0;
@@ -487,9 +487,9 @@ std::vector<LimitCandidate> limit_candidates(const std::vector<ReaderChapter>& c
     return out;
 }
 
-ScorerPair limit_pair(const std::vector<ReaderChapter>& chapters, const LimitHit& limit, const SkillActHit& act)
+models::ScorerPair limit_pair(const std::vector<ReaderChapter>& chapters, const LimitHit& limit, const SkillActHit& act)
 {
-    return ScorerPair{limit.person, "can't " + std::string(act.skill),
+    return models::ScorerPair{limit.person, "can't " + std::string(act.skill),
                       pair_excerpt(chapters, limit.chapter, limit.passage, limit.start),
                       pair_excerpt(chapters, act.chapter, act.passage, act.start)};
 }

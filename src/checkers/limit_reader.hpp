@@ -47,7 +47,7 @@ std::vector<SkillActHit> read_skill_acts(const std::vector<ReaderChapter>& chapt
 std::vector<LimitCandidate> limit_candidates(const std::vector<ReaderChapter>& chapters,
                                              const std::vector<LimitHit>& limits,
                                              const std::vector<SkillActHit>& acts, std::size_t cap);
-ScorerPair limit_pair(const std::vector<ReaderChapter>& chapters, const LimitHit& limit, const SkillActHit& act);
+models::ScorerPair limit_pair(const std::vector<ReaderChapter>& chapters, const LimitHit& limit, const SkillActHit& act);
 Span limit_hit_span(const std::vector<ReaderChapter>& chapters, std::size_t chapter, std::size_t passage,
                     std::size_t position);
 

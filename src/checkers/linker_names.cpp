@@ -15,7 +15,7 @@ namespace {
 
 bool is_stop_word(std::string_view word) { return name_stop_words().contains(normalize_word(word)); }
 
-bool is_title_word(std::string_view word) { return title_words().contains(normalize_word(word)); }
+bool is_title_word(std::string_view word) { return models::title_words().contains(normalize_word(word)); }
 
 std::string join(const std::vector<std::string_view>& words)
 {
@@ -66,9 +66,9 @@ std::vector<NameMention> extract_names(std::string_view text, std::size_t limit)
     std::vector<NameMention> out;
     for (const Span& candidate : find_name_candidates(searched)) {
         std::vector<std::string_view> words =
-            collect_name_words(searched.substr(candidate.start, candidate.end - candidate.start));
+            models::collect_name_words(searched.substr(candidate.start, candidate.end - candidate.start));
         for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-            if (words[i].ends_with('.') && !title_words().contains(normalize_word(words[i]))) {
+            if (words[i].ends_with('.') && !models::title_words().contains(normalize_word(words[i]))) {
                 words.resize(i + 1);
                 break;
             }

@@ -42,7 +42,7 @@ const PhrasePatterns& object_phrase_patterns()
 {
     static const PhrasePatterns& map = *new const PhrasePatterns([] {
         PhrasePatterns m;
-        object_lazy_pattern(object_nouns(), m);
+        object_lazy_pattern(models::object_nouns(), m);
         return m;
     }());
     return map;
@@ -245,7 +245,7 @@ std::vector<std::string_view> last_thing_mentions(const std::vector<ObjectSenten
     return mentions;
 }
 
-ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss, const ObjectHit& use)
+models::ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss, const ObjectHit& use)
 {
     const std::vector<ObjectSentence> between = sentences_between_hits(chapters, loss, use);
     std::size_t k0 = between.size();
@@ -283,7 +283,7 @@ ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectH
     std::vector<std::string_view> parts = last_thing_mentions(between, loss.thing, before_window);
     const std::string window_text = fmt::format("{}", fmt::join(window, " "));
     parts.push_back(window_text);
-    return ScorerPair{loss.person, loss.thing, pair_excerpt(chapters, loss.chapter, loss.passage, loss.start),
+    return models::ScorerPair{loss.person, loss.thing, pair_excerpt(chapters, loss.chapter, loss.passage, loss.start),
                       fmt::format("{}", fmt::join(parts, " ... "))};
 }
 

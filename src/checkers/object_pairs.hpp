@@ -29,7 +29,7 @@ std::vector<CandidatePair> object_candidates(const std::vector<ReaderChapter>& c
 std::vector<CandidatePair> cap_pairs_per_person(const std::vector<CandidatePair>& pairs,
                                                 const std::vector<ObjectHit>& hits, std::size_t cap);
 // Excerpt B holds the last mentions of the thing before the use, then the use's window, joined by " ... ".
-ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss, const ObjectHit& use);
+models::ScorerPair object_pair(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss, const ObjectHit& use);
 // The text in which the caller looks for words that explain the thing's return.
 std::string object_evidence_text(const std::vector<ReaderChapter>& chapters, const ObjectHit& loss,
                                  const ObjectHit& use);

@@ -83,7 +83,7 @@ std::string object_word_alternation(const std::vector<std::string_view>& words)
 
 const std::string& noun_alternation()
 {
-    static const std::string& text = *new const std::string(object_word_alternation(object_nouns()));
+    static const std::string& text = *new const std::string(object_word_alternation(models::object_nouns()));
     return text;
 }
 
@@ -201,7 +201,7 @@ bool is_compound(std::string_view after)
 bool has_state_adjective(std::string_view adjectives)
 {
     const std::vector<std::string_view> state(ADJECTIVE_WORDS.end() - STATE_ADJECTIVES, ADJECTIVE_WORDS.end());
-    for (std::string_view word : collect_name_words(adjectives))
+    for (std::string_view word : models::collect_name_words(adjectives))
         if (contains(state, word))
             return true;
     return false;
@@ -288,7 +288,7 @@ struct ObjectWalk {
             return reject("not_own");
         if (pat.tag.ends_with("with")) {
             const bool gap_word = pat.gap && caps[*pat.gap] && [&] {
-                for (std::string_view w : collect_name_words(slice(s, *caps[*pat.gap])))
+                for (std::string_view w : models::collect_name_words(slice(s, *caps[*pat.gap])))
                     if (contains(WITH_GAP_WORDS, w))
                         return true;
                 return false;

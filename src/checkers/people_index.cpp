@@ -44,12 +44,12 @@ std::vector<std::string_view> speaker_sentences(std::string_view text)
         std::size_t next = pos + 1;
         if ((c == '.' || c == '!' || c == '?') && next < text.size()) {
             std::size_t after = next;
-            if (reader_space(core::decode_utf8(text, after))) {
+            if (models::reader_space(core::decode_utf8(text, after))) {
                 out.push_back(text.substr(start, next - start));
                 std::size_t skip = next;
                 while (skip < text.size()) {
                     std::size_t p = skip;
-                    if (!reader_space(core::decode_utf8(text, p)))
+                    if (!models::reader_space(core::decode_utf8(text, p)))
                         break;
                     skip = p;
                 }

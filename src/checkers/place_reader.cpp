@@ -197,7 +197,7 @@ struct PlaceWalk {
                         [&](Span a) { return a.start < group.end && group.start < a.end; }))
             return;
         if (pat.gap && caps[*pat.gap]) {
-            const auto words = collect_name_words(slice(s, *caps[*pat.gap]));
+            const auto words = models::collect_name_words(slice(s, *caps[*pat.gap]));
             if (std::any_of(
                     words.begin(), words.end(), [](std::string_view w) { return gap_stop_words().contains(w); })) {
                 bump_reason_count(reasons, "gap");
@@ -379,9 +379,9 @@ std::vector<CandidatePair> place_candidates(const std::vector<ReaderChapter>& ch
     return out;
 }
 
-ScorerPair place_pair(const std::vector<ReaderChapter>& chapters, const PlaceHit& earlier, const PlaceHit& later)
+models::ScorerPair place_pair(const std::vector<ReaderChapter>& chapters, const PlaceHit& earlier, const PlaceHit& later)
 {
-    return ScorerPair{earlier.person, "place",
+    return models::ScorerPair{earlier.person, "place",
                       pair_excerpt(chapters, earlier.chapter, earlier.passage, earlier.place_start),
                       span_excerpt(chapters, anchor_of(earlier), anchor_of(later), EXCERPT_BUDGET)};
 }

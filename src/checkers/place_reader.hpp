@@ -46,7 +46,7 @@ CapitalisedWordIndex capitalised_word_counts(const std::vector<ReaderChapter>& c
 std::vector<CandidatePair> place_candidates(const std::vector<ReaderChapter>& chapters,
                                             const std::vector<PlaceHit>& hits, std::size_t cap,
                                             const CapitalisedWordIndex& index);
-ScorerPair place_pair(const std::vector<ReaderChapter>& chapters, const PlaceHit& earlier, const PlaceHit& later);
+models::ScorerPair place_pair(const std::vector<ReaderChapter>& chapters, const PlaceHit& earlier, const PlaceHit& later);
 
 // Equal ignoring case, or equal in their first words ("Lyme" and "Lyme Regis").
 bool same_place(std::string_view a, std::string_view b);

@@ -58,7 +58,7 @@ std::string_view widen(std::string_view text, std::size_t position, std::size_t 
 
 std::string_view reader_trim(std::string_view text)
 {
-    return core::trim_by(text, reader_space);
+    return core::trim_by(text, models::reader_space);
 }
 
 std::string_view cut_excerpt(std::string_view text, std::size_t position, std::size_t budget, const Regex& sentence)
@@ -124,7 +124,7 @@ std::size_t chapter_word_count(const std::vector<ReaderChapter>& chapters)
         for (const auto& text : chapter.passages) {
             bool in_word = false;
             for (std::size_t pos = 0; pos < text.size();) {
-                const bool space = reader_space(core::decode_utf8(text, pos));
+                const bool space = models::reader_space(core::decode_utf8(text, pos));
                 words += !space && !in_word;
                 in_word = !space;
             }

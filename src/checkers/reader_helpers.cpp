@@ -69,7 +69,7 @@ std::size_t char_count(std::string_view text)
 
 std::string_view trim_leading_space(std::string_view text)
 {
-    return core::trim_start_by(text, reader_space);
+    return core::trim_start_by(text, models::reader_space);
 }
 
 const std::string& WORD_GAP = *new const std::string("(?: [a-z]+){0,4}?");
@@ -100,7 +100,7 @@ std::vector<std::size_t> collect_match_ends(const Regex& re, std::string_view te
 std::vector<ChecksumEntry> checksum_entries(std::string_view text)
 {
     std::vector<ChecksumEntry> out;
-    while (auto entry = checksum_lines_next(text))
+    while (auto entry = models::checksum_lines_next(text))
         out.push_back(ChecksumEntry{std::string(entry->first), std::string(entry->second)});
     return out;
 }

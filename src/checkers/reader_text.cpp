@@ -191,7 +191,7 @@ bool contains_quotation_mark(std::string_view text)
         if (c == U'"' || c == 0x2018 || c == 0x201C || c == 0x201D)
             return true;
         if (c == U'\'') {
-            const bool opens_before = at == 0 || reader_space(previous) || previous == U'(' || previous == U'-' ||
+            const bool opens_before = at == 0 || models::reader_space(previous) || previous == U'(' || previous == U'-' ||
                                       previous == 0x2014;
             if (opens_before && is_ascii_letter_byte(text, pos))
                 return true;

@@ -361,10 +361,10 @@ std::string relation_excerpt(const std::vector<ReaderChapter>& chapters, const R
     return pair_excerpt(chapters, hit.chapter, hit.passage, hit.kin_start);
 }
 
-ScorerPair relation_pair(const std::vector<ReaderChapter>& chapters, const RelationHit& anchor,
+models::ScorerPair relation_pair(const std::vector<ReaderChapter>& chapters, const RelationHit& anchor,
                          const RelationHit& later)
 {
-    return ScorerPair{anchor.x + " and " + anchor.y, "relation", relation_excerpt(chapters, anchor),
+    return models::ScorerPair{anchor.x + " and " + anchor.y, "relation", relation_excerpt(chapters, anchor),
                       relation_excerpt(chapters, later)};
 }
 

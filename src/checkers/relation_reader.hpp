@@ -27,7 +27,7 @@ struct RelationHit {
 std::vector<RelationHit> read_relations(const std::vector<ReaderChapter>& chapters, const PeopleIndex& people);
 // Per pair of people, the first anchoring statement with later statements of another relation.
 std::vector<CandidatePair> relation_candidates(const std::vector<RelationHit>& hits, std::size_t cap);
-ScorerPair relation_pair(const std::vector<ReaderChapter>& chapters, const RelationHit& anchor,
+models::ScorerPair relation_pair(const std::vector<ReaderChapter>& chapters, const RelationHit& anchor,
                          const RelationHit& later);
 std::string relation_excerpt(const std::vector<ReaderChapter>& chapters, const RelationHit& hit);
 std::string_view relation_hit_span(const std::vector<ReaderChapter>& chapters, const RelationHit& hit);

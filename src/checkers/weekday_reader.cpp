@@ -242,13 +242,13 @@ std::vector<CandidatePair> day_candidates(const std::vector<ReaderChapter>& chap
     return pairs;
 }
 
-ScorerPair day_pair(const std::vector<ReaderChapter>& chapters, const DayHit& a, const DayHit& b)
+models::ScorerPair day_pair(const std::vector<ReaderChapter>& chapters, const DayHit& a, const DayHit& b)
 {
     const std::string_view expected = WEEKDAY_NAMES[(parse_weekday(a.weekday) + (b.has_count ? b.count : 0)) % 7];
     auto anchor = [](const DayHit& h) {
         return ExcerptAnchor{h.chapter, h.passage, h.statement_start, h.sentence_start, h.sentence_end};
     };
-    return ScorerPair{std::string(a.weekday) + ", then " + std::string(expected), "day",
+    return models::ScorerPair{std::string(a.weekday) + ", then " + std::string(expected), "day",
                       pair_excerpt(chapters, a.chapter, a.passage, a.day_start),
                       span_excerpt(chapters, anchor(a), anchor(b), EXCERPT_BUDGET)};
 }

@@ -30,7 +30,7 @@ std::vector<DayHit> read_weekdays(const std::vector<ReaderChapter>& chapters, Re
 // Neighbouring statements of one chapter whose counted days do not lead to the later weekday.
 std::vector<CandidatePair> day_candidates(const std::vector<ReaderChapter>& chapters, const std::vector<DayHit>& hits,
                                           ReasonCounts* reasons = nullptr);
-ScorerPair day_pair(const std::vector<ReaderChapter>& chapters, const DayHit& earlier, const DayHit& later);
+models::ScorerPair day_pair(const std::vector<ReaderChapter>& chapters, const DayHit& earlier, const DayHit& later);
 // Monday 0 to Sunday 6.
 std::size_t parse_weekday(std::string_view name);
 std::uint32_t day_count_value(std::string_view phrase);

@@ -254,14 +254,14 @@ std::string year_pair_subject(const AgeHit& earlier, const YearsHit& years)
            format_year_count(earlier.low + years.low, earlier.high + years.high);
 }
 
-ScorerPair year_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later,
+models::ScorerPair year_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later,
                      const YearsHit& years)
 {
     auto anchor = [&](const AgeHit& h) {
         const auto [start, end] = year_hit_span(chapters, h);
         return ExcerptAnchor{h.chapter, h.passage, h.start, start, end};
     };
-    return ScorerPair{year_pair_subject(earlier, years), "years", age_excerpt(chapters, earlier),
+    return models::ScorerPair{year_pair_subject(earlier, years), "years", age_excerpt(chapters, earlier),
                       span_excerpt(chapters, anchor(earlier), anchor(later), EXCERPT_BUDGET)};
 }
 

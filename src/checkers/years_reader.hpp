@@ -39,7 +39,7 @@ std::vector<YearsHit> read_years(const std::vector<ReaderChapter>& chapters, Rea
 std::vector<YearsCandidate> year_candidates(const std::vector<ReaderChapter>& chapters,
                                             const std::vector<AgeHit>& ages, const std::vector<YearsHit>& years,
                                             ReasonCounts* reasons = nullptr);
-ScorerPair year_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later,
+models::ScorerPair year_pair(const std::vector<ReaderChapter>& chapters, const AgeHit& earlier, const AgeHit& later,
                      const YearsHit& years);
 std::string year_pair_subject(const AgeHit& earlier, const YearsHit& years);
 std::string format_year_count(std::int32_t low, std::int32_t high);

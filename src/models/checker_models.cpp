@@ -9,7 +9,7 @@
 #include <limits>
 #include <span>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // One loaded checker: the pack's tokenizer truncating at its max_len, its session, the share of
 // the runtime that keeps the session alive, and what its labels.json sets. A default-made one has

@@ -19,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

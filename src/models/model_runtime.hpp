@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // The process's one ONNX Runtime environment with the function table it came from. Neither is
 // ever released: the runtime allows one environment per process, and the library stays loaded.

@@ -8,7 +8,7 @@
 // slots follow the published order of the interface version we ask for, every slot we do not call
 // is a placeholder of pointer size, and every slot we call has its index pinned below so that a
 // slip in the order fails to compile instead of calling the wrong function.
-namespace mirefold::checkers::ort {
+namespace mirefold::models::ort {
 
 // The interface version asked of the library: the table below is a prefix of its layout.
 inline constexpr std::uint32_t API_VERSION = 16;

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // The curl command line for one file of `size` bytes: reads no curlrc (it could redirect the
 // output or turn off certificate checks), speaks HTTPS only, also after redirects, refuses a body

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // Writes a whole file so that readers see the old content or the new one, never a part; the
 // application passes store::write_file_atomic.

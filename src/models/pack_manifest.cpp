@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // One file of a downloadable pack: its name inside the pack folder ("ages/labels.json"), its
 // SHA-256 digest as lower-case hex and its size in bytes.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

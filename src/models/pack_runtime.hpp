@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // What the continuity checks share about the continuity pack: its checker models and one score
 // cache per scoring kind, in ScoreKind order.

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

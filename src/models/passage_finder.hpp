@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 inline constexpr std::string_view QUERY_PREFIX = "query: ";
 inline constexpr std::string_view PIECE_PREFIX = "passage: ";

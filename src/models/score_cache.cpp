@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 std::size_t ScorerPairHash::operator()(const ScorerPair& pair) const
 {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 struct ScorerPairHash {
     std::size_t operator()(const ScorerPair& pair) const;

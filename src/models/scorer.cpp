@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

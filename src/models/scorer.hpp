@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 using Probabilities = std::array<float, 3>;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // What a checker model scores: subject, kind word, excerpt around the earlier and the later statement.
 struct ScorerPair {

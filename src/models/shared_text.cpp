@@ -5,7 +5,7 @@
 #include "pattern/patterns.hpp"
 #include "pattern/tokens.hpp"
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 bool reader_space(char32_t c)
 {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // The text rules that the story readers and the models both apply, so that a pair a reader builds
 // is accepted by its checker and the passage finder cuts sentences where the readers do.

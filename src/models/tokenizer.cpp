@@ -9,7 +9,7 @@
 #include <iterator>
 #include <utility>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 // The model input of one text or pair of texts: one entry per token in every list, special tokens
 // and the file's padding included.

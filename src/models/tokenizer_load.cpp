@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 struct TextHash {
     using is_transparent = void;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 struct CompiledRegex {
     regex_t* regex = nullptr;

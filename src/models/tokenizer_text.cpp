@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 
 namespace {
 

@@ -130,12 +130,12 @@ TEST(PackControls, SizesAreWholeRoundedMegabytes)
 
 TEST(PackControls, StatusIsReadAtMostTwiceASecond)
 {
-    checkers::PackSlot slot;
+    models::PackSlot slot;
     slot.status_read_at = 10'000;
     int reads = 0;
-    auto read = [&](const checkers::InstalledPack&) {
+    auto read = [&](const models::InstalledPack&) {
         ++reads;
-        return checkers::PackInstallStatus { "p", 7, 0, false, false };
+        return models::PackInstallStatus { "p", 7, 0, false, false };
     };
     EXPECT_FALSE(refresh_pack_status(slot, 10'499, read));
     EXPECT_TRUE(refresh_pack_status(slot, 10'500, read));
@@ -152,19 +152,19 @@ constexpr std::uint64_t MB = 1'048'576;
 // Stands in for the pack runtime: a start makes a download job, a finished download leaves the
 // bytes the test says, and a removal empties the pack.
 struct FakePack {
-    checkers::PackSlot slot;
+    models::PackSlot slot;
     int starts = 0;
     int removals = 0;
 
     PackOperations operations()
     {
-        return { [this](checkers::PackSlot& s) {
+        return { [this](models::PackSlot& s) {
                     ++starts;
                     s.error_text.clear();
-                    s.download = checkers::PackDownloadJob { std::make_shared<platform::Channel<Status>>(),
+                    s.download = models::PackDownloadJob { std::make_shared<platform::Channel<Status>>(),
                         std::make_shared<std::atomic<bool>>(false) };
                 },
-            [this](checkers::PackSlot& s) {
+            [this](models::PackSlot& s) {
                 ++removals;
                 s.install_status.present_bytes = 0;
                 s.install_status.complete = false;
@@ -219,7 +219,7 @@ TEST(PackControls, ButtonsWalkThroughDownloadCancelResumeAndRemove)
 
 TEST(PackControls, OutOfDateFileOffersUpdateAndMessagesStay)
 {
-    checkers::PackSlot slot;
+    models::PackSlot slot;
     slot.install_status = { "continuity", 2 * MB, MB, false, true };
     slot.error_text = "The download could not start (no threads).";
     auto v = pack_controls_view(slot, "meaning search", "Ready for your next Research question.");
@@ -229,7 +229,7 @@ TEST(PackControls, OutOfDateFileOffersUpdateAndMessagesStay)
     EXPECT_EQ(v.message, slot.error_text);
 
     slot.install_status = { "continuity", 0, 0, false, false };
-    slot.download = checkers::PackDownloadJob { std::make_shared<platform::Channel<Status>>(), std::make_shared<std::atomic<bool>>(false) };
+    slot.download = models::PackDownloadJob { std::make_shared<platform::Channel<Status>>(), std::make_shared<std::atomic<bool>>(false) };
     v = pack_controls_view(slot, "meaning search", "");
     EXPECT_EQ(v.progress, 0.0f);
     EXPECT_EQ(v.progress_line, "Downloading\u2026 0 MB of 0 MB");
@@ -240,7 +240,7 @@ TEST(MeaningPackRemoval, TriesTheLockOncePerFrameTwentyTimes)
     test::TempFolder tmp;
     AppState state;
     state.data_dir = tmp.path();
-    state.passage_finder.installed = checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, tmp.path());
+    state.passage_finder.installed = models::pack_folder(models::PASSAGE_FINDER_PACK, tmp.path());
     const auto& first = state.passage_finder.installed.manifest->files.front();
     fs::path model = state.passage_finder.installed.folder / std::string(first.name);
     touch(model);

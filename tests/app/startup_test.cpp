@@ -146,8 +146,8 @@ TEST(StartupSweep, TemporaryFilesOfKilledWritersAreGoneAfterTheNextStart)
     const std::filesystem::path targets[] = { library / "settings.json", library / "projects" / "p.json",
         library / "recovery" / "c.json", library / "layouts" / "p.json", library / "research" / "p.json",
         library / "meaning" / "p.bin", data / "app-settings.json",
-        checkers::pack_folder(checkers::CONTINUITY_PACK, data).folder / "checksums.txt",
-        checkers::pack_folder(checkers::PASSAGE_FINDER_PACK, data).folder / "checksums.txt" };
+        models::pack_folder(models::CONTINUITY_PACK, data).folder / "checksums.txt",
+        models::pack_folder(models::PASSAGE_FINDER_PACK, data).folder / "checksums.txt" };
     for (const auto& target : targets) {
         kill_writer_inside_its_temporary_file(target);
         EXPECT_EQ(temporary_names_in(target.parent_path()).size(), 1u) << target;

@@ -328,7 +328,7 @@ TEST_F(QuietChecks, MemoryWithBadRecordsStillLoads)
 
 TEST_F(QuietChecks, TheInstalledPackJoiningOrLeavingOutdatesTheResult)
 {
-    pack.runtime = std::make_shared<checkers::SharedPackRuntime>(checkers::PackRuntime {});
+    pack.runtime = std::make_shared<models::SharedPackRuntime>(models::PackRuntime {});
     pack.slot.install_status.complete = true;
     auto request = first_request();
     answer(request.request_id, continuity::ScanResult {});
@@ -345,7 +345,7 @@ TEST_F(QuietChecks, TheInstalledPackJoiningOrLeavingOutdatesTheResult)
     EXPECT_EQ(with_pack[0].pack_handle, pack.runtime);
 
     // A download replaces the files: the handle goes, the running check is cancelled.
-    pack.slot.download = checkers::PackDownloadJob {};
+    pack.slot.download = models::PackDownloadJob {};
     poll();
     EXPECT_EQ(research->check_generation, 2u);
     EXPECT_TRUE(with_pack[0].cancel->load());
@@ -356,7 +356,7 @@ TEST_F(QuietChecks, TheInstalledPackJoiningOrLeavingOutdatesTheResult)
 
 TEST_F(QuietChecks, WithThePackNotInstalledTheSettingChangesNothing)
 {
-    pack.runtime = std::make_shared<checkers::SharedPackRuntime>(checkers::PackRuntime {});
+    pack.runtime = std::make_shared<models::SharedPackRuntime>(models::PackRuntime {});
     auto request = first_request();
     answer(request.request_id, continuity::ScanResult {});
     poll();
@@ -368,7 +368,7 @@ TEST_F(QuietChecks, WithThePackNotInstalledTheSettingChangesNothing)
 
 TEST_F(QuietChecks, NoPollWaitsWhileACheckHoldsThePack)
 {
-    pack.runtime = std::make_shared<checkers::SharedPackRuntime>(checkers::PackRuntime {});
+    pack.runtime = std::make_shared<models::SharedPackRuntime>(models::PackRuntime {});
     pack.slot.install_status.complete = true;
     continuity_pack = true;
     std::promise<void> held, release;
@@ -385,7 +385,7 @@ TEST_F(QuietChecks, NoPollWaitsWhileACheckHoldsThePack)
     answer(request.request_id, continuity::ScanResult {});
     poll();
     EXPECT_EQ(status(), ContinuityStatus::ReviewAvailable);
-    pack.slot.download = checkers::PackDownloadJob {};
+    pack.slot.download = models::PackDownloadJob {};
     poll();
     auto without_pack = sent();
     ASSERT_EQ(without_pack.size(), 1u);

@@ -61,12 +61,12 @@ public:
     {
     }
     std::optional<std::string> model_digest() override { return m_inner->model_digest(); }
-    Result<checkers::Embedding> embed_question(std::string_view question) override
+    Result<models::Embedding> embed_question(std::string_view question) override
     {
         ++m_counts->questions;
         return m_inner->embed_question(question);
     }
-    Result<checkers::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
+    Result<models::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
     {
         ++m_counts->pieces;
         return m_inner->embed_piece(passage, start, end);

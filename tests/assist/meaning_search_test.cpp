@@ -38,9 +38,9 @@ struct FakeLog {
 
 // A fixed vector per text: a one at the slot of its first byte, so that texts of one letter
 // score 1 against a question of that letter and 0 against others.
-checkers::Embedding vector_for(std::string_view text)
+models::Embedding vector_for(std::string_view text)
 {
-    checkers::Embedding vector(MEANING_VECTOR_SIZE, 0.0F);
+    models::Embedding vector(MEANING_VECTOR_SIZE, 0.0F);
     vector[text.empty() ? 0 : static_cast<unsigned char>(text[0]) % MEANING_VECTOR_SIZE] = 1.0F;
     return vector;
 }
@@ -51,9 +51,9 @@ public:
 
     std::optional<std::string> model_digest() override { return MEANING_MODEL_DIGEST; }
 
-    Result<checkers::Embedding> embed_question(std::string_view question) override { return answer("question:", question); }
+    Result<models::Embedding> embed_question(std::string_view question) override { return answer("question:", question); }
 
-    Result<checkers::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
+    Result<models::Embedding> embed_piece(std::string_view passage, std::size_t start, std::size_t end) override
     {
         if (m_log->watched) {
             std::error_code error;
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    Result<checkers::Embedding> answer(const std::string& kind, std::string_view text)
+    Result<models::Embedding> answer(const std::string& kind, std::string_view text)
     {
         std::lock_guard lock(m_log->mutex);
         m_log->calls.push_back(kind + std::string(text));

@@ -150,7 +150,7 @@ TEST_F(ReadyMeaning, EachReplyCompletesItsOwnExchange)
     const research::PassageScore near{0.9F, research::ByteRange{0, 4}};
     const research::PassageScore far{0.1F, research::ByteRange{0, 4}};
     meaning.replies->send({999, std::vector<research::PassageScore>{near, far}});
-    meaning.replies->send({pending_id(panel.exchanges[1]), std::string(checkers::FINDER_BAD_SHAPE)});
+    meaning.replies->send({pending_id(panel.exchanges[1]), std::string(models::FINDER_BAD_SHAPE)});
     meaning.replies->send({pending_id(panel.exchanges[0]), std::vector<research::PassageScore>{far, near}});
     meaning.replies->send({pending_id(panel.exchanges[2]), std::vector<research::PassageScore>{near}});
     update_meaning_exchanges(panel, ResearchIndexKey{}, &meaning);
@@ -164,7 +164,7 @@ TEST_F(ReadyMeaning, EachReplyCompletesItsOwnExchange)
     EXPECT_EQ(found.passages[0].ref, "block:b2");
     const auto* failed = std::get_if<FailedExchange>(&panel.exchanges[1].state);
     ASSERT_NE(failed, nullptr);
-    EXPECT_EQ(failed->text, checkers::FINDER_BAD_SHAPE);
+    EXPECT_EQ(failed->text, models::FINDER_BAD_SHAPE);
     const auto* mismatched = std::get_if<FailedExchange>(&panel.exchanges[2].state);
     ASSERT_NE(mismatched, nullptr);
     EXPECT_EQ(mismatched->text, research::SCORES_DO_NOT_MATCH);

@@ -6,6 +6,7 @@
 #include "checkers/colour_details.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::models::ScorerPair;
 
 namespace {
 

@@ -68,9 +68,9 @@ TEST(LinkerNames, IndexKeepsTheFourMostRecentPeople)
 TEST(LinkerNames, PronounsAndWords)
 {
     for (const char* w : {"He", "SHE", "him"})
-        EXPECT_TRUE(is_linker_pronoun(w)) << w;
+        EXPECT_TRUE(mirefold::models::is_linker_pronoun(w)) << w;
     for (const char* w : {"hers", "himself", "they"})
-        EXPECT_FALSE(is_linker_pronoun(w)) << w;
+        EXPECT_FALSE(mirefold::models::is_linker_pronoun(w)) << w;
     EXPECT_EQ(normalize_word("Mr."), "mr");
     EXPECT_EQ(normalize_word("Dr.."), "dr.");
 }

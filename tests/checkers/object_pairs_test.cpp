@@ -6,6 +6,7 @@
 #include "checkers/object_pairs.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::models::ScorerPair;
 
 namespace {
 

@@ -24,7 +24,7 @@ TEST(ReaderPatterns, EveryBuiltInPatternCompiles)
         EXPECT_TRUE(re.has_value()) << p.source << ": " << (re ? "" : re.error());
     }
     EXPECT_EQ(name_stop_words().size(), 139u);
-    EXPECT_EQ(possession_nouns().size(), 28u);
+    EXPECT_EQ(mirefold::models::possession_nouns().size(), 28u);
 }
 
 std::string sentence_of(std::size_t length, char fill)
@@ -278,8 +278,8 @@ TEST(ReaderText, AlternationQuotationAndFolding)
 TEST(ReaderHelpers, WordsChecksumsAndStats)
 {
     const std::string text = "a\x1e" "b  c";
-    EXPECT_EQ(collect_whitespace_words(text), (std::vector<std::string_view>{"a", "b", "c"}));
-    EXPECT_EQ(collect_name_words(text), (std::vector<std::string_view>{"a\x1e" "b", "c"}));
+    EXPECT_EQ(mirefold::models::collect_whitespace_words(text), (std::vector<std::string_view>{"a", "b", "c"}));
+    EXPECT_EQ(mirefold::models::collect_name_words(text), (std::vector<std::string_view>{"a\x1e" "b", "c"}));
 
     EXPECT_EQ(checksum_entries("abc  one.onnx\r\n\ndef  two words.txt"),
               (std::vector<ChecksumEntry>{{"one.onnx", "abc"}, {"two words.txt", "def"}}));

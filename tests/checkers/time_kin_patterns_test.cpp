@@ -38,7 +38,7 @@ TEST(TimeKinPatterns, WordTablesGiveTheirFixedTexts)
     EXPECT_TRUE(next_day_phrase().starts_with(
         "(?i:(?:on )?(?:the )?(?:very )?(?:next|follow[iİı]ng) (?:day|morn[iİı]ng|afternoon|even[iİı]ng|n[iİı]ght|"
         "forenoon)|the day after|"));
-    EXPECT_EQ(title_words().size(), 24u);
+    EXPECT_EQ(mirefold::models::title_words().size(), 24u);
     EXPECT_EQ(weekday_patterns().size(), 10u);
     EXPECT_EQ(years_patterns().size(), 5u);
 }

@@ -8,6 +8,7 @@
 #include "reader_test_support.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::models::ScorerPair;
 using mirefold::checkers::testing::passage;
 
 namespace {

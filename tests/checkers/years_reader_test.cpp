@@ -6,6 +6,7 @@
 #include "checkers/years_reader.hpp"
 
 using namespace mirefold::checkers;
+using mirefold::models::ScorerPair;
 
 namespace {
 

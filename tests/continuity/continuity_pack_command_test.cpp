@@ -12,11 +12,11 @@
 namespace {
 
 using mirefold::core::testing::lines_of;
-using mirefold::checkers::testing::TestPack;
-using mirefold::checkers::testing::put_file;
+using mirefold::models::testing::TestPack;
+using mirefold::models::testing::put_file;
 
-using mirefold::checkers::testing::Scratch;
-using mirefold::checkers::testing::fixture_bytes;
+using mirefold::models::testing::Scratch;
+using mirefold::models::testing::fixture_bytes;
 
 const std::filesystem::path PACK_FIXTURES = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "continuity_pack";
 
@@ -36,8 +36,8 @@ TEST(ContinuityPackCommand, OneLinePerNetworkBeforeTheCounters)
 {
     TestPack pack;
     pack.add_root_checker();
-    pack.add_checker(mirefold::checkers::YEAR_CHECKER);
-    pack.add_checker(mirefold::checkers::DAY_CHECKER);
+    pack.add_checker(mirefold::models::YEAR_CHECKER);
+    pack.add_checker(mirefold::models::DAY_CHECKER);
     put_file(pack.tmp.path / "manifest.json", pack.manifest_json());
     int status = -1;
     const std::string out = run_with_runtime("--pack '" + pack.models.pack.folder.string() + "' --manifest '" +
@@ -95,7 +95,7 @@ std::filesystem::path copy_tiny_pack(const Scratch& tmp, const std::string& left
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PACK_FIXTURES / "pack")) {
         const auto name = std::filesystem::relative(entry.path(), PACK_FIXTURES / "pack");
         if (entry.is_regular_file() && (left_out.empty() || *name.begin() != left_out))
-            mirefold::checkers::testing::put_file(pack / name, fixture_bytes(entry.path()));
+            mirefold::models::testing::put_file(pack / name, fixture_bytes(entry.path()));
     }
     return pack;
 }
@@ -126,7 +126,7 @@ TEST(ContinuityPackCommand, APackWithoutTheAgesCheckerLeavesAgesUnanswered)
         if (!listed_file.value("name", std::string()).starts_with("ages/"))
             kept.push_back(listed_file);
     ASSERT_EQ(kept.size() + 2, listed->size());
-    mirefold::checkers::testing::put_file(tmp.path / "manifest.json", kept.dump());
+    mirefold::models::testing::put_file(tmp.path / "manifest.json", kept.dump());
 
     const auto run = run_tiny_pack_check(pack.string(), (tmp.path / "manifest.json").string());
     ASSERT_EQ(run.status, 0) << run.out;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-using namespace mirefold::checkers;
+using namespace mirefold::models;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

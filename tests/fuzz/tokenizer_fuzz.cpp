@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-using namespace mirefold::checkers;
+using namespace mirefold::models;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 namespace {
 
 using namespace testing;

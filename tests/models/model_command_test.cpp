@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 namespace {
 
 using namespace testing;

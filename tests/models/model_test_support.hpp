@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace mirefold::checkers::testing {
+namespace mirefold::models::testing {
 
 inline const fs::path MODEL_FIXTURES = fs::path(MIREFOLD_FIXTURES_DIR) / "models";
 inline const fs::path ORT_LIBRARY = MIREFOLD_ORT_LIBRARY;

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
-using namespace mirefold::checkers::testing;
+using namespace mirefold::models;
+using namespace mirefold::models::testing;
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
-using namespace mirefold::checkers::testing;
+using namespace mirefold::models;
+using namespace mirefold::models::testing;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
-using namespace mirefold::checkers::testing;
+using namespace mirefold::models;
+using namespace mirefold::models::testing;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
-using namespace mirefold::checkers::testing;
+using namespace mirefold::models;
+using namespace mirefold::models::testing;
 using namespace std::chrono_literals;
 
 namespace {

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mirefold::checkers::testing {
+namespace mirefold::models::testing {
 
 namespace fs = std::filesystem;
 

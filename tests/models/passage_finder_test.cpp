@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 namespace {
 
 using namespace testing;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::checkers {
+namespace mirefold::models {
 namespace {
 
 using namespace testing;

@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
+using namespace mirefold::models;
 using mirefold::exporter::testing::find_program;
 using mirefold::exporter::testing::run_process;
 

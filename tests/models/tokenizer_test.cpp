@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace mirefold;
-using namespace mirefold::checkers;
+using namespace mirefold::models;
 
 namespace {
 

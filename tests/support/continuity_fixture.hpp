@@ -88,7 +88,7 @@ protected:
     bool research_helper = true;
     bool continuity_pack = false;
     bool editor_dirty = false;
-    checkers::ContinuityPackState pack;
+    models::ContinuityPackState pack;
     store::MonotonicInstant now { std::chrono::seconds(100) };
     std::optional<panels::ResearchState> research;
 };

@@ -13,7 +13,6 @@
 
 #include "models/pack_manifest.hpp"
 #include "models/pack_runtime.hpp"
-#include "continuity/text/compact_json.hpp"
 #include "continuity/scan/continuity_worker.hpp"
 #include "continuity/facts/fact_json.hpp"
 #include "continuity/facts/fact_reading.hpp"
@@ -24,6 +23,7 @@
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/scan_preparation.hpp"
 #include "core/json_parse.hpp"
+#include "core/json_string.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "store/atomic_write.hpp"
@@ -36,7 +36,7 @@ using namespace mirefold::continuity;
 std::string json_text(std::string_view text)
 {
     std::string out;
-    append_json_string(out, text);
+    core::append_json_string(out, text);
     return out;
 }
 
@@ -218,10 +218,10 @@ void print_network_lines(const ScanResult& result)
 
 // One request through a real worker holding the pack: the outcome's result, or its failure text.
 Result<ScanResult> check_with_pack(core::Project project, const AssistantMemory& memory, const ContinuityArguments& args,
-                                   const checkers::PackManifest& manifest)
+                                   const models::PackManifest& manifest)
 {
-    checkers::PackRuntime runtime =
-        checkers::new_pack_runtime({*args.pack, &manifest}, std::thread::hardware_concurrency());
+    models::PackRuntime runtime =
+        models::new_pack_runtime({*args.pack, &manifest}, std::thread::hardware_concurrency());
     runtime.checker_models.runtime_path = dev::developer_runtime();
     runtime.checker_models.write = store::write_file_atomic;
     auto requests = std::make_shared<platform::Channel<ContinuityRequest>>();
@@ -233,7 +233,7 @@ Result<ScanResult> check_with_pack(core::Project project, const AssistantMemory&
     request.project_copy = std::move(project);
     request.alias_entries = list_saved_aliases(memory);
     request.cancel = new_cancel_token();
-    request.pack_handle = std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    request.pack_handle = std::make_shared<models::SharedPackRuntime>(std::move(runtime));
     request.scan_preferences = memory.preferences;
     requests->send(std::move(request));
     std::optional<ContinuityOutcome> outcome = outcomes->receive();
@@ -285,7 +285,7 @@ int continuity_command(std::span<const std::string> args)
             manifest = std::move(*read);
         }
         auto checked = check_with_pack(std::move(*project), memory, *parsed,
-                                       manifest ? manifest->manifest : checkers::CONTINUITY_PACK);
+                                       manifest ? manifest->manifest : models::CONTINUITY_PACK);
         if (!checked) {
             std::fprintf(stderr, "%s\n", checked.error().c_str());
             return 1;

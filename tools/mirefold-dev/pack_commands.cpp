@@ -15,8 +15,8 @@ int run_pack(std::span<const std::string> args)
         std::fprintf(stderr, "usage: mirefold-dev pack status DATA_DIR\n");
         return 2;
     }
-    for (const checkers::PackManifest* manifest : { &checkers::CONTINUITY_PACK, &checkers::PASSAGE_FINDER_PACK }) {
-        const auto status = checkers::pack_install_status(checkers::pack_folder(*manifest, args[1]));
+    for (const models::PackManifest* manifest : { &models::CONTINUITY_PACK, &models::PASSAGE_FINDER_PACK }) {
+        const auto status = models::pack_install_status(models::pack_folder(*manifest, args[1]));
         const char* state = status.complete ? "complete" : status.has_stale_file ? "stale" : "incomplete";
         std::printf("%s\t%llu/%llu\t%s\n", status.id.c_str(), static_cast<unsigned long long>(status.present_bytes),
             static_cast<unsigned long long>(status.total_bytes), state);

@@ -14,7 +14,7 @@ namespace mirefold::dev {
 // A manifest read from a file: [{"name": …, "digest": …, "size": …}, …]; it owns the texts its
 // entries point into.
 struct ManifestFile {
-    checkers::PackManifest manifest;
+    models::PackManifest manifest;
     std::deque<std::string> texts;
 };
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "checkers/story_readers.hpp"
-#include "continuity/text/compact_json.hpp"
 #include "continuity/scoring/reader_chapters.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/scan_preparation.hpp"
+#include "core/json_string.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ using namespace mirefold::checkers;
 std::string js(std::string_view text)
 {
     std::string out;
-    continuity::append_json_string(out, text);
+    core::append_json_string(out, text);
     return out;
 }
 
@@ -38,7 +38,7 @@ std::string qualifier_json(const NameQualifier& q)
     return fmt::format(R"({{"title":{},"words":[{}]}})", js(q.title), words);
 }
 
-void print_pair(std::string_view reader, const CandidatePair& pair, const ScorerPair& scored)
+void print_pair(std::string_view reader, const CandidatePair& pair, const models::ScorerPair& scored)
 {
     print_line(fmt::format(R"({{"reader":{},"pair":[{},{}],"subject":{},"kind":{},"excerptA":{},"excerptB":{}}})",
                            js(reader), pair.first, pair.second, js(scored.subject), js(scored.kind),
@@ -103,7 +103,7 @@ void print_objects(const std::vector<ReaderChapter>& chapters, const StoryReadin
     for (const CandidatePair& p : r.object_pairs) {
         const ObjectHit& loss = r.objects[p.first];
         const ObjectHit& use = r.objects[p.second];
-        const ScorerPair scored = object_pair(chapters, loss, use);
+        const models::ScorerPair scored = object_pair(chapters, loss, use);
         print_line(fmt::format(R"({{"reader":"objects","pair":[{},{}],"subject":{},"kind":{},"excerptA":{},)"
                                R"("excerptB":{},"recovery":{}}})",
                                p.first, p.second, js(scored.subject), js(scored.kind), js(scored.excerpt_a),
@@ -133,7 +133,7 @@ void print_reading(const std::vector<ReaderChapter>& chapters, const StoryReadin
                                i, js(h.text), js(h.kind), h.chapter, h.passage, h.start, h.end, h.low, h.high));
     }
     for (const YearsCandidate& c : r.year_triples) {
-        const ScorerPair scored = year_pair(chapters, r.ages[c.earlier], r.ages[c.later], r.years[c.years]);
+        const models::ScorerPair scored = year_pair(chapters, r.ages[c.earlier], r.ages[c.later], r.years[c.years]);
         print_line(fmt::format(R"({{"reader":"years","triple":[{},{},{}],"subject":{},"kind":{},"excerptA":{},)"
                                R"("excerptB":{}}})",
                                c.earlier, c.later, c.years, js(scored.subject), js(scored.kind),

@@ -250,26 +250,26 @@ Result<nlohmann::json> question_form(const ResearchSnapshot& snapshot, const Opt
     return form;
 }
 
-std::optional<std::string> manifest_digest(const checkers::PackManifest& manifest, std::string_view name)
+std::optional<std::string> manifest_digest(const models::PackManifest& manifest, std::string_view name)
 {
-    const auto entry = std::ranges::find(manifest.files, name, &checkers::PackFile::name);
+    const auto entry = std::ranges::find(manifest.files, name, &models::PackFile::name);
     return entry == manifest.files.end() ? std::nullopt : std::optional<std::string>(entry->sha256);
 }
 
 // The pack's files by full path; the pack's runtime library is checked against the manifest's
 // digest (an unlisted one never loads), the developer's own library named by ORT_DYLIB_PATH is not.
-panels::PassageFinderPaths finder_paths(const std::string& folder, const checkers::PackManifest& manifest)
+panels::PassageFinderPaths finder_paths(const std::string& folder, const models::PackManifest& manifest)
 {
-    const checkers::InstalledPack pack{std::filesystem::absolute(folder), &manifest};
-    panels::PassageFinderPaths paths{checkers::pack_file_path(pack, "model.fp16-weights.onnx"),
-                                     checkers::pack_file_path(pack, checkers::PACK_TOKENIZER_FILE),
-                                     checkers::pack_file_path(pack, "passage.json"), {}, {},
+    const models::InstalledPack pack{std::filesystem::absolute(folder), &manifest};
+    panels::PassageFinderPaths paths{models::pack_file_path(pack, "model.fp16-weights.onnx"),
+                                     models::pack_file_path(pack, models::PACK_TOKENIZER_FILE),
+                                     models::pack_file_path(pack, "passage.json"), {}, {},
                                      manifest_digest(manifest, "model.fp16-weights.onnx")};
     if (auto own = dev::developer_runtime()) {
         paths.runtime_library = *own;
     } else {
-        paths.runtime_library = checkers::pack_file_path(pack, checkers::RUNTIME_LIBRARY_FILE);
-        paths.runtime_digest = manifest_digest(manifest, checkers::RUNTIME_LIBRARY_FILE).value_or(std::string());
+        paths.runtime_library = models::pack_file_path(pack, models::RUNTIME_LIBRARY_FILE);
+        paths.runtime_digest = manifest_digest(manifest, models::RUNTIME_LIBRARY_FILE).value_or(std::string());
     }
     return paths;
 }
@@ -290,7 +290,7 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
     if (options.manifest)
         manifest = MF_TRY(dev::read_manifest(*options.manifest));
     const panels::MeaningSearchConfig config{
-        finder_paths(*options.finder, manifest ? manifest->manifest : checkers::PASSAGE_FINDER_PACK),
+        finder_paths(*options.finder, manifest ? manifest->manifest : models::PASSAGE_FINDER_PACK),
         std::make_shared<panels::PassageFinderSlot>()};
     std::optional<panels::MeaningSearchHandle> meaning;
     panels::start_meaning_search(meaning, config, std::nullopt, {});

@@ -46,9 +46,9 @@ std::optional<PackArguments> split_arguments(std::span<const std::string> args)
     return out;
 }
 
-Result<std::vector<checkers::ScorerPair>> read_pairs()
+Result<std::vector<models::ScorerPair>> read_pairs()
 {
-    std::vector<checkers::ScorerPair> pairs;
+    std::vector<models::ScorerPair> pairs;
     std::istringstream lines(dev::read_stdin());
     for (std::string line; std::getline(lines, line);) {
         if (line.empty())
@@ -79,7 +79,7 @@ int run_score(std::span<const std::string> args)
     const auto parsed = split_arguments(args);
     if (!parsed || parsed->rest.size() != 1)
         return print_error(SCORE_USAGE);
-    const checkers::ScoringEntry entry = checkers::scoring_entry_for_slot(parsed->rest[0]);
+    const models::ScoringEntry entry = models::scoring_entry_for_slot(parsed->rest[0]);
     if (!entry)
         return print_error(SCORE_USAGE);
     std::unique_ptr<dev::ManifestFile> manifest;
@@ -89,10 +89,10 @@ int run_score(std::span<const std::string> args)
             return print_error(read.error());
         manifest = std::move(*read);
     }
-    checkers::CheckerModels models;
-    models.pack = { parsed->folder, manifest ? &manifest->manifest : &checkers::CONTINUITY_PACK };
+    models::CheckerModels models;
+    models.pack = { parsed->folder, manifest ? &manifest->manifest : &models::CONTINUITY_PACK };
     models.runtime_path = dev::developer_runtime();
-    models.threads = checkers::model_thread_count(std::thread::hardware_concurrency());
+    models.threads = models::model_thread_count(std::thread::hardware_concurrency());
     models.write = store::write_file_atomic;
     auto pairs = read_pairs();
     if (!pairs)
@@ -100,7 +100,7 @@ int run_score(std::span<const std::string> args)
     auto scored = entry(models, *pairs);
     if (!scored)
         return print_error(scored.error());
-    for (const checkers::Probabilities& triple : scored->scores) {
+    for (const models::Probabilities& triple : scored->scores) {
         print_floats(triple.data(), triple.size());
         std::printf("\n");
     }
@@ -108,32 +108,32 @@ int run_score(std::span<const std::string> args)
     return 0;
 }
 
-Result<checkers::PassageFinder> load_finder(const PackArguments& parsed, const checkers::PackManifest& manifest)
+Result<models::PassageFinder> load_finder(const PackArguments& parsed, const models::PackManifest& manifest)
 {
-    const checkers::InstalledPack pack { parsed.folder, &manifest };
+    const models::InstalledPack pack { parsed.folder, &manifest };
     std::optional<std::string> digest;
     std::filesystem::path library;
     if (auto own = dev::developer_runtime()) {
         library = *own;
     } else {
-        library = checkers::pack_file_path(pack, checkers::RUNTIME_LIBRARY_FILE);
-        const auto entry = std::ranges::find(manifest.files, checkers::RUNTIME_LIBRARY_FILE, &checkers::PackFile::name);
+        library = models::pack_file_path(pack, models::RUNTIME_LIBRARY_FILE);
+        const auto entry = std::ranges::find(manifest.files, models::RUNTIME_LIBRARY_FILE, &models::PackFile::name);
         digest = entry == manifest.files.end() ? std::string() : std::string(entry->sha256);
     }
-    const auto runtime = MF_TRY(checkers::load_runtime(library, digest));
-    return checkers::load_passage_finder(runtime, checkers::pack_file_path(pack, "model.fp16-weights.onnx"),
-        checkers::pack_file_path(pack, checkers::PACK_TOKENIZER_FILE), checkers::pack_file_path(pack, "passage.json"),
-        checkers::passage_finder_thread_count(std::thread::hardware_concurrency()), checkers::EMBEDDING_SIZE);
+    const auto runtime = MF_TRY(models::load_runtime(library, digest));
+    return models::load_passage_finder(runtime, models::pack_file_path(pack, "model.fp16-weights.onnx"),
+        models::pack_file_path(pack, models::PACK_TOKENIZER_FILE), models::pack_file_path(pack, "passage.json"),
+        models::passage_finder_thread_count(std::thread::hardware_concurrency()), models::EMBEDDING_SIZE);
 }
 
-int print_passage(const checkers::PassageFinder& finder, const std::string& path)
+int print_passage(const models::PassageFinder& finder, const std::string& path)
 {
     std::string text;
     std::string error;
     if (!dev::read_file(path, text, error))
         return print_error(error);
-    for (const checkers::TextRange& piece : checkers::passage_pieces(text, checkers::PIECE_CHAR_LIMIT)) {
-        auto vector = checkers::embed_piece(finder, text, piece.start, piece.end);
+    for (const models::TextRange& piece : models::passage_pieces(text, models::PIECE_CHAR_LIMIT)) {
+        auto vector = models::embed_piece(finder, text, piece.start, piece.end);
         if (!vector)
             return print_error(vector.error());
         std::printf("{\"start\":%zu,\"end\":%zu,\"embedding\":", piece.start, piece.end);
@@ -156,12 +156,12 @@ int run_embed(std::span<const std::string> args)
             return print_error(read.error());
         manifest = std::move(*read);
     }
-    auto finder = load_finder(*parsed, manifest ? manifest->manifest : checkers::PASSAGE_FINDER_PACK);
+    auto finder = load_finder(*parsed, manifest ? manifest->manifest : models::PASSAGE_FINDER_PACK);
     if (!finder)
         return print_error(finder.error());
     if (parsed->rest[0] == "--passage")
         return print_passage(*finder, parsed->rest[1]);
-    auto vector = checkers::embed_query(*finder, parsed->rest[1]);
+    auto vector = models::embed_query(*finder, parsed->rest[1]);
     if (!vector)
         return print_error(vector.error());
     print_floats(vector->data(), vector->size());

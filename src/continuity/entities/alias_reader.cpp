@@ -37,7 +37,7 @@ const pattern::Regex& narrator_tag_pattern()
 
 std::string_view first_word(std::string_view text)
 {
-    const auto words = checkers::collect_name_words(text);
+    const auto words = models::collect_name_words(text);
     return words.empty() ? std::string_view() : words.front();
 }
 

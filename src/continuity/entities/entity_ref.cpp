@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "continuity/text/compact_json.hpp"
+#include "core/json_string.hpp"
 #include "pattern/tokens.hpp"
 
 namespace mirefold::continuity {
@@ -12,7 +12,7 @@ namespace {
 void member(std::string& out, std::string_view name)
 {
     out += ',';
-    append_json_string(out, name);
+    core::append_json_string(out, name);
     out += ':';
 }
 
@@ -21,7 +21,7 @@ void text_member(std::string& out, std::string_view name, const std::optional<st
     if (!value)
         return;
     member(out, name);
-    append_json_string(out, *value);
+    core::append_json_string(out, *value);
 }
 
 void number_member(std::string& out, std::string_view name, const std::optional<std::int64_t>& value)
@@ -46,13 +46,13 @@ void near_canonical_member(std::string& out, const std::optional<NearCanonical>&
         return;
     member(out, "nearCanonical");
     out += "{\"entityId\":";
-    append_json_string(out, near->entity_id);
+    core::append_json_string(out, near->entity_id);
     out += ",\"title\":";
-    append_json_string(out, near->title);
+    core::append_json_string(out, near->title);
     out += ",\"kind\":";
-    append_json_string(out, near->kind);
+    core::append_json_string(out, near->kind);
     out += ",\"name\":";
-    append_json_string(out, near->name);
+    core::append_json_string(out, near->name);
     out += '}';
 }
 
@@ -97,9 +97,9 @@ EntityRef entity_ref_with_key(std::string_view entity_id, std::string_view title
 void write_fact_key_json(const EntityRef& ref, std::string& out)
 {
     out += "{\"key\":";
-    append_json_string(out, ref.key);
+    core::append_json_string(out, ref.key);
     member(out, "title");
-    append_json_string(out, ref.title);
+    core::append_json_string(out, ref.title);
     text_member(out, "entityId", ref.entity_id);
     text_member(out, "kind", ref.kind);
     flag_member(out, "unconfirmed", ref.unconfirmed);

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "checkers/reader.hpp"
-#include "continuity/text/compact_json.hpp"
 #include "continuity/text/text_hash.hpp"
 #include "core/chars.hpp"
+#include "core/json_string.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
 #include "pattern/patterns.hpp"
@@ -209,17 +209,17 @@ std::string registry_signature_json(const std::vector<EntityEntry>& entries)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntityEntry& entry = entries[i];
         out += i > 0 ? ",[" : "[";
-        append_json_string(out, entry.id);
+        core::append_json_string(out, entry.id);
         out += ',';
-        append_json_string(out, entry.title);
+        core::append_json_string(out, entry.title);
         out += ',';
-        append_json_string(out, entry.kind);
+        core::append_json_string(out, entry.kind);
         out += ",[";
         for (std::size_t k = 0; k < entry.names.size(); ++k) {
             out += k > 0 ? ",[" : "[";
-            append_json_string(out, entry.names[k].name);
+            core::append_json_string(out, entry.names[k].name);
             out += ',';
-            append_json_string(out, entry.names[k].source);
+            core::append_json_string(out, entry.names[k].source);
             out += ']';
         }
         out += "]]";

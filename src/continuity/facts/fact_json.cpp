@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "continuity/text/compact_json.hpp"
+#include "core/json_string.hpp"
 
 namespace mirefold::continuity {
 
@@ -16,7 +16,7 @@ void fact_member(std::string& out, std::string_view name)
 void fact_text_member(std::string& out, std::string_view name, std::string_view text)
 {
     fact_member(out, name);
-    append_json_string(out, text);
+    core::append_json_string(out, text);
 }
 
 void fact_ref_member(std::string& out, std::string_view name, const EntityRef& ref)
@@ -101,7 +101,7 @@ void write_fact_json(const Fact& fact, std::string& out)
         for (const std::string* part : {&fact.detail->first, &fact.detail->second, &fact.detail->third, &fact.detail->fourth}) {
             if (out.back() != '[')
                 out += ',';
-            append_json_string(out, *part);
+            core::append_json_string(out, *part);
         }
         out += ']';
     }

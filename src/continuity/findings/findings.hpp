@@ -38,7 +38,7 @@ struct Finding {
     // 1 to 8 items, each still matching the current text of its passage.
     std::vector<Evidence> evidence;
     std::optional<std::string> entity_id;
-    std::optional<checkers::ScorerPair> model_pair;
+    std::optional<models::ScorerPair> model_pair;
     bool unconfirmed_identity = false;
     bool interpreted_reference = false;
     bool reported_account = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "continuity/entities/entity_ref.hpp"
-#include "continuity/text/compact_json.hpp"
 #include "core/collation.hpp"
+#include "core/json_string.hpp"
 #include "platform/sha256.hpp"
 
 namespace mirefold::continuity {
@@ -14,7 +14,7 @@ namespace {
 void append_optional_key(std::string& out, const std::optional<std::string>& text)
 {
     if (text && !text->empty())
-        append_json_string(out, *text);
+        core::append_json_string(out, *text);
     else
         out += "null";
 }
@@ -26,9 +26,9 @@ void write_context_pairs(const std::vector<Evidence>& context, std::string& out)
         if (i > 0)
             out += ',';
         out += '[';
-        append_json_string(out, context[i].ref);
+        core::append_json_string(out, context[i].ref);
         out += ',';
-        append_json_string(out, context[i].source_digest);
+        core::append_json_string(out, context[i].source_digest);
         out += ']';
     }
     out += ']';
@@ -55,18 +55,18 @@ void write_keys_array(const std::vector<std::string>& keys, std::string& out)
 void write_evidence_key_json(const Fact& fact, bool short_form, std::string& out)
 {
     out += '[';
-    append_json_string(out, fact.evidence.ref);
+    core::append_json_string(out, fact.evidence.ref);
     out += ',';
-    append_json_string(out, fact.evidence.source_digest);
+    core::append_json_string(out, fact.evidence.source_digest);
     out += ',';
     if (short_form) {
-        append_json_string(out, fact.object.key);
+        core::append_json_string(out, fact.object.key);
         out += ']';
         return;
     }
-    append_json_string(out, fact.evidence.matched_text);
+    core::append_json_string(out, fact.evidence.matched_text);
     out += ',';
-    append_json_string(out, fact.object.key);
+    core::append_json_string(out, fact.object.key);
     out += ',';
     append_optional_key(out, fact.when ? std::optional<std::string>(fact.when->key) : std::nullopt);
     out += ',';
@@ -103,10 +103,10 @@ std::string fingerprint_key_text(const CandidateFinding& candidate)
         out += "[1,";
         write_fact_key_json(candidate.subject, out);
         out += ',';
-        append_json_string(out, candidate.facts.empty() ? std::string_view() : candidate.facts.front().attribute);
+        core::append_json_string(out, candidate.facts.empty() ? std::string_view() : candidate.facts.front().attribute);
     } else {
         out += "[2,";
-        append_json_string(out, candidate.record_key);
+        core::append_json_string(out, candidate.record_key);
         out += ',';
         write_fact_key_json(candidate.subject, out);
     }

@@ -11,7 +11,7 @@ namespace mirefold::continuity {
 namespace {
 
 // A presence test on the pack's models, with the lock held for the test alone.
-bool pack_has(checkers::SharedPackRuntime& pack, bool (*test)(const checkers::CheckerModels&))
+bool pack_has(models::SharedPackRuntime& pack, bool (*test)(const models::CheckerModels&))
 {
     auto held = pack.lock();
     return held && test((*held)->checker_models);
@@ -23,8 +23,8 @@ ScanSettings settings_for(const ContinuityRequest& request)
     settings.saved_aliases = &request.alias_entries;
     settings.preferences = request.scan_preferences;
     settings.networks = offered_networks(request.pack_handle);
-    if (const checkers::PackRuntimeHandle& pack = request.pack_handle)
-        settings.link_scorer = [pack](const std::vector<checkers::ScorerPair>& pairs) {
+    if (const models::PackRuntimeHandle& pack = request.pack_handle)
+        settings.link_scorer = [pack](const std::vector<models::ScorerPair>& pairs) {
             return score_pronouns_locked(pack, pairs);
         };
     return settings;
@@ -60,20 +60,20 @@ bool continuity_cancelled(const CancelToken& token)
     return token && token->load(std::memory_order_relaxed);
 }
 
-NetworkSwitches offered_networks(const checkers::PackRuntimeHandle& pack)
+NetworkSwitches offered_networks(const models::PackRuntimeHandle& pack)
 {
     NetworkSwitches on;
     on.link_names = true;
     if (!pack)
         return on;
     on.colour_network = true;
-    on.ages_network = pack_has(*pack, checkers::has_age_model);
-    on.places_network = pack_has(*pack, checkers::has_place_model);
-    on.weekdays_network = pack_has(*pack, checkers::has_day_model);
-    on.years_network = pack_has(*pack, checkers::has_year_model);
-    on.knowledge_network = pack_has(*pack, checkers::has_knowledge_model);
-    on.limits_network = pack_has(*pack, checkers::has_limit_model);
-    on.objects_network = pack_has(*pack, checkers::has_object_model);
+    on.ages_network = pack_has(*pack, models::has_age_model);
+    on.places_network = pack_has(*pack, models::has_place_model);
+    on.weekdays_network = pack_has(*pack, models::has_day_model);
+    on.years_network = pack_has(*pack, models::has_year_model);
+    on.knowledge_network = pack_has(*pack, models::has_knowledge_model);
+    on.limits_network = pack_has(*pack, models::has_limit_model);
+    on.objects_network = pack_has(*pack, models::has_object_model);
     return on;
 }
 
@@ -106,7 +106,7 @@ ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& s
     return out;
 }
 
-void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, checkers::RepaintRequest repaint)
+void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, models::RepaintRequest repaint)
 {
     const ChannelsCloser closer{requests, outcomes};
     WorkerState state;
@@ -120,7 +120,7 @@ void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, che
     }
 }
 
-Status start_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, checkers::RepaintRequest repaint)
+Status start_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, models::RepaintRequest repaint)
 {
     return platform::spawn_named(std::string(CONTINUITY_THREAD_NAME),
                                  [requests = std::move(requests), outcomes = std::move(outcomes),

@@ -31,7 +31,7 @@ struct ContinuityRequest {
     core::Project project_copy;
     std::vector<SavedAlias> alias_entries;
     CancelToken cancel;
-    checkers::PackRuntimeHandle pack_handle;
+    models::PackRuntimeHandle pack_handle;
     Preferences scan_preferences;
 };
 
@@ -57,7 +57,7 @@ bool continuity_cancelled(const CancelToken& token);
 
 // Which networks the installed pack offers, each test under the runtime's lock; a poisoned lock
 // offers none. The names-and-relations and life-and-death networks are never offered.
-NetworkSwitches offered_networks(const checkers::PackRuntimeHandle& pack);
+NetworkSwitches offered_networks(const models::PackRuntimeHandle& pack);
 
 // What the worker keeps between requests.
 struct WorkerState {
@@ -70,10 +70,10 @@ ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& s
 
 // The thread body: requests one at a time until the request channel is closed and empty or an
 // outcome cannot be posted. Closes both channels when it ends, so the window side sees it gone.
-void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, checkers::RepaintRequest repaint);
+void run_continuity_worker(RequestChannel requests, OutcomeChannel outcomes, models::RepaintRequest repaint);
 
 // Starts the worker on its own named, detached thread.
 [[nodiscard]] Status start_continuity_worker(RequestChannel requests, OutcomeChannel outcomes,
-                                             checkers::RepaintRequest repaint);
+                                             models::RepaintRequest repaint);
 
 }

@@ -47,7 +47,7 @@ struct NetworkStats {
 // A pair waiting for its checker's answer, with the finding shown when the checker confirms it.
 struct PendingPair {
     Finding finding;
-    checkers::ScorerPair pair;
+    models::ScorerPair pair;
     friend bool operator==(const PendingPair&, const PendingPair&) = default;
 };
 

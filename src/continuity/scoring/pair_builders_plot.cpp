@@ -12,7 +12,7 @@ namespace mirefold::continuity {
 
 namespace {
 
-using checkers::ScorerPair;
+using models::ScorerPair;
 
 constexpr std::string_view PLOT_STATES = "plotStates";
 

@@ -12,7 +12,7 @@ namespace {
 
 using checkers::AgeHit;
 using checkers::DayHit;
-using checkers::ScorerPair;
+using models::ScorerPair;
 
 constexpr std::string_view TIMELINE = "timeline";
 constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {"Monday", "Tuesday", "Wednesday", "Thursday",

@@ -170,7 +170,7 @@ std::optional<Finding> emit_pack_finding(const PairFrame& frame, PackCandidate c
     return std::move(emitted.findings.front());
 }
 
-void keep_pending_pair(std::vector<PendingPair>& out, Finding finding, checkers::ScorerPair pair)
+void keep_pending_pair(std::vector<PendingPair>& out, Finding finding, models::ScorerPair pair)
 {
     finding.model_pair = pair;
     out.push_back(PendingPair{std::move(finding), std::move(pair)});

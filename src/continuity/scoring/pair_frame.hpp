@@ -109,6 +109,6 @@ struct PackCandidate {
 std::optional<Finding> emit_pack_finding(const PairFrame& frame, PackCandidate candidate);
 
 // Appends the pending pair, the finding carrying a copy of the pair it waits on.
-void keep_pending_pair(std::vector<PendingPair>& out, Finding finding, checkers::ScorerPair pair);
+void keep_pending_pair(std::vector<PendingPair>& out, Finding finding, models::ScorerPair pair);
 
 }

@@ -9,8 +9,8 @@ namespace mirefold::continuity {
 
 namespace {
 
-using checkers::Probabilities;
-using checkers::ScorerPair;
+using models::Probabilities;
+using models::ScorerPair;
 
 constexpr std::string_view COLOUR_COUNT_MESSAGE = "The eye and hair colour network answered a different number of pairs.";
 
@@ -32,7 +32,7 @@ ScanResult merge_reader_network(ScanResult result, PackNetwork network, float th
     if (!pending || pending->empty())
         return result;
     const std::vector<ScorerPair> pairs = copy_scorer_pairs(*pending);
-    Result<checkers::PairScores> answer = score(pairs);
+    Result<models::PairScores> answer = score(pairs);
     if (!answer) {
         slot.message = std::move(answer.error());
         return result;
@@ -187,7 +187,7 @@ ScanResult apply_character_details_answers(ScanResult result, ScoreFn& score)
         return result;
     }
     NetworkSlot& slot = result.network_slots[network_index(PackNetwork::EyeAndHair)];
-    Result<checkers::PairScores> answer = score(pairs);
+    Result<models::PairScores> answer = score(pairs);
     // An answer short of triples would remove built-in findings it never judged: like a failure, it
     // leaves them unscored.
     if (!answer || answer->scores.size() != pairs.size()) {

@@ -20,7 +20,7 @@ namespace mirefold::continuity {
 // A network's checker as a merge reaches it: all the network's pairs in one call, one triple per pair
 // in pair order and the checker's threshold, or the sentence saying why it could not score. The
 // caller owns it; a merge calls it at most once and never with no pairs.
-using ScoreFn = std::function<Result<checkers::PairScores>(std::span<const checkers::ScorerPair>)>;
+using ScoreFn = std::function<Result<models::PairScores>(std::span<const models::ScorerPair>)>;
 
 // The reader networks' thresholds (most take the common one); the eye and hair colour network uses its answer's.
 inline constexpr float COMMON_THRESHOLD = 0.5F;
@@ -34,7 +34,7 @@ struct DetailPair {
     Finding finding;
     std::string subject_title;
     std::string first_label;
-    std::optional<checkers::ScorerPair> model_pair;
+    std::optional<models::ScorerPair> model_pair;
     bool answered = false;
     float conflict = 0.0F;
     float explained = 0.0F;
@@ -43,21 +43,21 @@ struct DetailPair {
 
 // The colour merge's walk over one answer, shared by both lists it scores.
 struct DetailScoring {
-    const checkers::PairScores& answer;
+    const models::PairScores& answer;
     std::size_t next_triple = 0;
     std::uint64_t pairs_sent = 0;
     std::uint64_t confirmed = 0;
 };
 
 std::vector<DetailPair> findings_to_detail_pairs(std::vector<Finding> findings);
-std::optional<checkers::ScorerPair> clone_pair_detail(const DetailPair& detail);
+std::optional<models::ScorerPair> clone_pair_detail(const DetailPair& detail);
 // Every pair with a model pair takes the next triple (0 and 0 once they run out) and the answer's threshold.
 std::vector<DetailPair> attach_detail_scores(std::vector<DetailPair> details, DetailScoring& scoring);
 std::vector<Finding> take_pair_findings(std::vector<DetailPair> details);
 
-std::vector<checkers::ScorerPair> copy_scorer_pairs(const std::vector<PendingPair>& pending);
+std::vector<models::ScorerPair> copy_scorer_pairs(const std::vector<PendingPair>& pending);
 // The findings of the pairs whose conflict probability reaches the threshold, scored, in order.
-std::vector<Finding> keep_confirmed_pairs(std::vector<PendingPair> pending, std::span<const checkers::Probabilities> triples,
+std::vector<Finding> keep_confirmed_pairs(std::vector<PendingPair> pending, std::span<const models::Probabilities> triples,
                                           float threshold);
 
 // The ten answer merges, in PackNetwork order. None fails: a failure goes into the network's slot.

@@ -86,13 +86,13 @@ std::vector<PronounLink> choose_pronoun_antecedents(const std::vector<PronounMen
     return links;
 }
 
-std::vector<checkers::ScorerPair> build_link_pairs(const std::vector<PronounMention>& mentions)
+std::vector<models::ScorerPair> build_link_pairs(const std::vector<PronounMention>& mentions)
 {
-    std::vector<checkers::ScorerPair> pairs;
+    std::vector<models::ScorerPair> pairs;
     for (const PronounMention& mention : mentions) {
         const std::size_t count = std::min(mention.candidate_names.size(), mention.texts.size());
         for (std::size_t i = 0; i < count; ++i)
-            pairs.push_back(checkers::ScorerPair{mention.candidate_names[i], mention.pronoun, mention.texts[i].before,
+            pairs.push_back(models::ScorerPair{mention.candidate_names[i], mention.pronoun, mention.texts[i].before,
                                                  mention.texts[i].context});
     }
     return pairs;

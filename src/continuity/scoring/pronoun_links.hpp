@@ -42,10 +42,10 @@ struct PronounLink {
 };
 
 // The linker's answer, as the pack's scoring entries give it.
-using PairScores = checkers::PairScores;
+using PairScores = models::PairScores;
 
 // Scores pronoun-link pairs with the pack's linker; empty means no score (no pack, or it failed).
-using LinkScorer = std::function<std::optional<PairScores>(const std::vector<checkers::ScorerPair>&)>;
+using LinkScorer = std::function<std::optional<PairScores>(const std::vector<models::ScorerPair>&)>;
 
 // For each candidate: the earlier context (the `combined` text up to `prior_length`) with its mentions
 // marked, or "…" when that is empty; and the window around the pronoun over the rest.
@@ -65,6 +65,6 @@ std::vector<PronounLink> choose_pronoun_antecedents(const std::vector<PronounMen
                                                     const checkers::LinkerGenders& genders);
 
 // One pair per candidate of each mention, in order, as the linker scores them.
-std::vector<checkers::ScorerPair> build_link_pairs(const std::vector<PronounMention>& mentions);
+std::vector<models::ScorerPair> build_link_pairs(const std::vector<PronounMention>& mentions);
 
 }

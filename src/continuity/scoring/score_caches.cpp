@@ -8,12 +8,12 @@ namespace mirefold::continuity {
 
 namespace {
 
-using checkers::CheckerModels;
-using checkers::Probabilities;
-using checkers::ScoreCache;
-using checkers::ScoreKind;
-using checkers::ScorerPair;
-using checkers::ScoringEntry;
+using models::CheckerModels;
+using models::Probabilities;
+using models::ScoreCache;
+using models::ScoreKind;
+using models::ScorerPair;
+using models::ScoringEntry;
 
 constexpr Probabilities NOT_STORED = {0.0F, 0.0F, 1.0F};
 constexpr float NO_THRESHOLD_YET = 1.0F;
@@ -25,20 +25,20 @@ struct NetworkChecker {
 
 // Cache and scorer entry of each network, in PackNetwork order.
 constexpr std::array<NetworkChecker, PACK_NETWORK_COUNT> NETWORK_CHECKERS = {{
-    {ScoreKind::Colours, checkers::score_colour_pairs},
-    {ScoreKind::Ages, checkers::score_age_pairs},
-    {ScoreKind::Places, checkers::score_place_pairs},
-    {ScoreKind::Weekdays, checkers::score_day_pairs},
-    {ScoreKind::Years, checkers::score_year_pairs},
-    {ScoreKind::Knowledge, checkers::score_knowledge_pairs},
-    {ScoreKind::Relations, checkers::score_relation_pairs},
-    {ScoreKind::Deaths, checkers::score_death_pairs},
-    {ScoreKind::Limits, checkers::score_limit_pairs},
-    {ScoreKind::Objects, checkers::score_object_pairs},
+    {ScoreKind::Colours, models::score_colour_pairs},
+    {ScoreKind::Ages, models::score_age_pairs},
+    {ScoreKind::Places, models::score_place_pairs},
+    {ScoreKind::Weekdays, models::score_day_pairs},
+    {ScoreKind::Years, models::score_year_pairs},
+    {ScoreKind::Knowledge, models::score_knowledge_pairs},
+    {ScoreKind::Relations, models::score_relation_pairs},
+    {ScoreKind::Deaths, models::score_death_pairs},
+    {ScoreKind::Limits, models::score_limit_pairs},
+    {ScoreKind::Objects, models::score_object_pairs},
 }};
 
 struct PairPointerHash {
-    std::size_t operator()(const ScorerPair* pair) const { return checkers::ScorerPairHash()(*pair); }
+    std::size_t operator()(const ScorerPair* pair) const { return models::ScorerPairHash()(*pair); }
 };
 
 struct PairPointerEqual {
@@ -59,7 +59,7 @@ std::vector<ScorerPair> new_pairs(const ScoreCache& cache, std::span<const Score
     return out;
 }
 
-void store_scores(ScoreCache& cache, std::vector<ScorerPair> pairs, const checkers::PairScores& answer)
+void store_scores(ScoreCache& cache, std::vector<ScorerPair> pairs, const models::PairScores& answer)
 {
     cache.learned_threshold = answer.threshold;
     const std::size_t count = std::min(pairs.size(), answer.scores.size());
@@ -70,9 +70,9 @@ void store_scores(ScoreCache& cache, std::vector<ScorerPair> pairs, const checke
     }
 }
 
-checkers::PairScores find_cached_scores(const ScoreCache& cache, std::span<const ScorerPair> pairs)
+models::PairScores find_cached_scores(const ScoreCache& cache, std::span<const ScorerPair> pairs)
 {
-    checkers::PairScores out;
+    models::PairScores out;
     out.threshold = cache.learned_threshold.value_or(NO_THRESHOLD_YET);
     out.scores.reserve(pairs.size());
     for (const ScorerPair& pair : pairs) {
@@ -90,25 +90,25 @@ void evict_oldest(ScoreCache& cache)
     }
 }
 
-Result<checkers::PairScores> score_locked(checkers::SharedPackRuntime& pack, ScoreKind kind, ScoringEntry scorer,
+Result<models::PairScores> score_locked(models::SharedPackRuntime& pack, ScoreKind kind, ScoringEntry scorer,
                                 std::span<const ScorerPair> pairs)
 {
     auto held = pack.lock();
     if (!held)
         return std::unexpected(std::string(PACK_STOPPED_WORKING));
-    checkers::PackRuntime& runtime = **held;
+    models::PackRuntime& runtime = **held;
     return run_pack_checker(runtime.cache(kind), pairs, runtime.checker_models, scorer);
 }
 
 }
 
-Result<checkers::PairScores> score_in_batches(std::span<const ScorerPair> pairs, CheckerModels& models, ScoringEntry scorer)
+Result<models::PairScores> score_in_batches(std::span<const ScorerPair> pairs, CheckerModels& models, ScoringEntry scorer)
 {
-    checkers::PairScores out;
+    models::PairScores out;
     out.scores.reserve(pairs.size());
-    for (std::size_t start = 0; start < pairs.size(); start += checkers::MAX_PAIRS) {
-        const std::span<const ScorerPair> slice = pairs.subspan(start, std::min(checkers::MAX_PAIRS, pairs.size() - start));
-        Result<checkers::PairScores> answer = scorer(models, slice);
+    for (std::size_t start = 0; start < pairs.size(); start += models::MAX_PAIRS) {
+        const std::span<const ScorerPair> slice = pairs.subspan(start, std::min(models::MAX_PAIRS, pairs.size() - start));
+        Result<models::PairScores> answer = scorer(models, slice);
         if (!answer)
             return std::unexpected(std::move(answer.error()));
         out.scores.insert(out.scores.end(), answer->scores.begin(), answer->scores.end());
@@ -117,40 +117,40 @@ Result<checkers::PairScores> score_in_batches(std::span<const ScorerPair> pairs,
     return out;
 }
 
-Result<checkers::PairScores> run_pack_checker(ScoreCache& cache, std::span<const ScorerPair> pairs, CheckerModels& models,
+Result<models::PairScores> run_pack_checker(ScoreCache& cache, std::span<const ScorerPair> pairs, CheckerModels& models,
                                     ScoringEntry scorer)
 {
     std::vector<ScorerPair> fresh = new_pairs(cache, pairs);
     if (!fresh.empty()) {
-        Result<checkers::PairScores> answer = score_in_batches(fresh, models, scorer);
+        Result<models::PairScores> answer = score_in_batches(fresh, models, scorer);
         if (!answer)
             return std::unexpected(std::move(answer.error()));
         store_scores(cache, std::move(fresh), *answer);
     }
-    checkers::PairScores out = find_cached_scores(cache, pairs);
+    models::PairScores out = find_cached_scores(cache, pairs);
     evict_oldest(cache);
     return out;
 }
 
-Result<checkers::PairScores> score_network_locked(checkers::SharedPackRuntime& pack, PackNetwork network,
+Result<models::PairScores> score_network_locked(models::SharedPackRuntime& pack, PackNetwork network,
                                         std::span<const ScorerPair> pairs)
 {
     const NetworkChecker& checker = NETWORK_CHECKERS[network_index(network)];
     return score_locked(pack, checker.kind, checker.scorer, pairs);
 }
 
-std::optional<checkers::PairScores> score_pronouns_locked(const checkers::PackRuntimeHandle& pack,
+std::optional<models::PairScores> score_pronouns_locked(const models::PackRuntimeHandle& pack,
                                                 std::span<const ScorerPair> pairs)
 {
     if (!pack)
         return std::nullopt;
-    Result<checkers::PairScores> answer = score_locked(*pack, ScoreKind::Pronouns, checkers::score_pronoun_links, pairs);
+    Result<models::PairScores> answer = score_locked(*pack, ScoreKind::Pronouns, models::score_pronoun_links, pairs);
     if (!answer)
         return std::nullopt;
     return std::move(*answer);
 }
 
-NetworkScorers network_scorers(const checkers::PackRuntimeHandle& pack)
+NetworkScorers network_scorers(const models::PackRuntimeHandle& pack)
 {
     NetworkScorers out;
     for (std::size_t i = 0; i < PACK_NETWORK_COUNT; ++i)

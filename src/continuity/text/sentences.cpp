@@ -176,7 +176,7 @@ void add_plain_sentence(std::vector<SentenceRecord>& out, const SentenceState& s
 // speech tag, not a question, report or hedge, and at least three words.
 bool gap_is_readable(const std::string& text)
 {
-    if (text.empty() || checkers::collect_name_words(text).size() < 3)
+    if (text.empty() || models::collect_name_words(text).size() < 3)
         return false;
     if (pattern::js_is_match(speech_verb_first_pattern(), text) && !pattern::js_is_match(relative_word_pattern(), text))
         return false;

@@ -35,7 +35,7 @@ core::Project ages_and_places()
     return p;
 }
 
-ContinuityRequest request_for(core::Project project, std::uint64_t id, checkers::PackRuntimeHandle pack = nullptr)
+ContinuityRequest request_for(core::Project project, std::uint64_t id, models::PackRuntimeHandle pack = nullptr)
 {
     ContinuityRequest request;
     request.request_id = id;
@@ -87,13 +87,13 @@ TEST(ContinuityWorker, WithoutAPackNothingIsOfferedAndNoMergeRuns)
 // and their files spoilt, any scorer call would have to load them again and fail.
 TEST(ContinuityWorker, ASecondCheckOfAnUnchangedProjectScoresNothing)
 {
-    checkers::testing::TestPack pack;
+    models::testing::TestPack pack;
     pack.add_root_checker();
-    pack.add_checker(checkers::AGE_CHECKER);
-    pack.add_checker(checkers::PLACE_CHECKER);
-    checkers::PackRuntime runtime;
+    pack.add_checker(models::AGE_CHECKER);
+    pack.add_checker(models::PLACE_CHECKER);
+    models::PackRuntime runtime;
     runtime.checker_models = std::move(pack.models);
-    const auto handle = std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    const auto handle = std::make_shared<models::SharedPackRuntime>(std::move(runtime));
     const NetworkSwitches offered = offered_networks(handle);
     EXPECT_TRUE(offered.ages_network && offered.places_network && offered.colour_network);
     EXPECT_FALSE(offered.years_network || offered.relations_network || offered.deaths_network);
@@ -114,9 +114,9 @@ TEST(ContinuityWorker, ASecondCheckOfAnUnchangedProjectScoresNothing)
     {
         auto held = handle->lock();
         ASSERT_TRUE(held);
-        checkers::unload_checker_models((*held)->checker_models);
-        for (const auto* files : {&checkers::AGE_CHECKER, &checkers::PLACE_CHECKER})
-            checkers::testing::put_file(checkers::pack_file_path((*held)->checker_models.pack, files->model), "spoilt");
+        models::unload_checker_models((*held)->checker_models);
+        for (const auto* files : {&models::AGE_CHECKER, &models::PLACE_CHECKER})
+            models::testing::put_file(models::pack_file_path((*held)->checker_models.pack, files->model), "spoilt");
     }
     const ScanResult second = check(2);
     for (const PackNetwork network : {PackNetwork::Ages, PackNetwork::Places}) {

@@ -72,7 +72,7 @@ TEST(ContinuityScan, TheColourStepPreparesPairsOnlyWithTheColourNetwork)
         ScanSettings settings;
         settings.networks.colour_network = network;
         settings.networks.link_names = true;
-        settings.link_scorer = [&linker_calls](const std::vector<checkers::ScorerPair>&) {
+        settings.link_scorer = [&linker_calls](const std::vector<models::ScorerPair>&) {
             ++linker_calls;
             return std::optional<PairScores>();
         };

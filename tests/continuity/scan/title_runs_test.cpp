@@ -21,7 +21,7 @@ double process_cpu_seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-ContinuityRequest one_paragraph_request(std::string paragraph, checkers::PackRuntimeHandle pack)
+ContinuityRequest one_paragraph_request(std::string paragraph, models::PackRuntimeHandle pack)
 {
     ContinuityRequest request;
     request.request_id = 1;
@@ -32,17 +32,17 @@ ContinuityRequest one_paragraph_request(std::string paragraph, checkers::PackRun
     return request;
 }
 
-checkers::PackRuntimeHandle every_checker_pack(checkers::testing::TestPack& pack)
+models::PackRuntimeHandle every_checker_pack(models::testing::TestPack& pack)
 {
     pack.add_root_checker();
-    for (const auto* files : {&checkers::LINKER_CHECKER, &checkers::RELATION_CHECKER, &checkers::AGE_CHECKER,
-                              &checkers::PLACE_CHECKER, &checkers::DAY_CHECKER, &checkers::YEAR_CHECKER,
-                              &checkers::KNOWLEDGE_CHECKER, &checkers::DEATH_CHECKER, &checkers::LIMIT_CHECKER,
-                              &checkers::OBJECT_CHECKER})
+    for (const auto* files : {&models::LINKER_CHECKER, &models::RELATION_CHECKER, &models::AGE_CHECKER,
+                              &models::PLACE_CHECKER, &models::DAY_CHECKER, &models::YEAR_CHECKER,
+                              &models::KNOWLEDGE_CHECKER, &models::DEATH_CHECKER, &models::LIMIT_CHECKER,
+                              &models::OBJECT_CHECKER})
         pack.add_checker(*files);
-    checkers::PackRuntime runtime;
+    models::PackRuntime runtime;
     runtime.checker_models = std::move(pack.models);
-    return std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    return std::make_shared<models::SharedPackRuntime>(std::move(runtime));
 }
 
 // A paragraph of 48 KB made only of titles used to be split by reading the whole sentence so far at
@@ -50,8 +50,8 @@ checkers::PackRuntimeHandle every_checker_pack(checkers::testing::TestPack& pack
 // in linear time it takes a few hundredths of a second; the bounds leave room for a sanitizer build.
 TEST(TitleRuns, AParagraphOfTitlesIsCheckedInLinearTime)
 {
-    checkers::testing::TestPack files;
-    const checkers::PackRuntimeHandle pack = every_checker_pack(files);
+    models::testing::TestPack files;
+    const models::PackRuntimeHandle pack = every_checker_pack(files);
     {
         // The models load on first use; that is not what is measured.
         WorkerState warm;

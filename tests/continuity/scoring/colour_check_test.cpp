@@ -139,8 +139,8 @@ TEST(ColourCheck, CandidatesInManuscriptOrder)
 // A scorer that records what it was asked and answers the given "refers" probabilities.
 struct FakeScorer {
     std::vector<float> refers;
-    std::vector<checkers::ScorerPair>* asked;
-    std::optional<PairScores> operator()(const std::vector<checkers::ScorerPair>& pairs) const
+    std::vector<models::ScorerPair>* asked;
+    std::optional<PairScores> operator()(const std::vector<models::ScorerPair>& pairs) const
     {
         *asked = pairs;
         PairScores scores;
@@ -183,7 +183,7 @@ TEST(ColourStep, BlueThenGreenEyesWithTheFlagSetAndNoScorer)
     ASSERT_EQ(finding.evidence.size(), 2u);
     ASSERT_TRUE(finding.model_pair);
     EXPECT_EQ(*finding.model_pair,
-              (checkers::ScorerPair{"Mara", "eyes", "Mara's eyes were blue.", "Mara's eyes were green."}));
+              (models::ScorerPair{"Mara", "eyes", "Mara's eyes were blue.", "Mara's eyes were green."}));
 
     EXPECT_TRUE(run_step(*reading, {}, false).colour.empty());
 }
@@ -193,7 +193,7 @@ TEST(ColourStep, APronounOwnerIsLinkedOnlyWithALinkerScore)
     const auto reading = read_facts(story({"Mara's eyes were blue.", "Mara greeted Ilse. Her eyes were green."}));
     ASSERT_EQ(reading->context->pronoun_requests.size(), 1u);
 
-    std::vector<checkers::ScorerPair> asked;
+    std::vector<models::ScorerPair> asked;
     // Candidates are sent latest first: Ilse, then Mara.
     const StepRun mara = run_step(*reading, FakeScorer{{0.2F, 0.9F}, &asked}, true);
     ASSERT_EQ(asked.size(), 2u);
@@ -220,7 +220,7 @@ TEST(ColourStep, WithLinkNamesAManTheManuscriptShowsIsNotTakenForHer)
                                            "Ilse came in. Tomas greeted Ilse. Her eyes were green."}));
     ASSERT_EQ(reading->context->pronoun_requests.size(), 1u);
     EXPECT_EQ(reading->context->pronoun_requests[0].candidate_names, (std::vector<std::string>{"Ilse", "Tomas"}));
-    std::vector<checkers::ScorerPair> asked;
+    std::vector<models::ScorerPair> asked;
     const LinkScorer prefers_tomas = FakeScorer{{0.6F, 0.9F}, &asked};
     const StepRun any_name = run_step(*reading, prefers_tomas, true);
     ASSERT_EQ(any_name.colour.size(), 1u);
@@ -232,7 +232,7 @@ TEST(ColourStep, ALinkedNameTheRegistryDoesNotKnowAddsNoFact)
 {
     const auto reading = read_facts(story({"Lena greeted Wren. Her eyes were green."}));
     ASSERT_EQ(reading->context->pronoun_requests.size(), 1u);
-    std::vector<checkers::ScorerPair> asked;
+    std::vector<models::ScorerPair> asked;
     const LinkScorer scorer = FakeScorer{{0.9F, 0.9F}, &asked};
     EXPECT_TRUE(link_colour_pronouns(reading->context->pronoun_requests, scorer, {}, reading->scan.registry).empty());
     EXPECT_EQ(asked.size(), 2u);

@@ -11,9 +11,9 @@
 namespace mirefold::continuity {
 namespace {
 
-using checkers::PairScores;
-using checkers::Probabilities;
-using checkers::ScorerPair;
+using models::PairScores;
+using models::Probabilities;
+using models::ScorerPair;
 
 Finding finding(std::string title, std::string subject = "Mara", std::string label = "eye colour")
 {

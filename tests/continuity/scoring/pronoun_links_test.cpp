@@ -90,7 +90,7 @@ TEST(PronounLinks, OnePairPerCandidateWithTexts)
 {
     PronounMention m = mention_of("she", {"Anna", "Mara", "Ilse"});
     m.texts = {{"a1", "b1"}, {"a2", "b2"}};
-    const std::vector<checkers::ScorerPair> want{{"Anna", "she", "a1", "b1"}, {"Mara", "she", "a2", "b2"}};
+    const std::vector<models::ScorerPair> want{{"Anna", "she", "a1", "b1"}, {"Mara", "she", "a2", "b2"}};
     EXPECT_EQ(build_link_pairs({m}), want);
 }
 

@@ -10,11 +10,11 @@
 namespace mirefold::continuity {
 namespace {
 
-using checkers::CheckerModels;
-using checkers::PairScores;
-using checkers::ScoreCache;
-using checkers::ScorerPair;
-using checkers::testing::TestPack;
+using models::CheckerModels;
+using models::PairScores;
+using models::ScoreCache;
+using models::ScorerPair;
+using models::testing::TestPack;
 
 // The real ages entry, with the size of every batch it is given.
 std::vector<std::size_t> g_batches;
@@ -22,7 +22,7 @@ std::vector<std::size_t> g_batches;
 Result<PairScores> counted_ages(CheckerModels& models, std::span<const ScorerPair> pairs)
 {
     g_batches.push_back(pairs.size());
-    return checkers::score_age_pairs(models, pairs);
+    return models::score_age_pairs(models, pairs);
 }
 
 ScorerPair age_pair(std::size_t i, std::string_view kind = "age")
@@ -44,7 +44,7 @@ protected:
     {
         g_batches.clear();
         pack.add_root_checker();
-        pack.add_checker(checkers::AGE_CHECKER);
+        pack.add_checker(models::AGE_CHECKER);
     }
 
     Result<PairScores> run(const std::vector<ScorerPair>& pairs)
@@ -120,14 +120,14 @@ TEST_F(ScoreCaches, AFailedSecondSliceStoresNothing)
 
 TEST_F(ScoreCaches, OneMoreThanTheLimitEvictsTheOldest)
 {
-    for (std::size_t i = 0; i < checkers::SCORE_CACHE_LIMIT; ++i) {
+    for (std::size_t i = 0; i < models::SCORE_CACHE_LIMIT; ++i) {
         cache.order.push_back(age_pair(i));
-        cache.scores.emplace(age_pair(i), checkers::Probabilities{0.1F, 0.2F, 0.7F});
+        cache.scores.emplace(age_pair(i), models::Probabilities{0.1F, 0.2F, 0.7F});
     }
     cache.learned_threshold = 0.4F;
     ASSERT_TRUE(run({age_pair(5000)}));
     EXPECT_EQ(g_batches, std::vector<std::size_t>{1});
-    EXPECT_EQ(cache.scores.size(), checkers::SCORE_CACHE_LIMIT);
+    EXPECT_EQ(cache.scores.size(), models::SCORE_CACHE_LIMIT);
     EXPECT_FALSE(cache.scores.contains(age_pair(0)));
     EXPECT_EQ(cache.order.front(), age_pair(1));
     // The evicted pair is scored again when it comes back.
@@ -139,19 +139,19 @@ TEST_F(ScoreCaches, OneMoreThanTheLimitEvictsTheOldest)
 // oldest are evicted, never with the placeholder of an unstored pair.
 TEST_F(ScoreCaches, MoreNewPairsThanTheCacheKeepsAreAllAnswered)
 {
-    const std::size_t count = checkers::SCORE_CACHE_LIMIT + 1;
+    const std::size_t count = models::SCORE_CACHE_LIMIT + 1;
     const auto scored = run(age_pairs(0, count));
     ASSERT_TRUE(scored) << scored.error();
     ASSERT_EQ(scored->scores.size(), count);
-    const checkers::Probabilities placeholder{0.0F, 0.0F, 1.0F};
+    const models::Probabilities placeholder{0.0F, 0.0F, 1.0F};
     EXPECT_NE(scored->scores.front(), placeholder);
-    EXPECT_EQ(cache.scores.size(), checkers::SCORE_CACHE_LIMIT);
+    EXPECT_EQ(cache.scores.size(), models::SCORE_CACHE_LIMIT);
     EXPECT_FALSE(cache.scores.contains(age_pair(0)));
 }
 
 TEST(ScoreCallbacks, APoisonedLockStopsEveryNetworkAndThePronounLinker)
 {
-    auto shared = std::make_shared<checkers::SharedPackRuntime>(checkers::PackRuntime{});
+    auto shared = std::make_shared<models::SharedPackRuntime>(models::PackRuntime{});
     try {
         auto held = shared->lock();
         ASSERT_TRUE(held);
@@ -174,10 +174,10 @@ TEST(ScoreCallbacks, EachNetworkHasItsOwnCache)
 {
     TestPack pack;
     pack.add_root_checker();
-    pack.add_checker(checkers::AGE_CHECKER);
-    checkers::PackRuntime runtime;
+    pack.add_checker(models::AGE_CHECKER);
+    models::PackRuntime runtime;
     runtime.checker_models = std::move(pack.models);
-    auto shared = std::make_shared<checkers::SharedPackRuntime>(std::move(runtime));
+    auto shared = std::make_shared<models::SharedPackRuntime>(std::move(runtime));
     const std::vector<ScorerPair> pairs = {age_pair(0)};
     const auto ages = score_network_locked(*shared, PackNetwork::Ages, pairs);
     ASSERT_TRUE(ages) << ages.error();
@@ -186,8 +186,8 @@ TEST(ScoreCallbacks, EachNetworkHasItsOwnCache)
     ASSERT_FALSE(places);
     auto held = shared->lock();
     ASSERT_TRUE(held);
-    EXPECT_EQ((*held)->cache(checkers::ScoreKind::Ages).scores.size(), 1u);
-    EXPECT_TRUE((*held)->cache(checkers::ScoreKind::Places).scores.empty());
+    EXPECT_EQ((*held)->cache(models::ScoreKind::Ages).scores.size(), 1u);
+    EXPECT_TRUE((*held)->cache(models::ScoreKind::Places).scores.empty());
 }
 
 }
