@@ -79,14 +79,14 @@ struct Column {
         state.memory->preferences.enabled = true;
         state.continuity_open = true;
         state.last_result = result();
-        state.status = panels::ContinuityStatus::ReviewAvailable;
+        state.status = assist::ContinuityStatus::ReviewAvailable;
         state.review_rows.emplace();
     }
 
     // One frame of the dialog's scroll area; returns what it drew.
-    std::vector<panels::DrawnItem> frame()
+    std::vector<assistpanels::DrawnItem> frame()
     {
-        panels::DrawnItemLog log;
+        assistpanels::DrawnItemLog log;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(330, 60));
         ImGui::SetNextWindowSize(ImVec2(780, 760));
@@ -94,8 +94,8 @@ struct Column {
         ImGui::BeginChild("##research-window", ImVec2(728, 700), false);
         if (scroll)
             ImGui::SetScrollY(*scroll);
-        std::vector<panels::ContinuityPanelAction> actions;
-        panels::draw_project_memory(shell, state, palette, actions, { 0, {}, false, {} });
+        std::vector<assistpanels::ContinuityPanelAction> actions;
+        assistpanels::draw_project_memory(shell, state, palette, actions, { 0, {}, false, {} });
         ImGui::EndChild();
         ImGui::End();
         ImGui::Render();
@@ -104,9 +104,9 @@ struct Column {
         return log.items;
     }
 
-    void click(const std::vector<panels::DrawnItem>& items, std::string_view text)
+    void click(const std::vector<assistpanels::DrawnItem>& items, std::string_view text)
     {
-        auto found = std::ranges::find_if(items, [&](const panels::DrawnItem& i) { return i.text == text; });
+        auto found = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& i) { return i.text == text; });
         if (found == items.end())
             die(fmt::format("nothing drawn as {}", text));
         test_support::click_at((found->rect.min_x + found->rect.max_x) / 2, (found->rect.min_y + found->rect.max_y) / 2, [&] { frame(); });
@@ -115,7 +115,7 @@ struct Column {
     std::optional<float> scroll;
     test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
     test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
-    panels::ResearchState state;
+    assist::ResearchState state;
     ui::Palette palette = ui::light_palette();
 };
 
@@ -130,7 +130,7 @@ void BM_continuity_note_typing(benchmark::State& bench_state)
     // field clicked.
     std::string note_id = "continuity-note" + c.state.last_result->findings.front().fingerprint;
     items = c.frame();
-    auto field = std::ranges::find_if(items, [&](const panels::DrawnItem& i) { return i.text == note_id; });
+    auto field = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& i) { return i.text == note_id; });
     if (field == items.end())
         die("no note field");
     c.scroll = field->rect.min_y - 60 - 200;

@@ -73,17 +73,17 @@ struct Window {
 
     bool indexed() const { return research->panel.index && research->panel.index->key.change_counter == store.change_count; }
 
-    panels::ResearchPanelState& panel() { return research->panel; }
+    assist::ResearchPanelState& panel() { return research->panel; }
 
     // One frame of the research dialog; returns what it drew.
-    std::vector<panels::DrawnItem> frame()
+    std::vector<assistpanels::DrawnItem> frame()
     {
-        panels::DrawnItemLog log;
+        assistpanels::DrawnItemLog log;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(330, 60));
         ImGui::SetNextWindowSize(ImVec2(780, 780));
         ImGui::Begin("##dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        auto opened = panels::draw_research_window(shell, palette, research, &store, { std::chrono::steady_clock::now(), "2026-03-04T05:06:07.000Z" },
+        auto opened = assistpanels::draw_research_window(shell, palette, research, &store, { std::chrono::steady_clock::now(), "2026-03-04T05:06:07.000Z" },
             false, &input);
         ImGui::End();
         ImGui::Render();
@@ -102,11 +102,11 @@ struct Window {
     }
 
     // Frames, scrolling the window's area, until the item drawn with the text is in view.
-    panels::DrawnItem reveal(std::string_view text)
+    assistpanels::DrawnItem reveal(std::string_view text)
     {
         for (int i = 0; i < 50; ++i) {
             auto items = frame();
-            auto found = std::ranges::find_if(items, [&](const panels::DrawnItem& item) { return item.text == text; });
+            auto found = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& item) { return item.text == text; });
             if (found == items.end())
                 die(fmt::format("nothing drawn as {}", text));
             ImGuiWindow* area = scroll_area();
@@ -119,7 +119,7 @@ struct Window {
 
     void click(std::string_view text)
     {
-        panels::DrawnItem item = reveal(text);
+        assistpanels::DrawnItem item = reveal(text);
         test_support::click_at((item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2, [&] { frame(); });
         ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
@@ -137,7 +137,7 @@ struct Window {
         arguments["mode"] = mode;
         arguments.update(extra);
         std::uint64_t before = panel().exchange_counter;
-        panels::ask_research_question(panel(), question, std::move(arguments), nullptr);
+        assistpanels::ask_research_question(panel(), question, std::move(arguments), nullptr);
         answered(before, question);
     }
 
@@ -149,20 +149,20 @@ struct Window {
 
     void push(std::string question, research::ResearchAnswer answer)
     {
-        panels::push_research_exchange(panel(), std::move(question), std::move(answer));
+        assistpanels::push_research_exchange(panel(), std::move(question), std::move(answer));
     }
 
     std::filesystem::path dir;
     store::LibraryStore store;
     test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
     test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
-    std::optional<panels::ResearchState> research;
+    std::optional<assist::ResearchState> research;
     ui::Palette palette = ui::light_palette();
     ui::FrameInput input;
 };
 
 // The most frequent word of the manuscript that the search finds in at least 50 records.
-std::string frequent_word(const research::LexicalStatsResult& counts, const panels::ResearchIndexResult& index)
+std::string frequent_word(const research::LexicalStatsResult& counts, const assist::ResearchIndexResult& index)
 {
     for (const research::VocabularyEntry& entry : counts.vocabulary) {
         auto found = research::search_passage_index(index.passage_index, index.snapshot, entry.word, std::nullopt, { "manuscript", "card" },
@@ -175,7 +175,7 @@ std::string frequent_word(const research::LexicalStatsResult& counts, const pane
 
 void six_exchanges(Window& w)
 {
-    const panels::ResearchIndexResult& index = *w.panel().index;
+    const assist::ResearchIndexResult& index = *w.panel().index;
     w.ask("Show me the manuscript's text", "context");
     w.ask("How are the characters connected?", "graph");
     auto counts = research::run_query_lexical_stats(index.snapshot, nlohmann::json::object());
@@ -206,7 +206,7 @@ void six_exchanges(Window& w)
         die("the meaning ranking did not give 25 passages");
     w.push("Where is there a storm at sea?", std::move(*ranked));
     w.ask(word, "auto");
-    if (w.panel().exchanges.size() != panels::RESEARCH_EXCHANGES_KEPT)
+    if (w.panel().exchanges.size() != assistpanels::RESEARCH_EXCHANGES_KEPT)
         die("not six exchanges");
 
     // The counts' vocabulary opened, and all 25 meaning passages shown.
@@ -214,7 +214,7 @@ void six_exchanges(Window& w)
     w.click("Show 10 more");
     w.click("Show 5 more");
     auto items = w.frame();
-    auto drawn = [&](std::string_view text) { return std::ranges::any_of(items, [&](const panels::DrawnItem& i) { return i.text == text; }); };
+    auto drawn = [&](std::string_view text) { return std::ranges::any_of(items, [&](const assistpanels::DrawnItem& i) { return i.text == text; }); };
     if (!drawn("\u25BE Vocabulary (top 50)") || drawn("Show 5 more"))
         die("the vocabulary is not open or not every meaning passage is shown");
     w.scroll_to_top();
@@ -238,7 +238,7 @@ void BM_ResearchAskAndAnswerFrame(benchmark::State& state)
     // The analysis "search" chosen in the form (asked alone in "auto", a word gets the help
     // answer), and the most frequent word that the word search answers with a full page of hits.
     w.panel().scope.mode = "search";
-    const panels::ResearchIndexResult& index = *w.panel().index;
+    const assist::ResearchIndexResult& index = *w.panel().index;
     auto counts = research::run_query_lexical_stats(index.snapshot, nlohmann::json::object());
     if (!counts)
         die(counts.error());
@@ -256,7 +256,7 @@ void BM_ResearchAskAndAnswerFrame(benchmark::State& state)
     }
     if (word.empty())
         die("no frequent word is answered by the word search");
-    w.click(panels::QUESTION_FIELD_ID);
+    w.click(assistpanels::QUESTION_FIELD_ID);
     for (int i = 0; i < 3; ++i)
         w.frame();
     if (!ImGui::GetIO().WantTextInput)

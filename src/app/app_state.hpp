@@ -99,11 +99,11 @@ struct AppState {
     UpdateUi update_state;
     models::ContinuityPackState continuity_pack;
     // The open project's quiet continuity checks while the research helper is on.
-    std::optional<panels::ResearchState> research;
+    std::optional<assist::ResearchState> research;
     models::PackSlot passage_finder;
-    std::optional<panels::PassageFinderPaths> passage_finder_paths;
+    std::optional<assist::PassageFinderPaths> passage_finder_paths;
     // The loaded passage finder that meaning-search workers share; its lock guards each use.
-    panels::SharedPassageFinder passage_finder_slot = std::make_shared<panels::PassageFinderSlot>();
+    assist::SharedPassageFinder passage_finder_slot = std::make_shared<assist::PassageFinderSlot>();
     SettingsPageMemory settings_page;
     ListsKey lists_key;
     WordCounter word_counter;
@@ -117,7 +117,7 @@ struct AppState {
     // The chosen Tools panel tab, 0 to 4; nothing while the panel is closed.
     std::optional<int> open_tool;
     // What the Tools panel's tabs keep for the open project.
-    panels::ToolsPanelState tools_panel;
+    toolpanel::ToolsPanelState tools_panel;
 };
 
 }

@@ -110,12 +110,12 @@ bool autosave_stopped(store::SaveState state)
 // With the setting on: the development copy read at start-up, else the installed passage finder
 // while every file is current and no download or check of it runs, with the runtime library's
 // and the model's digests from the manifest. Otherwise none, which stops the worker.
-std::optional<panels::MeaningSearchConfig> meaning_search_config(const AppState& state)
+std::optional<assist::MeaningSearchConfig> meaning_search_config(const AppState& state)
 {
     if (!state.settings.meaning_search)
         return std::nullopt;
     if (const auto& dev = state.passage_finder_paths)
-        return panels::MeaningSearchConfig { *dev, state.passage_finder_slot };
+        return assist::MeaningSearchConfig { *dev, state.passage_finder_slot };
     const models::PackSlot& slot = state.passage_finder;
     if (!slot.installed.manifest || !slot.install_status.complete || slot.install_status.has_stale_file || slot.download || slot.check_job)
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<panels::MeaningSearchConfig> meaning_search_config(const AppState&
         return std::nullopt;
     };
     constexpr std::string_view MODEL = "model.fp16-weights.onnx";
-    return panels::MeaningSearchConfig { { models::pack_file_path(slot.installed, MODEL), models::pack_file_path(slot.installed, "tokenizer.json"),
+    return assist::MeaningSearchConfig { { models::pack_file_path(slot.installed, MODEL), models::pack_file_path(slot.installed, "tokenizer.json"),
                                              models::pack_file_path(slot.installed, "passage.json"),
                                              models::pack_file_path(slot.installed, models::RUNTIME_LIBRARY_FILE),
                                              digest(models::RUNTIME_LIBRARY_FILE), digest(MODEL) },
@@ -140,13 +140,13 @@ std::optional<double> background_work(AppState& state)
     bool research = has_open_project(state) && state.settings.research_helper;
     if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
         state.dialog.reset();
-    panels::ContinuityFrame checks { state.settings.research_helper, state.settings.continuity_pack,
+    assist::ContinuityFrame checks { state.settings.research_helper, state.settings.continuity_pack,
         state.store ? &*state.store : nullptr, state.workspace && state.workspace->editor && state.workspace->editor->dirty,
         &state.continuity_pack, Clock::now() };
-    auto checks_wait = seconds(panels::poll_continuity_checks(state.research, checks,
-        panels::continuity_worker_thread(ui::wake_window_thread)));
+    auto checks_wait = seconds(assist::poll_continuity_checks(state.research, checks,
+        assist::continuity_worker_thread(ui::wake_window_thread)));
     if (state.research && state.store)
-        panels::start_meaning_search(state.research->meaning, meaning_search_config(state),
+        assist::start_meaning_search(state.research->meaning, meaning_search_config(state),
             state.store->root / "meaning" / (state.research->project_id + ".bin"), ui::wake_window_thread);
     auto continuity_wait = seconds(models::poll_pack_download(state.continuity_pack.slot));
     auto passage_wait = seconds(models::poll_pack_download(state.passage_finder));
@@ -268,7 +268,7 @@ bool has_open_project(const AppState& state)
 
 std::optional<std::size_t> pending_reviews(const AppState& state)
 {
-    return panels::pending_review_count(state.research, state.settings.research_helper, state.store ? state.store->change_count : 0);
+    return assist::pending_review_count(state.research, state.settings.research_helper, state.store ? state.store->change_count : 0);
 }
 
 void save_project_now(AppState& state)

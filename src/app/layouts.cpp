@@ -99,7 +99,7 @@ void open_continuity_research(AppState& state)
     if (state.research) {
         state.research->review_notes.clear();
         state.research->reviews_shown = 50;
-        panels::reset_research_scope(state.research->panel);
+        assistpanels::reset_research_scope(state.research->panel);
     }
     state.dialog = dialog::ContinuityResearch {};
 }
@@ -194,8 +194,8 @@ void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool
 // changed in the project.
 void project_tools(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, float top_inset)
 {
-    panels::ToolHost host = tool_host(state);
-    panels::show_project_tools(shell, layout, host, state.palette, top_inset);
+    toolpanel::ToolHost host = tool_host(state);
+    toolpanel::show_project_tools(shell, layout, host, state.palette, top_inset);
     if (!state.boards_space && state.store && state.workspace)
         workspace::refresh_after_project_change(*state.workspace, *state.store);
 }
@@ -207,7 +207,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         workspace_rail(state, shell, input, layout);
         workspace_sidebar(state, shell, input, layout);
     }
-    project_tools(state, shell, layout, panels::TOOLS_DRAG_INSET);
+    project_tools(state, shell, layout, toolpanel::TOOLS_DRAG_INSET);
     {
         auto central = layout.open_central("central", p[Role::Background]);
         if (state.boards_space)

@@ -282,7 +282,7 @@ void reset_project_views(AppState& state)
     state.lists_key.loaded = false;
     state.title_edit.reset();
     state.open_tool.reset();
-    panels::reset_tools_panel(state.tools_panel);
+    toolpanel::reset_tools_panel(state.tools_panel);
     state.focus_mode = false;
     state.progress_cache.reset();
     if (state.store && state.store->project)

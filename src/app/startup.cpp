@@ -63,7 +63,7 @@ std::string first_frame_line(double seconds, double processor_seconds)
     return fmt::format("first frame shown at {:.3f}s, {:.3f}s of processor time\n", seconds, processor_seconds);
 }
 
-std::optional<panels::PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library)
+std::optional<assist::PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library)
 {
     if (!passage_dir || !runtime_library)
         return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<panels::PassageFinderPaths> development_passage_paths(const char* 
     std::filesystem::path library = std::filesystem::absolute(runtime_library, unresolved);
     if (unresolved)
         return std::nullopt;
-    panels::PassageFinderPaths paths { folder / "model.fp16-weights.onnx", folder / "tokenizer.json", folder / "passage.json", library, {}, {} };
+    assist::PassageFinderPaths paths { folder / "model.fp16-weights.onnx", folder / "tokenizer.json", folder / "passage.json", library, {}, {} };
     for (const auto* file : { &paths.model, &paths.tokenizer, &paths.settings, &paths.runtime_library }) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error)))

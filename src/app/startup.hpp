@@ -33,7 +33,7 @@ Result<store::LibraryStore> open_library(const std::filesystem::path& data_dir);
 // The passage finder of a development copy: the model, tokenizer and settings inside the folder,
 // and the runtime library made absolute, kept only when all four are regular files (links and
 // folders are not).
-std::optional<panels::PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library);
+std::optional<assist::PassageFinderPaths> development_passage_paths(const char* passage_dir, const char* runtime_library);
 
 // What bringing the earlier browser-based edition over left to show, and its settings when they
 // were found.

@@ -26,12 +26,12 @@ bool import_as_new_project(AppState& state, std::string_view text)
 
 }
 
-panels::ToolHost tool_host(AppState& state)
+toolpanel::ToolHost tool_host(AppState& state)
 {
     // The recovery list is read from disk, so only while its tab is shown.
-    if (state.open_tool == static_cast<int>(panels::ToolTab::ExportAndRecovery))
+    if (state.open_tool == static_cast<int>(toolpanel::ToolTab::ExportAndRecovery))
         reload_library_lists(state);
-    return panels::ToolHost {
+    return toolpanel::ToolHost {
         .store = state.store,
         .workspace = state.workspace,
         .panel = state.tools_panel,

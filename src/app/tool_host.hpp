@@ -8,6 +8,6 @@ namespace mirefold::app {
 // The Tools panel's view of the application for one frame: the open store, the manuscript
 // workspace and the planning space, with notices and errors shown as the rest of the window shows
 // them. Lives no longer than the frame that made it.
-panels::ToolHost tool_host(AppState& state);
+toolpanel::ToolHost tool_host(AppState& state);
 
 }

@@ -47,11 +47,11 @@ void save_copy_elsewhere(AppState& state, ui::Shell& shell)
         unsaved_close_dialog(state)->copy_error = bytes.error();
         return;
     }
-    std::string name = exporter::export_file_name(state.store->project->project_name, panels::RECOVERY_COPY_EXTENSION);
-    auto outcome = panels::save_file_with_dialog(name, *bytes, panels::BACKUP_FILTER_LABEL, "json");
-    if (auto* failed = std::get_if<panels::saved::Failed>(&outcome))
+    std::string name = exporter::export_file_name(state.store->project->project_name, toolpanel::RECOVERY_COPY_EXTENSION);
+    auto outcome = toolpanel::save_file_with_dialog(name, *bytes, toolpanel::BACKUP_FILTER_LABEL, "json");
+    if (auto* failed = std::get_if<toolpanel::saved::Failed>(&outcome))
         unsaved_close_dialog(state)->copy_error = failed->sentence;
-    else if (std::holds_alternative<panels::saved::Path>(outcome))
+    else if (std::holds_alternative<toolpanel::saved::Path>(outcome))
         shell.close();
 }
 
@@ -122,7 +122,7 @@ std::string unsaved_copy_file_name(std::string_view project_name, std::string_vi
     std::string stamp(timestamp.substr(0, 19));
     std::ranges::replace(stamp, 'T', ' ');
     std::ranges::replace(stamp, ':', '.');
-    return exporter::export_file_name(fmt::format("{} unsaved {}", project_name, stamp), panels::RECOVERY_COPY_EXTENSION);
+    return exporter::export_file_name(fmt::format("{} unsaved {}", project_name, stamp), toolpanel::RECOVERY_COPY_EXTENSION);
 }
 
 Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,

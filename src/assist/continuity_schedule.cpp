@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 // What the continuity panels show of the quiet checks; stored as one byte.
 enum class ContinuityStatus : std::uint8_t {

@@ -10,7 +10,7 @@
 #include "research/meaning_ranking.hpp"
 #include "store/atomic_write.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 namespace {
 

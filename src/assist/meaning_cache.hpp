@@ -10,7 +10,7 @@
 
 #include "research/tool_calls.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 inline constexpr std::string_view MEANING_CACHE_MAGIC = "MRFMEAN1";
 inline constexpr std::uint32_t MEANING_VECTOR_SIZE = 384;

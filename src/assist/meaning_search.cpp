@@ -12,7 +12,7 @@
 #include "platform/sha256.hpp"
 #include "platform/thread.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 namespace {
 

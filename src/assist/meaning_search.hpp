@@ -20,7 +20,7 @@
 #include "platform/result.hpp"
 #include "research/meaning_ranking.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 inline constexpr std::string_view MEANING_SEARCH_THREAD = "meaning search";
 inline constexpr std::string_view MEANING_SEARCH_STOPPED = "Meaning search stopped.";

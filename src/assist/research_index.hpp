@@ -15,7 +15,7 @@
 #include "research/snapshot.hpp"
 #include "research/tool_calls.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 inline constexpr std::string_view RESEARCH_INDEX_THREAD = "mirefold-research-index";
 inline constexpr std::string_view INDEXING_STOPPED = "the indexing stopped";
@@ -77,7 +77,7 @@ struct ResearchPanelState {
     std::optional<ResearchIndexKey> failed_key;
     std::optional<ResearchIndexKey> installed_key;
     std::optional<ResearchIndexResult> index;
-    ResearchScope scope;
+    panels::ResearchScope scope;
     std::string index_error;
     std::vector<ResearchExchange> exchanges;
     std::optional<ResearchIndexBuild> build;

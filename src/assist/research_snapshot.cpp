@@ -18,7 +18,7 @@
 #include "core/utf8.hpp"
 #include "editor/convert.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 
 namespace {
 

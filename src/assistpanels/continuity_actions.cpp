@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -18,9 +18,9 @@ using continuity::AssistantMemory;
 enum class Follows { Nothing, CheckInputs, Names };
 
 struct Context {
-    ResearchState& state;
+    assist::ResearchState& state;
     const store::LibraryStore& store;
-    const ResearchIndexResult* index;
+    const assist::ResearchIndexResult* index;
     const ActionTime& time;
 };
 
@@ -58,7 +58,7 @@ Status change_memory(Context& context, AssistantMemory& memory, const Continuity
     } else if (const auto* forget = std::get_if<action::RemoveDecision>(&action)) {
         continuity::remove_review_decision(memory.findings, forget->fingerprint);
     } else if (const auto* alias = std::get_if<action::SaveAlias>(&action)) {
-        auto entities = cached_memory_entities(context.state, context.store);
+        auto entities = assist::cached_memory_entities(context.state, context.store);
         return continuity::save_alias_correction(memory, entities, alias->entity_id, alias->name, alias->decision,
                                                  alias->correction_key, now);
     } else if (const auto* unalias = std::get_if<action::RemoveAlias>(&action)) {
@@ -73,7 +73,7 @@ Status change_memory(Context& context, AssistantMemory& memory, const Continuity
 
 void after_saved(Context& context, const ContinuityPanelAction& action)
 {
-    ResearchState& state = context.state;
+    assist::ResearchState& state = context.state;
     Follows what = follows(action);
     if (what == Follows::Nothing)
         return;
@@ -90,7 +90,7 @@ void after_saved(Context& context, const ContinuityPanelAction& action)
 
 void apply_memory_change(Context& context, const ContinuityPanelAction& action)
 {
-    ResearchState& state = context.state;
+    assist::ResearchState& state = context.state;
     // A source review is excerpted from the index, so without one it fails before the memory is
     // looked at.
     if (std::holds_alternative<action::SaveSourceReview>(action) && !context.index) {
@@ -120,8 +120,8 @@ void apply_memory_change(Context& context, const ContinuityPanelAction& action)
 
 }
 
-std::optional<action::OpenSource> apply_continuity_actions(ResearchState& state, const store::LibraryStore& store,
-                                                           const ResearchIndexResult* index,
+std::optional<action::OpenSource> apply_continuity_actions(assist::ResearchState& state, const store::LibraryStore& store,
+                                                           const assist::ResearchIndexResult* index,
                                                            std::vector<ContinuityPanelAction> actions,
                                                            const ActionTime& time)
 {
@@ -131,7 +131,7 @@ std::optional<action::OpenSource> apply_continuity_actions(ResearchState& state,
         if (std::holds_alternative<action::RebuildIndex>(action))
             ++state.index_rebuilds;
         else if (std::holds_alternative<action::RetryChecks>(action))
-            retry_continuity_check(state, store, time.now);
+            assist::retry_continuity_check(state, store, time.now);
         else if (auto* open = std::get_if<action::OpenSource>(&action))
             opened = std::move(*open);
         else

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 inline constexpr std::string_view MEMORY_NOT_SAVED_PREFIX = "Assistant memory was not saved: ";
 inline constexpr std::string_view PROJECT_STILL_BEING_READ = "The project is still being read.";
@@ -81,8 +81,8 @@ struct ActionTime {
 // memory and leaves its sentence in memory_error. Without a loaded memory the memory changes are
 // skipped. A source review needs the research index (null while it is being built). Returns the
 // last source asked to be opened.
-std::optional<panel_action::OpenSource> apply_continuity_actions(ResearchState& state, const store::LibraryStore& store,
-                                                                 const ResearchIndexResult* index,
+std::optional<panel_action::OpenSource> apply_continuity_actions(assist::ResearchState& state, const store::LibraryStore& store,
+                                                                 const assist::ResearchIndexResult* index,
                                                                  std::vector<ContinuityPanelAction> actions,
                                                                  const ActionTime& time);
 

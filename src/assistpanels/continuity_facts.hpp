@@ -17,7 +17,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 // Where an evidence item was read, as its location button names it: the passage's path in the
 // scan, or its ref when the passage is not among the scan's.

@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 

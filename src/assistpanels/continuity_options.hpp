@@ -15,7 +15,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 // The finding groups the filter offers, "all" first, with their labels.
 std::span<const ui::Choice> continuity_filter_choices();

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string_view source_label(const continuity::Evidence& evidence)
     return "Manuscript passage";
 }
 
-void options(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
+void options(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
 {
     continuity::Preferences before = state.memory ? state.memory->preferences : default_preferences();
     continuity::Preferences edited = before;
@@ -90,7 +90,7 @@ void evidence_item(ui::Shell& shell, const ui::Palette& p, const continuity::Evi
         actions.push_back(panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
 
-void finding_card(ui::Shell& shell, ResearchState& state, const ui::Palette& p, const continuity::Finding& finding,
+void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, const continuity::Finding& finding,
     const continuity::PassageSet* passages, std::vector<ContinuityPanelAction>& actions)
 {
     space(8);
@@ -122,7 +122,7 @@ void finding_card(ui::Shell& shell, ResearchState& state, const ui::Palette& p, 
     continuity_item_menu(shell, p, state.memory.has_value(), actions, finding, entry->second);
 }
 
-void current_result(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
+void current_result(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
 {
     const continuity::ScanResult& result = *state.last_result;
     for (const PackNote& note : PACK_NOTES)
@@ -166,9 +166,9 @@ continuity::Preferences default_preferences()
     return continuity::Preferences {};
 }
 
-std::string continuity_status_line(const ResearchState& state)
+std::string continuity_status_line(const assist::ResearchState& state)
 {
-    std::string joined = fmt::format("{}. {}{}", continuity_status_label(state.status), state.error_text,
+    std::string joined = fmt::format("{}. {}{}", assist::continuity_status_label(state.status), state.error_text,
         state.memory && state.memory->unreadable_records ? " Some saved review records could not be read." : "");
     std::string out;
     out.reserve(joined.size());
@@ -194,13 +194,13 @@ std::string_view decision_label(std::string_view decision, std::string_view grou
     return "Dismissed by you";
 }
 
-bool continuity_result_current(const ResearchState& state, std::uint64_t change_count)
+bool continuity_result_current(const assist::ResearchState& state, std::uint64_t change_count)
 {
-    return state.last_result && state.last_result_stamp == CheckStamp { change_count, state.check_generation }
-        && state.status == ContinuityStatus::ReviewAvailable;
+    return state.last_result && state.last_result_stamp == assist::CheckStamp { change_count, state.check_generation }
+        && state.status == assist::ContinuityStatus::ReviewAvailable;
 }
 
-void draw_continuity_panel(ui::Shell& shell, ResearchState& state, std::uint64_t change_count, const ui::Palette& p,
+void draw_continuity_panel(ui::Shell& shell, assist::ResearchState& state, std::uint64_t change_count, const ui::Palette& p,
     std::vector<ContinuityPanelAction>& actions)
 {
     hint_text(shell, p, PANEL_HINT);
@@ -208,7 +208,7 @@ void draw_continuity_panel(ui::Shell& shell, ResearchState& state, std::uint64_t
     hint_text(shell, p, continuity_status_line(state));
     if (!state.memory_error.empty())
         panel_label(shell, state.memory_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger]);
-    if ((state.status == ContinuityStatus::Unavailable || state.status == ContinuityStatus::Stopped)
+    if ((state.status == assist::ContinuityStatus::Unavailable || state.status == assist::ContinuityStatus::Stopped)
         && small_button(shell, p, "Retry continuity checks").clicked)
         actions.push_back(panel_action::RetryChecks {});
     if (continuity_result_current(state, change_count))

@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 // One text or button the continuity column drew in a frame, as a headless test reads it back.
 struct DrawnItem {

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -29,7 +29,7 @@ const continuity::EntityEntry* find_entity(std::span<const continuity::EntityEnt
     return found == entities.end() ? nullptr : &*found;
 }
 
-void alias_form(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
+void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
     std::vector<ContinuityPanelAction>& actions)
 {
     if (!find_entity(entities, state.alias_entity_id))
@@ -62,7 +62,7 @@ void alias_form(ui::Shell& shell, ResearchState& state, const ui::Palette& p, st
         derived_names_section(shell, p, *chosen, actions);
 }
 
-void saved_alias(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
+void saved_alias(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
     const continuity::SavedAlias& alias, std::vector<ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
@@ -102,7 +102,7 @@ std::vector<ui::Choice> alias_entity_choices(std::span<const continuity::EntityE
     return choices;
 }
 
-void draw_names_section(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
+void draw_names_section(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
     std::vector<ContinuityPanelAction>& actions)
 {
     if (!state.memory)

@@ -13,7 +13,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 inline constexpr std::size_t ALIAS_NAME_CHARS = 120;
 
@@ -22,7 +22,7 @@ std::vector<ui::Choice> alias_entity_choices(std::span<const continuity::EntityE
 
 // "NAMES AND ALIASES": the alias form, the chosen entity's suggested names and every saved alias
 // with its check against the current entities. Only the alias form's members change.
-void draw_names_section(ui::Shell& shell, ResearchState& state, const ui::Palette& palette,
+void draw_names_section(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
     std::span<const continuity::EntityEntry> entities, std::vector<ContinuityPanelAction>& actions);
 
 }

@@ -17,9 +17,11 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
-
+namespace mirefold::assist {
 class MeaningSearchHandle;
+}
+
+namespace mirefold::assistpanels {
 
 inline constexpr std::string_view QUESTION_FIELD_ID = "research-question";
 inline constexpr std::string_view QUESTION_HINT = "Explore your project";
@@ -75,7 +77,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& palette);
 // analysis" section. Enter in the focused question field (Shift and Alt allowed, Ctrl not) or the
 // button asks once with the scope's arguments; without an index nothing is asked. `input` carries
 // the frame's key presses; without it only the button asks.
-void research_question_form(ui::Shell& shell, const ui::Palette& palette, ResearchPanelState& panel, MeaningSearchHandle* meaning,
+void research_question_form(ui::Shell& shell, const ui::Palette& palette, assist::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input);
 
 }

@@ -14,7 +14,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 inline constexpr std::string_view OPENING_MEMORY = "Opening this project\u2019s saved assistant memory\u2026";
 
@@ -25,8 +25,8 @@ std::string meaning_stopped_line(std::string_view message);
 // One frame of the research panel: meaning replies taken in, then the question form, the status
 // lines and the exchanges, newest first. Gives back what the results asked for, in order; a
 // request for the next source excerpts is asked at once.
-std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& palette, ResearchPanelState& panel,
-    const ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, MeaningSearchHandle* meaning,
+std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& palette, assist::ResearchPanelState& panel,
+    const assist::ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input);
 
 }

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <unordered_map>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 

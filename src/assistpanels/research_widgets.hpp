@@ -22,7 +22,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 // What the research results ask of the panel: open a source, or save one for review under its
 // index key ("block:…" or "card:…").

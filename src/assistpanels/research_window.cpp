@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -99,7 +99,7 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, s
     });
 }
 
-void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
+void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
     bool index_current, std::vector<ContinuityPanelAction>& actions)
 {
     if (!state.memory) {
@@ -123,12 +123,12 @@ void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Pa
     hint_text(shell, p, "Rebuilding preserves your alias and review decisions.");
 }
 
-void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions,
+void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions,
     const ProjectMemoryInputs& inputs)
 {
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
-    std::string title = fmt::format("Quiet continuity checks · {}", continuity_status_label(state.status));
+    std::string title = fmt::format("Quiet continuity checks · {}", assist::continuity_status_label(state.status));
     draw_collapsible_card(shell, state.continuity_open, p, "continuity-card", title,
         [&] { draw_continuity_panel(shell, state, inputs.change_count, p, actions); });
     ImGui::Dummy(ImVec2(0, 6));
@@ -166,11 +166,11 @@ ContinuityPanelAction research_panel_action(ResearchResultAction action)
 namespace {
 
 // The memory card's review rows, built again only when the index or the memory changed.
-void refresh_review_rows(ResearchState& state)
+void refresh_review_rows(assist::ResearchState& state)
 {
     if (!state.memory_open || !state.panel.index || !state.memory)
         return;
-    const ResearchIndexResult& index = *state.panel.index;
+    const assist::ResearchIndexResult& index = *state.panel.index;
     std::pair key { index.key, state.memory_writes };
     if (state.review_rows && state.review_rows_key == key)
         return;
@@ -185,22 +185,22 @@ void refresh_review_rows(ResearchState& state)
 
 }
 
-std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& p, std::optional<ResearchState>& research,
+std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& p, std::optional<assist::ResearchState>& research,
     const store::LibraryStore* store, const ActionTime& time, bool letter, ui::FrameInput* input)
 {
     if (!research || !store) {
         hint_text(shell, p, RESEARCH_HELPER_OFF);
         return std::nullopt;
     }
-    ResearchState& state = *research;
+    assist::ResearchState& state = *research;
     ui::StyleVars scroll;
     scroll.push(ImGuiStyleVar_ScrollbarSize, 10.0f).push(ImGuiStyleVar_GrabMinSize, 12.0f);
     std::vector<continuity::EntityEntry> entities;
     if (state.memory_open)
-        entities = cached_memory_entities(state, *store);
-    ResearchIndexKey key { store->change_count, state.memory_revision, state.index_rebuilds, letter };
+        entities = assist::cached_memory_entities(state, *store);
+    assist::ResearchIndexKey key { store->change_count, state.memory_revision, state.index_rebuilds, letter };
     if (store->project && store->project->id == state.project_id)
-        start_research_index(state.panel, ui::wake_window_thread, *store->project, key,
+        assist::start_research_index(state.panel, ui::wake_window_thread, *store->project, key,
             state.memory ? state.memory->aliases : std::vector<continuity::SavedAlias> {});
     refresh_review_rows(state);
     std::optional<SavedSources> saved;
@@ -212,7 +212,7 @@ std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, c
     ImGui::BeginChild("##research-window", ImVec2(width, research_scroll_height(shell.inner_height())), false);
     draw_project_memory(shell, state, p, actions,
         { store->change_count, entities, index_current, [&] {
-             MeaningSearchHandle* meaning = state.meaning ? &*state.meaning : nullptr;
+             assist::MeaningSearchHandle* meaning = state.meaning ? &*state.meaning : nullptr;
              for (ResearchResultAction& asked :
                  draw_research_panel(shell, p, state.panel, key, false, saved ? &*saved : nullptr, meaning, input))
                  actions.push_back(research_panel_action(std::move(asked)));

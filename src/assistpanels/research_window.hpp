@@ -18,7 +18,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 inline constexpr std::string_view RESEARCH_HELPER_OFF = "Turn on the Research helper in Settings to use continuity research.";
 inline constexpr std::string_view MEMORY_UNAVAILABLE = "Saved names are unavailable until the saved settings can be read.";
@@ -31,7 +31,7 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& pale
 
 // The body of the "Project memory" card: names and aliases, source reviews, the error line and the
 // index rebuild.
-void draw_names_and_aliases(ui::Shell& shell, ResearchState& state, const ui::Palette& palette,
+void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
     std::span<const continuity::EntityEntry> entities, bool index_current, std::vector<ContinuityPanelAction>& actions);
 
 // What the column needs besides the research state.
@@ -44,7 +44,7 @@ struct ProjectMemoryInputs {
 };
 
 // The research window's column: the quiet checks card, the research panel and the memory card.
-void draw_project_memory(ui::Shell& shell, ResearchState& state, const ui::Palette& palette, std::vector<ContinuityPanelAction>& actions,
+void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette, std::vector<ContinuityPanelAction>& actions,
     const ProjectMemoryInputs& inputs);
 
 // The height of the window's scroll area for an application window this high: 88 % less 140,
@@ -64,7 +64,7 @@ ContinuityPanelAction research_panel_action(ResearchResultAction action);
 // handing back the last source asked to be opened. `input` carries the frame's key presses for the
 // question field's Enter.
 std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& palette,
-    std::optional<ResearchState>& research, const store::LibraryStore* store, const ActionTime& time, bool letter = false,
+    std::optional<assist::ResearchState>& research, const store::LibraryStore* store, const ActionTime& time, bool letter = false,
     ui::FrameInput* input = nullptr);
 
 }

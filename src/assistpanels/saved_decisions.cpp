@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string decisions_caption(bool open, std::size_t count)
     return fmt::format("{} saved continuity decisions ({})", open ? "Hide" : "Show", count);
 }
 
-void draw_continuity_decisions(ui::Shell& shell, ResearchState& state, const ui::Palette& p,
+void draw_continuity_decisions(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p,
     std::span<const std::string> shown_fingerprints, std::vector<ContinuityPanelAction>& actions)
 {
     if (!state.memory)

@@ -12,7 +12,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 // The saved decisions whose fingerprint is not among those shown as cards, in stored order.
 std::vector<const continuity::Decision*> collect_decision_rows(const continuity::AssistantMemory& memory,
@@ -23,7 +23,7 @@ std::string decisions_caption(bool open, std::size_t count);
 
 // The last block of the continuity panel: the saved decisions of findings not shown above, each
 // with its evidence and a remove button. Nothing without a loaded memory.
-void draw_continuity_decisions(ui::Shell& shell, ResearchState& state, const ui::Palette& palette,
+void draw_continuity_decisions(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
     std::span<const std::string> shown_fingerprints, std::vector<ContinuityPanelAction>& actions);
 
 }

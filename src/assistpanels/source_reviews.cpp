@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 
 namespace {
 
@@ -54,7 +54,7 @@ void review_buttons(ui::Shell& shell, const ui::Palette& p, const research::Revi
         actions.push_back(panel_action::RemoveSourceReview { row.review.ref });
 }
 
-void review_row(ui::Shell& shell, ResearchState& state, const ui::Palette& p, const research::ReviewContext& row, bool index_current,
+void review_row(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, const research::ReviewContext& row, bool index_current,
     std::vector<ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 12));
@@ -88,7 +88,7 @@ std::string_view review_decision_label(std::string_view decision)
     return "To review";
 }
 
-bool draw_source_reviews(ui::Shell& shell, ResearchState& state, const ui::Palette& p, bool index_current,
+bool draw_source_reviews(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, bool index_current,
     std::vector<ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 14));

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

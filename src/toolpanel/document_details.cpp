@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 std::vector<std::string> parse_tag_lines(std::string_view text)
 {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr std::string_view NO_DOCUMENT_DETAILS_TEXT =
     "Open a document to see its point of view, location, draft status, notes and tags here.";

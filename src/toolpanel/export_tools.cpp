@@ -12,7 +12,7 @@
 #include <array>
 #include <fmt/format.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

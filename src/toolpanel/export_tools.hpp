@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr std::string_view STALE_EXPORT_TEXT = "The draft or display order changed. Refresh the export preview.";
 inline constexpr std::string_view PREVIEW_READY_TEXT = "Preview ready. Exports include the listed document titles and bodies.";

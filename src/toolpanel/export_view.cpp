@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 FramedBox::FramedBox(float width, float margin, float radius, ui::Color32 fill, std::optional<ui::Color32> border)
     : m_list(ImGui::GetWindowDrawList())

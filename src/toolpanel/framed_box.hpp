@@ -5,7 +5,7 @@
 #include <imgui.h>
 #include <optional>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // A box drawn behind content laid out first, as wide as `width`: a local splitter puts the fill
 // under the content, so boxes may sit inside each other's sections.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr std::int64_t MAX_DAILY_GOAL = 1'000'000;
 inline constexpr std::string_view GOAL_RANGE_NOTICE = "Choose a goal between 1 and 1,000,000 words.";

@@ -15,7 +15,7 @@
 #include <imgui_stdlib.h>
 #include <string>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

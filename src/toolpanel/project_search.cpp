@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 std::vector<core::SearchHit> project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // However many items match, only this many result cards are laid out.
 inline constexpr std::size_t SEARCH_CARD_LIMIT = 200;

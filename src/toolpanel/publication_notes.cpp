@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

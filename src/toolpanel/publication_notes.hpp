@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // A passage is named by at most this many characters of its text.
 inline constexpr std::size_t PASSAGE_LABEL_CHARS = 30;

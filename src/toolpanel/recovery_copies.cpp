@@ -2,7 +2,7 @@
 
 #include "ui/formats.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 std::vector<const store::RecoveryCopy*> recovery_rows(const std::vector<store::RecoveryCopy>& copies)
 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr std::string_view RECOVERY_COPIES_HINT =
     "Keep an extra recovery point before a big revision. Up to 20 copies are kept on this device. Protected conflicts are never "

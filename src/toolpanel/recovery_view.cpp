@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

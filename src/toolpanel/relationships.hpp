@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // One item a relationship can join: a document, a passage, a board or a card.
 struct RelationshipEntry {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

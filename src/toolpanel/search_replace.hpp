@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr std::string_view STALE_REVIEW_TEXT = "The project changed. Review again.";
 // The review box shows each before and after text shortened to this many characters.

@@ -13,7 +13,7 @@
 
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 std::string snapshot_hint()
 {

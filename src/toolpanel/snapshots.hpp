@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // A document keeps at most this many snapshots; the oldest goes first.
 inline constexpr std::size_t SNAPSHOT_LIMIT = 25;

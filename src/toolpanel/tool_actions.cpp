@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <utility>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

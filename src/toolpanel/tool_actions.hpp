@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 enum class OpenKind : std::uint8_t { DocumentItem = 0, FolderItem = 1, BoardItem = 2 };
 

@@ -9,7 +9,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // The heights of the Tools panel's drop-down lists and buttons.
 inline constexpr float DROPDOWN_HEIGHT = 35;

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 SaveResult save_file_with_dialog(std::string_view suggested_name, std::string_view bytes, std::string_view filter_label,
     std::string_view extension)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // Backups and saved recovery copies share one filter of the save dialog.
 inline constexpr std::string_view BACKUP_FILTER_LABEL = "Mirefold backup";

@@ -10,7 +10,7 @@
 
 #include <imgui.h>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -13,7 +13,7 @@ namespace mirefold::ui {
 class Shell;
 }
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 inline constexpr float TOOLS_PANEL_WIDTH = 365;
 // The drag strip above the header in the layout without a title bar.

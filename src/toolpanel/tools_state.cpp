@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace mirefold::panels {
+namespace mirefold::toolpanel {
 
 // The five tabs of the Tools panel, in the order of their numbers.
 enum class ToolTab : std::uint8_t {

@@ -231,7 +231,7 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
     auto target = tmp.path() / "backup.json";
     {
         ChooserScope cancel(std::nullopt);
-        EXPECT_TRUE(std::holds_alternative<panels::saved::Cancelled>(panels::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json")));
+        EXPECT_TRUE(std::holds_alternative<toolpanel::saved::Cancelled>(toolpanel::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json")));
         ASSERT_EQ(cancel.asked.size(), 1u);
         EXPECT_EQ(cancel.asked[0].kind, platform::FileDialogKind::Save);
         EXPECT_EQ(cancel.asked[0].suggested_name, "Fen.json");
@@ -242,17 +242,17 @@ TEST(ShellFiles, SaveDialogWritesWholeFilesOnlyWhenAPathIsChosen)
     {
         write_bytes(target, 5000);
         ChooserScope choose(target);
-        auto saved = panels::save_file_with_dialog("Fen.json", "{\"a\":1}", "Mirefold backup", "json");
-        ASSERT_TRUE(std::holds_alternative<panels::saved::Path>(saved));
-        EXPECT_EQ(std::get<panels::saved::Path>(saved).path, target);
+        auto saved = toolpanel::save_file_with_dialog("Fen.json", "{\"a\":1}", "Mirefold backup", "json");
+        ASSERT_TRUE(std::holds_alternative<toolpanel::saved::Path>(saved));
+        EXPECT_EQ(std::get<toolpanel::saved::Path>(saved).path, target);
         EXPECT_EQ(read_file_bytes(target), "{\"a\":1}");
     }
     {
         auto blocked = target / "inside.json";
         ChooserScope choose(blocked);
-        auto failed = panels::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json");
-        ASSERT_TRUE(std::holds_alternative<panels::saved::Failed>(failed));
-        EXPECT_EQ(std::get<panels::saved::Failed>(failed).sentence.rfind("Could not save " + blocked.string() + ": ", 0), 0u);
+        auto failed = toolpanel::save_file_with_dialog("Fen.json", "{}", "Mirefold backup", "json");
+        ASSERT_TRUE(std::holds_alternative<toolpanel::saved::Failed>(failed));
+        EXPECT_EQ(std::get<toolpanel::saved::Failed>(failed).sentence.rfind("Could not save " + blocked.string() + ": ", 0), 0u);
         EXPECT_EQ(read_file_bytes(target), "{\"a\":1}") << "the file in the way is left as it was";
     }
 }

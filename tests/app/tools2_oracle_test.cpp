@@ -85,7 +85,7 @@ TEST(OracleTools2, GoalLinksNotesAndRecoveryFromThePanel)
     auto project = project_in(out / "goal.project.json");
     ASSERT_TRUE(project);
     std::string id = project->id;
-    auto documents = mirefold::panels::manuscript_documents(*project);
+    auto documents = mirefold::toolpanel::manuscript_documents(*project);
     ASSERT_GE(documents.size(), 2u);
     std::string first = documents[0]->id;
     std::string second = documents[1]->id;
@@ -113,7 +113,7 @@ TEST(OracleTools2, GoalLinksNotesAndRecoveryFromThePanel)
 
     auto attached = project_in(out / "attached.project.json");
     ASSERT_TRUE(attached);
-    auto noted = mirefold::panels::manuscript_documents(*attached);
+    auto noted = mirefold::toolpanel::manuscript_documents(*attached);
     ASSERT_FALSE(noted.empty());
     ASSERT_TRUE(noted[0]->notes);
     ASSERT_EQ(noted[0]->notes->size(), 1u);

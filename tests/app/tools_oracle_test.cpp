@@ -45,7 +45,7 @@ Documents documents_in(const fs::path& file)
     Documents documents;
     if (!project)
         return documents;
-    auto list = mirefold::panels::manuscript_documents(*project);
+    auto list = mirefold::toolpanel::manuscript_documents(*project);
     for (std::size_t i = 0; i < list.size(); ++i)
         (i == 0 ? documents.first : documents.rest) += mirefold::core::file_plain_text(*list[i]) + "\n";
     if (!list.empty())

@@ -105,9 +105,9 @@ TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
     auto host = tool_host(state);
 
     state.open_tool = 4;
-    std::vector<panels::ToolAction> actions { panels::tool_action::OpenItem { panels::OpenKind::BoardItem, board_id },
-        panels::tool_action::Notice { "Shown." } };
-    panels::carry_out_tool_actions(host, actions);
+    std::vector<toolpanel::ToolAction> actions { toolpanel::tool_action::OpenItem { toolpanel::OpenKind::BoardItem, board_id },
+        toolpanel::tool_action::Notice { "Shown." } };
+    toolpanel::carry_out_tool_actions(host, actions);
     EXPECT_TRUE(state.boards_space);
     EXPECT_EQ(state.boards.selected_board, board_id);
     ASSERT_TRUE(state.notice);
@@ -115,10 +115,10 @@ TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
     EXPECT_FALSE(state.open_tool);
 
     state.open_tool = 0;
-    actions = { panels::tool_action::RunCommand { core::CreateSnapshot { "missing-file", "Kept" }, std::nullopt },
-        panels::tool_action::Notice { "Snapshot saved with this document.", panels::ConfirmsCommand::Yes },
-        panels::tool_action::OpenItem { panels::OpenKind::DocumentItem, file_id } };
-    panels::carry_out_tool_actions(host, actions);
+    actions = { toolpanel::tool_action::RunCommand { core::CreateSnapshot { "missing-file", "Kept" }, std::nullopt },
+        toolpanel::tool_action::Notice { "Snapshot saved with this document.", toolpanel::ConfirmsCommand::Yes },
+        toolpanel::tool_action::OpenItem { toolpanel::OpenKind::DocumentItem, file_id } };
+    toolpanel::carry_out_tool_actions(host, actions);
     EXPECT_TRUE(state.action_error) << "a refused command shows in the error banner";
     EXPECT_EQ(state.notice->text, "Shown.") << "and its confirming notice is not shown";
     EXPECT_FALSE(state.boards_space);

@@ -8,7 +8,7 @@
 
 using namespace mirefold;
 using namespace std::chrono_literals;
-using panels::ContinuityStatus;
+using assist::ContinuityStatus;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(QuietChecks, StatusLabels)
         { ContinuityStatus::Stopped, "Check stopped" },
     };
     for (auto [status, label] : labels)
-        EXPECT_EQ(panels::continuity_status_label(status), label);
+        EXPECT_EQ(assist::continuity_status_label(status), label);
 }
 
 TEST_F(QuietChecks, AProjectWithoutMemoryIsOffUntilChecksAreTurnedOn)
@@ -54,7 +54,7 @@ TEST_F(QuietChecks, AProjectWithoutMemoryIsOffUntilChecksAreTurnedOn)
 TEST_F(QuietChecks, TheRequestWaitsForTheWholePause)
 {
     save_memory(enabled_memory());
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     EXPECT_EQ(status(), ContinuityStatus::Waiting);
     now += 1'799'999'999ns;
     EXPECT_EQ(poll(), 1ns);
@@ -102,13 +102,13 @@ TEST_F(QuietChecks, HeldTypingKeepsWaitingAndEachStoreChangeRestartsThePause)
     poll();
     editor_dirty = true;
     now += 10s;
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     EXPECT_EQ(status(), ContinuityStatus::Waiting);
     EXPECT_TRUE(sent().empty());
 
     editor_dirty = false;
     type("Changed text");
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     now += 1s;
     EXPECT_EQ(poll(), 800ms);
     EXPECT_TRUE(sent().empty());
@@ -216,7 +216,7 @@ TEST_F(QuietChecks, AChangeAfterAReviewOrAStopWaitsAgain)
             ++research->check_generation;
         else
             type(c.failed ? "after a stop" : "after a review");
-        EXPECT_EQ(poll(), c.by_generation ? std::nullopt : std::optional(panels::CONTINUITY_PAUSE));
+        EXPECT_EQ(poll(), c.by_generation ? std::nullopt : std::optional(assist::CONTINUITY_PAUSE));
         // A new generation with the pause long over sends at once; a new change waits first.
         EXPECT_EQ(status(), c.by_generation ? ContinuityStatus::Checking : ContinuityStatus::Waiting);
     }
@@ -250,7 +250,7 @@ TEST_F(QuietChecks, AWorkerThatCannotStartStopsTheCheckUntilTheInputsChange)
     poll();
     EXPECT_EQ(status(), ContinuityStatus::Stopped);
     EXPECT_EQ(research->error_text, "The continuity checks could not start.");
-    EXPECT_EQ(research->failure, (panels::CheckStamp { store.change_count, research->check_generation }));
+    EXPECT_EQ(research->failure, (assist::CheckStamp { store.change_count, research->check_generation }));
     EXPECT_FALSE(research->in_flight);
     EXPECT_EQ(research->request_counter, 1u);
 
@@ -272,7 +272,7 @@ TEST_F(QuietChecks, AGoneWorkerFailsTheSendAndRetrySendsInTheSameFrame)
     poll();
     ASSERT_EQ(status(), ContinuityStatus::Stopped);
 
-    panels::retry_continuity_check(*research, store, now);
+    assist::retry_continuity_check(*research, store, now);
     poll();
     EXPECT_EQ(status(), ContinuityStatus::Checking);
     EXPECT_EQ(sent().size(), 1u);
@@ -303,11 +303,11 @@ TEST_F(QuietChecks, UnreadableMemoryIsUnavailableUntilARetryReadsIt)
 
     std::filesystem::remove(memory_path());
     save_memory(enabled_memory());
-    panels::retry_continuity_check(*research, store, now);
+    assist::retry_continuity_check(*research, store, now);
     EXPECT_TRUE(research->error_text.empty());
     ASSERT_TRUE(research->memory);
     // The loaded memory's checks start their first pause now.
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     EXPECT_EQ(status(), ContinuityStatus::Waiting);
     wait_out_the_pause();
     poll();
@@ -411,7 +411,7 @@ TEST_F(QuietChecks, TurningTheHelperOffOrSwitchingProjectsEndsTheWorker)
     auto first_id = store.project->id;
     ASSERT_TRUE(store::create_and_open_project(store, "Second Book"));
     save_memory(enabled_memory());
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     EXPECT_TRUE(second.cancel->load());
     ASSERT_TRUE(research);
     EXPECT_EQ(research->project_id, store.project->id);
@@ -428,18 +428,18 @@ TEST_F(QuietChecks, MemoryEntitiesAreRebuiltOnlyWhenTheInputsMove)
     board.title = "Cast";
     board.nodes.push_back(card("c1", "character", "Mara Vell"));
     store.project->whiteboards.push_back(board);
-    auto first = panels::cached_memory_entities(*research, store);
+    auto first = assist::cached_memory_entities(*research, store);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].title, "Mara Vell");
 
     // Unchanged key: the cached list, even though the project moved under it.
     store.project->whiteboards[0].nodes[0].title = "Mara Quill";
-    EXPECT_EQ(panels::cached_memory_entities(*research, store)[0].title, "Mara Vell");
+    EXPECT_EQ(assist::cached_memory_entities(*research, store)[0].title, "Mara Vell");
     ++store.change_count;
-    EXPECT_EQ(panels::cached_memory_entities(*research, store)[0].title, "Mara Quill");
+    EXPECT_EQ(assist::cached_memory_entities(*research, store)[0].title, "Mara Quill");
     store.project->whiteboards[0].nodes[0].title = "Mara Stone";
     ++research->check_generation;
-    EXPECT_EQ(panels::cached_memory_entities(*research, store)[0].title, "Mara Stone");
+    EXPECT_EQ(assist::cached_memory_entities(*research, store)[0].title, "Mara Stone");
 }
 
 TEST_F(QuietChecks, MemorySourcesStopAtAThousandCards)
@@ -453,7 +453,7 @@ TEST_F(QuietChecks, MemorySourcesStopAtAThousandCards)
             board.nodes.push_back(card(board.id + "-" + std::to_string(c), "note", "N"));
         store.project->whiteboards.push_back(board);
     }
-    panels::cached_memory_entities(*research, store);
+    assist::cached_memory_entities(*research, store);
     ASSERT_TRUE(research->entity_sources);
     ASSERT_EQ(research->entity_sources->entries.size(), 1000u);
     EXPECT_EQ(research->entity_sources->entries.back().id, "b1-399");
@@ -468,15 +468,15 @@ TEST_F(QuietChecks, TheContinuityChecksThreadAnswersAPolledCheck)
     type("Mara had grey eyes. Later Mara had green eyes.");
     save_memory(enabled_memory());
     auto repaints = std::make_shared<std::atomic<int>>(0);
-    auto worker = panels::continuity_worker_thread([repaints] { ++*repaints; });
-    panels::ContinuityFrame frame { true, false, &store, false, &pack, now };
-    panels::poll_continuity_checks(research, frame, worker);
-    frame.now += panels::CONTINUITY_PAUSE;
-    panels::poll_continuity_checks(research, frame, worker);
+    auto worker = assist::continuity_worker_thread([repaints] { ++*repaints; });
+    assist::ContinuityFrame frame { true, false, &store, false, &pack, now };
+    assist::poll_continuity_checks(research, frame, worker);
+    frame.now += assist::CONTINUITY_PAUSE;
+    assist::poll_continuity_checks(research, frame, worker);
     ASSERT_EQ(status(), ContinuityStatus::Checking);
     for (int tries = 0; tries < 3000 && status() == ContinuityStatus::Checking; ++tries) {
         std::this_thread::sleep_for(10ms);
-        panels::poll_continuity_checks(research, frame, worker);
+        assist::poll_continuity_checks(research, frame, worker);
     }
     EXPECT_EQ(status(), ContinuityStatus::ReviewAvailable) << research->error_text;
     ASSERT_TRUE(research->last_result);
@@ -489,11 +489,11 @@ TEST_F(QuietChecks, TheContinuityChecksThreadAnswersAPolledCheck)
 // The rail's and the command bar's count: only the current, finished check's undecided findings.
 TEST(PendingReviews, CountsUndecidedFindingsOfTheCurrentReviewOnly)
 {
-    std::optional<panels::ResearchState> research;
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), std::nullopt);
+    std::optional<assist::ResearchState> research;
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), std::nullopt);
     research.emplace();
-    EXPECT_EQ(panels::pending_review_count(research, false, 7), std::nullopt);
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u);
+    EXPECT_EQ(assist::pending_review_count(research, false, 7), std::nullopt);
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), 0u);
 
     research->last_result.emplace();
     for (const char* fingerprint : { "a", "b", "c", "d" }) {
@@ -504,7 +504,7 @@ TEST(PendingReviews, CountsUndecidedFindingsOfTheCurrentReviewOnly)
     research->check_generation = 2;
     research->last_result_stamp = { 7, 2 };
     research->status = ContinuityStatus::ReviewAvailable;
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), 4u) << "without a memory every finding counts";
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), 4u) << "without a memory every finding counts";
 
     research->memory.emplace();
     for (auto [fingerprint, word] : { std::pair { "a", "dismissed" }, { "b", "pending" }, { "c", "intentional" } }) {
@@ -513,14 +513,14 @@ TEST(PendingReviews, CountsUndecidedFindingsOfTheCurrentReviewOnly)
         decision.decision = word;
         research->memory->findings.push_back(decision);
     }
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), 2u);
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), 2u);
 
-    EXPECT_EQ(panels::pending_review_count(research, true, 8), 0u) << "the project changed since";
+    EXPECT_EQ(assist::pending_review_count(research, true, 8), 0u) << "the project changed since";
     research->check_generation = 3;
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u) << "the pack changed since";
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), 0u) << "the pack changed since";
     research->check_generation = 2;
     research->status = ContinuityStatus::Checking;
-    EXPECT_EQ(panels::pending_review_count(research, true, 7), 0u);
+    EXPECT_EQ(assist::pending_review_count(research, true, 7), 0u);
 }
 
 namespace mirefold::test {
@@ -532,10 +532,10 @@ TEST_F(QuietChecks, AKeptAnswerAsksForOneMoreFrame)
 {
     save_memory(enabled_memory());
     auto request = first_request();
-    EXPECT_EQ(status(), panels::ContinuityStatus::Checking);
+    EXPECT_EQ(status(), assist::ContinuityStatus::Checking);
     answer(request.request_id, continuity::ScanResult {});
     EXPECT_EQ(poll(), std::chrono::nanoseconds { 0 });
-    EXPECT_EQ(status(), panels::ContinuityStatus::ReviewAvailable);
+    EXPECT_EQ(status(), assist::ContinuityStatus::ReviewAvailable);
     EXPECT_EQ(poll(), std::nullopt);
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 namespace {
 
 using test::MEANING_MODEL_DIGEST;

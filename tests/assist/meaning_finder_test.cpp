@@ -15,7 +15,7 @@
 
 #include <sys/wait.h>
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 namespace {
 
 const std::filesystem::path MODELS = std::filesystem::path(MIREFOLD_FIXTURES_DIR) / "models";

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 namespace {
 
 using test::MEANING_MODEL_DIGEST;

@@ -11,7 +11,7 @@
 #include "pattern/tokens.hpp"
 #include "research/passage_index.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::assist {
 namespace {
 
 using research::PageEntry;

@@ -10,8 +10,8 @@
 
 using namespace mirefold;
 using namespace std::chrono_literals;
-namespace action = panels::panel_action;
-using panels::ContinuityPanelAction;
+namespace action = assistpanels::panel_action;
+using assistpanels::ContinuityPanelAction;
 
 namespace {
 
@@ -41,9 +41,9 @@ protected:
     }
 
     std::optional<action::OpenSource> apply(std::vector<ContinuityPanelAction> actions,
-                                            const panels::ResearchIndexResult* index = nullptr)
+                                            const assist::ResearchIndexResult* index = nullptr)
     {
-        return panels::apply_continuity_actions(*research, store, index, std::move(actions), { now, "2026-03-04T05:06:07.000Z" });
+        return assistpanels::apply_continuity_actions(*research, store, index, std::move(actions), { now, "2026-03-04T05:06:07.000Z" });
     }
 
     continuity::AssistantMemory memory_on_disk()
@@ -105,8 +105,8 @@ TEST_F(PanelActions, WithoutAMemoryNoMemoryChangeRuns)
     };
     // With an index, so that the source review reaches the missing memory too; without one it
     // fails first (below).
-    panels::ResearchIndexResult index;
-    index.snapshot = panels::build_research_snapshot(*store.project, false);
+    assist::ResearchIndexResult index;
+    index.snapshot = assist::build_research_snapshot(*store.project, false);
     index.passage_index = research::build_passage_index(index.snapshot, {});
     apply(all, &index);
     EXPECT_EQ(research->memory_error, "earlier");
@@ -198,7 +198,7 @@ TEST_F(PanelActions, SavedPreferencesStartANewGenerationAfterThePause)
     EXPECT_EQ(research->check_generation, 1u);
     EXPECT_EQ(research->memory_revision, 0u);
     EXPECT_EQ(memory_on_disk().preferences, preferences);
-    EXPECT_EQ(poll(), panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(poll(), assist::CONTINUITY_PAUSE);
     EXPECT_TRUE(request.cancel->load());
     wait_out_the_pause();
     poll();
@@ -213,8 +213,8 @@ TEST_F(PanelActions, ASourceReviewNeedsTheResearchIndex)
     EXPECT_EQ(research->memory_error, "Assistant memory was not saved: The project is still being read.");
     EXPECT_TRUE(research->memory->reviews.empty());
 
-    panels::ResearchIndexResult index;
-    index.snapshot = panels::build_research_snapshot(*store.project, false);
+    assist::ResearchIndexResult index;
+    index.snapshot = assist::build_research_snapshot(*store.project, false);
     index.passage_index = research::build_passage_index(index.snapshot, {});
     auto sources = research::review_board_membership(index.passage_index, index.snapshot);
     auto card = std::ranges::find_if(sources, [](const auto& s) { return s.ref.starts_with("card:"); });
@@ -235,7 +235,7 @@ TEST_F(PanelActions, ASourceReviewNeedsTheResearchIndex)
 
 TEST_F(PanelActions, IndexRetryAndOpenRequests)
 {
-    research->failure = panels::CheckStamp { 1, 1 };
+    research->failure = assist::CheckStamp { 1, 1 };
     auto opened = apply({
         action::OpenSource { { "node", "card-1", std::nullopt, "board-1" }, "" },
         action::RebuildIndex {},
@@ -245,7 +245,7 @@ TEST_F(PanelActions, IndexRetryAndOpenRequests)
     });
     EXPECT_EQ(research->index_rebuilds, 2u);
     EXPECT_FALSE(research->failure);
-    EXPECT_EQ(research->last_edit, now - panels::CONTINUITY_PAUSE);
+    EXPECT_EQ(research->last_edit, now - assist::CONTINUITY_PAUSE);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->target.item_id, "b-9");
     EXPECT_EQ(opened->target_text, "grey");

@@ -13,8 +13,8 @@
 namespace mirefold::test {
 namespace {
 
-using panels::ContinuityPanelAction;
-using panels::ContinuityStatus;
+using assistpanels::ContinuityPanelAction;
+using assist::ContinuityStatus;
 
 constexpr std::uint64_t CHANGE_COUNT = 7;
 
@@ -58,17 +58,17 @@ protected:
         result.findings = std::move(findings);
         state.last_result = std::move(result);
         state.last_result_stamp = { CHANGE_COUNT, state.check_generation };
-        state.status = ContinuityStatus::ReviewAvailable;
+        state.status = assist::ContinuityStatus::ReviewAvailable;
     }
 
     Draw panel()
     {
-        return [this](ui::Shell& shell) { panels::draw_continuity_panel(shell, state, CHANGE_COUNT, palette, actions); };
+        return [this](ui::Shell& shell) { assistpanels::draw_continuity_panel(shell, state, CHANGE_COUNT, palette, actions); };
     }
 
     std::size_t rows(std::string_view caption) { return count(last, caption); }
 
-    panels::ResearchState state;
+    assist::ResearchState state;
     ui::Palette palette = ui::light_palette();
     std::vector<ContinuityPanelAction> actions;
 };
@@ -76,17 +76,17 @@ protected:
 TEST_F(ContinuityPanel, StatusLineJoinsItsPartsWithSingleSpaces)
 {
     struct Case {
-        ContinuityStatus status;
+        assist::ContinuityStatus status;
         std::string error;
         bool memory;
         bool dropped;
         std::string line;
     } cases[] = {
-        { ContinuityStatus::ReviewAvailable, "", true, false, "Review available. " },
-        { ContinuityStatus::ReviewAvailable, "", true, true, "Review available. Some saved review records could not be read." },
-        { ContinuityStatus::Unavailable, "Saved continuity settings are unavailable: bad file", false, true,
+        { assist::ContinuityStatus::ReviewAvailable, "", true, false, "Review available. " },
+        { assist::ContinuityStatus::ReviewAvailable, "", true, true, "Review available. Some saved review records could not be read." },
+        { assist::ContinuityStatus::Unavailable, "Saved continuity settings are unavailable: bad file", false, true,
             "Unavailable. Saved continuity settings are unavailable: bad file" },
-        { ContinuityStatus::Stopped, "It  failed.", true, false, "Check stopped. It failed." },
+        { assist::ContinuityStatus::Stopped, "It  failed.", true, false, "Check stopped. It failed." },
     };
     for (const Case& c : cases) {
         state.status = c.status;
@@ -96,14 +96,14 @@ TEST_F(ContinuityPanel, StatusLineJoinsItsPartsWithSingleSpaces)
             state.memory = continuity::AssistantMemory {};
             state.memory->unreadable_records = c.dropped;
         }
-        EXPECT_EQ(panels::continuity_status_line(state), c.line);
+        EXPECT_EQ(assistpanels::continuity_status_line(state), c.line);
     }
 }
 
 TEST_F(ContinuityPanel, ConflictPercentRoundsHalfAwayFromZero)
 {
     for (auto [p, percent] : { std::pair { 0.875, 88 }, { 0.5, 50 }, { 0.994, 99 }, { 0.005, 1 } })
-        EXPECT_EQ(panels::conflict_sentence(p),
+        EXPECT_EQ(assistpanels::conflict_sentence(p),
             fmt::format("The continuity pack read both passages and judged them to disagree ({}% sure).", percent));
 }
 
@@ -149,7 +149,7 @@ TEST_F(ContinuityPanel, ResultThatIsNotCurrentShowsOnlyTheSavedDecisions)
     state.decisions_open = true;
     frame(panel());
     EXPECT_EQ(rows("Remove saved continuity decision"), 0u) << "the shown finding's decision has no row";
-    state.status = ContinuityStatus::Waiting;
+    state.status = assist::ContinuityStatus::Waiting;
     frame(panel());
     EXPECT_EQ(rows("Remove saved continuity decision"), 1u);
     EXPECT_EQ(count(last, "Death dated before birth for Anna"), 1u) << "the saved row's title, no card";
@@ -165,7 +165,7 @@ TEST_F(ContinuityPanel, EnablingTheChecksShowsTheRestAndSavesInTheSameFrame)
     auto released = click("Enable quiet checks for this project", panel());
     EXPECT_TRUE(shows(released, "Pause continuity checks"));
     ASSERT_EQ(actions.size(), 1u);
-    auto* set = std::get_if<panels::panel_action::SetPreferences>(&actions[0]);
+    auto* set = std::get_if<assistpanels::panel_action::SetPreferences>(&actions[0]);
     ASSERT_NE(set, nullptr);
     continuity::Preferences expected;
     expected.enabled = true;
@@ -179,7 +179,7 @@ TEST_F(ContinuityPanel, PausingChangesOnlyThePauseFlag)
     ASSERT_EQ(actions.size(), 1u);
     continuity::Preferences expected = state.memory->preferences;
     expected.paused = true;
-    EXPECT_EQ(std::get<panels::panel_action::SetPreferences>(actions[0]).preferences, expected);
+    EXPECT_EQ(std::get<assistpanels::panel_action::SetPreferences>(actions[0]).preferences, expected);
 }
 
 TEST_F(ContinuityPanel, SavedDecisionsOpenFiftyAtATime)
@@ -208,7 +208,7 @@ TEST_F(ContinuityPanel, DisabledSmallButtonIsDimmedAndReportsNoClick)
     bool clicked = false;
     Draw draw = [&](ui::Shell& shell) {
         ui::EnabledArea area(false);
-        clicked |= panels::small_button(shell, palette, "Retry continuity checks").clicked;
+        clicked |= assistpanels::small_button(shell, palette, "Retry continuity checks").clicked;
     };
     frame(draw);
     const auto* button = find(last, "Retry continuity checks", true);
@@ -243,7 +243,7 @@ TEST_F(ContinuityPanel, DismissingAFindingWithAnAstralLastCharacterSaves)
     state.decision_notes[f.fingerprint] = "typed, not saved";
     click("Dismiss continuity item", panel());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<panels::panel_action::SaveDecision>(actions[0]);
+    auto& save = std::get<assistpanels::panel_action::SaveDecision>(actions[0]);
     EXPECT_EQ(save.decision, "dismissed");
     EXPECT_EQ(save.note, "typed, not saved");
     EXPECT_EQ(save.finding, f);
@@ -256,7 +256,7 @@ TEST_F(ContinuityPanel, EvidenceButtonOpensItsSourceWithTheMatchedText)
     frame(panel());
     click("block:b1", panel());
     ASSERT_EQ(actions.size(), 1u);
-    auto& open = std::get<panels::panel_action::OpenSource>(actions[0]);
+    auto& open = std::get<assistpanels::panel_action::OpenSource>(actions[0]);
     EXPECT_EQ(open.target, (continuity::SourceLocation { "block", "b1", std::string("f1"), std::nullopt }));
     EXPECT_EQ(open.target_text, "died in 1801");
 }
@@ -275,7 +275,7 @@ TEST(NoteLimits, CutAtACharacterBoundaryWithinTheUnits)
         { "\u00e9\u00e9", 1, "\u00e9" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(panels::cut_to_utf16_units(c.text, c.units), c.kept) << c.text.size();
+        EXPECT_EQ(assistpanels::cut_to_utf16_units(c.text, c.units), c.kept) << c.text.size();
 }
 
 }
@@ -312,7 +312,7 @@ TEST(FactFilter, EveryWordInAnyCaseAndOrder)
     };
     for (const Case& c : cases) {
         std::vector<std::size_t> got;
-        for (const auto* f : panels::filter_readings(facts, c.query))
+        for (const auto* f : assistpanels::filter_readings(facts, c.query))
             got.push_back(static_cast<std::size_t>(f - facts.data()));
         EXPECT_EQ(got, c.matched) << c.query;
     }
@@ -330,7 +330,7 @@ TEST_F(FactsSection, ShowsTwentyMoreAtATime)
     std::size_t shown = 20;
     std::vector<ContinuityPanelAction> actions;
     ui::Palette palette = ui::light_palette();
-    Draw draw = [&](ui::Shell& shell) { panels::research_readings_section(shell, palette, "p1", query, shown, { facts, false, nullptr }, actions); };
+    Draw draw = [&](ui::Shell& shell) { assistpanels::research_readings_section(shell, palette, "p1", query, shown, { facts, false, nullptr }, actions); };
     frame(draw);
     click("Facts read by these checks", draw);
     frame(draw);

@@ -8,7 +8,7 @@
 namespace mirefold::test {
 namespace {
 
-using panels::ContinuityPanelAction;
+using assistpanels::ContinuityPanelAction;
 
 class ProjectMemory : public GuiTest {
 protected:
@@ -22,7 +22,7 @@ protected:
     Draw card()
     {
         return [this](ui::Shell& shell) {
-            panels::draw_project_memory(shell, state, palette, actions, { 0, entities, index_current, {} });
+            assistpanels::draw_project_memory(shell, state, palette, actions, { 0, entities, index_current, {} });
         };
     }
 
@@ -40,7 +40,7 @@ protected:
         return row;
     }
 
-    panels::ResearchState state;
+    assist::ResearchState state;
     ui::Palette palette = ui::light_palette();
     std::vector<ContinuityPanelAction> actions;
     std::vector<continuity::EntityEntry> entities;
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ProjectMemory, CardTitlesCarryTheStatusAndTheHeaderToggles)
 {
-    state.status = panels::ContinuityStatus::Off;
+    state.status = assist::ContinuityStatus::Off;
     state.memory_open = false;
     frame(card());
     EXPECT_TRUE(shows(last, "Quiet continuity checks · Off"));
@@ -62,7 +62,7 @@ TEST_F(ProjectMemory, CardTitlesCarryTheStatusAndTheHeaderToggles)
 TEST_F(ProjectMemory, UnreadableMemoryShowsOnlyTheUnavailableHint)
 {
     state.memory.reset();
-    state.status = panels::ContinuityStatus::Unavailable;
+    state.status = assist::ContinuityStatus::Unavailable;
     state.error_text = "Saved continuity settings are unavailable: broken";
     state.continuity_open = true;
     frame(card());
@@ -88,7 +88,7 @@ TEST_F(ProjectMemory, WithoutStoryCardsSavedAliasesCanOnlyBeRemoved)
     EXPECT_FALSE(shows(last, "Correct alias"));
     click("Remove alias decision", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& remove = std::get<panels::panel_action::RemoveAlias>(actions[0]);
+    auto& remove = std::get<assistpanels::panel_action::RemoveAlias>(actions[0]);
     EXPECT_EQ(remove.entity_id, "e1");
     EXPECT_EQ(remove.key, "nan");
 }
@@ -109,7 +109,7 @@ TEST_F(ProjectMemory, ChangedEntityAndCorrectionMode)
     ASSERT_TRUE(shows(last, "Save alias correction"));
     click("Save alias correction", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<panels::panel_action::SaveAlias>(actions[0]);
+    auto& save = std::get<assistpanels::panel_action::SaveAlias>(actions[0]);
     EXPECT_EQ(save.correction_key, "nan");
     EXPECT_TRUE(save.clear_form);
     frame(card());
@@ -172,7 +172,7 @@ TEST_F(ProjectMemory, ReviewNoteTravelsWithTheDecision)
     state.review_notes["block:b1"] = "Checked against the letter.";
     click("Dismiss source review", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<panels::panel_action::SaveSourceReview>(actions[0]);
+    auto& save = std::get<assistpanels::panel_action::SaveSourceReview>(actions[0]);
     EXPECT_EQ(save.ref, "block:b1");
     EXPECT_EQ(save.note, "Checked against the letter.");
     EXPECT_EQ(save.decision, "dismissed");

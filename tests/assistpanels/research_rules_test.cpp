@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-namespace mirefold::panels {
+namespace mirefold::assistpanels {
 namespace {
 
 constexpr std::string_view FACE = "\U0001F600"; // two UTF-16 units

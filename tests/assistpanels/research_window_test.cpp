@@ -19,7 +19,7 @@ namespace mirefold::test {
 namespace {
 
 using namespace std::chrono_literals;
-using panels::DrawnItem;
+using assistpanels::DrawnItem;
 
 // The whole research window over a real store: the index is built on its own thread.
 class ResearchWindow : public ContinuitySession {
@@ -38,13 +38,13 @@ protected:
     std::vector<DrawnItem> frame(float window_height = 1000)
     {
         test_support::HeadlessShell& shell = window_height < 500 ? short_shell : tall_shell;
-        panels::DrawnItemLog log;
+        assistpanels::DrawnItemLog log;
         ImGui::GetIO().DisplaySize = ImVec2(900, window_height);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(900, window_height));
         ImGui::Begin("##window-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        opened = panels::draw_research_window(shell, palette, research, &store, { now, "2026-03-04T05:06:07.000Z" }, false, &input);
+        opened = assistpanels::draw_research_window(shell, palette, research, &store, { now, "2026-03-04T05:06:07.000Z" }, false, &input);
         child_height = ImGui::GetItemRectSize().y;
         ImGui::End();
         ImGui::Render();
@@ -70,7 +70,7 @@ protected:
     test_support::HeadlessShell short_shell { 900, 300 };
     ui::Palette palette = ui::light_palette();
     ui::FrameInput input;
-    std::optional<panels::panel_action::OpenSource> opened;
+    std::optional<assistpanels::panel_action::OpenSource> opened;
     float child_height = 0;
 };
 
@@ -85,7 +85,7 @@ TEST_F(ResearchWindow, PanelBetweenTheCardsInItsScrollArea)
     EXPECT_LT(checks, ask);
     EXPECT_LT(ask, memory);
     EXPECT_TRUE(items[ask].enabled);
-    EXPECT_EQ(index_of(items, panels::OPENING_MEMORY), items.size());
+    EXPECT_EQ(index_of(items, assistpanels::OPENING_MEMORY), items.size());
     EXPECT_FLOAT_EQ(child_height, 740);
     frame(300);
     EXPECT_FLOAT_EQ(child_height, 200);
@@ -95,12 +95,12 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
 {
     until_indexed();
     research->panel.scope.mode = "search";
-    panels::ask_research_question(research->panel, "storm", panels::research_scope_arguments(research->panel.scope), nullptr);
+    assistpanels::ask_research_question(research->panel, "storm", panels::research_scope_arguments(research->panel.scope), nullptr);
     ASSERT_EQ(research->panel.exchanges.size(), 1u) << research->panel.status_text;
     auto items = frame();
     const DrawnItem* save = nullptr;
     for (const DrawnItem& item : items)
-        if (item.text == panels::SAVE_SOURCE && item.button)
+        if (item.text == assistpanels::SAVE_SOURCE && item.button)
             save = &item;
     ASSERT_NE(save, nullptr);
     test_support::click_at((save->rect.min_x + save->rect.max_x) / 2, (save->rect.min_y + save->rect.max_y) / 2, [&] { frame(); });
@@ -113,7 +113,7 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
     items = frame();
     const DrawnItem* saved = nullptr;
     for (const DrawnItem& item : items)
-        if (item.text == panels::SOURCE_SAVED)
+        if (item.text == assistpanels::SOURCE_SAVED)
             saved = &item;
     ASSERT_NE(saved, nullptr);
     EXPECT_FALSE(saved->enabled);
@@ -133,7 +133,7 @@ TEST(ResearchWindowCard, AClickOpensTheCardWhenItsTitleChangesDuringTheClick)
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(900, 400));
         ImGui::Begin("##card-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        panels::draw_collapsible_card(shell, open, palette, "continuity-card", title, [] { ImGui::TextUnformatted("body"); });
+        assistpanels::draw_collapsible_card(shell, open, palette, "continuity-card", title, [] { ImGui::TextUnformatted("body"); });
         ImGui::End();
         ImGui::Render();
     };

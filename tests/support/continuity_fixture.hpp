@@ -18,7 +18,7 @@ namespace mirefold::test {
 // the poll hands the test both channel ends, and the test reads the requests and posts outcomes.
 class ContinuitySession : public SessionTest {
 protected:
-    panels::ContinuityWorkerStart starter()
+    assist::ContinuityWorkerStart starter()
     {
         return [this](continuity::RequestChannel r, continuity::OutcomeChannel o) -> Status {
             if (worker_fails)
@@ -31,8 +31,8 @@ protected:
 
     std::optional<std::chrono::nanoseconds> poll()
     {
-        panels::ContinuityFrame frame { research_helper, continuity_pack, &store, editor_dirty, &pack, now };
-        return panels::poll_continuity_checks(research, frame, starter());
+        assist::ContinuityFrame frame { research_helper, continuity_pack, &store, editor_dirty, &pack, now };
+        return assist::poll_continuity_checks(research, frame, starter());
     }
 
     std::filesystem::path memory_path() const { return root / "research" / (store.project->id + ".json"); }
@@ -61,7 +61,7 @@ protected:
         return out;
     }
 
-    void wait_out_the_pause() { now += panels::CONTINUITY_PAUSE; }
+    void wait_out_the_pause() { now += assist::CONTINUITY_PAUSE; }
 
     // Opens the state with checks on and lets the first request go out; returns it.
     continuity::ContinuityRequest first_request()
@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(outcomes->send({ id, std::move(outcome) }));
     }
 
-    panels::ContinuityStatus status() const { return research->status; }
+    assist::ContinuityStatus status() const { return research->status; }
 
     continuity::RequestChannel requests;
     continuity::OutcomeChannel outcomes;
@@ -90,7 +90,7 @@ protected:
     bool editor_dirty = false;
     models::ContinuityPackState pack;
     store::MonotonicInstant now { std::chrono::seconds(100) };
-    std::optional<panels::ResearchState> research;
+    std::optional<assist::ResearchState> research;
 };
 
 }

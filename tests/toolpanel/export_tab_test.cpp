@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 
 #if MIREFOLD_FRAME_LOG_BUILT
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 using mirefold::test::DialogAnswer;
 
 namespace {

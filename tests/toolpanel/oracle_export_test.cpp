@@ -7,7 +7,7 @@
 #include <fstream>
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 using exporter::testing::find_program;
 using exporter::testing::run_process;
 

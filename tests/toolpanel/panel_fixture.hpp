@@ -25,17 +25,17 @@ protected:
         workspace::refresh_after_project_change(*open_workspace, *open_store);
     }
 
-    panels::ToolHost host()
+    toolpanel::ToolHost host()
     {
-        return panels::ToolHost { open_store, open_workspace, panel, tool_tab, boards_space, error_text,
+        return toolpanel::ToolHost { open_store, open_workspace, panel, tool_tab, boards_space, error_text,
             [this](std::string text) { notices.push_back(std::move(text)); },
             [this](const std::string& id) { opened_boards.push_back(id); }, nullptr, {}, {}, {} };
     }
 
-    void carry_out(std::vector<panels::ToolAction> actions)
+    void carry_out(std::vector<toolpanel::ToolAction> actions)
     {
         auto h = host();
-        panels::carry_out_tool_actions(h, actions);
+        toolpanel::carry_out_tool_actions(h, actions);
     }
 
     core::Project& project() { return *open_store->project; }
@@ -65,7 +65,7 @@ protected:
 
     std::optional<store::LibraryStore> open_store;
     std::optional<workspace::Workspace> open_workspace;
-    panels::ToolsPanelState panel;
+    toolpanel::ToolsPanelState panel;
     std::optional<int> tool_tab = 0;
     bool boards_space = false;
     std::optional<std::string> error_text;

@@ -9,7 +9,7 @@
 #include <functional>
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 using mirefold::test_support::in_zone;
 
 namespace {

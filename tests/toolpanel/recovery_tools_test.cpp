@@ -13,7 +13,7 @@
 #include "store/recovery.hpp"
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 using mirefold::test::DialogAnswer;
 using mirefold::test_support::in_zone;
 
@@ -26,7 +26,7 @@ store::RecoveryCopy copy_of(std::string id, std::string project, std::string cre
 
 class RecoveryToolsTest : public test::PanelSession {
 protected:
-    panels::ToolHost recovery_host()
+    toolpanel::ToolHost recovery_host()
     {
         auto h = host();
         h.import_project = [this](std::string_view text) {

@@ -5,7 +5,7 @@
 #include "store/library_session.hpp"
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 
 namespace {
 

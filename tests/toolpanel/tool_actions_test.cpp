@@ -5,7 +5,7 @@
 #include "toolpanel/tools_panel.hpp"
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 
 namespace {
 

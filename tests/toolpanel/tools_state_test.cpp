@@ -3,7 +3,7 @@
 #include "toolpanel/project_search.hpp"
 
 using namespace mirefold;
-using namespace mirefold::panels;
+using namespace mirefold::toolpanel;
 
 namespace {
 

@@ -258,10 +258,10 @@ std::optional<std::string> manifest_digest(const models::PackManifest& manifest,
 
 // The pack's files by full path; the pack's runtime library is checked against the manifest's
 // digest (an unlisted one never loads), the developer's own library named by ORT_DYLIB_PATH is not.
-panels::PassageFinderPaths finder_paths(const std::string& folder, const models::PackManifest& manifest)
+assist::PassageFinderPaths finder_paths(const std::string& folder, const models::PackManifest& manifest)
 {
     const models::InstalledPack pack{std::filesystem::absolute(folder), &manifest};
-    panels::PassageFinderPaths paths{models::pack_file_path(pack, "model.fp16-weights.onnx"),
+    assist::PassageFinderPaths paths{models::pack_file_path(pack, "model.fp16-weights.onnx"),
                                      models::pack_file_path(pack, models::PACK_TOKENIZER_FILE),
                                      models::pack_file_path(pack, "passage.json"), {}, {},
                                      manifest_digest(manifest, "model.fp16-weights.onnx")};
@@ -289,33 +289,33 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
     std::unique_ptr<dev::ManifestFile> manifest;
     if (options.manifest)
         manifest = MF_TRY(dev::read_manifest(*options.manifest));
-    const panels::MeaningSearchConfig config{
+    const assist::MeaningSearchConfig config{
         finder_paths(*options.finder, manifest ? manifest->manifest : models::PASSAGE_FINDER_PACK),
-        std::make_shared<panels::PassageFinderSlot>()};
-    std::optional<panels::MeaningSearchHandle> meaning;
-    panels::start_meaning_search(meaning, config, std::nullopt, {});
+        std::make_shared<assist::PassageFinderSlot>()};
+    std::optional<assist::MeaningSearchHandle> meaning;
+    assist::start_meaning_search(meaning, config, std::nullopt, {});
     if (!meaning)
         return fail("Meaning search could not start.");
-    panels::ResearchPanelState panel;
+    assist::ResearchPanelState panel;
     panel.scope = panels::default_research_scope(snapshot.manuscript_id);
-    panel.index = panels::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
-    panel.installed_key = panels::ResearchIndexKey{};
-    panels::update_meaning_exchanges(panel, {}, &*meaning);
+    panel.index = assist::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
+    panel.installed_key = assist::ResearchIndexKey{};
+    assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
     wait_until([&] {
-        const panels::MeaningStatus status = panels::read_meaning_status(*meaning);
+        const assist::MeaningStatus status = assist::read_meaning_status(*meaning);
         return !status.message.empty() || (status.batch_id == panel.prepare_request_id && status.ready);
     });
-    if (std::string message = panels::read_meaning_status(*meaning).message; !message.empty())
+    if (std::string message = assist::read_meaning_status(*meaning).message; !message.empty())
         return fail(std::move(message));
     form["mode"] = "meaning";
-    panels::ask_research_question(panel, options.question, std::move(form), &*meaning);
+    assistpanels::ask_research_question(panel, options.question, std::move(form), &*meaning);
     if (!panel.status_text.empty())
         return fail(panel.status_text);
     wait_until([&] {
-        panels::update_meaning_exchanges(panel, {}, &*meaning);
-        return !std::holds_alternative<panels::PendingMeaning>(panel.exchanges.back().state);
+        assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
+        return !std::holds_alternative<assist::PendingMeaning>(panel.exchanges.back().state);
     });
-    if (auto* failed = std::get_if<panels::FailedExchange>(&panel.exchanges.back().state))
+    if (auto* failed = std::get_if<assist::FailedExchange>(&panel.exchanges.back().state))
         return fail(failed->text);
     return std::get<ResearchAnswer>(panel.exchanges.back().state);
 }
@@ -323,7 +323,7 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
 Result<ResearchAnswer> research(const Options& options)
 {
     const core::Project project = MF_TRY(dev::load_project_file(options.file));
-    ResearchSnapshot snapshot = panels::build_research_snapshot(project, false);
+    ResearchSnapshot snapshot = assist::build_research_snapshot(project, false);
     PassageIndex index = build_passage_index(snapshot, {});
     nlohmann::json form = MF_TRY(question_form(snapshot, options));
     if (options.finder)
