@@ -8,7 +8,7 @@
 #include "core/json_write.hpp"
 #include "core/load.hpp"
 #include "core/text.hpp"
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/session.hpp"
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
@@ -87,23 +87,23 @@ const core::File& chapter_of(const core::Project& project)
 }
 
 // The index of a paragraph in the middle of the chapter, where the keystroke lands.
-std::size_t middle_paragraph(const editor::EditorDocument& document)
+std::size_t middle_paragraph(const document::EditorDocument& document)
 {
     for (std::size_t i = document.blocks.size() / 2; i < document.blocks.size(); ++i)
-        if (document.blocks[i].kind == editor::BlockKind::Text && !document.blocks[i].units.empty())
+        if (document.blocks[i].kind == document::BlockKind::Text && !document.blocks[i].units.empty())
             return i;
     fail("no paragraph to type in");
 }
 
-void keystroke(editor::EditorDocument& document, std::size_t paragraph, const core::Project& project)
+void keystroke(document::EditorDocument& document, std::size_t paragraph, const core::Project& project)
 {
-    editor::EditorBlock& block = document.blocks[paragraph];
-    editor::TextUnit& unit = block.units.front();
+    document::EditorBlock& block = document.blocks[paragraph];
+    document::TextUnit& unit = block.units.front();
     std::string text = unit.text;
-    text.insert(ui::char_to_byte_offset(text, 3), "e");
-    ui::replace_unit_text(unit, std::move(text), std::nullopt);
+    text.insert(document::char_to_byte_offset(text, 3), "e");
+    document::replace_unit_text(unit, std::move(text), std::nullopt);
     block.source.reset();
-    core::ReplaceDocument save { document.file_id, editor::document_to_blocks(document) };
+    core::ReplaceDocument save { document.file_id, document::document_to_blocks(document) };
     auto outcome = core::apply_command(project, save, "2026-06-01T12:00:00.000Z", [] { return core::new_uuid_text(); });
     if (!outcome || !outcome->changed)
         fail("the save failed");
@@ -121,7 +121,7 @@ void load_project()
 void BM_KeystrokeInTenThousandWordChapter(benchmark::State& state)
 {
     const Sample& s = sample();
-    editor::EditorDocument document = editor::new_editor_document(chapter_of(s.project), 0);
+    document::EditorDocument document = editor::new_editor_document(chapter_of(s.project), 0);
     std::size_t paragraph = middle_paragraph(document);
     last_ratio = bench::run_against(
         state, [&] { keystroke(document, paragraph, s.project); }, load_project, "keystroke_ms", "load_ms");

@@ -10,6 +10,7 @@
 #include <sstream>
 
 using namespace mirefold::ui;
+using namespace mirefold::document;
 
 namespace {
 

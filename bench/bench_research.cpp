@@ -12,7 +12,7 @@
 #include "paired_timing.hpp"
 #include "research/keyword_search.hpp"
 #include "research/lexical_stats.hpp"
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 
 using namespace mirefold;
 using namespace mirefold::research;

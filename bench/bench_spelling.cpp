@@ -39,8 +39,8 @@ const std::vector<std::string>& paragraphs()
         std::vector<std::string> out;
         for (const auto* file : files)
             for (const auto& block : editor::new_editor_document(*file, 0).blocks)
-                if (block.kind != editor::BlockKind::Code && block.kind != editor::BlockKind::Rule
-                    && block.kind != editor::BlockKind::Kept)
+                if (block.kind != document::BlockKind::Code && block.kind != document::BlockKind::Rule
+                    && block.kind != document::BlockKind::Kept)
                     for (const auto& unit : block.units)
                         out.push_back(unit.text);
         return out;

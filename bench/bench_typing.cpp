@@ -42,7 +42,7 @@ constexpr std::size_t CHAPTER_WORDS = 10000;
 }
 
 // Every block of a generated 10,000-word project in one chapter.
-editor::EditorDocument chapter()
+document::EditorDocument chapter()
 {
     auto project = gen::gen_project(CHAPTER_WORDS, 7);
     if (!project)
@@ -53,7 +53,7 @@ editor::EditorDocument chapter()
     file.id = "chapter";
     for (const core::File* f : files)
         file.blocks.insert(file.blocks.end(), f->blocks.begin(), f->blocks.end());
-    editor::EditorDocument document = editor::new_editor_document(file, 1);
+    document::EditorDocument document = editor::new_editor_document(file, 1);
     document.pane_id = "p1";
     return document;
 }
@@ -64,7 +64,7 @@ struct Frames {
     ui::Palette palette = ui::light_palette();
 
     // One frame's walk with the visible area at `top`; the number of units laid out.
-    std::size_t walk(editor::EditorDocument& document, float top)
+    std::size_t walk(document::EditorDocument& document, float top)
     {
         cache.begin_frame();
         std::size_t before = cache.layouts;
@@ -96,7 +96,7 @@ struct Window {
     editor::EditorOptions options;
 
     // One frame; the number of units laid out in it.
-    std::size_t frame(editor::EditorDocument& document, ui::FrameInput& input)
+    std::size_t frame(document::EditorDocument& document, ui::FrameInput& input)
     {
         std::size_t before = view.paragraphs.layouts;
         ImGui::NewFrame();
@@ -110,7 +110,7 @@ struct Window {
         return view.paragraphs.layouts - before;
     }
 
-    std::size_t idle_frame(editor::EditorDocument& document)
+    std::size_t idle_frame(document::EditorDocument& document)
     {
         ui::FrameInput input;
         return frame(document, input);
@@ -129,7 +129,7 @@ int main()
 {
     ui::FontLibrary fonts;
     ui::install_font_families(fonts);
-    editor::EditorDocument document = chapter();
+    document::EditorDocument document = chapter();
     Frames frames { fonts, {} };
 
     // Scrolling from top to bottom, 300 points a frame.
@@ -160,8 +160,8 @@ int main()
     std::size_t middle = document.blocks.size() / 2;
     while (document.blocks[middle].units.empty())
         ++middle;
-    std::size_t end = ui::char_count(document.blocks[middle].units[0].text);
-    editor::place_caret(document, middle, 0, end, end);
+    std::size_t end = document::char_count(document.blocks[middle].units[0].text);
+    document::place_caret(document, middle, 0, end, end);
     Window window;
     for (int i = 0; i < 5; ++i)
         window.idle_frame(document);
@@ -180,7 +180,7 @@ int main()
         cpu_times.push_back((bench::thread_seconds() - cpu) * 1000);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    if (ui::char_count(document.blocks[middle].units[0].text) != end + 600)
+    if (document::char_count(document.blocks[middle].units[0].text) != end + 600)
         stop("the typed text did not reach the paragraph");
     // The caret's scroll settles in the frame after the last key; the one after that is idle.
     window.idle_frame(document);

@@ -7,7 +7,7 @@
 #include "continuity/scan/scan.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "assist/meaning_search.hpp"
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "platform/result.hpp"
 #include "research/review_excerpts.hpp"
 #include "store/library_store.hpp"

@@ -15,7 +15,7 @@
 
 #include "models/passage_finder.hpp"
 #include "assist/meaning_cache.hpp"
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
 #include "research/meaning_ranking.hpp"

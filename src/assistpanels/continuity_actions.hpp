@@ -4,7 +4,7 @@
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "assist/continuity_schedule.hpp"
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "store/library_store.hpp"
 
 #include <optional>

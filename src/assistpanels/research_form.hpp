@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "research/research_scope.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assist/meaning_search.hpp"
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 
 namespace mirefold::assistpanels {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assist/meaning_search.hpp"
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "research/tool_calls.hpp"
 #include "ui/palette.hpp"

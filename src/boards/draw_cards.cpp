@@ -6,7 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +51,8 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline
         ImGui::SetNextItemWidth(size.x);
         changed = ImGui::InputTextWithHint(id, look.hint, &text, flags);
     }
-    if (changed && max_chars && ui::char_count(text) > max_chars)
-        text.resize(ui::char_to_byte_offset(text, max_chars));
+    if (changed && max_chars && document::char_count(text) > max_chars)
+        text.resize(document::char_to_byte_offset(text, max_chars));
     return changed;
 }
 

@@ -6,7 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
@@ -44,8 +44,8 @@ bool boxed_input(const char* id, std::string& text, bool multiline, const ui::Pa
         return ImGui::InputTextMultiline(id, &text, vec(270, 2 * ImGui::GetTextLineHeight() + 14));
     ImGui::SetNextItemWidth(270);
     bool changed = ImGui::InputText(id, &text);
-    if (changed && ui::char_count(text) > ui::TEXT_FIELD_MAX_CHARS)
-        text.resize(ui::char_to_byte_offset(text, ui::TEXT_FIELD_MAX_CHARS));
+    if (changed && document::char_count(text) > ui::TEXT_FIELD_MAX_CHARS)
+        text.resize(document::char_to_byte_offset(text, ui::TEXT_FIELD_MAX_CHARS));
     return changed;
 }
 

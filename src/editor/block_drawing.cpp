@@ -7,6 +7,11 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::cell_of_unit;
+using document::is_heading_tag;
+
 namespace {
 
 constexpr float HEADING_LINE = 1.25f;

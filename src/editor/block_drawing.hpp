@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "ui/palette.hpp"
 #include "ui/rich_paragraph.hpp"
 
@@ -17,14 +17,14 @@ float base_text_size(bool page_view);
 
 // How a unit's text is set: size, line height, colour, alignment, first-line indent, and bold or
 // monospace for the whole unit, from its block's kind, tag and typography.
-ui::ParagraphStyle unit_paragraph_style(const EditorBlock& block, std::size_t unit, bool page_view, const ui::Palette& palette);
+ui::ParagraphStyle unit_paragraph_style(const document::EditorBlock& block, std::size_t unit, bool page_view, const ui::Palette& palette);
 
 // The marker in front of a list item: a bullet, or the item's own number ("7.") when its value
 // reads as a signed decimal, else its position.
-std::optional<std::string> list_marker(const EditorBlock& block, std::size_t unit);
+std::optional<std::string> list_marker(const document::EditorBlock& block, std::size_t unit);
 
 // The width of the column before a unit's text where its marker stands.
-float marker_column_width(BlockKind kind, bool page_view);
+float marker_column_width(document::BlockKind kind, bool page_view);
 
 // How far below the row's top a list marker is painted so that it stands on the baseline of the
 // unit's first line: the unit's line height puts its text lower than a bare label's.
@@ -37,7 +37,7 @@ struct BlockSpacing {
 
 // The space above and below a paragraph-like block: its typography's, else a heading's size, else
 // nothing above and the base size below.
-BlockSpacing block_spacing(const EditorBlock& block, bool page_view);
+BlockSpacing block_spacing(const document::EditorBlock& block, bool page_view);
 
 // The dashes of a page-break marker between the edges: [start, end) pairs, 10 apart, 6 long,
 // the last cut at the right edge.

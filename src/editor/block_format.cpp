@@ -4,6 +4,16 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TextUnit;
+using document::UnitRef;
+using document::is_heading_tag;
+using document::is_list_or_quote;
+using document::place_caret;
+using document::record_block_edit;
+
 namespace {
 
 struct Format {
@@ -88,7 +98,7 @@ EditorBlock converted_unit_block(const EditorBlock& old, TextUnit unit, std::siz
         converted.id = u == 0 ? old.id : core::new_uuid_text();
     }
     if (format.code == BlockFormat::CodeBlock)
-        unit = ui::plain_text_unit(std::move(unit.text));
+        unit = document::plain_text_unit(std::move(unit.text));
     converted.units.push_back(std::move(unit));
     converted.item_values.emplace_back();
     apply_format(converted, format);
@@ -137,7 +147,7 @@ std::optional<std::string_view> set_block_kind(EditorDocument& document, BlockFo
     if (format_code == BlockFormat::Heading && (level < 1 || level > 6))
         return std::nullopt;
     std::size_t u = std::min(document.focus->unit, block.units.size() - 1);
-    if (format_code == BlockFormat::CodeBlock && ui::holds_note_marker(block.units[u]))
+    if (format_code == BlockFormat::CodeBlock && document::holds_note_marker(block.units[u]))
         return NOTE_IN_CODE_BLOCK;
 
     std::size_t s = document.selection_start;

@@ -15,6 +15,17 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TableGrid;
+using document::TextUnit;
+using document::UnitPoint;
+using document::UnitRef;
+using document::ensure_trailing_text_block;
+using document::table_grid;
+using document::unit_exists;
+
 namespace {
 
 using Role = ui::PaletteRole;
@@ -183,7 +194,7 @@ private:
         auto order = [](UnitRef r) { return std::pair { r.block, r.unit }; };
         if (order(m_ref) < order(cross->start.unit) || order(cross->end.unit) < order(m_ref))
             return std::nullopt;
-        std::size_t n = ui::char_count(unit().text);
+        std::size_t n = document::char_count(unit().text);
         std::size_t start = m_ref == cross->start.unit ? std::min(cross->start.char_offset, n) : 0;
         std::size_t end = m_ref == cross->end.unit ? std::min(cross->end.char_offset, n) : n;
         if (start >= end)
@@ -399,7 +410,7 @@ void draw_kept(Frame& frame, std::size_t b, float width)
     const ui::Palette& p = frame.palette;
     std::string label = kept_block_label(block.tag) + " \xC2\xB7 kept exactly as written; editing this kind of block comes in a later version";
     std::string html = block.source ? block.source->html : block.plain_text;
-    html.resize(ui::char_to_byte_offset(html, KEPT_HTML_CHARS));
+    html.resize(document::char_to_byte_offset(html, KEPT_HTML_CHARS));
     float inner = width - 24;
     auto first = ui::label_galley(frame.shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Muted], inner);
     auto body = ui::label_galley(frame.shell, html, ui::FAMILY_SERIF, 16, p[Role::Text], inner);
@@ -441,7 +452,7 @@ void bottom_area(Frame& frame, float width, float height)
         if (blocks[b].units.empty())
             continue;
         std::size_t u = blocks[b].units.size() - 1;
-        frame.slot = MoveCaret { ui::char_count(blocks[b].units[u].text), b, u };
+        frame.slot = MoveCaret { document::char_count(blocks[b].units[u].text), b, u };
         return;
     }
 }
@@ -523,7 +534,7 @@ void extend_drag_selection(Frame& frame)
         UnitPoint anchor { anchor_unit, cursor.anchor };
         document.cross_selection = drag_selection(anchor, { over.unit, at });
         bool forward = document.cross_selection->start == anchor;
-        cursor.caret = forward ? ui::char_count(document.blocks[anchor_unit.block].units[anchor_unit.unit].text) : 0;
+        cursor.caret = forward ? document::char_count(document.blocks[anchor_unit.block].units[anchor_unit.unit].text) : 0;
     }
     if (float step = drag_scroll_step(mouse.y, frame.visible_top, frame.visible_bottom); step != 0) {
         ImGui::SetScrollY(ImGui::GetScrollY() + step);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/text_unit_edit.hpp"
 #include "editor/unit_spelling.hpp"
 #include "ui/input.hpp"
@@ -39,7 +39,7 @@ struct EditorOptions {
 struct EditorView {
     // A unit drawn in this frame, where a drag selection looks for the unit under the pointer.
     struct DrawnUnit {
-        UnitRef unit;
+        document::UnitRef unit;
         ui::Rect rect;
         std::shared_ptr<const ui::Galley> galley;
     };
@@ -59,7 +59,7 @@ using DocumentHeader = std::function<void(float width)>;
 
 // One frame of the editor for a document: the focused unit's input becomes edits, the column is
 // drawn in the document's own scroll area, and a change across units is applied after drawing.
-void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, const ui::Palette& palette,
+void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, document::EditorDocument& document, const ui::Palette& palette,
     const EditorOptions& options, const DocumentHeader& header);
 
 }

@@ -9,6 +9,15 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::CrossSelection;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::FocusRequest;
+using document::TextUnit;
+using document::UnitPoint;
+using document::unit_exists;
+
 namespace {
 
 using ui::InputEvent;
@@ -34,7 +43,7 @@ using SelectionAction = std::variant<Delete, InsertText, Paste, Enter, Indent, C
 bool point_valid(const EditorDocument& document, const UnitPoint& point)
 {
     return unit_exists(document, point.unit)
-        && point.char_offset <= ui::char_count(document.blocks[point.unit.block].units[point.unit.unit].text);
+        && point.char_offset <= document::char_count(document.blocks[point.unit.block].units[point.unit.unit].text);
 }
 
 // What one event asks of the selection; the event is taken out of the input when it acts.
@@ -138,7 +147,7 @@ void apply_action(EditorDocument& document, const CrossSelection& selection, con
     if (auto const* insert = std::get_if<InsertText>(&action)) {
         insert_text_at(document, start, insert->text);
     } else if (auto const* paste = std::get_if<Paste>(&action)) {
-        std::vector<std::string> lines = ui::normalize_line_endings(paste->text, plain_paste);
+        std::vector<std::string> lines = document::normalize_line_endings(paste->text, plain_paste);
         if (code || lines.size() < 2) {
             std::string text = paste->text;
             for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
@@ -185,9 +194,9 @@ bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
     const EditorBlock& end_block = document.blocks[*last];
     std::size_t end_unit = end_block.units.size() - 1;
     document.cross_selection = CrossSelection { *document.focus, { { *first, 0 }, 0 },
-        { { *last, end_unit }, ui::char_count(end_block.units[end_unit].text) } };
+        { { *last, end_unit }, document::char_count(end_block.units[end_unit].text) } };
     const TextUnit& focused = document.blocks[document.focus->block].units[document.focus->unit];
-    document.selection_start = ui::char_count(focused.text);
+    document.selection_start = document::char_count(focused.text);
     document.selection_end = 0;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "ui/input.hpp"
 
 #include <optional>
@@ -13,18 +13,18 @@ namespace mirefold::editor {
 
 // Drops a cross selection whose points or owner name no unit, or whose offsets lie past their
 // unit's text.
-void validate_cross_selection(EditorDocument& document);
+void validate_cross_selection(document::EditorDocument& document);
 
 // Ctrl+A in a document of more than one unit: a cross selection from the first unit's start to the
 // last unit's end, owned by the focused unit, whose own widget then selects its whole text. False
 // (and the shortcut left to the unit) in a one-unit document.
-bool select_all_across_units(EditorDocument& document, ui::FrameInput& input);
+bool select_all_across_units(document::EditorDocument& document, ui::FrameInput& input);
 
 // While a cross selection exists, the frame's editing events act on it instead of on the focused
 // unit: typing and pasting replace it, Backspace, Delete and Cut remove it, Enter splits at its
 // start, Tab indents its paragraphs, arrows and Escape collapse it. The events taken are removed
 // from the input; the text a copy or cut puts on the clipboard is returned.
-std::optional<std::string> take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste);
+std::optional<std::string> take_editor_events(document::EditorDocument& document, ui::FrameInput& input, bool plain_paste);
 
 // The rectangle nearest to the point: the vertical distance first (zero inside the rectangle's
 // height), the horizontal one breaking ties, the earlier rectangle winning a full tie.
@@ -32,7 +32,7 @@ std::optional<std::size_t> nearest_rect(const std::vector<ui::Rect>& rects, floa
 
 // A drag that began at `anchor` and is over `pointer` in another unit: the selection between them in
 // document order, owned by the anchor's unit.
-CrossSelection drag_selection(const UnitPoint& anchor, const UnitPoint& pointer);
+document::CrossSelection drag_selection(const document::UnitPoint& anchor, const document::UnitPoint& pointer);
 
 // How far a drag held outside the visible area scrolls in one frame: up to 40 points towards the
 // pointer, nothing inside.

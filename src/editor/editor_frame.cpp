@@ -1,12 +1,19 @@
 #include "editor/editor_frame.hpp"
 
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace mirefold::editor {
+
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::PageBreaks;
+using document::default_typography;
+using document::is_heading_tag;
 
 namespace {
 
@@ -18,7 +25,7 @@ std::size_t chars_of_units(const EditorBlock& block)
 {
     std::size_t n = 0;
     for (const auto& unit : block.units)
-        n += ui::char_count(unit.text);
+        n += document::char_count(unit.text);
     // The units are read joined by line feeds.
     return block.units.empty() ? 0 : n + block.units.size() - 1;
 }
@@ -70,10 +77,10 @@ std::size_t unbroken_lines(const EditorBlock& block, std::size_t per_line)
     if (block.kind == BlockKind::Rule)
         return 1;
     if (block.kind == BlockKind::Kept)
-        return lines_for(ui::char_count(block.plain_text), per_line);
+        return lines_for(document::char_count(block.plain_text), per_line);
     std::size_t lines = 0;
     for (const auto& unit : block.units)
-        lines += lines_for(ui::char_count(unit.text), per_line);
+        lines += lines_for(document::char_count(unit.text), per_line);
     return std::max<std::size_t>(lines, 1);
 }
 
@@ -112,7 +119,7 @@ float estimate_block_height(const EditorBlock& block, float inner_width, bool pa
 {
     float size = page_view ? 16.0f : 18.0f;
     float line = page_view ? 25.6f : 33.3f;
-    std::size_t chars = block.kind == BlockKind::Kept ? ui::char_count(block.plain_text) : chars_of_units(block);
+    std::size_t chars = block.kind == BlockKind::Kept ? document::char_count(block.plain_text) : chars_of_units(block);
     double per_line = std::max(inner_width / (0.48 * size), 20.0);
     auto lines = static_cast<float>(std::max(std::ceil(static_cast<double>(chars) / per_line), 1.0));
     if (block.kind == BlockKind::Rule)
@@ -136,7 +143,7 @@ const std::vector<std::size_t>& compute_page_breaks(EditorDocument& document, bo
         double d = z * t.line, before = t.before * 4 / 3, after = t.after * 4 / 3;
         auto per_line = static_cast<std::size_t>(std::max(std::floor((text_width - t.indent * 4 / 3) / (z * 0.52)), 1.0));
         if (block.kind == BlockKind::Text || block.kind == BlockKind::Code) {
-            std::size_t chars = block.units.empty() ? 0 : ui::char_count(block.units[0].text);
+            std::size_t chars = block.units.empty() ? 0 : document::char_count(block.units[0].text);
             place_paragraph(page, i, chars, per_line, d, before, after);
         } else {
             double height = after + d * static_cast<double>(unbroken_lines(block, per_line));
@@ -193,7 +200,7 @@ std::vector<CellClickArea> cell_click_areas(const EditorBlock& table, std::size_
         std::size_t unit = *cell.last_unit;
         float top = std::min(cell.bottom - TABLE_CELL_PADDING, row_bottom);
         areas.push_back({ cell.row, cell.column, cell.left, top, cell.right, row_bottom,
-            MoveCaret { ui::char_count(table.units[unit].text), block, unit } });
+            MoveCaret { document::char_count(table.units[unit].text), block, unit } });
     }
     return areas;
 }

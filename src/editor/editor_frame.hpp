@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/structure.hpp"
 
 #include <cstddef>
@@ -34,11 +34,11 @@ struct ColumnGeometry {
 ColumnGeometry column_geometry(float available_width, bool page_view, bool letter, bool wide_sheet);
 
 // The height a block will take, from its character count, before it has been drawn.
-float estimate_block_height(const EditorBlock& block, float inner_width, bool page_view);
+float estimate_block_height(const document::EditorBlock& block, float inner_width, bool page_view);
 
 // The blocks at which pages 2, 3, ... begin, from character counts; computed again only when the
 // revision or the page size changed.
-const std::vector<std::size_t>& compute_page_breaks(EditorDocument& document, bool letter);
+const std::vector<std::size_t>& compute_page_breaks(document::EditorDocument& document, bool letter);
 
 struct BlockWalkView {
     float inner_width = 0;
@@ -63,7 +63,7 @@ struct BlockWalkResult {
 // Walks the blocks top to bottom, drawing those near the visible part, the caret's block and the
 // block of a pending caret placement; the others take their remembered or estimated height as
 // space. Measured heights are remembered by block id.
-BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
+BlockWalkResult walk_blocks(document::EditorDocument& document, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
     const DrawBlock& draw);
 
 // A table cell as drawn: its column's edges, the bottom of its padding, and the table's flat index
@@ -91,6 +91,6 @@ struct CellClickArea {
 // The click areas of one row of a table: from the bottom padding of each cell down to the row's
 // bottom, across the cell's column. A cell without a unit has none: there is nowhere in it for
 // the caret to go.
-std::vector<CellClickArea> cell_click_areas(const EditorBlock& table, std::size_t block, std::span<const DrawnCell> row, float row_bottom);
+std::vector<CellClickArea> cell_click_areas(const document::EditorBlock& table, std::size_t block, std::span<const DrawnCell> row, float row_bottom);
 
 }

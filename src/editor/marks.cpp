@@ -4,6 +4,21 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::CrossSelection;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::FocusRequest;
+using document::InlineLink;
+using document::InlineMarks;
+using document::PendingStyle;
+using document::TextStyle;
+using document::TextUnit;
+using document::UnitPoint;
+using document::UnitRef;
+using document::record_block_edit;
+using document::unit_exists;
+
 namespace {
 
 bool takes_marks(BlockKind kind)
@@ -24,7 +39,7 @@ std::pair<std::size_t, std::size_t> selection_bytes(const EditorDocument& docume
 {
     std::size_t from = std::min(document.selection_start, document.selection_end);
     std::size_t to = std::max(document.selection_start, document.selection_end);
-    return { ui::char_to_byte_offset(unit.text, from), ui::char_to_byte_offset(unit.text, to) };
+    return { document::char_to_byte_offset(unit.text, from), document::char_to_byte_offset(unit.text, to) };
 }
 
 bool pending_here(const EditorDocument& document)
@@ -38,10 +53,10 @@ void switch_mark(TextStyle& style, InlineMarks mark, bool on)
         style.marks = static_cast<InlineMarks>(style.marks & ~mark);
         return;
     }
-    if (mark == ui::MARK_SUBSCRIPT)
-        style.marks = static_cast<InlineMarks>(style.marks & ~ui::MARK_SUPERSCRIPT);
-    if (mark == ui::MARK_SUPERSCRIPT)
-        style.marks = static_cast<InlineMarks>(style.marks & ~ui::MARK_SUBSCRIPT);
+    if (mark == document::MARK_SUBSCRIPT)
+        style.marks = static_cast<InlineMarks>(style.marks & ~document::MARK_SUPERSCRIPT);
+    if (mark == document::MARK_SUPERSCRIPT)
+        style.marks = static_cast<InlineMarks>(style.marks & ~document::MARK_SUBSCRIPT);
     style.marks = static_cast<InlineMarks>(style.marks | mark);
 }
 
@@ -59,7 +74,7 @@ void toggle_collapsed(EditorDocument& document, const TextUnit& unit, InlineMark
     if (pending_here(document))
         base = document.pending_style->style;
     else
-        base = ui::find_run_at(unit.runs, ui::char_to_byte_offset(unit.text, document.selection_start));
+        base = document::find_run_at(unit.runs, document::char_to_byte_offset(unit.text, document.selection_start));
     switch_mark(base, mark, on);
     document.pending_style = PendingStyle { *document.focus, std::move(base) };
 }
@@ -91,13 +106,13 @@ std::vector<UnitSpan> selection_unit_spans(const std::vector<EditorBlock>& block
         std::size_t last = b == to.unit.block ? to.unit.unit + 1 : block.units.size();
         for (std::size_t u = first; u < last && u < block.units.size(); ++u) {
             const std::string& text = block.units[u].text;
-            std::size_t n = ui::char_count(text);
+            std::size_t n = document::char_count(text);
             bool is_start = b == from.unit.block && u == from.unit.unit;
             bool is_end = b == to.unit.block && u == to.unit.unit;
             std::size_t start_char = is_start ? std::min(from.char_offset, n) : 0;
             std::size_t end_char = is_end ? std::min(to.char_offset, n) : n;
             if (start_char < end_char)
-                spans.push_back({ b, u, ui::char_to_byte_offset(text, start_char), ui::char_to_byte_offset(text, end_char) });
+                spans.push_back({ b, u, document::char_to_byte_offset(text, start_char), document::char_to_byte_offset(text, end_char) });
         }
     }
     return spans;
@@ -110,7 +125,7 @@ bool selection_has_mark(const EditorDocument& document, InlineMarks mark)
         if (spans.empty())
             return false;
         for (auto const& span : spans)
-            if (!ui::range_text_has_mark(document.blocks[span.block].units[span.unit], span.byte_start, span.byte_end, mark))
+            if (!document::range_text_has_mark(document.blocks[span.block].units[span.unit], span.byte_start, span.byte_end, mark))
                 return false;
         return true;
     }
@@ -120,7 +135,7 @@ bool selection_has_mark(const EditorDocument& document, InlineMarks mark)
     if (pending_here(document) && document.selection_start == document.selection_end)
         return (document.pending_style->style.marks & mark) != 0;
     auto [from, to] = selection_bytes(document, *unit);
-    return ui::range_text_has_mark(*unit, from, to, mark);
+    return document::range_text_has_mark(*unit, from, to, mark);
 }
 
 void toggle_inline_mark(EditorDocument& document, InlineMarks mark)
@@ -131,7 +146,7 @@ void toggle_inline_mark(EditorDocument& document, InlineMarks mark)
         bool on = !selection_has_mark(document, mark);
         for (auto const& span : selection_unit_spans(document.blocks, *document.cross_selection)) {
             EditorBlock& block = document.blocks[span.block];
-            ui::set_mark_in_range(block.units[span.unit], span.byte_start, span.byte_end, mark, on);
+            document::set_mark_in_range(block.units[span.unit], span.byte_start, span.byte_end, mark, on);
             block.source.reset();
         }
         record_block_edit(document);
@@ -149,7 +164,7 @@ void toggle_inline_mark(EditorDocument& document, InlineMarks mark)
     } else {
         EditorBlock& block = document.blocks[document.focus->block];
         auto [from, to] = selection_bytes(document, *unit);
-        ui::set_mark_in_range(block.units[document.focus->unit], from, to, mark, on);
+        document::set_mark_in_range(block.units[document.focus->unit], from, to, mark, on);
         block.source.reset();
         record_block_edit(document);
     }
@@ -169,7 +184,7 @@ std::optional<std::string_view> apply_link(EditorDocument& document, const std::
             return ENTER_A_LINK;
         for (auto const& span : spans) {
             EditorBlock& block = document.blocks[span.block];
-            ui::set_link_in_range(block.units[span.unit], span.byte_start, span.byte_end, link_of(link_text));
+            document::set_link_in_range(block.units[span.unit], span.byte_start, span.byte_end, link_of(link_text));
             block.source.reset();
         }
     } else {
@@ -184,7 +199,7 @@ std::optional<std::string_view> apply_link(EditorDocument& document, const std::
         if (!unit)
             return SELECT_WORDS_TO_LINK;
         auto [from, to] = selection_bytes(document, *unit);
-        ui::set_link_in_range(block.units[document.focus->unit], from, to, link_of(link_text));
+        document::set_link_in_range(block.units[document.focus->unit], from, to, link_of(link_text));
         block.source.reset();
     }
     record_block_edit(document);

@@ -5,6 +5,22 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::CrossSelection;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TableGrid;
+using document::TextUnit;
+using document::UnitPoint;
+using document::UnitRef;
+using document::cell_of_unit;
+using document::default_typography;
+using document::place_caret;
+using document::record_block_edit;
+using document::remove_unit_range;
+using document::table_grid;
+using document::unit_exists;
+
 namespace {
 
 void empty_unit(TextUnit& unit)
@@ -21,7 +37,7 @@ void empty_units(EditorBlock& block, std::size_t start, std::size_t end)
 
 TextUnit cut_at_char(TextUnit& unit, std::size_t char_offset)
 {
-    return ui::split_unit_at(unit, ui::char_to_byte_offset(unit.text, char_offset));
+    return document::split_unit_at(unit, document::char_to_byte_offset(unit.text, char_offset));
 }
 
 void delete_within_block(EditorBlock& block, std::size_t su, std::size_t eu, TextUnit tail)
@@ -39,7 +55,7 @@ void delete_within_block(EditorBlock& block, std::size_t su, std::size_t eu, Tex
     } else {
         remove_unit_range(block, su + 1, eu + 1);
     }
-    ui::append_unit(block.units[su], tail);
+    document::append_unit(block.units[su], tail);
 }
 
 void delete_across_blocks(EditorDocument& document, std::size_t sb, std::size_t su, std::size_t eb, std::size_t eu, TextUnit tail)
@@ -67,7 +83,7 @@ void delete_across_blocks(EditorDocument& document, std::size_t sb, std::size_t 
     else
         remove_unit_range(kept_start, su + 1, kept_start.units.size());
     if (!tail_placed)
-        ui::append_unit(kept_start.units[su], tail);
+        document::append_unit(kept_start.units[su], tail);
 }
 
 void text_block_range(const EditorDocument& document, std::size_t& first, std::size_t& last)
@@ -125,10 +141,10 @@ void insert_text_at(EditorDocument& document, UnitPoint point, std::string_view 
     EditorBlock& block = document.blocks[point.unit.block];
     TextUnit& unit = block.units[point.unit.unit];
     std::string changed = unit.text;
-    changed.insert(ui::char_to_byte_offset(unit.text, point.char_offset), text);
-    ui::replace_unit_text(unit, std::move(changed), std::nullopt);
+    changed.insert(document::char_to_byte_offset(unit.text, point.char_offset), text);
+    document::replace_unit_text(unit, std::move(changed), std::nullopt);
     block.source.reset();
-    std::size_t caret = point.char_offset + ui::char_count(text);
+    std::size_t caret = point.char_offset + document::char_count(text);
     place_caret(document, point.unit.block, point.unit.unit, caret, caret);
     record_block_edit(document);
 }
@@ -173,8 +189,8 @@ std::string cross_selection_text(const EditorDocument& document, const CrossSele
         std::size_t last = b == to.unit.block ? to.unit.unit + 1 : block.units.size();
         for (std::size_t u = first; u < last && u < block.units.size(); ++u) {
             const std::string& text = block.units[u].text;
-            std::size_t start = b == from.unit.block && u == from.unit.unit ? ui::char_to_byte_offset(text, from.char_offset) : 0;
-            std::size_t end = b == to.unit.block && u == to.unit.unit ? ui::char_to_byte_offset(text, to.char_offset) : text.size();
+            std::size_t start = b == from.unit.block && u == from.unit.unit ? document::char_to_byte_offset(text, from.char_offset) : 0;
+            std::size_t end = b == to.unit.block && u == to.unit.unit ? document::char_to_byte_offset(text, to.char_offset) : text.size();
             pieces.push_back(text.substr(start, end > start ? end - start : 0));
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <string>
 #include <string_view>
@@ -9,17 +9,17 @@ namespace mirefold::editor {
 
 // Removes the selected text across units and blocks; tables keep every cell (only units inside
 // one cell are removed). The caret goes to the start point.
-void delete_cross_selection(EditorDocument& document, const CrossSelection& selection);
+void delete_cross_selection(document::EditorDocument& document, const document::CrossSelection& selection);
 
 // Inserts text at a point with the style found there; the caret goes after it.
-void insert_text_at(EditorDocument& document, UnitPoint point, std::string_view text);
+void insert_text_at(document::EditorDocument& document, document::UnitPoint point, std::string_view text);
 
 // One 36-point step of indent, within 0 to 72, on the focused Text block or every Text block of
 // the cross selection.
-void indent_paragraphs(EditorDocument& document, bool increase);
+void indent_paragraphs(document::EditorDocument& document, bool increase);
 
 // The plain text a copy of the cross selection gives: one piece per unit in the range (a Kept
 // block's whole plain text as one piece), joined by line feeds.
-std::string cross_selection_text(const EditorDocument& document, const CrossSelection& selection);
+std::string cross_selection_text(const document::EditorDocument& document, const document::CrossSelection& selection);
 
 }

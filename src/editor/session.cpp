@@ -1,8 +1,21 @@
 #include "editor/session.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 
 namespace mirefold::editor {
+
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TextStyle;
+using document::TextUnit;
+using document::UnitRef;
+using document::block_to_editor_block;
+using document::default_typography;
+using document::ensure_trailing_text_block;
+using document::map_blocks_by_key;
+using document::place_caret;
+using document::unit_exists;
 
 namespace {
 
@@ -83,8 +96,8 @@ bool select_text_in_block(EditorDocument& document, std::string_view block_id, s
             std::size_t at = units[u].text.find(text);
             if (at == std::string::npos)
                 continue;
-            std::size_t start = ui::char_count(std::string_view(units[u].text).substr(0, at));
-            place_caret(document, found, u, start, start + ui::char_count(text));
+            std::size_t start = document::char_count(std::string_view(units[u].text).substr(0, at));
+            place_caret(document, found, u, start, start + document::char_count(text));
             return true;
         }
     }
@@ -112,8 +125,8 @@ std::optional<std::string> link_at_caret(const EditorDocument& document)
     if (!document.focus || !unit_exists(document, *document.focus))
         return std::nullopt;
     const TextUnit& unit = document.blocks[document.focus->block].units[document.focus->unit];
-    std::size_t byte_offset = ui::char_to_byte_offset(unit.text, std::min(document.selection_start, document.selection_end));
-    TextStyle style = ui::find_run_at(unit.runs, byte_offset);
+    std::size_t byte_offset = document::char_to_byte_offset(unit.text, std::min(document.selection_start, document.selection_end));
+    TextStyle style = document::find_run_at(unit.runs, byte_offset);
     if (!style.link)
         return std::nullopt;
     return style.link->href;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model.hpp"
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,23 +11,23 @@
 namespace mirefold::editor {
 
 // A document for the file: every stored block converted in order, nothing focused, clean.
-EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision);
+document::EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision);
 
 // Rebuilds the blocks from the file's current blocks, reusing each unchanged editor block whose
 // source equals the new stored block; the document is then clean at the given revision.
-void reload_document_blocks(EditorDocument& document, const core::File& file, std::uint64_t loaded_revision);
+void reload_document_blocks(document::EditorDocument& document, const core::File& file, std::uint64_t loaded_revision);
 
 // The caret at the start of the first block that has a unit (after the trailing-paragraph rule).
-void place_caret_at_start(EditorDocument& document);
+void place_caret_at_start(document::EditorDocument& document);
 
 // Selects the first occurrence of `text` in the block with that id, or puts the caret at the
 // block's start; false only when no block has the id.
-bool select_text_in_block(EditorDocument& document, std::string_view block_id, std::string_view text);
+bool select_text_in_block(document::EditorDocument& document, std::string_view block_id, std::string_view text);
 
 // The typography of the caret's Text block (its default when it has none); nothing elsewhere.
-std::optional<core::Typography> caret_block_typography(const EditorDocument& document);
+std::optional<core::Typography> caret_block_typography(const document::EditorDocument& document);
 
 // The link target at the start of the selection in the focused unit.
-std::optional<std::string> link_at_caret(const EditorDocument& document);
+std::optional<std::string> link_at_caret(const document::EditorDocument& document);
 
 }

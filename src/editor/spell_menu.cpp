@@ -2,6 +2,8 @@
 
 namespace mirefold::editor {
 
+using document::UnitRef;
+
 SpellingTarget open_spelling_target(SharedSpellingState& spelling, std::string word, UnitRef unit,
     std::size_t range_start, std::size_t range_end, std::int64_t now_ms)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/spell_checker.hpp"
 #include "editor/structure.hpp"
 
@@ -21,7 +21,7 @@ struct SpellingTarget {
     std::string word;
     // At most six, best first; nothing while the checker is still being built.
     std::optional<std::vector<std::string>> suggestions;
-    UnitRef unit;
+    document::UnitRef unit;
     std::size_t range_start = 0;
     std::size_t range_end = 0;
     // Monotonic milliseconds of the secondary click that opened the menu.
@@ -30,7 +30,7 @@ struct SpellingTarget {
 
 // Opens the menu of a misspelt word: the suggestions are asked once, without waiting for a checker
 // still being built. Takes the state's lock for the call only.
-SpellingTarget open_spelling_target(SharedSpellingState& spelling, std::string word, UnitRef unit,
+SpellingTarget open_spelling_target(SharedSpellingState& spelling, std::string word, document::UnitRef unit,
     std::size_t range_start, std::size_t range_end, std::int64_t now_ms);
 
 // Asks again for the suggestions of a menu opened before the checker was ready; after

@@ -4,6 +4,9 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::TextRun;
+
 namespace {
 
 constexpr float SAME_ROW = 0.5f;
@@ -38,7 +41,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> collect_flagged_run_offsets
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
     std::uint64_t at = 0;
     for (const auto& run : runs) {
-        if (run.style.marks & ui::MARK_CODE)
+        if (run.style.marks & document::MARK_CODE)
             ranges.emplace_back(at, at + run.len);
         at += run.len;
     }

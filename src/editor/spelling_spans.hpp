@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/spell_words.hpp"
 #include "ui/input.hpp"
 #include "ui/text_layout.hpp"
@@ -24,11 +24,11 @@ enum class SpellingStep : std::uint8_t {
     Underline,
 };
 
-SpellingStep spelling_step(bool spell_checking, BlockKind kind, std::string_view laid_out_text,
+SpellingStep spelling_step(bool spell_checking, document::BlockKind kind, std::string_view laid_out_text,
     std::string_view unit_text);
 
 // Byte ranges (start, end) of a unit's inline-code runs; adjacent code runs give separate ranges.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> collect_flagged_run_offsets(std::span<const TextRun> runs);
+std::vector<std::pair<std::uint64_t, std::uint64_t>> collect_flagged_run_offsets(std::span<const document::TextRun> runs);
 
 // The misspelt spans to underline: without the one whose character end is the caret (given only
 // while the unit has the focus and nothing is selected: the word being typed) and without those

@@ -4,6 +4,26 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TableGrid;
+using document::TextStyle;
+using document::TextUnit;
+using document::UnitRef;
+using document::breaks_text_flow;
+using document::cell_of_unit;
+using document::first_unit_of_cell;
+using document::insert_unit;
+using document::is_heading_tag;
+using document::is_list_or_quote;
+using document::new_text_block;
+using document::place_caret;
+using document::record_block_edit;
+using document::remove_unit_range;
+using document::table_grid;
+using document::unit_exists;
+
 namespace {
 
 std::string list_tag(BlockKind kind)
@@ -17,7 +37,7 @@ std::string list_tag(BlockKind kind)
 
 std::size_t byte_at(const TextUnit& unit, std::size_t char_offset)
 {
-    return ui::char_to_byte_offset(unit.text, char_offset);
+    return document::char_to_byte_offset(unit.text, char_offset);
 }
 
 void insert_block(EditorDocument& document, std::size_t index, EditorBlock block)
@@ -80,7 +100,7 @@ void split(EditorDocument& document, const Split& edit)
         leave_list(document, b, u);
         return;
     }
-    TextUnit tail = ui::split_unit_at(block.units[u], byte_at(block.units[u], edit.char_offset));
+    TextUnit tail = document::split_unit_at(block.units[u], byte_at(block.units[u], edit.char_offset));
     block.source.reset();
     if (kind == BlockKind::Text) {
         bool plain = is_heading_tag(block.tag) && tail.text.empty();
@@ -102,9 +122,9 @@ void split(EditorDocument& document, const Split& edit)
 void join_previous_unit(EditorDocument& document, std::size_t b, std::size_t u)
 {
     EditorBlock& block = document.blocks[b];
-    std::size_t n = ui::char_count(block.units[u - 1].text);
+    std::size_t n = document::char_count(block.units[u - 1].text);
     TextUnit moved = take_unit(block, u);
-    ui::append_unit(block.units[u - 1], moved);
+    document::append_unit(block.units[u - 1], moved);
     block.source.reset();
     place_caret(document, b, u - 1, n, n);
     record_block_edit(document);
@@ -114,7 +134,7 @@ void join_previous_unit(EditorDocument& document, std::size_t b, std::size_t u)
 // note without an anchor.
 bool refused_into_code(const EditorBlock& target, const TextUnit& joined)
 {
-    return target.kind == BlockKind::Code && ui::holds_note_marker(joined);
+    return target.kind == BlockKind::Code && document::holds_note_marker(joined);
 }
 
 void join_into_previous_block(EditorDocument& document, std::size_t b)
@@ -126,7 +146,7 @@ void join_into_previous_block(EditorDocument& document, std::size_t b)
     if (!block.units.empty() && refused_into_code(previous, block.units.front()))
         return;
     std::size_t last = previous.units.size() - 1;
-    std::size_t n = ui::char_count(previous.units[last].text);
+    std::size_t n = document::char_count(previous.units[last].text);
     std::optional<TextUnit> first;
     if (!block.units.empty())
         first = std::move(block.units.front());
@@ -135,9 +155,9 @@ void join_into_previous_block(EditorDocument& document, std::size_t b)
     if (first) {
         TextUnit& unit = target.units[last];
         if (target.kind == BlockKind::Code)
-            ui::replace_unit_text(unit, unit.text + first->text, std::nullopt);
+            document::replace_unit_text(unit, unit.text + first->text, std::nullopt);
         else
-            ui::append_unit(unit, *first);
+            document::append_unit(unit, *first);
     }
     target.source.reset();
     place_caret(document, b - 1, last, n, n);
@@ -186,9 +206,9 @@ void join_backward(EditorDocument& document, const JoinBackward& edit)
 void join_next_unit(EditorDocument& document, std::size_t b, std::size_t u)
 {
     EditorBlock& block = document.blocks[b];
-    std::size_t n = ui::char_count(block.units[u].text);
+    std::size_t n = document::char_count(block.units[u].text);
     TextUnit moved = take_unit(block, u + 1);
-    ui::append_unit(block.units[u], moved);
+    document::append_unit(block.units[u], moved);
     block.source.reset();
     place_caret(document, b, u, n, n);
     record_block_edit(document);
@@ -199,7 +219,7 @@ void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
     if (b + 1 >= document.blocks.size())
         return;
     EditorBlock& next = document.blocks[b + 1];
-    std::size_t n = ui::char_count(document.blocks[b].units[u].text);
+    std::size_t n = document::char_count(document.blocks[b].units[u].text);
     if (next.kind == BlockKind::Table || next.kind == BlockKind::Kept)
         return;
     if (next.kind == BlockKind::Rule) {
@@ -215,7 +235,7 @@ void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
     if (next.units.empty())
         erase_block(document, b + 1);
     EditorBlock& block = document.blocks[b];
-    ui::append_unit(block.units[u], moved);
+    document::append_unit(block.units[u], moved);
     block.source.reset();
     place_caret(document, b, u, n, n);
     record_block_edit(document);
@@ -255,21 +275,21 @@ void step_cell(EditorDocument& document, const StepCell& edit)
     std::size_t first = first_unit_of_cell(grid, target);
     if (first >= block.units.size())
         return;
-    place_caret(document, edit.block, first, 0, ui::char_count(block.units[first].text));
+    place_caret(document, edit.block, first, 0, document::char_count(block.units[first].text));
 }
 
 TextStyle paste_style(const EditorDocument& document, std::size_t b, std::size_t u, const TextUnit& unit, std::size_t start)
 {
     if (document.pending_style && document.pending_style->unit == UnitRef { b, u })
         return document.pending_style->style;
-    return ui::find_run_at(unit.runs, byte_at(unit, start));
+    return document::find_run_at(unit.runs, byte_at(unit, start));
 }
 
 // Cuts the unit at the character range: the text between goes, the tail comes back.
 TextUnit cut_range(TextUnit& unit, std::size_t start, std::size_t end)
 {
-    TextUnit tail = ui::split_unit_at(unit, byte_at(unit, end));
-    ui::split_unit_at(unit, byte_at(unit, start));
+    TextUnit tail = document::split_unit_at(unit, byte_at(unit, end));
+    document::split_unit_at(unit, byte_at(unit, start));
     return tail;
 }
 
@@ -286,13 +306,13 @@ void paste_lines(EditorDocument& document, const PasteLines& edit)
     TextUnit& unit = block.units[u];
     TextStyle style = paste_style(document, b, u, unit, start);
     TextUnit tail = cut_range(unit, start, end);
-    ui::append_unit(unit, ui::new_text_unit(edit.lines.front(), style));
+    document::append_unit(unit, document::new_text_unit(edit.lines.front(), style));
     std::vector<TextUnit> added;
     for (std::size_t i = 1; i < edit.lines.size(); ++i)
-        added.push_back(ui::new_text_unit(edit.lines[i], style));
-    ui::append_unit(added.back(), tail);
+        added.push_back(document::new_text_unit(edit.lines[i], style));
+    document::append_unit(added.back(), tail);
     std::size_t m = added.size();
-    std::size_t c = ui::char_count(edit.lines.back());
+    std::size_t c = document::char_count(edit.lines.back());
     block.source.reset();
     if (kind == BlockKind::Text) {
         for (std::size_t i = 0; i < m; ++i)
@@ -318,13 +338,13 @@ void replace_range(EditorDocument& document, const ReplaceRange& edit)
     std::size_t end = std::max(edit.range_start, edit.range_end);
     TextUnit& unit = block.units[edit.unit];
     // The style of the range's first character, even when the character before it is plain.
-    TextStyle style = ui::find_run_at(unit.runs, byte_at(unit, start + 1));
+    TextStyle style = document::find_run_at(unit.runs, byte_at(unit, start + 1));
     TextUnit tail = cut_range(unit, start, end);
-    ui::append_unit(unit, ui::new_text_unit(edit.text, style));
-    ui::append_unit(unit, tail);
+    document::append_unit(unit, document::new_text_unit(edit.text, style));
+    document::append_unit(unit, tail);
     block.source.reset();
     document.pending_style.reset();
-    std::size_t caret = start + ui::char_count(edit.text);
+    std::size_t caret = start + document::char_count(edit.text);
     place_caret(document, edit.block, edit.unit, caret, caret);
     record_block_edit(document);
 }
@@ -379,7 +399,7 @@ void insert_scene_divider(EditorDocument& document)
     std::size_t b = document.focus->block;
     std::size_t u = document.focus->unit;
     const EditorBlock& block = document.blocks[b];
-    std::size_t c = u < block.units.size() ? ui::char_count(block.units[u].text) : 0;
+    std::size_t c = u < block.units.size() ? document::char_count(block.units[u].text) : 0;
     std::size_t o = std::max(document.selection_start, document.selection_end);
     std::size_t at = b + 1;
     if (block.kind == BlockKind::Text && o > 0 && o < c)

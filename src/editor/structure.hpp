@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <cstddef>
 #include <string>
@@ -66,10 +66,10 @@ using StructureEdit = std::variant<Split, JoinBackward, JoinForward, MoveCaret, 
 
 // Applies one request; the cross selection is dropped whatever the request. A request that does
 // not apply changes nothing else.
-void restructure_blocks(EditorDocument& document, const StructureEdit& edit);
+void restructure_blocks(document::EditorDocument& document, const StructureEdit& edit);
 
 // A scene divider (a Rule block) at the caret, with an empty paragraph after it where no block
 // that takes text would follow.
-void insert_scene_divider(EditorDocument& document);
+void insert_scene_divider(document::EditorDocument& document);
 
 }

@@ -5,6 +5,20 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TableCell;
+using document::TableGrid;
+using document::TextUnit;
+using document::breaks_text_flow;
+using document::cell_of_unit;
+using document::ensure_trailing_text_block;
+using document::first_unit_of_cell;
+using document::new_text_block;
+using document::place_caret;
+using document::record_block_edit;
+
 namespace {
 
 using Rows = std::vector<std::vector<RowCell>>;
@@ -103,7 +117,7 @@ std::size_t table_insertion_index(EditorDocument& document)
     if (!text)
         return b + 1;
     std::size_t s = std::max(document.selection_start, document.selection_end);
-    std::size_t n = ui::char_count(block.units[u].text);
+    std::size_t n = document::char_count(block.units[u].text);
     if (s == 0)
         return b;
     if (s < n)

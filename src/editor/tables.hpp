@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -14,21 +14,21 @@ inline constexpr std::string_view TABLE_NEEDS_CARET = "Select text or place the 
 // One cell of a table split into rows: its header flag and the units it owns.
 struct RowCell {
     bool header = false;
-    std::vector<TextUnit> units;
+    std::vector<document::TextUnit> units;
 };
 
 // Consecutive groups of `columns` cells form the rows (the last one shorter when the cells do not
 // fill it); each cell takes the next min(unit count, units left) units.
-std::vector<std::vector<RowCell>> cells_into_rows(const std::vector<TableCell>& cells, std::uint64_t columns, const std::vector<TextUnit>& units);
+std::vector<std::vector<RowCell>> cells_into_rows(const std::vector<document::TableCell>& cells, std::uint64_t columns, const std::vector<document::TextUnit>& units);
 
 // A 2 x 2 table at the caret; false when no unit has the caret.
-bool insert_table(EditorDocument& document);
+bool insert_table(document::EditorDocument& document);
 // The row and column commands: false when the caret is not in a table, or at the one-row and
 // one-column limits of the deletions.
-bool table_add_row(EditorDocument& document);
-bool table_add_column(EditorDocument& document);
-bool table_delete_row(EditorDocument& document);
-bool table_delete_column(EditorDocument& document);
-bool table_delete(EditorDocument& document);
+bool table_add_row(document::EditorDocument& document);
+bool table_add_column(document::EditorDocument& document);
+bool table_delete_row(document::EditorDocument& document);
+bool table_delete_column(document::EditorDocument& document);
+bool table_delete(document::EditorDocument& document);
 
 }

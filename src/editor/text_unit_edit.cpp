@@ -12,6 +12,15 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::InlineMarks;
+using document::TextStyle;
+using document::UnitRef;
+using document::record_block_edit;
+using document::unit_exists;
+
 namespace {
 
 using ui::FrameInput;
@@ -142,7 +151,7 @@ std::optional<PasteLines> multi_paragraph_paste(FrameInput& input, const EditorB
         return std::nullopt;
     std::string text = std::get<ui::PasteEvent>(*found).text;
     std::erase_if(input.events, [](const InputEvent& e) { return std::holds_alternative<ui::PasteEvent>(e); });
-    return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, ui::normalize_line_endings(text, plain_paste) };
+    return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, document::normalize_line_endings(text, plain_paste) };
 }
 
 // Ctrl+Home and Ctrl+End go to the start and the end of the whole document, as in any word
@@ -165,7 +174,7 @@ std::optional<MoveCaret> document_edge_keys(const EditorDocument& document, Unit
         if (blocks[b].units.empty())
             continue;
         std::size_t u = to_end ? blocks[b].units.size() - 1 : 0;
-        target = MoveCaret { to_end ? ui::char_count(blocks[b].units[u].text) : 0, b, u };
+        target = MoveCaret { to_end ? document::char_count(blocks[b].units[u].text) : 0, b, u };
         if (!to_end)
             break;
     }
@@ -181,7 +190,7 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
     const UnitEditOptions& options)
 {
     const EditorBlock& block = document.blocks[unit.block];
-    std::size_t n = ui::char_count(block.units[unit.unit].text);
+    std::size_t n = document::char_count(block.units[unit.unit].text);
     if (auto paste = multi_paragraph_paste(input, block, unit, cursor, options.plain_paste))
         return *paste;
     if (block.kind != BlockKind::Code && consume_plain(input, Key::Enter))
@@ -217,7 +226,7 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
     if (c == 0 && any_key(input, arrow_back)) {
         if (auto previous = adjacent_unit(document.blocks, unit.block, unit.unit, false)) {
             consume_keys(input, arrow_back);
-            std::size_t end = ui::char_count(document.blocks[previous->block].units[previous->unit].text);
+            std::size_t end = document::char_count(document.blocks[previous->block].units[previous->unit].text);
             return MoveCaret { end, previous->block, previous->unit };
         }
     }
@@ -232,7 +241,7 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
 
 void mark_shortcuts(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input)
 {
-    constexpr std::pair<Key, InlineMarks> shortcuts[] = { { Key::B, ui::MARK_BOLD }, { Key::I, ui::MARK_ITALIC }, { Key::U, ui::MARK_UNDERLINE } };
+    constexpr std::pair<Key, InlineMarks> shortcuts[] = { { Key::B, document::MARK_BOLD }, { Key::I, document::MARK_ITALIC }, { Key::U, document::MARK_UNDERLINE } };
     for (auto [key, mark] : shortcuts) {
         if (!ui::consume_shortcut(input, ui::Modifiers::ctrl_only(), key))
             continue;
@@ -472,7 +481,7 @@ FocusStep run_focus_request(EditorDocument& document, UnitRef unit, UnitCursor& 
     FocusStep step;
     if (!document.focus_request || document.focus_request->unit != unit || !unit_exists(document, unit))
         return step;
-    std::size_t n = ui::char_count(document.blocks[unit.block].units[unit.unit].text);
+    std::size_t n = document::char_count(document.blocks[unit.block].units[unit.unit].text);
     if (!(document.focus_request_frames > 0 && focused_at_entry)) {
         cursor.anchor = std::min(document.focus_request->start, n);
         cursor.caret = std::min(document.focus_request->end, n);
@@ -523,7 +532,7 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
     if (pending_here)
         pending = document.pending_style->style;
     EditorBlock& changed = document.blocks[unit.block];
-    ui::replace_unit_text(changed.units[unit.unit], std::move(edited), pending);
+    document::replace_unit_text(changed.units[unit.unit], std::move(edited), pending);
     changed.source.reset();
     record_block_edit(document);
     out.text_changed = true;

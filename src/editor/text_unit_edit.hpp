@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/structure.hpp"
 #include "ui/input.hpp"
 
@@ -48,7 +48,7 @@ struct UnitEditOutcome {
 };
 
 // The next unit (forward) or the previous one, passing over blocks without units.
-std::optional<UnitRef> adjacent_unit(const std::vector<EditorBlock>& blocks, std::size_t block, std::size_t unit, bool forward);
+std::optional<document::UnitRef> adjacent_unit(const std::vector<document::EditorBlock>& blocks, std::size_t block, std::size_t unit, bool forward);
 
 // Curly quotes, em dash and ellipsis for the character just typed before `caret`; the text and
 // caret are changed in place, true when a conversion happened.
@@ -71,12 +71,12 @@ struct FocusStep {
 
 // Runs a pending focus request that names `unit`: it sets the cursor and asks for the focus until
 // the widget holds it at the start of a frame, and gives up after 21 frames.
-FocusStep run_focus_request(EditorDocument& document, UnitRef unit, UnitCursor& cursor, bool focused_at_entry);
+FocusStep run_focus_request(document::EditorDocument& document, document::UnitRef unit, UnitCursor& cursor, bool focused_at_entry);
 
 // One frame of keyboard, text and clipboard input for the focused unit: the keys that cross the
 // unit's edge become a request, the rest edit a copy of the text, which then replaces the unit's
 // text with smart typography applied. The events acted on are removed from the input.
-UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
+UnitEditOutcome edit_focused_unit(document::EditorDocument& document, document::UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
     const UnitEditOptions& options, const RowMoves& rows = {});
 
 }

@@ -10,6 +10,10 @@
 
 namespace mirefold::editor {
 
+using document::EditorDocument;
+using document::FocusRequest;
+using document::default_typography;
+
 namespace {
 
 std::vector<ui::Choice> plain_choices(std::initializer_list<std::string_view> values)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model.hpp"
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "ui/controls.hpp"
 
 #include <cstdint>
@@ -48,10 +48,10 @@ std::string typography_value_text(const core::Typography& typography, Typography
 void apply_typography_pick(core::Typography& typography, const TypographyPick& pick);
 
 // The pick over every paragraph and heading of the selection, or over the caret block.
-void apply_typography_to_selection(EditorDocument& document, const TypographyPick& pick);
+void apply_typography_to_selection(document::EditorDocument& document, const TypographyPick& pick);
 
 // A popup that held the keyboard gives it back: at the caret with its selection, or with no caret
 // at the start of the document.
-void return_focus_to_document(EditorDocument& document);
+void return_focus_to_document(document::EditorDocument& document);
 
 }

@@ -4,6 +4,13 @@
 
 namespace mirefold::editor {
 
+using document::BlockKind;
+using document::EditorBlock;
+using document::EditorDocument;
+using document::FocusRequest;
+using document::default_typography;
+using document::record_block_edit;
+
 namespace {
 
 struct BlockRange {

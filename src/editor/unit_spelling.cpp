@@ -3,13 +3,18 @@
 #include "editor/spelling_spans.hpp"
 #include "platform/clock.hpp"
 #include "ui/gui_scope.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/window_shell.hpp"
 
 #include <imgui.h>
 #include <mutex>
 
 namespace mirefold::editor {
+
+using document::EditorBlock;
+using document::EditorDocument;
+using document::TextUnit;
+using document::unit_exists;
 
 namespace {
 
@@ -155,8 +160,8 @@ bool spelling_target_fits(const EditorDocument& document, const SpellingTarget& 
     if (!unit_exists(document, target.unit) || target.range_end < target.range_start)
         return false;
     const std::string& text = document.blocks[target.unit.block].units[target.unit.unit].text;
-    std::size_t start = ui::char_to_byte_offset(text, target.range_start);
-    std::size_t end = ui::char_to_byte_offset(text, target.range_end);
+    std::size_t start = document::char_to_byte_offset(text, target.range_start);
+    std::size_t end = document::char_to_byte_offset(text, target.range_end);
     return std::string_view(text).substr(start, end - start) == target.word;
 }
 

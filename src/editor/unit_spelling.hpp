@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/spell_checker.hpp"
 #include "editor/spell_menu.hpp"
 #include "editor/structure.hpp"
@@ -29,18 +29,18 @@ struct OpenSpellingMenu {
 // The misspelt words of a unit to underline this frame, checked under the state's lock: without
 // the word that ends at `caret` (given while the unit has the focus and nothing is selected) and
 // without words that touch inline code.
-std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const TextUnit& unit, std::optional<std::size_t> caret);
+std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const document::TextUnit& unit, std::optional<std::size_t> caret);
 
 // The zigzags under the spans, in galley coordinates: one polyline per row a word covers.
 std::vector<std::vector<ui::Point>> underline_polylines(const ui::Galley& galley, std::span<const WordSpan> spans);
 
 // Whether the target's characters in the document still hold its word: typing goes on while the
 // menu is open, and a suggestion must not replace characters that are no longer the word.
-bool spelling_target_fits(const EditorDocument& document, const SpellingTarget& target);
+bool spelling_target_fits(const document::EditorDocument& document, const SpellingTarget& target);
 
 // What the spelling step of one unit widget reads this frame.
 struct UnitSpellingInput {
-    UnitRef unit;
+    document::UnitRef unit;
     ui::WidgetId widget = 0;
     const ui::Galley& galley;
     // Where the galley was drawn, in screen points.
@@ -54,7 +54,7 @@ struct UnitSpellingInput {
 // The last step of a unit widget's frame: underlines its misspelt words in the palette's danger
 // colour and runs the spelling menu of a secondary-clicked word. A chosen suggestion comes back as
 // the edit that replaces the word. Nothing happens without a spelling handle or in code blocks.
-std::optional<StructureEdit> draw_unit_spelling(ui::Shell& shell, std::optional<OpenSpellingMenu>& menu, const EditorDocument& document,
+std::optional<StructureEdit> draw_unit_spelling(ui::Shell& shell, std::optional<OpenSpellingMenu>& menu, const document::EditorDocument& document,
     const UnitSpellingInput& in, const SpellingHandle& spelling, const ui::Palette& palette);
 
 }

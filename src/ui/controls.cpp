@@ -5,7 +5,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
@@ -16,6 +16,9 @@
 #include <imgui_stdlib.h>
 
 namespace mirefold::ui {
+
+using document::char_count;
+using document::char_to_byte_offset;
 
 namespace {
 

@@ -1,13 +1,16 @@
 #include "ui/formats.hpp"
 
 #include "core/ids.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include <array>
 #include <ctime>
 #include <fmt/format.h>
 
 namespace mirefold::ui {
+
+using document::char_count;
+using document::char_to_byte_offset;
 
 namespace {
 

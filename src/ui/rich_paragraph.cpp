@@ -9,6 +9,18 @@
 
 namespace mirefold::ui {
 
+using document::InlineMarks;
+using document::MARK_BOLD;
+using document::MARK_CODE;
+using document::MARK_ITALIC;
+using document::MARK_STRIKETHROUGH;
+using document::MARK_SUBSCRIPT;
+using document::MARK_SUPERSCRIPT;
+using document::MARK_UNDERLINE;
+using document::TextRun;
+using document::TextUnit;
+using document::apply_text_diff;
+
 namespace {
 
 // The family of text with these marks in a paragraph of this style: code and code paragraphs are

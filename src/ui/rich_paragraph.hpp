@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/text_layout.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -32,10 +32,10 @@ struct CharRange {
 };
 
 struct ParagraphInput {
-    const TextUnit* stored = nullptr;
+    const document::TextUnit* stored = nullptr;
     // The text currently in the text field; may differ from the stored text while typing.
     std::string_view text;
-    std::optional<TextStyle> pending;
+    std::optional<document::TextStyle> pending;
     ParagraphStyle style;
     Color32 accent = 0;
     Color32 hover_fill = 0;

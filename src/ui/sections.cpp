@@ -4,7 +4,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace mirefold::ui {
+
+using document::char_count;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/binder.hpp"
@@ -131,7 +131,7 @@ void paint_row(RowsFrame& f, const BinderLine& line, ui::Rect r, bool collapsed,
     std::string title = line.title.empty() ? "Untitled" : line.title;
     auto text = ui::label_galley(f.shell, title, family, 12, color);
     if (text.width > room) {
-        auto chars = static_cast<float>(ui::char_count(title));
+        auto chars = static_cast<float>(document::char_count(title));
         auto keep = static_cast<std::size_t>(std::floor(room / text.width * chars));
         text = ui::label_galley(f.shell, truncate_with_ellipsis(title, keep < 3 ? 2 : keep), family, 12, color);
     }

@@ -21,8 +21,8 @@ namespace {
 
 using Role = ui::PaletteRole;
 using editor::BlockFormat;
-using editor::EditorDocument;
-using editor::InlineMarks;
+using document::EditorDocument;
+using document::InlineMarks;
 
 constexpr float BODY_WIDTH = 326;
 
@@ -32,7 +32,7 @@ void block_kind(EditorDocument& document)
     (void)editor::set_block_kind(document, Format, Level);
 }
 
-template <editor::InlineMarks Mark>
+template <document::InlineMarks Mark>
 void mark(EditorDocument& document)
 {
     editor::toggle_inline_mark(document, Mark);
@@ -50,14 +50,14 @@ constexpr CommandEntry COMMANDS[] = {
     { "Heading 2", block_kind<BlockFormat::Heading, 2> },
     { "Table", table<editor::insert_table> },
     { "Scene divider", editor::insert_scene_divider },
-    { "Bold", mark<ui::MARK_BOLD> },
-    { "Italic", mark<ui::MARK_ITALIC> },
-    { "Underline", mark<ui::MARK_UNDERLINE> },
+    { "Bold", mark<document::MARK_BOLD> },
+    { "Italic", mark<document::MARK_ITALIC> },
+    { "Underline", mark<document::MARK_UNDERLINE> },
     { "Bulleted list", block_kind<BlockFormat::BulletedList> },
     { "Numbered list", block_kind<BlockFormat::NumberedList> },
     { "Quote", block_kind<BlockFormat::Quote> },
     { "Code block", block_kind<BlockFormat::CodeBlock> },
-    { "Strikethrough", mark<ui::MARK_STRIKETHROUGH> },
+    { "Strikethrough", mark<document::MARK_STRIKETHROUGH> },
     { "Add row", table<editor::table_add_row> },
     { "Add column", table<editor::table_add_column> },
     { "Delete row", table<editor::table_delete_row> },

@@ -23,8 +23,8 @@ namespace mirefold::workspace {
 namespace {
 
 using Role = ui::PaletteRole;
-using editor::EditorDocument;
-using editor::InlineMarks;
+using document::EditorDocument;
+using document::InlineMarks;
 
 constexpr float POPOVER_BODY_WIDTH = 276;
 constexpr float GAP = 7;
@@ -152,8 +152,8 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
         std::string_view hover;
         InlineMarks mark;
     };
-    const Mark marks[] = { { "S", "Strikethrough", ui::MARK_STRIKETHROUGH }, { "‹›", "Inline code", ui::MARK_CODE },
-        { "x²", "Superscript", ui::MARK_SUPERSCRIPT }, { "x₂", "Subscript", ui::MARK_SUBSCRIPT } };
+    const Mark marks[] = { { "S", "Strikethrough", document::MARK_STRIKETHROUGH }, { "‹›", "Inline code", document::MARK_CODE },
+        { "x²", "Superscript", document::MARK_SUPERSCRIPT }, { "x₂", "Subscript", document::MARK_SUBSCRIPT } };
     WrapRow inserts;
     for (const Mark& mark : marks) {
         inserts.place(32);
@@ -178,7 +178,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     typography_rows(shell, p, document);
     WrapRow tools;
     if (text_tool_button(shell, p, tools, "Code block", document.focus && document.focus->block < document.blocks.size()
-                && document.blocks[document.focus->block].kind == editor::BlockKind::Code))
+                && document.blocks[document.focus->block].kind == document::BlockKind::Code))
         toggle_code_block(document);
     if (text_tool_button(shell, p, tools, "Unwrap / outdent", false))
         (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
@@ -256,7 +256,7 @@ void remove_link(EditorDocument& document, std::optional<std::string>& message)
 
 void toggle_code_block(EditorDocument& document)
 {
-    bool code = document.focus && document.focus->block < document.blocks.size() && document.blocks[document.focus->block].kind == editor::BlockKind::Code;
+    bool code = document.focus && document.focus->block < document.blocks.size() && document.blocks[document.focus->block].kind == document::BlockKind::Code;
     (void)editor::set_block_kind(document, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock);
 }
 

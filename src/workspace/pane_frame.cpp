@@ -69,8 +69,8 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_FramePadding, ImVec2(0, std::max(0.0f, (row_height - 4 - ImGui::GetFontSize()) / 2)));
         if (ImGui::InputTextWithHint("##document-title", "Untitled document", &text)) {
-            if (ui::char_count(text) > DOCUMENT_TITLE_MAX_CHARS)
-                text.resize(ui::char_to_byte_offset(text, DOCUMENT_TITLE_MAX_CHARS));
+            if (document::char_count(text) > DOCUMENT_TITLE_MAX_CHARS)
+                text.resize(document::char_to_byte_offset(text, DOCUMENT_TITLE_MAX_CHARS));
             out.changed = text;
         }
     }
@@ -150,13 +150,13 @@ void create_document(Workspace& workspace, store::LibraryStore& store)
         open_document_tab(workspace, store, id);
 }
 
-std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::EditorDocument& document)
+std::size_t caret_page(const std::vector<std::size_t>& breaks, const document::EditorDocument& document)
 {
     std::size_t block = document.focus ? document.focus->block : 0;
     return 1 + static_cast<std::size_t>(std::ranges::count_if(breaks, [&](std::size_t b) { return b <= block; }));
 }
 
-void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page)
+void jump_to_page(document::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page)
 {
     std::size_t target = page >= 2 && page - 2 < breaks.size() ? breaks[page - 2] : 0;
     auto takes_text = [&](std::size_t b) { return !document.blocks[b].units.empty(); };
@@ -168,10 +168,10 @@ void jump_to_page(editor::EditorDocument& document, const std::vector<std::size_
         if (takes_text(b))
             found = b;
     if (found)
-        editor::place_caret(document, *found, 0, 0, 0);
+        document::place_caret(document, *found, 0, 0, 0);
 }
 
-void page_jump(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
     float leading_space)
 {
     const std::vector<std::size_t> breaks = editor::compute_page_breaks(document, options.letter_page);

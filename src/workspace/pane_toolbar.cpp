@@ -1,6 +1,6 @@
 #include "workspace/pane_toolbar.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/marks.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -156,7 +156,7 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     PaneHeaderSlots slots;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(2, 0));
-    editor::EditorDocument& document = *workspace.editor;
+    document::EditorDocument& document = *workspace.editor;
     ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 16));
     block_format_menu(shell, document, p, std::nullopt, [&] { header_divider(p, in.band_centre); });
     header_divider(p, in.band_centre);
@@ -175,35 +175,35 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     return slots;
 }
 
-std::optional<CaretFormat> caret_block_format(const editor::EditorDocument& document)
+std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document)
 {
     if (!document.focus || document.focus->block >= document.blocks.size())
         return std::nullopt;
-    const editor::EditorBlock& block = document.blocks[document.focus->block];
+    const document::EditorBlock& block = document.blocks[document.focus->block];
     switch (block.kind) {
-    case editor::BlockKind::Text:
-        if (auto level = editor::heading_level(block.tag))
+    case document::BlockKind::Text:
+        if (auto level = document::heading_level(block.tag))
             return CaretFormat { BlockFormat::Heading, *level };
         if (block.tag == "p")
             return CaretFormat { BlockFormat::Paragraph, 0 };
         return std::nullopt;
-    case editor::BlockKind::BulletList:
+    case document::BlockKind::BulletList:
         return CaretFormat { BlockFormat::BulletedList, 0 };
-    case editor::BlockKind::NumberedList:
+    case document::BlockKind::NumberedList:
         return CaretFormat { BlockFormat::NumberedList, 0 };
-    case editor::BlockKind::Quote:
+    case document::BlockKind::Quote:
         return CaretFormat { BlockFormat::Quote, 0 };
-    case editor::BlockKind::Code:
+    case document::BlockKind::Code:
         return CaretFormat { BlockFormat::CodeBlock, 0 };
-    case editor::BlockKind::Rule:
-    case editor::BlockKind::Table:
-    case editor::BlockKind::Kept:
+    case document::BlockKind::Rule:
+    case document::BlockKind::Table:
+    case document::BlockKind::Kept:
         break;
     }
     return std::nullopt;
 }
 
-editor::BlockFormat toggled_block_format(const editor::EditorDocument& document, editor::BlockFormat format)
+editor::BlockFormat toggled_block_format(const document::EditorDocument& document, editor::BlockFormat format)
 {
     return is_format(caret_block_format(document), format) ? BlockFormat::Paragraph : format;
 }
@@ -280,7 +280,7 @@ void rail_toolbar_divider(const ui::Palette& p)
     ImGui::Dummy(vec(0, 3));
 }
 
-void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& p, std::optional<FormatButtonSize> size,
+void block_format_menu(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& p, std::optional<FormatButtonSize> size,
     const std::function<void()>& divider)
 {
     // The rail lays its column out top to bottom; the header band left to right.
@@ -300,11 +300,11 @@ void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const
     divider();
     struct Mark {
         FormatButton button;
-        editor::InlineMarks mark;
+        document::InlineMarks mark;
     };
-    const Mark marks[] = { { { "B", ui::FAMILY_UI_HEAVY, "Bold (Ctrl+B)", 32 }, ui::MARK_BOLD },
-        { { "I", ui::FAMILY_SERIF_ITALIC, "Italic (Ctrl+I)", 32 }, ui::MARK_ITALIC },
-        { { "U", ui::FAMILY_PROPORTIONAL, "Underline (Ctrl+U)", 32, true }, ui::MARK_UNDERLINE } };
+    const Mark marks[] = { { { "B", ui::FAMILY_UI_HEAVY, "Bold (Ctrl+B)", 32 }, document::MARK_BOLD },
+        { { "I", ui::FAMILY_SERIF_ITALIC, "Italic (Ctrl+I)", 32 }, document::MARK_ITALIC },
+        { { "U", ui::FAMILY_PROPORTIONAL, "Underline (Ctrl+U)", 32, true }, document::MARK_UNDERLINE } };
     bool first = true;
     for (const Mark& mark : marks) {
         if (!std::exchange(first, false))

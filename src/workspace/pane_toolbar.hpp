@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/block_format.hpp"
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
@@ -29,10 +29,10 @@ struct CaretFormat {
 
     bool operator==(const CaretFormat&) const = default;
 };
-std::optional<CaretFormat> caret_block_format(const editor::EditorDocument& document);
+std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document);
 
 // The list and quote buttons switch back to a paragraph when the caret block already has their kind.
-editor::BlockFormat toggled_block_format(const editor::EditorDocument& document, editor::BlockFormat format);
+editor::BlockFormat toggled_block_format(const document::EditorDocument& document, editor::BlockFormat format);
 
 // Where a floating surface opens: the point and the corner of the surface placed on it (0 or 1 across
 // and down).
@@ -62,7 +62,7 @@ struct FormatButtonSize {
 
 // Paragraph kinds, the three main marks, lists and quote, in the current layout direction, with the
 // divider called between the three groups.
-void block_format_menu(ui::Shell& shell, editor::EditorDocument& document, const ui::Palette& palette,
+void block_format_menu(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette,
     std::optional<FormatButtonSize> size, const std::function<void()>& divider);
 
 // The rail's formatting column of the "mirefold" layout, from the cursor down, with its popovers

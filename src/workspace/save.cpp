@@ -1,6 +1,6 @@
 #include "workspace/save.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "store/library_session.hpp"
 
 #include <algorithm>
@@ -9,14 +9,14 @@ namespace mirefold::workspace {
 
 namespace {
 
-bool needs_save(const std::optional<editor::EditorDocument>& editor)
+bool needs_save(const std::optional<document::EditorDocument>& editor)
 {
     return editor && editor->dirty;
 }
 
-void save_editor(editor::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
+void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
 {
-    core::ReplaceDocument command { document.file_id, editor::document_to_blocks(document) };
+    core::ReplaceDocument command { document.file_id, document::document_to_blocks(document) };
     auto outcome = store::apply_project_command(store, command, document_merge_key(document.file_id));
     if (!outcome) {
         error = outcome.error().to_string();
@@ -39,7 +39,7 @@ std::int64_t now_millis(const store::LibraryStore& store)
     return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
 }
 
-std::chrono::nanoseconds idle_time(const editor::EditorDocument& document, std::int64_t now_ms)
+std::chrono::nanoseconds idle_time(const document::EditorDocument& document, std::int64_t now_ms)
 {
     if (!document.last_edit)
         return LONGEST_IDLE;

@@ -34,7 +34,7 @@ std::int64_t now_millis(const store::LibraryStore& store);
 
 // The time since the document's last edit; zero when the clock reads earlier, the longest idle
 // time when no edit was recorded.
-std::chrono::nanoseconds idle_time(const editor::EditorDocument& document, std::int64_t now_ms);
+std::chrono::nanoseconds idle_time(const document::EditorDocument& document, std::int64_t now_ms);
 
 // The smallest of `start` and the idle times of the other panes' dirty documents.
 std::chrono::nanoseconds shortest_idle_time(const std::vector<Pane>& panes, std::chrono::nanoseconds start, std::int64_t now_ms);

@@ -5,7 +5,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/text_layout.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/pane_frame.hpp"
 #include "workspace/tab_drag.hpp"
@@ -73,7 +73,7 @@ void paint_tab(ui::Shell& shell, const ui::Palette& p, ui::Rect r, const FittedL
 std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::function<float(std::string_view)>& measure, float x, float limit)
 {
     std::string shown = tab_title(title);
-    std::size_t n = std::min(ui::char_count(shown), TAB_LABEL_CHARS);
+    std::size_t n = std::min(document::char_count(shown), TAB_LABEL_CHARS);
     FittedLabel label { tab_label(title, n), 0 };
     label.width = measure(label.text);
     while (n >= SHORTEST_LABEL + 1 && x + label.width + TAB_CHROME_WIDTH > limit) {

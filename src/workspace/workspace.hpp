@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/text_layout.hpp"
@@ -56,7 +56,7 @@ struct Pane {
     std::string id;
     std::vector<std::string> tabs;
     std::optional<std::string> active_tab;
-    std::optional<editor::EditorDocument> editor;
+    std::optional<document::EditorDocument> editor;
     std::optional<TitleEdit> title_edit;
 };
 
@@ -67,7 +67,7 @@ struct Workspace {
     std::optional<std::string> active_tab;
     std::optional<std::string> selected_item;
     std::set<std::string> collapsed;
-    std::optional<editor::EditorDocument> editor;
+    std::optional<document::EditorDocument> editor;
     std::optional<TitleEdit> rename;
     std::optional<TitleEdit> title_edit;
     std::optional<PendingDelete> pending_delete;

@@ -194,7 +194,7 @@ TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
         state.workspace = workspace::new_workspace(*state.store);
         workspace::refresh_after_project_change(*state.workspace, *state.store);
         auto& document = *state.workspace->editor;
-        editor::insert_text_at(document, editor::UnitPoint { { 0, 0 }, 0 }, c.text);
+        editor::insert_text_at(document, document::UnitPoint { { 0, 0 }, 0 }, c.text);
         document.last_edit = workspace::now_millis(*state.store);
         clock.advance(100ms);
         ASSERT_TRUE(workspace::autosave_after_pause(*state.workspace, *state.store)) << "still inside the typing pause";

@@ -2,7 +2,7 @@
 
 #include "continuity/memory/memory_json.hpp"
 #include "assistpanels/continuity_actions.hpp"
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 #include "research/passage_index.hpp"
 #include "research/review_excerpts.hpp"
 

@@ -1,7 +1,7 @@
 #include "assistpanels/research_panel.hpp"
 
 #include "research/research_scope.hpp"
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 #include "storm_project.hpp"
 
 #include <gtest/gtest.h>

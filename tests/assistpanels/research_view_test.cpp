@@ -5,7 +5,7 @@
 #include "assistpanels/research_panel_view.hpp"
 #include "assistpanels/research_results.hpp"
 #include "research/research_scope.hpp"
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "research/scoped_context.hpp"
 #include "storm_project.hpp"

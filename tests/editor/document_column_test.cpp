@@ -17,6 +17,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 using Role = ui::PaletteRole;
 

@@ -11,7 +11,7 @@
 namespace mirefold::editor::testing {
 
 // The editor's document of a one-document project made of these blocks.
-inline EditorDocument document_of(const std::vector<core::Block>& blocks)
+inline document::EditorDocument document_of(const std::vector<core::Block>& blocks)
 {
     core::Project project = one_document_project(blocks);
     return new_editor_document(std::get<core::File>(project.tree.children[0]), 1);

@@ -1,6 +1,6 @@
 #include "document_fixture.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/editor_events.hpp"
 #include "editor/session.hpp"
 
@@ -8,6 +8,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 using ui::Key;
 using ui::Modifiers;

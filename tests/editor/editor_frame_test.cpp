@@ -11,6 +11,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 
 namespace {

@@ -1,8 +1,8 @@
 #include "edit_run.hpp"
 #include "support/link_targets.hpp"
 
-#include "editor/convert.hpp"
-#include "editor/inline_html.hpp"
+#include "document/convert.hpp"
+#include "document/inline_html.hpp"
 #include "editor/marks.hpp"
 #include "editor/session.hpp"
 
@@ -14,6 +14,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 
 // The writer's link command and links read out of stored HTML both take a web target only when

@@ -1,6 +1,6 @@
 #include "edit_run.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/session.hpp"
 
 #include "core/block_html.hpp"
@@ -16,6 +16,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using mirefold::editor::testing::read_text;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/selection.hpp"
 #include "editor/session.hpp"
 #include "editor/tables.hpp"
@@ -7,6 +7,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 namespace mirefold::editor {
+
+using document::BlockKind;
+using document::TextRun;
 namespace {
 
 using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
@@ -35,9 +38,9 @@ TEST(SpellingUnderlines, CodeRunsGiveTheirOwnByteRanges)
     std::vector<TextRun> runs(4);
     runs[0].len = 3;
     runs[1].len = 4;
-    runs[1].style.marks = ui::MARK_CODE | ui::MARK_BOLD;
+    runs[1].style.marks = document::MARK_CODE | document::MARK_BOLD;
     runs[2].len = 2;
-    runs[2].style.marks = ui::MARK_CODE;
+    runs[2].style.marks = document::MARK_CODE;
     runs[3].len = 5;
     EXPECT_EQ(collect_flagged_run_offsets(runs), (Ranges { { 3, 7 }, { 7, 9 } }));
 }

@@ -1,6 +1,6 @@
 #include "../support/headless_gui.hpp"
 
-#include "editor/document.hpp"
+#include "document/document.hpp"
 #include "editor/document_column.hpp"
 #include "editor/editor_frame.hpp"
 #include "editor/session.hpp"
@@ -24,7 +24,7 @@ struct TablePane {
     editor::EditorView view;
     ui::Palette palette = ui::light_palette();
     editor::EditorOptions options;
-    editor::EditorDocument document;
+    document::EditorDocument document;
 
     TablePane()
     {
@@ -33,7 +33,7 @@ struct TablePane {
         file.blocks.push_back(core::Block { "b0", "p", "", std::nullopt });
         document = editor::new_editor_document(file, 1);
         document.pane_id = "p1";
-        editor::place_caret(document, 0, 0, 0, 0);
+        document::place_caret(document, 0, 0, 0, 0);
     }
 
     void frame(std::vector<ui::InputEvent> events = {})
@@ -55,7 +55,7 @@ struct TablePane {
     {
         if (!document.focus || !document.blocks[document.focus->block].table)
             return std::nullopt;
-        return editor::cell_of_unit(*document.blocks[document.focus->block].table, document.focus->unit);
+        return document::cell_of_unit(*document.blocks[document.focus->block].table, document.focus->unit);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "document_fixture.hpp"
 
 #include "core/utf8.hpp"
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/session.hpp"
 #include "editor/structure.hpp"
 #include "editor/text_unit_edit.hpp"
@@ -10,6 +10,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 using ui::Key;
 using ui::Modifiers;

@@ -1,6 +1,6 @@
 #include "edit_run.hpp"
 
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/session.hpp"
 #include "editor/typography_edit.hpp"
 
@@ -10,6 +10,7 @@
 
 using namespace mirefold;
 using namespace mirefold::editor;
+using namespace mirefold::document;
 using namespace mirefold::editor::testing;
 
 namespace {

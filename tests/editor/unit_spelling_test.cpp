@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 namespace mirefold::editor {
+
+using document::EditorDocument;
+using document::TextUnit;
+using document::UnitRef;
+using document::new_text_block;
 namespace {
 
 using Words = std::vector<std::string>;
@@ -28,7 +33,7 @@ TEST(UnitSpelling, MarksTheCheckersWordsButNotTheTypedOneNorCode)
     unit.runs.resize(3);
     unit.runs[0].len = 15;
     unit.runs[1].len = 3;
-    unit.runs[1].style.marks = ui::MARK_CODE;
+    unit.runs[1].style.marks = document::MARK_CODE;
     unit.runs[2].len = unit.text.size() - 18;
     // The caret right after "speling", as while it is being typed; then elsewhere.
     EXPECT_EQ(words_of(unit, unit_spans_to_mark(shared, unit, 25)), (Words { "colr" }));
@@ -50,7 +55,7 @@ TEST(UnitSpelling, NothingIsMarkedUntilTheCheckerIsReady)
 TEST(UnitSpelling, AMenuTargetFitsOnlyWhileItsCharactersStillHoldTheWord)
 {
     EditorDocument document;
-    document.blocks.push_back(new_text_block("p", ui::plain_text_unit("\xE2\x80\x9CSo teh end")));
+    document.blocks.push_back(new_text_block("p", document::plain_text_unit("\xE2\x80\x9CSo teh end")));
     SpellingTarget target { "teh", std::nullopt, { 0, 0 }, 4, 7, 0 };
     struct Case {
         const char* name;

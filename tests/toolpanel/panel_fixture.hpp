@@ -58,8 +58,8 @@ protected:
     void type_unsaved(const std::string& text)
     {
         auto& editor = *open_workspace->editor;
-        editor::ensure_trailing_text_block(editor);
-        editor::insert_text_at(editor, editor::UnitPoint { { 0, 0 }, 0 }, text);
+        document::ensure_trailing_text_block(editor);
+        editor::insert_text_at(editor, document::UnitPoint { { 0, 0 }, 0 }, text);
         editor.last_edit = workspace::now_millis(*open_store);
     }
 

@@ -2,13 +2,14 @@
 #include "ui/rich_paragraph.hpp"
 
 #include "test_fonts.hpp"
-#include "text_styles.hpp"
+#include "../document/text_styles.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
+using namespace mirefold::document;
 using mirefold::ui::test_support::fonts;
-using mirefold::ui::test_support::marks;
+using mirefold::document::test_support::marks;
 
 namespace {
 

@@ -100,7 +100,7 @@ TEST(CommandPalette, FiltersByLowerCasedSubstringInTableOrder)
 TEST_F(PaletteTest, EnterRunsTheFirstMatchAndClosesWithAnEmptyQuery)
 {
     open({ core::new_block("p", "Fog over the marsh") });
-    editor::place_caret(*workspace.editor, 0, 0, 0, 3);
+    document::place_caret(*workspace.editor, 0, 0, 0, 3);
     run("de");
     EXPECT_FALSE(workspace.palette_open);
     EXPECT_EQ(workspace.palette_query, "");
@@ -118,7 +118,7 @@ TEST_F(PaletteTest, EnterWithNothingListedClosesAndLeavesTheDocument)
     EXPECT_FALSE(workspace.palette_open);
     EXPECT_EQ(workspace.editor->revision, revision);
     EXPECT_EQ(saved_blocks(), before);
-    EXPECT_EQ(workspace.editor->focus, (editor::UnitRef { 0, 0 })) << "without a caret the keyboard goes to the start";
+    EXPECT_EQ(workspace.editor->focus, (document::UnitRef { 0, 0 })) << "without a caret the keyboard goes to the start";
 }
 
 // Each command, run through the palette on a document in a real store, shows in the saved project.
@@ -161,7 +161,7 @@ TEST_F(PaletteTest, EveryCommandReachesTheProjectThroughTheSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         open({ core::new_block(c.start_tag, "Fog over the marsh") });
-        editor::place_caret(*workspace.editor, 0, 0, 0, 3);
+        document::place_caret(*workspace.editor, 0, 0, 0, 3);
         if (c.in_table) {
             ASSERT_TRUE(editor::insert_table(*workspace.editor));
         }

@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(workspace.editor);
     }
 
-    editor::EditorDocument& document() { return *workspace.editor; }
+    document::EditorDocument& document() { return *workspace.editor; }
 
     std::string first_html()
     {
@@ -80,7 +80,7 @@ TEST(LinkSection, LinkedToLabelCutsTheAddressAtFortyCharacters)
 
 TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
 {
-    editor::place_caret(document(), 0, 0, 0, 3);
+    document::place_caret(document(), 0, 0, 0, 3);
     auto [plain, field] = link_section_heights();
     EXPECT_FLOAT_EQ(field, LINK_FIELD_HEIGHT);
     EXPECT_GE(plain, 4 + 2 * LINK_FRAME_MARGIN + LINK_FIELD_HEIGHT);
@@ -88,7 +88,7 @@ TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
     workspace.link_url_text = "https://marsh.example/fog";
     add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
     ASSERT_EQ(workspace.format_message, std::nullopt);
-    editor::place_caret(document(), 0, 0, 0, 1);
+    document::place_caret(document(), 0, 0, 0, 1);
     auto [linked, linked_field] = link_section_heights();
     EXPECT_FLOAT_EQ(linked_field, LINK_FIELD_HEIGHT);
     // The label, 4 points, the framed field (6 + 15 + 6) and, in a link, 4 points and two lines.
@@ -97,7 +97,7 @@ TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
 
 TEST_F(FormatTest, ATableCommandThatFindsNoTableLeavesTheMessageAndASuccessClearsIt)
 {
-    editor::place_caret(document(), 0, 0, 0, 0);
+    document::place_caret(document(), 0, 0, 0, 0);
     run_popover_command(document(), workspace.format_message, PopoverCommand::DeleteRow);
     EXPECT_EQ(workspace.format_message, "Select text or place the cursor in a suitable paragraph first.");
     run_popover_command(document(), workspace.format_message, PopoverCommand::InsertTable);
@@ -111,7 +111,7 @@ TEST_F(FormatTest, ATableCommandThatFindsNoTableLeavesTheMessageAndASuccessClear
 
 TEST_F(FormatTest, AddLinkTrimsTheFieldAndEmptiesItOnlyWhenTheLinkApplied)
 {
-    editor::place_caret(document(), 0, 0, 0, 3);
+    document::place_caret(document(), 0, 0, 0, 3);
     workspace.link_url_text = "  ftp://marsh.example  ";
     add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
     EXPECT_EQ(workspace.format_message, "Enter an http, https, or mailto link.");
@@ -126,7 +126,7 @@ TEST_F(FormatTest, AddLinkTrimsTheFieldAndEmptiesItOnlyWhenTheLinkApplied)
 
 TEST_F(FormatTest, RemoveLinkWithNothingSelectedSaysToSelectTheWords)
 {
-    editor::place_caret(document(), 0, 0, 2, 2);
+    document::place_caret(document(), 0, 0, 2, 2);
     workspace.format_message = "Select text or place the cursor in a suitable paragraph first.";
     remove_link(document(), workspace.format_message);
     EXPECT_EQ(workspace.format_message, "Select the words to link first.");
@@ -134,11 +134,11 @@ TEST_F(FormatTest, RemoveLinkWithNothingSelectedSaysToSelectTheWords)
 
 TEST_F(FormatTest, CodeBlockSwitchesBackAndForthAndAsksForCodeWithoutACaret)
 {
-    editor::place_caret(document(), 0, 0, 0, 0);
+    document::place_caret(document(), 0, 0, 0, 0);
     toggle_code_block(document());
-    EXPECT_EQ(document().blocks[0].kind, editor::BlockKind::Code);
+    EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Code);
     toggle_code_block(document());
-    EXPECT_EQ(document().blocks[0].kind, editor::BlockKind::Text);
+    EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Text);
     EXPECT_EQ(document().blocks[0].tag, "p");
 }
 
@@ -156,10 +156,10 @@ TEST_F(FormatTest, TheBlockFormatMenuSeesTheCaretBlocksKind)
         { std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
-        document().focus = c.block ? std::optional(editor::UnitRef { *c.block, 0 }) : std::nullopt;
+        document().focus = c.block ? std::optional(document::UnitRef { *c.block, 0 }) : std::nullopt;
         EXPECT_EQ(caret_block_format(document()), c.expected) << c.block.value_or(99);
     }
-    editor::place_caret(document(), 0, 0, 0, 0);
+    document::place_caret(document(), 0, 0, 0, 0);
     ASSERT_FALSE(editor::set_block_kind(document(), editor::BlockFormat::BulletedList));
     EXPECT_EQ(toggled_block_format(document(), editor::BlockFormat::BulletedList), editor::BlockFormat::Paragraph);
     EXPECT_EQ(toggled_block_format(document(), editor::BlockFormat::Quote), editor::BlockFormat::Quote);

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-editor::EditorDocument paragraphs(std::size_t count)
+document::EditorDocument paragraphs(std::size_t count)
 {
     core::File file;
     file.id = "doc";
@@ -110,18 +110,18 @@ TEST_F(PaneFrameTest, CreateADocumentGoesToTheEndOfTheRootWhateverIsSelectedAndO
 
 TEST(PageJump, CurrentPageAndJumpsPastBlocksWithoutText)
 {
-    editor::EditorDocument document = paragraphs(6);
+    document::EditorDocument document = paragraphs(6);
     const std::vector<std::size_t> breaks = { 2, 4 };
     EXPECT_EQ(caret_page(breaks, document), 1u);
-    document.focus = editor::UnitRef { 4, 0 };
+    document.focus = document::UnitRef { 4, 0 };
     EXPECT_EQ(caret_page(breaks, document), 3u);
     // Page 2 begins with the rule at block 2: the caret goes to the next block with text.
     jump_to_page(document, breaks, 2);
-    EXPECT_EQ(document.focus, (editor::UnitRef { 3, 0 }));
+    EXPECT_EQ(document.focus, (document::UnitRef { 3, 0 }));
     ASSERT_TRUE(document.focus_request);
-    EXPECT_EQ(document.focus_request->unit, (editor::UnitRef { 3, 0 }));
+    EXPECT_EQ(document.focus_request->unit, (document::UnitRef { 3, 0 }));
     jump_to_page(document, breaks, 1);
-    EXPECT_EQ(document.focus, (editor::UnitRef { 0, 0 }));
+    EXPECT_EQ(document.focus, (document::UnitRef { 0, 0 }));
     jump_to_page(document, breaks, 9);
-    EXPECT_EQ(document.focus, (editor::UnitRef { 0, 0 }));
+    EXPECT_EQ(document.focus, (document::UnitRef { 0, 0 }));
 }

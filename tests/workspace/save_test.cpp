@@ -152,7 +152,7 @@ TEST_F(SaveTest, TwoDirtyPanesWaitForTheLatestEditThenBothGoFocusedFirst)
 TEST_F(SaveTest, IdleTimes)
 {
     std::int64_t now = 10'000;
-    editor::EditorDocument fresh, late, dirty_02, dirty_09, clean;
+    document::EditorDocument fresh, late, dirty_02, dirty_09, clean;
     fresh.dirty = true;
     late.dirty = true;
     late.last_edit = now + 50;

@@ -23,15 +23,15 @@ protected:
     }
 
     // Types at the start of the document's first paragraph, as the editor does, at the test clock's time.
-    void type_into(editor::EditorDocument& document, const std::string& text)
+    void type_into(document::EditorDocument& document, const std::string& text)
     {
-        editor::ensure_trailing_text_block(document);
-        editor::insert_text_at(document, editor::UnitPoint { { 0, 0 }, 0 }, text);
+        document::ensure_trailing_text_block(document);
+        editor::insert_text_at(document, document::UnitPoint { { 0, 0 }, 0 }, text);
         document.last_edit = workspace::now_millis(store);
     }
 
     // The text of the document's first unit; empty for a document without blocks.
-    static std::string first_text(const editor::EditorDocument& document)
+    static std::string first_text(const document::EditorDocument& document)
     {
         if (document.blocks.empty() || document.blocks[0].units.empty())
             return {};

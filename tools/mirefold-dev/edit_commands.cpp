@@ -5,7 +5,7 @@
 #include "core/json_text.hpp"
 #include "core/json_write.hpp"
 #include "editor/block_format.hpp"
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 #include "editor/editor_events.hpp"
 #include "editor/marks.hpp"
 #include "editor/selection.hpp"
@@ -22,9 +22,9 @@
 namespace {
 
 using namespace mirefold;
-using editor::EditorDocument;
-using editor::UnitPoint;
-using editor::UnitRef;
+using document::EditorDocument;
+using document::UnitPoint;
+using document::UnitRef;
 
 constexpr const char* EDIT_USAGE = R"(edit FILE DOC_ID [SCRIPT]
       Opens document DOC_ID of project FILE in the editor, applies the script (a file, or - for
@@ -130,7 +130,7 @@ public:
 
     void run(std::string_view line)
     {
-        editor::ensure_trailing_text_block(m_document);
+        document::ensure_trailing_text_block(m_document);
         LineReader reader(line);
         std::string command = reader.word();
         auto found = commands().find(command);
@@ -150,14 +150,14 @@ private:
 
     EditorDocument& doc() { return m_document; }
 
-    editor::EditorBlock* focused_block()
+    document::EditorBlock* focused_block()
     {
-        if (!m_document.focus || !editor::unit_exists(m_document, *m_document.focus))
+        if (!m_document.focus || !document::unit_exists(m_document, *m_document.focus))
             return nullptr;
         return &m_document.blocks[m_document.focus->block];
     }
 
-    editor::TextUnit* focused_unit()
+    document::TextUnit* focused_unit()
     {
         auto* block = focused_block();
         return block ? &block->units[m_document.focus->unit] : nullptr;
@@ -165,7 +165,7 @@ private:
 
     void require_unit(UnitRef ref)
     {
-        if (!editor::unit_exists(m_document, ref))
+        if (!document::unit_exists(m_document, ref))
             throw ScriptError { "no unit " + std::to_string(ref.block) + "." + std::to_string(ref.unit) };
     }
 
@@ -203,15 +203,15 @@ private:
             }
         if (!first || (*first == *last && m_document.blocks[*first].units.size() == 1)) {
             if (auto* unit = focused_unit())
-                caret(*m_document.focus, 0, ui::char_count(unit->text));
+                caret(*m_document.focus, 0, document::char_count(unit->text));
             return;
         }
-        const editor::EditorBlock& end_block = m_document.blocks[*last];
+        const document::EditorBlock& end_block = m_document.blocks[*last];
         std::size_t end_unit = end_block.units.size() - 1;
-        m_document.cross_selection = editor::CrossSelection { *m_document.focus, { { *first, 0 }, 0 },
-            { { *last, end_unit }, ui::char_count(end_block.units[end_unit].text) } };
+        m_document.cross_selection = document::CrossSelection { *m_document.focus, { { *first, 0 }, 0 },
+            { { *last, end_unit }, document::char_count(end_block.units[end_unit].text) } };
         if (auto* unit = focused_unit()) {
-            m_document.selection_start = ui::char_count(unit->text);
+            m_document.selection_start = document::char_count(unit->text);
             m_document.selection_end = 0;
         }
     }
@@ -219,7 +219,7 @@ private:
     bool in_code() const
     {
         return m_document.focus && m_document.focus->block < m_document.blocks.size()
-            && m_document.blocks[m_document.focus->block].kind == editor::BlockKind::Code;
+            && m_document.blocks[m_document.focus->block].kind == document::BlockKind::Code;
     }
 
     // Replaces the focused unit's selection with text, as the unit's own text field does.
@@ -230,22 +230,22 @@ private:
             return;
         std::size_t from = std::min(m_document.selection_start, m_document.selection_end);
         std::size_t to = std::max(m_document.selection_start, m_document.selection_end);
-        std::size_t byte_from = ui::char_to_byte_offset(unit->text, from);
-        std::size_t byte_to = ui::char_to_byte_offset(unit->text, to);
+        std::size_t byte_from = document::char_to_byte_offset(unit->text, from);
+        std::size_t byte_to = document::char_to_byte_offset(unit->text, to);
         if (text.empty() && byte_from == byte_to)
             return;
         std::string changed = unit->text.substr(0, byte_from);
         changed += text;
         changed += unit->text.substr(byte_to);
-        std::optional<editor::TextStyle> style;
+        std::optional<document::TextStyle> style;
         if (m_document.pending_style && m_document.pending_style->unit == *m_document.focus)
             style = m_document.pending_style->style;
-        ui::replace_unit_text(*unit, std::move(changed), style);
+        document::replace_unit_text(*unit, std::move(changed), style);
         focused_block()->source.reset();
-        std::size_t caret_at = from + ui::char_count(text);
+        std::size_t caret_at = from + document::char_count(text);
         UnitRef focus = *m_document.focus;
-        editor::place_caret(m_document, focus.block, focus.unit, caret_at, caret_at);
-        editor::record_block_edit(m_document);
+        document::place_caret(m_document, focus.block, focus.unit, caret_at, caret_at);
+        document::record_block_edit(m_document);
     }
 
     UnitPoint cross_start() const { return m_document.cross_selection->start; }
@@ -266,7 +266,7 @@ private:
         if (m_document.cross_selection) {
             UnitPoint start = cross_start();
             editor::delete_cross_selection(m_document, *m_document.cross_selection);
-            if (m_document.blocks[start.unit.block].kind == editor::BlockKind::Code)
+            if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code)
                 editor::insert_text_at(m_document, start, "\n");
             else
                 editor::restructure_blocks(m_document, editor::Split { start.char_offset, start.unit.block, start.unit.unit });
@@ -299,7 +299,7 @@ private:
         }
         UnitRef focus = *m_document.focus;
         std::size_t at = m_document.selection_start;
-        std::size_t count = ui::char_count(unit->text);
+        std::size_t count = document::char_count(unit->text);
         if (!forward && at == 0) {
             editor::restructure_blocks(m_document, editor::JoinBackward { focus.block, focus.unit });
             return;
@@ -314,7 +314,7 @@ private:
 
     void paste(const std::string& text, bool plain)
     {
-        std::vector<std::string> pieces = ui::normalize_line_endings(text, plain);
+        std::vector<std::string> pieces = document::normalize_line_endings(text, plain);
         std::string unified;
         for (std::size_t i = 0; i < text.size(); ++i)
             if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
@@ -322,7 +322,7 @@ private:
         if (m_document.cross_selection) {
             UnitPoint start = cross_start();
             editor::delete_cross_selection(m_document, *m_document.cross_selection);
-            if (m_document.blocks[start.unit.block].kind == editor::BlockKind::Code || pieces.size() < 2)
+            if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code || pieces.size() < 2)
                 editor::insert_text_at(m_document, start, unified);
             else
                 editor::restructure_blocks(m_document,
@@ -343,7 +343,7 @@ private:
     void tab(bool forward)
     {
         auto* block = focused_block();
-        if (!m_document.cross_selection && block && block->kind == editor::BlockKind::Table) {
+        if (!m_document.cross_selection && block && block->kind == document::BlockKind::Table) {
             editor::restructure_blocks(m_document, editor::StepCell { forward, m_document.focus->block, m_document.focus->unit });
             return;
         }
@@ -365,16 +365,16 @@ private:
     EditorDocument& m_document;
 };
 
-editor::InlineMarks mark_named(const std::string& name)
+document::InlineMarks mark_named(const std::string& name)
 {
-    static const std::map<std::string, editor::InlineMarks, std::less<>> marks = {
-        { "bold", ui::MARK_BOLD },
-        { "italic", ui::MARK_ITALIC },
-        { "underline", ui::MARK_UNDERLINE },
-        { "strikethrough", ui::MARK_STRIKETHROUGH },
-        { "code", ui::MARK_CODE },
-        { "subscript", ui::MARK_SUBSCRIPT },
-        { "superscript", ui::MARK_SUPERSCRIPT },
+    static const std::map<std::string, document::InlineMarks, std::less<>> marks = {
+        { "bold", document::MARK_BOLD },
+        { "italic", document::MARK_ITALIC },
+        { "underline", document::MARK_UNDERLINE },
+        { "strikethrough", document::MARK_STRIKETHROUGH },
+        { "code", document::MARK_CODE },
+        { "subscript", document::MARK_SUBSCRIPT },
+        { "superscript", document::MARK_SUPERSCRIPT },
     };
     auto found = marks.find(name);
     if (found == marks.end())
@@ -529,7 +529,7 @@ int edit(std::span<const std::string> args)
         }
     }
     core::Json blocks = core::Json::array();
-    for (auto const& block : editor::document_to_blocks(document))
+    for (auto const& block : document::document_to_blocks(document))
         blocks.push_back(core::block_to_json(block));
     core::Json out { { "blocks", std::move(blocks) }, { "caret", caret_json(document) } };
     if (!runner.notices.empty())

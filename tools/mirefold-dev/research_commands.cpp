@@ -15,7 +15,7 @@
 #include "assist/meaning_search.hpp"
 #include "assistpanels/research_panel.hpp"
 #include "research/research_scope.hpp"
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 #include "research/passage_index.hpp"
 #include "research/question_router.hpp"
 #include "research/tool_calls.hpp"

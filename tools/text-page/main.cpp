@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace mirefold::ui;
+using namespace mirefold::document;
 
 namespace {
 

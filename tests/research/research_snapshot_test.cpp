@@ -1,4 +1,4 @@
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include "text_styles.hpp"
 
@@ -6,8 +6,8 @@
 
 #include <concepts>
 
-using namespace mirefold::ui;
-using mirefold::ui::test_support::marks;
+using namespace mirefold::document;
+using mirefold::document::test_support::marks;
 
 namespace {
 

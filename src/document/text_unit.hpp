@@ -9,7 +9,7 @@
 
 #include "core/text_offsets.hpp"
 
-namespace mirefold::ui {
+namespace mirefold::document {
 
 // Inline marks of a run, as bits.
 using InlineMarks = std::uint8_t;

@@ -1,16 +1,16 @@
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 
 #include "core/block_html.hpp"
 #include "core/derived_text.hpp"
 #include "core/ids.hpp"
 #include "core/sanitize.hpp"
 #include "core/text.hpp"
-#include "editor/inline_html.hpp"
+#include "document/inline_html.hpp"
 
 #include <array>
 #include <charconv>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
 namespace {
 
@@ -109,7 +109,7 @@ bool convert_code(EditorBlock& block, const core::HtmlNodes& nodes, const core::
     if (!plain && !one_code)
         return false;
     block.kind = BlockKind::Code;
-    set_units(block, { ui::plain_text_unit(core::derived_text(stored)->plain_text()) });
+    set_units(block, { plain_text_unit(core::derived_text(stored)->plain_text()) });
     return true;
 }
 

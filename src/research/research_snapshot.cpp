@@ -1,4 +1,4 @@
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "core/text.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 
 namespace mirefold::assist {
 
@@ -164,17 +164,17 @@ BlockText split_text(std::string_view unit_text, std::vector<Segment> segments)
     return out;
 }
 
-std::vector<Segment> unit_segments(const ui::TextUnit& unit)
+std::vector<Segment> unit_segments(const document::TextUnit& unit)
 {
     std::vector<Segment> segments;
     segments.reserve(unit.runs.size());
-    for (const ui::TextRun& run : unit.runs)
+    for (const document::TextRun& run : unit.runs)
         segments.push_back({run.len, run.style.note_id.has_value()});
     return segments;
 }
 
 // The units' texts joined by line breaks, each adding its width plus `extra` to the length.
-BlockText joined_units(const std::vector<ui::TextUnit>& units, std::uint64_t extra)
+BlockText joined_units(const std::vector<document::TextUnit>& units, std::uint64_t extra)
 {
     BlockText block;
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -206,31 +206,31 @@ BlockText whole_text(std::string text, std::uint64_t html_length)
     return out;
 }
 
-BlockText stored_form(const core::Block& stored, const editor::EditorBlock& block)
+BlockText stored_form(const core::Block& stored, const document::EditorBlock& block)
 {
     // A kept block already holds the plain text of its stored HTML.
-    std::string text = block.kind == editor::BlockKind::Kept ? block.plain_text : core::derived_text(stored)->plain_text();
+    std::string text = block.kind == document::BlockKind::Kept ? block.plain_text : core::derived_text(stored)->plain_text();
     return whole_text(std::move(text), html_text_length(core::parse_html_fragment(stored.html)));
 }
 
-BlockText block_text(const core::Block& stored, const editor::EditorBlock& block)
+BlockText block_text(const core::Block& stored, const document::EditorBlock& block)
 {
     switch (block.kind) {
-    case editor::BlockKind::Text:
-    case editor::BlockKind::Code:
+    case document::BlockKind::Text:
+    case document::BlockKind::Code:
         if (block.units.empty())
             return split_text({}, {});
         return split_text(block.units.front().text, unit_segments(block.units.front()));
-    case editor::BlockKind::BulletList:
-    case editor::BlockKind::NumberedList:
+    case document::BlockKind::BulletList:
+    case document::BlockKind::NumberedList:
         return joined_units(block.units, ITEM_EXTRA);
-    case editor::BlockKind::Quote:
+    case document::BlockKind::Quote:
         return joined_units(block.units, PARAGRAPH_EXTRA);
-    case editor::BlockKind::Rule:
+    case document::BlockKind::Rule:
         return BlockText{.text = {}, .unit_text = {}, .segments = {}, .width = 0, .line_lengths = {}, .length = 1,
                          .split = false};
-    case editor::BlockKind::Table:
-    case editor::BlockKind::Kept:
+    case document::BlockKind::Table:
+    case document::BlockKind::Kept:
         break;
     }
     return stored_form(stored, block);
@@ -323,8 +323,8 @@ bool read_simple_unit(std::string_view html, SimpleBlock& out)
             out.text += '\n';
         } else if (piece.kind == core::InlinePiece::Kind::Start && piece.text == "sup" && piece.attribute("data-note-id")) {
             end_plain();
-            out.text += ui::NOTE_MARKER;
-            out.segments.push_back({ui::NOTE_MARKER.size(), true});
+            out.text += document::NOTE_MARKER;
+            out.segments.push_back({document::NOTE_MARKER.size(), true});
             plain_start = out.text.size();
             inside_note = 1;
         }
@@ -371,9 +371,9 @@ bool read_simple_quote(std::string_view html, SimpleBlock& out)
 // A paragraph, heading or quotation whose HTML is verbatim text or simple inline markup is converted
 // without the HTML parser: to its one unit, and a quotation (which then holds no paragraph) kept
 // whole with its plain text.
-std::optional<editor::EditorBlock> simple_block(const core::Block& stored, SimpleBlock& out)
+std::optional<document::EditorBlock> simple_block(const core::Block& stored, SimpleBlock& out)
 {
-    const bool text = stored.tag == "p" || editor::is_heading_tag(stored.tag);
+    const bool text = stored.tag == "p" || document::is_heading_tag(stored.tag);
     if (!text && stored.tag != "blockquote")
         return std::nullopt;
     out.text.clear();
@@ -389,8 +389,8 @@ std::optional<editor::EditorBlock> simple_block(const core::Block& stored, Simpl
     } else {
         return std::nullopt;
     }
-    editor::EditorBlock block;
-    block.kind = text ? editor::BlockKind::Text : editor::BlockKind::Kept;
+    document::EditorBlock block;
+    block.kind = text ? document::BlockKind::Text : document::BlockKind::Kept;
     block.tag = stored.tag;
     block.typography = stored.typography;
     return block;
@@ -427,9 +427,9 @@ std::optional<BlockText> simple_list(const core::Block& stored, SimpleBlock& ite
     return block;
 }
 
-BlockText simple_text(const editor::EditorBlock& block, SimpleBlock& simple)
+BlockText simple_text(const document::EditorBlock& block, SimpleBlock& simple)
 {
-    if (block.kind == editor::BlockKind::Kept)
+    if (block.kind == document::BlockKind::Kept)
         return whole_text(std::string(simple.shown), simple.stored_length);
     if (std::ranges::any_of(simple.segments, [](const Segment& run) { return run.note; }))
         return split_text(simple.shown, std::move(simple.segments));
@@ -444,14 +444,14 @@ BlockText simple_text(const editor::EditorBlock& block, SimpleBlock& simple)
     return out;
 }
 
-Metrics block_metrics(const editor::EditorBlock& block, const Paper& paper)
+Metrics block_metrics(const document::EditorBlock& block, const Paper& paper)
 {
     double font = BODY_FONT;
     Metrics metrics;
     double indent = 0.0;
     double spacing = DEFAULT_LINE_SPACING;
-    if (block.kind == editor::BlockKind::Text) {
-        if (const auto level = editor::heading_level(block.tag))
+    if (block.kind == document::BlockKind::Text) {
+        if (const auto level = document::heading_level(block.tag))
             font = BODY_FONT * (1.7 - 0.12 * (*level - 1));
         if (block.typography) {
             spacing = block.typography->line;
@@ -652,11 +652,11 @@ std::size_t binder_entities(const core::Folder& folder)
 
 }
 
-std::vector<UnitChar> unit_char_map(const ui::TextUnit& unit)
+std::vector<UnitChar> unit_char_map(const document::TextUnit& unit)
 {
     std::vector<UnitChar> chars;
     std::size_t at = 0;
-    for (const ui::TextRun& run : unit.runs) {
+    for (const document::TextRun& run : unit.runs) {
         const std::size_t end = std::min<std::size_t>(unit.text.size(), at + run.len);
         for (const char32_t c : core::to_utf32(std::string_view(unit.text).substr(at, end - at))) {
             if (run.style.note_id)
@@ -702,14 +702,14 @@ DocumentLayout write_snapshot_document(const core::File& file, std::string_view 
     out.passages.reserve(file.blocks.size());
     for (const core::Block& stored : file.blocks) {
         SimpleBlock simple{simple_buffer, {}, std::move(segments), 0};
-        std::optional<editor::EditorBlock> shortcut = simple_block(stored, simple);
+        std::optional<document::EditorBlock> shortcut = simple_block(stored, simple);
         std::optional<BlockText> list = shortcut ? std::nullopt : simple_list(stored, simple);
         if (list) {
             shortcut.emplace();
-            shortcut->kind = stored.tag == "ul" ? editor::BlockKind::BulletList : editor::BlockKind::NumberedList;
+            shortcut->kind = stored.tag == "ul" ? document::BlockKind::BulletList : document::BlockKind::NumberedList;
             shortcut->tag = stored.tag;
         }
-        const editor::EditorBlock block = shortcut ? std::move(*shortcut) : editor::block_to_editor_block(stored);
+        const document::EditorBlock block = shortcut ? std::move(*shortcut) : document::block_to_editor_block(stored);
         BlockText text = list ? std::move(*list) : shortcut ? simple_text(block, simple) : block_text(stored, block);
         ResearchSourceRef source{.position = offset + 1, .kind = "block", .id = stored.id, .document_id = file.id,
                                  .board_id = {},

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
-namespace mirefold::ui::test_support {
+namespace mirefold::document::test_support {
 
 // A style with only these inline marks.
 inline TextStyle marks(InlineMarks m)

@@ -1,4 +1,4 @@
-#include "editor/inline_html.hpp"
+#include "document/inline_html.hpp"
 
 #include "core/html.hpp"
 #include "core/sanitize.hpp"
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace mirefold;
-using namespace mirefold::editor;
+using namespace mirefold::document;
 
 namespace {
 

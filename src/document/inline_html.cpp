@@ -1,4 +1,4 @@
-#include "editor/inline_html.hpp"
+#include "document/inline_html.hpp"
 
 #include "core/block_html.hpp"
 #include "core/sanitize.hpp"
@@ -6,17 +6,10 @@
 #include <array>
 #include <utility>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
 namespace {
 
-using ui::MARK_BOLD;
-using ui::MARK_CODE;
-using ui::MARK_ITALIC;
-using ui::MARK_STRIKETHROUGH;
-using ui::MARK_SUBSCRIPT;
-using ui::MARK_SUPERSCRIPT;
-using ui::MARK_UNDERLINE;
 
 void set_marks(TextStyle& style, InlineMarks bits)
 {
@@ -50,7 +43,7 @@ void push_note_marker(const core::HtmlElement& element, const TextStyle& style, 
     marker.link = style.link;
     marker.marks = style.marks;
     marker.note_id = std::string(*core::find_attribute_value(element, "data-note-id"));
-    ui::push_styled_text(unit, ui::NOTE_MARKER, marker);
+    push_styled_text(unit, NOTE_MARKER, marker);
 }
 
 void collect_element(const core::HtmlElement& element, const TextStyle& style, TextUnit& unit)
@@ -78,7 +71,7 @@ void collect_element(const core::HtmlElement& element, const TextStyle& style, T
         }
         set_script(child, MARK_SUPERSCRIPT);
     } else if (name == "br") {
-        ui::push_styled_text(unit, "\n", style);
+        push_styled_text(unit, "\n", style);
         return;
     }
     collect_inline_runs(element.children, child, unit);
@@ -164,7 +157,7 @@ void write_text_slice(std::string_view slice, std::string& out)
 void write_marker_slice(std::string_view slice, const std::string& note_id, std::string& out)
 {
     std::size_t start = 0;
-    for (std::size_t at; (at = slice.find(ui::NOTE_MARKER, start)) != std::string_view::npos; start = at + ui::NOTE_MARKER.size()) {
+    for (std::size_t at; (at = slice.find(NOTE_MARKER, start)) != std::string_view::npos; start = at + NOTE_MARKER.size()) {
         core::escape_html_text(slice.substr(start, at - start), out);
         out += "<sup data-note-id=\"";
         core::escape_html_attribute(note_id, out);
@@ -179,7 +172,7 @@ void collect_inline_runs(const core::HtmlNodes& nodes, const TextStyle& style, T
 {
     for (auto const& node : nodes) {
         if (auto* text = node.text())
-            ui::push_styled_text(unit, text->text, style);
+            push_styled_text(unit, text->text, style);
         else if (auto* element = node.element())
             collect_element(*element, style, unit);
     }
@@ -189,7 +182,7 @@ TextUnit inline_nodes_to_unit(const core::HtmlNodes& nodes)
 {
     TextUnit unit;
     collect_inline_runs(nodes, TextStyle {}, unit);
-    ui::normalize_runs(unit);
+    normalize_runs(unit);
     return unit;
 }
 

@@ -1,11 +1,11 @@
-#include "editor/convert.hpp"
+#include "document/convert.hpp"
 
 #include "core/html.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace mirefold;
-using namespace mirefold::editor;
+using namespace mirefold::document;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/html.hpp"
 #include "core/model.hpp"
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <map>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
 // The editor form of a stored block: shapes the editor can edit without loss are taken apart into
 // units, anything else is a Kept block. The result remembers the stored block as its source.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/html.hpp"
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include <string>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
 // Appends the text of the nodes to the unit, with the runs the style and the inline elements give
 // (bold, italic, underline, strikethrough, code, sub, sup, safe links, line breaks, note anchors);

@@ -1,4 +1,4 @@
-#include "editor/document.hpp"
+#include "document/document.hpp"
 
 #include "core/ids.hpp"
 #include "platform/clock.hpp"
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
 EditorBlock new_text_block(std::string tag, TextUnit unit)
 {

@@ -8,7 +8,7 @@
 #include "core/html.hpp"
 #include "core/model.hpp"
 #include "research/snapshot.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 namespace mirefold::assist {
 
@@ -33,7 +33,7 @@ research::ResearchSnapshot build_research_snapshot(const core::Project& project,
 // The passages of one file and its approximate pages; `page_size` only enters the labels.
 DocumentLayout write_snapshot_document(const core::File& file, std::string_view path, bool letter,
                                        std::string_view page_size);
-std::vector<UnitChar> unit_char_map(const ui::TextUnit& unit);
+std::vector<UnitChar> unit_char_map(const document::TextUnit& unit);
 // The UTF-16 length of the text nodes plus the positions the block elements take.
 std::uint64_t html_text_length(const core::HtmlNodes& nodes);
 

@@ -1,9 +1,9 @@
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 
 #include <algorithm>
 #include <exception>
 
-#include "assist/research_snapshot.hpp"
+#include "research/research_snapshot.hpp"
 #include "platform/thread.hpp"
 
 namespace mirefold::assist {

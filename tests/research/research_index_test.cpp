@@ -1,4 +1,4 @@
-#include "assist/research_index.hpp"
+#include "research/research_index.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model.hpp"
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace mirefold::editor {
+namespace mirefold::document {
 
-using ui::InlineLink;
-using ui::InlineMarks;
-using ui::TextRun;
-using ui::TextStyle;
-using ui::TextUnit;
 
 // Stored as one byte; the values are fixed.
 enum class BlockKind : std::uint8_t {

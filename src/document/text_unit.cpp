@@ -1,10 +1,10 @@
-#include "ui/text_unit.hpp"
+#include "document/text_unit.hpp"
 
 #include "core/utf8.hpp"
 
 #include <algorithm>
 
-namespace mirefold::ui {
+namespace mirefold::document {
 
 namespace {
 
