@@ -198,7 +198,7 @@ void BM_SnapshotAndIndexBuild(benchmark::State& state)
     bench::run_against(
         state,
         [&] {
-            const ResearchSnapshot snapshot = assist::build_research_snapshot(project, false);
+            const ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
             PassageIndex index = build_passage_index(snapshot, {});
             benchmark::DoNotOptimize(index);
         },

@@ -73,7 +73,7 @@ struct Window {
 
     bool indexed() const { return research->panel.index && research->panel.index->key.change_counter == store.change_count; }
 
-    assist::ResearchPanelState& panel() { return research->panel; }
+    research::ResearchPanelState& panel() { return research->panel; }
 
     // One frame of the research dialog; returns what it drew.
     std::vector<assistpanels::DrawnItem> frame()
@@ -133,7 +133,7 @@ struct Window {
     // Asks through the research tools as the form does, with the form's scope in the given mode.
     void ask(const std::string& question, const std::string& mode, nlohmann::json extra = nlohmann::json::object())
     {
-        nlohmann::json arguments = panels::research_scope_arguments(panel().scope);
+        nlohmann::json arguments = research::research_scope_arguments(panel().scope);
         arguments["mode"] = mode;
         arguments.update(extra);
         std::uint64_t before = panel().exchange_counter;
@@ -162,7 +162,7 @@ struct Window {
 };
 
 // The most frequent word of the manuscript that the search finds in at least 50 records.
-std::string frequent_word(const research::LexicalStatsResult& counts, const assist::ResearchIndexResult& index)
+std::string frequent_word(const research::LexicalStatsResult& counts, const research::ResearchIndexResult& index)
 {
     for (const research::VocabularyEntry& entry : counts.vocabulary) {
         auto found = research::search_passage_index(index.passage_index, index.snapshot, entry.word, std::nullopt, { "manuscript", "card" },
@@ -175,7 +175,7 @@ std::string frequent_word(const research::LexicalStatsResult& counts, const assi
 
 void six_exchanges(Window& w)
 {
-    const assist::ResearchIndexResult& index = *w.panel().index;
+    const research::ResearchIndexResult& index = *w.panel().index;
     w.ask("Show me the manuscript's text", "context");
     w.ask("How are the characters connected?", "graph");
     auto counts = research::run_query_lexical_stats(index.snapshot, nlohmann::json::object());
@@ -238,11 +238,11 @@ void BM_ResearchAskAndAnswerFrame(benchmark::State& state)
     // The analysis "search" chosen in the form (asked alone in "auto", a word gets the help
     // answer), and the most frequent word that the word search answers with a full page of hits.
     w.panel().scope.mode = "search";
-    const assist::ResearchIndexResult& index = *w.panel().index;
+    const research::ResearchIndexResult& index = *w.panel().index;
     auto counts = research::run_query_lexical_stats(index.snapshot, nlohmann::json::object());
     if (!counts)
         die(counts.error());
-    const nlohmann::json form = panels::research_scope_arguments(w.panel().scope);
+    const nlohmann::json form = research::research_scope_arguments(w.panel().scope);
     std::string word;
     for (const research::VocabularyEntry& entry : counts->vocabulary) {
         auto answer = research::answer_research_question(index.snapshot, index.passage_index, entry.word, form);

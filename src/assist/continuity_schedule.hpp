@@ -122,11 +122,11 @@ struct ResearchState {
     std::size_t reviews_shown = 50;
     std::optional<std::vector<research::ReviewContext>> review_rows;
     // The index key and memory write count the rows were built for.
-    std::optional<std::pair<ResearchIndexKey, std::uint64_t>> review_rows_key;
+    std::optional<std::pair<research::ResearchIndexKey, std::uint64_t>> review_rows_key;
 
     // The research panel, and the project's meaning-search worker while it runs; dropping the
     // state stops the worker.
-    ResearchPanelState panel;
+    research::ResearchPanelState panel;
     std::optional<MeaningSearchHandle> meaning;
 };
 

@@ -328,7 +328,7 @@ void run_meaning_search(MeaningWorkerInput input)
 void start_meaning_search(std::optional<MeaningSearchHandle>& slot, const std::optional<MeaningSearchConfig>& config,
                           const std::optional<std::filesystem::path>& cache_path,
                           const std::function<void()>& request_repaint, const MeaningEmbedderFactory& make_embedder,
-                          const ThreadSpawner& spawn)
+                          const research::ThreadSpawner& spawn)
 {
     if (!config) {
         slot.reset();
@@ -378,7 +378,7 @@ MeaningStatus read_meaning_status(const MeaningSearchHandle& handle)
 
 std::string meaning_panic_text()
 {
-    return "Meaning search stopped: " + fault_text();
+    return "Meaning search stopped: " + research::fault_text();
 }
 
 research::PassageScore score_cached_document(const CachedDocument* document, const models::Embedding& question)

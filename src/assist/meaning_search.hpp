@@ -142,7 +142,7 @@ void run_meaning_search(MeaningWorkerInput input);
 void start_meaning_search(std::optional<MeaningSearchHandle>& slot, const std::optional<MeaningSearchConfig>& config,
                           const std::optional<std::filesystem::path>& cache_path,
                           const std::function<void()>& request_repaint, const MeaningEmbedderFactory& make_embedder,
-                          const ThreadSpawner& spawn);
+                          const research::ThreadSpawner& spawn);
 void start_meaning_search(std::optional<MeaningSearchHandle>& slot, const std::optional<MeaningSearchConfig>& config,
                           const std::optional<std::filesystem::path>& cache_path,
                           const std::function<void()>& request_repaint);

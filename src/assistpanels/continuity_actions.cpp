@@ -20,7 +20,7 @@ enum class Follows { Nothing, CheckInputs, Names };
 struct Context {
     assist::ResearchState& state;
     const store::LibraryStore& store;
-    const assist::ResearchIndexResult* index;
+    const research::ResearchIndexResult* index;
     const ActionTime& time;
 };
 
@@ -121,7 +121,7 @@ void apply_memory_change(Context& context, const ContinuityPanelAction& action)
 }
 
 std::optional<action::OpenSource> apply_continuity_actions(assist::ResearchState& state, const store::LibraryStore& store,
-                                                           const assist::ResearchIndexResult* index,
+                                                           const research::ResearchIndexResult* index,
                                                            std::vector<ContinuityPanelAction> actions,
                                                            const ActionTime& time)
 {

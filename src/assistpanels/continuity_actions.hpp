@@ -82,7 +82,7 @@ struct ActionTime {
 // skipped. A source review needs the research index (null while it is being built). Returns the
 // last source asked to be opened.
 std::optional<panel_action::OpenSource> apply_continuity_actions(assist::ResearchState& state, const store::LibraryStore& store,
-                                                                 const assist::ResearchIndexResult* index,
+                                                                 const research::ResearchIndexResult* index,
                                                                  std::vector<ContinuityPanelAction> actions,
                                                                  const ActionTime& time);
 

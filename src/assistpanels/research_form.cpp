@@ -36,11 +36,11 @@ constexpr float FIELD_GAP = 8;
 constexpr float CONTROL_HEIGHT = 30;
 constexpr float CHECKBOX_DROP = 19;
 
-std::vector<ui::Choice> as_choices(const std::vector<panels::ScopeChoice>& choices)
+std::vector<ui::Choice> as_choices(const std::vector<research::ScopeChoice>& choices)
 {
     std::vector<ui::Choice> out;
     out.reserve(choices.size());
-    for (const panels::ScopeChoice& choice : choices)
+    for (const research::ScopeChoice& choice : choices)
         out.push_back({ choice.value, choice.label });
     return out;
 }
@@ -102,7 +102,7 @@ bool number_text_field(std::string_view id, std::string& text, float width, std:
     return changed;
 }
 
-void question_field(ui::Shell& shell, const ui::Palette& p, assist::ResearchPanelState& panel, float width, float height)
+void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPanelState& panel, float width, float height)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ui::StyleColors colors;
@@ -205,21 +205,21 @@ void choice_field(ui::Shell& shell, const ui::Palette& p, std::string_view capti
         on_change();
 }
 
-void draw_research_scope(ui::Shell& shell, const ui::Palette& p, panels::ResearchScope& scope, ScopeField field, const ScopeChoices& choices,
+void draw_research_scope(ui::Shell& shell, const ui::Palette& p, research::ResearchScope& scope, ScopeField field, const ScopeChoices& choices,
     std::uint64_t page_count, float width, bool captioned_row)
 {
     std::string_view caption = field_caption(field);
     switch (field) {
     case ScopeField::Scope: {
         std::string chosen = scope.scope_id;
-        choice_field(shell, p, caption, "research-scope", chosen, choices.scopes, width, [&] { panels::select_scope(scope, chosen); });
+        choice_field(shell, p, caption, "research-scope", chosen, choices.scopes, width, [&] { research::select_scope(scope, chosen); });
         break;
     }
     case ScopeField::Analysis:
         choice_field(shell, p, caption, "research-mode", scope.mode, choices.analyses, width);
         break;
     case ScopeField::SearchIn: {
-        std::string chosen(scope.kinds.value_or(std::string(panels::ALL_SOURCES)));
+        std::string chosen(scope.kinds.value_or(std::string(research::ALL_SOURCES)));
         choice_field(shell, p, caption, "research-kinds", chosen, choices.sources, width, [&] { scope.kinds = chosen; });
         break;
     }
@@ -263,13 +263,13 @@ void draw_research_scope(ui::Shell& shell, const ui::Palette& p, panels::Researc
     }
 }
 
-void scope_section(ui::Shell& shell, const ui::Palette& p, assist::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning)
+void scope_section(ui::Shell& shell, const ui::Palette& p, research::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning)
 {
     const research::ResearchSnapshot& snapshot = panel.index->snapshot;
-    panels::ScopePages pages = panels::scope_page_count(snapshot, panel.scope.scope_id);
+    research::ScopePages pages = research::scope_page_count(snapshot, panel.scope.scope_id);
     std::vector<ScopeField> fields = shown_scope_fields(panel.scope.mode, pages.is_file);
-    ScopeChoices choices { as_choices(panels::scope_choices(snapshot)), as_choices(panels::analysis_choices(meaning != nullptr)),
-        as_choices(panels::search_source_choices()), as_choices(panels::entity_choices(snapshot)), as_choices(panels::depth_choices()) };
+    ScopeChoices choices { as_choices(research::scope_choices(snapshot)), as_choices(research::analysis_choices(meaning != nullptr)),
+        as_choices(research::search_source_choices()), as_choices(research::entity_choices(snapshot)), as_choices(research::depth_choices()) };
     framed_box({ p[Role::Subtle], p[Role::Border], 10, 16, 16, 14, 14 }, [&] {
         float avail = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
         float column = std::floor((avail - 16) / 2);
@@ -409,7 +409,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
     return r;
 }
 
-void research_question_form(ui::Shell& shell, const ui::Palette& p, assist::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning,
+void research_question_form(ui::Shell& shell, const ui::Palette& p, research::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input)
 {
     std::string label = fmt::format("##{}", QUESTION_FIELD_ID);
@@ -445,7 +445,7 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, assist::Rese
     if (!ask)
         return;
     std::string asked = panel.question;
-    ask_research_question(panel, asked, panels::research_scope_arguments(panel.scope), meaning);
+    ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
     // A focused field would write its own copy of the old question back in the next frame; its copy
     // is emptied with the question, and the field keeps the focus for the next one, or gets it back
     // after a click on "Ask".

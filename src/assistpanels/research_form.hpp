@@ -77,7 +77,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& palette);
 // analysis" section. Enter in the focused question field (Shift and Alt allowed, Ctrl not) or the
 // button asks once with the scope's arguments; without an index nothing is asked. `input` carries
 // the frame's key presses; without it only the button asks.
-void research_question_form(ui::Shell& shell, const ui::Palette& palette, assist::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning,
+void research_question_form(ui::Shell& shell, const ui::Palette& palette, research::ResearchPanelState& panel, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input);
 
 }

@@ -34,7 +34,7 @@ bool is_blank(std::string_view text)
     return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
 
-std::vector<std::string> passage_texts(const assist::ResearchIndexResult& index, const std::vector<std::uint64_t>& positions)
+std::vector<std::string> passage_texts(const research::ResearchIndexResult& index, const std::vector<std::uint64_t>& positions)
 {
     std::vector<std::string> texts;
     texts.reserve(positions.size());
@@ -49,7 +49,7 @@ void fall_back_to_search(nlohmann::json& arguments, std::string_view mode)
         arguments["mode"] = "search";
 }
 
-bool goes_to_meaning(const assist::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning, std::string_view question,
+bool goes_to_meaning(const research::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning, std::string_view question,
                      std::string_view mode)
 {
     if (mode == "meaning")
@@ -61,10 +61,10 @@ bool goes_to_meaning(const assist::ResearchPanelState& panel, const assist::Mean
            (!panel.scope.kinds || kinds_include_manuscript(*panel.scope.kinds));
 }
 
-void ask_meaning(assist::ResearchPanelState& panel, std::string question, const nlohmann::json& arguments,
+void ask_meaning(research::ResearchPanelState& panel, std::string question, const nlohmann::json& arguments,
                  assist::MeaningSearchHandle& meaning)
 {
-    const assist::ResearchIndexResult& index = *panel.index;
+    const research::ResearchIndexResult& index = *panel.index;
     Result<research::ScopedQuestion> scoped = research::resolve_scope_phrase(index.snapshot, question, arguments);
     if (!scoped) {
         panel.status_text = scoped.error();
@@ -82,11 +82,11 @@ void ask_meaning(assist::ResearchPanelState& panel, std::string question, const 
     }
     const std::uint64_t id = assist::send_meaning_query(meaning, scoped->rest, passage_texts(index, *positions));
     panel.scope.scope_id = scoped->scope_id;
-    push_research_exchange(panel, std::move(question), assist::PendingMeaning{scoped->scope_id, scoped->rest, id});
+    push_research_exchange(panel, std::move(question), research::PendingMeaning{scoped->scope_id, scoped->rest, id});
 }
 
 // The form follows the scope and page that the first tool call settled on.
-void follow_first_call(panels::ResearchScope& scope, const research::ResearchAnswer& answer)
+void follow_first_call(research::ResearchScope& scope, const research::ResearchAnswer& answer)
 {
     if (answer.calls.empty())
         return;
@@ -102,14 +102,14 @@ void follow_first_call(panels::ResearchScope& scope, const research::ResearchAns
         scope.page.clear();
 }
 
-void ask_tools(assist::ResearchPanelState& panel, std::string question, const nlohmann::json& arguments)
+void ask_tools(research::ResearchPanelState& panel, std::string question, const nlohmann::json& arguments)
 {
     Result<research::ResearchAnswer> answer;
     try {
         answer = research::answer_research_question(panel.index->snapshot, panel.index->passage_index, question,
                                                     arguments);
     } catch (...) {
-        panel.status_text = std::string(TOOLS_STOPPED) + assist::fault_text();
+        panel.status_text = std::string(TOOLS_STOPPED) + research::fault_text();
         return;
     }
     if (!answer) {
@@ -122,19 +122,19 @@ void ask_tools(assist::ResearchPanelState& panel, std::string question, const nl
     push_research_exchange(panel, std::move(question), std::move(*answer));
 }
 
-void fail_waiting_questions(assist::ResearchPanelState& panel)
+void fail_waiting_questions(research::ResearchPanelState& panel)
 {
     if (panel.scope.mode == "meaning")
         panel.scope.mode = "auto";
-    for (assist::ResearchExchange& exchange : panel.exchanges)
-        if (std::holds_alternative<assist::PendingMeaning>(exchange.state))
-            exchange.state = assist::FailedExchange{std::string(MEANING_TURNED_OFF)};
+    for (research::ResearchExchange& exchange : panel.exchanges)
+        if (std::holds_alternative<research::PendingMeaning>(exchange.state))
+            exchange.state = research::FailedExchange{std::string(MEANING_TURNED_OFF)};
 }
 
 // The passages of the manuscript root's scope, whatever the form chose.
-void send_prepare(assist::ResearchPanelState& panel, const assist::ResearchIndexKey& current_key, assist::MeaningSearchHandle& meaning)
+void send_prepare(research::ResearchPanelState& panel, const research::ResearchIndexKey& current_key, assist::MeaningSearchHandle& meaning)
 {
-    const assist::ResearchIndexResult& index = *panel.index;
+    const research::ResearchIndexResult& index = *panel.index;
     Result<std::vector<std::uint64_t>> positions =
         research::passages_in_scope(index.passage_index, index.snapshot, std::nullopt);
     if (!positions)
@@ -144,33 +144,33 @@ void send_prepare(assist::ResearchPanelState& panel, const assist::ResearchIndex
     panel.prepared_generation = meaning.generation;
 }
 
-assist::ExchangeState ranked_reply(const assist::ResearchPanelState& panel, const assist::PendingMeaning& pending, assist::MeaningReply reply)
+research::ExchangeState ranked_reply(const research::ResearchPanelState& panel, const research::PendingMeaning& pending, assist::MeaningReply reply)
 {
     if (auto* failure = std::get_if<std::string>(&reply.outcome))
-        return assist::FailedExchange{std::move(*failure)};
+        return research::FailedExchange{std::move(*failure)};
     const auto& scores = std::get<std::vector<research::PassageScore>>(reply.outcome);
     try {
         Result<research::ResearchAnswer> answer =
             research::search_by_meaning(panel.index->passage_index, panel.index->snapshot, pending.query,
                                         pending.scope_id, scores, MEANING_RESULT_LIMIT);
         if (!answer)
-            return assist::FailedExchange{answer.error()};
+            return research::FailedExchange{answer.error()};
         return std::move(*answer);
     } catch (...) {
-        return assist::FailedExchange{assist::meaning_panic_text()};
+        return research::FailedExchange{assist::meaning_panic_text()};
     }
 }
 
-void take_replies(assist::ResearchPanelState& panel, assist::MeaningSearchHandle& meaning)
+void take_replies(research::ResearchPanelState& panel, assist::MeaningSearchHandle& meaning)
 {
     while (std::optional<assist::MeaningReply> reply = meaning.replies->try_receive()) {
-        const auto waiting = std::ranges::find_if(panel.exchanges, [&](const assist::ResearchExchange& exchange) {
-            const auto* pending = std::get_if<assist::PendingMeaning>(&exchange.state);
+        const auto waiting = std::ranges::find_if(panel.exchanges, [&](const research::ResearchExchange& exchange) {
+            const auto* pending = std::get_if<research::PendingMeaning>(&exchange.state);
             return pending && pending->request_id == reply->request_id;
         });
         if (waiting == panel.exchanges.end() || !panel.index)
             continue;
-        const assist::PendingMeaning pending = std::get<assist::PendingMeaning>(waiting->state);
+        const research::PendingMeaning pending = std::get<research::PendingMeaning>(waiting->state);
         waiting->state = ranked_reply(panel, pending, std::move(*reply));
     }
 }
@@ -198,15 +198,15 @@ bool kinds_include_manuscript(std::string_view kinds)
     return false;
 }
 
-bool meaning_search_ready(const assist::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning)
+bool meaning_search_ready(const research::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning)
 {
     const assist::MeaningStatus status = assist::read_meaning_status(meaning);
     return panel.prepared_key && panel.prepared_generation == meaning.generation && panel.index &&
-           assist::content_equal(*panel.prepared_key, panel.index->key) && status.batch_id == panel.prepare_request_id &&
+           research::content_equal(*panel.prepared_key, panel.index->key) && status.batch_id == panel.prepare_request_id &&
            status.ready && status.message.empty();
 }
 
-void push_research_exchange(assist::ResearchPanelState& panel, std::string question, assist::ExchangeState state)
+void push_research_exchange(research::ResearchPanelState& panel, std::string question, research::ExchangeState state)
 {
     ++panel.exchange_counter;
     if (panel.exchanges.size() >= RESEARCH_EXCHANGES_KEPT)
@@ -215,9 +215,9 @@ void push_research_exchange(assist::ResearchPanelState& panel, std::string quest
     panel.question.clear();
 }
 
-void reset_research_scope(assist::ResearchPanelState& panel)
+void reset_research_scope(research::ResearchPanelState& panel)
 {
-    panel.scope = panels::default_research_scope(panel.index ? panel.index->snapshot.manuscript_id : std::string());
+    panel.scope = research::default_research_scope(panel.index ? panel.index->snapshot.manuscript_id : std::string());
     panel.exchanges.clear();
     panel.question.clear();
     panel.status_text.clear();
@@ -225,7 +225,7 @@ void reset_research_scope(assist::ResearchPanelState& panel)
     panel.scope_open = false;
 }
 
-void ask_research_question(assist::ResearchPanelState& panel, std::string question, nlohmann::json arguments,
+void ask_research_question(research::ResearchPanelState& panel, std::string question, nlohmann::json arguments,
                            assist::MeaningSearchHandle* meaning)
 {
     if (!panel.index)
@@ -253,7 +253,7 @@ void ask_research_question(assist::ResearchPanelState& panel, std::string questi
 }
 
 
-void update_meaning_exchanges(assist::ResearchPanelState& panel, const assist::ResearchIndexKey& current_key,
+void update_meaning_exchanges(research::ResearchPanelState& panel, const research::ResearchIndexKey& current_key,
                               assist::MeaningSearchHandle* meaning)
 {
     if (!meaning) {
@@ -262,7 +262,7 @@ void update_meaning_exchanges(assist::ResearchPanelState& panel, const assist::R
     }
     const bool index_current = panel.index && panel.index->key == current_key;
     if (index_current && (!panel.prepared_key || panel.prepared_generation != meaning->generation ||
-                          !assist::content_equal(*panel.prepared_key, current_key)))
+                          !research::content_equal(*panel.prepared_key, current_key)))
         send_prepare(panel, current_key, *meaning);
     take_replies(panel, *meaning);
 }

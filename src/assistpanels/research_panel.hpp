@@ -24,27 +24,27 @@ inline constexpr std::size_t MEANING_RESULT_LIMIT = 20;
 [[nodiscard]] bool kinds_include_manuscript(std::string_view kinds);
 
 // Whether the worker has read the passages of the installed index for this handle's generation.
-[[nodiscard]] bool meaning_search_ready(const assist::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning);
+[[nodiscard]] bool meaning_search_ready(const research::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning);
 
 // Appends an exchange with the next sequence number, dropping the oldest beyond six, and empties
 // the question box.
-void push_research_exchange(assist::ResearchPanelState& panel, std::string question, assist::ExchangeState state);
+void push_research_exchange(research::ResearchPanelState& panel, std::string question, research::ExchangeState state);
 
 // Back to a fresh question: the default scope of the manuscript root (of none before the first
 // index), no exchanges, question, failure or copy notice, and the scope section closed. The
 // exchange counter is kept, so that sequence numbers never repeat.
-void reset_research_scope(assist::ResearchPanelState& panel);
+void reset_research_scope(research::ResearchPanelState& panel);
 
 // Answers through the research tools at once, or sends the question to meaning search and keeps a
 // pending exchange. A failure leaves the question in the box and its sentence in `status_text`.
 // Writing requests never reach the worker: the tools give them the refusal answer.
-void ask_research_question(assist::ResearchPanelState& panel, std::string question, nlohmann::json arguments,
+void ask_research_question(research::ResearchPanelState& panel, std::string question, nlohmann::json arguments,
                            assist::MeaningSearchHandle* meaning);
 
 // Once per frame before the panel is drawn: without a handle every waiting question fails; with
 // one, the worker is asked to read the index's passages whenever their content or the worker
 // changed, and each reply completes its waiting exchange, ranked with the word search.
-void update_meaning_exchanges(assist::ResearchPanelState& panel, const assist::ResearchIndexKey& current_key,
+void update_meaning_exchanges(research::ResearchPanelState& panel, const research::ResearchIndexKey& current_key,
                               assist::MeaningSearchHandle* meaning);
 
 }

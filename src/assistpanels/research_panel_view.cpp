@@ -21,7 +21,7 @@ using Role = ui::PaletteRole;
 
 constexpr std::string_view STOPPED_PREFIX = "Meaning search stopped: ";
 
-void meaning_status_lines(ui::Shell& shell, const ui::Palette& p, const assist::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning)
+void meaning_status_lines(ui::Shell& shell, const ui::Palette& p, const research::ResearchPanelState& panel, const assist::MeaningSearchHandle& meaning)
 {
     assist::MeaningStatus status = assist::read_meaning_status(meaning);
     if (!status.message.empty()) {
@@ -42,8 +42,8 @@ std::string meaning_stopped_line(std::string_view message)
     return fmt::format("Meaning search stopped: {} Questions use word search.", message);
 }
 
-std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& p, assist::ResearchPanelState& panel,
-    const assist::ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, assist::MeaningSearchHandle* meaning,
+std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& p, research::ResearchPanelState& panel,
+    const research::ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input)
 {
     bool index_current = panel.index && panel.index->key == current_key;
@@ -69,7 +69,7 @@ std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui
     ResearchResultsContext context;
     context.saved_reviews = saved_sources;
     context.enabled = enabled;
-    for (const assist::ResearchExchange& exchange : std::views::reverse(panel.exchanges))
+    for (const research::ResearchExchange& exchange : std::views::reverse(panel.exchanges))
         framed_box({ p[Role::Surface], p[Role::Border], 10, 16, 16, 14, 14 },
             [&] { draw_research_exchange(shell, p, exchange, context, panel.copy_notice); });
     if (context.next_batch)

@@ -25,8 +25,8 @@ std::string meaning_stopped_line(std::string_view message);
 // One frame of the research panel: meaning replies taken in, then the question form, the status
 // lines and the exchanges, newest first. Gives back what the results asked for, in order; a
 // request for the next source excerpts is asked at once.
-std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& palette, assist::ResearchPanelState& panel,
-    const assist::ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, assist::MeaningSearchHandle* meaning,
+std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui::Palette& palette, research::ResearchPanelState& panel,
+    const research::ResearchIndexKey& current_key, bool read_only, const SavedSources* saved_sources, assist::MeaningSearchHandle* meaning,
     ui::FrameInput* input);
 
 }

@@ -475,7 +475,7 @@ void draw_research_results(ui::Shell& shell, const ui::Palette& p, std::uint64_t
     analysis_section(shell, p, sequence, answer);
 }
 
-void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const assist::ResearchExchange& exchange, ResearchResultsContext& context,
+void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const research::ResearchExchange& exchange, ResearchResultsContext& context,
     std::string& copy_notice)
 {
     ui::IdScope id_scope(static_cast<int>(exchange.sequence));
@@ -487,9 +487,9 @@ void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const assist
         panel_label(shell, exchange.question, ui::FAMILY_UI_BOLD, 14, p[Role::Text]);
         if (const auto* answer = std::get_if<research::ResearchAnswer>(&exchange.state))
             draw_research_results(shell, p, exchange.sequence, *answer, context);
-        else if (std::holds_alternative<assist::PendingMeaning>(exchange.state))
+        else if (std::holds_alternative<research::PendingMeaning>(exchange.state))
             caption_label(shell, p, RANKING_PASSAGES);
-        else if (const auto* failed = std::get_if<assist::FailedExchange>(&exchange.state))
+        else if (const auto* failed = std::get_if<research::FailedExchange>(&exchange.state))
             status_label(shell, p[Role::Danger], failed->text);
         ImGui::Dummy(ImVec2(available_width(), 0));
     }

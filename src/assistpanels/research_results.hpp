@@ -47,7 +47,7 @@ void draw_research_results(ui::Shell& shell, const ui::Palette& palette, std::ui
 
 // One exchange: the question, then its answer, the waiting caption or the failure. A word the
 // results asked to copy goes to the clipboard and becomes the copy notice.
-void draw_research_exchange(ui::Shell& shell, const ui::Palette& palette, const assist::ResearchExchange& exchange, ResearchResultsContext& context,
+void draw_research_exchange(ui::Shell& shell, const ui::Palette& palette, const research::ResearchExchange& exchange, ResearchResultsContext& context,
     std::string& copy_notice);
 
 }

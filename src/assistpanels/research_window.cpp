@@ -170,7 +170,7 @@ void refresh_review_rows(assist::ResearchState& state)
 {
     if (!state.memory_open || !state.panel.index || !state.memory)
         return;
-    const assist::ResearchIndexResult& index = *state.panel.index;
+    const research::ResearchIndexResult& index = *state.panel.index;
     std::pair key { index.key, state.memory_writes };
     if (state.review_rows && state.review_rows_key == key)
         return;
@@ -198,9 +198,9 @@ std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, c
     std::vector<continuity::EntityEntry> entities;
     if (state.memory_open)
         entities = assist::cached_memory_entities(state, *store);
-    assist::ResearchIndexKey key { store->change_count, state.memory_revision, state.index_rebuilds, letter };
+    research::ResearchIndexKey key { store->change_count, state.memory_revision, state.index_rebuilds, letter };
     if (store->project && store->project->id == state.project_id)
-        assist::start_research_index(state.panel, ui::wake_window_thread, *store->project, key,
+        research::start_research_index(state.panel, ui::wake_window_thread, *store->project, key,
             state.memory ? state.memory->aliases : std::vector<continuity::SavedAlias> {});
     refresh_review_rows(state);
     std::optional<SavedSources> saved;

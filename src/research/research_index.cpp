@@ -6,7 +6,7 @@
 #include "research/research_snapshot.hpp"
 #include "platform/thread.hpp"
 
-namespace mirefold::assist {
+namespace mirefold::research {
 
 std::string fault_text()
 {
@@ -43,7 +43,7 @@ void install(ResearchPanelState& state, ResearchIndexResult result, const Resear
         state.exchanges.clear();
     const auto& scopes = result.snapshot.scopes;
     if (std::ranges::find(scopes, state.scope.scope_id, &research::SnapshotScope::id) == scopes.end())
-        state.scope = panels::default_research_scope(result.snapshot.manuscript_id);
+        state.scope = research::default_research_scope(result.snapshot.manuscript_id);
     state.installed_key = key;
     state.index = std::move(result);
 }

@@ -15,7 +15,7 @@
 #include "research/snapshot.hpp"
 #include "research/tool_calls.hpp"
 
-namespace mirefold::assist {
+namespace mirefold::research {
 
 inline constexpr std::string_view RESEARCH_INDEX_THREAD = "mirefold-research-index";
 inline constexpr std::string_view INDEXING_STOPPED = "the indexing stopped";
@@ -77,7 +77,7 @@ struct ResearchPanelState {
     std::optional<ResearchIndexKey> failed_key;
     std::optional<ResearchIndexKey> installed_key;
     std::optional<ResearchIndexResult> index;
-    panels::ResearchScope scope;
+    research::ResearchScope scope;
     std::string index_error;
     std::vector<ResearchExchange> exchanges;
     std::optional<ResearchIndexBuild> build;

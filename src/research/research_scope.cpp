@@ -4,7 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
-namespace mirefold::panels {
+namespace mirefold::research {
 
 namespace {
 

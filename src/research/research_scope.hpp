@@ -11,7 +11,7 @@
 
 #include "research/snapshot.hpp"
 
-namespace mirefold::panels {
+namespace mirefold::research {
 
 // What the writer chose to narrow a question, kept as typed; the research engine reads and
 // checks every value when the question runs.

@@ -18,7 +18,7 @@
 #include "core/utf8.hpp"
 #include "document/convert.hpp"
 
-namespace mirefold::assist {
+namespace mirefold::research {
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "research/snapshot.hpp"
 #include "document/text_unit.hpp"
 
-namespace mirefold::assist {
+namespace mirefold::research {
 
 // One position of a text unit: its UTF-16 width and its character; a note marker has width 1 and
 // no character, so it takes a position without showing in the text.

@@ -320,7 +320,7 @@ struct HandleRules : ::testing::Test {
 
     void start(const std::optional<MeaningSearchConfig>& c)
     {
-        const ThreadSpawner spawn = [this](std::string name, std::function<void()>) -> Status {
+        const research::ThreadSpawner spawn = [this](std::string name, std::function<void()>) -> Status {
             EXPECT_EQ(name, MEANING_SEARCH_THREAD);
             if (refuse)
                 return fail("no threads left");

@@ -41,7 +41,7 @@ protected:
     }
 
     std::optional<action::OpenSource> apply(std::vector<ContinuityPanelAction> actions,
-                                            const assist::ResearchIndexResult* index = nullptr)
+                                            const research::ResearchIndexResult* index = nullptr)
     {
         return assistpanels::apply_continuity_actions(*research, store, index, std::move(actions), { now, "2026-03-04T05:06:07.000Z" });
     }
@@ -105,8 +105,8 @@ TEST_F(PanelActions, WithoutAMemoryNoMemoryChangeRuns)
     };
     // With an index, so that the source review reaches the missing memory too; without one it
     // fails first (below).
-    assist::ResearchIndexResult index;
-    index.snapshot = assist::build_research_snapshot(*store.project, false);
+    research::ResearchIndexResult index;
+    index.snapshot = research::build_research_snapshot(*store.project, false);
     index.passage_index = research::build_passage_index(index.snapshot, {});
     apply(all, &index);
     EXPECT_EQ(research->memory_error, "earlier");
@@ -213,8 +213,8 @@ TEST_F(PanelActions, ASourceReviewNeedsTheResearchIndex)
     EXPECT_EQ(research->memory_error, "Assistant memory was not saved: The project is still being read.");
     EXPECT_TRUE(research->memory->reviews.empty());
 
-    assist::ResearchIndexResult index;
-    index.snapshot = assist::build_research_snapshot(*store.project, false);
+    research::ResearchIndexResult index;
+    index.snapshot = research::build_research_snapshot(*store.project, false);
     index.passage_index = research::build_passage_index(index.snapshot, {});
     auto sources = research::review_board_membership(index.passage_index, index.snapshot);
     auto card = std::ranges::find_if(sources, [](const auto& s) { return s.ref.starts_with("card:"); });

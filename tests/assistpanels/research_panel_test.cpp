@@ -30,17 +30,17 @@ TEST(ResearchQuestionText, QuotedPhrasesAndManuscriptKinds)
 // A panel with an installed index and a worker that has read it, so that every question could
 // reach meaning search; the worker never runs and its requests stay in the channel.
 struct ReadyMeaning : ::testing::Test {
-    assist::ResearchPanelState panel;
+    research::ResearchPanelState panel;
     assist::MeaningSearchHandle meaning{{{}, std::make_shared<assist::PassageFinderSlot>()}, 5};
 
     void SetUp() override
     {
-        research::ResearchSnapshot snapshot = assist::build_research_snapshot(storm_project(), false);
+        research::ResearchSnapshot snapshot = research::build_research_snapshot(storm_project(), false);
         research::PassageIndex index = research::build_passage_index(snapshot, {});
-        panel.scope = panels::default_research_scope(snapshot.manuscript_id);
-        panel.index = assist::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
-        panel.installed_key = assist::ResearchIndexKey{};
-        panel.prepared_key = assist::ResearchIndexKey{};
+        panel.scope = research::default_research_scope(snapshot.manuscript_id);
+        panel.index = research::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
+        panel.installed_key = research::ResearchIndexKey{};
+        panel.prepared_key = research::ResearchIndexKey{};
         panel.prepared_generation = meaning.generation;
         panel.prepare_request_id = assist::send_meaning_prepare(meaning, {});
         (void)meaning.requests->try_receive();
@@ -50,9 +50,9 @@ struct ReadyMeaning : ::testing::Test {
 
     void ask(const std::string& question, const std::string& mode)
     {
-        panels::ResearchScope scope = panel.scope;
+        research::ResearchScope scope = panel.scope;
         scope.mode = mode;
-        ask_research_question(panel, question, panels::research_scope_arguments(scope), &meaning);
+        ask_research_question(panel, question, research::research_scope_arguments(scope), &meaning);
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(ReadyMeaning, AQuestionAboutTheStoryGoesToTheWorker)
 {
     ask("Where does Mira leave the harbour?", "meaning");
     ASSERT_EQ(panel.exchanges.size(), 1U);
-    const auto* pending = std::get_if<assist::PendingMeaning>(&panel.exchanges.back().state);
+    const auto* pending = std::get_if<research::PendingMeaning>(&panel.exchanges.back().state);
     ASSERT_NE(pending, nullptr);
     std::optional<assist::MeaningQuery> sent = meaning.requests->try_receive();
     ASSERT_TRUE(sent.has_value());
@@ -108,8 +108,8 @@ TEST_F(ReadyMeaning, OnlyQuestionsOfAtMostTwoThousandUnitsReachTheWorker)
         {"   ", false},
     };
     const auto waiting = [&] {
-        return std::ranges::count_if(panel.exchanges, [](const assist::ResearchExchange& e) {
-            return std::holds_alternative<assist::PendingMeaning>(e.state);
+        return std::ranges::count_if(panel.exchanges, [](const research::ResearchExchange& e) {
+            return std::holds_alternative<research::PendingMeaning>(e.state);
         });
     };
     for (const Case& c : cases) {
@@ -136,9 +136,9 @@ TEST_F(ReadyMeaning, AutoModeAsksTheWorkerOnlyOnceItHasReadTheProject)
     EXPECT_TRUE(meaning.requests->try_receive().has_value());
 }
 
-std::uint64_t pending_id(const assist::ResearchExchange& exchange)
+std::uint64_t pending_id(const research::ResearchExchange& exchange)
 {
-    const auto* pending = std::get_if<assist::PendingMeaning>(&exchange.state);
+    const auto* pending = std::get_if<research::PendingMeaning>(&exchange.state);
     return pending ? pending->request_id : 0;
 }
 
@@ -153,7 +153,7 @@ TEST_F(ReadyMeaning, EachReplyCompletesItsOwnExchange)
     meaning.replies->send({pending_id(panel.exchanges[1]), std::string(models::FINDER_BAD_SHAPE)});
     meaning.replies->send({pending_id(panel.exchanges[0]), std::vector<research::PassageScore>{far, near}});
     meaning.replies->send({pending_id(panel.exchanges[2]), std::vector<research::PassageScore>{near}});
-    update_meaning_exchanges(panel, assist::ResearchIndexKey{}, &meaning);
+    update_meaning_exchanges(panel, research::ResearchIndexKey{}, &meaning);
 
     const auto* answered = std::get_if<research::ResearchAnswer>(&panel.exchanges[0].state);
     ASSERT_NE(answered, nullptr);
@@ -162,10 +162,10 @@ TEST_F(ReadyMeaning, EachReplyCompletesItsOwnExchange)
     const auto& found = std::get<research::FindPassagesResult>(answered->calls[0].result);
     ASSERT_EQ(found.passages.size(), 2U);
     EXPECT_EQ(found.passages[0].ref, "block:b2");
-    const auto* failed = std::get_if<assist::FailedExchange>(&panel.exchanges[1].state);
+    const auto* failed = std::get_if<research::FailedExchange>(&panel.exchanges[1].state);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->text, models::FINDER_BAD_SHAPE);
-    const auto* mismatched = std::get_if<assist::FailedExchange>(&panel.exchanges[2].state);
+    const auto* mismatched = std::get_if<research::FailedExchange>(&panel.exchanges[2].state);
     ASSERT_NE(mismatched, nullptr);
     EXPECT_EQ(mismatched->text, research::SCORES_DO_NOT_MATCH);
     EXPECT_EQ(panel.exchanges[2].sequence, 3U);
@@ -176,9 +176,9 @@ TEST_F(ReadyMeaning, TurningMeaningSearchOffFailsTheWaitingQuestions)
     ask("Where does Mira leave?", "meaning");
     ask("Where is the storm?", "meaning");
     panel.scope.mode = "meaning";
-    update_meaning_exchanges(panel, assist::ResearchIndexKey{}, nullptr);
-    for (const assist::ResearchExchange& exchange : panel.exchanges) {
-        const auto* failed = std::get_if<assist::FailedExchange>(&exchange.state);
+    update_meaning_exchanges(panel, research::ResearchIndexKey{}, nullptr);
+    for (const research::ResearchExchange& exchange : panel.exchanges) {
+        const auto* failed = std::get_if<research::FailedExchange>(&exchange.state);
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->text, MEANING_TURNED_OFF);
     }
@@ -188,14 +188,14 @@ TEST_F(ReadyMeaning, TurningMeaningSearchOffFailsTheWaitingQuestions)
 TEST_F(ReadyMeaning, ThePassagesAreSentOncePerContentAndWorker)
 {
     panel.prepared_key.reset();
-    update_meaning_exchanges(panel, assist::ResearchIndexKey{}, &meaning);
+    update_meaning_exchanges(panel, research::ResearchIndexKey{}, &meaning);
     std::optional<assist::MeaningQuery> sent = meaning.requests->try_receive();
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(std::get<assist::MeaningPrepare>(*sent).texts.size(), 2U);
     EXPECT_EQ(panel.prepare_request_id, std::get<assist::MeaningPrepare>(*sent).request_id);
 
-    update_meaning_exchanges(panel, assist::ResearchIndexKey{}, &meaning);
-    const assist::ResearchIndexKey refreshed{0, 0, 1, false};
+    update_meaning_exchanges(panel, research::ResearchIndexKey{}, &meaning);
+    const research::ResearchIndexKey refreshed{0, 0, 1, false};
     panel.index->key = refreshed;
     update_meaning_exchanges(panel, refreshed, &meaning);
     EXPECT_FALSE(meaning.requests->try_receive().has_value());

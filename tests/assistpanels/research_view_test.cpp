@@ -35,16 +35,16 @@ research::ResearchSourceRef source(std::string id, std::string label)
 class ResearchView : public GuiTest {
 protected:
     ui::Palette palette = ui::light_palette();
-    assist::ResearchPanelState panel;
+    research::ResearchPanelState panel;
     ui::FrameInput input;
 
     void install_index(const core::Project& project = storm_project())
     {
-        research::ResearchSnapshot snapshot = assist::build_research_snapshot(project, false);
+        research::ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
         research::PassageIndex index = research::build_passage_index(snapshot, {});
-        panel.scope = panels::default_research_scope(snapshot.manuscript_id);
-        panel.index = assist::ResearchIndexResult { std::move(snapshot), std::move(index), {} };
-        panel.installed_key = assist::ResearchIndexKey {};
+        panel.scope = research::default_research_scope(snapshot.manuscript_id);
+        panel.index = research::ResearchIndexResult { std::move(snapshot), std::move(index), {} };
+        panel.installed_key = research::ResearchIndexKey {};
     }
 
     Draw form()
@@ -242,7 +242,7 @@ TEST_F(ResearchView, ScopeSectionRowsAndCaptions)
     // The storm project's root holds one file and no pages beyond the first.
     EXPECT_TRUE(shows(last, "Research scope"));
     EXPECT_FALSE(shows(last, "Search in"));
-    EXPECT_TRUE(shows(last, fmt::format("Scope page (optional, {} available)", panels::scope_page_count(panel.index->snapshot, panel.scope.scope_id).pages)));
+    EXPECT_TRUE(shows(last, fmt::format("Scope page (optional, {} available)", research::scope_page_count(panel.index->snapshot, panel.scope.scope_id).pages)));
     const DrawnItem* echo = find(last, "Echo window (words)");
     const DrawnItem* match = find(last, "Match case", true);
     const DrawnItem* tags = find(last, "Include shared tags", true);
@@ -265,7 +265,7 @@ protected:
     ResearchResultsContext context;
     std::string notice;
 
-    Draw exchange(const assist::ResearchExchange& shown)
+    Draw exchange(const research::ResearchExchange& shown)
     {
         return [this, &shown](ui::Shell& shell) { draw_research_exchange(shell, palette, shown, context, notice); };
     }
@@ -280,7 +280,7 @@ TEST_F(ResultsView, MeaningPassagesShowTenMoreThenTheRest)
     for (int i = 0; i < 25; ++i)
         meaning.passages.push_back({ source(fmt::format("b{}", i), fmt::format("Storm · Passage {}", i)), fmt::format("block:b{}", i),
             fmt::format("Passage text {}.", i), {}, 0.5, false });
-    assist::ResearchExchange shown { "Where is the storm?", research::ResearchAnswer { "meaning", "Ranked by meaning.", { { "find_passages", {}, meaning } }, {}, {} }, 3 };
+    research::ResearchExchange shown { "Where is the storm?", research::ResearchAnswer { "meaning", "Ranked by meaning.", { { "find_passages", {}, meaning } }, {}, {} }, 3 };
     frame(exchange(shown));
     EXPECT_TRUE(shows(last, "Ranked 25 passages in Manuscript."));
     EXPECT_EQ(count(last, MANUSCRIPT_PASSAGE), 10u);
@@ -295,7 +295,7 @@ TEST_F(ResultsView, MeaningPassagesShowTenMoreThenTheRest)
 
     // Another exchange keeps its own count; no passages at all says so, without a button.
     meaning.passages.clear();
-    assist::ResearchExchange empty { "Where?", research::ResearchAnswer { "meaning", "", { { "find_passages", {}, meaning } }, {}, {} }, 4 };
+    research::ResearchExchange empty { "Where?", research::ResearchAnswer { "meaning", "", { { "find_passages", {}, meaning } }, {}, {} }, 4 };
     frame(exchange(empty));
     EXPECT_TRUE(shows(last, "No passages with text in this scope."));
     EXPECT_EQ(count(last, MANUSCRIPT_PASSAGE), 0u);
@@ -309,7 +309,7 @@ TEST_F(ResultsView, ThesaurusAlternativesMostUsedFirstAndCopied)
     counts.term_count = 1;
     counts.comparisons = { { "stated", {}, 3 }, { "told", {}, 7 }, { "voiced", {}, 3 }, { "uttered", {}, 1 } };
     research::ThesaurusEntry sense { "to speak", { "stated", "told", "voiced" } };
-    assist::ResearchExchange shown { "Another word for said", research::ResearchAnswer { "thesaurus", "Alternatives.",
+    research::ResearchExchange shown { "Another word for said", research::ResearchAnswer { "thesaurus", "Alternatives.",
         { { "query_lexical_stats", {}, counts }, { "fetch_scoped_context", {}, research::ScopedContextResult {} } }, std::string("said"), sense }, 1 };
     frame(exchange(shown));
     std::size_t told = index_of(last, "Copy term: told"), stated = index_of(last, "Copy term: stated"), voiced = index_of(last, "Copy term: voiced");
@@ -346,7 +346,7 @@ TEST_F(ResultsView, CountLinesAndGraphLines)
         counts.term_count = c.count;
         counts.total_words = 12345;
         counts.distinct_words = 7;
-        assist::ResearchExchange shown { "How often storm?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+        research::ResearchExchange shown { "How often storm?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
         frame(exchange(shown));
         EXPECT_TRUE(shows(last, c.line)) << c.line;
         // The explanation follows the two count lines in this mode; the totals are not grouped.
@@ -355,7 +355,7 @@ TEST_F(ResultsView, CountLinesAndGraphLines)
 
     research::WorldGraphResult graph;
     graph.connections.push_back({ source("a", "Cast / Mira"), source("b", "Cast / Oren"), { "r1", "a", "b", "", "board edge" } });
-    assist::ResearchExchange related { "How is Mira related?", research::ResearchAnswer { "graph", "Relations.", { { "query_world_graph", {}, graph } }, {}, {} }, 2 };
+    research::ResearchExchange related { "How is Mira related?", research::ResearchAnswer { "graph", "Relations.", { { "query_world_graph", {}, graph } }, {}, {} }, 2 };
     frame(exchange(related));
     EXPECT_TRUE(shows(last, "board edge: Unlabelled connection"));
     EXPECT_TRUE(shows(last, "0 entities \u00B7 1 recorded connections."));
@@ -367,11 +367,11 @@ TEST_F(ResultsView, CountLinesAndGraphLines)
     EXPECT_TRUE(shows(last, "\u25BE Analysis performed"));
 
     // No tool calls: only the explanation, and for "lexical" nothing at all.
-    assist::ResearchExchange help { "Help", research::ResearchAnswer { "help", "Ask about your project.", {}, {}, {} }, 3 };
+    research::ResearchExchange help { "Help", research::ResearchAnswer { "help", "Ask about your project.", {}, {}, {} }, 3 };
     frame(exchange(help));
     EXPECT_TRUE(shows(last, "Ask about your project."));
     EXPECT_FALSE(shows(last, "\u25B8 Analysis performed"));
-    assist::ResearchExchange bare { "Count", research::ResearchAnswer { "lexical", "Counted.", {}, {}, {} }, 4 };
+    research::ResearchExchange bare { "Count", research::ResearchAnswer { "lexical", "Counted.", {}, {}, {} }, 4 };
     frame(exchange(bare));
     EXPECT_FALSE(shows(last, "Counted."));
 }
@@ -417,7 +417,7 @@ TEST_F(ResultsView, EntityCardTextIsCutAtTwoThousandUnits)
     research::WorldGraphResult graph;
     graph.entities.push_back({ source("c1", "Cast / Mira"), "c1", "character", "Mira", {}, std::string(1999, 'm') + "\U0001F600" });
     graph.entities.push_back({ source("c2", "Cast / Oren"), "c2", "character", "Oren", {}, std::string() });
-    assist::ResearchExchange shown { "Who?", research::ResearchAnswer { "graph", "", { { "query_world_graph", {}, graph } }, {}, {} }, 5 };
+    research::ResearchExchange shown { "Who?", research::ResearchAnswer { "graph", "", { { "query_world_graph", {}, graph } }, {}, {} }, 5 };
     frame(exchange(shown));
     click("\u25B8 Source entities and card notes", exchange(shown));
     frame(exchange(shown));
@@ -431,7 +431,7 @@ TEST_F(ResultsView, VocabularyTableHasThreeColumnsAndOneRowPerWord)
     research::LexicalStatsResult counts;
     counts.scope_label = "Manuscript";
     counts.vocabulary = { { source("b1", "Storm · Passage 1"), "storm", 12345 }, { source("b2", "Storm · Passage 2"), "harbour", 1 } };
-    assist::ResearchExchange shown { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+    research::ResearchExchange shown { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
     frame(exchange(shown));
     EXPECT_FALSE(shows(last, "Word"));
     click("\u25B8 Vocabulary (top 50)", exchange(shown));
@@ -476,11 +476,11 @@ TEST_F(ResultsView, VocabularyTableHasThreeColumnsAndOneRowPerWord)
     // With no words the header row is still drawn; a thesaurus answer over the same counts has no
     // vocabulary section at all.
     counts.vocabulary.clear();
-    assist::ResearchExchange none { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+    research::ResearchExchange none { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
     frame(exchange(none));
     EXPECT_TRUE(shows(last, "Word"));
     EXPECT_FALSE(shows(last, "storm"));
-    assist::ResearchExchange thesaurus { "Another word",
+    research::ResearchExchange thesaurus { "Another word",
         research::ResearchAnswer { "thesaurus", "Alternatives.", { { "query_lexical_stats", {}, counts } }, {}, research::ThesaurusEntry { "to speak", {} } },
         2 };
     frame(exchange(thesaurus));
@@ -505,7 +505,7 @@ TEST_F(ResultsView, MeaningSummaryGroupsItsCounts)
         meaning.scope_label = "Manuscript";
         meaning.scope_passage_count = c.ranked;
         meaning.unread_count = c.unread;
-        assist::ResearchExchange shown { "Where?", research::ResearchAnswer { "meaning", "", { { "find_passages", {}, meaning } }, {}, {} }, 1 };
+        research::ResearchExchange shown { "Where?", research::ResearchAnswer { "meaning", "", { { "find_passages", {}, meaning } }, {}, {} }, 1 };
         frame(exchange(shown));
         EXPECT_TRUE(shows(last, c.line)) << c.line;
     }
@@ -565,7 +565,7 @@ TEST_F(ResultsView, ExcerptSpansAreHighlightedByTheirRules)
         research::ScopedContextResult excerpts;
         excerpts.scope_label = "Manuscript";
         excerpts.chunks = { { source("b1", "Storm · Passage 1"), c.text, c.spans, false } };
-        assist::ResearchExchange shown { "context", research::ResearchAnswer { "context", "", { { "fetch_scoped_context", {}, excerpts } }, {}, {} }, 1 };
+        research::ResearchExchange shown { "context", research::ResearchAnswer { "context", "", { { "fetch_scoped_context", {}, excerpts } }, {}, {} }, 1 };
         frame(exchange(shown));
         const DrawnItem* card = find(last, c.text);
         ASSERT_NE(card, nullptr) << c.name;
@@ -593,7 +593,7 @@ TEST_F(ResultsView, SourceExcerptsAndTheirNextBatch)
     excerpts.next_character_offset = 11;
     excerpts.has_more = true;
     const nlohmann::json asked { { "scopeId", "f1" }, { "startChunk", 0 }, { "maxCharacters", 48 }, { "mode", "context" } };
-    assist::ResearchExchange shown { "context", research::ResearchAnswer { "context", "Excerpts.", { { "fetch_scoped_context", asked, excerpts } }, {}, {} }, 1 };
+    research::ResearchExchange shown { "context", research::ResearchAnswer { "context", "Excerpts.", { { "fetch_scoped_context", asked, excerpts } }, {}, {} }, 1 };
     frame(exchange(shown));
     EXPECT_TRUE(shows(last, "Manuscript / Storm \u00B7 3 approximate pages in this scope."));
     // Each excerpt's card with its chip under it; only the excerpt that goes on says so.
@@ -632,15 +632,15 @@ class PanelView : public ResearchView {
 protected:
     Draw draw(assist::MeaningSearchHandle* meaning = nullptr)
     {
-        return [this, meaning](ui::Shell& shell) { draw_research_panel(shell, palette, panel, assist::ResearchIndexKey {}, false, nullptr, meaning, &input); };
+        return [this, meaning](ui::Shell& shell) { draw_research_panel(shell, palette, panel, research::ResearchIndexKey {}, false, nullptr, meaning, &input); };
     }
 };
 
 TEST_F(PanelView, NewestExchangeFirst)
 {
     install_index();
-    push_research_exchange(panel, "first question", assist::FailedExchange { "first failure" });
-    push_research_exchange(panel, "second question", assist::FailedExchange { "second failure" });
+    push_research_exchange(panel, "first question", research::FailedExchange { "first failure" });
+    push_research_exchange(panel, "second question", research::FailedExchange { "second failure" });
     frame(draw());
     std::size_t second = index_of(last, "second question"), first = index_of(last, "first question");
     ASSERT_LT(first, last.size());
@@ -673,7 +673,7 @@ TEST_F(PanelView, NextSourceExcerptsAsksTheFollowingBatchAtTheTop)
     const std::string first_passage = "The storm broke over the lighthouse.";
     const std::size_t cut = research::DEFAULT_CONTEXT_UNITS - first_passage.size();
 
-    nlohmann::json arguments = panels::research_scope_arguments(panel.scope);
+    nlohmann::json arguments = research::research_scope_arguments(panel.scope);
     arguments["mode"] = "context";
     ask_research_question(panel, "Show the storm chapter", arguments, nullptr);
     ASSERT_EQ(panel.exchanges.size(), 1u) << panel.status_text;
@@ -684,7 +684,7 @@ TEST_F(PanelView, NextSourceExcerptsAsksTheFollowingBatchAtTheTop)
 
     click("Next source excerpts", draw());
     ASSERT_EQ(panel.exchanges.size(), 2u) << panel.status_text;
-    const assist::ResearchExchange& follow_up = panel.exchanges.back();
+    const research::ResearchExchange& follow_up = panel.exchanges.back();
     EXPECT_EQ(follow_up.question, "context");
     const auto* answer = std::get_if<research::ResearchAnswer>(&follow_up.state);
     ASSERT_NE(answer, nullptr);

@@ -95,7 +95,7 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
 {
     until_indexed();
     research->panel.scope.mode = "search";
-    assistpanels::ask_research_question(research->panel, "storm", panels::research_scope_arguments(research->panel.scope), nullptr);
+    assistpanels::ask_research_question(research->panel, "storm", research::research_scope_arguments(research->panel.scope), nullptr);
     ASSERT_EQ(research->panel.exchanges.size(), 1u) << research->panel.status_text;
     auto items = frame();
     const DrawnItem* save = nullptr;

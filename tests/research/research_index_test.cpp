@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirefold::assist {
+namespace mirefold::research {
 namespace {
 
 core::Project project_with(const std::string& folder_id)
@@ -150,7 +150,7 @@ TEST_F(ResearchIndexWorker, FailuresAreKeptAndNotRetriedForTheirKey)
 
 TEST_F(ResearchIndexWorker, AVanishedScopeBringsBackTheDefaults)
 {
-    state.scope = panels::default_research_scope("part");
+    state.scope = research::default_research_scope("part");
     state.scope.term = "lantern";
     const ResearchIndexKey first{1, 0, 0, false};
     frame(first);
@@ -163,7 +163,7 @@ TEST_F(ResearchIndexWorker, AVanishedScopeBringsBackTheDefaults)
     frame(edited);
     threads.bodies.back()();
     frame(edited);
-    EXPECT_EQ(state.scope, panels::default_research_scope("root"));
+    EXPECT_EQ(state.scope, research::default_research_scope("root"));
 }
 
 TEST(ResearchIndexThread, BuildsOnANamedThread)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirefold::panels {
+namespace mirefold::research {
 namespace {
 
 using nlohmann::json;

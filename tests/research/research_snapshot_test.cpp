@@ -11,7 +11,7 @@
 #include "pattern/tokens.hpp"
 #include "research/passage_index.hpp"
 
-namespace mirefold::assist {
+namespace mirefold::research {
 namespace {
 
 using research::PageEntry;

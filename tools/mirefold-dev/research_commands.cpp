@@ -234,12 +234,12 @@ std::optional<Options> read_options(std::span<const std::string> args)
 // in the form's boxes, then every key of --form over them.
 Result<nlohmann::json> question_form(const ResearchSnapshot& snapshot, const Options& options)
 {
-    panels::ResearchScope scope = panels::default_research_scope(snapshot.manuscript_id);
+    research::ResearchScope scope = research::default_research_scope(snapshot.manuscript_id);
     if (options.scope)
-        panels::select_scope(scope, *options.scope);
+        research::select_scope(scope, *options.scope);
     if (options.mode)
         scope.mode = *options.mode;
-    nlohmann::json form = panels::research_scope_arguments(scope);
+    nlohmann::json form = research::research_scope_arguments(scope);
     if (!options.form)
         return form;
     const nlohmann::json extra = nlohmann::json::parse(*options.form, nullptr, false);
@@ -296,10 +296,10 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
     assist::start_meaning_search(meaning, config, std::nullopt, {});
     if (!meaning)
         return fail("Meaning search could not start.");
-    assist::ResearchPanelState panel;
-    panel.scope = panels::default_research_scope(snapshot.manuscript_id);
-    panel.index = assist::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
-    panel.installed_key = assist::ResearchIndexKey{};
+    research::ResearchPanelState panel;
+    panel.scope = research::default_research_scope(snapshot.manuscript_id);
+    panel.index = research::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
+    panel.installed_key = research::ResearchIndexKey{};
     assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
     wait_until([&] {
         const assist::MeaningStatus status = assist::read_meaning_status(*meaning);
@@ -313,9 +313,9 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
         return fail(panel.status_text);
     wait_until([&] {
         assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
-        return !std::holds_alternative<assist::PendingMeaning>(panel.exchanges.back().state);
+        return !std::holds_alternative<research::PendingMeaning>(panel.exchanges.back().state);
     });
-    if (auto* failed = std::get_if<assist::FailedExchange>(&panel.exchanges.back().state))
+    if (auto* failed = std::get_if<research::FailedExchange>(&panel.exchanges.back().state))
         return fail(failed->text);
     return std::get<ResearchAnswer>(panel.exchanges.back().state);
 }
@@ -323,7 +323,7 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
 Result<ResearchAnswer> research(const Options& options)
 {
     const core::Project project = MF_TRY(dev::load_project_file(options.file));
-    ResearchSnapshot snapshot = assist::build_research_snapshot(project, false);
+    ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
     PassageIndex index = build_passage_index(snapshot, {});
     nlohmann::json form = MF_TRY(question_form(snapshot, options));
     if (options.finder)
