@@ -1,15 +1,19 @@
-# Builds the two probes of tests/layering: the one that includes only headers of linked libraries
-# must compile, and the one that includes a header of a library it does not link must fail to find it.
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target layering_linked
-  RESULT_VARIABLE linked_status OUTPUT_VARIABLE linked_output ERROR_VARIABLE linked_output)
-if(NOT linked_status EQUAL 0)
-  message(FATAL_ERROR "The probe that includes only linked libraries did not compile:\n${linked_output}")
-endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target layering_unlinked
-  RESULT_VARIABLE unlinked_status OUTPUT_VARIABLE unlinked_output ERROR_VARIABLE unlinked_output)
-if(unlinked_status EQUAL 0)
-  message(FATAL_ERROR "A header of a library that is not linked was included without an error.")
-endif()
-if(NOT unlinked_output MATCHES "store/library_store.hpp: No such file or directory")
-  message(FATAL_ERROR "The unlinked probe failed for another reason:\n${unlinked_output}")
-endif()
+# Builds each probe of the layering table (tests/CMakeLists.txt): KIND:TARGET:HEADER. A linked
+# probe must compile; an unlinked one must fail, and fail because its header is not found.
+foreach(probe ${PROBES})
+  string(REPLACE ":" ";" parts "${probe}")
+  list(GET parts 0 kind)
+  list(GET parts 1 target)
+  list(GET parts 2 header)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target ${target}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(kind STREQUAL "linked")
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${target}: a header of a linked library did not compile:\n${output}")
+    endif()
+  elseif(status EQUAL 0)
+    message(FATAL_ERROR "${target}: ${header} was included without an error, though its library is not linked.")
+  elseif(NOT output MATCHES "${header}: No such file or directory")
+    message(FATAL_ERROR "${target}: the unlinked probe failed for another reason:\n${output}")
+  endif()
+endforeach()
