@@ -1,8 +1,8 @@
 #include "models/model_runtime.hpp"
 
 #include "platform/sha256.hpp"
+#include "platform/shared_library.hpp"
 
-#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -74,13 +74,11 @@ Result<const Api*> open_library(const std::filesystem::path& library, const std:
             return fail(could_not_load("the file's checksum does not match the pack"));
     }
     // Never closed: sessions and the environment live until the process ends.
-    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        return fail(could_not_load(reason ? reason : "unknown error"));
-    }
-    auto* get_base = reinterpret_cast<const ApiBase* (*)()>(dlsym(handle, "OrtGetApiBase"));
-    const ApiBase* base = get_base ? get_base() : nullptr;
+    auto handle = platform::LoadedLibrary::open(absolute.string());
+    if (!handle)
+        return fail(could_not_load(handle.error()));
+    const ApiBase* (*get_base)() = nullptr;
+    const ApiBase* base = handle->bind(get_base, "OrtGetApiBase") ? get_base() : nullptr;
     if (!base)
         return fail(could_not_load("it has no OrtGetApiBase"));
     const char* version = base->GetVersionString();

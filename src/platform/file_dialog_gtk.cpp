@@ -1,7 +1,8 @@
 #include "platform/file_dialog.hpp"
 
+#include "platform/shared_library.hpp"
+
 #include <cstdlib>
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <mutex>
 #include <optional>
@@ -37,32 +38,25 @@ struct Gtk {
     decltype(&::g_object_unref) object_unref = nullptr;
 };
 
-template<class F>
-bool bind(void* library, F& function, const char* name)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 std::optional<Gtk> load_gtk()
 {
     // Kept loaded for the rest of the run: GTK cannot be unloaded once initialised.
-    void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    auto library = LoadedLibrary::open("libgtk-3.so.0");
     if (!library)
         return std::nullopt;
     Gtk gtk;
-    bool complete = bind(library, gtk.disable_setlocale, "gtk_disable_setlocale") && bind(library, gtk.init_check, "gtk_init_check")
-        && bind(library, gtk.file_filter_new, "gtk_file_filter_new")
-        && bind(library, gtk.file_filter_set_name, "gtk_file_filter_set_name")
-        && bind(library, gtk.file_filter_add_pattern, "gtk_file_filter_add_pattern")
-        && bind(library, gtk.file_chooser_native_new, "gtk_file_chooser_native_new")
-        && bind(library, gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter")
-        && bind(library, gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation")
-        && bind(library, gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name")
-        && bind(library, gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename")
-        && bind(library, gtk.native_dialog_run, "gtk_native_dialog_run") && bind(library, gtk.events_pending, "gtk_events_pending")
-        && bind(library, gtk.main_iteration, "gtk_main_iteration") && bind(library, gtk.free, "g_free")
-        && bind(library, gtk.object_unref, "g_object_unref");
+    bool complete = library->bind(gtk.disable_setlocale, "gtk_disable_setlocale") && library->bind(gtk.init_check, "gtk_init_check")
+        && library->bind(gtk.file_filter_new, "gtk_file_filter_new")
+        && library->bind(gtk.file_filter_set_name, "gtk_file_filter_set_name")
+        && library->bind(gtk.file_filter_add_pattern, "gtk_file_filter_add_pattern")
+        && library->bind(gtk.file_chooser_native_new, "gtk_file_chooser_native_new")
+        && library->bind(gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter")
+        && library->bind(gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation")
+        && library->bind(gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name")
+        && library->bind(gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename")
+        && library->bind(gtk.native_dialog_run, "gtk_native_dialog_run") && library->bind(gtk.events_pending, "gtk_events_pending")
+        && library->bind(gtk.main_iteration, "gtk_main_iteration") && library->bind(gtk.free, "g_free")
+        && library->bind(gtk.object_unref, "g_object_unref");
     if (!complete)
         return std::nullopt;
     // The program reads and writes numbers in the C locale; GTK must not switch it to the user's.
