@@ -29,9 +29,11 @@ using HeadHandler = std::function<BodyChoice(const HttpHead&)>;
 // Receives the body piece by piece; false stops the transfer, which then fails.
 using ChunkHandler = std::function<bool(std::string_view)>;
 
-// What tests change: the certificate authority to trust instead of the system's.
+// What tests change: the certificate authority to trust instead of the system's, and the HTTP
+// client library to load instead of the system's libcurl.
 struct HttpAgentHooks {
-    std::optional<std::filesystem::path> ca_file;
+    std::optional<std::filesystem::path> ca_file {};
+    std::optional<std::string> client_library {};
 };
 
 // A body slower than this ends the transfer: a server that sends a head and then a byte now and
@@ -54,6 +56,11 @@ public:
     HttpAgent(HttpLimits limits, HttpAgentHooks hooks) : m_limits(limits), m_hooks(std::move(hooks)) {}
 
     const HttpLimits& limits() const { return m_limits; }
+
+    // Loads the HTTP client library, which the program loads only when it first transfers. Without
+    // it no transfer can happen in this run, whatever the connection, so the error, unlike get's,
+    // is a sentence for the writer; get fails with the same sentence.
+    [[nodiscard]] Status load_client() const;
 
     // `receive_block`, when not 0, is the size of the client's receive buffer: no piece handed to
     // `on_chunk` is larger. 0 keeps the client's own size.

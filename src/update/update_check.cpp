@@ -40,6 +40,8 @@ CheckResult read_manifest_answer(std::string_view body)
 
 CheckResult check_for_update(const HttpAgent& agent, const std::string& manifest_url)
 {
+    if (auto loaded = agent.load_client(); !loaded)
+        return check_result::Failed { std::move(loaded).error() };
     std::string body;
     bool too_large = false;
     auto head = agent.get(manifest_url, { "Cache-Control: no-cache" },

@@ -46,6 +46,8 @@ std::optional<std::string> check_downloaded_program(std::string_view bytes, cons
 std::variant<std::filesystem::path, std::string> download_update(const HttpAgent& agent,
     const AvailableRelease& release, std::string_view public_key, const DownloadProgress& progress, std::uint64_t limit)
 {
+    if (auto loaded = agent.load_client(); !loaded)
+        return std::move(loaded).error();
     // The buffer grows with what arrives: an announced length alone never decides an allocation.
     std::string bytes;
     bool too_large = false;

@@ -233,3 +233,30 @@ TEST_F(UpdateDownloadOverHttps, ADrippedBodyIsCutByTheRateFloorAndNothingIsSaved
     EXPECT_LT(m_received.load(), PROGRAM.size());
     EXPECT_EQ(temp_entries(), 0u);
 }
+
+TEST(UpdateClientLibrary, OneThatCannotBeLoadedFailsCheckAndDownloadWithTheSentence)
+{
+    struct Case {
+        std::string library;
+        std::string want_start;
+    };
+    // A library that is not there, and one that loads but is not libcurl.
+    const Case cases[] = {
+        { "libmirefold-no-client.so.4", "Mirefold could not load its download library (libmirefold-no-client.so.4: " },
+        { "libc.so.6", "Mirefold could not load its download library (libc.so.6 has no curl_global_init)." },
+    };
+    // Nothing listens there: a client that did start would fail with a connection error instead.
+    const std::string url = "https://127.0.0.1:1/latest.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        const HttpAgent agent = build_http_agent(30, { .client_library = c.library });
+        const auto got = agent.get(url, {}, [](const HttpHead&) { return BodyChoice::Read; }, [](std::string_view) { return true; });
+        ASSERT_FALSE(got);
+        EXPECT_TRUE(got.error().starts_with(c.want_start)) << got.error();
+        EXPECT_TRUE(got.error().ends_with(").")) << got.error();
+        EXPECT_EQ(check_for_update(agent, url), CheckResult(check_result::Failed { got.error() }));
+        std::atomic<std::uint64_t> received = 0, total = 0;
+        const auto downloaded = download_update(agent, release_of("0.5.0", "sig", url), "key", { &received, &total, {} });
+        EXPECT_EQ(downloaded, (std::variant<std::filesystem::path, std::string>(got.error())));
+    }
+}
