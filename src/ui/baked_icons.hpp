@@ -7,9 +7,10 @@
 #include <optional>
 #include <string_view>
 
-// Every icon of the table rasterised at build time, at every pixel size from the smallest the
-// GUI draws to the largest its common icon sizes reach on a display of two pixels a point: the
-// program starts and draws without loading the SVG library, which an unusual size still loads.
+// Every icon of the table rasterised at build time, at every pixel size from 8 to 48: the 12 to 22
+// point icons of the interface at any display scale from one to two pixels a point, and the larger
+// and smaller ones at one. The program starts and draws without loading the SVG library, which an
+// unusual size (a board card zoomed in on a display of two pixels a point) still loads.
 namespace mirefold::ui {
 
 inline constexpr int BAKED_ICON_MIN_PIXELS = 8;

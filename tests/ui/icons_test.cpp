@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include <set>
 
@@ -180,4 +182,8 @@ TEST(Icons, CacheRasterisesAnUnbakedSizeThroughTheLoadedLibrary)
     ASSERT_TRUE(drawn) << drawn.error();
     EXPECT_TRUE(*image == *drawn);
     EXPECT_TRUE(std::any_of(image->pixels.begin(), image->pixels.end(), [](std::uint8_t v) { return v != 0; }));
+    // The library the image came from was opened while the program ran.
+    std::ifstream maps("/proc/self/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("librsvg-2.so"), std::string::npos);
 }
