@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/result.hpp"
+#include "ui/icon_shapes.hpp"
+#include "ui/svg_raster.hpp"
 #include "ui/text_layout.hpp"
 
 #include <cstddef>
@@ -18,22 +19,6 @@ namespace mirefold::ui {
 
 class Shell;
 
-inline constexpr std::size_t ICON_COUNT = 49;
-// The icon every name outside the table is drawn with.
-inline constexpr std::string_view FALLBACK_ICON = "notes";
-inline constexpr std::string_view ICON_STROKE_WIDTH = "1.65";
-
-// The names of the icon table, in table order.
-std::span<const std::string_view> icon_names();
-// The 24 x 24 path data of a name in the table (case-sensitive); none for any other name.
-std::optional<std::string_view> icon_path_data(std::string_view name);
-
-// "bytes://icon/{name}.svg": the name as asked for, also when it falls back to the page shape, so
-// each name keeps its own cache entry.
-std::string icon_address(std::string_view name);
-// The whole SVG document of an icon: white strokes on nothing, for the draw tint to colour.
-std::string icon_svg_text(std::string_view name);
-
 // An icon ready to draw: its address and SVG bytes (shared, never changed), its size in points
 // and its tint.
 struct IconImage {
@@ -45,24 +30,14 @@ struct IconImage {
 
 IconImage icon_svg(std::string_view name, float size, Color32 tint);
 
-// RGBA pixels, 8 bits a channel, straight (not premultiplied) alpha, rows top to bottom.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-};
-
-// Rasterises an SVG document into a square of `pixel_size` pixels, the document's view box
-// scaled to fill it. The error names what could not be read or drawn.
-[[nodiscard]] Result<RgbaImage> rasterize_svg(std::string_view svg, int pixel_size);
-
 // The physical pixel size of an icon `points` wide on a display of `scale` pixels a point; at
 // least one pixel.
 int icon_pixel_size(float points, float scale);
 
 // Icons rasterised once per address and pixel size, kept with their textures for the whole run.
 // The bytes of an address are read only at its first request: the same address always carries
-// the same document.
+// the same document. A table icon at a baked size takes its build-time image; anything else is
+// rasterised, which loads the SVG library at the first such request.
 class IconCache {
 public:
     IconCache() = default;

@@ -1,8 +1,13 @@
 #include "ui/icons.hpp"
 
+#include "ui/baked_icons.hpp"
 #include "ui/palette.hpp"
 
+#include <algorithm>
+#include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include <set>
 
@@ -128,4 +133,57 @@ TEST(Icons, CacheRasterisesOncePerAddressAndPixelSize)
     EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
     EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
     EXPECT_EQ(cache.rasterized_count(), 4u);
+}
+
+// The build-time images stand in for the run-time rasteriser only if they are its very pixels.
+TEST(Icons, EveryBakedImageIsWhatTheRasteriserDraws)
+{
+    for (auto name : icon_names()) {
+        std::string svg = icon_svg_text(name);
+        for (int size = BAKED_ICON_MIN_PIXELS; size <= BAKED_ICON_MAX_PIXELS; ++size) {
+            SCOPED_TRACE(fmt::format("{} at {} pixels", name, size));
+            auto baked = baked_icon(svg, size);
+            ASSERT_TRUE(baked);
+            auto drawn = rasterize_svg(svg, size);
+            ASSERT_TRUE(drawn) << drawn.error();
+            ASSERT_TRUE(*baked == *drawn);
+        }
+    }
+}
+
+TEST(Icons, OnlyTableDocumentsAtBakedSizesAreBaked)
+{
+    struct Case {
+        std::string svg;
+        int size;
+    } cases[] = {
+        { icon_svg_text("plus"), BAKED_ICON_MIN_PIXELS - 1 },
+        { icon_svg_text("plus"), BAKED_ICON_MAX_PIXELS + 1 },
+        { icon_svg_text("plus") + " ", 16 },
+        { "<svg", 16 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(fmt::format("{} at {}", c.svg, c.size));
+        EXPECT_FALSE(baked_icon(c.svg, c.size));
+    }
+    // A name outside the table draws the page, whose image is baked.
+    EXPECT_EQ(baked_icon(icon_svg_text("no-such-icon"), 16), baked_icon(icon_svg_text(FALLBACK_ICON), 16));
+}
+
+TEST(Icons, CacheRasterisesAnUnbakedSizeThroughTheLoadedLibrary)
+{
+    IconCache cache;
+    IconImage search = icon_svg("search", 16, 0);
+    const int size = BAKED_ICON_MAX_PIXELS + 7;
+    ASSERT_FALSE(baked_icon(*search.bytes, size));
+    const RgbaImage* image = cache.raster(search.address, *search.bytes, size);
+    ASSERT_TRUE(image);
+    auto drawn = rasterize_svg(*search.bytes, size);
+    ASSERT_TRUE(drawn) << drawn.error();
+    EXPECT_TRUE(*image == *drawn);
+    EXPECT_TRUE(std::any_of(image->pixels.begin(), image->pixels.end(), [](std::uint8_t v) { return v != 0; }));
+    // The library the image came from was opened while the program ran.
+    std::ifstream maps("/proc/self/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("librsvg-2.so"), std::string::npos);
 }
