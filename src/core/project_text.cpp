@@ -405,6 +405,31 @@ T& appended(void* list)
     return static_cast<std::vector<T>*>(list)->emplace_back();
 }
 
+template<class T>
+void give_back_room(void* list)
+{
+    static_cast<std::vector<T>*>(list)->shrink_to_fit();
+}
+
+// A list grown one element at a time has room for up to twice its elements. A loaded project keeps
+// its lists for the whole run, so each gives the room it will not use back once its array ends.
+void give_back_room(const Frame& frame)
+{
+    void* t = frame.target;
+    switch (frame.element) {
+    case Element::Text: return give_back_room<std::string>(t);
+    case Element::Block: return give_back_room<Block>(t);
+    case Element::Note: return give_back_room<Note>(t);
+    case Element::Snapshot: return give_back_room<Snapshot>(t);
+    case Element::Entry: return give_back_room<ManuscriptNode>(t);
+    case Element::BoardEntry: return give_back_room<BoardNode>(t);
+    case Element::Whiteboard: return give_back_room<Whiteboard>(t);
+    case Element::Card: return give_back_room<Card>(t);
+    case Element::Edge: return give_back_room<Edge>(t);
+    case Element::Link: return give_back_room<Link>(t);
+    }
+}
+
 // A new element at the end of the array the frame reads, and its slot.
 Slot element_slot(const Frame& frame)
 {
@@ -567,6 +592,7 @@ public:
     }
     bool end_array()
     {
+        give_back_room(m_stack.back());
         m_stack.pop_back();
         return true;
     }
