@@ -278,7 +278,7 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
     if (std::holds_alternative<dialog::SettingsPage>(shown))
         settings_content(state, shell, width, close);
     else if (std::holds_alternative<dialog::ProjectsPage>(shown))
-        draw_projects_page(state, shell, input, width, true);
+        draw_projects_page(state, shell, input, width, ProjectsPageIn::Dialog);
     else if (auto* copy = std::get_if<dialog::DeleteRecoveryCopy>(&shown))
         recovery_copy_content(state, shell, copy->copy, width, close);
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))
