@@ -1,5 +1,5 @@
 #include "app/layouts.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 
 #include "app/boards.hpp"
 #include "app/chrome.hpp"
@@ -99,7 +99,7 @@ void open_continuity_research(AppState& state)
     if (state.research) {
         state.research->review_notes.clear();
         state.research->reviews_shown = 50;
-        assistpanels::reset_research_scope(state.research->panel);
+        assist::reset_research_scope(state.research->panel);
     }
     state.dialog = dialog::ContinuityResearch {};
 }

@@ -4,7 +4,7 @@
 #include "core/validate.hpp"
 #include "assistpanels/continuity_widgets.hpp"
 #include "assist/meaning_search.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -50,7 +50,7 @@ std::vector<ui::Choice> as_choices(const std::vector<research::ScopeChoice>& cho
 int keep_question_within_limit(ImGuiInputTextCallbackData* data)
 {
     std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    if (core::within_utf16_length(text, QUESTION_UNIT_LIMIT))
+    if (core::within_utf16_length(text, assist::QUESTION_UNIT_LIMIT))
         return 0;
     const auto& before = *static_cast<const std::string*>(data->UserData);
     QuestionEdit kept = fit_question_edit(before, text);
@@ -112,7 +112,7 @@ void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPa
     ImGui::InputTextMultiline(label.c_str(), &panel.question, ImVec2(width, height), ImGuiInputTextFlags_CallbackEdit,
         keep_question_within_limit, &before);
     // A question set from outside the field keeps the same bound.
-    if (!core::within_utf16_length(panel.question, QUESTION_UNIT_LIMIT))
+    if (!core::within_utf16_length(panel.question, assist::QUESTION_UNIT_LIMIT))
         panel.question = limit_question(panel.question);
     bool active = ImGui::IsItemActive();
     if (ImGui::IsItemHovered())
@@ -325,7 +325,7 @@ bool row_has_caption(std::span<const ScopeField> row)
 
 std::string limit_question(std::string_view text)
 {
-    return cut_to_utf16_units(text, QUESTION_UNIT_LIMIT);
+    return cut_to_utf16_units(text, assist::QUESTION_UNIT_LIMIT);
 }
 
 QuestionEdit fit_question_edit(std::string_view before, std::string_view after)
@@ -344,11 +344,11 @@ QuestionEdit fit_question_edit(std::string_view before, std::string_view after)
         --tail;
     std::string_view kept_head = after.substr(0, head), kept_tail = after.substr(after.size() - tail);
     std::size_t used = core::utf16_length(kept_head) + core::utf16_length(kept_tail);
-    if (used > QUESTION_UNIT_LIMIT) {
+    if (used > assist::QUESTION_UNIT_LIMIT) {
         std::string cut = limit_question(after);
         return { cut, cut.size() };
     }
-    std::string inserted = cut_to_utf16_units(after.substr(head, after.size() - head - tail), QUESTION_UNIT_LIMIT - used);
+    std::string inserted = cut_to_utf16_units(after.substr(head, after.size() - head - tail), assist::QUESTION_UNIT_LIMIT - used);
     std::string text = std::string(kept_head) + inserted + std::string(kept_tail);
     return { std::move(text), head + inserted.size() };
 }
@@ -445,7 +445,7 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, research::Re
     if (!ask)
         return;
     std::string asked = panel.question;
-    ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
+    assist::ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
     // A focused field would write its own copy of the old question back in the next frame; its copy
     // is emptied with the question, and the field keeps the focus for the next one, or gets it back
     // after a click on "Ask".

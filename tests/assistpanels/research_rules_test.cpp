@@ -223,7 +223,7 @@ TEST(ResearchWindowRules, ScrollHeightAndSavedSources)
 TEST(ResearchWindowRules, ResultRequestsBecomeColumnActions)
 {
     auto saved = research_panel_action(result_action::SaveSourceForReview { "block:b2" });
-    const auto* review = std::get_if<panel_action::SaveSourceReview>(&saved);
+    const auto* review = std::get_if<assist::panel_action::SaveSourceReview>(&saved);
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->ref, "block:b2");
     EXPECT_EQ(review->note, "");
@@ -231,7 +231,7 @@ TEST(ResearchWindowRules, ResultRequestsBecomeColumnActions)
 
     research::ResearchSourceRef source { 12, "block", "b2", std::string("f1"), std::nullopt, "Storm · Passage 2" };
     auto opened = research_panel_action(result_action::OpenSource { source });
-    const auto* open = std::get_if<panel_action::OpenSource>(&opened);
+    const auto* open = std::get_if<assist::panel_action::OpenSource>(&opened);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->target, (continuity::SourceLocation { "block", "b2", std::string("f1"), std::nullopt }));
 }
