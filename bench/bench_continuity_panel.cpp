@@ -94,7 +94,7 @@ struct Column {
         ImGui::BeginChild("##research-window", ImVec2(728, 700), false);
         if (scroll)
             ImGui::SetScrollY(*scroll);
-        std::vector<assistpanels::ContinuityPanelAction> actions;
+        std::vector<assist::ContinuityPanelAction> actions;
         assistpanels::draw_project_memory(shell, state, palette, actions, { 0, {}, false, {} });
         ImGui::EndChild();
         ImGui::End();

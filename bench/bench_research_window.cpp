@@ -13,7 +13,7 @@
 #include "paired_timing.hpp"
 #include "assistpanels/continuity_widgets.hpp"
 #include "assistpanels/research_form.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "research/research_scope.hpp"
 #include "assistpanels/research_window.hpp"
 #include "research/keyword_search.hpp"
@@ -137,7 +137,7 @@ struct Window {
         arguments["mode"] = mode;
         arguments.update(extra);
         std::uint64_t before = panel().exchange_counter;
-        assistpanels::ask_research_question(panel(), question, std::move(arguments), nullptr);
+        assist::ask_research_question(panel(), question, std::move(arguments), nullptr);
         answered(before, question);
     }
 
@@ -149,7 +149,7 @@ struct Window {
 
     void push(std::string question, research::ResearchAnswer answer)
     {
-        assistpanels::push_research_exchange(panel(), std::move(question), std::move(answer));
+        assist::push_research_exchange(panel(), std::move(question), std::move(answer));
     }
 
     std::filesystem::path dir;
@@ -206,7 +206,7 @@ void six_exchanges(Window& w)
         die("the meaning ranking did not give 25 passages");
     w.push("Where is there a storm at sea?", std::move(*ranked));
     w.ask(word, "auto");
-    if (w.panel().exchanges.size() != assistpanels::RESEARCH_EXCHANGES_KEPT)
+    if (w.panel().exchanges.size() != assist::RESEARCH_EXCHANGES_KEPT)
         die("not six exchanges");
 
     // The counts' vocabulary opened, and all 25 meaning passages shown.

@@ -34,7 +34,7 @@ ui::Rect inside(const ui::PanelSpec& spec, ui::Rect r)
 bool collapsed_rail(ui::Shell& shell, const ui::Palette& p, ui::Rect rect)
 {
     ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 5, rect.min_y + 6));
-    return ui::rounded_choice_button(shell, p, "chevronRight", "Expand boards", false, 34, 34, 16, p[Role::Muted]).clicked;
+    return ui::rounded_choice_button(shell, p, "chevronRight", "Expand boards", ui::Selected::No, 34, 34, 16, p[Role::Muted]).clicked;
 }
 
 }
@@ -55,7 +55,7 @@ void draw_boards_sidebar(AppState& state, ui::Shell& shell, ui::Rect rect)
         return;
     boards::ensure_board_selected(state.boards, *state.store->project);
     boards::CommandQueue queue;
-    boards::boards_library_rail(state.boards, shell, rect, *state.store->project, state.palette, queue, false);
+    boards::boards_library_rail(state.boards, shell, rect, *state.store->project, state.palette, queue, boards::CollapseButton::Hidden);
     workspace::apply_queued_commands(state.boards.error, *state.store, std::move(queue));
 }
 
@@ -73,7 +73,7 @@ void boards_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::P
     } else {
         auto spec = boards_binder_panel(state.palette);
         auto panel = layout.open_panel(spec);
-        boards::boards_library_rail(state.boards, shell, inside(spec, panel.rect()), project, state.palette, queue, true);
+        boards::boards_library_rail(state.boards, shell, inside(spec, panel.rect()), project, state.palette, queue, boards::CollapseButton::Shown);
     }
     {
         auto central = layout.open_central("central", state.palette[Role::Background]);

@@ -166,11 +166,11 @@ ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view
     return ui::layout_text(shell.fonts(), std::move(job));
 }
 
-void switch_space(AppState& state, bool boards)
+void switch_space(AppState& state, Space space)
 {
     if (state.store && state.workspace)
         workspace::save_workspace(*state.workspace, *state.store);
-    state.boards_space = boards;
+    state.boards_space = space == Space::Boards;
 }
 
 ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin)
@@ -178,9 +178,9 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
     const Palette& p = state.palette;
     struct Segment {
         const char* label;
-        bool boards;
+        Space space;
     };
-    const Segment segments[] = { { "Write", false }, { "Boards", true } };
+    const Segment segments[] = { { "Write", Space::Write }, { "Boards", Space::Boards } };
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ui::Galley labels[2] = { text_galley(shell, segments[0].label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]),
         text_galley(shell, segments[1].label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]) };
@@ -197,16 +197,17 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
         ui::IdScope id_scope("mode");
         ui::IdScope inner_id_scope(i);
         bool clicked = ImGui::InvisibleButton("segment", ImVec2(widths[i], 26));
-        bool active = state.boards_space == segments[i].boards;
+        bool boards = segments[i].space == Space::Boards;
+        bool active = state.boards_space == boards;
         ui::Color32 color = active ? p[Role::Accent] : ImGui::IsItemHovered() ? p[Role::Text] : p[Role::Muted];
         if (active)
             list.AddRectFilled(pos, ImVec2(pos.x + widths[i], pos.y + 26), p[Role::AccentSoft], 5);
         float icon_x = pos.x + side_margin;
-        ui::paint_icon(shell, segments[i].boards ? "boards" : "write", { icon_x, pos.y + 4, icon_x + 18, pos.y + 22 }, color);
+        ui::paint_icon(shell, boards ? "boards" : "write", { icon_x, pos.y + 4, icon_x + 18, pos.y + 22 }, color);
         auto label = text_galley(shell, segments[i].label, ui::FAMILY_PROPORTIONAL, 12, color);
         paint_galley(shell, label, icon_x + 24, pos.y + (26 - label.height) / 2);
         if (clicked)
-            switch_space(state, segments[i].boards);
+            switch_space(state, segments[i].space);
         x += widths[i] + 2;
     }
     ImGui::SetCursorScreenPos(origin);

@@ -28,8 +28,11 @@ void window_drag_area(DragAreas& drag, ui::Shell& shell, ui::Rect rect);
 float draw_window_controls(ui::Shell& shell, const Palette& palette, DragAreas& drag, float right, float top, float height);
 inline constexpr float WINDOW_BUTTON_WIDTH = 46.0f;
 
-// Makes the Write (false) or Boards (true) space active, the editor's typing flushed first.
-void switch_space(AppState& state, bool boards);
+// The two spaces of a project window: the manuscript, or its whiteboards.
+enum class Space : bool { Write, Boards };
+
+// Makes the space active, the editor's typing flushed first.
+void switch_space(AppState& state, Space space);
 
 // The Write/Boards switch with its top left corner at the cursor; returns its rectangle.
 ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag, float side_margin);

@@ -75,10 +75,13 @@ void history_buttons(AppState& state, ui::Shell& shell, CommandBarRequests& requ
         requests.history = workspace::HistoryStep::Redo;
 }
 
-void show_outline(workspace::Workspace& ws, bool outline)
+// What the focused pane shows: the document being written, or the outline of the manuscript.
+enum class PaneView : bool { Writing, Outline };
+
+void show_view(workspace::Workspace& ws, PaneView view)
 {
     ws.view_changed = true;
-    ws.outline_mode = outline;
+    ws.outline_mode = view == PaneView::Outline;
 }
 
 void view_mode_switch(AppState& state, ui::Shell& shell)
@@ -89,10 +92,10 @@ void view_mode_switch(AppState& state, ui::Shell& shell)
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
     if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, 12).clicked)
-        show_outline(ws, false);
+        show_view(ws, PaneView::Writing);
     ImGui::SameLine();
     if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, 12).clicked)
-        show_outline(ws, true);
+        show_view(ws, PaneView::Outline);
 }
 
 struct Split {
@@ -110,7 +113,7 @@ void split_button(AppState& state, ui::Shell& shell, const Split& split, float w
     bool can_split = ws.panes.size() < 3;
     ui::EnabledArea area(can_split);
     std::string_view hover = can_split ? split.hover : ui::SPLIT_DISABLED_HOVER;
-    if (ui::rounded_choice_button(shell, state.palette, split.icon, hover, false, width, height, 17, state.palette[Role::Muted]).clicked
+    if (ui::rounded_choice_button(shell, state.palette, split.icon, hover, ui::Selected::No, width, height, 17, state.palette[Role::Muted]).clicked
         && can_split) {
         ws.view_changed = true;
         workspace::split_pane(ws, split.direction);
@@ -181,7 +184,7 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
     float x = rect.max_x - 36;
     float top = (rect.min_y + rect.max_y - ROW_HEIGHT) / 2;
     ImGui::SetCursorScreenPos(ImVec2(x, top));
-    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", state.focus_mode, 36, ROW_HEIGHT, 18, p[Role::Muted]).clicked) {
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, 36, ROW_HEIGHT, 18, p[Role::Muted]).clicked) {
         state.open_tool.reset();
         state.focus_mode = true;
     }
@@ -261,11 +264,11 @@ void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input,
     float left = ImGui::GetCursorScreenPos().x;
     auto next = [&](float space) { ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + space)); };
     next(3);
-    if (ui::rounded_choice_button(shell, p, "write", "Writing", !ws.outline_mode, width, height, 17, p[Role::Muted]).clicked)
-        show_outline(ws, false);
+    if (ui::rounded_choice_button(shell, p, "write", "Writing", ui::Selected { !ws.outline_mode }, width, height, 17, p[Role::Muted]).clicked)
+        show_view(ws, PaneView::Writing);
     next(0);
-    if (ui::rounded_choice_button(shell, p, "outline", "Outliner", ws.outline_mode, width, height, 17, p[Role::Muted]).clicked)
-        show_outline(ws, true);
+    if (ui::rounded_choice_button(shell, p, "outline", "Outliner", ui::Selected { ws.outline_mode }, width, height, 17, p[Role::Muted]).clicked)
+        show_view(ws, PaneView::Outline);
     for (const Split& split : SPLITS) {
         next(0);
         split_button(state, shell, split, width, height);

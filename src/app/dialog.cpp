@@ -237,7 +237,7 @@ void open_dialog_from_env(AppState& state)
 
 namespace {
 
-ResearchOpenTarget research_target(const assistpanels::panel_action::OpenSource& open)
+ResearchOpenTarget research_target(const assist::panel_action::OpenSource& open)
 {
     const continuity::SourceLocation& at = open.target;
     ResearchOpenTarget target;
@@ -257,7 +257,7 @@ ResearchOpenTarget research_target(const assistpanels::panel_action::OpenSource&
 // The research window, which keeps its own scroll area; its actions are applied before the frame's poll.
 void research_content(AppState& state, ui::Shell& shell, float width, ui::FrameInput& input, std::optional<ResearchOpenTarget>& target)
 {
-    assistpanels::ActionTime time { std::chrono::steady_clock::now(), core::now_iso_timestamp() };
+    assist::ActionTime time { std::chrono::steady_clock::now(), core::now_iso_timestamp() };
     ImGui::Dummy(ImVec2(width, 0));
     auto open = assistpanels::draw_research_window(shell, state.palette, state.research, state.store ? &*state.store : nullptr, time,
         state.settings.page_size == PageSize::Letter, &input);
@@ -278,7 +278,7 @@ void run_pending_dialog(std::string_view title, float width, const Palette& pale
     if (std::holds_alternative<dialog::SettingsPage>(shown))
         settings_content(state, shell, width, close);
     else if (std::holds_alternative<dialog::ProjectsPage>(shown))
-        draw_projects_page(state, shell, input, width, true);
+        draw_projects_page(state, shell, input, width, ProjectsPageIn::Dialog);
     else if (auto* copy = std::get_if<dialog::DeleteRecoveryCopy>(&shown))
         recovery_copy_content(state, shell, copy->copy, width, close);
     else if (std::holds_alternative<dialog::DeleteManuscriptItem>(shown))

@@ -11,6 +11,7 @@
 #include "models/pack_manifest.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "assist/meaning_search.hpp"
+#include "platform/clock.hpp"
 #include "platform/thread.hpp"
 #include "store/library_session.hpp"
 #include "workspace/save.hpp"
@@ -95,13 +96,6 @@ std::optional<double> seconds(std::optional<Duration> wait)
     return std::chrono::duration<double>(*wait).count();
 }
 
-std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
-{
-    if (a && b)
-        return std::min(*a, *b);
-    return a ? a : b;
-}
-
 bool autosave_stopped(store::SaveState state)
 {
     return state == store::SaveState::SaveFailed || state == store::SaveState::WindowConflict;
@@ -150,7 +144,7 @@ std::optional<double> background_work(AppState& state)
             state.store->root / "meaning" / (state.research->project_id + ".bin"), ui::wake_window_thread);
     auto continuity_wait = seconds(models::poll_pack_download(state.continuity_pack.slot));
     auto passage_wait = seconds(models::poll_pack_download(state.passage_finder));
-    return earlier(checks_wait, earlier(continuity_wait, passage_wait));
+    return platform::earlier(checks_wait, platform::earlier(continuity_wait, passage_wait));
 }
 
 // Flushes the workspace's typing and writes the open project; the error sentence when that failed.
@@ -210,7 +204,7 @@ std::optional<double> run_autosaves(AppState& state)
     bool stopped = autosave_stopped(state.store->save_state);
     // The save writes on a thread of its own and wakes the window when done, so this frame does
     // not wait on the disk; a later one takes the outcome.
-    deadline = earlier(deadline, seconds(store::autosave_in_background(*state.store, ui::wake_window_thread)));
+    deadline = platform::earlier(deadline, seconds(store::autosave_in_background(*state.store, ui::wake_window_thread)));
     // While there is something to save, the frames before the save make the texts of the files it
     // would otherwise write whole, a little in each, so that the save's own frame stays short.
     if ((state.store->dirty || document_dirty(state)) && store::prepare_save_text(*state.store, SAVE_TEXT_SLICE))
@@ -332,7 +326,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     // says asks for the next frame, which shows it, instead of leaving it until the next input.
     std::optional<SaveStatus> drawn_status = shown_save_status(state);
     std::optional<double> deadline = run_autosaves(state);
-    deadline = earlier(deadline, background_work(state));
+    deadline = platform::earlier(deadline, background_work(state));
     // Ten milliseconds late, so the deadline has surely passed when the frame runs.
     if (deadline)
         shell.request_repaint_after(*deadline + 0.010);

@@ -1,5 +1,5 @@
 #include "app/layouts.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 
 #include "app/boards.hpp"
 #include "app/chrome.hpp"
@@ -59,7 +59,7 @@ void no_project_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
     float width = std::min(ImGui::GetContentRegionAvail().x, LIBRARY_PAGE_WIDTH);
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) / 2), origin.y + 8));
-    draw_projects_page(state, shell, input, width, false);
+    draw_projects_page(state, shell, input, width, ProjectsPageIn::CentralArea);
     ImGui::Dummy(ImVec2(0, 24));
     ImGui::EndChild();
 }
@@ -99,7 +99,7 @@ void open_continuity_research(AppState& state)
     if (state.research) {
         state.research->review_notes.clear();
         state.research->reviews_shown = 50;
-        assistpanels::reset_research_scope(state.research->panel);
+        assist::reset_research_scope(state.research->panel);
     }
     state.dialog = dialog::ContinuityResearch {};
 }
@@ -180,14 +180,14 @@ editor::EditorOptions editor_options(const Settings& settings, bool full_page_la
 
 // The writing space's central area: the pane's document or the outline. While a dialog is open the
 // editor sees no input.
-void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, bool full_page_layout, float right_inset = 0)
+void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, UiLayout layout, float right_inset = 0)
 {
     if (state.boards_space || !state.workspace || !state.store)
         return;
     ui::FrameInput none;
     ui::FrameInput& seen = state.dialog ? none : input;
     workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
-        editor_options(state.settings, full_page_layout, editor_spelling(state)), state.focus_mode, right_inset);
+        editor_options(state.settings, layout == UiLayout::Mirefold, editor_spelling(state)), state.focus_mode, right_inset);
 }
 
 // The Tools panel takes its side before the central area, whose panes then show what its actions
@@ -213,7 +213,7 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
         if (state.boards_space)
             draw_boards_central(state, shell, input, central.rect(), true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
         else
-            writing_area(state, shell, input, true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
+            writing_area(state, shell, input, UiLayout::Mirefold, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
     }
     // Drawn after the central area, so both stand in front of it.
     if (state.focus_mode)
@@ -262,7 +262,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         ui::FrameInput none;
         binder_side_panel(state, shell, state.dialog ? none : input, layout);
         auto central = layout.open_central("central", p[Role::Background]);
-        writing_area(state, shell, input, false);
+        writing_area(state, shell, input, UiLayout::Classical);
     }
     if (state.focus_mode)
         focus_bar(state, shell);

@@ -38,8 +38,8 @@ using ui::space;
 // fill under what follows.
 class FrameBox {
 public:
-    FrameBox(const Palette& p, float margin, float radius, ui::Color32 fill, bool stroke)
-        : m_palette(p), m_margin(margin), m_radius(radius), m_fill(fill), m_stroke(stroke)
+    FrameBox(const Palette& p, float margin, float radius, ui::Color32 fill)
+        : m_palette(p), m_margin(margin), m_radius(radius), m_fill(fill)
     {
         m_list = ImGui::GetWindowDrawList();
         m_list->ChannelsSplit(2);
@@ -55,8 +55,7 @@ public:
         max = ImVec2(max.x + m_margin, max.y + m_margin);
         m_list->ChannelsSetCurrent(0);
         m_list->AddRectFilled(m_start, max, m_fill, m_radius);
-        if (m_stroke)
-            m_list->AddRect(m_start, max, m_palette[Role::Border], m_radius);
+        m_list->AddRect(m_start, max, m_palette[Role::Border], m_radius);
         m_list->ChannelsMerge();
         ImGui::SetCursorScreenPos(m_start);
         ImGui::Dummy(ImVec2(max.x - m_start.x, max.y - m_start.y));
@@ -68,7 +67,6 @@ private:
     const Palette& m_palette;
     float m_margin, m_radius;
     ui::Color32 m_fill;
-    bool m_stroke;
     ImDrawList* m_list = nullptr;
     ImVec2 m_start;
 };
@@ -103,7 +101,7 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
 {
     const Palette& p = state.palette;
     bool is_open = open_id && *open_id == summary.id;
-    FrameBox frame(p, 12, 10, p[Role::Surface], true);
+    FrameBox frame(p, 12, 10, p[Role::Surface]);
     ImVec2 start = ImGui::GetCursorScreenPos();
     ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
     ImGui::Dummy(ImVec2(36, 36));
@@ -181,7 +179,7 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
     small_text(shell, p, "Start something new, or pick up where you left off.");
     space(18);
     {
-        FrameBox frame(p, 18, 10, p[Role::Surface], true);
+        FrameBox frame(p, 18, 10, p[Role::Surface]);
         new_project_row(state, shell, input, width - 38, requests);
         ImGui::Dummy(ImVec2(width - 38, 0));
     }
@@ -315,10 +313,10 @@ void carry_out_library_requests(AppState& state, const LibraryPageRequests& requ
         import_chosen_file(state);
 }
 
-void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog)
+void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, ProjectsPageIn where)
 {
     reload_library_lists(state);
-    auto requests = draw_library_start_page(state, shell, input, width, as_dialog);
+    auto requests = draw_library_start_page(state, shell, input, width, where == ProjectsPageIn::Dialog);
     carry_out_library_requests(state, requests);
 }
 

@@ -30,8 +30,10 @@ void import_into_library(AppState& state, std::string_view bytes);
 // file dialog.
 void carry_out_library_requests(AppState& state, const LibraryPageRequests& requests);
 
-// The page at the cursor, `width` wide: in the central area while no project is open, or inside
-// the Projects dialog; then its requests are carried out.
-void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog);
+// Where the projects page is drawn: the central area while no project is open, or the Projects dialog.
+enum class ProjectsPageIn : bool { CentralArea, Dialog };
+
+// The page at the cursor, `width` wide; then its requests are carried out.
+void draw_projects_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, ProjectsPageIn where);
 
 }

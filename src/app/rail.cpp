@@ -98,7 +98,7 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
         {
             ui::IdScope id_scope(tool.value);
             bool selected = state.open_tool == tool.value;
-            if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, selected, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
+            if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, ui::Selected { selected }, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
                 requests.search_focus = click_tool_tab(state.open_tool, tool.value);
         }
         if (tool.value == SEARCH_TOOL && research_helper) {
@@ -107,7 +107,7 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
         }
     }
     centred(RAIL_BUTTON_WIDTH);
-    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", state.focus_mode, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked) {
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked) {
         state.open_tool.reset();
         state.focus_mode = true;
     }
@@ -127,7 +127,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
         ui::Rect r = panel.rect();
         ImGui::SetCursorScreenPos(vec(r.min_x + 12, r.min_y + 16));
         ImGui::BeginChild("binder-panel", vec(r.max_x - r.min_x - 24, r.max_y - r.min_y - 32));
-        workspace::draw_binder_panel(ws, shell, input, *state.store, p, true);
+        workspace::draw_binder_panel(ws, shell, input, *state.store, p, workspace::CollapseButton::Shown);
         ImGui::EndChild();
         return;
     }

@@ -68,7 +68,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + (34 - mark_height) / 2));
     draw_wordmark(shell, p, 18);
     ImGui::SetCursorScreenPos(vec(inner.max_x - 24, inner.min_y + 5));
-    ui::Response collapse = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]);
+    ui::Response collapse = ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", ui::Selected::No, 24, 24, 16, p[Role::Muted]);
     toggle = collapse.clicked;
     widgets.push_back(collapse.rect);
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + 34));
@@ -144,7 +144,7 @@ bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state, ui::FrameInp
     } else if (state.workspace && state.store) {
         ImGui::SetCursorScreenPos(vec(middle.min_x, middle.min_y));
         ImGui::BeginChild("binder-panel", vec(middle.max_x - middle.min_x, middle.max_y - middle.min_y));
-        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, false);
+        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, workspace::CollapseButton::Hidden);
         ImGui::EndChild();
     }
     return toggle;
@@ -161,7 +161,7 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
     float x = rect.min_x + (rect.max_x - rect.min_x - 34) / 2;
     auto at = [&](float y) { ImGui::SetCursorScreenPos(vec(x, y)); };
     at(rect.min_y);
-    bool toggle = ui::rounded_choice_button(shell, p, "chevronRight", "Expand binder", false, 34, 34, 16, p[Role::Muted]).clicked;
+    bool toggle = ui::rounded_choice_button(shell, p, "chevronRight", "Expand binder", ui::Selected::No, 34, 34, 16, p[Role::Muted]).clicked;
     at(ImGui::GetCursorScreenPos().y + 6);
     ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(vec(34, 14));
@@ -169,11 +169,11 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
         ImGui::SetTooltip("%.*s", static_cast<int>(status.text.size()), status.text.data());
     ImGui::GetWindowDrawList()->AddCircleFilled(vec(dot.x + 17, dot.y + 7), 3, status.color);
     at(ImGui::GetCursorScreenPos().y + 6);
-    if (ui::rounded_choice_button(shell, p, "write", "Write", !state.boards_space, 34, 30, 17, p[Role::Muted]).clicked)
-        switch_space(state, false);
+    if (ui::rounded_choice_button(shell, p, "write", "Write", ui::Selected { !state.boards_space }, 34, 30, 17, p[Role::Muted]).clicked)
+        switch_space(state, Space::Write);
     at(ImGui::GetCursorScreenPos().y);
-    if (ui::rounded_choice_button(shell, p, "boards", "Boards", state.boards_space, 34, 30, 17, p[Role::Muted]).clicked)
-        switch_space(state, true);
+    if (ui::rounded_choice_button(shell, p, "boards", "Boards", ui::Selected { state.boards_space }, 34, 30, 17, p[Role::Muted]).clicked)
+        switch_space(state, Space::Boards);
     at(ImGui::GetCursorScreenPos().y + 6);
     if (ui::undo_project_button(shell, p, can_undo(state), 34, 30, 17).clicked)
         step_history(state, store::HistoryStep::Undo);

@@ -55,15 +55,15 @@ std::string_view reading_kind(const continuity::StoryFact& fact)
 }
 
 void evidence_with_button(ui::Shell& shell, const ui::Palette& p, const continuity::Evidence& evidence,
-    const continuity::PassageSet* passages, std::vector<ContinuityPanelAction>& actions)
+    const continuity::PassageSet* passages, std::vector<assist::ContinuityPanelAction>& actions)
 {
     excerpt_box(shell, p, evidence.excerpt);
     if (small_button(shell, p, evidence_location_label(passages, evidence)).clicked)
-        actions.push_back(panel_action::OpenSource { evidence.location, evidence.matched_text });
+        actions.push_back(assist::panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
 
 void fact_row(ui::Shell& shell, const ui::Palette& p, const continuity::StoryFact& fact, const continuity::PassageSet* passages,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
     panel_label(shell, fmt::format("{} · {} · {}", fact.subject, fact.kind, fact.value), ui::FAMILY_UI_BOLD, 12.5f, p[ui::PaletteRole::Text]);
@@ -101,7 +101,7 @@ std::vector<const continuity::StoryFact*> filter_readings(std::span<const contin
 }
 
 void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::string_view project_id, std::string& query,
-    std::size_t& shown, const ReadingsInput& input, std::vector<ContinuityPanelAction>& actions)
+    std::size_t& shown, const ReadingsInput& input, std::vector<assist::ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "continuity-facts", std::string(project_id) };
     bool open = ui::section_header(shell, p, key, "Facts read by these checks", ui::StartsOpen::No);
@@ -132,7 +132,7 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
 }
 
 void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continuity::EntityEntry& entity,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     ui::SectionKey key { "alias-suggestions", entity.id };
     ui::collapsible_section(shell, p, key, "Suggested names for " + entity.title, ui::StartsOpen::No, [&] {
@@ -144,10 +144,10 @@ void derived_names_section(ui::Shell& shell, const ui::Palette& p, const continu
             ui::small_body_label(shell, p, name.name);
             ImGui::SameLine();
             if (small_button(shell, p, "Confirm " + name.name).clicked)
-                actions.push_back(panel_action::SaveAlias { entity.id, name.name, std::nullopt, "confirmed", false });
+                actions.push_back(assist::panel_action::SaveAlias { entity.id, name.name, std::nullopt, "confirmed", false });
             ImGui::SameLine();
             if (small_button(shell, p, "Ignore " + name.name).clicked)
-                actions.push_back(panel_action::SaveAlias { entity.id, name.name, std::nullopt, "ignored", false });
+                actions.push_back(assist::panel_action::SaveAlias { entity.id, name.name, std::nullopt, "ignored", false });
         }
     });
 }

@@ -4,7 +4,7 @@
 #include "continuity/facts/facts.hpp"
 #include "continuity/scan/passage_modes.hpp"
 #include "continuity/facts/story_facts.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "ui/palette.hpp"
 
 #include <cstddef>
@@ -38,11 +38,11 @@ struct ReadingsInput {
 // "Facts read by these checks": the story facts with a word filter, their evidence and its
 // location buttons. Only the query and the shown count change.
 void research_readings_section(ui::Shell& shell, const ui::Palette& palette, std::string_view project_id, std::string& query,
-    std::size_t& shown, const ReadingsInput& input, std::vector<ContinuityPanelAction>& actions);
+    std::size_t& shown, const ReadingsInput& input, std::vector<assist::ContinuityPanelAction>& actions);
 
 // "Suggested names for {title}": the entity's names derived from its card title, each to confirm
 // or ignore.
 void derived_names_section(ui::Shell& shell, const ui::Palette& palette, const continuity::EntityEntry& entity,
-    std::vector<ContinuityPanelAction>& actions);
+    std::vector<assist::ContinuityPanelAction>& actions);
 
 }

@@ -74,7 +74,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& p, bool memory
     });
 }
 
-void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_loaded, std::vector<ContinuityPanelAction>& actions,
+void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_loaded, std::vector<assist::ContinuityPanelAction>& actions,
     const continuity::Finding& finding, const std::string& note)
 {
     ui::IdScope id_scope(finding.fingerprint.c_str());
@@ -87,7 +87,7 @@ void continuity_item_menu(ui::Shell& shell, const ui::Palette& p, bool memory_lo
                 ImGui::SameLine();
             first = false;
             if (small_button(shell, p, button.caption).clicked)
-                actions.push_back(panel_action::SaveDecision { note, finding, std::string(button.word) });
+                actions.push_back(assist::panel_action::SaveDecision { note, finding, std::string(button.word) });
         }
     }
     ImGui::EndGroup();

@@ -2,7 +2,7 @@
 
 #include "continuity/findings/findings.hpp"
 #include "continuity/memory/memory_records.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "ui/controls.hpp"
 #include "ui/palette.hpp"
 
@@ -26,7 +26,7 @@ void continuity_options_menu(ui::Shell& shell, const ui::Palette& palette, bool 
     std::string_view project_id);
 
 // The three decision buttons under a finding; a click appends SaveDecision with the note as typed.
-void continuity_item_menu(ui::Shell& shell, const ui::Palette& palette, bool memory_loaded, std::vector<ContinuityPanelAction>& actions,
+void continuity_item_menu(ui::Shell& shell, const ui::Palette& palette, bool memory_loaded, std::vector<assist::ContinuityPanelAction>& actions,
     const continuity::Finding& finding, const std::string& note);
 
 // The "Filter continuity items" drop-down over the chosen group.

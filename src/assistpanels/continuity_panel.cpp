@@ -66,7 +66,7 @@ std::string_view source_label(const continuity::Evidence& evidence)
     return "Manuscript passage";
 }
 
-void options(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
+void options(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<assist::ContinuityPanelAction>& actions)
 {
     continuity::Preferences before = state.memory ? state.memory->preferences : default_preferences();
     continuity::Preferences edited = before;
@@ -75,11 +75,11 @@ void options(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& 
     continuity_options_menu(shell, p, state.memory.has_value(), edited, state.project_id);
     ImGui::EndGroup();
     if (edited != before)
-        actions.push_back(panel_action::SetPreferences { edited });
+        actions.push_back(assist::panel_action::SetPreferences { edited });
 }
 
 void evidence_item(ui::Shell& shell, const ui::Palette& p, const continuity::Evidence& evidence, const continuity::PassageSet* passages,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     space(4);
     panel_label(shell, source_label(evidence), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
@@ -87,11 +87,11 @@ void evidence_item(ui::Shell& shell, const ui::Palette& p, const continuity::Evi
     if (!evidence.note.empty())
         panel_label(shell, evidence.note, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], 19.0f);
     if (small_button(shell, p, evidence_location_label(passages, evidence)).clicked)
-        actions.push_back(panel_action::OpenSource { evidence.location, evidence.matched_text });
+        actions.push_back(assist::panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
 
 void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, const continuity::Finding& finding,
-    const continuity::PassageSet* passages, std::vector<ContinuityPanelAction>& actions)
+    const continuity::PassageSet* passages, std::vector<assist::ContinuityPanelAction>& actions)
 {
     space(8);
     ui::thin_separator(shell, p);
@@ -122,7 +122,7 @@ void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Pale
     continuity_item_menu(shell, p, state.memory.has_value(), actions, finding, entry->second);
 }
 
-void current_result(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions)
+void current_result(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<assist::ContinuityPanelAction>& actions)
 {
     const continuity::ScanResult& result = *state.last_result;
     for (const PackNote& note : PACK_NOTES)
@@ -201,7 +201,7 @@ bool continuity_result_current(const assist::ResearchState& state, std::uint64_t
 }
 
 void draw_continuity_panel(ui::Shell& shell, assist::ResearchState& state, std::uint64_t change_count, const ui::Palette& p,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     hint_text(shell, p, PANEL_HINT);
     options(shell, state, p, actions);
@@ -210,7 +210,7 @@ void draw_continuity_panel(ui::Shell& shell, assist::ResearchState& state, std::
         panel_label(shell, state.memory_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger]);
     if ((state.status == assist::ContinuityStatus::Unavailable || state.status == assist::ContinuityStatus::Stopped)
         && small_button(shell, p, "Retry continuity checks").clicked)
-        actions.push_back(panel_action::RetryChecks {});
+        actions.push_back(assist::panel_action::RetryChecks {});
     if (continuity_result_current(state, change_count))
         current_result(shell, state, p, actions);
     else

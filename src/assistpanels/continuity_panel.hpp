@@ -1,7 +1,7 @@
 #pragma once
 
 #include "continuity/findings/findings.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/palette.hpp"
 
@@ -36,6 +36,6 @@ bool continuity_result_current(const assist::ResearchState& state, std::uint64_t
 // The body of the "Quiet continuity checks" card; changes only the panel's view members and
 // appends the writer's requests.
 void draw_continuity_panel(ui::Shell& shell, assist::ResearchState& state, std::uint64_t change_count, const ui::Palette& palette,
-    std::vector<ContinuityPanelAction>& actions);
+    std::vector<assist::ContinuityPanelAction>& actions);
 
 }

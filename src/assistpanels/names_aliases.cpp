@@ -30,7 +30,7 @@ const continuity::EntityEntry* find_entity(std::span<const continuity::EntityEnt
 }
 
 void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     if (!find_entity(entities, state.alias_entity_id))
         state.alias_entity_id = entities.front().id;
@@ -49,7 +49,7 @@ void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
     {
         ui::EnabledArea area(has_text(state.alias_name));
         if (small_button(shell, p, correcting ? "Save alias correction" : "Confirm alias").clicked)
-            actions.push_back(panel_action::SaveAlias { state.alias_entity_id, state.alias_name, state.alias_correction_key, "confirmed", true });
+            actions.push_back(assist::panel_action::SaveAlias { state.alias_entity_id, state.alias_name, state.alias_correction_key, "confirmed", true });
     }
     if (correcting) {
         ImGui::SameLine();
@@ -63,7 +63,7 @@ void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
 }
 
 void saved_alias(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
-    const continuity::SavedAlias& alias, std::vector<ContinuityPanelAction>& actions)
+    const continuity::SavedAlias& alias, std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
     std::string_view kind = alias.decision == "confirmed" ? "Confirmed alias" : "Ignored suggested alias";
@@ -78,7 +78,7 @@ void saved_alias(ui::Shell& shell, assist::ResearchState& state, const ui::Palet
         hint_text(shell, p, "The entity is no longer available.");
     if (check.kind != Kind::missing) {
         if (small_button(shell, p, "Confirm association").clicked)
-            actions.push_back(panel_action::SaveAlias { alias.entity_id, alias.name, std::nullopt, "confirmed", false });
+            actions.push_back(assist::panel_action::SaveAlias { alias.entity_id, alias.name, std::nullopt, "confirmed", false });
         ImGui::SameLine();
         if (small_button(shell, p, "Correct alias").clicked) {
             state.alias_entity_id = alias.entity_id;
@@ -88,7 +88,7 @@ void saved_alias(ui::Shell& shell, assist::ResearchState& state, const ui::Palet
         ImGui::SameLine();
     }
     if (small_button(shell, p, "Remove alias decision").clicked)
-        actions.push_back(panel_action::RemoveAlias { alias.entity_id, alias.key });
+        actions.push_back(assist::panel_action::RemoveAlias { alias.entity_id, alias.key });
 }
 
 }
@@ -103,7 +103,7 @@ std::vector<ui::Choice> alias_entity_choices(std::span<const continuity::EntityE
 }
 
 void draw_names_section(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     if (!state.memory)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "continuity/entities/entity_registry.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/controls.hpp"
 #include "ui/palette.hpp"
@@ -23,6 +23,6 @@ std::vector<ui::Choice> alias_entity_choices(std::span<const continuity::EntityE
 // "NAMES AND ALIASES": the alias form, the chosen entity's suggested names and every saved alias
 // with its check against the current entities. Only the alias form's members change.
 void draw_names_section(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
-    std::span<const continuity::EntityEntry> entities, std::vector<ContinuityPanelAction>& actions);
+    std::span<const continuity::EntityEntry> entities, std::vector<assist::ContinuityPanelAction>& actions);
 
 }

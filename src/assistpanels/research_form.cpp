@@ -4,7 +4,7 @@
 #include "core/validate.hpp"
 #include "assistpanels/continuity_widgets.hpp"
 #include "assist/meaning_search.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -50,7 +50,7 @@ std::vector<ui::Choice> as_choices(const std::vector<research::ScopeChoice>& cho
 int keep_question_within_limit(ImGuiInputTextCallbackData* data)
 {
     std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    if (core::within_utf16_length(text, QUESTION_UNIT_LIMIT))
+    if (core::within_utf16_length(text, assist::QUESTION_UNIT_LIMIT))
         return 0;
     const auto& before = *static_cast<const std::string*>(data->UserData);
     QuestionEdit kept = fit_question_edit(before, text);
@@ -63,7 +63,7 @@ int keep_question_within_limit(ImGuiInputTextCallbackData* data)
 int keep_term_within_limit(ImGuiInputTextCallbackData* data)
 {
     std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    std::string kept = limit_field_text(text, TERM_CHAR_LIMIT, false);
+    std::string kept = limit_field_text(text, TERM_CHAR_LIMIT, FieldChars::Any);
     if (kept.size() == text.size())
         return 0;
     data->DeleteChars(0, data->BufTextLen);
@@ -78,22 +78,22 @@ int digits_only_filter(ImGuiInputTextCallbackData* data)
 
 // A single-line field as wide as given. Digit fields hold their limit in a buffer of that size,
 // so that a character past it is refused where it is typed rather than cut from the end.
-bool number_text_field(std::string_view id, std::string& text, float width, std::size_t max_chars, bool digits_only)
+bool number_text_field(std::string_view id, std::string& text, float width, std::size_t max_chars, FieldChars taken)
 {
     ImGui::SetNextItemWidth(width);
     std::string label = fmt::format("##{}", id);
     bool changed = false;
-    if (digits_only) {
+    if (taken == FieldChars::Digits) {
         std::array<char, 16> buffer {};
-        std::string shown = limit_field_text(text, std::min(max_chars, buffer.size() - 1), true);
+        std::string shown = limit_field_text(text, std::min(max_chars, buffer.size() - 1), FieldChars::Digits);
         std::memcpy(buffer.data(), shown.data(), shown.size());
         if (ImGui::InputText(label.c_str(), buffer.data(), max_chars + 1, ImGuiInputTextFlags_CallbackCharFilter, digits_only_filter)) {
-            text = limit_field_text(buffer.data(), max_chars, true);
+            text = limit_field_text(buffer.data(), max_chars, FieldChars::Digits);
             changed = true;
         }
     } else {
         changed = ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_CallbackEdit, keep_term_within_limit);
-        if (std::string kept = limit_field_text(text, max_chars, false); kept.size() != text.size()) {
+        if (std::string kept = limit_field_text(text, max_chars, FieldChars::Any); kept.size() != text.size()) {
             text = std::move(kept);
             changed = true;
         }
@@ -112,7 +112,7 @@ void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPa
     ImGui::InputTextMultiline(label.c_str(), &panel.question, ImVec2(width, height), ImGuiInputTextFlags_CallbackEdit,
         keep_question_within_limit, &before);
     // A question set from outside the field keeps the same bound.
-    if (!core::within_utf16_length(panel.question, QUESTION_UNIT_LIMIT))
+    if (!core::within_utf16_length(panel.question, assist::QUESTION_UNIT_LIMIT))
         panel.question = limit_question(panel.question);
     bool active = ImGui::IsItemActive();
     if (ImGui::IsItemHovered())
@@ -225,23 +225,23 @@ void draw_research_scope(ui::Shell& shell, const ui::Palette& p, research::Resea
     }
     case ScopeField::WordOrPhrase:
         small_hint_label(shell, p, caption);
-        number_text_field("research-term", scope.term, width, TERM_CHAR_LIMIT, false);
+        number_text_field("research-term", scope.term, width, TERM_CHAR_LIMIT, FieldChars::Any);
         break;
     case ScopeField::ScopePage:
         small_hint_label(shell, p, fmt::format("Scope page (optional, {} available)", page_count));
-        number_text_field("research-page", scope.page, width, PASSAGE_DIGIT_LIMIT, true);
+        number_text_field("research-page", scope.page, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::FirstPassage:
         small_hint_label(shell, p, caption);
-        number_text_field("research-block-from", scope.block_from, width, PASSAGE_DIGIT_LIMIT, true);
+        number_text_field("research-block-from", scope.block_from, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::LastPassage:
         small_hint_label(shell, p, caption);
-        number_text_field("research-block-to", scope.block_to, width, PASSAGE_DIGIT_LIMIT, true);
+        number_text_field("research-block-to", scope.block_to, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::EchoWindow:
         small_hint_label(shell, p, caption);
-        number_text_field("research-proximity", scope.proximity, width, ECHO_DIGIT_LIMIT, true);
+        number_text_field("research-proximity", scope.proximity, width, ECHO_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::MatchCase:
     case ScopeField::IncludeSharedTags: {
@@ -325,7 +325,7 @@ bool row_has_caption(std::span<const ScopeField> row)
 
 std::string limit_question(std::string_view text)
 {
-    return cut_to_utf16_units(text, QUESTION_UNIT_LIMIT);
+    return cut_to_utf16_units(text, assist::QUESTION_UNIT_LIMIT);
 }
 
 QuestionEdit fit_question_edit(std::string_view before, std::string_view after)
@@ -344,16 +344,16 @@ QuestionEdit fit_question_edit(std::string_view before, std::string_view after)
         --tail;
     std::string_view kept_head = after.substr(0, head), kept_tail = after.substr(after.size() - tail);
     std::size_t used = core::utf16_length(kept_head) + core::utf16_length(kept_tail);
-    if (used > QUESTION_UNIT_LIMIT) {
+    if (used > assist::QUESTION_UNIT_LIMIT) {
         std::string cut = limit_question(after);
         return { cut, cut.size() };
     }
-    std::string inserted = cut_to_utf16_units(after.substr(head, after.size() - head - tail), QUESTION_UNIT_LIMIT - used);
+    std::string inserted = cut_to_utf16_units(after.substr(head, after.size() - head - tail), assist::QUESTION_UNIT_LIMIT - used);
     std::string text = std::string(kept_head) + inserted + std::string(kept_tail);
     return { std::move(text), head + inserted.size() };
 }
 
-std::string limit_field_text(std::string_view text, std::size_t max_chars, bool digits_only)
+std::string limit_field_text(std::string_view text, std::size_t max_chars, FieldChars taken)
 {
     std::string kept;
     std::size_t chars = 0;
@@ -361,7 +361,7 @@ std::string limit_field_text(std::string_view text, std::size_t max_chars, bool 
         auto lead = static_cast<unsigned char>(text[at]);
         std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
         length = std::min(length, text.size() - at);
-        if (!digits_only || (lead >= '0' && lead <= '9')) {
+        if (taken == FieldChars::Any || (lead >= '0' && lead <= '9')) {
             kept.append(text.substr(at, length));
             ++chars;
         }
@@ -445,7 +445,7 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, research::Re
     if (!ask)
         return;
     std::string asked = panel.question;
-    ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
+    assist::ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
     // A focused field would write its own copy of the old question back in the next frame; its copy
     // is emptied with the question, and the field keeps the focus for the next one, or gets it back
     // after a click on "Ask".

@@ -63,8 +63,11 @@ struct QuestionEdit {
     friend bool operator==(const QuestionEdit&, const QuestionEdit&) = default;
 };
 QuestionEdit fit_question_edit(std::string_view before, std::string_view after);
-// What a field keeps of an edit: digits only when asked, at most `max_chars` characters.
-std::string limit_field_text(std::string_view text, std::size_t max_chars, bool digits_only);
+// What a field takes: any character, or the digits 0 to 9 only.
+enum class FieldChars : bool { Any, Digits };
+
+// What a field keeps of an edit: only the characters it takes, at most `max_chars` of them.
+std::string limit_field_text(std::string_view text, std::size_t max_chars, FieldChars chars);
 
 // The Ask button's fill: the accent, mixed 92 % toward white while hovered, half transparent
 // while disabled.

@@ -2,7 +2,7 @@
 
 #include "assistpanels/continuity_widgets.hpp"
 #include "assistpanels/research_form.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "assistpanels/research_results.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
@@ -48,7 +48,7 @@ std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui
 {
     bool index_current = panel.index && panel.index->key == current_key;
     bool enabled = index_current && !read_only;
-    update_meaning_exchanges(panel, current_key, meaning);
+    assist::update_meaning_exchanges(panel, current_key, meaning);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 12));
     {
@@ -73,7 +73,7 @@ std::vector<ResearchResultAction> draw_research_panel(ui::Shell& shell, const ui
         framed_box({ p[Role::Surface], p[Role::Border], 10, 16, 16, 14, 14 },
             [&] { draw_research_exchange(shell, p, exchange, context, panel.copy_notice); });
     if (context.next_batch)
-        ask_research_question(panel, "context", std::move(*context.next_batch), nullptr);
+        assist::ask_research_question(panel, "context", std::move(*context.next_batch), nullptr);
     return std::move(context.actions);
 }
 

@@ -100,7 +100,7 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& p, s
 }
 
 void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::span<const continuity::EntityEntry> entities,
-    bool index_current, std::vector<ContinuityPanelAction>& actions)
+    bool index_current, std::vector<assist::ContinuityPanelAction>& actions)
 {
     if (!state.memory) {
         hint_text(shell, p, MEMORY_UNAVAILABLE);
@@ -118,12 +118,12 @@ void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, cons
     {
         ui::EnabledArea area(index_current);
         if (small_button(shell, p, "Rebuild saved search index").clicked)
-            actions.push_back(panel_action::RebuildIndex {});
+            actions.push_back(assist::panel_action::RebuildIndex {});
     }
     hint_text(shell, p, "Rebuilding preserves your alias and review decisions.");
 }
 
-void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<ContinuityPanelAction>& actions,
+void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, std::vector<assist::ContinuityPanelAction>& actions,
     const ProjectMemoryInputs& inputs)
 {
     ui::StyleVars vars;
@@ -155,12 +155,12 @@ void extend_string_set(SavedSources& set, const std::vector<continuity::Review>&
         set.insert(review.ref);
 }
 
-ContinuityPanelAction research_panel_action(ResearchResultAction action)
+assist::ContinuityPanelAction research_panel_action(ResearchResultAction action)
 {
     if (auto* save = std::get_if<result_action::SaveSourceForReview>(&action))
-        return panel_action::SaveSourceReview { std::move(save->source_key), "", "pending" };
+        return assist::panel_action::SaveSourceReview { std::move(save->source_key), "", "pending" };
     research::ResearchSourceRef& source = std::get<result_action::OpenSource>(action).source;
-    return panel_action::OpenSource { { std::move(source.kind), std::move(source.id), std::move(source.document_id), std::move(source.board_id) }, {} };
+    return assist::panel_action::OpenSource { { std::move(source.kind), std::move(source.id), std::move(source.document_id), std::move(source.board_id) }, {} };
 }
 
 namespace {
@@ -185,8 +185,8 @@ void refresh_review_rows(assist::ResearchState& state)
 
 }
 
-std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& p, std::optional<assist::ResearchState>& research,
-    const store::LibraryStore* store, const ActionTime& time, bool letter, ui::FrameInput* input)
+std::optional<assist::panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& p, std::optional<assist::ResearchState>& research,
+    const store::LibraryStore* store, const assist::ActionTime& time, bool letter, ui::FrameInput* input)
 {
     if (!research || !store) {
         hint_text(shell, p, RESEARCH_HELPER_OFF);
@@ -207,7 +207,7 @@ std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, c
     if (state.memory)
         extend_string_set(saved.emplace(), state.memory->reviews);
     bool index_current = state.panel.index && state.panel.index->key == key;
-    std::vector<ContinuityPanelAction> actions;
+    std::vector<assist::ContinuityPanelAction> actions;
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImGui::BeginChild("##research-window", ImVec2(width, research_scroll_height(shell.inner_height())), false);
     draw_project_memory(shell, state, p, actions,
@@ -218,7 +218,7 @@ std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, c
                  actions.push_back(research_panel_action(std::move(asked)));
          } });
     ImGui::EndChild();
-    return apply_continuity_actions(state, *store, state.panel.index ? &*state.panel.index : nullptr, std::move(actions), time);
+    return assist::apply_continuity_actions(state, *store, state.panel.index ? &*state.panel.index : nullptr, std::move(actions), time);
 }
 
 }

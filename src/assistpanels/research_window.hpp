@@ -1,7 +1,7 @@
 #pragma once
 
 #include "continuity/entities/entity_registry.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "store/library_store.hpp"
@@ -32,7 +32,7 @@ void draw_collapsible_card(ui::Shell& shell, bool& open, const ui::Palette& pale
 // The body of the "Project memory" card: names and aliases, source reviews, the error line and the
 // index rebuild.
 void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
-    std::span<const continuity::EntityEntry> entities, bool index_current, std::vector<ContinuityPanelAction>& actions);
+    std::span<const continuity::EntityEntry> entities, bool index_current, std::vector<assist::ContinuityPanelAction>& actions);
 
 // What the column needs besides the research state.
 struct ProjectMemoryInputs {
@@ -44,7 +44,7 @@ struct ProjectMemoryInputs {
 };
 
 // The research window's column: the quiet checks card, the research panel and the memory card.
-void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette, std::vector<ContinuityPanelAction>& actions,
+void draw_project_memory(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette, std::vector<assist::ContinuityPanelAction>& actions,
     const ProjectMemoryInputs& inputs);
 
 // The height of the window's scroll area for an application window this high: 88 % less 140,
@@ -56,15 +56,15 @@ void extend_string_set(SavedSources& set, const std::vector<continuity::Review>&
 
 // What the research results ask becomes a request of the column: a review saved as "pending" with
 // an empty note, or a source to open.
-ContinuityPanelAction research_panel_action(ResearchResultAction action);
+assist::ContinuityPanelAction research_panel_action(ResearchResultAction action);
 
 // The research window: the helper's sentence without a research state or store; else the index
 // kept current for the open project, the column in its scroll area with the research panel between
 // the two cards, and the frame's actions applied in order at once (before the frame's poll),
 // handing back the last source asked to be opened. `input` carries the frame's key presses for the
 // question field's Enter.
-std::optional<panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& palette,
-    std::optional<assist::ResearchState>& research, const store::LibraryStore* store, const ActionTime& time, bool letter = false,
+std::optional<assist::panel_action::OpenSource> draw_research_window(ui::Shell& shell, const ui::Palette& palette,
+    std::optional<assist::ResearchState>& research, const store::LibraryStore* store, const assist::ActionTime& time, bool letter = false,
     ui::FrameInput* input = nullptr);
 
 }

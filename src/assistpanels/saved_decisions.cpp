@@ -21,7 +21,7 @@ std::string_view decision_group_label(std::string_view word)
     return "To review";
 }
 
-void decision_row(ui::Shell& shell, const ui::Palette& p, const continuity::Decision& decision, std::vector<ContinuityPanelAction>& actions)
+void decision_row(ui::Shell& shell, const ui::Palette& p, const continuity::Decision& decision, std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
     panel_label(shell, decision.title, ui::FAMILY_UI_BOLD, 13, p[ui::PaletteRole::Text]);
@@ -34,7 +34,7 @@ void decision_row(ui::Shell& shell, const ui::Palette& p, const continuity::Deci
     if (!decision.note.empty())
         hint_text(shell, p, "Your note: " + decision.note);
     if (small_button(shell, p, "Remove saved continuity decision").clicked)
-        actions.push_back(panel_action::RemoveDecision { decision.fingerprint });
+        actions.push_back(assist::panel_action::RemoveDecision { decision.fingerprint });
 }
 
 }
@@ -55,7 +55,7 @@ std::string decisions_caption(bool open, std::size_t count)
 }
 
 void draw_continuity_decisions(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p,
-    std::span<const std::string> shown_fingerprints, std::vector<ContinuityPanelAction>& actions)
+    std::span<const std::string> shown_fingerprints, std::vector<assist::ContinuityPanelAction>& actions)
 {
     if (!state.memory)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/palette.hpp"
 
@@ -24,6 +24,6 @@ std::string decisions_caption(bool open, std::size_t count);
 // The last block of the continuity panel: the saved decisions of findings not shown above, each
 // with its evidence and a remove button. Nothing without a loaded memory.
 void draw_continuity_decisions(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette,
-    std::span<const std::string> shown_fingerprints, std::vector<ContinuityPanelAction>& actions);
+    std::span<const std::string> shown_fingerprints, std::vector<assist::ContinuityPanelAction>& actions);
 
 }

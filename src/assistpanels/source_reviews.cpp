@@ -33,29 +33,29 @@ continuity::SourceLocation open_target(const research::ResearchSourceRef& ref)
 }
 
 void review_buttons(ui::Shell& shell, const ui::Palette& p, const research::ReviewContext& row, const std::string& note, bool index_current,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     bool present = row.state != ReviewSourceState::Missing;
     {
         ui::EnabledArea area(present);
         if (small_button(shell, p, "Open reviewed source").clicked && row.target)
-            actions.push_back(panel_action::OpenSource { open_target(*row.target), {} });
+            actions.push_back(assist::panel_action::OpenSource { open_target(*row.target), {} });
     }
     {
         ui::EnabledArea area(present && index_current);
         for (const ReviewButton& button : REVIEW_BUTTONS) {
             ImGui::SameLine();
             if (small_button(shell, p, button.caption).clicked)
-                actions.push_back(panel_action::SaveSourceReview { row.review.ref, note, std::string(button.decision) });
+                actions.push_back(assist::panel_action::SaveSourceReview { row.review.ref, note, std::string(button.decision) });
         }
     }
     ImGui::SameLine();
     if (small_button(shell, p, "Remove source review").clicked)
-        actions.push_back(panel_action::RemoveSourceReview { row.review.ref });
+        actions.push_back(assist::panel_action::RemoveSourceReview { row.review.ref });
 }
 
 void review_row(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, const research::ReviewContext& row, bool index_current,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 12));
     panel_label(shell, row.review.label, ui::FAMILY_UI_BOLD, 12.5f, p[ui::PaletteRole::Text]);
@@ -89,7 +89,7 @@ std::string_view review_decision_label(std::string_view decision)
 }
 
 bool draw_source_reviews(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& p, bool index_current,
-    std::vector<ContinuityPanelAction>& actions)
+    std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 14));
     memory_heading(shell, p, "SOURCE REVIEWS");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/palette.hpp"
 
@@ -18,6 +18,6 @@ std::string_view review_decision_label(std::string_view decision);
 // "SOURCE REVIEWS": the rows the research window prepared, each with its note and decisions.
 // Returns false when the rows are not ready, which ends the memory card there.
 bool draw_source_reviews(ui::Shell& shell, assist::ResearchState& state, const ui::Palette& palette, bool index_current,
-    std::vector<ContinuityPanelAction>& actions);
+    std::vector<assist::ContinuityPanelAction>& actions);
 
 }

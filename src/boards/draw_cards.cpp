@@ -31,7 +31,7 @@ struct CardFieldLook {
 };
 
 // Text fields at the card's scale; the GUI library's own look beyond the face, size and colours.
-bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline, std::size_t max_chars, const ui::Palette& p,
+bool card_input(const char* id, std::string& text, ui::Rect rect, TextLines lines, std::size_t max_chars, const ui::Palette& p,
     const CardFieldLook& look, ImGuiInputTextFlags flags = 0)
 {
     ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
@@ -42,7 +42,7 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, bool multiline
     vars.push(ImGuiStyleVar_FramePadding, vec(2, 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImVec2 size(rect.max_x - rect.min_x, rect.max_y - rect.min_y);
     bool changed = false;
-    if (multiline) {
+    if (lines == TextLines::Many) {
         changed = ImGui::InputTextMultiline(id, &text, size, flags);
         // The library shows no hint in a multi-line field: it is painted where the text would start.
         if (text.empty() && !ImGui::IsItemActive())
@@ -70,7 +70,7 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     if (focus)
         ImGui::SetKeyboardFocusHere();
     CardFieldLook title_look { ui::FAMILY_SERIF_BOLD, 15 * z, p[Role::Text], CARD_TITLE_HINT, p[Role::Muted] };
-    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, false, CARD_TITLE_MAX_CHARS, p, title_look,
+    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, TextLines::One, CARD_TITLE_MAX_CHARS, p, title_look,
             focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
         queue_title_change(queue, card.id, std::move(title));
     if (focus && ImGui::IsItemActive())
@@ -78,7 +78,7 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
     CardFieldLook body_look { ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
-    if (card_input("##card-body", content, body, true, 0, p, body_look))
+    if (card_input("##card-body", content, body, TextLines::Many, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
 }
 

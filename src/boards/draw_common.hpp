@@ -4,6 +4,7 @@
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_layout.hpp"
+#include "ui/widgets.hpp"
 
 #include <imgui.h>
 
@@ -22,9 +23,12 @@ inline ImVec2 vec(ui::Point p)
     return ImVec2(p.x, p.y);
 }
 
+// A text field of one line, or one that wraps and takes new lines.
+enum class TextLines : bool { One, Many };
+
 // The board toolbar's icon button: the tint it hands on, and the button (true when clicked).
 ui::Color32 board_tool_tint(const ui::Palette& palette, bool active, bool enabled);
-bool board_tool_button(ui::Shell& shell, const ui::Palette& palette, std::string_view icon, std::string_view hover_text, bool active,
+bool board_tool_button(ui::Shell& shell, const ui::Palette& palette, std::string_view icon, std::string_view hover_text, ui::Selected active,
     bool enabled);
 
 // Menus and popovers open when the secondary button is released, often in a frame without input

@@ -20,7 +20,7 @@ namespace mirefold::boards {
 namespace {
 
 void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& p, CommandQueue& queue,
-    bool show_collapse)
+    CollapseButton collapse)
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     float mid = top.y + 15;
@@ -32,11 +32,11 @@ void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const c
     auto button = [&](const char* icon, const char* hover, float icon_size) {
         x -= 23;
         ImGui::SetCursorScreenPos(vec(x, mid - 11.5f));
-        bool clicked = ui::rounded_choice_button(shell, p, icon, hover, false, 23, 23, icon_size, p[Role::Muted]).clicked;
+        bool clicked = ui::rounded_choice_button(shell, p, icon, hover, ui::Selected::No, 23, 23, icon_size, p[Role::Muted]).clicked;
         x -= 2;
         return clicked;
     };
-    if (show_collapse && button("chevronLeft", "Collapse boards", 16))
+    if (collapse == CollapseButton::Shown && button("chevronLeft", "Collapse boards", 16))
         state.rail_collapsed = true;
     if (button("folder", "New board folder", 15))
         create_board_folder(state, queue, project.wb_folder_tree.id);
@@ -114,13 +114,13 @@ void normal_row(BoardsState& state, ui::Shell& shell, const BoardRow& row, float
 }
 
 void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& p,
-    CommandQueue& queue, bool show_collapse)
+    CommandQueue& queue, CollapseButton collapse)
 {
     ui::IdScope id_scope("boards-library");
     ui::StyleVars spacing;
     spacing.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     ImGui::SetCursorScreenPos(vec(area.min_x, area.min_y));
-    library_header(state, shell, area, project, p, queue, show_collapse);
+    library_header(state, shell, area, project, p, queue, collapse);
     float width = area.max_x - area.min_x;
     for (const auto& row : visible_board_rows(board_rows(project), state.collapsed_folders)) {
         ui::IdScope inner_id_scope(row.id.c_str());

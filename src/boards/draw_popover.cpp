@@ -34,13 +34,13 @@ void section_label(ui::Shell& shell, const ui::Palette& p, std::string_view text
 }
 
 // A framed box for the editor's text inputs.
-bool boxed_input(const char* id, std::string& text, bool multiline, const ui::Palette& p)
+bool boxed_input(const char* id, std::string& text, TextLines lines, const ui::Palette& p)
 {
     ui::StyleColors colors;
     colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Border, p[Role::Border]).push(ImGuiCol_Text, p[Role::Text]);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(8, 7)).push(ImGuiStyleVar_FrameRounding, 5.0f).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    if (multiline)
+    if (lines == TextLines::Many)
         return ImGui::InputTextMultiline(id, &text, vec(270, 2 * ImGui::GetTextLineHeight() + 14));
     ImGui::SetNextItemWidth(270);
     bool changed = ImGui::InputText(id, &text);
@@ -75,7 +75,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         p[Role::Text]);
     ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(vec(top.x + 270 - 26, top.y));
-    if (ui::rounded_choice_button(shell, p, "close", "Close card options", false, 26, 26, 15, p[Role::Muted]).clicked)
+    if (ui::rounded_choice_button(shell, p, "close", "Close card options", ui::Selected::No, 26, 26, 15, p[Role::Muted]).clicked)
         out.close = true;
     ImGui::SetCursorScreenPos(vec(after.x, std::max(after.y, top.y + 32)));
 
@@ -87,7 +87,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
 
     section_label(shell, p, "Card tags (one per line)");
     std::string tags = joined_tags(card.tags);
-    if (boxed_input("##card-tags", tags, true, p))
+    if (boxed_input("##card-tags", tags, TextLines::Many, p))
         queue_tags_change(queue, card.id, tags);
 
     section_label(shell, p, "Connect visually to");
@@ -96,7 +96,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         targets.push_back(std::move(choice));
     (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, 12);
     section_label(shell, p, "Connection label");
-    (void)boxed_input("##edge-label", state.edge_label, false, p);
+    (void)boxed_input("##edge-label", state.edge_label, TextLines::One, p);
     {
         ui::EnabledArea enabled(can_connect(board, card.id, state.edge_target));
         if (ui::colored_text_button(shell, p, "Connect cards", 40).clicked)
@@ -117,7 +117,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         ui::paint_galley(shell, text, row.x, row.y + 12 - text.height / 2);
         ImGui::SetCursorScreenPos(vec(row.x + 270 - 24, row.y));
         std::string other = card_title_on_board(board, edge.from == card.id ? edge.to : edge.from);
-        if (ui::rounded_choice_button(shell, p, "close", fmt::format("Remove connection to {}", other), false, 24, 24, 13, p[Role::Muted]).clicked)
+        if (ui::rounded_choice_button(shell, p, "close", fmt::format("Remove connection to {}", other), ui::Selected::No, 24, 24, 13, p[Role::Muted]).clicked)
             queue_remove_edge(queue, edge.id);
     }
 

@@ -46,7 +46,7 @@ private:
     float m_mid;
 };
 
-bool tool(RightToLeft& row, ui::Shell& shell, const ui::Palette& p, const char* icon, const char* hover, bool active, bool enabled)
+bool tool(RightToLeft& row, ui::Shell& shell, const ui::Palette& p, const char* icon, const char* hover, ui::Selected active, bool enabled)
 {
     row.next(TOOL, TOOL);
     return board_tool_button(shell, p, icon, hover, active, enabled);
@@ -67,7 +67,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
         ui::Galley galley = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Text]);
         ui::paint_galley(shell, galley, start.x + 6, start.y + 12 - galley.height / 2);
         ImGui::SetCursorScreenPos(vec(start.x + 266 - 24, start.y));
-        if (ui::rounded_choice_button(shell, p, "close", "Remove visual connection", false, 24, 24, 13, p[Role::Muted]).clicked)
+        if (ui::rounded_choice_button(shell, p, "close", "Remove visual connection", ui::Selected::No, 24, 24, 13, p[Role::Muted]).clicked)
             queue_remove_edge(queue, edge.id);
     }
 }
@@ -79,15 +79,15 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
 {
     ui::IdScope id_scope("board-toolbar");
     RightToLeft row(area);
-    if (tool(row, shell, p, "hand", "Pan the board (drag to move around)", state.pan_mode, true))
+    if (tool(row, shell, p, "hand", "Pan the board (drag to move around)", ui::Selected { state.pan_mode }, true))
         state.pan_mode = !state.pan_mode;
     row.space(1);
-    if (tool(row, shell, p, "grid", "Snap cards to the grid", !state.snapping_off, true))
+    if (tool(row, shell, p, "grid", "Snap cards to the grid", ui::Selected { !state.snapping_off }, true))
         state.snapping_off = !state.snapping_off;
     row.separator(p);
-    if (tool(row, shell, p, "fit", "Fit cards in view", false, true))
+    if (tool(row, shell, p, "fit", "Fit cards in view", ui::Selected::No, true))
         view = fit_cards_view(board.nodes, canvas_size);
-    if (tool(row, shell, p, "plus", "Zoom in", false, start.zoom < MAX_ZOOM))
+    if (tool(row, shell, p, "plus", "Zoom in", ui::Selected::No, start.zoom < MAX_ZOOM))
         view = zoom_in_view(start, canvas_size);
     ImVec2 label_at = row.next(36, 28);
     if (ImGui::InvisibleButton("zoom-label", vec(36, 28)))
@@ -96,7 +96,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         ImGui::SetTooltip("Reset zoom");
     ui::Galley zoom = ui::label_galley(shell, zoom_label(start.zoom), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
     ui::paint_galley(shell, zoom, label_at.x + (36 - zoom.width) / 2, label_at.y + (28 - zoom.height) / 2);
-    if (tool(row, shell, p, "minus", "Zoom out", false, start.zoom > MIN_ZOOM))
+    if (tool(row, shell, p, "minus", "Zoom out", ui::Selected::No, start.zoom > MIN_ZOOM))
         view = zoom_out_view(start, canvas_size);
     row.separator(p);
 
@@ -128,13 +128,13 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         }
     }
     row.separator(p);
-    if (tool(row, shell, p, "trash", "Delete selected cards (Delete)", false, !state.selected_cards.empty()))
+    if (tool(row, shell, p, "trash", "Delete selected cards (Delete)", ui::Selected::No, !state.selected_cards.empty()))
         requests.remove = true;
-    if (tool(row, shell, p, "paste", "Paste cards (Ctrl+V)", false, state.clipboard.has_value()))
+    if (tool(row, shell, p, "paste", "Paste cards (Ctrl+V)", ui::Selected::No, state.clipboard.has_value()))
         requests.paste = true;
-    if (tool(row, shell, p, "copy", "Copy cards (Ctrl+C)", false, !state.selected_cards.empty()))
+    if (tool(row, shell, p, "copy", "Copy cards (Ctrl+C)", ui::Selected::No, !state.selected_cards.empty()))
         requests.copy = true;
-    if (tool(row, shell, p, "selectAll", "Select all cards (Ctrl+A)", false, !board.nodes.empty()))
+    if (tool(row, shell, p, "selectAll", "Select all cards (Ctrl+A)", ui::Selected::No, !board.nodes.empty()))
         requests.select_all = true;
 }
 

@@ -224,14 +224,14 @@ std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef un
     if (c == n && consume_plain(input, Key::Delete))
         return JoinForward { unit.block, unit.unit };
     if (c == 0 && any_key(input, arrow_back)) {
-        if (auto previous = adjacent_unit(document.blocks, unit.block, unit.unit, false)) {
+        if (auto previous = adjacent_unit(document.blocks, unit.block, unit.unit, Toward::Previous)) {
             consume_keys(input, arrow_back);
             std::size_t end = document::char_count(document.blocks[previous->block].units[previous->unit].text);
             return MoveCaret { end, previous->block, previous->unit };
         }
     }
     if (c == n && any_key(input, arrow_forward)) {
-        if (auto next = adjacent_unit(document.blocks, unit.block, unit.unit, true)) {
+        if (auto next = adjacent_unit(document.blocks, unit.block, unit.unit, Toward::Next)) {
             consume_keys(input, arrow_forward);
             return MoveCaret { 0, next->block, next->unit };
         }
@@ -389,11 +389,11 @@ private:
 
 }
 
-std::optional<UnitRef> adjacent_unit(const std::vector<EditorBlock>& blocks, std::size_t block, std::size_t unit, bool forward)
+std::optional<UnitRef> adjacent_unit(const std::vector<EditorBlock>& blocks, std::size_t block, std::size_t unit, Toward toward)
 {
     if (block >= blocks.size())
         return std::nullopt;
-    if (forward) {
+    if (toward == Toward::Next) {
         if (unit + 1 < blocks[block].units.size())
             return UnitRef { block, unit + 1 };
         for (std::size_t b = block + 1; b < blocks.size(); ++b)

@@ -47,8 +47,11 @@ struct UnitEditOutcome {
     bool text_changed = false;
 };
 
-// The next unit (forward) or the previous one, passing over blocks without units.
-std::optional<document::UnitRef> adjacent_unit(const std::vector<document::EditorBlock>& blocks, std::size_t block, std::size_t unit, bool forward);
+// Which neighbour of a unit is asked for, in reading order.
+enum class Toward : bool { Previous, Next };
+
+// The neighbouring unit, passing over blocks without units.
+std::optional<document::UnitRef> adjacent_unit(const std::vector<document::EditorBlock>& blocks, std::size_t block, std::size_t unit, Toward toward);
 
 // Curly quotes, em dash and ellipsis for the character just typed before `caret`; the text and
 // caret are changed in place, true when a conversion happened.

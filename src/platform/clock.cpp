@@ -1,5 +1,6 @@
 #include "platform/clock.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <fmt/format.h>
 
@@ -29,6 +30,13 @@ std::int64_t monotonic_millis()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
+{
+    if (a && b)
+        return std::min(*a, *b);
+    return a ? a : b;
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace mirefold::platform {
@@ -19,5 +20,8 @@ std::string local_date(SystemTime t);
 
 // Monotonic milliseconds for timing deadlines (autosave, repaint), unaffected by clock changes.
 std::int64_t monotonic_millis();
+
+// The sooner of two waits, in seconds; none only when neither is set.
+std::optional<double> earlier(std::optional<double> a, std::optional<double> b);
 
 }

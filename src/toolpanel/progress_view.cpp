@@ -25,9 +25,13 @@ constexpr float SMALL_CARD_HEIGHT = 76;
 constexpr float GOAL_FIELD_WIDTH = 104;
 constexpr ui::Color32 GOAL_REACHED_GREEN = ui::rgba(0x41, 0x9b, 0x83);
 
+// A small card of the row of figures, or the wide one under it with the larger figure.
+enum class CardSize : bool { Small, Wide };
+
 void stat_card(ui::Shell& shell, std::string_view value, std::string_view icon, std::string_view label, const ui::Palette& p,
-    float content_width, bool wide)
+    float content_width, CardSize size)
 {
+    bool wide = size == CardSize::Wide;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
     float top = ImGui::GetCursorScreenPos().y;
@@ -60,7 +64,7 @@ void writing_progress_section(ui::Shell& shell, float width, const ui::Palette& 
         if (i > 0)
             ImGui::SameLine();
         FramedBox box(card + 24, 12, 10, p[Role::Subtle], p[Role::Border]);
-        stat_card(shell, figures[i].value, figures[i].icon, figures[i].label, p, card, false);
+        stat_card(shell, figures[i].value, figures[i].icon, figures[i].label, p, card, CardSize::Small);
     }
 }
 
@@ -116,7 +120,7 @@ void draw_progress_tab(ui::Shell& shell, float width, ToolsPanelState& state, co
     {
         FramedBox box(width, 12, 10, p[Role::Subtle], p[Role::Border]);
         stat_card(shell, ui::group_digits(static_cast<std::int64_t>(cached_word_count(state, store))), "", "manuscript words", p,
-            width - 26, true);
+            width - 26, CardSize::Wide);
     }
     writing_progress_section(shell, width, p, today.net, today.streak, today.session_count);
     gap(4);

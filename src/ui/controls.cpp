@@ -265,13 +265,13 @@ bool single_line_field(Shell&, std::string_view id, std::string& text, const Tex
 Response undo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
 {
     EnabledArea area(enabled);
-    return rounded_choice_button(shell, p, "undo", UNDO_HOVER, false, width, height, icon_size, p[Role::Text]);
+    return rounded_choice_button(shell, p, "undo", UNDO_HOVER, Selected::No, width, height, icon_size, p[Role::Text]);
 }
 
 Response redo_project_button(Shell& shell, const Palette& p, bool enabled, float width, float height, float icon_size)
 {
     EnabledArea area(enabled);
-    return rounded_choice_button(shell, p, "redo", REDO_HOVER, false, width, height, icon_size, p[Role::Text]);
+    return rounded_choice_button(shell, p, "redo", REDO_HOVER, Selected::No, width, height, icon_size, p[Role::Text]);
 }
 
 bool can_create_project(std::string_view name)
@@ -281,7 +281,7 @@ bool can_create_project(std::string_view name)
 
 Response close_tools_button(Shell& shell, const Palette& p)
 {
-    return rounded_choice_button(shell, p, "close", "Close project tools", false, 38, 32, 18, p[Role::Text]);
+    return rounded_choice_button(shell, p, "close", "Close project tools", Selected::No, 38, 32, 18, p[Role::Text]);
 }
 
 void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& current, bool& changed)

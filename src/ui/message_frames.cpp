@@ -95,7 +95,7 @@ bool draw_floating_buttons(Shell& shell, const Palette& p, const std::function<v
     if (window_controls)
         window_controls(FLOATING_STRIP_HEIGHT);
     ImGui::SetCursorScreenPos(vec(max.x - CONTROLS_WIDTH - 44, pos.y));
-    bool settings = rounded_choice_button(shell, p, "settings", "Settings", false, 44, FLOATING_STRIP_HEIGHT, 18, p[Role::Muted]).clicked;
+    bool settings = rounded_choice_button(shell, p, "settings", "Settings", Selected::No, 44, FLOATING_STRIP_HEIGHT, 18, p[Role::Muted]).clicked;
     ImGui::SetCursorScreenPos(pos);
     ImGui::Dummy(vec(FLOATING_STRIP_WIDTH, FLOATING_STRIP_HEIGHT));
     return settings;
@@ -129,7 +129,7 @@ void show_error_banner(Shell& shell, const Palette& p, std::span<const std::stri
         ImGui::Dummy(vec(galley.width, row));
         ImGui::SameLine();
         centred(start, row, 30);
-        if (rounded_choice_button(shell, p, "close", "Dismiss", false, 32, 30, 18, p[Role::Muted]).clicked)
+        if (rounded_choice_button(shell, p, "close", "Dismiss", Selected::No, 32, 30, 18, p[Role::Muted]).clicked)
             dismiss = true;
     });
 }

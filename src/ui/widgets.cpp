@@ -222,13 +222,13 @@ IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, b
     return look;
 }
 
-Response rounded_choice_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover, bool selected, float width,
+Response rounded_choice_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover, Selected selected, float width,
     float height, float icon_size, Color32 icon_color)
 {
     IdScope id_scope(hover);
     IdScope inner_id_scope(icon);
     Response r = sense_click("##choice", vec(width, height));
-    IconButtonLook look = icon_button_look(p, selected, r.hovered, area_enabled(), icon_color);
+    IconButtonLook look = icon_button_look(p, selected == Selected::Yes, r.hovered, area_enabled(), icon_color);
     if (look.fill)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), *look.fill, BUTTON_RADIUS);
     float cx = (r.rect.min_x + r.rect.max_x) / 2, cy = (r.rect.min_y + r.rect.max_y) / 2;

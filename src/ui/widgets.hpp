@@ -98,8 +98,11 @@ struct IconButtonLook {
 };
 IconButtonLook icon_button_look(const Palette& palette, bool selected, bool hovered, bool enabled, Color32 icon_color);
 
+// Whether an icon button shows the choice in force: accent-tinted, on a soft accent fill.
+enum class Selected : bool { No, Yes };
+
 // The icon button of toolbars, the rail and pane headers, with its hover text.
-Response rounded_choice_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, bool selected,
+Response rounded_choice_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, Selected selected,
     float width, float height, float icon_size, Color32 icon_color);
 
 inline constexpr float SWITCH_WIDTH = 36;

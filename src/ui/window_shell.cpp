@@ -30,6 +30,7 @@
 #include <csignal>
 #include <pthread.h>
 
+#include "platform/clock.hpp"
 #include "platform/fs.hpp"
 #include "platform/thread.hpp"
 #include "platform/unique_handle.hpp"
@@ -121,13 +122,6 @@ constexpr unsigned MAX_POPUP_FRAMES = 3;
 // The font cache holds one atlas texture and its glyphs; a larger file is not ours.
 constexpr std::size_t MAX_FONT_CACHE_BYTES = 64u << 20;
 constexpr double RELEASE_AFTER_SECONDS = 1.0;
-
-std::optional<double> earlier(std::optional<double> a, std::optional<double> b)
-{
-    if (a && b)
-        return std::min(*a, *b);
-    return a ? a : b;
-}
 
 class SdlShell final : public Shell {
 public:
@@ -466,7 +460,7 @@ public:
         bool running = true;
         while (running) {
             note_rest();
-            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, earlier(persist_at(), release_at())));
+            auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, platform::earlier(persist_at(), release_at())));
             FrameInput input;
             bool had_events = gather(first, input);
             if (termination_requested().exchange(false)) {

@@ -291,16 +291,16 @@ void draw_rows(RowsFrame& f, const ui::FrameInput& input, const std::vector<Bind
     blank_area(f);
 }
 
-void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const core::Project& project, bool show_collapse)
+void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const core::Project& project, CollapseButton collapse)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
     auto title = ui::label_galley(shell, "Manuscript", ui::FAMILY_UI_BOLD, 12, p[Role::Text]);
     ui::paint_galley(shell, title, pos.x + 5, pos.y + (24 - title.height) / 2);
     float right = pos.x + width - 5;
-    if (show_collapse) {
+    if (collapse == CollapseButton::Shown) {
         ImGui::SetCursorScreenPos(vec(right - 24, pos.y));
-        if (ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", false, 24, 24, 16, p[Role::Muted]).clicked) {
+        if (ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", ui::Selected::No, 24, 24, 16, p[Role::Muted]).clicked) {
             workspace.binder_open = false;
             workspace.view_changed = true;
         }
@@ -379,7 +379,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
 }
 
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
-    bool show_collapse)
+    CollapseButton collapse)
 {
     if (!store.project)
         return;
@@ -388,7 +388,7 @@ void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& i
         const core::Project& project = *store.project;
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
-        heading(workspace, shell, p, project, show_collapse);
+        heading(workspace, shell, p, project, collapse);
         ImGui::Dummy(vec(0, 15));
         const std::vector<BinderLine> lines = binder_lines(project, workspace.sort_by_title);
         const std::vector<FolderEntry> folders = binder_folder_list(lines);

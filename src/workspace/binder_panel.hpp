@@ -11,11 +11,14 @@ class Shell;
 
 namespace mirefold::workspace {
 
-// The binder for one frame: heading with the document count (and the collapse button when
-// `show_collapse`), the tree with its menus, rename field and drag, the sort chooser and the add
-// buttons. The one action of the frame is carried out after everything is drawn.
+// Whether the binder's heading carries its own collapse button.
+enum class CollapseButton : bool { Hidden, Shown };
+
+// The binder for one frame: heading with the document count (and the collapse button when shown),
+// the tree with its menus, rename field and drag, the sort chooser and the add buttons. The one
+// action of the frame is carried out after everything is drawn.
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
-    bool show_collapse);
+    CollapseButton collapse);
 
 // The collapsed rail: one click target over the whole rail with the chevron and the label turned to
 // read downwards; true when clicked.

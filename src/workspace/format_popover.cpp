@@ -11,6 +11,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
@@ -51,11 +52,11 @@ float text_tool_width(ui::Shell& shell, std::string_view label)
     return std::max(ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 13) + 16, 32.0f);
 }
 
-bool text_tool_button(ui::Shell& shell, const ui::Palette& p, WrapRow& row, std::string_view label, bool active)
+bool text_tool_button(ui::Shell& shell, const ui::Palette& p, WrapRow& row, std::string_view label, ui::Selected active)
 {
     float width = text_tool_width(shell, label);
     row.place(width);
-    return toolbar_glyph_button(shell, p, label, ui::FAMILY_PROPORTIONAL, label, active, false, width, 32).clicked;
+    return toolbar_glyph_button(shell, p, label, ui::FAMILY_PROPORTIONAL, label, active == ui::Selected::Yes, Underlined::No, width, 32).clicked;
 }
 
 std::optional<std::string> labelled_choice(ui::Shell& shell, const ui::Palette& p, const editor::TypographyControl& control,
@@ -157,13 +158,13 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     WrapRow inserts;
     for (const Mark& mark : marks) {
         inserts.place(32);
-        if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, mark.mark), false, 32, 32)
+        if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, mark.mark), Underlined::No, 32, 32)
                 .clicked)
             editor::toggle_inline_mark(document, mark.mark);
     }
-    if (text_tool_button(shell, p, inserts, "Insert table", false))
+    if (text_tool_button(shell, p, inserts, "Insert table", ui::Selected::No))
         run_popover_command(document, message, PopoverCommand::InsertTable);
-    if (text_tool_button(shell, p, inserts, "Scene divider", false))
+    if (text_tool_button(shell, p, inserts, "Scene divider", ui::Selected::No))
         editor::insert_scene_divider(document);
     struct Table {
         std::string_view label;
@@ -173,20 +174,21 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
         { "Delete row", PopoverCommand::DeleteRow }, { "Delete column", PopoverCommand::DeleteColumn }, { "Delete table", PopoverCommand::DeleteTable } };
     WrapRow table_row;
     for (const Table& table : tables)
-        if (text_tool_button(shell, p, table_row, table.label, false))
+        if (text_tool_button(shell, p, table_row, table.label, ui::Selected::No))
             run_popover_command(document, message, table.command);
     typography_rows(shell, p, document);
     WrapRow tools;
-    if (text_tool_button(shell, p, tools, "Code block", document.focus && document.focus->block < document.blocks.size()
-                && document.blocks[document.focus->block].kind == document::BlockKind::Code))
+    bool in_code = document.focus && document.focus->block < document.blocks.size()
+        && document.blocks[document.focus->block].kind == document::BlockKind::Code;
+    if (text_tool_button(shell, p, tools, "Code block", ui::Selected { in_code }))
         toggle_code_block(document);
-    if (text_tool_button(shell, p, tools, "Unwrap / outdent", false))
+    if (text_tool_button(shell, p, tools, "Unwrap / outdent", ui::Selected::No))
         (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
     draw_link_section(shell, p, workspace.link_url_text, document);
     WrapRow links;
-    if (text_tool_button(shell, p, links, "Add link", false))
+    if (text_tool_button(shell, p, links, "Add link", ui::Selected::No))
         add_link_from_field(document, workspace.link_url_text, message);
-    if (text_tool_button(shell, p, links, "Remove link", false))
+    if (text_tool_button(shell, p, links, "Remove link", ui::Selected::No))
         remove_link(document, message);
     if (message)
         ui::text_label(shell, *message, ui::FAMILY_PROPORTIONAL, 11, p[Role::Danger], POPOVER_BODY_WIDTH);

@@ -37,7 +37,7 @@ struct FormatButton {
     std::string_view family;
     std::string_view hover;
     float width;
-    bool underline = false;
+    Underlined underline = Underlined::No;
 };
 
 bool heading_of_level(const std::optional<CaretFormat>& format, std::uint8_t level)
@@ -166,10 +166,10 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     if (format.clicked)
         toggle_format_popover(workspace);
     header_item(4, in.band_centre, 32);
-    if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, false, 32, 32).clicked)
+    if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, Underlined::No, 32, 32).clicked)
         slots.history = HistoryStep::Undo;
     header_item(4, in.band_centre, 32);
-    if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, false, 32, 32).clicked)
+    if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, Underlined::No, 32, 32).clicked)
         slots.history = HistoryStep::Redo;
     header_right_end(workspace, shell, p, in, slots);
     return slots;
@@ -244,7 +244,7 @@ bool floating_surface(const char* id, Placement placement, float rounding, float
 }
 
 ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::string_view glyph, std::string_view family,
-    std::string_view hover_text, bool active, bool underline, float width, float height)
+    std::string_view hover_text, bool active, Underlined underline, float width, float height)
 {
     ui::IdScope id_scope(hover_text);
     ui::Response r;
@@ -260,7 +260,7 @@ ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::s
     if (galley.width > 0) {
         float x = (r.rect.min_x + r.rect.max_x - galley.width) / 2, y = (r.rect.min_y + r.rect.max_y - galley.height) / 2;
         ui::paint_galley(shell, galley, x, y);
-        if (underline) {
+        if (underline == Underlined::Yes) {
             float line_y = y + galley.height - 3;
             draw.AddLine(vec(x, line_y), vec(x + galley.width, line_y), colour, 1);
         }
@@ -304,7 +304,7 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, con
     };
     const Mark marks[] = { { { "B", ui::FAMILY_UI_HEAVY, "Bold (Ctrl+B)", 32 }, document::MARK_BOLD },
         { { "I", ui::FAMILY_SERIF_ITALIC, "Italic (Ctrl+I)", 32 }, document::MARK_ITALIC },
-        { { "U", ui::FAMILY_PROPORTIONAL, "Underline (Ctrl+U)", 32, true }, document::MARK_UNDERLINE } };
+        { { "U", ui::FAMILY_PROPORTIONAL, "Underline (Ctrl+U)", 32, Underlined::Yes }, document::MARK_UNDERLINE } };
     bool first = true;
     for (const Mark& mark : marks) {
         if (!std::exchange(first, false))
@@ -344,9 +344,9 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
     if (format.clicked)
         toggle_format_popover(workspace);
     std::optional<HistoryStep> history;
-    if (ui::rounded_choice_button(shell, p, "undo", "Undo writing (Ctrl+Z)", false, size.width, size.height, 15, p[Role::Muted]).clicked)
+    if (ui::rounded_choice_button(shell, p, "undo", "Undo writing (Ctrl+Z)", ui::Selected::No, size.width, size.height, 15, p[Role::Muted]).clicked)
         history = HistoryStep::Undo;
-    if (ui::rounded_choice_button(shell, p, "redo", "Redo writing (Ctrl+Y)", false, size.width, size.height, 15, p[Role::Muted]).clicked)
+    if (ui::rounded_choice_button(shell, p, "redo", "Redo writing (Ctrl+Y)", ui::Selected::No, size.width, size.height, 15, p[Role::Muted]).clicked)
         history = HistoryStep::Redo;
     ui::Response commands = opener_button(shell, p, "rail-commands", muted_label(shell, p, "⌘", 12.5f), "Commands (Ctrl+Shift+P)", workspace.palette_open, size);
     if (commands.clicked)

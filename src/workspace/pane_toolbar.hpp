@@ -47,9 +47,12 @@ struct Placement {
 bool floating_surface(const char* id, Placement placement, float rounding, float margin, const ui::Palette& palette,
     const std::function<void()>& body);
 
+// Whether a glyph button draws a line under its glyph, as the underline mark's button does.
+enum class Underlined : bool { No, Yes };
+
 // A width x height button showing a glyph, filled when active or hovered.
 ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& palette, std::string_view glyph, std::string_view family,
-    std::string_view hover_text, bool active, bool underline, float width, float height);
+    std::string_view hover_text, bool active, Underlined underline, float width, float height);
 
 // The rail's divider between groups: a horizontal line across the column.
 void rail_toolbar_divider(const ui::Palette& palette);

@@ -87,8 +87,9 @@ std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::func
 }
 
 void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& store, const ui::Palette& p,
-    bool split, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options)
+    StripOf pane, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options)
 {
+    bool split = pane == StripOf::SplitPane;
     if (!store.project)
         return;
     std::vector<OpenTab> open;
@@ -138,7 +139,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     if (split) {
         ImGui::SetCursorScreenPos(vec(x_end - 24 - 15, mid - 13));
         ui::IdScope id_scope(workspace.pane_id.c_str());
-        if (ui::rounded_choice_button(shell, p, "close", "Close this pane", false, 30, 26, 14, p[Role::Muted]).clicked)
+        if (ui::rounded_choice_button(shell, p, "close", "Close this pane", ui::Selected::No, 30, 26, 14, p[Role::Muted]).clicked)
             workspace.pending_close = workspace.pane_id;
     }
     if (jump && workspace.editor) {

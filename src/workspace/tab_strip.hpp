@@ -46,10 +46,13 @@ struct FittedLabel {
 std::optional<FittedLabel> fit_tab_label(std::string_view title, const std::function<float(std::string_view)>& measure, float x,
     float limit);
 
+// Whether the tabs head the only pane, or one pane of a split layout.
+enum class StripOf : bool { OnlyPane, SplitPane };
+
 // The focused pane's row of tabs at the top of the area, with the close buttons, the drag start,
 // "Close this pane" in a split layout and the page jump of the integrated page view; a click closes
 // or activates a tab after drawing.
 void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& store, const ui::Palette& palette,
-    bool split, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options);
+    StripOf pane, bool focused, const StripGeometry& geometry, const editor::EditorOptions& options);
 
 }

@@ -44,13 +44,13 @@ void open_first_document(Workspace& workspace, const core::Project& project)
     workspace.active_tab = files.front()->id;
 }
 
-void load_editor(Workspace& workspace, const core::File& file, std::uint64_t stamp, bool place_caret)
+void load_editor(Workspace& workspace, const core::File& file, std::uint64_t stamp, NewEditorCaret caret)
 {
     auto& current = workspace.editor;
     if (!current || current->file_id != file.id) {
         current = editor::new_editor_document(file, stamp);
         current->pane_id = workspace.pane_id;
-        if (place_caret)
+        if (caret == NewEditorCaret::AtStart)
             editor::place_caret_at_start(*current);
         workspace.title_edit.reset();
         return;
@@ -85,7 +85,7 @@ void open_project_workspace(Workspace& workspace, const store::LibraryStore& sto
     workspace.selected_item = workspace.active_tab;
 }
 
-void reload_pane_document(Workspace& workspace, const store::LibraryStore& store, bool place_caret)
+void reload_pane_document(Workspace& workspace, const store::LibraryStore& store, NewEditorCaret caret)
 {
     if (!store.project)
         return;
@@ -99,15 +99,15 @@ void reload_pane_document(Workspace& workspace, const store::LibraryStore& store
         workspace.editor.reset();
         return;
     }
-    load_editor(workspace, *core::find_file_from_root(project, *workspace.active_tab), store.change_count, place_caret);
+    load_editor(workspace, *core::find_file_from_root(project, *workspace.active_tab), store.change_count, caret);
 }
 
 void reload_all_panes(Workspace& workspace, const store::LibraryStore& store)
 {
-    reload_pane_document(workspace, store, true);
+    reload_pane_document(workspace, store, NewEditorCaret::AtStart);
     for (std::size_t i = 0; i < workspace.panes.size(); ++i) {
         swap_focused_pane(workspace, i);
-        reload_pane_document(workspace, store, false);
+        reload_pane_document(workspace, store, NewEditorCaret::None);
         swap_focused_pane(workspace, i);
     }
 }

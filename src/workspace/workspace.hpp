@@ -103,10 +103,13 @@ Workspace new_workspace(const store::LibraryStore& store);
 // stored view; with no stored active tab and one pane, its first document is opened.
 void open_project_workspace(Workspace& workspace, const store::LibraryStore& store);
 
+// Where an editor built for a newly shown document puts its caret: nowhere, or at the start.
+enum class NewEditorCaret : bool { None, AtStart };
+
 // Brings the focused pane's tabs and editor in line with the project: tabs of deleted documents
 // go, the active tab falls back to the first left, and the editor is built or refreshed when its
 // file or the project changed. An editor with unsaved edits keeps its text.
-void reload_pane_document(Workspace& workspace, const store::LibraryStore& store, bool place_caret);
+void reload_pane_document(Workspace& workspace, const store::LibraryStore& store, NewEditorCaret caret);
 
 // Every pane reloaded, the focused one with the caret placed at the start of a new document.
 void reload_all_panes(Workspace& workspace, const store::LibraryStore& store);

@@ -31,10 +31,14 @@ struct PaneArea {
     bool integrated = false;
 };
 
+// Whether a pane of a split layout is the focused one.
+enum class PaneFocus : bool { Unfocused, Focused };
+
 // One pane of a split layout, clipped to its rectangle; only the focused pane sees the input.
 void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
-    const ui::Palette& palette, const editor::EditorOptions& options, const PaneArea& a, const ui::Rect& r, bool focused)
+    const ui::Palette& palette, const editor::EditorOptions& options, const PaneArea& a, const ui::Rect& r, PaneFocus focus)
 {
+    bool focused = focus == PaneFocus::Focused;
     StripGeometry geometry { a.strip_height, 0, false, a.integrated };
     if (a.integrated) {
         geometry.drag_strip = std::abs(r.min_y - a.area.min_y) <= 1;
@@ -46,7 +50,7 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
     {
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-        tab_strip(workspace, shell, store, palette, true, focused, geometry, options);
+        tab_strip(workspace, shell, store, palette, StripOf::SplitPane, focused, geometry, options);
         ui::FrameInput none;
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
     }
@@ -91,12 +95,12 @@ void draw_split_panes(Workspace& workspace, store::LibraryStore& store, ui::Shel
         auto other = std::ranges::find(workspace.panes, id, &Pane::id);
         if (other == workspace.panes.end()) {
             if (id == workspace.pane_id)
-                draw_split_pane(workspace, store, shell, input, view, palette, options, a, r, true);
+                draw_split_pane(workspace, store, shell, input, view, palette, options, a, r, PaneFocus::Focused);
             continue;
         }
         auto index = static_cast<std::size_t>(other - workspace.panes.begin());
         swap_focused_pane(workspace, index);
-        draw_split_pane(workspace, store, shell, input, workspace.side_views[id], palette, options, a, r, false);
+        draw_split_pane(workspace, store, shell, input, workspace.side_views[id], palette, options, a, r, PaneFocus::Unfocused);
         swap_focused_pane(workspace, index);
         if (press && contains(r, *press))
             pressed = id;
@@ -130,7 +134,7 @@ void draw_panes(Workspace& workspace, store::LibraryStore& store, ui::Shell& she
         return;
     }
     if (!focus_mode)
-        tab_strip(workspace, shell, store, palette, false, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
+        tab_strip(workspace, shell, store, palette, StripOf::OnlyPane, true, { a.strip_height, a.right_inset, a.integrated, a.integrated }, options);
     draw_pane_document(workspace, store, shell, input, view, palette, options);
     handle_tab_drag(workspace, shell, input, store, palette, { { workspace.pane_id, a.area } }, a.strip_height);
 }

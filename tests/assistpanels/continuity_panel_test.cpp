@@ -13,7 +13,7 @@
 namespace mirefold::test {
 namespace {
 
-using assistpanels::ContinuityPanelAction;
+using assist::ContinuityPanelAction;
 using assist::ContinuityStatus;
 
 constexpr std::uint64_t CHANGE_COUNT = 7;
@@ -165,7 +165,7 @@ TEST_F(ContinuityPanel, EnablingTheChecksShowsTheRestAndSavesInTheSameFrame)
     auto released = click("Enable quiet checks for this project", panel());
     EXPECT_TRUE(shows(released, "Pause continuity checks"));
     ASSERT_EQ(actions.size(), 1u);
-    auto* set = std::get_if<assistpanels::panel_action::SetPreferences>(&actions[0]);
+    auto* set = std::get_if<assist::panel_action::SetPreferences>(&actions[0]);
     ASSERT_NE(set, nullptr);
     continuity::Preferences expected;
     expected.enabled = true;
@@ -179,7 +179,7 @@ TEST_F(ContinuityPanel, PausingChangesOnlyThePauseFlag)
     ASSERT_EQ(actions.size(), 1u);
     continuity::Preferences expected = state.memory->preferences;
     expected.paused = true;
-    EXPECT_EQ(std::get<assistpanels::panel_action::SetPreferences>(actions[0]).preferences, expected);
+    EXPECT_EQ(std::get<assist::panel_action::SetPreferences>(actions[0]).preferences, expected);
 }
 
 TEST_F(ContinuityPanel, SavedDecisionsOpenFiftyAtATime)
@@ -243,7 +243,7 @@ TEST_F(ContinuityPanel, DismissingAFindingWithAnAstralLastCharacterSaves)
     state.decision_notes[f.fingerprint] = "typed, not saved";
     click("Dismiss continuity item", panel());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<assistpanels::panel_action::SaveDecision>(actions[0]);
+    auto& save = std::get<assist::panel_action::SaveDecision>(actions[0]);
     EXPECT_EQ(save.decision, "dismissed");
     EXPECT_EQ(save.note, "typed, not saved");
     EXPECT_EQ(save.finding, f);
@@ -256,7 +256,7 @@ TEST_F(ContinuityPanel, EvidenceButtonOpensItsSourceWithTheMatchedText)
     frame(panel());
     click("block:b1", panel());
     ASSERT_EQ(actions.size(), 1u);
-    auto& open = std::get<assistpanels::panel_action::OpenSource>(actions[0]);
+    auto& open = std::get<assist::panel_action::OpenSource>(actions[0]);
     EXPECT_EQ(open.target, (continuity::SourceLocation { "block", "b1", std::string("f1"), std::nullopt }));
     EXPECT_EQ(open.target_text, "died in 1801");
 }

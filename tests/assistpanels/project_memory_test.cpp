@@ -8,7 +8,7 @@
 namespace mirefold::test {
 namespace {
 
-using assistpanels::ContinuityPanelAction;
+using assist::ContinuityPanelAction;
 
 class ProjectMemory : public GuiTest {
 protected:
@@ -88,7 +88,7 @@ TEST_F(ProjectMemory, WithoutStoryCardsSavedAliasesCanOnlyBeRemoved)
     EXPECT_FALSE(shows(last, "Correct alias"));
     click("Remove alias decision", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& remove = std::get<assistpanels::panel_action::RemoveAlias>(actions[0]);
+    auto& remove = std::get<assist::panel_action::RemoveAlias>(actions[0]);
     EXPECT_EQ(remove.entity_id, "e1");
     EXPECT_EQ(remove.key, "nan");
 }
@@ -109,7 +109,7 @@ TEST_F(ProjectMemory, ChangedEntityAndCorrectionMode)
     ASSERT_TRUE(shows(last, "Save alias correction"));
     click("Save alias correction", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<assistpanels::panel_action::SaveAlias>(actions[0]);
+    auto& save = std::get<assist::panel_action::SaveAlias>(actions[0]);
     EXPECT_EQ(save.correction_key, "nan");
     EXPECT_TRUE(save.clear_form);
     frame(card());
@@ -172,7 +172,7 @@ TEST_F(ProjectMemory, ReviewNoteTravelsWithTheDecision)
     state.review_notes["block:b1"] = "Checked against the letter.";
     click("Dismiss source review", card());
     ASSERT_EQ(actions.size(), 1u);
-    auto& save = std::get<assistpanels::panel_action::SaveSourceReview>(actions[0]);
+    auto& save = std::get<assist::panel_action::SaveSourceReview>(actions[0]);
     EXPECT_EQ(save.ref, "block:b1");
     EXPECT_EQ(save.note, "Checked against the letter.");
     EXPECT_EQ(save.decision, "dismissed");

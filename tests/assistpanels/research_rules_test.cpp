@@ -85,24 +85,24 @@ TEST(ResearchForm, FieldTextLimits)
     struct Case {
         std::string text;
         std::size_t max;
-        bool digits;
+        FieldChars chars;
         std::string kept;
     };
     const Case cases[] = {
-        { "12a3", 9, true, "123" },
-        { "abc", 9, true, "" },
-        { "1234567890", 9, true, "123456789" },
-        { "1234", 3, true, "123" },
-        { "\u0661\u0662", 3, true, "" },
-        { "storm", 200, false, "storm" },
-        { std::string(201, 'x'), 200, false, std::string(200, 'x') },
+        { "12a3", 9, FieldChars::Digits, "123" },
+        { "abc", 9, FieldChars::Digits, "" },
+        { "1234567890", 9, FieldChars::Digits, "123456789" },
+        { "1234", 3, FieldChars::Digits, "123" },
+        { "\u0661\u0662", 3, FieldChars::Digits, "" },
+        { "storm", 200, FieldChars::Any, "storm" },
+        { std::string(201, 'x'), 200, FieldChars::Any, std::string(200, 'x') },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(limit_field_text(c.text, c.max, c.digits), c.kept) << c.text;
+        EXPECT_EQ(limit_field_text(c.text, c.max, c.chars), c.kept) << c.text;
     std::string accents;
     for (int i = 0; i < 201; ++i)
         accents += "\u00E9";
-    EXPECT_EQ(limit_field_text(accents, 200, false), accents.substr(0, 400));
+    EXPECT_EQ(limit_field_text(accents, 200, FieldChars::Any), accents.substr(0, 400));
 }
 
 TEST(ResearchForm, ShownFieldsFollowAnalysisAndScope)
@@ -223,7 +223,7 @@ TEST(ResearchWindowRules, ScrollHeightAndSavedSources)
 TEST(ResearchWindowRules, ResultRequestsBecomeColumnActions)
 {
     auto saved = research_panel_action(result_action::SaveSourceForReview { "block:b2" });
-    const auto* review = std::get_if<panel_action::SaveSourceReview>(&saved);
+    const auto* review = std::get_if<assist::panel_action::SaveSourceReview>(&saved);
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->ref, "block:b2");
     EXPECT_EQ(review->note, "");
@@ -231,7 +231,7 @@ TEST(ResearchWindowRules, ResultRequestsBecomeColumnActions)
 
     research::ResearchSourceRef source { 12, "block", "b2", std::string("f1"), std::nullopt, "Storm · Passage 2" };
     auto opened = research_panel_action(result_action::OpenSource { source });
-    const auto* open = std::get_if<panel_action::OpenSource>(&opened);
+    const auto* open = std::get_if<assist::panel_action::OpenSource>(&opened);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->target, (continuity::SourceLocation { "block", "b2", std::string("f1"), std::nullopt }));
 }

@@ -1,14 +1,14 @@
 #include "gui_fixture.hpp"
 
 #include "assistpanels/research_form.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "assistpanels/research_panel_view.hpp"
 #include "assistpanels/research_results.hpp"
 #include "research/research_scope.hpp"
 #include "research/research_snapshot.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "research/scoped_context.hpp"
-#include "storm_project.hpp"
+#include "../support/storm_project.hpp"
 #include "ui/font_families.hpp"
 #include "ui/palette.hpp"
 
@@ -639,8 +639,8 @@ protected:
 TEST_F(PanelView, NewestExchangeFirst)
 {
     install_index();
-    push_research_exchange(panel, "first question", research::FailedExchange { "first failure" });
-    push_research_exchange(panel, "second question", research::FailedExchange { "second failure" });
+    assist::push_research_exchange(panel, "first question", research::FailedExchange { "first failure" });
+    assist::push_research_exchange(panel, "second question", research::FailedExchange { "second failure" });
     frame(draw());
     std::size_t second = index_of(last, "second question"), first = index_of(last, "first question");
     ASSERT_LT(first, last.size());
@@ -675,7 +675,7 @@ TEST_F(PanelView, NextSourceExcerptsAsksTheFollowingBatchAtTheTop)
 
     nlohmann::json arguments = research::research_scope_arguments(panel.scope);
     arguments["mode"] = "context";
-    ask_research_question(panel, "Show the storm chapter", arguments, nullptr);
+    assist::ask_research_question(panel, "Show the storm chapter", arguments, nullptr);
     ASSERT_EQ(panel.exchanges.size(), 1u) << panel.status_text;
     frame(draw());
     EXPECT_TRUE(shows(last, first_passage));

@@ -5,7 +5,7 @@
 
 #include "assistpanels/continuity_widgets.hpp"
 #include "assistpanels/research_form.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "assistpanels/research_panel_view.hpp"
 #include "assistpanels/research_window.hpp"
 #include "ui/palette.hpp"
@@ -70,7 +70,7 @@ protected:
     test_support::HeadlessShell short_shell { 900, 300 };
     ui::Palette palette = ui::light_palette();
     ui::FrameInput input;
-    std::optional<assistpanels::panel_action::OpenSource> opened;
+    std::optional<assist::panel_action::OpenSource> opened;
     float child_height = 0;
 };
 
@@ -95,7 +95,7 @@ TEST_F(ResearchWindow, SavingAHitForReviewMarksItSaved)
 {
     until_indexed();
     research->panel.scope.mode = "search";
-    assistpanels::ask_research_question(research->panel, "storm", research::research_scope_arguments(research->panel.scope), nullptr);
+    assist::ask_research_question(research->panel, "storm", research::research_scope_arguments(research->panel.scope), nullptr);
     ASSERT_EQ(research->panel.exchanges.size(), 1u) << research->panel.status_text;
     auto items = frame();
     const DrawnItem* save = nullptr;

@@ -333,11 +333,11 @@ TEST(TextUnitEdit, FocusRequestSetsTheCursorUntilTheWidgetHoldsTheFocus)
 TEST(TextUnitEdit, AdjacentUnitPassesOverBlocksWithoutUnits)
 {
     EditorDocument document = document_of({ block("p", "a"), block("hr", ""), block("ul", "<li>x</li><li>y</li>") });
-    EXPECT_EQ(adjacent_unit(document.blocks, 0, 0, true), (UnitRef { 2, 0 }));
-    EXPECT_EQ(adjacent_unit(document.blocks, 2, 0, false), (UnitRef { 0, 0 }));
-    EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, false), (UnitRef { 2, 0 }));
-    EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, true), std::nullopt);
-    EXPECT_EQ(adjacent_unit(document.blocks, 0, 0, false), std::nullopt);
+    EXPECT_EQ(adjacent_unit(document.blocks, 0, 0, Toward::Next), (UnitRef { 2, 0 }));
+    EXPECT_EQ(adjacent_unit(document.blocks, 2, 0, Toward::Previous), (UnitRef { 0, 0 }));
+    EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, Toward::Previous), (UnitRef { 2, 0 }));
+    EXPECT_EQ(adjacent_unit(document.blocks, 2, 1, Toward::Next), std::nullopt);
+    EXPECT_EQ(adjacent_unit(document.blocks, 0, 0, Toward::Previous), std::nullopt);
 }
 
 // Typed astral characters and combining marks count as the characters they are: the caret lands

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace mirefold::platform;
 using namespace std::chrono;
 using mirefold::test_support::in_zone;
@@ -21,4 +23,23 @@ TEST(Clock, NowIsMillisecondPrecise)
 {
     auto a = now_utc();
     EXPECT_GT(unix_millis(a), 1'600'000'000'000);
+}
+
+TEST(Clock, EarlierTakesTheSoonerWaitAndNoneOnlyWhenNeitherIsSet)
+{
+    struct Case {
+        std::optional<double> a, b, sooner;
+    };
+    const Case cases[] = {
+        { std::nullopt, std::nullopt, std::nullopt },
+        { 0.5, std::nullopt, 0.5 },
+        { std::nullopt, 0.5, 0.5 },
+        { 0.2, 0.7, 0.2 },
+        { 0.7, 0.2, 0.2 },
+        { 0.0, 3.0, 0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.value_or(-1) << " / " << c.b.value_or(-1));
+        EXPECT_EQ(earlier(c.a, c.b), c.sooner);
+    }
 }

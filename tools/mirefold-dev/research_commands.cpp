@@ -13,7 +13,7 @@
 #include "models/checker_models.hpp"
 #include "models/pack_manifest.hpp"
 #include "assist/meaning_search.hpp"
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 #include "research/research_scope.hpp"
 #include "research/research_snapshot.hpp"
 #include "research/passage_index.hpp"
@@ -300,7 +300,7 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
     panel.scope = research::default_research_scope(snapshot.manuscript_id);
     panel.index = research::ResearchIndexResult{std::move(snapshot), std::move(index), {}};
     panel.installed_key = research::ResearchIndexKey{};
-    assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
+    assist::update_meaning_exchanges(panel, {}, &*meaning);
     wait_until([&] {
         const assist::MeaningStatus status = assist::read_meaning_status(*meaning);
         return !status.message.empty() || (status.batch_id == panel.prepare_request_id && status.ready);
@@ -308,11 +308,11 @@ Result<ResearchAnswer> ask_by_meaning(const Options& options, ResearchSnapshot s
     if (std::string message = assist::read_meaning_status(*meaning).message; !message.empty())
         return fail(std::move(message));
     form["mode"] = "meaning";
-    assistpanels::ask_research_question(panel, options.question, std::move(form), &*meaning);
+    assist::ask_research_question(panel, options.question, std::move(form), &*meaning);
     if (!panel.status_text.empty())
         return fail(panel.status_text);
     wait_until([&] {
-        assistpanels::update_meaning_exchanges(panel, {}, &*meaning);
+        assist::update_meaning_exchanges(panel, {}, &*meaning);
         return !std::holds_alternative<research::PendingMeaning>(panel.exchanges.back().state);
     });
     if (auto* failed = std::get_if<research::FailedExchange>(&panel.exchanges.back().state))

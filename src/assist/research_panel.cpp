@@ -1,4 +1,4 @@
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 
 #include <algorithm>
 #include <ranges>
@@ -7,7 +7,7 @@
 #include "research/question_patterns.hpp"
 #include "research/question_router.hpp"
 
-namespace mirefold::assistpanels {
+namespace mirefold::assist {
 
 namespace {
 

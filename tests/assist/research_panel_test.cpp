@@ -1,12 +1,12 @@
-#include "assistpanels/research_panel.hpp"
+#include "assist/research_panel.hpp"
 
 #include "research/research_scope.hpp"
 #include "research/research_snapshot.hpp"
-#include "storm_project.hpp"
+#include "../support/storm_project.hpp"
 
 #include <gtest/gtest.h>
 
-namespace mirefold::assistpanels {
+namespace mirefold::assist {
 namespace {
 
 using test_support::storm_project;

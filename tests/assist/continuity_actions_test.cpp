@@ -1,7 +1,7 @@
 #include "../support/continuity_fixture.hpp"
 
 #include "continuity/memory/memory_json.hpp"
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 #include "research/research_snapshot.hpp"
 #include "research/passage_index.hpp"
 #include "research/review_excerpts.hpp"
@@ -10,8 +10,8 @@
 
 using namespace mirefold;
 using namespace std::chrono_literals;
-namespace action = assistpanels::panel_action;
-using assistpanels::ContinuityPanelAction;
+namespace action = assist::panel_action;
+using assist::ContinuityPanelAction;
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
     std::optional<action::OpenSource> apply(std::vector<ContinuityPanelAction> actions,
                                             const research::ResearchIndexResult* index = nullptr)
     {
-        return assistpanels::apply_continuity_actions(*research, store, index, std::move(actions), { now, "2026-03-04T05:06:07.000Z" });
+        return assist::apply_continuity_actions(*research, store, index, std::move(actions), { now, "2026-03-04T05:06:07.000Z" });
     }
 
     continuity::AssistantMemory memory_on_disk()

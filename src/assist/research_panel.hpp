@@ -9,7 +9,7 @@
 #include "assist/meaning_search.hpp"
 #include "research/research_index.hpp"
 
-namespace mirefold::assistpanels {
+namespace mirefold::assist {
 
 inline constexpr std::size_t RESEARCH_EXCHANGES_KEPT = 6;
 inline constexpr std::size_t QUESTION_UNIT_LIMIT = 2'000;

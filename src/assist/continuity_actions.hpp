@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace mirefold::assistpanels {
+namespace mirefold::assist {
 
 inline constexpr std::string_view MEMORY_NOT_SAVED_PREFIX = "Assistant memory was not saved: ";
 inline constexpr std::string_view PROJECT_STILL_BEING_READ = "The project is still being read.";

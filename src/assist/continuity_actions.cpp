@@ -1,4 +1,4 @@
-#include "assistpanels/continuity_actions.hpp"
+#include "assist/continuity_actions.hpp"
 
 #include "continuity/memory/memory_edits.hpp"
 #include "continuity/memory/memory_json.hpp"
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace mirefold::assistpanels {
+namespace mirefold::assist {
 
 namespace {
 
