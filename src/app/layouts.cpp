@@ -301,9 +301,9 @@ void show_library_error_page(const Palette& palette, const std::optional<std::st
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + 48, origin.y + 120));
     ui::GroupScope group;
-    ui::text_label(shell, "Mirefold could not open your library", ui::FAMILY_SERIF, 26.0f, palette[Role::Text]);
+    ui::text_label(shell, "Mirefold could not open your library", { ui::FAMILY_SERIF, 26.0f }, palette[Role::Text]);
     if (error)
-        ui::text_label(shell, *error, ui::FAMILY_PROPORTIONAL, 12.0f, palette[Role::Text], shell.inner_width() - 96);
+        ui::text_label(shell, *error, ui::FACE_LABEL, palette[Role::Text], shell.inner_width() - 96);
 }
 
 void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input)

@@ -34,7 +34,7 @@ void continuity_button(ui::Shell& shell, const Palette& p, float height, std::si
     float cx = (min.x + max.x) / 2, cy = (min.y + max.y) / 2;
     ui::paint_icon(shell, "research", { cx - 8.5f, cy - 8.5f, cx + 8.5f, cy + 8.5f }, p[Role::Accent]);
     if (pending > 0) {
-        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 9, p[Role::Paper]);
+        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), { ui::FAMILY_PROPORTIONAL, 9 }, p[Role::Paper]);
         ui::Rect badge = continuity_badge_rect({ min.x, min.y, max.x, max.y }, count.width);
         draw.AddRectFilled(vec(badge.min_x, badge.min_y), vec(badge.max_x, badge.max_y), p[Role::Accent], 7);
         ui::paint_galley(shell, count, (badge.min_x + badge.max_x - count.width) / 2, (badge.min_y + badge.max_y - count.height) / 2);

@@ -42,11 +42,11 @@ const std::vector<ui::Choice>& preset_choices()
 void export_order_section(ui::Shell& shell, float width, const ExportPreview& preview, const ui::Palette& p, bool current)
 {
     float inner = width - 22;
-    wrapped(shell, export_summary_line(preview), ui::FAMILY_UI_BOLD, 12.5f, p[Role::Text], inner);
+    wrapped(shell, export_summary_line(preview), ui::FACE_ROW_HEADING, p[Role::Text], inner);
     for (const std::string& line : export_order_lines(preview))
-        wrapped(shell, line, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], inner);
+        wrapped(shell, line, ui::FACE_LABEL, p[Role::Text], inner);
     if (!current)
-        wrapped(shell, STALE_PREVIEW_WARNING, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger], inner);
+        wrapped(shell, STALE_PREVIEW_WARNING, ui::FACE_LABEL, p[Role::Danger], inner);
 }
 
 void export_options(ui::Shell& shell, float width, ToolsPanelState& state, const core::Project& project, const ui::Palette& p)
@@ -73,7 +73,7 @@ void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, co
     wrapped(shell,
         "Readable drafts contain manuscript documents only. Images and board attachments are not embedded or fetched; safe web links "
         "remain external references.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     settle_export_options(state, project);
     export_options(shell, width, state, project, p);
     if (ui::colored_text_button(shell, p, "Preview export order", BUTTON_HEIGHT).clicked)
@@ -86,7 +86,7 @@ void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, co
     wrapped(shell,
         "Page view estimates text widths. Large tables and font substitutions can overflow; inspect print preview before publishing. "
         "PDF uses your browser\u2019s print dialog. DOCX is repaginated by Word.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     bool current = preview_is_current(state, store.change_count);
     if (state.export_preview) {
         FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
@@ -100,7 +100,7 @@ void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, co
             actions.push_back(tool_action::OpenPrintPreview {});
     }
     if (!state.status_message.empty())
-        wrapped(shell, state.status_message, ui::FAMILY_PROPORTIONAL, 12.5f, p[Role::Text], width);
+        wrapped(shell, state.status_message, ui::FACE_ROW_TEXT, p[Role::Text], width);
 }
 
 }

@@ -94,7 +94,7 @@ void fill_rounded(Rect r, Color32 color, float radius)
 Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::string_view label, bool selected, const Palette& p,
     float label_size, bool tool_tab)
 {
-    float label_w = label.empty() ? 0.0f : text_width(shell, label, FAMILY_PROPORTIONAL, label_size);
+    float label_w = label.empty() ? 0.0f : text_width(shell, label, { FAMILY_PROPORTIONAL, label_size });
     float width = tool_tab ? tool_tab_button_width(label_w, !label.empty()) : view_mode_button_width(label_w, icon.has_value());
     IdScope id_scope(label);
     Response r = click_area("##tab", vec(width, 31));
@@ -111,7 +111,7 @@ Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::str
         paint_icon(shell, *icon, { r.rect.min_x + icon_left, mid - icon_size / 2, r.rect.min_x + icon_left + icon_size, mid + icon_size / 2 }, fg);
     if (!label.empty()) {
         float label_left = tool_tab ? 33.0f : (icon ? 31.0f : 10.0f);
-        Galley galley = label_galley(shell, label, FAMILY_PROPORTIONAL, label_size, fg);
+        Galley galley = label_galley(shell, label, { FAMILY_PROPORTIONAL, label_size }, fg);
         paint_galley(shell, galley, r.rect.min_x + label_left, mid - galley.height / 2);
     }
     return r;
@@ -136,7 +136,7 @@ void draw_title_with_subtitle(Shell& shell, const Palette& p, std::string_view t
     StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
     auto line = [&](std::string_view text, float size, Color32 color, float line_height) {
-        Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, size, color, width, line_height);
+        Galley galley = label_galley(shell, text, { FAMILY_PROPORTIONAL, size }, color, width, line_height);
         ImVec2 at = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, at.x, at.y);
         ImGui::Dummy(vec(width, galley.height));
@@ -253,7 +253,7 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
 
 bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)
 {
-    GuiTextScope face(look.family.empty() ? FAMILY_PROPORTIONAL : look.family, look.size);
+    GuiTextScope face(look.face);
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(look.width);
