@@ -8,6 +8,7 @@
 #include "app/writing_progress.hpp"
 #include "core/utf8.hpp"
 #include "ui/font_families.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -30,7 +31,7 @@ bool document_dirty(const AppState& state)
 namespace {
 
 using Role = ui::PaletteRole;
-constexpr float ROW_HEIGHT = 31.0f;
+constexpr float ROW_HEIGHT = ui::CHROME.command_row_height;
 
 void divider(ui::Shell& shell, const Palette& p)
 {
@@ -88,10 +89,10 @@ void view_mode_switch(AppState& state, ui::Shell& shell)
     ImGui::SameLine();
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
-    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, 12).clicked)
+    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, ui::FACE_LABEL).clicked)
         show_outline(ws, false);
     ImGui::SameLine();
-    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, 12).clicked)
+    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, ui::FACE_LABEL).clicked)
         show_outline(ws, true);
 }
 

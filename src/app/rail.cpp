@@ -1,6 +1,7 @@
 #include "app/rail.hpp"
 
 #include "app/command_bar.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -122,7 +123,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
     workspace::Workspace& ws = *state.workspace;
     if (ws.binder_open) {
         ui::PanelSpec spec { .id = "manuscript-binder", .side = ui::PanelSide::Left, .size = 238, .resizable = true, .min_size = 190,
-            .max_size = 420, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };
+            .max_size = ui::CHROME.side_panel_max_width, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };
         auto panel = layout.open_panel(spec);
         ui::Rect r = panel.rect();
         ImGui::SetCursorScreenPos(vec(r.min_x + 12, r.min_y + 16));
@@ -131,7 +132,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
         ImGui::EndChild();
         return;
     }
-    ui::PanelSpec spec { .id = "binder-rail", .side = ui::PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+    ui::PanelSpec spec { .id = "binder-rail", .side = ui::PanelSide::Left, .size = ui::CHROME.rail_width, .fill = p[Role::SurfaceAlt], .margin = {} };
     auto panel = layout.open_panel(spec);
     if (workspace::draw_collapsed_rail(shell, panel.rect(), p[Role::Subtle], p[Role::Muted], "Manuscript", "Expand binder")) {
         ws.binder_open = true;

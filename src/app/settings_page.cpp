@@ -233,7 +233,7 @@ void page_size_chooser(PageContext& page)
     Settings& s = page.state.settings;
     const std::array<ui::Choice, 2> sizes { ui::Choice { "a4", "A4" }, ui::Choice { "letter", "Letter" } };
     std::string current = s.page_size == PageSize::Letter ? "letter" : "a4";
-    if (ui::keyed_choice_dropdown(page.shell, page.palette, ui::SectionKey { "page-size", {} }, current, sizes, 110, 36, 13)) {
+    if (ui::keyed_choice_dropdown(page.shell, page.palette, ui::SectionKey { "page-size", {} }, current, sizes, 110, 36, ui::FACE_BODY)) {
         s.page_size = current == "letter" ? PageSize::Letter : PageSize::A4;
         page.result.changed = true;
     }

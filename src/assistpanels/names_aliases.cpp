@@ -39,7 +39,7 @@ void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
     {
         ui::EnabledArea area(!correcting);
         auto choices = alias_entity_choices(entities);
-        ui::keyed_choice_dropdown(shell, p, { "alias-entity", state.project_id }, state.alias_entity_id, choices, 320, 34, 12);
+        ui::keyed_choice_dropdown(shell, p, { "alias-entity", state.project_id }, state.alias_entity_id, choices, 320, 34, ui::FACE_LABEL);
     }
     ui::small_body_label(shell, p, "Alias name");
     if (ui::single_line_field(shell, "##alias-name", state.alias_name, { ui::FACE_LABEL, 320, 0 })) {

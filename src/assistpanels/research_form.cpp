@@ -201,7 +201,7 @@ void choice_field(ui::Shell& shell, const ui::Palette& p, std::string_view capti
     const std::vector<ui::Choice>& choices, float width, const std::function<void()>& on_change = {})
 {
     small_hint_label(shell, p, caption);
-    if (ui::choice_dropdown(shell, p, id, value, choices, width, CONTROL_HEIGHT, 12) && on_change)
+    if (ui::choice_dropdown(shell, p, id, value, choices, width, CONTROL_HEIGHT, ui::FACE_LABEL) && on_change)
         on_change();
 }
 

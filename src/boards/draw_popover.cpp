@@ -82,7 +82,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
     section_label(shell, p, "Card type");
     auto types = card_type_choices();
     std::string type = std::ranges::any_of(types, [&](const ui::Choice& c) { return c.value == card.type; }) ? card.type : "note";
-    if (ui::keyed_choice_dropdown(shell, p, { "card-type", card.id }, type, types, 270, 32, 12))
+    if (ui::keyed_choice_dropdown(shell, p, { "card-type", card.id }, type, types, 270, 32, ui::FACE_LABEL))
         queue_type_change(queue, card.id, type);
 
     section_label(shell, p, "Card tags (one per line)");
@@ -94,7 +94,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
     std::vector<ui::Choice> targets { { "", "Choose another card" } };
     for (auto& choice : collect_other_ids(board.nodes, card.id))
         targets.push_back(std::move(choice));
-    (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, 12);
+    (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, ui::FACE_LABEL);
     section_label(shell, p, "Connection label");
     (void)boxed_input("##edge-label", state.edge_label, false, p);
     {

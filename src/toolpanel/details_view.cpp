@@ -77,13 +77,13 @@ void attach_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     static const std::vector<ui::Choice> kinds { { "footnote", "Footnote" }, { "endnote", "Endnote" } };
     field_label(shell, p, "Note document", width);
     const core::File* chosen = &file;
-    if (ui::choice_dropdown(shell, p, "note-file", state.note_file, note_file_choices(project), width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "note-file", state.note_file, note_file_choices(project), width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         chosen = settle_note_choices(state, project);
     field_label(shell, p, "Anchor passage", width);
-    ui::choice_dropdown(shell, p, "note-block", state.note_block, note_block_choices(*chosen), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "note-block", state.note_block, note_block_choices(*chosen), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     field_label(shell, p, "Note type", width);
     std::string kind = state.endnote_selected ? "endnote" : "footnote";
-    if (ui::choice_dropdown(shell, p, "note-kind", kind, kinds, width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "note-kind", kind, kinds, width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         state.endnote_selected = kind == "endnote";
     field_label(shell, p, "New note body", width);
     multiline_field("##note-body", state.note_body, width, 3);
@@ -100,7 +100,7 @@ void layout_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
 {
     wrapped(shell, "Running text supports {project}, {section}, {author} and {page}.", ui::FACE_LABEL, p[Role::Muted], width);
     field_label(shell, p, "Page layout scope", width);
-    ui::choice_dropdown(shell, p, "layout-target", state.layout_target, layout_target_choices(project), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "layout-target", state.layout_target, layout_target_choices(project), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     const core::PublicationLayout shown = shown_layout(project, state.layout_target);
     core::PublicationLayout layout = shown;
     field_label(shell, p, "Author", width);

@@ -53,13 +53,13 @@ void export_options(ui::Shell& shell, float width, ToolsPanelState& state, const
 {
     auto scopes = export_scope_choices(project);
     ui::small_body_label(shell, p, "Export scope");
-    ui::choice_dropdown(shell, p, "export-scope", state.export_scope, scopes, width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "export-scope", state.export_scope, scopes, width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     ui::small_body_label(shell, p, "Export order");
     std::string order = state.use_binder_order ? "display" : "manual";
-    if (ui::choice_dropdown(shell, p, "export-order", order, order_choices(), width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "export-order", order, order_choices(), width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         state.use_binder_order = order == "display";
     ui::small_body_label(shell, p, "Export format");
-    ui::choice_dropdown(shell, p, "export-format", state.export_format, format_choices(), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "export-format", state.export_format, format_choices(), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
 }
 
 }
@@ -81,7 +81,7 @@ void draw_export_block(ui::Shell& shell, float width, ToolsPanelState& state, co
     ImGui::Checkbox("Use editor page boundaries for HTML / PDF (approximate)", &state.use_page_boundaries);
     if (state.use_page_boundaries) {
         ui::small_body_label(shell, p, "Publication page size");
-        ui::choice_dropdown(shell, p, "export-preset", state.page_preset, preset_choices(), width, DROPDOWN_HEIGHT, 12);
+        ui::choice_dropdown(shell, p, "export-preset", state.page_preset, preset_choices(), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     }
     wrapped(shell,
         "Page view estimates text widths. Large tables and font substitutions can overflow; inspect print preview before publishing. "

@@ -62,14 +62,14 @@ void relationships_section(ui::Shell& shell, float width, ToolsPanelState& state
         ui::FACE_LABEL, p[Role::Muted], width);
     auto entries = relationship_entries(project);
     ui::small_body_label(shell, p, "Relationship source");
-    ui::choice_dropdown(shell, p, "link-source", state.link_source, link_source_choices(entries), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "link-source", state.link_source, link_source_choices(entries), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     const RelationshipEntry* source = link_source_entry(state, entries);
     if (!source)
         return;
     if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
         actions.push_back(source->opens);
     ui::small_body_label(shell, p, "Relationship target");
-    ui::choice_dropdown(shell, p, "link-target", state.link_target, link_target_choices(entries, source->id), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "link-target", state.link_target, link_target_choices(entries, source->id), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     ui::small_body_label(shell, p, "Relationship label");
     text_field("##link-label", state.link_label, width);
     {

@@ -86,7 +86,7 @@ void replace_part(ui::Shell& shell, float width, ToolsPanelState& state, const c
 {
     auto choices = replace_scope_choices(project);
     ui::small_body_label(shell, p, "Replace in");
-    ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     gap(6);
     ui::small_body_label(shell, p, "Replacement text");
     text_field("##replacement-text", state.replacement_text, width);
@@ -132,7 +132,7 @@ void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const 
     for (const core::File* each : manuscript_documents(project))
         documents.push_back({ each->id, each->title });
     ui::small_body_label(shell, p, "Snapshot document");
-    if (ui::choice_dropdown(shell, p, "snapshot-file", state.snapshot_file, documents, width, DROPDOWN_HEIGHT, 12)) {
+    if (ui::choice_dropdown(shell, p, "snapshot-file", state.snapshot_file, documents, width, DROPDOWN_HEIGHT, ui::FACE_LABEL)) {
         pick_snapshot_file(state);
         file = settle_snapshot_file(state, project);
     }
@@ -144,7 +144,7 @@ void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const 
         keep_snapshot(state, *file, actions);
     ui::small_body_label(shell, p, "Saved snapshot");
     auto versions = snapshot_version_choices(*file);
-    if (ui::choice_dropdown(shell, p, "snapshot-version", state.snapshot_choice, versions, width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "snapshot-version", state.snapshot_choice, versions, width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         pick_snapshot_version(state);
     gap(6);
     if (const core::Snapshot* snapshot = chosen_snapshot(state, *file))

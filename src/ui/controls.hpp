@@ -27,7 +27,7 @@ bool settings_toggle_row(Shell& shell, const Palette& palette, bool& flag, std::
 float view_mode_button_width(float label_width, bool has_icon);
 float tool_tab_button_width(float label_width, bool has_label);
 Response view_mode_button(Shell& shell, const Palette& palette, std::optional<std::string_view> icon, std::string_view label, bool selected,
-    float font_size);
+    TextFace face);
 Response tool_tab_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view label, bool selected);
 
 // The parts of the area outside every hole, as rectangles that do not overlap.

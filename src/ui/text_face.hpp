@@ -26,7 +26,7 @@ inline constexpr TextFace FACE_LABEL { FAMILY_PROPORTIONAL, 12 };
 inline constexpr TextFace FACE_ROW_TEXT { FAMILY_PROPORTIONAL, 12.5f };
 // Running interface text: notices, menu items, buttons, excerpts.
 inline constexpr TextFace FACE_BODY { FAMILY_PROPORTIONAL, 13 };
-// The text of a dialog's message.
+// The running text of a dialog: its message, the research dialog's question hint.
 inline constexpr TextFace FACE_DIALOG_TEXT { FAMILY_PROPORTIONAL, 14 };
 // Small bold headings: column heads and the capitals over a section.
 inline constexpr TextFace FACE_SMALL_HEADING { FAMILY_UI_BOLD, 11 };

@@ -346,7 +346,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
     ImGui::SetCursorScreenPos(vec(line.x + 3, ImGui::GetCursorScreenPos().y));
     static const ui::Choice sorts[] = { { "manual", "Manuscript order" }, { "title", "Title A–Z (view only)" } };
     std::string current = workspace.sort_by_title ? "title" : "manual";
-    if (ui::choice_dropdown(shell, p, "binder-sort", current, sorts, width - 3, 26, 10) && (current == "title") != workspace.sort_by_title)
+    if (ui::choice_dropdown(shell, p, "binder-sort", current, sorts, width - 3, 26, ui::FACE_CAPTION) && (current == "title") != workspace.sort_by_title)
         slot = act::ToggleSort {};
     ImGui::Dummy(vec(0, 16));
     ImGui::SetCursorScreenPos(vec(line.x + 3, ImGui::GetCursorScreenPos().y));

@@ -64,7 +64,7 @@ std::optional<std::string> labelled_choice(ui::Shell& shell, const ui::Palette& 
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
     ui::text_label(shell, control.label, ui::FACE_CAPTION, p[Role::Muted]);
-    bool picked = ui::choice_dropdown(shell, p, control.id, current, control.choices, CHOICE_WIDTH, 28, 10);
+    bool picked = ui::choice_dropdown(shell, p, control.id, current, control.choices, CHOICE_WIDTH, 28, ui::FACE_CAPTION);
     ImGui::PopStyleVar();
     ImGui::EndGroup();
     if (!picked)

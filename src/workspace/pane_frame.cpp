@@ -184,7 +184,7 @@ void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::P
     for (const auto& page : collect_page_numbers(pages))
         choices.push_back({ page.value, page.label });
     std::string current = std::to_string(caret_page(breaks, document));
-    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, 11))
+    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, ui::FACE_SMALL))
         return;
     std::size_t picked = 0;
     std::from_chars(current.data(), current.data() + current.size(), picked);
