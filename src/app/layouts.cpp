@@ -290,12 +290,12 @@ PanelSpec slim_sidebar_panel(const Palette& p)
 }
 PanelSpec command_bar_panel(const Palette& p)
 {
-    return { .id = "command-bar", .side = PanelSide::Top, .size = ui::CHROME.command_bar_height, .fill = p[Role::Surface],
+    return { .id = "command-bar", .side = PanelSide::Top, .size = 52, .fill = p[Role::Surface],
         .margin = { .left = ui::CHROME.bar_side_margin, .right = ui::CHROME.bar_side_margin } };
 }
 PanelSpec status_bar_panel(const Palette& p)
 {
-    return { .id = "status-bar", .side = PanelSide::Bottom, .size = ui::CHROME.status_bar_height, .fill = p[Role::Surface],
+    return { .id = "status-bar", .side = PanelSide::Bottom, .size = 26, .fill = p[Role::Surface],
         .margin = { .left = ui::CHROME.bar_side_margin, .right = ui::CHROME.bar_side_margin } };
 }
 

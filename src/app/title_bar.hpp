@@ -2,11 +2,10 @@
 
 #include "app/app_state.hpp"
 #include "app/chrome.hpp"
-#include "ui/chrome_metrics.hpp"
 
 namespace mirefold::app {
 
-inline constexpr float TITLE_BAR_HEIGHT = ui::CHROME.title_bar_height;
+inline constexpr float TITLE_BAR_HEIGHT = 48.0f;
 
 // The title bar in its inner rectangle: drag handle, the project name centred on it, the wordmark,
 // the Write/Boards switch while a project is open, Settings and the window buttons at the right
