@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "boards/draw.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
@@ -22,7 +23,7 @@ ui::PanelSpec boards_binder_panel(const ui::Palette& p)
 
 ui::PanelSpec boards_rail_panel(const ui::Palette& p)
 {
-    return { .id = "boards-rail", .side = ui::PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+    return { .id = "boards-rail", .side = ui::PanelSide::Left, .size = ui::CHROME.rail_width, .fill = p[Role::SurfaceAlt], .margin = {} };
 }
 
 ui::Rect inside(const ui::PanelSpec& spec, ui::Rect r)

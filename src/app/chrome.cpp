@@ -153,14 +153,14 @@ float draw_window_controls(ui::Shell& shell, const Palette& p, DragAreas& drag, 
     return x;
 }
 
-ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color)
+ui::Galley text_galley(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color)
 {
     ui::LayoutJob job;
     job.text = std::string(text);
     ui::LayoutSection section;
     section.byte_end = job.text.size();
-    section.format.family = std::string(family);
-    section.format.size = size;
+    section.format.family = std::string(face.family);
+    section.format.size = face.size;
     section.format.color = color;
     job.sections.push_back(section);
     return ui::layout_text(shell.fonts(), std::move(job));
@@ -182,8 +182,8 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
     };
     const Segment segments[] = { { "Write", Space::Write }, { "Boards", Space::Boards } };
     ImVec2 origin = ImGui::GetCursorScreenPos();
-    ui::Galley labels[2] = { text_galley(shell, segments[0].label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]),
-        text_galley(shell, segments[1].label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]) };
+    ui::Galley labels[2] = { text_galley(shell, segments[0].label, ui::FACE_LABEL, p[Role::Text]),
+        text_galley(shell, segments[1].label, ui::FACE_LABEL, p[Role::Text]) };
     float widths[2];
     for (int i = 0; i < 2; ++i)
         widths[i] = side_margin + 18 + 6 + labels[i].width + side_margin;
@@ -204,7 +204,7 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
             list.AddRectFilled(pos, ImVec2(pos.x + widths[i], pos.y + 26), p[Role::AccentSoft], 5);
         float icon_x = pos.x + side_margin;
         ui::paint_icon(shell, boards ? "boards" : "write", { icon_x, pos.y + 4, icon_x + 18, pos.y + 22 }, color);
-        auto label = text_galley(shell, segments[i].label, ui::FAMILY_PROPORTIONAL, 12, color);
+        auto label = text_galley(shell, segments[i].label, ui::FACE_LABEL, color);
         paint_galley(shell, label, icon_x + 24, pos.y + (26 - label.height) / 2);
         if (clicked)
             switch_space(state, segments[i].space);
@@ -219,8 +219,8 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
 
 ui::Rect draw_wordmark(ui::Shell& shell, const Palette& p, float size)
 {
-    auto head = text_galley(shell, "Mir", ui::FAMILY_SERIF_BOLD, size, p[Role::Text]);
-    auto tail = text_galley(shell, "efold", ui::FAMILY_SERIF, size, p[Role::Text]);
+    auto head = text_galley(shell, "Mir", { ui::FAMILY_SERIF_BOLD, size }, p[Role::Text]);
+    auto tail = text_galley(shell, "efold", { ui::FAMILY_SERIF, size }, p[Role::Text]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, head, pos.x, pos.y);
     paint_galley(shell, tail, pos.x + head.width - 0.5f, pos.y);
@@ -232,7 +232,7 @@ ui::Rect draw_wordmark(ui::Shell& shell, const Palette& p, float size)
 bool framed_text_button(ui::Shell& shell, const Palette& p, const char* id, std::string_view label, float min_height, bool enabled,
     ui::Color32 text_color)
 {
-    auto galley = text_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, text_color ? text_color : p[Role::Text]);
+    auto galley = text_galley(shell, label, ui::FACE_BODY, text_color ? text_color : p[Role::Text]);
     ImVec2 size(galley.width + 28, std::max(min_height, galley.height + 12));
     ImVec2 pos = ImGui::GetCursorScreenPos();
     // A disabled button keeps its place and its look, dimmed, and takes no input.
@@ -244,14 +244,14 @@ bool framed_text_button(ui::Shell& shell, const Palette& p, const char* id, std:
     list.AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), hovered ? p[Role::Subtle] : p[Role::Surface], 6);
     list.AddRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), p[Role::Border], 6);
     if (!enabled)
-        galley = text_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, dimmed(text_color ? text_color : p[Role::Text], 0.7f));
+        galley = text_galley(shell, label, ui::FACE_BODY, dimmed(text_color ? text_color : p[Role::Text], 0.7f));
     paint_galley(shell, galley, pos.x + 14, pos.y + (size.y - galley.height) / 2);
     return clicked;
 }
 
 bool danger_text_button(ui::Shell& shell, const Palette& p, const char* id, std::string_view label)
 {
-    auto galley = text_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, WHITE);
+    auto galley = text_galley(shell, label, ui::FACE_BODY, WHITE);
     ImVec2 size(galley.width + 28, 40);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::InvisibleButton(id, size);

@@ -41,7 +41,7 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
 ui::Rect draw_wordmark(ui::Shell& shell, const Palette& palette, float size);
 
 // Text measured and painted with the application's own fonts.
-ui::Galley text_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color);
+ui::Galley text_galley(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color);
 using ui::paint_galley;
 
 // A framed text button (corner radius 6, 1-point border, surface fill) of at least `min_height`;

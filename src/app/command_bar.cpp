@@ -8,6 +8,7 @@
 #include "app/writing_progress.hpp"
 #include "core/utf8.hpp"
 #include "ui/font_families.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -30,7 +31,7 @@ bool document_dirty(const AppState& state)
 namespace {
 
 using Role = ui::PaletteRole;
-constexpr float ROW_HEIGHT = 31.0f;
+constexpr float ROW_HEIGHT = ui::CHROME.command_row_height;
 
 void divider(ui::Shell& shell, const Palette& p)
 {
@@ -49,7 +50,7 @@ void title_field(AppState& state, ui::Shell& shell, CommandBarRequests& requests
     std::string text = project_title_text(state);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    if (ui::single_line_field(shell, "project-title", text, { ui::FAMILY_SERIF_BOLD, 15, 200, ROW_HEIGHT, 5, 6 }))
+    if (ui::single_line_field(shell, "project-title", text, { ui::FACE_TITLE_FIELD, 200, ROW_HEIGHT, 5, 6 }))
         requests.rename = text;
 }
 
@@ -91,10 +92,10 @@ void view_mode_switch(AppState& state, ui::Shell& shell)
     ImGui::SameLine();
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
-    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, 12).clicked)
+    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, ui::FACE_LABEL).clicked)
         show_view(ws, PaneView::Writing);
     ImGui::SameLine();
-    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, 12).clicked)
+    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, ui::FACE_LABEL).clicked)
         show_view(ws, PaneView::Outline);
 }
 
@@ -138,10 +139,10 @@ struct ResearchButtonSize {
 
 ResearchButtonSize research_button_size(ui::Shell& shell, std::size_t pending)
 {
-    float text = ui::text_width(shell, "Research", ui::FAMILY_PROPORTIONAL, 12);
+    float text = ui::text_width(shell, "Research", ui::FACE_LABEL);
     float badge = 0;
     if (pending > 0)
-        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 11) + 8, 18.0f);
+        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FACE_SMALL) + 8, 18.0f);
     float allowance = badge > 0 ? badge + 6 : 0;
     return { text + 17 + allowance + 9 + 8, badge };
 }
@@ -160,11 +161,11 @@ bool research_button(ui::Shell& shell, const Palette& p, std::size_t pending, Re
     draw.AddRectFilled(inner_min, inner_max, hovered ? ui::mix_color(p[Role::AccentSoft], p[Role::Accent], 0.92f) : p[Role::AccentSoft], 6);
     if (pending > 0)
         draw.AddRect(ImVec2(inner_min.x + 0.5f, inner_min.y + 0.5f), ImVec2(inner_max.x - 0.5f, inner_max.y - 0.5f), p[Role::Accent], 6, 0, 1);
-    ui::Galley label = ui::label_galley(shell, "Research", ui::FAMILY_PROPORTIONAL, 12, p[Role::Accent]);
+    ui::Galley label = ui::label_galley(shell, "Research", ui::FACE_LABEL, p[Role::Accent]);
     float text_x = inner_min.x + 9;
     ui::paint_galley(shell, label, text_x, mid - label.height / 2);
     if (pending > 0) {
-        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 11, p[Role::Paper]);
+        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FACE_SMALL, p[Role::Paper]);
         float left = text_x + label.width + 6;
         draw.AddRectFilled(ImVec2(left, mid - 9), ImVec2(left + size.badge, mid + 9), p[Role::Accent], 9);
         ui::paint_galley(shell, count, left + (size.badge - count.width) / 2, mid - count.height / 2);
@@ -198,7 +199,7 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
                 requests.research = true;
         }
         std::string_view label = wide ? it->label : "";
-        float label_width = wide ? ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 11) : 0;
+        float label_width = wide ? ui::text_width(shell, label, ui::FACE_SMALL) : 0;
         x -= 4 + ui::tool_tab_button_width(label_width, wide);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
         ui::IdScope id_scope(it->value);
@@ -294,12 +295,12 @@ bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect
     float x = rect.min_x;
     ui::paint_icon(shell, state.boards_space ? "boards" : "write", { x, centre_y - 6.5f, x + 13, centre_y + 6.5f }, p[Role::Muted]);
     x += 13 + 7;
-    auto space = text_galley(shell, state.boards_space ? "Planning space" : "Writing space", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    auto space = text_galley(shell, state.boards_space ? "Planning space" : "Writing space", ui::FACE_CAPTION, p[Role::Muted]);
     paint_galley(shell, space, x, centre_y - space.height / 2);
     x += space.width + 7 + 13 + 7;
     if (summary.words) {
         auto words = text_galley(shell, status_bar_words_text(*summary.words, state.store->save_state, holds_save_error(*state.store)),
-            ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+            ui::FACE_CAPTION, p[Role::Muted]);
         paint_galley(shell, words, x, centre_y - words.height / 2);
     }
     const TodayFigures today = today_figures(summary);

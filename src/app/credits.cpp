@@ -39,7 +39,7 @@ constexpr std::array<std::string_view, 4> CREDIT_PARAGRAPHS {
 
 void muted_label(ui::Shell& shell, const ui::Palette& palette, std::string_view text, float size)
 {
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, size, palette[Role::Muted], ImGui::GetContentRegionAvail().x);
+    ui::text_label(shell, text, { ui::FAMILY_PROPORTIONAL, size }, palette[Role::Muted], ImGui::GetContentRegionAvail().x);
 }
 
 }

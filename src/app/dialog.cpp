@@ -99,7 +99,7 @@ using Role = ui::PaletteRole;
 void dialog_header(ui::Shell& shell, std::string_view title, const Palette& p, bool settings_page, float width, bool& close)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::Rect heading = ui::text_label(shell, title, ui::FAMILY_UI_BOLD, 20, p[Role::Text], settings_page ? width : width - 40);
+    ui::Rect heading = ui::text_label(shell, title, ui::FACE_HEADING, p[Role::Text], settings_page ? width : width - 40);
     if (settings_page)
         return;
     ImVec2 after = ImGui::GetCursorScreenPos();
@@ -121,7 +121,7 @@ void dialog_header(ui::Shell& shell, std::string_view title, const Palette& p, b
 
 void small_label(ui::Shell& shell, const Palette& p, std::string_view text, float width)
 {
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    ui::text_label(shell, text, ui::FACE_LABEL, p[Role::Muted], width);
 }
 
 // The settings page in its scroll area, then what it asked for, once the page is drawn.
@@ -141,7 +141,7 @@ void settings_content(AppState& state, ui::Shell& shell, float width, bool& clos
 void recovery_copy_content(AppState& state, ui::Shell& shell, const store::RecoveryCopy& copy, float width, bool& close)
 {
     const Palette& p = state.palette;
-    ui::text_label(shell, recovery_copy_line(copy), ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+    ui::text_label(shell, recovery_copy_line(copy), ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, recovery_copy_warning(copy), width);
     ImGui::Dummy(ImVec2(0, 8));
     if (!danger_text_button(shell, p, "##delete-copy", "Delete reviewed copy"))
@@ -157,7 +157,7 @@ void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& c
 {
     const Palette& p = state.palette;
     std::string title = state.workspace && state.workspace->pending_delete ? state.workspace->pending_delete->title : std::string();
-    ui::text_label(shell, delete_item_question(title), ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+    ui::text_label(shell, delete_item_question(title), ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, "You can undo this from the command bar. Relationships to removed writing are cleaned up.", width);
     ImGui::Dummy(ImVec2(0, 8));
     if (danger_text_button(shell, p, "##delete-item", "Delete item and contents")) {
@@ -179,10 +179,10 @@ void unsaved_close_content(AppState& state, ui::Shell& shell, const dialog::Unsa
 {
     const Palette& p = state.palette;
     if (state.store && state.store->error)
-        ui::text_label(shell, *state.store->error, ui::FAMILY_PROPORTIONAL, 14, p[Role::Text], width);
+        ui::text_label(shell, *state.store->error, ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, UNSAVED_CLOSE_CHOICES, width);
     if (shown.copy_error)
-        ui::text_label(shell, *shown.copy_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger], width);
+        ui::text_label(shell, *shown.copy_error, ui::FACE_LABEL, p[Role::Danger], width);
     ImGui::Dummy(ImVec2(0, 8));
     std::optional<UnsavedCloseChoice> choice;
     if (framed_text_button(shell, p, "##save-copy", SAVE_COPY_LABEL, 40))

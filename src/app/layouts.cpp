@@ -13,6 +13,7 @@
 #include "app/title_bar.hpp"
 #include "app/tool_host.hpp"
 #include "toolpanel/tools_panel.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -272,28 +273,30 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
 
 PanelSpec title_bar_panel(const Palette& p)
 {
-    return { .id = "title-bar", .side = PanelSide::Top, .size = 48, .fill = p[Role::Surface], .margin = { .left = 18 } };
+    return { .id = "title-bar", .side = PanelSide::Top, .size = TITLE_BAR_HEIGHT, .fill = p[Role::Surface], .margin = { .left = ui::CHROME.bar_side_margin } };
 }
 PanelSpec rail_panel(const Palette& p)
 {
-    return { .id = "workspace-rail", .side = PanelSide::Right, .size = 44, .fill = p[Role::Surface], .margin = {} };
+    return { .id = "workspace-rail", .side = PanelSide::Right, .size = ui::CHROME.rail_width, .fill = p[Role::Surface], .margin = {} };
 }
 PanelSpec sidebar_panel(const Palette& p)
 {
-    return { .id = "workspace-sidebar", .side = PanelSide::Left, .size = 228, .resizable = true, .min_size = 210, .max_size = 420,
+    return { .id = "workspace-sidebar", .side = PanelSide::Left, .size = 228, .resizable = true, .min_size = 210, .max_size = ui::CHROME.side_panel_max_width,
         .fill = p[Role::SurfaceAlt], .margin = {} };
 }
 PanelSpec slim_sidebar_panel(const Palette& p)
 {
-    return { .id = "workspace-sidebar-slim", .side = PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+    return { .id = "workspace-sidebar-slim", .side = PanelSide::Left, .size = ui::CHROME.rail_width, .fill = p[Role::SurfaceAlt], .margin = {} };
 }
 PanelSpec command_bar_panel(const Palette& p)
 {
-    return { .id = "command-bar", .side = PanelSide::Top, .size = 52, .fill = p[Role::Surface], .margin = { .left = 18, .right = 18 } };
+    return { .id = "command-bar", .side = PanelSide::Top, .size = 52, .fill = p[Role::Surface],
+        .margin = { .left = ui::CHROME.bar_side_margin, .right = ui::CHROME.bar_side_margin } };
 }
 PanelSpec status_bar_panel(const Palette& p)
 {
-    return { .id = "status-bar", .side = PanelSide::Bottom, .size = 26, .fill = p[Role::Surface], .margin = { .left = 18, .right = 18 } };
+    return { .id = "status-bar", .side = PanelSide::Bottom, .size = 26, .fill = p[Role::Surface],
+        .margin = { .left = ui::CHROME.bar_side_margin, .right = ui::CHROME.bar_side_margin } };
 }
 
 void show_library_error_page(const Palette& palette, const std::optional<std::string>& error, ui::Shell& shell)
@@ -301,9 +304,9 @@ void show_library_error_page(const Palette& palette, const std::optional<std::st
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + 48, origin.y + 120));
     ui::GroupScope group;
-    ui::text_label(shell, "Mirefold could not open your library", ui::FAMILY_SERIF, 26.0f, palette[Role::Text]);
+    ui::text_label(shell, "Mirefold could not open your library", { ui::FAMILY_SERIF, 26.0f }, palette[Role::Text]);
     if (error)
-        ui::text_label(shell, *error, ui::FAMILY_PROPORTIONAL, 12.0f, palette[Role::Text], shell.inner_width() - 96);
+        ui::text_label(shell, *error, ui::FACE_LABEL, palette[Role::Text], shell.inner_width() - 96);
 }
 
 void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input)

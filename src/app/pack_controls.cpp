@@ -99,7 +99,7 @@ PackAction draw_download_controls(ui::Shell& shell, const ui::Palette& palette, 
     bool clicked = ui::colored_text_button(shell, palette, view.button, 40).clicked;
     if (!view.message.empty()) {
         space(4);
-        ui::text_label(shell, view.message, ui::FAMILY_PROPORTIONAL, 12, palette[Role::Danger], ImGui::GetContentRegionAvail().x);
+        ui::text_label(shell, view.message, ui::FACE_LABEL, palette[Role::Danger], ImGui::GetContentRegionAvail().x);
     }
     space(6);
     return clicked ? view.button_action : PackAction::None;

@@ -73,13 +73,13 @@ private:
 
 void small_text(ui::Shell& shell, const Palette& p, std::string_view text, float wrap = 1e9f)
 {
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], wrap);
+    ui::text_label(shell, text, ui::FACE_LABEL, p[Role::Muted], wrap);
 }
 
 void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, LibraryPageRequests& requests)
 {
     const Palette& p = state.palette;
-    ui::text_label(shell, "New project name", ui::FAMILY_PROPORTIONAL, 12.5f, p[Role::Muted]);
+    ui::text_label(shell, "New project name", ui::FACE_ROW_TEXT, p[Role::Muted]);
     space(4);
     ImGui::SetNextItemWidth(width - 220);
     {
@@ -108,10 +108,10 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     ImGui::SameLine(0, 6);
     {
         ui::GroupScope column;
-        ui::text_label(shell, project_row_name(summary), ui::FAMILY_SERIF_BOLD, 16, p[Role::Text]);
-        ui::text_label(shell, project_row_subtitle(summary, open_id), ui::FAMILY_PROPORTIONAL, 11.5f, p[Role::Muted]);
+        ui::text_label(shell, project_row_name(summary), { ui::FAMILY_SERIF_BOLD, 16 }, p[Role::Text]);
+        ui::text_label(shell, project_row_subtitle(summary, open_id), { ui::FAMILY_PROPORTIONAL, 11.5f }, p[Role::Muted]);
     }
-    float open_width = text_galley(shell, "Open", ui::FAMILY_PROPORTIONAL, 13, 0).width + 28;
+    float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 28;
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
     ui::IdScope id_scope(summary.id.c_str());
@@ -128,7 +128,7 @@ void empty_state(ui::Shell& shell, const Palette& p, float width)
     ImGui::GetWindowDrawList()->AddRect(ImVec2(pos.x + width / 2 - 18, pos.y), ImVec2(pos.x + width / 2 + 18, pos.y + 36), p[Role::Border], 4);
     ImGui::Dummy(ImVec2(width, 40));
     for (const char* line : { "Your stories will live here.", "Create a project to open your writing studio." }) {
-        auto galley = text_galley(shell, line, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+        auto galley = text_galley(shell, line, ui::FACE_LABEL, p[Role::Muted]);
         ImVec2 at = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, at.x + (width - galley.width) / 2, at.y);
         ImGui::Dummy(ImVec2(width, galley.height));
@@ -149,15 +149,15 @@ void list_heading(AppState& state, ui::Shell& shell, float width)
 {
     const Palette& p = state.palette;
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::Rect heading = ui::text_label(shell, "On this device", ui::FAMILY_SERIF, 19, p[Role::Text]);
-    auto count = text_galley(shell, project_count_text(state.project_list.size()), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    ui::Rect heading = ui::text_label(shell, "On this device", { ui::FAMILY_SERIF, 19 }, p[Role::Text]);
+    auto count = text_galley(shell, project_count_text(state.project_list.size()), ui::FACE_LABEL, p[Role::Muted]);
     paint_galley(shell, count, pos.x + width - count.width, (heading.min_y + heading.max_y - count.height) / 2);
 }
 
 void privacy_note(ui::Shell& shell, const Palette& p)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    auto note = text_galley(shell, "Private by default. Your writing saves on this device.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    auto note = text_galley(shell, "Private by default. Your writing saves on this device.", ui::FACE_LABEL, p[Role::Muted]);
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 5, pos.y + note.height / 2), 3.5f, p[Role::Accent]);
     paint_galley(shell, note, pos.x + 14, pos.y);
     ImGui::Dummy(ImVec2(14 + note.width, note.height));
@@ -173,9 +173,9 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
     ui::GroupScope page;
     if (!as_dialog)
         space(56);
-    ui::text_label(shell, "YOUR SPACE TO CREATE", ui::FAMILY_UI_BOLD, 11, p[Role::Accent]);
+    ui::text_label(shell, "YOUR SPACE TO CREATE", ui::FACE_SMALL_HEADING, p[Role::Accent]);
     space(4);
-    ui::text_label(shell, library_page_title(open_id.has_value()), ui::FAMILY_SERIF, as_dialog ? 28 : 38, p[Role::Text], width);
+    ui::text_label(shell, library_page_title(open_id.has_value()), { ui::FAMILY_SERIF, as_dialog ? 28.0f : 38.0f }, p[Role::Text], width);
     small_text(shell, p, "Start something new, or pick up where you left off.");
     space(18);
     {

@@ -1,6 +1,7 @@
 #include "app/rail.hpp"
 
 #include "app/command_bar.hpp"
+#include "ui/chrome_metrics.hpp"
 #include "ui/controls.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -34,7 +35,7 @@ void continuity_button(ui::Shell& shell, const Palette& p, float height, std::si
     float cx = (min.x + max.x) / 2, cy = (min.y + max.y) / 2;
     ui::paint_icon(shell, "research", { cx - 8.5f, cy - 8.5f, cx + 8.5f, cy + 8.5f }, p[Role::Accent]);
     if (pending > 0) {
-        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), ui::FAMILY_PROPORTIONAL, 9, p[Role::Paper]);
+        ui::Galley count = ui::label_galley(shell, fmt::format("{}", pending), { ui::FAMILY_PROPORTIONAL, 9 }, p[Role::Paper]);
         ui::Rect badge = continuity_badge_rect({ min.x, min.y, max.x, max.y }, count.width);
         draw.AddRectFilled(vec(badge.min_x, badge.min_y), vec(badge.max_x, badge.max_y), p[Role::Accent], 7);
         ui::paint_galley(shell, count, (badge.min_x + badge.max_x - count.width) / 2, (badge.min_y + badge.max_y - count.height) / 2);
@@ -122,7 +123,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
     workspace::Workspace& ws = *state.workspace;
     if (ws.binder_open) {
         ui::PanelSpec spec { .id = "manuscript-binder", .side = ui::PanelSide::Left, .size = 238, .resizable = true, .min_size = 190,
-            .max_size = 420, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };
+            .max_size = ui::CHROME.side_panel_max_width, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };
         auto panel = layout.open_panel(spec);
         ui::Rect r = panel.rect();
         ImGui::SetCursorScreenPos(vec(r.min_x + 12, r.min_y + 16));
@@ -131,7 +132,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
         ImGui::EndChild();
         return;
     }
-    ui::PanelSpec spec { .id = "binder-rail", .side = ui::PanelSide::Left, .size = 44, .fill = p[Role::SurfaceAlt], .margin = {} };
+    ui::PanelSpec spec { .id = "binder-rail", .side = ui::PanelSide::Left, .size = ui::CHROME.rail_width, .fill = p[Role::SurfaceAlt], .margin = {} };
     auto panel = layout.open_panel(spec);
     if (workspace::draw_collapsed_rail(shell, panel.rect(), p[Role::Subtle], p[Role::Muted], "Manuscript", "Expand binder")) {
         ws.binder_open = true;

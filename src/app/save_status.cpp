@@ -42,7 +42,7 @@ constexpr float DOT_AND_GAP = 12;
 
 ui::Galley status_galley(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    return ui::label_galley(shell, text, ui::FACE_SMALL, p[Role::Muted]);
 }
 
 }

@@ -131,7 +131,7 @@ void settings_heading(PageContext& page, std::string_view text)
         space(1);
         space(17);
     }
-    ui::text_label(page.shell, text, ui::FAMILY_UI_BOLD, 11, p[Role::Muted]);
+    ui::text_label(page.shell, text, ui::FACE_SMALL_HEADING, p[Role::Muted]);
     space(9);
 }
 
@@ -159,7 +159,7 @@ bool toggle(PageContext& page, bool& flag, std::string_view title, std::string_v
 
 void small_note(PageContext& page, std::string_view text)
 {
-    ui::text_label(page.shell, text, ui::FAMILY_PROPORTIONAL, 12, page.palette[Role::Muted], ImGui::GetContentRegionAvail().x);
+    ui::text_label(page.shell, text, ui::FACE_LABEL, page.palette[Role::Muted], ImGui::GetContentRegionAvail().x);
 }
 
 void projects_section(PageContext& page)
@@ -178,13 +178,13 @@ void ui_layout_chooser(PageContext& page)
     Settings& s = page.state.settings;
     const Palette& p = page.palette;
     bool mirefold = s.ui_layout == UiLayout::Mirefold;
-    ui::text_label(page.shell, "Classical", ui::FAMILY_PROPORTIONAL, 12, mirefold ? p[Role::Muted] : p[Role::Text]);
+    ui::text_label(page.shell, "Classical", ui::FACE_LABEL, mirefold ? p[Role::Muted] : p[Role::Text]);
     ImGui::SameLine(0, 4);
     ui::Response flipped = ui::toggle_switch(page.shell, p, mirefold);
     if (flipped.hovered)
         ImGui::SetTooltip("UI layout");
     ImGui::SameLine(0, 4);
-    ui::text_label(page.shell, "Mirefold", ui::FAMILY_PROPORTIONAL, 12, mirefold ? p[Role::Text] : p[Role::Muted]);
+    ui::text_label(page.shell, "Mirefold", ui::FACE_LABEL, mirefold ? p[Role::Text] : p[Role::Muted]);
     if (flipped.changed) {
         s.ui_layout = mirefold ? UiLayout::Mirefold : UiLayout::Classical;
         page.result.changed = true;
@@ -233,7 +233,7 @@ void page_size_chooser(PageContext& page)
     Settings& s = page.state.settings;
     const std::array<ui::Choice, 2> sizes { ui::Choice { "a4", "A4" }, ui::Choice { "letter", "Letter" } };
     std::string current = s.page_size == PageSize::Letter ? "letter" : "a4";
-    if (ui::keyed_choice_dropdown(page.shell, page.palette, ui::SectionKey { "page-size", {} }, current, sizes, 110, 36, 13)) {
+    if (ui::keyed_choice_dropdown(page.shell, page.palette, ui::SectionKey { "page-size", {} }, current, sizes, 110, 36, ui::FACE_BODY)) {
         s.page_size = current == "letter" ? PageSize::Letter : PageSize::A4;
         page.result.changed = true;
     }
@@ -307,7 +307,7 @@ void data_section(PageContext& page)
 void about_section(PageContext& page)
 {
     settings_heading(page, "About");
-    ui::text_label(page.shell, about_line(), ui::FAMILY_PROPORTIONAL, 13, page.palette[Role::Text]);
+    ui::text_label(page.shell, about_line(), ui::FACE_BODY, page.palette[Role::Text]);
     space(8);
     credits_section(page.shell, page.palette);
     space(12);

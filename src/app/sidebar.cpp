@@ -64,7 +64,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     float width = inner.max_x - inner.min_x;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
-    float mark_height = text_galley(shell, "Mir", ui::FAMILY_SERIF_BOLD, 18, 0).height;
+    float mark_height = text_galley(shell, "Mir", { ui::FAMILY_SERIF_BOLD, 18 }, 0).height;
     ImGui::SetCursorScreenPos(vec(inner.min_x, inner.min_y + (34 - mark_height) / 2));
     draw_wordmark(shell, p, 18);
     ImGui::SetCursorScreenPos(vec(inner.max_x - 24, inner.min_y + 5));
@@ -78,7 +78,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     ui::GroupScope rows;
     const std::string project_id = state.store->project->id;
     std::string title = project_title_text(state);
-    ui::TextFieldLook look { ui::FAMILY_SERIF_BOLD, 14, width, 28, 5, 4 };
+    ui::TextFieldLook look { { ui::FAMILY_SERIF_BOLD, 14 }, width, 28, 5, 4 };
     if (ui::single_line_field(shell, "sidebar-title", title, look))
         edit_project_title(state, project_id, title);
     widgets.push_back(ui::item_rect());

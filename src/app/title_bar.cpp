@@ -24,7 +24,7 @@ void paint_centred_title(AppState& state, ui::Shell& shell, ui::Rect rect)
     std::string name = open_project_name(state);
     if (name.empty())
         return;
-    auto galley = text_galley(shell, title_bar_name(name), ui::FAMILY_PROPORTIONAL, 12, state.palette[Role::Muted]);
+    auto galley = text_galley(shell, title_bar_name(name), ui::FACE_LABEL, state.palette[Role::Muted]);
     float x = (rect.min_x + rect.max_x - galley.width) / 2, y = (rect.min_y + rect.max_y - galley.height) / 2;
     paint_galley(shell, galley, x, y);
 }
@@ -33,7 +33,7 @@ void paint_centred_title(AppState& state, ui::Shell& shell, ui::Rect rect)
 
 float settings_text_button_width(ui::Shell& shell)
 {
-    return text_galley(shell, "Settings", ui::FAMILY_PROPORTIONAL, 12, 0).width + 45;
+    return text_galley(shell, "Settings", ui::FACE_LABEL, 0).width + 45;
 }
 
 void settings_text_button(AppState& state, ui::Shell& shell, DragAreas& drag, float x, float centre_y)
@@ -50,7 +50,7 @@ void settings_text_button(AppState& state, ui::Shell& shell, DragAreas& drag, fl
     if (hovered)
         list.AddRectFilled(pos, ImVec2(pos.x + width, pos.y + 30), p[Role::Subtle], 6);
     ui::paint_icon(shell, "settings", { pos.x + 10, centre_y - 9, pos.x + 28, centre_y + 9 }, color);
-    auto label = text_galley(shell, "Settings", ui::FAMILY_PROPORTIONAL, 12, color);
+    auto label = text_galley(shell, "Settings", ui::FACE_LABEL, color);
     paint_galley(shell, label, pos.x + 35, centre_y - label.height / 2);
     if (clicked)
         open_settings_dialog(state);

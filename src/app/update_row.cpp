@@ -70,7 +70,7 @@ void draw_update_controls(UpdateUi& ui, ui::Shell& shell, const ui::Palette& p)
 
 void small_muted(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], ImGui::GetContentRegionAvail().x);
+    ui::text_label(shell, text, ui::FACE_LABEL, p[Role::Muted], ImGui::GetContentRegionAvail().x);
 }
 
 void download_bar(const UpdateUi& ui, const ui::Palette& p)
@@ -93,7 +93,7 @@ void failure_box(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
     ImGui::Dummy(ImVec2(0, 8));
     float width = ImGui::GetContentRegionAvail().x;
-    ui::Galley galley = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], width - 23);
+    ui::Galley galley = ui::label_galley(shell, text, ui::FACE_LABEL, p[Role::Text], width - 23);
     ImVec2 min = ImGui::GetCursorScreenPos();
     ImVec2 max(min.x + width, min.y + galley.height + 12);
     ImDrawList& list = *ImGui::GetWindowDrawList();

@@ -41,7 +41,7 @@ std::optional<ui::Galley> streak_galley(ui::Shell& shell, const TodayFigures& to
 {
     if (today.streak == 0)
         return std::nullopt;
-    return ui::label_galley(shell, fmt::format("{}", today.streak), ui::FAMILY_UI_BOLD, 10, STREAK_ORANGE);
+    return ui::label_galley(shell, fmt::format("{}", today.streak), { ui::FAMILY_UI_BOLD, 10 }, STREAK_ORANGE);
 }
 
 float streak_width(const std::optional<ui::Galley>& streak)
@@ -58,7 +58,7 @@ TodayFigures today_figures(const ProgressSummary& summary)
 
 float writing_progress_width(ui::Shell& shell, const TodayFigures& today, std::int64_t goal)
 {
-    float text = ui::label_galley(shell, writing_progress_text(today, goal), ui::FAMILY_PROPORTIONAL, 10, 0).width;
+    float text = ui::label_galley(shell, writing_progress_text(today, goal), ui::FACE_CAPTION, 0).width;
     return text + PROGRESS_TRACK_WIDTH + streak_width(streak_galley(shell, today)) + 8;
 }
 
@@ -81,7 +81,7 @@ bool draw_writing_progress(ui::Shell& shell, const Palette& p, const TodayFigure
     float f = writing_progress_fraction(today, goal);
     if (f > 0)
         draw.AddRectFilled(vec(x, c - 2.5f), vec(x + PROGRESS_TRACK_WIDTH * f, c + 2.5f), today.goal_reached ? SAVED_GREEN : p[Role::Accent], 3);
-    ui::Galley label = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 10, hovered ? p[Role::Text] : p[Role::Muted]);
+    ui::Galley label = ui::label_galley(shell, text, ui::FACE_CAPTION, hovered ? p[Role::Text] : p[Role::Muted]);
     ui::paint_galley(shell, label, x + 78, c - label.height / 2);
     if (hovered)
         ImGui::SetTooltip("Writing progress");
@@ -102,11 +102,11 @@ void space_indicator(ui::Shell& shell, bool boards_space, const Palette& p, std:
 {
     ui::draw_icon_image(shell, ui::icon_svg(boards_space ? "boards" : "write", 13, p[Role::Muted]));
     ImGui::SameLine();
-    ui::text_label(shell, space_label(boards_space), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::text_label(shell, space_label(boards_space), ui::FACE_CAPTION, p[Role::Muted]);
     if (!words)
         return;
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
-    ui::text_label(shell, words_text(*words), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::text_label(shell, words_text(*words), ui::FACE_CAPTION, p[Role::Muted]);
 }
 
 }

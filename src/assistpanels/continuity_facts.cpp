@@ -66,7 +66,7 @@ void fact_row(ui::Shell& shell, const ui::Palette& p, const continuity::StoryFac
     std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
-    panel_label(shell, fmt::format("{} · {} · {}", fact.subject, fact.kind, fact.value), ui::FAMILY_UI_BOLD, 12.5f, p[ui::PaletteRole::Text]);
+    panel_label(shell, fmt::format("{} · {} · {}", fact.subject, fact.kind, fact.value), ui::FACE_ROW_HEADING, p[ui::PaletteRole::Text]);
     if (!fact.time.empty())
         hint_text(shell, p, "Story marker: " + fact.time);
     hint_text(shell, p, reading_kind(fact));
@@ -113,8 +113,8 @@ void research_readings_section(ui::Shell& shell, const ui::Palette& p, std::stri
         hint_text(shell, p,
             "Source-linked readings of supported facts and recorded relationships. Context-dependent readings and reported accounts remain "
             "provisional. Use project search for material these checks do not recognize.");
-        panel_label(shell, "Find a fact", ui::FAMILY_PROPORTIONAL, 12, p[ui::PaletteRole::Text]);
-        if (ui::single_line_field(shell, "##fact-query", query, { ui::FAMILY_PROPORTIONAL, 12, 320, 0 }))
+        panel_label(shell, "Find a fact", ui::FACE_LABEL, p[ui::PaletteRole::Text]);
+        if (ui::single_line_field(shell, "##fact-query", query, { ui::FACE_LABEL, 320, 0 }))
             shown = FACTS_STEP;
         auto matching = filter_readings(input.facts, query);
         std::string count = fmt::format("{} matching records in this view. ", matching.size());

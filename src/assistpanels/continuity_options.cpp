@@ -99,7 +99,7 @@ void filter_continuity_items(ui::Shell& shell, const ui::Palette& p, std::string
     ImGui::SameLine();
     ui::SectionKey key { "continuity-kind", std::string(project_id) };
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ui::keyed_choice_dropdown(shell, p, key, item_filter, continuity_filter_choices(), 220, 30, 12);
+    ui::keyed_choice_dropdown(shell, p, key, item_filter, continuity_filter_choices(), 220, 30, ui::FACE_LABEL);
     log_drawn(ui::dropdown_label(item_filter, continuity_filter_choices()), { pos.x, pos.y, pos.x + 220, pos.y + 30 }, 0, DrawnAs::Button);
 }
 

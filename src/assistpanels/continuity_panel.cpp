@@ -82,10 +82,10 @@ void evidence_item(ui::Shell& shell, const ui::Palette& p, const continuity::Evi
     std::vector<assist::ContinuityPanelAction>& actions)
 {
     space(4);
-    panel_label(shell, source_label(evidence), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    panel_label(shell, source_label(evidence), ui::FACE_SMALL, p[Role::Muted]);
     excerpt_box(shell, p, evidence.excerpt);
     if (!evidence.note.empty())
-        panel_label(shell, evidence.note, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], 19.0f);
+        panel_label(shell, evidence.note, ui::FACE_LABEL, p[Role::Muted], 19.0f);
     if (small_button(shell, p, evidence_location_label(passages, evidence)).clicked)
         actions.push_back(assist::panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
@@ -98,7 +98,7 @@ void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Pale
     space(4);
     const continuity::Decision* saved = state.memory ? continuity::find_decision(*state.memory, finding.fingerprint) : nullptr;
     std::string_view word = saved ? std::string_view(saved->decision) : std::string_view("pending");
-    panel_label(shell, finding.title, ui::FAMILY_UI_BOLD, 13.5f, p[Role::Text]);
+    panel_label(shell, finding.title, { ui::FAMILY_UI_BOLD, 13.5f }, p[Role::Text]);
     if (!finding.message.empty())
         hint_text(shell, p, finding.message);
     if (finding.unconfirmed_identity)
@@ -110,7 +110,7 @@ void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Pale
     if (finding.model_answer)
         hint_text(shell, p, conflict_sentence(finding.model_answer->conflict_probability));
     ui::Color32 decision_color = word == "pending" ? p[Role::Accent] : p[Role::Muted];
-    panel_label(shell, decision_label(word, finding.group), ui::FAMILY_PROPORTIONAL, 12, decision_color);
+    panel_label(shell, decision_label(word, finding.group), ui::FACE_LABEL, decision_color);
     for (const continuity::Evidence& evidence : finding.evidence) {
         ui::IdScope id_scope(&evidence);
         evidence_item(shell, p, evidence, passages, actions);
@@ -207,7 +207,7 @@ void draw_continuity_panel(ui::Shell& shell, assist::ResearchState& state, std::
     options(shell, state, p, actions);
     hint_text(shell, p, continuity_status_line(state));
     if (!state.memory_error.empty())
-        panel_label(shell, state.memory_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger]);
+        panel_label(shell, state.memory_error, ui::FACE_LABEL, p[Role::Danger]);
     if ((state.status == assist::ContinuityStatus::Unavailable || state.status == assist::ContinuityStatus::Stopped)
         && small_button(shell, p, "Retry continuity checks").clicked)
         actions.push_back(assist::panel_action::RetryChecks {});

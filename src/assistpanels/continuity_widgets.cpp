@@ -81,7 +81,7 @@ struct CachedLabel {
     int used_frame = 0;
 };
 
-const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,
     float wrap, std::optional<float> line_height)
 {
     static std::unordered_map<LabelKey, CachedLabel, LabelKeyHash, LabelKeyEqual> cache;
@@ -91,11 +91,11 @@ const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::str
         std::erase_if(cache, [&](const auto& entry) { return entry.second.used_frame < frame - 1 || entry.second.used_frame > frame; });
         swept = frame;
     }
-    auto found = cache.find(LabelKeyView { &shell.fonts(), text, family, size, color, wrap, line_height.value_or(0.0f) });
+    auto found = cache.find(LabelKeyView { &shell.fonts(), text, face.family, face.size, color, wrap, line_height.value_or(0.0f) });
     if (found == cache.end())
         found = cache
-                    .emplace(LabelKey { &shell.fonts(), std::string(text), std::string(family), size, color, wrap, line_height.value_or(0.0f) },
-                        CachedLabel { ui::label_galley(shell, text, family, size, color, wrap, line_height), frame })
+                    .emplace(LabelKey { &shell.fonts(), std::string(text), std::string(face.family), face.size, color, wrap, line_height.value_or(0.0f) },
+                        CachedLabel { ui::label_galley(shell, text, face, color, wrap, line_height), frame })
                     .first;
     found->second.used_frame = frame;
     return found->second.galley;
@@ -103,10 +103,10 @@ const ui::Galley& label_layout(ui::Shell& shell, std::string_view text, std::str
 
 }
 
-const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,
     float wrap, std::optional<float> line_height)
 {
-    return label_layout(shell, text, family, size, color, wrap, line_height);
+    return label_layout(shell, text, face, color, wrap, line_height);
 }
 
 RightEdge::RightEdge(float max_x)
@@ -141,10 +141,10 @@ DrawnItemLog::~DrawnItemLog()
     g_log = nullptr;
 }
 
-ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+ui::Response panel_label(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,
     std::optional<float> line_height)
 {
-    const ui::Galley& galley = label_layout(shell, text, family, size, color, region_width(), line_height);
+    const ui::Galley& galley = label_layout(shell, text, face, color, region_width(), line_height);
     // An empty text still takes one line.
     float height = std::max(galley.height, line_height.value_or(0.0f));
     ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -165,7 +165,7 @@ bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view lab
     ImVec2 box_min = ImGui::GetItemRectMin();
     ImGui::SameLine();
     // The label toggles the flag too, as a checkbox's own label does.
-    ui::Galley galley = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+    ui::Galley galley = ui::label_galley(shell, label, ui::FACE_BODY, p[Role::Text]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float height = ImGui::GetFrameHeight();
     if (ImGui::InvisibleButton("##label", ImVec2(std::max(galley.width, 1.0f), height)) && ui::area_enabled()) {
@@ -179,7 +179,7 @@ bool panel_checkbox(ui::Shell& shell, const ui::Palette& p, std::string_view lab
 
 ui::Response hint_text(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], 19.0f);
+    return panel_label(shell, text, ui::FACE_LABEL, p[Role::Muted], 19.0f);
 }
 
 ui::Color32 small_button_caption(const ui::Palette& p, bool enabled)
@@ -192,7 +192,7 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     constexpr float RADIUS = 6, MIN_HEIGHT = 28;
     bool enabled = ui::area_enabled();
     ui::Color32 ink = small_button_caption(p, enabled);
-    const ui::Galley& galley = label_layout(shell, caption, ui::FAMILY_PROPORTIONAL, 12, ink, 1e9f, std::nullopt);
+    const ui::Galley& galley = label_layout(shell, caption, ui::FACE_LABEL, ink, 1e9f, std::nullopt);
     ImVec2 padding = ImGui::GetStyle().FramePadding;
     ImVec2 size(galley.width + 2 * padding.x, std::max(galley.height + 2 * padding.y, MIN_HEIGHT));
     ui::IdScope id_scope(caption);
@@ -248,12 +248,12 @@ ui::Response draw_note_box(ui::Shell&, const ui::Palette& p, const std::function
 
 void excerpt_box(ui::Shell& shell, const ui::Palette& p, std::string_view excerpt)
 {
-    draw_note_box(shell, p, [&] { panel_label(shell, excerpt, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], 20.0f); });
+    draw_note_box(shell, p, [&] { panel_label(shell, excerpt, ui::FACE_BODY, p[Role::Text], 20.0f); });
 }
 
 void memory_heading(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    panel_label(shell, text, ui::FAMILY_UI_BOLD, 11, p[Role::Muted]);
+    panel_label(shell, text, ui::FACE_SMALL_HEADING, p[Role::Muted]);
 }
 
 std::string cut_to_utf16_units(std::string_view text, std::size_t units)

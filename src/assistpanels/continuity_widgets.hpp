@@ -59,11 +59,11 @@ void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, DrawnAs 
 bool panel_checkbox(ui::Shell& shell, const ui::Palette& palette, std::string_view label, bool& flag);
 
 // The laid-out text, kept while it is drawn in every frame and dropped after a frame without it.
-const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+const ui::Galley& cached_label_galley(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,
     float wrap = 1e9f, std::optional<float> line_height = std::nullopt);
 
 // A label at the cursor, wrapped at the region's width, as one item.
-ui::Response panel_label(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color,
+ui::Response panel_label(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,
     std::optional<float> line_height = std::nullopt);
 
 // The muted 12-point hint with its 19-point lines.

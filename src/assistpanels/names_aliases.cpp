@@ -39,10 +39,10 @@ void alias_form(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
     {
         ui::EnabledArea area(!correcting);
         auto choices = alias_entity_choices(entities);
-        ui::keyed_choice_dropdown(shell, p, { "alias-entity", state.project_id }, state.alias_entity_id, choices, 320, 34, 12);
+        ui::keyed_choice_dropdown(shell, p, { "alias-entity", state.project_id }, state.alias_entity_id, choices, 320, 34, ui::FACE_LABEL);
     }
     ui::small_body_label(shell, p, "Alias name");
-    if (ui::single_line_field(shell, "##alias-name", state.alias_name, { ui::FAMILY_PROPORTIONAL, 12, 320, 0 })) {
+    if (ui::single_line_field(shell, "##alias-name", state.alias_name, { ui::FACE_LABEL, 320, 0 })) {
         auto end = core::advance_chars(state.alias_name, core::ByteOffset { 0 }, ALIAS_NAME_CHARS);
         state.alias_name.resize(static_cast<std::size_t>(end));
     }
@@ -67,7 +67,7 @@ void saved_alias(ui::Shell& shell, assist::ResearchState& state, const ui::Palet
 {
     ImGui::Dummy(ImVec2(0, 8));
     std::string_view kind = alias.decision == "confirmed" ? "Confirmed alias" : "Ignored suggested alias";
-    panel_label(shell, fmt::format("{} → {} · {}", alias.name, alias.entity_title, kind), ui::FAMILY_PROPORTIONAL, 12.5f,
+    panel_label(shell, fmt::format("{} → {} · {}", alias.name, alias.entity_title, kind), ui::FACE_ROW_TEXT,
         p[ui::PaletteRole::Text]);
     std::vector<continuity::EntityEntry> list(entities.begin(), entities.end());
     continuity::SavedEntityState check = continuity::check_saved_entity(alias, list);

@@ -121,7 +121,7 @@ void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPa
     log_drawn(QUESTION_FIELD_ID, rect, 0, DrawnAs::Text);
     if (panel.question.empty() && !active) {
         ImVec2 padding = ImGui::GetStyle().FramePadding;
-        ui::Galley hint = ui::label_galley(shell, QUESTION_HINT, ui::FAMILY_PROPORTIONAL, 14, p[Role::Muted]);
+        ui::Galley hint = ui::label_galley(shell, QUESTION_HINT, ui::FACE_DIALOG_TEXT, p[Role::Muted]);
         ui::paint_galley(shell, hint, pos.x + padding.x, pos.y + padding.y);
         log_drawn(QUESTION_HINT, { pos.x, pos.y, pos.x + hint.width, pos.y + hint.height }, p[Role::Muted], DrawnAs::Text);
     }
@@ -152,7 +152,7 @@ void chevron_up(ImDrawList& draw, ImVec2 centre, ui::Color32 color)
 bool scope_header(ui::Shell& shell, const ui::Palette& p, bool open)
 {
     constexpr float HEIGHT = 26, TEXT_LEFT = 8, CHEVRON = 15, CHEVRON_GAP = 6;
-    float text_w = ui::text_width(shell, SCOPE_AND_ANALYSIS, ui::FAMILY_PROPORTIONAL, 12);
+    float text_w = ui::text_width(shell, SCOPE_AND_ANALYSIS, ui::FACE_LABEL);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::InvisibleButton("##scope-header", ImVec2(text_w + 37, HEIGHT)) && ui::area_enabled();
     bool hovered = ImGui::IsItemHovered() && ui::area_enabled();
@@ -163,7 +163,7 @@ bool scope_header(ui::Shell& shell, const ui::Palette& p, bool open)
         draw.AddRectFilled(pos, ImVec2(rect.max_x, rect.max_y), p[Role::Subtle], 6);
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
-    ui::Galley galley = ui::label_galley(shell, SCOPE_AND_ANALYSIS, ui::FAMILY_PROPORTIONAL, 12, ink);
+    ui::Galley galley = ui::label_galley(shell, SCOPE_AND_ANALYSIS, ui::FACE_LABEL, ink);
     ui::paint_galley(shell, galley, pos.x + TEXT_LEFT, pos.y + (HEIGHT - galley.height) / 2);
     float box_x = pos.x + TEXT_LEFT + galley.width + CHEVRON_GAP, box_y = pos.y + (HEIGHT - CHEVRON) / 2;
     if (open)
@@ -201,7 +201,7 @@ void choice_field(ui::Shell& shell, const ui::Palette& p, std::string_view capti
     const std::vector<ui::Choice>& choices, float width, const std::function<void()>& on_change = {})
 {
     small_hint_label(shell, p, caption);
-    if (ui::choice_dropdown(shell, p, id, value, choices, width, CONTROL_HEIGHT, 12) && on_change)
+    if (ui::choice_dropdown(shell, p, id, value, choices, width, CONTROL_HEIGHT, ui::FACE_LABEL) && on_change)
         on_change();
 }
 
@@ -382,7 +382,7 @@ ui::Color32 ask_button_fill(const ui::Palette& p, bool hovered, bool enabled)
 
 ui::Rect ask_button_size(ui::Shell& shell)
 {
-    return { 0, 0, ui::text_width(shell, "Ask", ui::FAMILY_UI_BOLD, 13) + ASK_EXTRA, ASK_HEIGHT };
+    return { 0, 0, ui::text_width(shell, "Ask", ui::FACE_BODY_BOLD) + ASK_EXTRA, ASK_HEIGHT };
 }
 
 ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
@@ -399,7 +399,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
     draw.AddRectFilled(ImVec2(r.rect.min_x, r.rect.min_y), ImVec2(r.rect.max_x, r.rect.max_y), fill, RADIUS);
     float middle = (r.rect.min_y + r.rect.max_y) / 2;
     ui::paint_icon(shell, "search", { r.rect.min_x + ICON_LEFT, middle - ICON / 2, r.rect.min_x + ICON_LEFT + ICON, middle + ICON / 2 }, p[Role::Paper]);
-    ui::Galley text = ui::label_galley(shell, "Ask", ui::FAMILY_UI_BOLD, 13, p[Role::Paper]);
+    ui::Galley text = ui::label_galley(shell, "Ask", ui::FACE_BODY_BOLD, p[Role::Paper]);
     ui::paint_galley(shell, text, r.rect.min_x + TEXT_LEFT, middle - text.height / 2);
     if (r.hovered && enabled) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -58,8 +58,7 @@ std::size_t byte_at_unit(std::string_view text, std::uint64_t unit)
 
 struct Piece {
     std::string text;
-    std::string_view family;
-    float size;
+    ui::TextFace face;
     ui::Color32 color;
 };
 
@@ -73,8 +72,8 @@ void pieces_label(ui::Shell& shell, const std::vector<Piece>& pieces)
         section.byte_start = job.text.size();
         job.text += piece.text;
         section.byte_end = job.text.size();
-        section.format.family = std::string(piece.family);
-        section.format.size = piece.size;
+        section.format.family = std::string(piece.face.family);
+        section.format.size = piece.face.size;
         section.format.color = piece.color;
         job.sections.push_back(section);
     }
@@ -90,7 +89,7 @@ void pieces_label(ui::Shell& shell, const std::vector<Piece>& pieces)
 // A label placed in a flow row at its own width.
 void flow_label(ui::Shell& shell, const ui::Palette& p, FlowRow& row, std::string_view text)
 {
-    row.next(std::min(cached_label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]).width, row.remaining()));
+    row.next(std::min(cached_label_galley(shell, text, ui::FACE_BODY, p[Role::Text]).width, row.remaining()));
     small_label(shell, p, text);
 }
 
@@ -124,7 +123,7 @@ bool section_header(ui::Shell& shell, const ui::Palette& p, std::uint64_t sequen
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     bool open = storage.GetBool(id, false);
     std::string text = fmt::format("{} {}", open ? "\u25BE" : "\u25B8", title);
-    const ui::Galley& galley = cached_label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    const ui::Galley& galley = cached_label_galley(shell, text, ui::FACE_LABEL, p[Role::Muted]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ui::IdScope id_scope(static_cast<int>(id));
     bool clicked = ImGui::InvisibleButton("##section", ImVec2(std::max(galley.width, 1.0f), std::max(galley.height, 1.0f))) && ui::area_enabled();
@@ -239,7 +238,7 @@ void vocabulary_table(ui::Shell& shell, const ui::Palette& p, const std::vector<
         draw.AddLine(ImVec2(start.x, bottom + 0.5f), ImVec2(start.x + width, bottom + 0.5f), p[Role::Border], 1);
     };
     const std::string_view headers[] = { "Word", "Count", "Source" };
-    row([&](int column) { panel_label(shell, headers[column], ui::FAMILY_UI_BOLD, 11, p[Role::Muted]); });
+    row([&](int column) { panel_label(shell, headers[column], ui::FACE_SMALL_HEADING, p[Role::Muted]); });
     for (const research::VocabularyEntry& entry : vocabulary)
         row([&](int column) {
             if (column == 0)
@@ -257,14 +256,14 @@ void counts_section(ui::Shell& shell, const ui::Palette& p, std::uint64_t sequen
     bool lexical_mode = answer.mode == "lexical";
     if (!lexical.term.empty())
         pieces_label(shell,
-            { { fmt::format("{}", lexical.term_count), ui::FAMILY_UI_BOLD, 20, p[Role::Accent] },
+            { { fmt::format("{}", lexical.term_count), { ui::FAMILY_UI_BOLD, 20 }, p[Role::Accent] },
                 { fmt::format(" {} of \u201C{}\u201D in {}.", occurrence_word(lexical.term_count), lexical.term, lexical.scope_label),
-                    ui::FAMILY_PROPORTIONAL, 15, p[Role::Text] } });
+                    { ui::FAMILY_PROPORTIONAL, 15 }, p[Role::Text] } });
     pieces_label(shell,
-        { { fmt::format("{}", lexical.total_words), ui::FAMILY_UI_BOLD, 13, p[Role::Text] },
-            { " words \u00B7 ", ui::FAMILY_PROPORTIONAL, 13, p[Role::Text] },
-            { fmt::format("{}", lexical.distinct_words), ui::FAMILY_UI_BOLD, 13, p[Role::Text] },
-            { fmt::format(" distinct words in {}.", lexical.scope_label), ui::FAMILY_PROPORTIONAL, 13, p[Role::Text] } });
+        { { fmt::format("{}", lexical.total_words), ui::FACE_BODY_BOLD, p[Role::Text] },
+            { " words \u00B7 ", ui::FACE_BODY, p[Role::Text] },
+            { fmt::format("{}", lexical.distinct_words), ui::FACE_BODY_BOLD, p[Role::Text] },
+            { fmt::format(" distinct words in {}.", lexical.scope_label), ui::FACE_BODY, p[Role::Text] } });
     if (lexical_mode)
         caption_label(shell, p, answer.explanation);
     if (!lexical.scope_locations.empty()) {
@@ -484,7 +483,7 @@ void draw_research_exchange(ui::Shell& shell, const ui::Palette& p, const resear
         RightEdge edge(ImGui::GetCursorScreenPos().x + available_width());
         ui::StyleVars vars;
         item_spacing_y(vars, 8);
-        panel_label(shell, exchange.question, ui::FAMILY_UI_BOLD, 14, p[Role::Text]);
+        panel_label(shell, exchange.question, { ui::FAMILY_UI_BOLD, 14 }, p[Role::Text]);
         if (const auto* answer = std::get_if<research::ResearchAnswer>(&exchange.state))
             draw_research_results(shell, p, exchange.sequence, *answer, context);
         else if (std::holds_alternative<research::PendingMeaning>(exchange.state))

@@ -37,7 +37,7 @@ int next_chip_number()
 
 void block_header(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    panel_label(shell, text, ui::FACE_SMALL, p[Role::Muted]);
 }
 
 // The result cards of six exchanges are laid out once and kept while they are drawn in every frame.
@@ -80,22 +80,22 @@ std::string card_text_excerpt(std::string_view text)
 
 ui::Response small_label(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+    return panel_label(shell, text, ui::FACE_BODY, p[Role::Text]);
 }
 
 ui::Response status_label(ui::Shell& shell, ui::Color32 color, std::string_view text)
 {
-    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 13, color);
+    return panel_label(shell, text, ui::FACE_BODY, color);
 }
 
 ui::Response caption_label(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    return panel_label(shell, text, ui::FACE_LABEL, p[Role::Muted]);
 }
 
 ui::Response small_hint_label(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    return panel_label(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    return panel_label(shell, text, ui::FACE_SMALL, p[Role::Muted]);
 }
 
 ui::LayoutJob result_card_job(const ui::Palette& p, std::string_view text, std::span<const research::ByteRange> highlights, float size,
@@ -189,12 +189,12 @@ ui::Response small_pill_button(ui::Shell& shell, const ui::Palette& p, std::stri
 
 float chip_width(ui::Shell& shell, std::string_view label)
 {
-    return cached_label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 11, 0).width + 2 * CHIP_PADDING;
+    return cached_label_galley(shell, label, ui::FACE_SMALL, 0).width + 2 * CHIP_PADDING;
 }
 
 float pill_width(ui::Shell& shell, std::string_view text)
 {
-    return cached_label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12, 0).width + 2 * ImGui::GetStyle().FramePadding.x;
+    return cached_label_galley(shell, text, ui::FACE_LABEL, 0).width + 2 * ImGui::GetStyle().FramePadding.x;
 }
 
 ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research::ResearchSourceRef& source, ResearchResultsContext& context)
@@ -202,7 +202,7 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     constexpr float RADIUS = 10;
     ui::EnabledArea area(context.enabled);
     bool enabled = ui::area_enabled();
-    const ui::Galley& galley = cached_label_galley(shell, source.label, ui::FAMILY_PROPORTIONAL, 11, p[Role::Accent]);
+    const ui::Galley& galley = cached_label_galley(shell, source.label, ui::FACE_SMALL, p[Role::Accent]);
     ImVec2 size(galley.width + 2 * CHIP_PADDING, std::max(galley.height + 4, CHIP_HEIGHT));
     ui::IdScope id_scope(next_chip_number());
     ui::Response r;
@@ -265,7 +265,7 @@ void bullet_row(ui::Shell& shell, const ui::Palette& p, const std::function<void
     constexpr float BEFORE = 6, GAP = 6, BULLET_DROP = 3;
     ImVec2 start = ImGui::GetCursorScreenPos();
     float right = start.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const ui::Galley& bullet = cached_label_galley(shell, "\u2022", ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+    const ui::Galley& bullet = cached_label_galley(shell, "\u2022", ui::FACE_BODY, p[Role::Text]);
     ui::paint_galley(shell, bullet, start.x + BEFORE, start.y + BULLET_DROP);
     float bottom = start.y + BULLET_DROP + bullet.height;
     ImGui::SetCursorScreenPos(ImVec2(start.x + BEFORE + bullet.width + GAP, start.y));

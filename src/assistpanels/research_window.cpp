@@ -39,7 +39,7 @@ bool card_header(ui::Shell& shell, const ui::Palette& p, std::string_view title,
     ImVec2 max(pos.x + width, pos.y + HEADER_HEIGHT);
     if (hovered)
         draw.AddRectFilled(pos, max, p[Role::Subtle], CARD_RADIUS, open ? ImDrawFlags_RoundCornersTop : ImDrawFlags_RoundCornersAll);
-    ui::Galley galley = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text]);
+    ui::Galley galley = ui::label_galley(shell, title, ui::FACE_BODY, p[Role::Text]);
     ui::paint_galley(shell, galley, pos.x + 16, pos.y + (HEADER_HEIGHT - galley.height) / 2);
     log_drawn(title, { pos.x, pos.y, max.x, max.y }, p[Role::Text], DrawnAs::Button);
     chevron(draw, ImVec2(max.x - 20, pos.y + HEADER_HEIGHT / 2), open, p[Role::Muted]);
@@ -113,7 +113,7 @@ void draw_names_and_aliases(ui::Shell& shell, assist::ResearchState& state, cons
     if (!draw_source_reviews(shell, state, p, index_current, actions))
         return;
     if (!state.memory_error.empty())
-        panel_label(shell, state.memory_error, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger]);
+        panel_label(shell, state.memory_error, ui::FACE_LABEL, p[Role::Danger]);
     ImGui::Dummy(ImVec2(0, 10));
     {
         ui::EnabledArea area(index_current);

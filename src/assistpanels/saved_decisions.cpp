@@ -24,7 +24,7 @@ std::string_view decision_group_label(std::string_view word)
 void decision_row(ui::Shell& shell, const ui::Palette& p, const continuity::Decision& decision, std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 8));
-    panel_label(shell, decision.title, ui::FAMILY_UI_BOLD, 13, p[ui::PaletteRole::Text]);
+    panel_label(shell, decision.title, ui::FACE_BODY_BOLD, p[ui::PaletteRole::Text]);
     hint_text(shell, p,
         fmt::format("{} · Saved revision {}. Evidence changed, checks are paused, or this item is outside the current check. This decision "
                     "is not applied to new evidence.",

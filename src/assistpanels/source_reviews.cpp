@@ -58,7 +58,7 @@ void review_row(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
     std::vector<assist::ContinuityPanelAction>& actions)
 {
     ImGui::Dummy(ImVec2(0, 12));
-    panel_label(shell, row.review.label, ui::FAMILY_UI_BOLD, 12.5f, p[ui::PaletteRole::Text]);
+    panel_label(shell, row.review.label, ui::FACE_ROW_HEADING, p[ui::PaletteRole::Text]);
     hint_text(shell, p, review_decision_label(row.review.decision));
     if (row.state == ReviewSourceState::Missing)
         hint_text(shell, p, "Source removed. This decision is inactive.");

@@ -57,14 +57,14 @@ void draw_header(ui::Shell& shell, const core::Whiteboard& board, const ui::Pale
     list.AddRectFilled(vec(header.min_x, header.min_y), vec(header.max_x, header.max_y), p[Role::Surface]);
     list.AddLine(vec(header.min_x, header.max_y - 0.5f), vec(header.max_x, header.max_y - 0.5f), p[Role::Border]);
     float mid = (header.min_y + header.max_y) / 2;
-    ui::Galley title = ui::label_galley(shell, board.title, ui::FAMILY_SERIF_BOLD, 13, p[Role::Text]);
+    ui::Galley title = ui::label_galley(shell, board.title, { ui::FAMILY_SERIF_BOLD, 13 }, p[Role::Text]);
     float clip_right = integrated ? std::max(header.max_x - right_inset - 375, header.min_x) : header.max_x;
     list.PushClipRect(vec(header.min_x, header.min_y), vec(clip_right, header.max_y), true);
     ui::paint_galley(shell, title, header.min_x + 14, mid - title.height / 2);
     list.PopClipRect();
     bool counts = !integrated || header.max_x - header.min_x - right_inset >= 720;
     if (counts) {
-        ui::Galley text = ui::label_galley(shell, board_counts_text(board), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+        ui::Galley text = ui::label_galley(shell, board_counts_text(board), ui::FACE_CAPTION, p[Role::Muted]);
         ui::paint_galley(shell, text, header.min_x + 24 + title.width, mid - text.height / 2);
     }
 }
@@ -105,7 +105,7 @@ void draw_connections(ui::Shell& shell, const core::Whiteboard& board, const Boa
         ImVec2 mid((c1.x + c2.x) / 2, (c1.y + c2.y) / 2);
         if (edge.label.empty() || !rects_overlap({ mid.x - 200, mid.y - 50, mid.x + 200, mid.y + 50 }, canvas))
             continue;
-        ui::Galley label = ui::label_galley(shell, edge.label, ui::FAMILY_PROPORTIONAL, std::max(view.zoom, 0.6f) * 11, p[Role::Text]);
+        ui::Galley label = ui::label_galley(shell, edge.label, ui::FACE_SMALL.scaled(std::max(view.zoom, 0.6f)), p[Role::Text]);
         list.AddRectFilled(vec(mid.x - label.width / 2 - 4, mid.y - label.height / 2 - 1), vec(mid.x + label.width / 2 + 4, mid.y + label.height / 2 + 1),
             p[Role::Background], 3);
         ui::paint_galley(shell, label, mid.x - label.width / 2, mid.y - label.height / 2);
@@ -288,7 +288,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
         draw_card(state, shell, board.nodes[place.index], rect, canvas, view.zoom, p, selected_before, hovered == place.index);
     }
     if (board.nodes.empty()) {
-        ui::Galley empty = ui::label_galley(shell, "An empty board. Add a card with the + button or a right-click.", ui::FAMILY_PROPORTIONAL, 13,
+        ui::Galley empty = ui::label_galley(shell, "An empty board. Add a card with the + button or a right-click.", ui::FACE_BODY,
             p[Role::Muted]);
         ui::paint_galley(shell, empty, (canvas.min_x + canvas.max_x - empty.width) / 2, (canvas.min_y + canvas.max_y - empty.height) / 2);
     }

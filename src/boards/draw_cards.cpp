@@ -17,14 +17,16 @@ namespace mirefold::boards {
 
 namespace {
 
+// A card's content, in its fields and drawn, at zoom 1.
+constexpr ui::TextFace CARD_CONTENT_FACE { ui::FAMILY_PROPORTIONAL, 12 };
+
 ImDrawFlags top_corners()
 {
     return ImDrawFlags_RoundCornersTop;
 }
 
 struct CardFieldLook {
-    std::string_view family;
-    float size = 12;
+    ui::TextFace face;
     ui::Color32 text = 0;
     const char* hint = "";
     ui::Color32 hint_color = 0;
@@ -35,7 +37,7 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, TextLines line
     const CardFieldLook& look, ImGuiInputTextFlags flags = 0)
 {
     ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
-    ui::GuiTextScope face(look.family, look.size);
+    ui::GuiTextScope face(look.face);
     ui::StyleColors colors;
     colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Text, look.text).push(ImGuiCol_TextDisabled, look.hint_color);
     ui::StyleVars vars;
@@ -69,7 +71,7 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     bool focus = state.focus_title == card.id;
     if (focus)
         ImGui::SetKeyboardFocusHere();
-    CardFieldLook title_look { ui::FAMILY_SERIF_BOLD, 15 * z, p[Role::Text], CARD_TITLE_HINT, p[Role::Muted] };
+    CardFieldLook title_look { ui::FACE_TITLE_FIELD.scaled(z), p[Role::Text], CARD_TITLE_HINT, p[Role::Muted] };
     if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, TextLines::One, CARD_TITLE_MAX_CHARS, p, title_look,
             focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
         queue_title_change(queue, card.id, std::move(title));
@@ -77,7 +79,7 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
         state.focus_title.reset();
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
-    CardFieldLook body_look { ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
+    CardFieldLook body_look { CARD_CONTENT_FACE.scaled(z), p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
     if (card_input("##card-body", content, body, TextLines::Many, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
 }
@@ -109,16 +111,16 @@ void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& car
     ui::Rect icon { o.x, o.y + z, o.x + 13 * z, o.y + 14 * z };
     if (rect_contains(canvas, icon))
         ui::paint_icon(shell, kind.icon, icon, colour);
-    ui::Galley label = ui::label_galley(shell, kind.label, ui::FAMILY_UI_BOLD, 10 * z, colour);
+    ui::Galley label = ui::label_galley(shell, kind.label, { ui::FAMILY_UI_BOLD, 10 * z }, colour);
     ui::paint_galley(shell, label, o.x + 19 * z, o.y + 7.5f * z - label.height / 2);
     list.AddLine(vec(o.x, o.y + 22.5f * z), vec(m, o.y + 22.5f * z), p[Role::Border]);
     if (!card_in_edit_mode(selected_before, card.id, z, state.pan_mode)) {
-        ui::Galley title = ui::label_galley(shell, card.title, ui::FAMILY_SERIF_BOLD, 15 * z, p[Role::Text], width);
+        ui::Galley title = ui::label_galley(shell, card.title, ui::FACE_TITLE_FIELD.scaled(z), p[Role::Text], width);
         ui::paint_galley(shell, title, o.x, o.y + 32 * z);
         float start = o.y + 32 * z + title.height + 11 * z;
         float room = (rect.max_y - 13 * z) - start;
         if (room > 12 * z && !card.content.empty()) {
-            ui::Galley content = ui::label_galley(shell, card_display_content(card.content), ui::FAMILY_PROPORTIONAL, 12 * z, p[Role::Muted], width,
+            ui::Galley content = ui::label_galley(shell, card_display_content(card.content), CARD_CONTENT_FACE.scaled(z), p[Role::Muted], width,
                 19.2f * z);
             float lines = std::max(std::floor(room / (19.2f * z)), 1.0f);
             list.PushClipRect(vec(o.x, start), vec(m, start + lines * 19.2f * z), true);
@@ -130,7 +132,7 @@ void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& car
         return;
     ui::Rect handle { rect.max_x - 27 * z, rect.max_y - 27 * z, rect.max_x - 5 * z, rect.max_y - 5 * z };
     list.AddRectFilled(vec(handle.min_x, handle.min_y), vec(handle.max_x, handle.max_y), p[Role::Subtle]);
-    ui::Galley glyph = ui::label_galley(shell, "\u2198", ui::FAMILY_PROPORTIONAL, 13 * z, p[Role::Muted]);
+    ui::Galley glyph = ui::label_galley(shell, "\u2198", { ui::FAMILY_PROPORTIONAL, 13 * z }, p[Role::Muted]);
     ui::paint_galley(shell, glyph, (handle.min_x + handle.max_x - glyph.width) / 2, (handle.min_y + handle.max_y - glyph.height) / 2);
 }
 

@@ -24,9 +24,9 @@ void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const c
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     float mid = top.y + 15;
-    ui::Galley heading = ui::label_galley(shell, "Boards", ui::FAMILY_UI_BOLD, 12, p[Role::Text]);
+    ui::Galley heading = ui::label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, p[Role::Text]);
     ui::paint_galley(shell, heading, top.x + 6, mid - heading.height / 2);
-    ui::Galley count = ui::label_galley(shell, fmt::format("{}", project.whiteboards.size()), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::Galley count = ui::label_galley(shell, fmt::format("{}", project.whiteboards.size()), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, count, top.x + 6 + heading.width + 8, mid - count.height / 2);
     float x = area.max_x - 2;
     auto button = [&](const char* icon, const char* hover, float icon_size) {
@@ -94,11 +94,11 @@ void normal_row(BoardsState& state, ui::Shell& shell, const BoardRow& row, float
     float mid = at.y + 15;
     ui::paint_icon(shell, row_icon(row, state.collapsed_folders), { min.x + 8, mid - 7.5f, min.x + 23, mid + 7.5f }, colour);
     std::string title(row_title(row));
-    ui::Galley galley = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 12, colour);
+    ui::Galley galley = ui::label_galley(shell, title, ui::FACE_LABEL, colour);
     float room = width - indent - 37;
     if (galley.width > room) {
         std::size_t fit = row_title_chars(galley.char_count, galley.width, room);
-        galley = ui::label_galley(shell, workspace::truncate_with_ellipsis(title, fit), ui::FAMILY_PROPORTIONAL, 12, colour);
+        galley = ui::label_galley(shell, workspace::truncate_with_ellipsis(title, fit), ui::FACE_LABEL, colour);
     }
     ui::paint_galley(shell, galley, min.x + 31, mid - galley.height / 2);
     if (!row.is_root()) {
@@ -131,7 +131,7 @@ void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, co
     }
     ImGui::Dummy(vec(0, 12));
     ImVec2 at = ImGui::GetCursorScreenPos();
-    ui::Galley hint = ui::label_galley(shell, "Right-click a board or folder to rename or delete it.", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted],
+    ui::Galley hint = ui::label_galley(shell, "Right-click a board or folder to rename or delete it.", ui::FACE_CAPTION, p[Role::Muted],
         width, 15.0f);
     ui::paint_galley(shell, hint, at.x, at.y);
     ImGui::Dummy(vec(width, hint.height));
@@ -162,14 +162,14 @@ void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input
     float centre = (area.min_x + area.max_x) / 2;
     ui::paint_icon(shell, "boards", { centre - 18, top, centre + 18, top + 36 }, p[Role::Muted]);
     top += 46;
-    auto centred = [&](std::string_view text, std::string_view family, float size, ui::Color32 colour, float gap) {
-        ui::Galley galley = ui::label_galley(shell, text, family, size, colour);
+    auto centred = [&](std::string_view text, ui::TextFace face, ui::Color32 colour, float gap) {
+        ui::Galley galley = ui::label_galley(shell, text, face, colour);
         ui::paint_galley(shell, galley, centre - galley.width / 2, top);
         top += galley.height + gap;
     };
-    centred("Give your ideas a place.", ui::FAMILY_UI_HEAVY, 20, p[Role::Text], 6);
-    centred("Create a board for characters, places or the threads of your story.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], 12);
-    float button_width = ui::text_width(shell, "Create a board", ui::FAMILY_PROPORTIONAL, 13) + 60;
+    centred("Give your ideas a place.", { ui::FAMILY_UI_HEAVY, 20 }, p[Role::Text], 6);
+    centred("Create a board for characters, places or the threads of your story.", ui::FACE_LABEL, p[Role::Text], 12);
+    float button_width = ui::text_width(shell, "Create a board", ui::FACE_BODY) + 60;
     ImGui::SetCursorScreenPos(vec(centre - button_width / 2, top));
     if (ui::icon_text_button(shell, p, "plus", "Create a board").clicked)
         create_board(state, queue, project.wb_folder_tree.id);

@@ -30,7 +30,7 @@ struct BodyRequests {
 
 void section_label(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    ui::text_label(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+    ui::text_label(shell, text, ui::FACE_SMALL, p[Role::Muted]);
 }
 
 // A framed box for the editor's text inputs.
@@ -56,7 +56,7 @@ void geometry_fields(ui::Shell& shell, const ui::Palette& p, const core::Card& c
         if (i)
             ImGui::SameLine(0, 6);
         ui::GroupScope group;
-        ui::text_label(shell, fields[i].first, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+        ui::text_label(shell, fields[i].first, ui::FACE_CAPTION, p[Role::Muted]);
         double value = fields[i].second;
         ImGui::SetNextItemWidth(63);
         ui::IdScope id_scope(i);
@@ -71,7 +71,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
     ui::StyleVars spacing;
     spacing.push(ImGuiStyleVar_ItemSpacing, vec(8, 6));
     ImVec2 top = ImGui::GetCursorScreenPos();
-    ui::text_label(shell, card.title.empty() ? std::string("Card") : workspace::truncate_with_ellipsis(card.title, 30), ui::FAMILY_UI_BOLD, 13,
+    ui::text_label(shell, card.title.empty() ? std::string("Card") : workspace::truncate_with_ellipsis(card.title, 30), ui::FACE_BODY_BOLD,
         p[Role::Text]);
     ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(vec(top.x + 270 - 26, top.y));
@@ -82,7 +82,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
     section_label(shell, p, "Card type");
     auto types = card_type_choices();
     std::string type = std::ranges::any_of(types, [&](const ui::Choice& c) { return c.value == card.type; }) ? card.type : "note";
-    if (ui::keyed_choice_dropdown(shell, p, { "card-type", card.id }, type, types, 270, 32, 12))
+    if (ui::keyed_choice_dropdown(shell, p, { "card-type", card.id }, type, types, 270, 32, ui::FACE_LABEL))
         queue_type_change(queue, card.id, type);
 
     section_label(shell, p, "Card tags (one per line)");
@@ -94,7 +94,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
     std::vector<ui::Choice> targets { { "", "Choose another card" } };
     for (auto& choice : collect_other_ids(board.nodes, card.id))
         targets.push_back(std::move(choice));
-    (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, 12);
+    (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, ui::FACE_LABEL);
     section_label(shell, p, "Connection label");
     (void)boxed_input("##edge-label", state.edge_label, TextLines::One, p);
     {
@@ -113,7 +113,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         ui::IdScope id_scope(edge.id.c_str());
         ImVec2 row = ImGui::GetCursorScreenPos();
         ui::Galley text = ui::label_galley(shell, workspace::truncate_with_ellipsis(card_connection_text(board, edge, card.id), 34),
-            ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+            ui::FACE_LABEL, p[Role::Text]);
         ui::paint_galley(shell, text, row.x, row.y + 12 - text.height / 2);
         ImGui::SetCursorScreenPos(vec(row.x + 270 - 24, row.y));
         std::string other = card_title_on_board(board, edge.from == card.id ? edge.to : edge.from);
@@ -145,7 +145,7 @@ bool menu_row(ui::Shell& shell, const ui::Palette& p, const char* label, bool en
     if (hovered)
         ImGui::GetWindowDrawList()->AddRectFilled(at, vec(at.x + 190, at.y + 30), p[Role::AccentSoft], 6);
     ui::Color32 colour = !enabled ? ui::scale_color(p[Role::Muted], 0.6f) : hovered ? p[Role::Accent] : p[Role::Text];
-    ui::Galley text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, colour);
+    ui::Galley text = ui::label_galley(shell, label, ui::FACE_LABEL, colour);
     ui::paint_galley(shell, text, at.x + 10, at.y + 15 - text.height / 2);
     return clicked;
 }

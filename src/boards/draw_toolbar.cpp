@@ -56,7 +56,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
 {
     if (board.edges.empty()) {
         ImGui::Dummy(vec(266, 6));
-        ui::text_label(shell, "Right-click a card to connect it to another.", ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted]);
+        ui::text_label(shell, "Right-click a card to connect it to another.", ui::FACE_SMALL, p[Role::Muted]);
         ImGui::Dummy(vec(266, 6));
         return;
     }
@@ -64,7 +64,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
         ui::IdScope id_scope(edge.id.c_str());
         ImVec2 start = ImGui::GetCursorScreenPos();
         std::string text = workspace::truncate_with_ellipsis(connection_list_text(board, edge), 40);
-        ui::Galley galley = ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 11, p[Role::Text]);
+        ui::Galley galley = ui::label_galley(shell, text, ui::FACE_SMALL, p[Role::Text]);
         ui::paint_galley(shell, galley, start.x + 6, start.y + 12 - galley.height / 2);
         ImGui::SetCursorScreenPos(vec(start.x + 266 - 24, start.y));
         if (ui::rounded_choice_button(shell, p, "close", "Remove visual connection", ui::Selected::No, 24, 24, 13, p[Role::Muted]).clicked)
@@ -94,7 +94,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         view = reset_zoom_view(start, canvas_size);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Reset zoom");
-    ui::Galley zoom = ui::label_galley(shell, zoom_label(start.zoom), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::Galley zoom = ui::label_galley(shell, zoom_label(start.zoom), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, zoom, label_at.x + (36 - zoom.width) / 2, label_at.y + (28 - zoom.height) / 2);
     if (tool(row, shell, p, "minus", "Zoom out", ui::Selected::No, start.zoom > MIN_ZOOM))
         view = zoom_out_view(start, canvas_size);
@@ -112,7 +112,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
     }
     ui::paint_icon(shell, "links", { links_at.x + 13 - 7.5f, links_at.y + 14 - 7.5f, links_at.x + 13 + 7.5f, links_at.y + 14 + 7.5f },
         p[Role::Muted]);
-    ui::Galley count = ui::label_galley(shell, fmt::format("{}", board.edges.size()), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::Galley count = ui::label_galley(shell, fmt::format("{}", board.edges.size()), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, count, links_at.x + 25, links_at.y + 14 - count.height / 2);
     {
         ui::StyleColors colors;

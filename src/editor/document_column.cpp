@@ -52,7 +52,7 @@ void page_break_marker(ui::Shell& shell, unsigned page, float width)
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     for (auto [x0, x1] : page_break_dashes(pos.x, pos.x + width))
         draw.AddLine(vec(x0, pos.y + 1), vec(x1, pos.y + 1), PAGE_BREAK_VIOLET, 2);
-    ui::paint_galley(shell, ui::label_galley(shell, page_break_text(page), ui::FAMILY_PROPORTIONAL, 12, PAGE_BREAK_VIOLET), pos.x, pos.y + 10);
+    ui::paint_galley(shell, ui::label_galley(shell, page_break_text(page), ui::FACE_LABEL, PAGE_BREAK_VIOLET), pos.x, pos.y + 10);
     ImGui::Dummy(vec(0, 10));
 }
 
@@ -226,7 +226,7 @@ private:
     {
         const EditorDocument& document = m_frame.document;
         if (unit().text.empty() && document.blocks.size() == 1 && m_ref == UnitRef { 0, 0 }) {
-            auto hint = ui::label_galley(m_frame.shell, PLACEHOLDER, ui::FAMILY_SERIF, style().size, m_frame.palette[Role::Muted]);
+            auto hint = ui::label_galley(m_frame.shell, PLACEHOLDER, { ui::FAMILY_SERIF, style().size }, m_frame.palette[Role::Muted]);
             ui::paint_galley(m_frame.shell, hint, pos.x, pos.y);
         }
         ui::paint_galley(m_frame.shell, galley, pos.x, pos.y);
@@ -286,7 +286,7 @@ std::optional<StructureEdit> draw_unit_row(Frame& frame, float gutter, const std
     // After the unit, whose laid-out text gives the baseline the marker stands on.
     if (gutter > 0 && marker && !frame.view.drawn_units.empty()) {
         float size = base_text_size(frame.options.page_view);
-        auto text = ui::label_galley(frame.shell, *marker, ui::FAMILY_SERIF, size, frame.palette[Role::Text]);
+        auto text = ui::label_galley(frame.shell, *marker, { ui::FAMILY_SERIF, size }, frame.palette[Role::Text]);
         const ui::Galley& laid_out = *frame.view.drawn_units.back().galley;
         ui::paint_galley(frame.shell, text, pos.x + gutter - 8 - text.width, pos.y + marker_offset(laid_out, text));
     }
@@ -412,8 +412,8 @@ void draw_kept(Frame& frame, std::size_t b, float width)
     std::string html = block.source ? block.source->html : block.plain_text;
     html.resize(document::char_to_byte_offset(html, KEPT_HTML_CHARS));
     float inner = width - 24;
-    auto first = ui::label_galley(frame.shell, label, ui::FAMILY_PROPORTIONAL, 13, p[Role::Muted], inner);
-    auto body = ui::label_galley(frame.shell, html, ui::FAMILY_SERIF, 16, p[Role::Text], inner);
+    auto first = ui::label_galley(frame.shell, label, ui::FACE_BODY, p[Role::Muted], inner);
+    auto body = ui::label_galley(frame.shell, html, { ui::FAMILY_SERIF, 16 }, p[Role::Text], inner);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float height = 12 + first.height + 4 + body.height + 12;
     ImDrawList& list = *ImGui::GetWindowDrawList();

@@ -20,13 +20,13 @@ using Role = ui::PaletteRole;
 
 void field_label(ui::Shell& shell, const ui::Palette& p, std::string_view text, float width)
 {
-    wrapped(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], width);
+    wrapped(shell, text, ui::FACE_LABEL, p[Role::Text], width);
 }
 
 void document_details_section(ui::Shell& shell, const core::File& file, const ui::Palette& p, std::vector<ToolAction>& actions,
     ToolsPanelState& state, float width)
 {
-    wrapped(shell, file.title, ui::FAMILY_UI_BOLD, 13, p[Role::Text], width);
+    wrapped(shell, file.title, ui::FACE_BODY_BOLD, p[Role::Text], width);
     core::Meta meta = file.meta;
     bool changed = false;
     field_label(shell, p, "Point of view", width);
@@ -50,7 +50,7 @@ void document_details(ui::Shell& shell, float width, ToolsPanelState& state, con
 {
     const core::File* file = details_document(project, focused);
     if (!file) {
-        wrapped(shell, NO_DOCUMENT_DETAILS_TEXT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        wrapped(shell, NO_DOCUMENT_DETAILS_TEXT, ui::FACE_LABEL, p[Role::Muted], width);
         return;
     }
     FramedBox box(width, 12, 4, 0, p[Role::Border]);
@@ -63,7 +63,7 @@ void listed_notes(ui::Shell& shell, const core::File& file, const ui::Palette& p
         return;
     for (std::size_t i = 0; i < file.notes->size(); ++i) {
         const core::Note& note = (*file.notes)[i];
-        wrapped(shell, note_label(note, i + 1), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        wrapped(shell, note_label(note, i + 1), ui::FACE_LABEL, p[Role::Muted], width);
         std::string text = note.text;
         ui::IdScope id_scope(note.id.c_str());
         if (multiline_field("##note-text", text, width, 3))
@@ -77,13 +77,13 @@ void attach_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     static const std::vector<ui::Choice> kinds { { "footnote", "Footnote" }, { "endnote", "Endnote" } };
     field_label(shell, p, "Note document", width);
     const core::File* chosen = &file;
-    if (ui::choice_dropdown(shell, p, "note-file", state.note_file, note_file_choices(project), width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "note-file", state.note_file, note_file_choices(project), width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         chosen = settle_note_choices(state, project);
     field_label(shell, p, "Anchor passage", width);
-    ui::choice_dropdown(shell, p, "note-block", state.note_block, note_block_choices(*chosen), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "note-block", state.note_block, note_block_choices(*chosen), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     field_label(shell, p, "Note type", width);
     std::string kind = state.endnote_selected ? "endnote" : "footnote";
-    if (ui::choice_dropdown(shell, p, "note-kind", kind, kinds, width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "note-kind", kind, kinds, width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         state.endnote_selected = kind == "endnote";
     field_label(shell, p, "New note body", width);
     multiline_field("##note-body", state.note_body, width, 3);
@@ -98,9 +98,9 @@ void attach_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
 void layout_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& project, std::uint64_t words, const ui::Palette& p,
     std::vector<ToolAction>& actions, float width)
 {
-    wrapped(shell, "Running text supports {project}, {section}, {author} and {page}.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    wrapped(shell, "Running text supports {project}, {section}, {author} and {page}.", ui::FACE_LABEL, p[Role::Muted], width);
     field_label(shell, p, "Page layout scope", width);
-    ui::choice_dropdown(shell, p, "layout-target", state.layout_target, layout_target_choices(project), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "layout-target", state.layout_target, layout_target_choices(project), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     const core::PublicationLayout shown = shown_layout(project, state.layout_target);
     core::PublicationLayout layout = shown;
     field_label(shell, p, "Author", width);
@@ -116,7 +116,7 @@ void layout_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     wrapped(shell,
         fmt::format("Publication total: {} words. Daily writing progress continues to count prose only.",
             publication_total(project, words, layout.include_notes)),
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], width);
+        ui::FACE_LABEL, p[Role::Text], width);
 }
 
 void publication_notes(ui::Shell& shell, float width, ToolsPanelState& state, const store::LibraryStore& store, const ui::Palette& p,
@@ -124,7 +124,7 @@ void publication_notes(ui::Shell& shell, float width, ToolsPanelState& state, co
 {
     ui::heavy_heading_label(shell, p, "Publication notes & page layout", 14);
     wrapped(shell, "Attach a note at the end of a passage. The marker moves with the prose; note bodies remain separate.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     const core::Project& project = *store.project;
     const core::File* file = settle_note_choices(state, project);
     if (!file)

@@ -40,8 +40,8 @@ void stat_card(ui::Shell& shell, std::string_view value, std::string_view icon, 
         ui::paint_icon(shell, icon, ui::Rect { at.x, at.y, at.x + 15, at.y + 15 }, p[Role::Accent]);
         ImGui::Dummy(ImVec2(15, 15));
     }
-    wrapped(shell, value, ui::FAMILY_SERIF_BOLD, wide ? 30.0f : 20.0f, p[Role::Text], content_width);
-    wrapped(shell, label, ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], content_width);
+    wrapped(shell, value, { ui::FAMILY_SERIF_BOLD, wide ? 30.0f : 20.0f }, p[Role::Text], content_width);
+    wrapped(shell, label, ui::FACE_SMALL, p[Role::Muted], content_width);
     float used = ImGui::GetCursorScreenPos().y - top;
     float least = wide ? 0.0f : SMALL_CARD_HEIGHT - 24;
     ImGui::Dummy(ImVec2(content_width, std::max(0.0f, least - used)));
@@ -97,14 +97,14 @@ void counting_rules(ui::Shell& shell, float width, const core::Progress& progres
                 "Progress and goals stay on this device, separate from project backups. Counts include only manuscript text. Letters "
                 "and numbers form words; internal apostrophes stay together; hyphens separate words. Formatting and view changes "
                 "count as zero.",
-                ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+                ui::FACE_LABEL, p[Role::Muted], width);
             wrapped(shell,
                 "Each app session is counted once per project per local day after a saved change adds or removes words. Imports and "
                 "opening projects do not count. Undo, restore and deletion contribute their actual net word change. A streak is "
                 "consecutive days with positive net words, ending today or yesterday.",
-                ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+                ui::FACE_LABEL, p[Role::Muted], width);
             for (const std::string& line : ledger_lines(progress))
-                wrapped(shell, line, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], width);
+                wrapped(shell, line, ui::FACE_LABEL, p[Role::Text], width);
         });
 }
 
@@ -125,7 +125,7 @@ void draw_progress_tab(ui::Shell& shell, float width, ToolsPanelState& state, co
     writing_progress_section(shell, width, p, today.net, today.streak, today.session_count);
     gap(4);
     goal_bar(p, width, goal_fraction(today.net, progress.goal), today.goal_met);
-    wrapped(shell, goal_status_line(today, progress.goal, store.dirty), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], width);
+    wrapped(shell, goal_status_line(today, progress.goal, store.dirty), ui::FACE_LABEL, p[Role::Text], width);
     ui::small_body_label(shell, p, "Daily word goal");
     daily_goal_editor(shell, *state.goal_text, p, actions);
     counting_rules(shell, width, progress, p);

@@ -29,8 +29,8 @@ void recovery_copy_actions(ui::Shell& shell, const ui::Palette& p, std::vector<T
 void recovery_copy_row(ui::Shell& shell, float width, const store::RecoveryCopy& copy, const ui::Palette& p, std::vector<ToolAction>& actions)
 {
     float inner = width - 22;
-    wrapped(shell, copy.name, ui::FAMILY_UI_BOLD, 12.5f, p[Role::Text], inner);
-    wrapped(shell, recovery_copy_detail_line(copy), ui::FAMILY_PROPORTIONAL, 11.5f, p[Role::Muted], inner);
+    wrapped(shell, copy.name, ui::FACE_ROW_HEADING, p[Role::Text], inner);
+    wrapped(shell, recovery_copy_detail_line(copy), { ui::FAMILY_PROPORTIONAL, 11.5f }, p[Role::Muted], inner);
     recovery_copy_actions(shell, p, actions, copy);
 }
 
@@ -41,7 +41,7 @@ void draw_recovery_block(ui::Shell& shell, float width, const std::vector<store:
 {
     ui::thin_separator(shell, p);
     ui::serif_text_label(shell, p, "Recovery copies", 17);
-    wrapped(shell, RECOVERY_COPIES_HINT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    wrapped(shell, RECOVERY_COPIES_HINT, ui::FACE_LABEL, p[Role::Muted], width);
     if (ui::colored_text_button(shell, p, "Keep recovery copy", BUTTON_HEIGHT).clicked)
         actions.push_back(tool_action::KeepRecoveryCopy {});
     auto rows = recovery_rows(copies);

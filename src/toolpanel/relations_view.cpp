@@ -35,7 +35,7 @@ void relationship_row(ui::Shell& shell, const core::Link& link, const Relationsh
 {
     FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
     if (!link.label.empty())
-        wrapped(shell, link.label, ui::FAMILY_UI_BOLD, 12.5f, p[Role::Text], box.inner_width());
+        wrapped(shell, link.label, ui::FACE_ROW_HEADING, p[Role::Text], box.inner_width());
     relationship_row_actions(shell, link, other, actions, p);
 }
 
@@ -59,17 +59,17 @@ void relationships_section(ui::Shell& shell, float width, ToolsPanelState& state
     std::vector<ToolAction>& actions)
 {
     wrapped(shell, "Link a document, passage, card or board. These relationships are separate from lines drawn on a board.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     auto entries = relationship_entries(project);
     ui::small_body_label(shell, p, "Relationship source");
-    ui::choice_dropdown(shell, p, "link-source", state.link_source, link_source_choices(entries), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "link-source", state.link_source, link_source_choices(entries), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     const RelationshipEntry* source = link_source_entry(state, entries);
     if (!source)
         return;
     if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
         actions.push_back(source->opens);
     ui::small_body_label(shell, p, "Relationship target");
-    ui::choice_dropdown(shell, p, "link-target", state.link_target, link_target_choices(entries, source->id), width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "link-target", state.link_target, link_target_choices(entries, source->id), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     ui::small_body_label(shell, p, "Relationship label");
     text_field("##link-label", state.link_label, width);
     {

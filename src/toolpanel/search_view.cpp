@@ -24,9 +24,9 @@ void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, cons
 {
     FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
     float inner = width - 22;
-    wrapped(shell, hit.title, ui::FAMILY_UI_BOLD, 13, p[Role::Text], inner);
-    wrapped(shell, search_hit_kind_line(hit), ui::FAMILY_PROPORTIONAL, 11, p[Role::Muted], inner);
-    wrapped(shell, hit.excerpt, ui::FAMILY_SERIF, 13.5f, p[Role::Text], inner);
+    wrapped(shell, hit.title, ui::FACE_BODY_BOLD, p[Role::Text], inner);
+    wrapped(shell, search_hit_kind_line(hit), ui::FACE_SMALL, p[Role::Muted], inner);
+    wrapped(shell, hit.excerpt, { ui::FAMILY_SERIF, 13.5f }, p[Role::Text], inner);
     if (auto target = search_hit_target(hit)) {
         ui::IdScope id_scope(hit.id.c_str());
         // Drawn with the interface's own text, whose fonts have the arrow.
@@ -47,7 +47,7 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     ImGui::Checkbox("Whole words", &state.whole_words);
     auto hits = project_search_hits(state, store);
     if (state.search_query.empty()) {
-        wrapped(shell, SEARCH_HINT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        wrapped(shell, SEARCH_HINT, ui::FACE_LABEL, p[Role::Muted], width);
     } else {
         ui::small_text_label(shell, p, search_count_line(hits.size()));
         for (std::size_t i = 0; i < hits.size() && i < SEARCH_CARD_LIMIT; ++i) {
@@ -63,14 +63,14 @@ void review_box(ui::Shell& shell, float width, const ReplaceReview& review, cons
 {
     FramedBox box(width, 16, 10, p[Role::Surface], p[Role::Border]);
     float inner = box.inner_width();
-    wrapped(shell, review_summary(review), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], inner);
+    wrapped(shell, review_summary(review), ui::FACE_LABEL, p[Role::Text], inner);
     for (const ReviewRow& row : review.rows) {
-        wrapped(shell, review_row_heading(row), ui::FAMILY_UI_BOLD, 12.5f, p[Role::Text], inner);
-        wrapped(shell, "Before: " + ui::truncate_with_ellipsis(row.before, REVIEW_TEXT_CHARS), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], inner);
-        wrapped(shell, "After: " + ui::truncate_with_ellipsis(row.after, REVIEW_TEXT_CHARS), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text], inner);
+        wrapped(shell, review_row_heading(row), ui::FACE_ROW_HEADING, p[Role::Text], inner);
+        wrapped(shell, "Before: " + ui::truncate_with_ellipsis(row.before, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Muted], inner);
+        wrapped(shell, "After: " + ui::truncate_with_ellipsis(row.after, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Text], inner);
     }
     if (review_is_stale(review, project))
-        wrapped(shell, STALE_REVIEW_TEXT, ui::FAMILY_PROPORTIONAL, 12, p[Role::Danger], inner);
+        wrapped(shell, STALE_REVIEW_TEXT, ui::FACE_LABEL, p[Role::Danger], inner);
     {
         ui::EnabledArea enabled(can_apply_review(review, project));
         if (ui::colored_text_button(shell, p, "Apply reviewed replacement", BUTTON_HEIGHT).clicked)
@@ -86,14 +86,14 @@ void replace_part(ui::Shell& shell, float width, ToolsPanelState& state, const c
 {
     auto choices = replace_scope_choices(project);
     ui::small_body_label(shell, p, "Replace in");
-    ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, 12);
+    ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     gap(6);
     ui::small_body_label(shell, p, "Replacement text");
     text_field("##replacement-text", state.replacement_text, width);
     wrapped(shell,
         "Literal text only. Replacement changes manuscript passages, including text split by inline formatting. It leaves titles, "
         "cards, links and URL attributes unchanged. Matches do not cross paragraph or list-item breaks.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     {
         ui::EnabledArea enabled(!state.search_query.empty());
         if (ui::colored_text_button(shell, p, "Review replacement", BUTTON_HEIGHT).clicked)
@@ -108,10 +108,10 @@ void snapshot_chosen(ui::Shell& shell, float width, ToolsPanelState& state, cons
 {
     {
         FramedBox box(width, 10, 6, p[Role::Subtle], std::nullopt);
-        wrapped(shell, snapshot_preview_text(snapshot), ui::FAMILY_SERIF, 13, p[Role::Text], width - 20);
+        wrapped(shell, snapshot_preview_text(snapshot), { ui::FAMILY_SERIF, 13 }, p[Role::Text], width - 20);
     }
     if (state.confirm_restore) {
-        wrapped(shell, restore_question(snapshot), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        wrapped(shell, restore_question(snapshot), ui::FACE_LABEL, p[Role::Muted], width);
         if (ui::secondary_icon_button(shell, p, std::nullopt, "Restore reviewed snapshot").clicked)
             restore_snapshot(state, file, snapshot, actions);
     } else if (ui::colored_text_button(shell, p, "Review snapshot restore", BUTTON_HEIGHT).clicked) {
@@ -122,7 +122,7 @@ void snapshot_chosen(ui::Shell& shell, float width, ToolsPanelState& state, cons
 void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const core::Project& project, const ui::Palette& p,
     std::vector<ToolAction>& actions)
 {
-    wrapped(shell, snapshot_hint(), ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+    wrapped(shell, snapshot_hint(), ui::FACE_LABEL, p[Role::Muted], width);
     const core::File* file = settle_snapshot_file(state, project);
     if (!file) {
         ui::small_text_label(shell, p, "No documents");
@@ -132,7 +132,7 @@ void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const 
     for (const core::File* each : manuscript_documents(project))
         documents.push_back({ each->id, each->title });
     ui::small_body_label(shell, p, "Snapshot document");
-    if (ui::choice_dropdown(shell, p, "snapshot-file", state.snapshot_file, documents, width, DROPDOWN_HEIGHT, 12)) {
+    if (ui::choice_dropdown(shell, p, "snapshot-file", state.snapshot_file, documents, width, DROPDOWN_HEIGHT, ui::FACE_LABEL)) {
         pick_snapshot_file(state);
         file = settle_snapshot_file(state, project);
     }
@@ -144,7 +144,7 @@ void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const 
         keep_snapshot(state, *file, actions);
     ui::small_body_label(shell, p, "Saved snapshot");
     auto versions = snapshot_version_choices(*file);
-    if (ui::choice_dropdown(shell, p, "snapshot-version", state.snapshot_choice, versions, width, DROPDOWN_HEIGHT, 12))
+    if (ui::choice_dropdown(shell, p, "snapshot-version", state.snapshot_choice, versions, width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         pick_snapshot_version(state);
     gap(6);
     if (const core::Snapshot* snapshot = chosen_snapshot(state, *file))

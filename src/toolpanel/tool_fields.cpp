@@ -38,9 +38,9 @@ bool multiline_field(const char* id, std::string& text, float width, int rows)
     return changed;
 }
 
-void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width)
+void wrapped(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color, float width)
 {
-    ui::text_label(shell, text, family, size, color, width);
+    ui::text_label(shell, text, face, color, width);
 }
 
 }

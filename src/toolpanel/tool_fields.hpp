@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette.hpp"
+#include "ui/text_face.hpp"
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,6 @@ bool text_field(const char* id, std::string& text, float width, bool take_focus 
 bool multiline_field(const char* id, std::string& text, float width, int rows);
 
 // A text wrapped at the width.
-void wrapped(ui::Shell& shell, std::string_view text, std::string_view family, float size, ui::Color32 color, float width);
+void wrapped(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color, float width);
 
 }

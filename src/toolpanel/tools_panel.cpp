@@ -43,9 +43,9 @@ bool header(ui::Shell& shell, const ui::Palette& p, ToolTab tab, float left, flo
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     ImDrawList& list = *ImGui::GetWindowDrawList();
-    auto caption = ui::label_galley(shell, "PROJECT TOOLS", ui::FAMILY_PROPORTIONAL, 9, p[Role::Muted]);
+    auto caption = ui::label_galley(shell, "PROJECT TOOLS", { ui::FAMILY_PROPORTIONAL, 9 }, p[Role::Muted]);
     ui::paint_galley(shell, caption, left + 20, top.y + 23);
-    auto title = ui::label_galley(shell, tool_tab_title(tab), ui::FAMILY_UI_BOLD, 17, p[Role::Text]);
+    auto title = ui::label_galley(shell, tool_tab_title(tab), { ui::FAMILY_UI_BOLD, 17 }, p[Role::Text]);
     ui::paint_galley(shell, title, left + 20, top.y + 55 - title.height / 2);
     list.AddLine(ImVec2(left, top.y + TOOLS_HEADER_HEIGHT - 0.5f), ImVec2(right, top.y + TOOLS_HEADER_HEIGHT - 0.5f), p[Role::Border]);
     ImGui::SetCursorScreenPos(ImVec2(right - 39 - 19, top.y + 43 - 16));
@@ -92,7 +92,7 @@ void draw_backup_block(ui::Shell& shell, float width, const ui::Palette& p, std:
     wrapped(shell,
         "A complete backup contains writing, boards, relationships, metadata and document snapshots. Device layout, writing statistics "
         "and recovery copies are not included.",
-        ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted], width);
+        ui::FACE_LABEL, p[Role::Muted], width);
     if (ui::secondary_icon_button(shell, p, "export", "Save complete project backup").clicked)
         actions.push_back(tool_action::SaveBackup {});
 }

@@ -1,5 +1,6 @@
 #include "ui/controls.hpp"
 
+#include "ui/chrome_metrics.hpp"
 #include "ui/formats.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/gui_scope.hpp"
@@ -92,12 +93,12 @@ void fill_rounded(Rect r, Color32 color, float radius)
 
 // The common body of the pane toolbar's view switch and the command bar's tool tabs.
 Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::string_view label, bool selected, const Palette& p,
-    float label_size, bool tool_tab)
+    TextFace face, bool tool_tab)
 {
-    float label_w = label.empty() ? 0.0f : text_width(shell, label, FAMILY_PROPORTIONAL, label_size);
+    float label_w = label.empty() ? 0.0f : text_width(shell, label, face);
     float width = tool_tab ? tool_tab_button_width(label_w, !label.empty()) : view_mode_button_width(label_w, icon.has_value());
     IdScope id_scope(label);
-    Response r = click_area("##tab", vec(width, 31));
+    Response r = click_area("##tab", vec(width, CHROME.command_row_height));
     if (selected)
         fill_rounded(r.rect, p[Role::AccentSoft], 6);
     else if (r.hovered)
@@ -111,7 +112,7 @@ Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::str
         paint_icon(shell, *icon, { r.rect.min_x + icon_left, mid - icon_size / 2, r.rect.min_x + icon_left + icon_size, mid + icon_size / 2 }, fg);
     if (!label.empty()) {
         float label_left = tool_tab ? 33.0f : (icon ? 31.0f : 10.0f);
-        Galley galley = label_galley(shell, label, FAMILY_PROPORTIONAL, label_size, fg);
+        Galley galley = label_galley(shell, label, face, fg);
         paint_galley(shell, galley, r.rect.min_x + label_left, mid - galley.height / 2);
     }
     return r;
@@ -136,7 +137,7 @@ void draw_title_with_subtitle(Shell& shell, const Palette& p, std::string_view t
     StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 2));
     auto line = [&](std::string_view text, float size, Color32 color, float line_height) {
-        Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, size, color, width, line_height);
+        Galley galley = label_galley(shell, text, { FAMILY_PROPORTIONAL, size }, color, width, line_height);
         ImVec2 at = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, at.x, at.y);
         ImGui::Dummy(vec(width, galley.height));
@@ -178,14 +179,14 @@ float tool_tab_button_width(float label_width, bool has_label)
 }
 
 Response view_mode_button(Shell& shell, const Palette& p, std::optional<std::string_view> icon, std::string_view label, bool selected,
-    float font_size)
+    TextFace face)
 {
-    return tab_button(shell, icon, label, selected, p, font_size, false);
+    return tab_button(shell, icon, label, selected, p, face, false);
 }
 
 Response tool_tab_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view label, bool selected)
 {
-    return tab_button(shell, icon, label, selected, p, 11, true);
+    return tab_button(shell, icon, label, selected, p, FACE_SMALL, true);
 }
 
 std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes)
@@ -253,7 +254,7 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
 
 bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)
 {
-    GuiTextScope face(look.family.empty() ? FAMILY_PROPORTIONAL : look.family, look.size);
+    GuiTextScope face(look.face);
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(look.width);

@@ -27,7 +27,7 @@ bool settings_toggle_row(Shell& shell, const Palette& palette, bool& flag, std::
 float view_mode_button_width(float label_width, bool has_icon);
 float tool_tab_button_width(float label_width, bool has_label);
 Response view_mode_button(Shell& shell, const Palette& palette, std::optional<std::string_view> icon, std::string_view label, bool selected,
-    float font_size);
+    TextFace face);
 Response tool_tab_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view label, bool selected);
 
 // The parts of the area outside every hole, as rectangles that do not overlap.
@@ -43,10 +43,9 @@ inline constexpr std::size_t TEXT_FIELD_MAX_CHARS = 1000;
 // The inline rename field: takes focus with its text selected when first shown.
 TextFieldState full_width_text_field(Shell& shell, std::string& text, float width);
 
-// A single-line field of the given family and size; true in the frame its text changed.
+// A single-line field of the given face; true in the frame its text changed.
 struct TextFieldLook {
-    std::string_view family;
-    float size = 13;
+    TextFace face = FACE_BODY;
     float width = 0;
     float height = 0;
     float margin_x = 6;

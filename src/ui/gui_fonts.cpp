@@ -52,8 +52,8 @@ constexpr ImWchar TITLE_GLYPH_RANGES[] = {
 // The sizes the fields are drawn at: body text and menus, the title fields of the command bar, the
 // sidebar and the cards, and the document title.
 constexpr GuiFontSpec FONT_SPECS[] = {
-    { FAMILY_PROPORTIONAL, 13, GLYPH_RANGES },
-    { FAMILY_SERIF_BOLD, 15, GLYPH_RANGES },
+    { FACE_BODY.family, FACE_BODY.size, GLYPH_RANGES },
+    { FACE_TITLE_FIELD.family, FACE_TITLE_FIELD.size, GLYPH_RANGES },
     { FAMILY_SERIF, 38, TITLE_GLYPH_RANGES },
 };
 
@@ -217,9 +217,9 @@ GuiTextScope::Pushed::~Pushed()
     ImGui::PopFont();
 }
 
-GuiTextScope::GuiTextScope(std::string_view family, float size)
-    : m_font(gui_font(family, size))
-    , m_size(size)
+GuiTextScope::GuiTextScope(TextFace face)
+    : m_font(gui_font(face.family, face.size))
+    , m_size(face.size)
 {
 }
 

@@ -5,6 +5,7 @@
 // is rasterised once, with the first frame, so it holds only the characters an interface text
 // or a writer's title needs, at the few sizes its fields are drawn at; other sizes are scaled.
 #include "ui/gui_scope.hpp"
+#include "ui/text_face.hpp"
 
 #include <span>
 #include <string>
@@ -55,10 +56,10 @@ ImFont* gui_font(std::string_view family, float size);
 std::string_view gui_font_family(const ImFont& font);
 std::string_view gui_font_face(const ImFont& font);
 
-// The GUI library's text in the family at `size` points in the current window until the scope ends.
+// The GUI library's text in the face in the current window until the scope ends.
 class [[nodiscard]] GuiTextScope {
 public:
-    GuiTextScope(std::string_view family, float size);
+    explicit GuiTextScope(TextFace face);
     ~GuiTextScope();
     GuiTextScope(const GuiTextScope&) = delete;
     GuiTextScope& operator=(const GuiTextScope&) = delete;

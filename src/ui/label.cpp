@@ -7,7 +7,7 @@
 
 namespace mirefold::ui {
 
-Galley label_galley(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width,
+Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
     std::optional<float> line_height)
 {
     LayoutJob job;
@@ -15,8 +15,8 @@ Galley label_galley(Shell& shell, std::string_view text, std::string_view family
     job.wrap_width = wrap_width;
     LayoutSection section;
     section.byte_end = job.text.size();
-    section.format.family = std::string(family);
-    section.format.size = size;
+    section.format.family = std::string(face.family);
+    section.format.size = face.size;
     section.format.color = color;
     section.format.line_height = line_height;
     job.sections.push_back(section);
@@ -28,9 +28,9 @@ void paint_galley(Shell& shell, const Galley& galley, float x, float y)
     draw_galley(*ImGui::GetWindowDrawList(), x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
 }
 
-Rect text_label(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width)
+Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width)
 {
-    Galley galley = label_galley(shell, text, family, size, color, wrap_width);
+    Galley galley = label_galley(shell, text, face, color, wrap_width);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, galley.height));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/text_face.hpp"
 #include "ui/text_layout.hpp"
 
 #include <optional>
@@ -10,14 +11,14 @@ namespace mirefold::ui {
 
 class Shell;
 
-// One text in one family, size and colour, laid out for drawing.
-Galley label_galley(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width = 1e9f,
+// One text in one face and colour, laid out for drawing.
+Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f,
     std::optional<float> line_height = std::nullopt);
 // Paints a laid-out text with its top-left corner at (x, y), without taking a layout item.
 void paint_galley(Shell& shell, const Galley& galley, float x, float y);
 
-// Lays the text out in the family and size given and draws it at the GUI cursor as one item.
+// Lays the text out in the face given and draws it at the GUI cursor as one item.
 // Returns the item's rectangle.
-Rect text_label(Shell& shell, std::string_view text, std::string_view family, float size, Color32 color, float wrap_width = 1e9f);
+Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f);
 
 }

@@ -59,7 +59,7 @@ void centred(ImVec2 row_start, float row, float h)
 Response draw_focus_bar(Shell& shell, const Palette& p, bool& focus_mode)
 {
     ImVec2 padding = ImGui::GetStyle().FramePadding;
-    Galley text = label_galley(shell, "Leave focus", FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    Galley text = label_galley(shell, "Leave focus", FACE_LABEL, p[Role::Muted]);
     float gap = ImGui::GetStyle().ItemInnerSpacing.x;
     ImVec2 size(15 + gap + text.width + 2 * padding.x, std::max(15.0f, text.height) + 2 * padding.y);
     Response r;
@@ -105,7 +105,7 @@ void show_notice_toast(Shell& shell, const Palette& p, std::string_view text, bo
 {
     Color32 ink = p[Role::Background];
     framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, [&] {
-        Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, 13, ink, NOTICE_MAX_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
+        Galley galley = label_galley(shell, text, FACE_BODY, ink, NOTICE_MAX_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
         float row = std::max(galley.height, 20.0f);
         ImVec2 start = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, start.x, start.y + (row - galley.height) / 2);
@@ -122,7 +122,7 @@ void show_error_banner(Shell& shell, const Palette& p, std::span<const std::stri
         return;
     framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, [&] {
         float text_width = BANNER_MAX_WIDTH - 32 - ImGui::GetStyle().ItemSpacing.x;
-        Galley galley = label_galley(shell, texts.front(), FAMILY_PROPORTIONAL, 13, p[Role::Danger], text_width);
+        Galley galley = label_galley(shell, texts.front(), FACE_BODY, p[Role::Danger], text_width);
         float row = std::max(galley.height, 30.0f);
         ImVec2 start = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, start.x, start.y + (row - galley.height) / 2);

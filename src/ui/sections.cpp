@@ -119,7 +119,7 @@ PressThrough& press_through_for_this_context()
 }
 
 bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::string& current, std::span<const Choice> choices, float width,
-    float height, float font_size)
+    float height, TextFace face)
 {
     bool enabled = area_enabled();
     ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -133,10 +133,10 @@ bool dropdown_button(Shell& shell, const Palette& p, ImGuiID popup_id, std::stri
     draw.AddRect(vec(pos.x + 0.5f, pos.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), border, 5, 0, 1);
     Color32 text_color = enabled ? p[Role::Text] : p[Role::Muted];
     std::string_view label = dropdown_label(current, choices);
-    Galley galley = label_galley(shell, label, FAMILY_PROPORTIONAL, font_size, text_color);
+    Galley galley = label_galley(shell, label, face, text_color);
     std::size_t fit = dropdown_fit_chars(char_count(label), galley.width, width);
     if (fit < char_count(label))
-        galley = label_galley(shell, truncate_with_ellipsis(label, fit), FAMILY_PROPORTIONAL, font_size, text_color);
+        galley = label_galley(shell, truncate_with_ellipsis(label, fit), face, text_color);
     float mid = pos.y + height / 2;
     paint_galley(shell, galley, pos.x + 8, mid - galley.height / 2);
     paint_icon(shell, "chevron", { max.x - 21, mid - 7, max.x - 7, mid + 7 }, text_color);
@@ -225,14 +225,14 @@ bool section_header(Shell& shell, const Palette& p, const SectionKey& key, std::
     bool open = memory.flag(id).value_or(default_open == StartsOpen::Yes);
     if (!memory.flag(id))
         memory.set_flag(id, open);
-    Galley title_galley = label_galley(shell, title, FAMILY_UI_BOLD, 13, p[Role::Text]);
+    Galley title_galley = label_galley(shell, title, FACE_BODY_BOLD, p[Role::Text]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     float height = title_galley.height + 20;
     IdScope id_scope(static_cast<int>(id));
     bool clicked = ImGui::InvisibleButton("##header", vec(width, height));
     float mid = pos.y + height / 2;
-    Galley chevron = label_galley(shell, open ? "\u25be" : "\u25b8", FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+    Galley chevron = label_galley(shell, open ? "\u25be" : "\u25b8", FACE_LABEL, p[Role::Text]);
     paint_galley(shell, chevron, pos.x, mid - chevron.height / 2);
     paint_galley(shell, title_galley, pos.x + 14, mid - title_galley.height / 2);
     if (clicked) {
@@ -261,16 +261,16 @@ std::size_t dropdown_fit_chars(std::size_t label_chars, float label_width, float
 }
 
 bool choice_dropdown(Shell& shell, const Palette& p, std::string_view id, std::string& current, std::span<const Choice> choices,
-    float width, float height, float font_size)
+    float width, float height, TextFace face)
 {
     ImGuiID popup = ImGui::GetID(id.data(), id.data() + id.size());
-    return dropdown_button(shell, p, popup, current, choices, width, height, font_size);
+    return dropdown_button(shell, p, popup, current, choices, width, height, face);
 }
 
 bool keyed_choice_dropdown(Shell& shell, const Palette& p, const SectionKey& key, std::string& current, std::span<const Choice> choices,
-    float width, float height, float font_size)
+    float width, float height, TextFace face)
 {
-    return dropdown_button(shell, p, key_id(key), current, choices, width, height, font_size);
+    return dropdown_button(shell, p, key_id(key), current, choices, width, height, face);
 }
 
 void let_presses_through_dropdowns(Rect area)

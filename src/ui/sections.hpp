@@ -76,9 +76,9 @@ std::size_t dropdown_fit_chars(std::size_t label_chars, float label_width, float
 
 // A button showing the current choice; true in the frame a choice was picked (the current one too).
 bool choice_dropdown(Shell& shell, const Palette& palette, std::string_view id, std::string& current, std::span<const Choice> choices,
-    float width, float height, float font_size);
+    float width, float height, TextFace face);
 bool keyed_choice_dropdown(Shell& shell, const Palette& palette, const SectionKey& key, std::string& current,
-    std::span<const Choice> choices, float width, float height, float font_size);
+    std::span<const Choice> choices, float width, float height, TextFace face);
 
 // The GUI library closes an open dropdown list on a press outside it and lets nothing else see that
 // press. A control drawn in AREA this frame (the window's close button) takes such a press in the

@@ -52,7 +52,7 @@ void hand_cursor_if(bool hovered)
 Response framed_button(Shell& shell, std::string_view text, std::optional<std::string_view> icon, const FramedButtonLook& look)
 {
     ImVec2 padding = look.padding ? vec(look.padding->first, look.padding->second) : ImGui::GetStyle().FramePadding;
-    Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, look.text_size, look.text);
+    Galley galley = label_galley(shell, text, { FAMILY_PROPORTIONAL, look.text_size }, look.text);
     float icon_w = icon ? look.icon_size + ImGui::GetStyle().ItemInnerSpacing.x : 0.0f;
     float content_h = std::max(galley.height, icon ? look.icon_size : 0.0f);
     ImVec2 size(std::max(galley.width + icon_w + 2 * padding.x, look.min_width), std::max(content_h + 2 * padding.y, look.min_height));
@@ -76,10 +76,10 @@ Response framed_button(Shell& shell, std::string_view text, std::optional<std::s
 }
 
 constexpr std::array<TextStyleSpec, 5> TEXT_STYLES { {
-    { TextStyleName::Small, 11, FAMILY_PROPORTIONAL },
-    { TextStyleName::Body, 13, FAMILY_PROPORTIONAL },
-    { TextStyleName::Button, 13, FAMILY_PROPORTIONAL },
-    { TextStyleName::Heading, 20, FAMILY_UI_BOLD },
+    { TextStyleName::Small, FACE_SMALL.size, FACE_SMALL.family },
+    { TextStyleName::Body, FACE_BODY.size, FACE_BODY.family },
+    { TextStyleName::Button, FACE_BODY.size, FACE_BODY.family },
+    { TextStyleName::Heading, FACE_HEADING.size, FACE_HEADING.family },
     { TextStyleName::Monospace, 12, FAMILY_MONOSPACE },
 } };
 
@@ -303,13 +303,13 @@ bool segmented_option_row(Shell& shell, const Palette& p, std::span<const Segmen
             ImGui::SameLine();
         first = false;
         bool selected = option.value == current;
-        Galley probe = label_galley(shell, option.label, FAMILY_PROPORTIONAL, 12, 0);
+        Galley probe = label_galley(shell, option.label, FACE_LABEL, 0);
         IdScope id_scope(option.value.c_str());
         Response r = sense_click("##segment", vec(segment_width(probe.width), 30));
         Color32 color = selected ? p[Role::Accent] : r.hovered ? p[Role::Text] : p[Role::Muted];
         if (selected)
             ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Surface], 5);
-        Galley label = label_galley(shell, option.label, FAMILY_PROPORTIONAL, 12, color);
+        Galley label = label_galley(shell, option.label, FACE_LABEL, color);
         paint_galley(shell, label, (r.rect.min_x + r.rect.max_x - label.width) / 2, (r.rect.min_y + r.rect.max_y - label.height) / 2);
         if (r.clicked && choose_segment(current, option.value))
             changed = true;
@@ -342,12 +342,12 @@ bool settings_row_frame(Shell& shell, const Palette& p, std::string& current, st
 
 void small_body_label(Shell& shell, const Palette& p, std::string_view text)
 {
-    text_label(shell, text, FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+    text_label(shell, text, FACE_LABEL, p[Role::Text]);
 }
 
 Response small_text_label(Shell& shell, const Palette& p, std::string_view text)
 {
-    Galley galley = label_galley(shell, text, FAMILY_PROPORTIONAL, 12, p[Role::Muted], 1e9f, 20.4f);
+    Galley galley = label_galley(shell, text, FACE_LABEL, p[Role::Muted], 1e9f, 20.4f);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(vec(galley.width, galley.height));
@@ -359,12 +359,12 @@ Response small_text_label(Shell& shell, const Palette& p, std::string_view text)
 
 void heavy_heading_label(Shell& shell, const Palette& p, std::string_view text, float size)
 {
-    text_label(shell, text, FAMILY_UI_HEAVY, size, p[Role::Text]);
+    text_label(shell, text, { FAMILY_UI_HEAVY, size }, p[Role::Text]);
 }
 
 void serif_text_label(Shell& shell, const Palette& p, std::string_view text, float size)
 {
-    text_label(shell, text, FAMILY_SERIF, size, p[Role::Text]);
+    text_label(shell, text, { FAMILY_SERIF, size }, p[Role::Text]);
 }
 
 void thin_separator(Shell&, const Palette& p)
@@ -420,9 +420,9 @@ WidgetId id_with_key(WidgetId parent, std::uint64_t key)
     return IdHasher { parent }.number(key).seed;
 }
 
-float text_width(Shell& shell, std::string_view text, std::string_view family, float size)
+float text_width(Shell& shell, std::string_view text, TextFace face)
 {
-    return label_galley(shell, text, family, size, 0).width;
+    return label_galley(shell, text, face, 0).width;
 }
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette.hpp"
+#include "ui/text_face.hpp"
 #include "ui/text_layout.hpp"
 
 #include <array>
@@ -159,6 +160,6 @@ WidgetId id_from_str_key(std::string_view key);
 WidgetId id_with_key(WidgetId parent, std::uint64_t key);
 
 // Lays the text out and returns its width, for widgets that size themselves by their label.
-float text_width(Shell& shell, std::string_view text, std::string_view family, float size);
+float text_width(Shell& shell, std::string_view text, TextFace face);
 
 }

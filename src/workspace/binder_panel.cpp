@@ -117,11 +117,11 @@ void paint_row(RowsFrame& f, const BinderLine& line, ui::Rect r, bool collapsed,
         draw.AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), highlighted ? f.p[Role::AccentSoft] : f.p[Role::Subtle], 5);
     ui::Color32 color = highlighted ? f.p[Role::Accent] : f.p[Role::Text];
     ui::Color32 icon_color = highlighted ? f.p[Role::Accent] : f.p[Role::Muted];
-    std::string_view family = line.depth == 0 ? ui::FAMILY_UI_BOLD : ui::FAMILY_PROPORTIONAL;
+    ui::TextFace face = line.depth == 0 ? ui::FACE_LABEL_BOLD : ui::FACE_LABEL;
     float mid = (r.min_y + r.max_y) / 2;
     float x = r.min_x + 5;
     if (line.folder) {
-        auto sign = ui::label_galley(f.shell, collapsed ? "▸" : "▾", family, 12, f.p[Role::Muted]);
+        auto sign = ui::label_galley(f.shell, collapsed ? "▸" : "▾", face, f.p[Role::Muted]);
         ui::paint_galley(f.shell, sign, x + 6 - sign.width / 2, mid - sign.height / 2);
         x += 15;
     }
@@ -129,11 +129,11 @@ void paint_row(RowsFrame& f, const BinderLine& line, ui::Rect r, bool collapsed,
     float start = x + 23;
     float room = std::max(r.max_x - start - 6, 10.0f);
     std::string title = line.title.empty() ? "Untitled" : line.title;
-    auto text = ui::label_galley(f.shell, title, family, 12, color);
+    auto text = ui::label_galley(f.shell, title, face, color);
     if (text.width > room) {
         auto chars = static_cast<float>(document::char_count(title));
         auto keep = static_cast<std::size_t>(std::floor(room / text.width * chars));
-        text = ui::label_galley(f.shell, truncate_with_ellipsis(title, keep < 3 ? 2 : keep), family, 12, color);
+        text = ui::label_galley(f.shell, truncate_with_ellipsis(title, keep < 3 ? 2 : keep), face, color);
     }
     ui::paint_galley(f.shell, text, start, mid - text.height / 2);
 }
@@ -295,7 +295,7 @@ void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
-    auto title = ui::label_galley(shell, "Manuscript", ui::FAMILY_UI_BOLD, 12, p[Role::Text]);
+    auto title = ui::label_galley(shell, "Manuscript", ui::FACE_LABEL_BOLD, p[Role::Text]);
     ui::paint_galley(shell, title, pos.x + 5, pos.y + (24 - title.height) / 2);
     float right = pos.x + width - 5;
     if (collapse == CollapseButton::Shown) {
@@ -306,7 +306,7 @@ void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const
         }
         right -= 24;
     }
-    auto count = ui::label_galley(shell, document_count_label(project), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    auto count = ui::label_galley(shell, document_count_label(project), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, count, right - 8 - count.width, pos.y + (24 - count.height) / 2);
     ImGui::SetCursorScreenPos(vec(pos.x, pos.y + 24));
     ImGui::Dummy(vec(width, 0));
@@ -337,7 +337,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
     ImGui::SetCursorScreenPos(vec(pos.x + 5, pos.y));
-    ui::text_label(shell, "Right-click to add, rename, move or delete.", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted], width - 5);
+    ui::text_label(shell, "Right-click to add, rename, move or delete.", ui::FACE_CAPTION, p[Role::Muted], width - 5);
     ImGui::Dummy(vec(0, 10));
     ImVec2 line = ImGui::GetCursorScreenPos();
     ImGui::GetWindowDrawList()->AddLine(vec(line.x, line.y + 0.5f), vec(line.x + width, line.y + 0.5f), p[Role::Border], 1);
@@ -346,11 +346,11 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
     ImGui::SetCursorScreenPos(vec(line.x + 3, ImGui::GetCursorScreenPos().y));
     static const ui::Choice sorts[] = { { "manual", "Manuscript order" }, { "title", "Title A–Z (view only)" } };
     std::string current = workspace.sort_by_title ? "title" : "manual";
-    if (ui::choice_dropdown(shell, p, "binder-sort", current, sorts, width - 3, 26, 10) && (current == "title") != workspace.sort_by_title)
+    if (ui::choice_dropdown(shell, p, "binder-sort", current, sorts, width - 3, 26, ui::FACE_CAPTION) && (current == "title") != workspace.sort_by_title)
         slot = act::ToggleSort {};
     ImGui::Dummy(vec(0, 16));
     ImGui::SetCursorScreenPos(vec(line.x + 3, ImGui::GetCursorScreenPos().y));
-    ui::text_label(shell, "Add inside " + truncate_with_ellipsis(target_title, 30), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::text_label(shell, "Add inside " + truncate_with_ellipsis(target_title, 30), ui::FACE_CAPTION, p[Role::Muted]);
     ImGui::Dummy(vec(0, 8));
     ImGui::SetCursorScreenPos(vec(line.x + 3, ImGui::GetCursorScreenPos().y));
     float button = (width - 7) / 2;
@@ -362,7 +362,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
         ImDrawList& draw = *ImGui::GetWindowDrawList();
         draw.AddRectFilled(at, vec(at.x + button, at.y + 31), hovered ? p[Role::Subtle] : p[Role::Surface], 6);
         draw.AddRect(at, vec(at.x + button, at.y + 31), p[Role::Border], 6, 0, 1);
-        auto text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 10, p[Role::Text]);
+        auto text = ui::label_galley(shell, label, ui::FACE_CAPTION, p[Role::Text]);
         float x = at.x + (button - 14 - 4 - text.width) / 2;
         ui::paint_icon(shell, "plus", { x, at.y + 8.5f, x + 14, at.y + 22.5f }, p[Role::Text]);
         ui::paint_galley(shell, text, x + 18, at.y + (31 - text.height) / 2);
@@ -421,7 +421,7 @@ bool draw_collapsed_rail(ui::Shell& shell, ui::Rect rail, ui::Color32 hover, ui:
     if (hovered)
         draw.AddRectFilled(vec(square.min_x, square.min_y), vec(square.max_x, square.max_y), hover, 6);
     ui::paint_icon(shell, "chevronRight", { square.min_x + 6, square.min_y + 6, square.max_x - 6, square.max_y - 6 }, icon);
-    auto text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 11, icon);
+    auto text = ui::label_galley(shell, label, ui::FACE_SMALL, icon);
     float ax = cx + text.height / 2, ay = square.max_y + 16;
     int first = draw.VtxBuffer.Size;
     ui::draw_galley(draw, ax, ay, text, shell.fonts(), shell.atlas(), shell.glyph_texture());

@@ -68,7 +68,7 @@ constexpr CommandEntry COMMANDS[] = {
 // A row of the list: the label 10 from the left, filled while hovered; true when clicked.
 bool palette_row(ui::Shell& shell, const ui::Palette& p, std::string_view label, ui::Color32 colour)
 {
-    ui::Galley text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, colour);
+    ui::Galley text = ui::label_galley(shell, label, ui::FACE_LABEL, colour);
     float width = ImGui::GetContentRegionAvail().x;
     ui::IdScope id_scope(label);
     bool clicked = ImGui::InvisibleButton("##row", ImVec2(width, text.height + 14));
@@ -76,7 +76,7 @@ bool palette_row(ui::Shell& shell, const ui::Palette& p, std::string_view label,
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (hovered) {
         ImGui::GetWindowDrawList()->AddRectFilled(min, max, p[Role::AccentSoft], 6);
-        text = ui::label_galley(shell, label, ui::FAMILY_PROPORTIONAL, 12, p[Role::Accent]);
+        text = ui::label_galley(shell, label, ui::FACE_LABEL, p[Role::Accent]);
     }
     ui::paint_galley(shell, text, min.x + 10, (min.y + max.y - text.height) / 2);
     return clicked;

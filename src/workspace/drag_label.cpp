@@ -13,7 +13,7 @@ namespace mirefold::workspace {
 void paint_drag_label(ui::Shell& shell, const ui::Palette& p, ui::Point pointer, std::string_view title)
 {
     using Role = ui::PaletteRole;
-    auto text = ui::label_galley(shell, truncate_with_ellipsis(title, 32), ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+    auto text = ui::label_galley(shell, truncate_with_ellipsis(title, 32), ui::FACE_LABEL, p[Role::Text]);
     ImVec2 min(pointer.x + 12, pointer.y + 10);
     ImVec2 max(min.x + text.width + 20, min.y + text.height + 12);
     ImDrawList& draw = *ImGui::GetForegroundDrawList();

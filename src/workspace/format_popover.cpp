@@ -49,7 +49,7 @@ private:
 
 float text_tool_width(ui::Shell& shell, std::string_view label)
 {
-    return std::max(ui::text_width(shell, label, ui::FAMILY_PROPORTIONAL, 13) + 16, 32.0f);
+    return std::max(ui::text_width(shell, label, ui::FACE_BODY) + 16, 32.0f);
 }
 
 bool text_tool_button(ui::Shell& shell, const ui::Palette& p, WrapRow& row, std::string_view label, ui::Selected active)
@@ -64,8 +64,8 @@ std::optional<std::string> labelled_choice(ui::Shell& shell, const ui::Palette& 
 {
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
-    ui::text_label(shell, control.label, ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
-    bool picked = ui::choice_dropdown(shell, p, control.id, current, control.choices, CHOICE_WIDTH, 28, 10);
+    ui::text_label(shell, control.label, ui::FACE_CAPTION, p[Role::Muted]);
+    bool picked = ui::choice_dropdown(shell, p, control.id, current, control.choices, CHOICE_WIDTH, 28, ui::FACE_CAPTION);
     ImGui::PopStyleVar();
     ImGui::EndGroup();
     if (!picked)
@@ -116,7 +116,7 @@ void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link
     ui::GroupScope section;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, 4));
-    ui::text_label(shell, "Link URL", ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    ui::text_label(shell, "Link URL", ui::FACE_CAPTION, p[Role::Muted]);
     // The frame is painted under the field once the field's size is known.
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.ChannelsSplit(2);
@@ -135,7 +135,7 @@ void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link
     ImGui::SetCursorScreenPos(frame_min);
     ImGui::Dummy(ImVec2(frame_max.x - frame_min.x, frame_max.y - frame_min.y));
     if (auto link = editor::link_at_caret(document))
-        ui::text_label(shell, linked_to_label(*link), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+        ui::text_label(shell, linked_to_label(*link), ui::FACE_CAPTION, p[Role::Muted]);
 }
 
 namespace {
@@ -146,7 +146,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     auto& message = workspace.format_message;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, GAP));
     ImGui::Dummy(ImVec2(POPOVER_BODY_WIDTH, 0));
-    ui::text_label(shell, "Text & structure", ui::FAMILY_UI_HEAVY, 12, p[Role::Text]);
+    ui::text_label(shell, "Text & structure", { ui::FAMILY_UI_HEAVY, 12 }, p[Role::Text]);
     ImGui::Dummy(ImVec2(0, 0));
     struct Mark {
         std::string_view glyph;
@@ -191,7 +191,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     if (text_tool_button(shell, p, links, "Remove link", ui::Selected::No))
         remove_link(document, message);
     if (message)
-        ui::text_label(shell, *message, ui::FAMILY_PROPORTIONAL, 11, p[Role::Danger], POPOVER_BODY_WIDTH);
+        ui::text_label(shell, *message, ui::FACE_SMALL, p[Role::Danger], POPOVER_BODY_WIDTH);
     ImGui::PopStyleVar();
 }
 

@@ -60,22 +60,22 @@ void walk_stored_order(const core::Folder& folder, std::size_t depth, std::vecto
 }
 
 // One line of text cut with "…" to fit the width.
-std::string fitted(ui::Shell& shell, std::string text, float size, std::string_view family, float width)
+std::string fitted(ui::Shell& shell, std::string text, ui::TextFace face, float width)
 {
-    if (ui::text_width(shell, text, family, size) <= width)
+    if (ui::text_width(shell, text, face) <= width)
         return text;
     while (!text.empty()) {
         text.resize(core::floor_char_boundary(text, text.size() - 1));
-        if (ui::text_width(shell, text + "\xE2\x80\xA6", family, size) <= width)
+        if (ui::text_width(shell, text + "\xE2\x80\xA6", face) <= width)
             break;
     }
     return text + "\xE2\x80\xA6";
 }
 
-void cell_text(ui::Shell& shell, const ui::Palette& p, std::string_view text, std::string_view family, float x, float y, float width)
+void cell_text(ui::Shell& shell, const ui::Palette& p, std::string_view text, ui::TextFace face, float x, float y, float width)
 {
     float room = std::max(width - 16, 10.0f);
-    auto galley = ui::label_galley(shell, fitted(shell, std::string(text), 12, family, room), family, 12, p[Role::Text]);
+    auto galley = ui::label_galley(shell, fitted(shell, std::string(text), face, room), face, p[Role::Text]);
     ui::paint_galley(shell, galley, x + 8, y + 8);
 }
 
@@ -83,9 +83,9 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
 {
     float width = ImGui::GetContentRegionAvail().x;
     ImGui::Dummy(ImVec2(0, 17));
-    ui::text_label(shell, "Manuscript outline", ui::FAMILY_UI_HEAVY, 16, p[Role::Text]);
+    ui::text_label(shell, "Manuscript outline", { ui::FAMILY_UI_HEAVY, 16 }, p[Role::Text]);
     ImGui::Dummy(ImVec2(0, 9));
-    ui::text_label(shell, HINT, ui::FAMILY_PROPORTIONAL, 13, p[Role::Text], width);
+    ui::text_label(shell, HINT, ui::FACE_BODY, p[Role::Text], width);
     ImGui::Dummy(ImVec2(0, 22));
     std::array<float, 5> widths {};
     for (std::size_t i = 0; i < widths.size(); ++i)
@@ -94,7 +94,7 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
     ImVec2 header = ImGui::GetCursorScreenPos();
     float x = header.x;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        cell_text(shell, p, COLUMN_TITLES[i], ui::FAMILY_UI_HEAVY, x, header.y, widths[i]);
+        cell_text(shell, p, COLUMN_TITLES[i], { ui::FAMILY_UI_HEAVY, 12 }, x, header.y, widths[i]);
         x += widths[i];
     }
     ImGui::Dummy(ImVec2(width, 35));
@@ -105,7 +105,7 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
         ImGui::Dummy(ImVec2(width, 37));
         list.AddLine(ImVec2(top.x, top.y + 36.5f), ImVec2(top.x + width, top.y + 36.5f), p[Role::Border]);
         std::string title = row.folder ? "Folder: " + row.title : row.title;
-        auto text = ui::label_galley(shell, title, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+        auto text = ui::label_galley(shell, title, ui::FACE_LABEL, p[Role::Text]);
         ImVec2 chip(top.x + 8 + 14 * static_cast<float>(row.depth), top.y + 8);
         ImGui::SetCursorScreenPos(chip);
         std::string id = "outline-row" + row.id;
@@ -120,7 +120,7 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
             float cx = top.x + widths[0];
             const std::array<const std::string*, 4> cells = { &row.status, &row.pov, &row.location, &row.tags };
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                cell_text(shell, p, *cells[i], ui::FAMILY_PROPORTIONAL, cx, top.y, widths[i + 1]);
+                cell_text(shell, p, *cells[i], ui::FACE_LABEL, cx, top.y, widths[i + 1]);
                 cx += widths[i + 1];
             }
         }

@@ -52,7 +52,7 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
 {
     TitleBarOutcome out;
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    auto line = ui::label_galley(shell, upper_ascii(folder), ui::FAMILY_PROPORTIONAL, 10, p[Role::Muted]);
+    auto line = ui::label_galley(shell, upper_ascii(folder), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, line, pos.x, pos.y + (15 - line.height) / 2);
     ImGui::Dummy(ImVec2(width, 15));
     ImGui::Dummy(ImVec2(0, integrated ? 8 : 20));
@@ -62,7 +62,7 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
     ImGui::SetNextItemWidth(width - 12);
     {
         float title_size = integrated ? 30 : 38;
-        ui::GuiTextScope face(ui::FAMILY_SERIF, title_size);
+        ui::GuiTextScope face({ ui::FAMILY_SERIF, title_size });
         ui::StyleColors colors;
         colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]).push(ImGuiCol_TextDisabled, p[Role::Muted]);
         // No inner margin: the text is centred in the row shrunk by 2 points above and below.
@@ -106,8 +106,8 @@ void draw_empty_editor(Workspace& workspace, store::LibraryStore& store, ui::She
 {
     ImGui::Dummy(ImVec2(0, 80));
     float width = ImGui::GetContentRegionAvail().x;
-    auto big = ui::label_galley(shell, "Room for your next chapter.", ui::FAMILY_SERIF, 24, p[Role::Text]);
-    auto small = ui::label_galley(shell, "Choose a document in the binder, or start a new one.", ui::FAMILY_PROPORTIONAL, 12, p[Role::Muted]);
+    auto big = ui::label_galley(shell, "Room for your next chapter.", { ui::FAMILY_SERIF, 24 }, p[Role::Text]);
+    auto small = ui::label_galley(shell, "Choose a document in the binder, or start a new one.", ui::FACE_LABEL, p[Role::Muted]);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ui::paint_galley(shell, big, pos.x + (width - big.width) / 2, pos.y);
     ui::paint_galley(shell, small, pos.x + (width - small.width) / 2, pos.y + big.height + 6);
@@ -184,7 +184,7 @@ void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::P
     for (const auto& page : collect_page_numbers(pages))
         choices.push_back({ page.value, page.label });
     std::string current = std::to_string(caret_page(breaks, document));
-    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, 11))
+    if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, ui::FACE_SMALL))
         return;
     std::size_t picked = 0;
     std::from_chars(current.data(), current.data() + current.size(), picked);

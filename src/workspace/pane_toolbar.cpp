@@ -27,7 +27,7 @@ using editor::BlockFormat;
 constexpr float GLYPH_SIZE = 13;
 constexpr float BUTTON_RADIUS = 7;
 constexpr float HEADER_HEIGHT = 48;
-constexpr float HEADER_TEXT_SIZE = 12.5f;
+constexpr ui::TextFace HEADER_TEXT_FACE { ui::FAMILY_PROPORTIONAL, 12.5f };
 constexpr float HEADER_TEXT_INSET = 10;
 
 using ui::vec;
@@ -64,9 +64,9 @@ void next_item(bool vertical)
         ImGui::SameLine();
 }
 
-ui::Galley muted_label(ui::Shell& shell, const ui::Palette& p, std::string_view text, float size)
+ui::Galley muted_label(ui::Shell& shell, const ui::Palette& p, std::string_view text, ui::TextFace face)
 {
-    return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, size, p[Role::Muted]);
+    return ui::label_galley(shell, text, face, p[Role::Muted]);
 }
 
 // A text button filled while hovered or while what it opens is open; its text centred, or
@@ -111,7 +111,7 @@ void header_divider(const ui::Palette& p, float band_centre)
 
 ui::Response header_format_button(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, bool focused)
 {
-    ui::Galley label = muted_label(shell, p, "Format", HEADER_TEXT_SIZE);
+    ui::Galley label = muted_label(shell, p, "Format", HEADER_TEXT_FACE);
     ui::Response r = opener_button(shell, p, "pane-format", label, "More formatting", workspace.format_popover_open && focused,
         { label.width + 37, 33 }, HEADER_TEXT_INSET);
     float centre_x = r.rect.max_x - 15, centre_y = (r.rect.min_y + r.rect.max_y) / 2;
@@ -126,7 +126,7 @@ void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette&
     std::string_view text = command_palette_label(in.width);
     float right = in.right;
     if (!text.empty()) {
-        ui::Galley label = muted_label(shell, p, text, HEADER_TEXT_SIZE);
+        ui::Galley label = muted_label(shell, p, text, HEADER_TEXT_FACE);
         float width = label.width + 20;
         ImGui::SetCursorScreenPos(vec(right - width, in.band_centre - 16));
         ui::Response commands = opener_button(shell, p, "pane-commands", label, "Commands (Ctrl+Shift+P)", workspace.palette_open && in.focused,
@@ -256,7 +256,7 @@ ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::s
         draw.AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[active ? Role::AccentSoft : Role::Subtle], BUTTON_RADIUS);
     bool quiet = glyph == "↶" || glyph == "↷";
     ui::Color32 colour = active ? p[Role::Accent] : p[quiet ? Role::Muted : Role::Text];
-    ui::Galley galley = ui::label_galley(shell, glyph, family, GLYPH_SIZE, colour);
+    ui::Galley galley = ui::label_galley(shell, glyph, { family, GLYPH_SIZE }, colour);
     if (galley.width > 0) {
         float x = (r.rect.min_x + r.rect.max_x - galley.width) / 2, y = (r.rect.min_y + r.rect.max_y - galley.height) / 2;
         ui::paint_galley(shell, galley, x, y);
@@ -340,7 +340,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
     ImGui::BeginGroup();
     block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
     rail_toolbar_divider(p);
-    ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", 10), "More formatting", workspace.format_popover_open, size);
+    ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", ui::FACE_CAPTION), "More formatting", workspace.format_popover_open, size);
     if (format.clicked)
         toggle_format_popover(workspace);
     std::optional<HistoryStep> history;
@@ -348,7 +348,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
         history = HistoryStep::Undo;
     if (ui::rounded_choice_button(shell, p, "redo", "Redo writing (Ctrl+Y)", ui::Selected::No, size.width, size.height, 15, p[Role::Muted]).clicked)
         history = HistoryStep::Redo;
-    ui::Response commands = opener_button(shell, p, "rail-commands", muted_label(shell, p, "⌘", 12.5f), "Commands (Ctrl+Shift+P)", workspace.palette_open, size);
+    ui::Response commands = opener_button(shell, p, "rail-commands", muted_label(shell, p, "⌘", { ui::FAMILY_PROPORTIONAL, 12.5f }), "Commands (Ctrl+Shift+P)", workspace.palette_open, size);
     if (commands.clicked)
         toggle_command_palette(workspace);
     ImGui::EndGroup();

@@ -62,9 +62,9 @@ void paint_tab(ui::Shell& shell, const ui::Palette& p, ui::Rect r, const FittedL
     if (active)
         draw.AddRectFilled(vec(r.min_x, r.max_y - 2), vec(r.max_x, r.max_y), focused ? p[Role::Accent] : ui::scale_color(p[Role::Muted], 0.55f));
     float mid = (r.min_y + r.max_y) / 2;
-    auto text = ui::label_galley(shell, label.text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]);
+    auto text = ui::label_galley(shell, label.text, ui::FACE_LABEL, p[Role::Text]);
     ui::paint_galley(shell, text, r.min_x + 12, mid - text.height / 2);
-    auto cross = ui::label_galley(shell, "×", ui::FAMILY_PROPORTIONAL, 15, hover_close ? p[Role::Accent] : p[Role::Text]);
+    auto cross = ui::label_galley(shell, "×", { ui::FAMILY_PROPORTIONAL, 15 }, hover_close ? p[Role::Accent] : p[Role::Text]);
     ui::paint_galley(shell, cross, r.min_x + label.width + 33 - cross.width / 2, mid - cross.height / 2);
 }
 
@@ -107,7 +107,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     float x_end = strip.max_x - geometry.right_inset - (jump ? PAGE_JUMP_ROOM : 0);
     float limit = split ? x_end - 44 : x_end - 8;
     float y0 = strip.min_y, y1 = strip.min_y + geometry.height - 1;
-    auto measure = [&](std::string_view text) { return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12, p[Role::Text]).width; };
+    auto measure = [&](std::string_view text) { return ui::label_galley(shell, text, ui::FACE_LABEL, p[Role::Text]).width; };
     StripOutcome outcome;
     float x = strip.min_x + 14;
     for (const auto& tab : open) {

@@ -143,7 +143,7 @@ TEST_F(CreditsSection, OpeningShowsTheFourParagraphsThenTheLicenceInAShortScroll
     std::string_view licence = editor::spelling_dictionaries_licence();
     float width = area->ContentRegionRect.GetWidth();
     auto height_at = [&](float size) {
-        return ui::label_galley(shell(), licence, ui::FAMILY_PROPORTIONAL, size, palette[ui::PaletteRole::Muted], width).height;
+        return ui::label_galley(shell(), licence, { ui::FAMILY_PROPORTIONAL, size }, palette[ui::PaletteRole::Muted], width).height;
     };
     EXPECT_NEAR(area->ContentSize.y, height_at(11), 1.0f);
     EXPECT_GT(std::abs(height_at(12) - height_at(11)), 10.0f);

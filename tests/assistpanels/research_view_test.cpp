@@ -181,7 +181,7 @@ TEST_F(ResearchView, AskButtonLookAndOneAskPerClick)
     frame(form());
     const DrawnItem* ask = find(last, "Ask", true);
     ASSERT_NE(ask, nullptr);
-    float width = ui::text_width(headless_shell(), "Ask", ui::FAMILY_UI_BOLD, 13) + 49;
+    float width = ui::text_width(headless_shell(), "Ask", ui::FACE_BODY_BOLD) + 49;
     EXPECT_FLOAT_EQ(ask->rect.max_x - ask->rect.min_x, width);
     EXPECT_FLOAT_EQ(ask->rect.max_y - ask->rect.min_y, 34);
     EXPECT_EQ(ask->color, ui::rgba(0x7f, 0x4f, 0x8f));
@@ -574,8 +574,8 @@ TEST_F(ResultsView, ExcerptSpansAreHighlightedByTheirRules)
         for (std::size_t i = 0; i < runs.size(); ++i) {
             // Measured from the end, as a measured text leaves out a trailing space.
             auto [start, end] = c.shown[i];
-            float to_end = ui::text_width(headless_shell(), c.text.substr(0, end), ui::FAMILY_PROPORTIONAL, 13);
-            float marked = ui::text_width(headless_shell(), c.text.substr(start, end - start), ui::FAMILY_PROPORTIONAL, 13);
+            float to_end = ui::text_width(headless_shell(), c.text.substr(0, end), ui::FACE_BODY);
+            float marked = ui::text_width(headless_shell(), c.text.substr(start, end - start), ui::FACE_BODY);
             EXPECT_NEAR(runs[i].second, to_end, 1.0) << c.name;
             EXPECT_NEAR(runs[i].first, to_end - marked, 1.0) << c.name;
         }

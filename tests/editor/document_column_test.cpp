@@ -160,7 +160,7 @@ TEST(DocumentColumn, ListMarkersStandOnTheItemsBaseline)
             typography.line = *c.line;
             block.typography = typography;
         }
-        ui::Galley marker = ui::label_galley(shell, c.marker, ui::FAMILY_SERIF, base_text_size(c.page_view), palette[Role::Text]);
+        ui::Galley marker = ui::label_galley(shell, c.marker, { ui::FAMILY_SERIF, base_text_size(c.page_view) }, palette[Role::Text]);
         ASSERT_FALSE(marker.glyphs.empty());
         auto laid_out = [&](std::size_t unit) {
             ui::ParagraphInput in;

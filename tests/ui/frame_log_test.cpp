@@ -103,8 +103,8 @@ TEST_F(FrameLog, ButtonWrappedClippedAndRichTextLandInTheFrameLine)
 {
     ImGuiID button = 0;
     ImVec2 button_min, button_max, wrap_at;
-    Galley rich = label_galley(m_shell, "Rich words here", FAMILY_PROPORTIONAL, 16, rgba(0, 0, 0));
-    Galley rich_wrapped = label_galley(m_shell, "first second", FAMILY_PROPORTIONAL, 16, rgba(0, 0, 0), rich.width / 2);
+    Galley rich = label_galley(m_shell, "Rich words here", { FAMILY_PROPORTIONAL, 16 }, rgba(0, 0, 0));
+    Galley rich_wrapped = label_galley(m_shell, "first second", { FAMILY_PROPORTIONAL, 16 }, rgba(0, 0, 0), rich.width / 2);
     frame(7, [&] {
         ImGui::SetCursorScreenPos(ImVec2(20, 20));
         ImGui::Button("Save draft##b");

@@ -142,7 +142,7 @@ TEST(GuiFonts, TheFrameLogNamesTheFaceOfEveryText)
     mirefold::test_support::HeadlessShell shell(400, 300);
     ASSERT_TRUE(frame_log::open(path).has_value());
     std::string title = "satisfied\u2014and \u201Cquoted\u201D\u2026";
-    Galley galley = label_galley(shell, "Title A\u2192Z", FAMILY_PROPORTIONAL, 13, rgba(0, 0, 0));
+    Galley galley = label_galley(shell, "Title A\u2192Z", FACE_BODY, rgba(0, 0, 0));
     float field_height = 0;
     ImGui::NewFrame();
     frame_log::begin_frame(1, 400, 300);

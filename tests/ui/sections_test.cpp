@@ -133,7 +133,7 @@ TEST_F(DropdownFrames, OnlyTheRegisteredControlTakesThePressThatClosesAList)
             if (registered)
                 let_presses_through_dropdowns(item_rect());
             ImGui::SetCursorScreenPos(ImVec2(20, 60));
-            choice_dropdown(shell, palette, "pick", current, choices, 200, 35, 12);
+            choice_dropdown(shell, palette, "pick", current, choices, 200, 35, FACE_LABEL);
         };
         frame(draw);
         click(120, 77, draw);
@@ -160,7 +160,7 @@ TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
         { "c1", "Card \u00b7 A board with a rather long title indeed / Villain" } };
     auto draw = [&] {
         ImGui::SetCursorScreenPos(ImVec2(20, 60));
-        choice_dropdown(shell, palette, "link-target", current, choices, 340, 35, 12);
+        choice_dropdown(shell, palette, "link-target", current, choices, 340, 35, FACE_LABEL);
     };
     frame(draw);
     click(120, 77, draw);

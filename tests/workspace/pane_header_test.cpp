@@ -41,7 +41,7 @@ protected:
         return slots;
     }
 
-    float text_width(std::string_view text) { return ui::label_galley(shell, text, ui::FAMILY_PROPORTIONAL, 12.5f, 0xffffffff).width; }
+    float text_width(std::string_view text) { return ui::label_galley(shell, text, { ui::FAMILY_PROPORTIONAL, 12.5f }, 0xffffffff).width; }
 
     static constexpr float HEADER_TEST_W = 1000;
     test_support::HeadlessGui gui { HEADER_TEST_W, 200 };
