@@ -29,7 +29,8 @@ DerivedText DerivedText::derive(const Block& block)
         out.m_plain_is_html = true;
     else
         out.m_plain = std::move(plain);
-    out.anchors = parse_note_carriers(block.html, out.table);
+    if (auto anchors = parse_note_carriers(block.html, out.table))
+        out.anchors = std::make_unique<const ParsedNoteCarriers>(std::move(*anchors));
     return out;
 }
 
@@ -80,6 +81,7 @@ std::size_t derived_text_bytes(const DerivedText& text)
     if (&text.plain_text() != &text.html)
         bytes += string_heap(text.plain_text());
     if (text.anchors) {
+        bytes += sizeof(ParsedNoteCarriers);
         if (text.anchors->rewritten)
             bytes += string_heap(*text.anchors->rewritten);
         for (auto const& [id, sup] : text.anchors->carriers)

@@ -14,12 +14,12 @@ namespace mirefold::core {
 // (as `html_to_plain_text`), the words of that text (as `count_words`) and, for markup that names a
 // note, what the anchor pass needs to keep its anchors without parsing again.
 struct DerivedText {
-    // The exact markup, and whether the block was a table, that the rest was derived from.
+    // The exact markup that the rest was derived from.
     std::string html;
-    bool table = false;
     std::uint64_t words = 0;
-    // Empty for markup without "data-note-id", which the anchor pass passes over.
-    std::optional<ParsedNoteCarriers> anchors;
+    // Null for markup without "data-note-id", which the anchor pass passes over. Held apart, since
+    // every block keeps one of these values and few carry an anchor.
+    std::unique_ptr<const ParsedNoteCarriers> anchors;
 
     const std::string& plain_text() const { return m_plain_is_html ? html : m_plain; }
 
@@ -31,6 +31,12 @@ struct DerivedText {
 private:
     // Markup without tags or entities is its own plain text, kept once.
     std::string m_plain;
+
+public:
+    // Whether the block the markup came from was a table.
+    bool table = false;
+
+private:
     bool m_plain_is_html = false;
 };
 

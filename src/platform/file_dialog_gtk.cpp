@@ -45,19 +45,23 @@ std::optional<Gtk> load_gtk()
     if (!library)
         return std::nullopt;
     Gtk gtk;
-    bool complete = library->bind(gtk.disable_setlocale, "gtk_disable_setlocale") && library->bind(gtk.init_check, "gtk_init_check")
-        && library->bind(gtk.file_filter_new, "gtk_file_filter_new")
-        && library->bind(gtk.file_filter_set_name, "gtk_file_filter_set_name")
-        && library->bind(gtk.file_filter_add_pattern, "gtk_file_filter_add_pattern")
-        && library->bind(gtk.file_chooser_native_new, "gtk_file_chooser_native_new")
-        && library->bind(gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter")
-        && library->bind(gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation")
-        && library->bind(gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name")
-        && library->bind(gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename")
-        && library->bind(gtk.native_dialog_run, "gtk_native_dialog_run") && library->bind(gtk.events_pending, "gtk_events_pending")
-        && library->bind(gtk.main_iteration, "gtk_main_iteration") && library->bind(gtk.free, "g_free")
-        && library->bind(gtk.object_unref, "g_object_unref");
-    if (!complete)
+    SymbolBinder bind(*library);
+    bind(gtk.disable_setlocale, "gtk_disable_setlocale");
+    bind(gtk.init_check, "gtk_init_check");
+    bind(gtk.file_filter_new, "gtk_file_filter_new");
+    bind(gtk.file_filter_set_name, "gtk_file_filter_set_name");
+    bind(gtk.file_filter_add_pattern, "gtk_file_filter_add_pattern");
+    bind(gtk.file_chooser_native_new, "gtk_file_chooser_native_new");
+    bind(gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter");
+    bind(gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation");
+    bind(gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name");
+    bind(gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename");
+    bind(gtk.native_dialog_run, "gtk_native_dialog_run");
+    bind(gtk.events_pending, "gtk_events_pending");
+    bind(gtk.main_iteration, "gtk_main_iteration");
+    bind(gtk.free, "g_free");
+    bind(gtk.object_unref, "g_object_unref");
+    if (bind.missing())
         return std::nullopt;
     // The program reads and writes numbers in the C locale; GTK must not switch it to the user's.
     gtk.disable_setlocale();

@@ -31,4 +31,25 @@ private:
     void* m_handle = nullptr;
 };
 
+// Binds a list of functions of one library and keeps the first the library lacks, so that a loader
+// binds them all in a row and names what was missing once.
+class SymbolBinder {
+public:
+    explicit SymbolBinder(const LoadedLibrary& library) : m_library(library) { }
+
+    template<class F>
+    void operator()(F& function, const char* symbol)
+    {
+        if (!m_library.bind(function, symbol) && !m_missing)
+            m_missing = symbol;
+    }
+
+    // The first symbol not found, or null when every one was.
+    const char* missing() const { return m_missing; }
+
+private:
+    const LoadedLibrary& m_library;
+    const char* m_missing = nullptr;
+};
+
 }

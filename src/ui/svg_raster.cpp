@@ -36,11 +36,7 @@ Result<SvgFunctions> load_svg_functions()
     if (!library)
         return fail(fmt::format("The icon could not be drawn: the SVG library could not be loaded ({}).", library.error()));
     SvgFunctions f;
-    const char* missing = nullptr;
-    auto bind = [&](auto& function, const char* symbol) {
-        if (!library->bind(function, symbol) && !missing)
-            missing = symbol;
-    };
+    platform::SymbolBinder bind(*library);
     bind(f.new_from_data, "rsvg_handle_new_from_data");
     bind(f.render_document, "rsvg_handle_render_document");
     bind(f.object_unref, "g_object_unref");
@@ -53,8 +49,8 @@ Result<SvgFunctions> load_svg_functions()
     bind(f.surface_stride, "cairo_image_surface_get_stride");
     bind(f.context_create, "cairo_create");
     bind(f.context_destroy, "cairo_destroy");
-    if (missing)
-        return fail(fmt::format("The icon could not be drawn: the SVG library {} has no {}.", SVG_LIBRARY, missing));
+    if (bind.missing())
+        return fail(fmt::format("The icon could not be drawn: the SVG library {} has no {}.", SVG_LIBRARY, bind.missing()));
     return f;
 }
 

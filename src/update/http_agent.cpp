@@ -49,11 +49,7 @@ Result<Curl> load_curl(const std::string& name)
     if (!library)
         return fail(could_not_load(library.error()));
     Curl curl;
-    const char* missing = nullptr;
-    const auto bind = [&](auto& function, const char* symbol) {
-        if (!missing && !library->bind(function, symbol))
-            missing = symbol;
-    };
+    platform::SymbolBinder bind(*library);
     bind(curl.global_init, "curl_global_init");
     bind(curl.easy_init, "curl_easy_init");
     bind(curl.easy_cleanup, "curl_easy_cleanup");
@@ -63,8 +59,8 @@ Result<Curl> load_curl(const std::string& name)
     bind(curl.easy_strerror, "curl_easy_strerror");
     bind(curl.slist_append, "curl_slist_append");
     bind(curl.slist_free_all, "curl_slist_free_all");
-    if (missing)
-        return fail(could_not_load(fmt::format("{} has no {}", name, missing)));
+    if (bind.missing())
+        return fail(could_not_load(fmt::format("{} has no {}", name, bind.missing())));
     curl.global_init(CURL_GLOBAL_DEFAULT);
     return curl;
 }

@@ -37,6 +37,12 @@ inline void derive_every_block(const Project& project)
         (void)derived_text(*block);
 }
 
+// The note carriers a derived text holds, as a fresh parse gives them.
+inline std::optional<ParsedNoteCarriers> anchors_of(const DerivedText& derived)
+{
+    return derived.anchors ? std::optional(*derived.anchors) : std::nullopt;
+}
+
 // What the derived text reads, and what its readers give, against a fresh parse of every block.
 inline void expect_derived_matches_fresh(const Project& project)
 {
@@ -49,7 +55,7 @@ inline void expect_derived_matches_fresh(const Project& project)
         EXPECT_EQ(derived->html, block->html);
         EXPECT_EQ(derived->plain_text(), plain);
         EXPECT_EQ(derived->words, count_words(plain));
-        EXPECT_EQ(derived->anchors, parse_note_carriers(block->html, block->tag == "table"));
+        EXPECT_EQ(anchors_of(*derived), parse_note_carriers(block->html, block->tag == "table"));
     }
     std::vector<const File*> files;
     collect_files(project.tree.children, files);

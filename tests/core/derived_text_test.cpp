@@ -139,7 +139,7 @@ TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
         const std::string plain = html_to_plain_text(change.html);
         EXPECT_EQ(derived->plain_text(), plain);
         EXPECT_EQ(derived->words, count_words(plain));
-        EXPECT_EQ(derived->anchors, parse_note_carriers(change.html, change.tag == "table"));
+        EXPECT_EQ(anchors_of(*derived), parse_note_carriers(change.html, change.tag == "table"));
         Project project;
         project.tree = folder("root", "Manuscript", { file("f", "F", { block }) });
         EXPECT_EQ(manuscript_word_count(project), count_words(plain));
