@@ -20,6 +20,8 @@ struct DerivedText {
     // Null for markup without "data-note-id", which the anchor pass passes over. Held apart, since
     // every block keeps one of these values and few carry an anchor.
     std::unique_ptr<const ParsedNoteCarriers> anchors;
+    // Whether the block the markup came from was a table.
+    bool table = false;
 
     const std::string& plain_text() const { return m_plain_is_html ? html : m_plain; }
 
@@ -29,15 +31,10 @@ struct DerivedText {
     static DerivedText derive(const Block& block);
 
 private:
-    // Markup without tags or entities is its own plain text, kept once.
-    std::string m_plain;
-
-public:
-    // Whether the block the markup came from was a table.
-    bool table = false;
-
-private:
+    // Markup without tags or entities is its own plain text, kept once. The flag sits beside
+    // `table`, so the two share one word of the value.
     bool m_plain_is_html = false;
+    std::string m_plain;
 };
 
 // The derived text of the block's current html: the value its slot holds when that was derived from
