@@ -56,7 +56,7 @@ void draw_boards_sidebar(AppState& state, ui::Shell& shell, ui::Rect rect)
         return;
     boards::ensure_board_selected(state.boards, *state.store->project);
     boards::CommandQueue queue;
-    boards::boards_library_rail(state.boards, shell, rect, *state.store->project, state.palette, queue, boards::CollapseButton::Hidden);
+    boards::boards_library_rail(state.boards, shell, rect, *state.store->project, state.palette, queue, ui::CollapseButton::Hidden);
     workspace::apply_queued_commands(state.boards.error, *state.store, std::move(queue));
 }
 
@@ -74,7 +74,7 @@ void boards_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::P
     } else {
         auto spec = boards_binder_panel(state.palette);
         auto panel = layout.open_panel(spec);
-        boards::boards_library_rail(state.boards, shell, inside(spec, panel.rect()), project, state.palette, queue, boards::CollapseButton::Shown);
+        boards::boards_library_rail(state.boards, shell, inside(spec, panel.rect()), project, state.palette, queue, ui::CollapseButton::Shown);
     }
     {
         auto central = layout.open_central("central", state.palette[Role::Background]);

@@ -128,7 +128,7 @@ void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input,
         ui::Rect r = panel.rect();
         ImGui::SetCursorScreenPos(vec(r.min_x + 12, r.min_y + 16));
         ImGui::BeginChild("binder-panel", vec(r.max_x - r.min_x - 24, r.max_y - r.min_y - 32));
-        workspace::draw_binder_panel(ws, shell, input, *state.store, p, workspace::CollapseButton::Shown);
+        workspace::draw_binder_panel(ws, shell, input, *state.store, p, ui::CollapseButton::Shown);
         ImGui::EndChild();
         return;
     }

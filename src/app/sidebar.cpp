@@ -144,7 +144,7 @@ bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state, ui::FrameInp
     } else if (state.workspace && state.store) {
         ImGui::SetCursorScreenPos(vec(middle.min_x, middle.min_y));
         ImGui::BeginChild("binder-panel", vec(middle.max_x - middle.min_x, middle.max_y - middle.min_y));
-        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, workspace::CollapseButton::Hidden);
+        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, ui::CollapseButton::Hidden);
         ImGui::EndChild();
     }
     return toggle;

@@ -5,6 +5,7 @@
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_layout.hpp"
+#include "ui/widgets.hpp"
 
 namespace mirefold::ui {
 class Shell;
@@ -22,11 +23,8 @@ void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input
 void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& input, ui::Rect area, const core::Whiteboard& board,
     const ui::Palette& palette, CommandQueue& queue, bool integrated, float right_inset);
 
-// Whether the boards library's header carries its own collapse button.
-enum class CollapseButton : bool { Hidden, Shown };
-
 // The boards library: the header with its buttons, the rows and the hint.
 void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& palette,
-    CommandQueue& queue, CollapseButton collapse);
+    CommandQueue& queue, ui::CollapseButton collapse);
 
 }

@@ -20,7 +20,7 @@ namespace mirefold::boards {
 namespace {
 
 void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& p, CommandQueue& queue,
-    CollapseButton collapse)
+    ui::CollapseButton collapse)
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     float mid = top.y + 15;
@@ -36,7 +36,7 @@ void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const c
         x -= 2;
         return clicked;
     };
-    if (collapse == CollapseButton::Shown && button("chevronLeft", "Collapse boards", 16))
+    if (collapse == ui::CollapseButton::Shown && button("chevronLeft", "Collapse boards", 16))
         state.rail_collapsed = true;
     if (button("folder", "New board folder", 15))
         create_board_folder(state, queue, project.wb_folder_tree.id);
@@ -114,7 +114,7 @@ void normal_row(BoardsState& state, ui::Shell& shell, const BoardRow& row, float
 }
 
 void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, const core::Project& project, const ui::Palette& p,
-    CommandQueue& queue, CollapseButton collapse)
+    CommandQueue& queue, ui::CollapseButton collapse)
 {
     ui::IdScope id_scope("boards-library");
     ui::StyleVars spacing;

@@ -102,6 +102,9 @@ IconButtonLook icon_button_look(const Palette& palette, bool selected, bool hove
 // Whether an icon button shows the choice in force: accent-tinted, on a soft accent fill.
 enum class Selected : bool { No, Yes };
 
+// Whether a side panel's header (the binder's, the boards library's) carries its own collapse button.
+enum class CollapseButton : bool { Hidden, Shown };
+
 // The icon button of toolbars, the rail and pane headers, with its hover text.
 Response rounded_choice_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, Selected selected,
     float width, float height, float icon_size, Color32 icon_color);

@@ -291,14 +291,14 @@ void draw_rows(RowsFrame& f, const ui::FrameInput& input, const std::vector<Bind
     blank_area(f);
 }
 
-void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const core::Project& project, CollapseButton collapse)
+void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const core::Project& project, ui::CollapseButton collapse)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
     auto title = ui::label_galley(shell, "Manuscript", ui::FACE_LABEL_BOLD, p[Role::Text]);
     ui::paint_galley(shell, title, pos.x + 5, pos.y + (24 - title.height) / 2);
     float right = pos.x + width - 5;
-    if (collapse == CollapseButton::Shown) {
+    if (collapse == ui::CollapseButton::Shown) {
         ImGui::SetCursorScreenPos(vec(right - 24, pos.y));
         if (ui::rounded_choice_button(shell, p, "chevronLeft", "Collapse binder", ui::Selected::No, 24, 24, 16, p[Role::Muted]).clicked) {
             workspace.binder_open = false;
@@ -379,7 +379,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
 }
 
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
-    CollapseButton collapse)
+    ui::CollapseButton collapse)
 {
     if (!store.project)
         return;

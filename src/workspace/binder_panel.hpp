@@ -3,6 +3,7 @@
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/workspace.hpp"
 
 namespace mirefold::ui {
@@ -11,14 +12,11 @@ class Shell;
 
 namespace mirefold::workspace {
 
-// Whether the binder's heading carries its own collapse button.
-enum class CollapseButton : bool { Hidden, Shown };
-
 // The binder for one frame: heading with the document count (and the collapse button when shown),
 // the tree with its menus, rename field and drag, the sort chooser and the add buttons. The one
 // action of the frame is carried out after everything is drawn.
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
-    CollapseButton collapse);
+    ui::CollapseButton collapse);
 
 // The collapsed rail: one click target over the whole rail with the chevron and the label turned to
 // read downwards; true when clicked.

@@ -49,7 +49,7 @@ protected:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(260, 700));
         ImGui::Begin("##binder", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        draw_binder_panel(workspace, shell, input, store, ui::light_palette(), CollapseButton::Hidden);
+        draw_binder_panel(workspace, shell, input, store, ui::light_palette(), ui::CollapseButton::Hidden);
         ImGui::End();
         ImGui::Render();
     }
