@@ -120,7 +120,11 @@ public:
 
         std::optional<StructureEdit> request;
         bool moved = false;
-        if (focused_at_entry) {
+        // A unit that takes the caret in this frame takes the keys held back for it at once; the
+        // one that had the caret lets them pass while the caret is on its way elsewhere.
+        const auto& moving = document.focus_request;
+        bool leaving = moving && moving->unit != m_ref && unit_exists(document, moving->unit);
+        if (m_frame.view.focused == m_id && !leaving) {
             auto before = layout(cursor);
             UnitCursor was = cursor;
             UnitEditOptions edit_options { m_frame.options.smart_typography, m_frame.options.plain_paste };
@@ -606,6 +610,10 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
     if (ImGui::GetIO().WantTextInput)
         view.focused.reset();
     validate_cross_selection(document);
+    {
+        ImVec2 at = ImGui::GetCursorScreenPos(), size = ImGui::GetContentRegionAvail();
+        drop_cross_selection_on_press(document, input, { at.x, at.y, at.x + size.x, at.y + size.y });
+    }
     if (holds_focus(view, document)) {
         clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
         if (select_all_across_units(document, input))

@@ -175,6 +175,20 @@ void validate_cross_selection(EditorDocument& document)
         document.cross_selection.reset();
 }
 
+void drop_cross_selection_on_press(EditorDocument& document, const ui::FrameInput& input, const ui::Rect& area)
+{
+    constexpr float SCROLL_STRIP = 14.0f;
+    if (!document.cross_selection)
+        return;
+    bool pressed_inside = std::ranges::any_of(input.events, [&](const InputEvent& e) {
+        auto const* b = std::get_if<ui::PointerButton>(&e);
+        return b && b->pressed && b->pos.x >= area.min_x && b->pos.x < area.max_x - SCROLL_STRIP && b->pos.y >= area.min_y
+            && b->pos.y <= area.max_y;
+    });
+    if (pressed_inside)
+        document.cross_selection.reset();
+}
+
 bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
 {
     if (!document.focus || !unit_exists(document, *document.focus))
@@ -209,8 +223,24 @@ std::optional<std::string> take_editor_events(EditorDocument& document, ui::Fram
         document.cross_selection.reset();
         return std::nullopt;
     }
+    // One action per frame acts on the selection; typing extends a pending insertion. Any other
+    // key or clipboard event after the action waits for the next frame, where it acts on what
+    // the action left, so nothing typed is dropped or applied out of order.
     EventReader reader;
-    std::erase_if(input.events, [&](const InputEvent& e) { return reader.read(e); });
+    for (std::size_t i = 0; i < input.events.size();) {
+        const InputEvent& event = input.events[i];
+        bool extends = std::holds_alternative<ui::TextEvent>(event) && reader.action && std::holds_alternative<InsertText>(*reader.action);
+        auto const* k = std::get_if<KeyEvent>(&event);
+        bool released = k && !k->pressed;
+        if (reader.action && !extends && !released && ui::is_keyboard_event(event)) {
+            ui::hold_events_from(input, i);
+            break;
+        }
+        if (reader.read(event))
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
     CrossSelection selection = *document.cross_selection;
     std::optional<std::string> copied;
     if (reader.copy)

@@ -15,6 +15,10 @@ namespace mirefold::editor {
 // unit's text.
 void validate_cross_selection(document::EditorDocument& document);
 
+// A press anywhere in the editor's area, but for the strip of its scroll bar along the right edge,
+// ends a cross selection: the next key then acts at the caret, not on the whole selection.
+void drop_cross_selection_on_press(document::EditorDocument& document, const ui::FrameInput& input, const ui::Rect& area);
+
 // Ctrl+A in a document of more than one unit: a cross selection from the first unit's start to the
 // last unit's end, owned by the focused unit, whose own widget then selects its whole text. False
 // (and the shortcut left to the unit) in a one-unit document.

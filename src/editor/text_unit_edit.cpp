@@ -102,30 +102,9 @@ bool no_modifiers(const ui::Modifiers& m)
     return !m.alt && !m.ctrl && !m.shift && !m.mac_cmd && !m.command;
 }
 
-// Removes the matching key presses of the frame; true when there was one.
-template<class Pred>
-bool consume_keys(FrameInput& input, Pred pred)
+bool plain_key(const KeyEvent& k, Key key)
 {
-    std::size_t before = input.events.size();
-    std::erase_if(input.events, [&](const InputEvent& e) {
-        auto const* k = std::get_if<KeyEvent>(&e);
-        return k && k->pressed && pred(*k);
-    });
-    return input.events.size() != before;
-}
-
-template<class Pred>
-bool any_key(const FrameInput& input, Pred pred)
-{
-    return std::ranges::any_of(input.events, [&](const InputEvent& e) {
-        auto const* k = std::get_if<KeyEvent>(&e);
-        return k && k->pressed && pred(*k);
-    });
-}
-
-bool consume_plain(FrameInput& input, Key key)
-{
-    return consume_keys(input, [&](const KeyEvent& k) { return k.key == key && no_modifiers(k.modifiers); });
+    return k.pressed && k.key == key && no_modifiers(k.modifiers);
 }
 
 bool arrow_back(const KeyEvent& k)
@@ -138,36 +117,18 @@ bool arrow_forward(const KeyEvent& k)
     return (k.key == Key::ArrowRight || k.key == Key::ArrowDown) && no_modifiers(k.modifiers);
 }
 
-std::optional<PasteLines> multi_paragraph_paste(FrameInput& input, const EditorBlock& block, UnitRef unit, const UnitCursor& cursor,
-    bool plain_paste)
+bool tab_key(const KeyEvent& k)
 {
-    if (block.kind == BlockKind::Code)
-        return std::nullopt;
-    auto found = std::ranges::find_if(input.events, [](const InputEvent& e) {
-        auto const* p = std::get_if<ui::PasteEvent>(&e);
-        return p && p->text.find_first_of("\r\n") != std::string::npos;
-    });
-    if (found == input.events.end())
-        return std::nullopt;
-    std::string text = std::get<ui::PasteEvent>(*found).text;
-    std::erase_if(input.events, [](const InputEvent& e) { return std::holds_alternative<ui::PasteEvent>(e); });
-    return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, document::normalize_line_endings(text, plain_paste) };
+    return k.pressed && k.key == Key::Tab && !k.modifiers.ctrl && !k.modifiers.alt;
 }
 
 // Ctrl+Home and Ctrl+End go to the start and the end of the whole document, as in any word
 // processor; in the document's first or last unit the text edit itself moves the caret.
-std::optional<MoveCaret> document_edge_keys(const EditorDocument& document, UnitRef unit, FrameInput& input)
+std::optional<MoveCaret> document_edge(const EditorDocument& document, UnitRef unit, const KeyEvent& k)
 {
-    auto edge = [](const KeyEvent& k) {
-        return (k.key == Key::Home || k.key == Key::End) && k.modifiers.ctrl && !k.modifiers.shift && !k.modifiers.alt;
-    };
-    auto found = std::ranges::find_if(input.events, [&](const InputEvent& e) {
-        auto const* k = std::get_if<KeyEvent>(&e);
-        return k && k->pressed && edge(*k);
-    });
-    if (found == input.events.end())
+    if (!k.pressed || !(k.key == Key::Home || k.key == Key::End) || !k.modifiers.ctrl || k.modifiers.shift || k.modifiers.alt)
         return std::nullopt;
-    bool to_end = std::get<KeyEvent>(*found).key == Key::End;
+    bool to_end = k.key == Key::End;
     const auto& blocks = document.blocks;
     std::optional<MoveCaret> target;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -180,75 +141,60 @@ std::optional<MoveCaret> document_edge_keys(const EditorDocument& document, Unit
     }
     if (!target || (UnitRef { target->block, target->unit } == unit))
         return std::nullopt;
-    consume_keys(input, edge);
     return target;
 }
 
-// The keys that cross the unit's edge or act on the paragraph rather than its text, in the order
-// that decides between them; the first that applies wins.
-std::optional<StructureEdit> structure_keys(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input,
-    const UnitEditOptions& options)
+// A change that crosses the unit's edge for one event, judged on the text and cursor as the
+// events before it left them.
+std::optional<StructureEdit> crossing_edit(const EditorDocument& document, UnitRef unit, std::size_t chars, const UnitCursor& cursor,
+    const InputEvent& event, bool plain_paste)
 {
     const EditorBlock& block = document.blocks[unit.block];
-    std::size_t n = document::char_count(block.units[unit.unit].text);
-    if (auto paste = multi_paragraph_paste(input, block, unit, cursor, options.plain_paste))
-        return *paste;
-    if (block.kind != BlockKind::Code && consume_plain(input, Key::Enter))
-        return Split { cursor.start(), unit.block, unit.unit };
-    auto tab = [](const KeyEvent& k) { return k.key == Key::Tab && !k.modifiers.ctrl && !k.modifiers.alt; };
-    if (block.kind == BlockKind::Table && any_key(input, tab)) {
-        // A held key's repeats, or presses that came while a frame was slow, all reach this frame:
-        // each one is a step, Shift+Tab one back.
-        std::ptrdiff_t net = 0;
-        for (auto const& e : input.events)
-            if (auto const* k = std::get_if<KeyEvent>(&e); k && k->pressed && tab(*k))
-                net += k->modifiers.shift ? -1 : 1;
-        consume_keys(input, tab);
-        return StepCell { net >= 0, unit.block, unit.unit, static_cast<std::size_t>(net < 0 ? -net : net) };
+    bool code = block.kind == BlockKind::Code;
+    if (auto const* p = std::get_if<ui::PasteEvent>(&event)) {
+        if (code || p->text.find_first_of("\r\n") == std::string::npos)
+            return std::nullopt;
+        return PasteLines { unit.block, unit.unit, cursor.caret, cursor.anchor, document::normalize_line_endings(p->text, plain_paste) };
     }
-    if (block.kind == BlockKind::Text && any_key(input, tab)) {
-        bool back = any_key(input, [&](const KeyEvent& k) { return tab(k) && k.modifiers.shift; });
-        document.focus = unit;
-        document.selection_start = cursor.caret;
-        document.selection_end = cursor.anchor;
-        indent_paragraphs(document, !back);
+    auto const* k = std::get_if<KeyEvent>(&event);
+    if (!k || !k->pressed)
         return std::nullopt;
-    }
-    if (auto edge = document_edge_keys(document, unit, input))
+    if (!code && plain_key(*k, Key::Enter))
+        return Split { cursor.start(), unit.block, unit.unit };
+    if (block.kind == BlockKind::Table && tab_key(*k))
+        return StepCell { !k->modifiers.shift, unit.block, unit.unit, 1 };
+    if (auto edge = document_edge(document, unit, *k))
         return *edge;
     if (!cursor.collapsed())
         return std::nullopt;
     std::size_t c = cursor.caret;
-    if (c == 0 && consume_plain(input, Key::Backspace))
+    if (c == 0 && plain_key(*k, Key::Backspace))
         return JoinBackward { unit.block, unit.unit };
-    if (c == n && consume_plain(input, Key::Delete))
+    if (c == chars && plain_key(*k, Key::Delete))
         return JoinForward { unit.block, unit.unit };
-    if (c == 0 && any_key(input, arrow_back)) {
+    if (c == 0 && arrow_back(*k)) {
         if (auto previous = adjacent_unit(document.blocks, unit.block, unit.unit, Toward::Previous)) {
-            consume_keys(input, arrow_back);
             std::size_t end = document::char_count(document.blocks[previous->block].units[previous->unit].text);
             return MoveCaret { end, previous->block, previous->unit };
         }
     }
-    if (c == n && any_key(input, arrow_forward)) {
-        if (auto next = adjacent_unit(document.blocks, unit.block, unit.unit, Toward::Next)) {
-            consume_keys(input, arrow_forward);
+    if (c == chars && arrow_forward(*k)) {
+        if (auto next = adjacent_unit(document.blocks, unit.block, unit.unit, Toward::Next))
             return MoveCaret { 0, next->block, next->unit };
-        }
     }
     return std::nullopt;
 }
 
-void mark_shortcuts(EditorDocument& document, UnitRef unit, const UnitCursor& cursor, FrameInput& input)
+// Ctrl+B, Ctrl+I and Ctrl+U: the mark they toggle.
+std::optional<InlineMarks> mark_shortcut(const KeyEvent& k)
 {
-    constexpr std::pair<Key, InlineMarks> shortcuts[] = { { Key::B, document::MARK_BOLD }, { Key::I, document::MARK_ITALIC }, { Key::U, document::MARK_UNDERLINE } };
-    for (auto [key, mark] : shortcuts) {
-        if (!ui::consume_shortcut(input, ui::Modifiers::ctrl_only(), key))
-            continue;
-        document.focus = unit;
-        document.selection_start = cursor.caret;
-        document.selection_end = cursor.anchor;
-        toggle_inline_mark(document, mark);
+    if (!k.pressed || !k.modifiers.ctrl || k.modifiers.shift || k.modifiers.alt)
+        return std::nullopt;
+    switch (k.key) {
+    case Key::B: return document::MARK_BOLD;
+    case Key::I: return document::MARK_ITALIC;
+    case Key::U: return document::MARK_UNDERLINE;
+    default: return std::nullopt;
     }
 }
 
@@ -499,43 +445,119 @@ FocusStep run_focus_request(EditorDocument& document, UnitRef unit, UnitCursor& 
     return step;
 }
 
+namespace {
+
+// The unit's text as the events so far left it, written back to the document when a mark, an
+// indent or a change across the unit's edge needs the document to be up to date.
+class LiveUnit {
+public:
+    LiveUnit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, const UnitEditOptions& options, const RowMoves& rows)
+        : m_document(document)
+        , m_unit(unit)
+        , m_cursor(cursor)
+        , m_options(options)
+        , m_rows(rows)
+    {
+    }
+
+    TextEdit& edit()
+    {
+        if (!m_edit) {
+            const EditorBlock& block = m_document.blocks[m_unit.block];
+            m_edit.emplace(block.units[m_unit.unit].text, m_cursor, block, m_options, m_rows);
+        }
+        return *m_edit;
+    }
+
+    UnitCursor cursor() { return edit().cursor(); }
+    std::size_t chars() { return edit().text().size(); }
+
+    // Writes the text and caret back; true when the text changed.
+    bool write_back()
+    {
+        if (!m_edit)
+            return false;
+        m_cursor = m_edit->cursor();
+        EditorDocument& document = m_document;
+        document.focus = m_unit;
+        document.selection_start = m_cursor.caret;
+        document.selection_end = m_cursor.anchor;
+        std::string edited = to_utf8(m_edit->text());
+        m_edit.reset();
+        const std::string& stored = document.blocks[m_unit.block].units[m_unit.unit].text;
+        bool pending_here = document.pending_style && document.pending_style->unit == m_unit;
+        if (edited == stored) {
+            if (pending_here && !m_cursor.collapsed())
+                document.pending_style.reset();
+            return false;
+        }
+        std::optional<TextStyle> pending;
+        if (pending_here)
+            pending = document.pending_style->style;
+        EditorBlock& changed = document.blocks[m_unit.block];
+        document::replace_unit_text(changed.units[m_unit.unit], std::move(edited), pending);
+        changed.source.reset();
+        record_block_edit(document);
+        return true;
+    }
+
+private:
+    EditorDocument& m_document;
+    UnitRef m_unit;
+    UnitCursor& m_cursor;
+    const UnitEditOptions& m_options;
+    const RowMoves& m_rows;
+    std::optional<TextEdit> m_edit;
+};
+
+}
+
 UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
     const UnitEditOptions& options, const RowMoves& rows)
 {
     UnitEditOutcome out;
     if (!unit_exists(document, unit))
         return out;
-    out.request = structure_keys(document, unit, cursor, input, options);
-    mark_shortcuts(document, unit, cursor, input);
-    std::erase_if(input.events, [](const InputEvent& e) {
-        auto const* k = std::get_if<KeyEvent>(&e);
-        return k && k->key == Key::Tab;
-    });
-
-    const EditorBlock& block = document.blocks[unit.block];
-    const std::string& stored = block.units[unit.unit].text;
-    TextEdit edit(stored, cursor, block, options, rows);
-    std::erase_if(input.events, [&](const InputEvent& e) { return edit.take(e, out.copied); });
-    cursor = edit.cursor();
+    LiveUnit live(document, unit, cursor, options, rows);
+    // Each event acts on the text as the events before it left it. A change across the unit's
+    // edge ends the unit's part of the frame: it is applied after the document is drawn, and the
+    // keys after it wait for the next frame, where they reach the unit that then has the caret.
+    std::size_t i = 0;
+    while (i < input.events.size()) {
+        const InputEvent& event = input.events[i];
+        if (auto request = crossing_edit(document, unit, live.chars(), live.cursor(), event, options.plain_paste)) {
+            out.text_changed = live.write_back() || out.text_changed;
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+            ui::hold_events_from(input, i);
+            out.request = std::move(request);
+            return out;
+        }
+        auto const* k = std::get_if<KeyEvent>(&event);
+        if (auto mark = k ? mark_shortcut(*k) : std::nullopt) {
+            out.text_changed = live.write_back() || out.text_changed;
+            toggle_inline_mark(document, *mark);
+            if (input.on_consume)
+                input.on_consume(k->key);
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (k && k->key == Key::Tab) {
+            if (tab_key(*k) && document.blocks[unit.block].kind == BlockKind::Text) {
+                out.text_changed = live.write_back() || out.text_changed;
+                indent_paragraphs(document, !k->modifiers.shift);
+            }
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (live.edit().take(event, out.copied))
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    out.text_changed = live.write_back() || out.text_changed;
     document.focus = unit;
     document.selection_start = cursor.caret;
     document.selection_end = cursor.anchor;
-
-    std::string edited = to_utf8(edit.text());
-    bool pending_here = document.pending_style && document.pending_style->unit == unit;
-    if (edited == stored) {
-        if (pending_here && !cursor.collapsed())
-            document.pending_style.reset();
-        return out;
-    }
-    std::optional<TextStyle> pending;
-    if (pending_here)
-        pending = document.pending_style->style;
-    EditorBlock& changed = document.blocks[unit.block];
-    document::replace_unit_text(changed.units[unit.unit], std::move(edited), pending);
-    changed.source.reset();
-    record_block_edit(document);
-    out.text_changed = true;
     return out;
 }
 

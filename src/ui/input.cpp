@@ -1,6 +1,7 @@
 #include "ui/input.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <fmt/format.h>
 
@@ -67,17 +68,48 @@ std::string debug_text(const std::vector<InputEvent>& events)
     return out + "]";
 }
 
+bool is_keyboard_event(const InputEvent& event)
+{
+    return !std::holds_alternative<PointerMoved>(event) && !std::holds_alternative<PointerButton>(event);
+}
+
+void hold_events_from(FrameInput& input, std::size_t index)
+{
+    if (index >= input.events.size())
+        return;
+    auto first = input.events.begin() + static_cast<std::ptrdiff_t>(index);
+    auto kept = std::stable_partition(first, input.events.end(), [](const InputEvent& e) { return !is_keyboard_event(e); });
+    input.held.insert(input.held.begin(), std::make_move_iterator(kept), std::make_move_iterator(input.events.end()));
+    input.events.erase(kept, input.events.end());
+}
+
 bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key)
 {
-    auto before = input.events.size();
-    std::erase_if(input.events, [&](const InputEvent& event) {
+    auto matches = [&](const InputEvent& event) {
         auto const* k = std::get_if<KeyEvent>(&event);
         return k && k->pressed && k->key == key && modifiers_match(pattern, k->modifiers);
+    };
+    auto found = std::ranges::find_if(input.events, matches);
+    if (found == input.events.end())
+        return false;
+    // Typing or keys pressed before the shortcut are someone else's to apply first: the shortcut
+    // waits for the next frame, where it comes first.
+    bool earlier_keys = std::any_of(input.events.begin(), found, [](const InputEvent& event) {
+        auto const* k = std::get_if<KeyEvent>(&event);
+        return k ? k->pressed : is_keyboard_event(event);
     });
-    bool consumed = input.events.size() != before;
-    if (consumed && input.on_consume)
+    if (earlier_keys) {
+        hold_events_from(input, static_cast<std::size_t>(found - input.events.begin()));
+        // The shortcut is this program's, a frame later: the GUI library's widgets never see it.
+        if (input.on_consume)
+            input.on_consume(key);
+        return false;
+    }
+    // A key held down repeats: its presses in one frame are one action.
+    std::erase_if(input.events, matches);
+    if (input.on_consume)
         input.on_consume(key);
-    return consumed;
+    return true;
 }
 
 bool command_palette_shortcut(FrameInput& input)

@@ -96,7 +96,19 @@ struct FrameInput {
     // Told of every key whose presses a query consumed, so the GUI library's own widgets drawn
     // later in the frame stop seeing them too.
     std::function<void(Key)> on_consume;
+    // Keyboard and clipboard events that came after an edit which must land first (a paragraph
+    // split, a step to the next cell, a caret moved to another paragraph): the shell hands them
+    // back at the start of the next frame, before anything newer, and draws that frame at once, so
+    // keys that share a frame are applied in the order they were pressed.
+    std::vector<InputEvent> held;
 };
+
+// Whether the event is typing, a key or a clipboard action (what `hold_events_from` holds back).
+bool is_keyboard_event(const InputEvent& event);
+
+// Moves the keyboard and clipboard events from `index` on into `held`, before any held already
+// (they came earlier); pointer events stay, since the frame has read them.
+void hold_events_from(FrameInput& input, std::size_t index);
 
 bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key);
 bool command_palette_shortcut(FrameInput& input);

@@ -322,9 +322,23 @@ public:
                 frame_log::marker();
             return false;
         }
-        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (!tab_for_this_program(event))
+            ImGui_ImplSDL2_ProcessEvent(&event);
         translate(event, input);
         return true;
+    }
+
+    // The GUI library moves the keyboard to the next field of the window on Tab when none of its
+    // own fields is being edited: from the editor, whose text is this program's own, that was the
+    // document's title field, which the next letters then replaced. Tab reaches the library only
+    // while one of its fields has the keyboard, to step to the next field; otherwise it is this
+    // program's (a cell step, an indent).
+    static bool tab_for_this_program(const SDL_Event& event)
+    {
+        if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_TAB)
+            return false;
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        return g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID;
     }
 
     // Events are built in place in the list: pushing a temporary event moves a whole variant,
@@ -462,7 +476,9 @@ public:
             note_rest();
             auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, platform::earlier(persist_at(), release_at())));
             FrameInput input;
-            bool had_events = gather(first, input);
+            // Keys held back by the last frame come before anything that arrived since.
+            input.events = std::exchange(m_held, {});
+            bool had_events = gather(first, input) || !input.events.empty();
             if (termination_requested().exchange(false)) {
                 input.close_requested = true;
                 input.termination_requested = true;
@@ -483,6 +499,9 @@ public:
                 continue;
             m_repaint_at.reset();
             draw_frame(app, input, t);
+            m_held = std::move(input.held);
+            if (!m_held.empty())
+                request_repaint();
             // Widgets settle one frame after input (hover, focus); one more frame shows that. A
             // frame without input asks for nothing more by itself, except that a tooltip or popup
             // that appeared in it is shown by the next; a few such frames in a row at most, so a
@@ -605,6 +624,7 @@ private:
     CursorIcon m_cursor = CursorIcon::Default;
     std::array<SdlCursor, SDL_NUM_SYSTEM_CURSORS> m_cursors;
     std::optional<double> m_repaint_at;
+    std::vector<InputEvent> m_held;
     bool m_woken = false;
     bool m_state_changed = false;
     bool m_redrawn_for_atlas = false;

@@ -148,3 +148,48 @@ TEST(EditorEvents, DragAcrossUnitsSelectsInDocumentOrderAndScrollsNearTheEdge)
     EXPECT_FLOAT_EQ(drag_scroll_step(-5, 0, 1000), -5);
     EXPECT_FLOAT_EQ(drag_scroll_step(500, 0, 1000), 0);
 }
+
+// One action per frame acts on the selection; what follows it waits for the next frame instead of
+// replacing it, so typing and then Return over a selection keep both.
+TEST(EditorEvents, EventsAfterTheSelectionsActionWaitForTheNextFrame)
+{
+    EditorDocument document = three_paragraphs();
+    select_across(document);
+    ui::FrameInput input;
+    input.events = { ui::TextEvent { "x" }, ui::TextEvent { "y" }, ui::KeyEvent { Key::Enter, true, false, {} }, ui::TextEvent { "z" } };
+    (void)take_editor_events(document, input, false);
+    EXPECT_EQ(texts(document), "alpxymma");
+    EXPECT_TRUE(input.events.empty());
+    EXPECT_EQ(input.held, (std::vector<ui::InputEvent> { ui::KeyEvent { Key::Enter, true, false, {} }, ui::TextEvent { "z" } }));
+}
+
+TEST(EditorEvents, APressInTheEditorAreaButNotOnItsScrollBarDropsTheSelection)
+{
+    const ui::Rect area { 100, 50, 600, 400 };
+    struct Case {
+        const char* name;
+        ui::Point press;
+        bool dropped;
+    } cases[] = {
+        { "page margin", { 110, 200 }, true },
+        { "bottom edge", { 300, 400 }, true },
+        { "scroll bar strip", { 590, 200 }, false },
+        { "above the area", { 300, 40 }, false },
+        { "left of the area", { 90, 200 }, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDocument document = three_paragraphs();
+        select_across(document);
+        ui::FrameInput input;
+        input.events = { ui::PointerButton { c.press, 0, true } };
+        drop_cross_selection_on_press(document, input, area);
+        EXPECT_EQ(!document.cross_selection, c.dropped);
+    }
+    EditorDocument document = three_paragraphs();
+    select_across(document);
+    ui::FrameInput release;
+    release.events = { ui::PointerButton { { 300, 200 }, 0, false } };
+    drop_cross_selection_on_press(document, release, area);
+    EXPECT_TRUE(document.cross_selection) << "a release is no press";
+}

@@ -58,19 +58,52 @@ TEST(Input, ShortcutMatchingRule)
 TEST(Input, ConsumedPressesAreGoneForLaterQueries)
 {
     FrameInput input;
-    input.events = { TextEvent { "a" }, press(Key::Z, Modifiers::ctrl_shift()), press(Key::Delete), press(Key::Delete, {}, true), press(Key::Escape, shift()) };
+    input.events = { press(Key::Z, Modifiers::ctrl_shift()), press(Key::Delete), press(Key::Delete, {}, true), press(Key::Escape, shift()), TextEvent { "a" } };
     EXPECT_TRUE(consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z));
     EXPECT_FALSE(consume_shortcut(input, Modifiers::ctrl_only(), Key::Z));
     EXPECT_TRUE(consume_delete_key(input)) << "both presses, repeat included, go at once";
     EXPECT_FALSE(consume_delete_key(input));
     EXPECT_TRUE(escape_pressed(input)) << "Shift+Escape is still Escape";
     ASSERT_EQ(input.events.size(), 2u);
-    EXPECT_EQ(input.events[0], InputEvent(TextEvent { "a" }));
+    EXPECT_EQ(input.events[1], InputEvent(TextEvent { "a" }));
 
     FrameInput palette;
     palette.events = { press(Key::P, Modifiers::ctrl_shift()) };
     EXPECT_TRUE(command_palette_shortcut(palette));
     EXPECT_FALSE(command_palette_shortcut(palette));
+}
+
+// Keys and text that came before a shortcut are applied first: the shortcut and everything after
+// it wait for the next frame, where the shortcut comes first and is taken. A pointer event stays.
+TEST(Input, ShortcutAfterTypingWaitsForTheNextFrame)
+{
+    FrameInput input;
+    PointerButton click { { 5, 5 }, 0, true };
+    input.events = { TextEvent { "a" }, press(Key::Z, Modifiers::ctrl_only()), click, TextEvent { "b" } };
+    EXPECT_FALSE(consume_shortcut(input, Modifiers::ctrl_only(), Key::Z));
+    EXPECT_EQ(input.events, (std::vector<InputEvent> { TextEvent { "a" }, click }));
+    EXPECT_EQ(input.held, (std::vector<InputEvent> { press(Key::Z, Modifiers::ctrl_only()), TextEvent { "b" } }));
+
+    FrameInput next;
+    next.events = std::move(input.held);
+    EXPECT_TRUE(consume_shortcut(next, Modifiers::ctrl_only(), Key::Z));
+    EXPECT_EQ(next.events, (std::vector<InputEvent> { TextEvent { "b" } }));
+    EXPECT_TRUE(next.held.empty());
+
+    // A released key before the shortcut is no key waiting to be applied.
+    FrameInput released;
+    released.events = { KeyEvent { Key::A, false, false, {} }, press(Key::S, Modifiers::ctrl_only()) };
+    EXPECT_TRUE(consume_shortcut(released, Modifiers::ctrl_only(), Key::S));
+}
+
+TEST(Input, HeldEventsComeBeforeThoseHeldEarlierInTheFrame)
+{
+    FrameInput input;
+    input.events = { TextEvent { "a" }, TextEvent { "b" }, TextEvent { "c" }, TextEvent { "d" } };
+    hold_events_from(input, 3);
+    hold_events_from(input, 1);
+    EXPECT_EQ(input.events, (std::vector<InputEvent> { TextEvent { "a" } }));
+    EXPECT_EQ(input.held, (std::vector<InputEvent> { TextEvent { "b" }, TextEvent { "c" }, TextEvent { "d" } }));
 }
 
 TEST(Input, QueriesThatOnlyRead)

@@ -1,0 +1,90 @@
+#include "editor_pane.hpp"
+
+#include "document/convert.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirefold;
+using ui::InputEvent;
+using ui::Key;
+
+namespace {
+
+InputEvent text(const char* t)
+{
+    return ui::TextEvent { t };
+}
+
+InputEvent key(Key k, ui::Modifiers m = {})
+{
+    return ui::KeyEvent { k, true, false, m };
+}
+
+InputEvent ctrl(Key k)
+{
+    return key(k, ui::Modifiers::ctrl_only());
+}
+
+// The stored form of every block and where the caret ends.
+std::string outcome(const editor::testing::EditorPane& pane)
+{
+    std::string out;
+    for (auto const& block : pane.document.blocks)
+        out += document::editor_block_to_block(block).html + "\n";
+    const auto& d = pane.document;
+    if (d.focus)
+        out += "caret " + std::to_string(d.focus->block) + "/" + std::to_string(d.focus->unit) + "/" + std::to_string(d.selection_start);
+    return out;
+}
+
+}
+
+// Keys a fast typist sends, or that a slow frame gathers, land as they would one frame each.
+TEST(KeyOrder, EventsSharingAFrameLandAsOneFrameEach)
+{
+    struct Case {
+        const char* name;
+        std::size_t caret;
+        std::vector<InputEvent> events;
+        const char* expected_text;
+    } cases[] = {
+        { "typing then Return", 10, { text(" "), text("a"), text("b"), text("c"), text("d"), key(Key::Enter), text("x") }, "Salt biscu abcd|xits|said Mara." },
+        { "Ctrl+End then typing", 4, { ctrl(Key::End), text(" "), text("F") }, "Salt biscuits|said Mara. F" },
+        { "Backspace joins between typing", 0, { text("a"), key(Key::Backspace), key(Key::Backspace), text("b") }, "bSalt biscuits|said Mara." },
+        { "marks between typing", 4, { text("a"), ctrl(Key::B), text("b"), ctrl(Key::B), text("c") }, "Saltabc biscuits|said Mara." },
+        { "paste of lines then typing", 4, { ui::PasteEvent { "one\ntwo" }, text("!") }, "Saltone|two! biscuits|said Mara." },
+        { "Return, Backspace, Return", 13, { key(Key::Enter), key(Key::Backspace), text("s"), key(Key::Enter), text("t") }, "Salt biscuitss|t|said Mara." },
+        { "arrow into the next paragraph then typing", 13, { key(Key::ArrowRight), text(">") }, "Salt biscuits|>said Mara." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto blocks = std::vector<core::Block> { { "b0", "p", "Salt biscuits", std::nullopt }, { "b1", "p", "said Mara.", std::nullopt } };
+        editor::testing::EditorPane together(blocks), apart(blocks);
+        for (auto* pane : { &together, &apart }) {
+            pane->frame();
+            document::place_caret(pane->document, 1, 0, 0, 0);
+            document::place_caret(pane->document, 0, 0, c.caret, c.caret);
+            pane->frame();
+            pane->frame();
+        }
+        together.frame(c.events);
+        for (auto const& event : c.events)
+            apart.frame({ event });
+        EXPECT_EQ(together.text(), c.expected_text);
+        EXPECT_EQ(outcome(together), outcome(apart));
+    }
+}
+
+// Tab in a paragraph indents it and stays in the document: the keys after it are typed there.
+TEST(KeyOrder, TabIndentsAndTheNextKeysStayInTheParagraph)
+{
+    editor::testing::EditorPane pane({ { "b0", "p", "Miles", std::nullopt } });
+    pane.frame();
+    document::place_caret(pane.document, 0, 0, 5, 5);
+    pane.frame();
+    pane.frame();
+    pane.frame({ key(Key::Tab), text("B"), key(Key::Tab), text("C") });
+    EXPECT_EQ(pane.text(), "MilesBC");
+    ASSERT_TRUE(pane.document.blocks[0].typography);
+    EXPECT_EQ(pane.document.blocks[0].typography->indent, 72);
+}
