@@ -87,7 +87,7 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
         vars.push(ImGuiStyleVar_FramePadding, ImVec2(10, 8)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
         ImGui::InputTextWithHint("##new-project-name", "Give your next story a name\xE2\x80\xA6", &state.new_project_name);
         limit_chars(state.new_project_name, TITLE_FIELD_MAX_CHARS);
-        if (ImGui::IsItemDeactivated() && ui::enter_pressed(input))
+        if (ImGui::IsItemDeactivated() && ui::consume_enter_key(input))
             requests.create = true;
     }
     ImGui::SameLine(0, 12);

@@ -92,13 +92,14 @@ bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key)
     auto found = std::ranges::find_if(input.events, matches);
     if (found == input.events.end())
         return false;
-    // Typing or keys pressed before the shortcut are someone else's to apply first: the shortcut
-    // waits for the next frame, where it comes first.
+    // Typing or keys pressed before the shortcut are someone else's to apply first (unless a
+    // field of the GUI library took them as they came): the shortcut waits for the next frame,
+    // where it comes first.
     bool earlier_keys = std::any_of(input.events.begin(), found, [](const InputEvent& event) {
         auto const* k = std::get_if<KeyEvent>(&event);
         return k ? k->pressed : is_keyboard_event(event);
     });
-    if (earlier_keys) {
+    if (earlier_keys && !input.text_field_active) {
         hold_events_from(input, static_cast<std::size_t>(found - input.events.begin()));
         // The shortcut is this program's, a frame later: the GUI library's widgets never see it.
         if (input.on_consume)

@@ -101,6 +101,9 @@ struct FrameInput {
     // back at the start of the next frame, before anything newer, and draws that frame at once, so
     // keys that share a frame are applied in the order they were pressed.
     std::vector<InputEvent> held;
+    // One of the GUI library's text fields had the keyboard as the frame began: the typing in
+    // `events` is its own, and a shortcut read in this frame needs not wait for it.
+    bool text_field_active = false;
 };
 
 // Whether the event is typing, a key or a clipboard action (what `hold_events_from` holds back).

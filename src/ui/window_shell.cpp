@@ -337,8 +337,13 @@ public:
     {
         if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_TAB)
             return false;
+        return !gui_text_field_active();
+    }
+
+    static bool gui_text_field_active()
+    {
         const ImGuiContext& g = *ImGui::GetCurrentContext();
-        return g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID;
+        return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
     }
 
     // Events are built in place in the list: pushing a temporary event moves a whole variant,
@@ -545,6 +550,7 @@ public:
         ImGui_ImplSDL2_NewFrame();
         give_gui_the_pointer();
         ImGui::NewFrame();
+        input.text_field_active = gui_text_field_active();
         frame_log::begin_frame(m_frames, inner_width(), inner_height());
         m_cursor = CursorIcon::Default;
         std::uint64_t atlas_generation = m_atlas.generation();

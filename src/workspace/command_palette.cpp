@@ -87,7 +87,7 @@ struct PaletteOutcome {
     bool close = false;
 };
 
-void query_field(Workspace& workspace, const ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
+void query_field(Workspace& workspace, ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
 {
     ImVec2 start = ImGui::GetCursorScreenPos();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -112,14 +112,16 @@ void query_field(Workspace& workspace, const ui::FrameInput& input, const ui::Pa
     draw.AddRectFilled(start, ImVec2(start.x + BODY_WIDTH, field_max.y + 8), p[Role::Background], 7);
     draw.AddRect(ImVec2(start.x + 0.5f, start.y + 0.5f), ImVec2(start.x + BODY_WIDTH - 0.5f, field_max.y + 7.5f), p[Role::Border], 7, 0, 1);
     draw.ChannelsMerge();
-    if (lost && ui::enter_pressed(input)) {
+    // The Enter that ran the command is taken, so the document that gets the keyboard back does
+    // not split its paragraph with it.
+    if (lost && ui::consume_enter_key(input)) {
         auto matches = matching_commands(workspace.palette_query);
         out.chosen = matches.empty() ? nullptr : matches.front();
         out.close = true;
     }
 }
 
-PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p)
+PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, const ui::Palette& p)
 {
     PaletteOutcome out;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));

@@ -74,7 +74,9 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
             out.changed = text;
         }
     }
-    if (ImGui::IsItemDeactivated() && ui::enter_pressed(input))
+    // The Enter that ends the title is taken, so the document that gets the keyboard next does
+    // not split a paragraph with it.
+    if (ImGui::IsItemDeactivated() && ui::consume_enter_key(input))
         out.enter = true;
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + row_height));
     ImGui::Dummy(ImVec2(0, integrated ? 12 : 22));

@@ -19,7 +19,7 @@ KeyEvent key_down(Key key, Modifiers m = {}, bool repeat = false)
 TEST(Input, BoardShortcuts)
 {
     FrameInput input;
-    input.events = { PasteEvent { "x" }, key_down(Key::V, Modifiers::ctrl_only()), key_down(Key::ArrowLeft), key_down(Key::ArrowRight, {}, true), key_down(Key::ArrowDown), key_down(Key::A, Modifiers::ctrl_only()) };
+    input.events = { key_down(Key::A, Modifiers::ctrl_only()), PasteEvent { "x" }, key_down(Key::V, Modifiers::ctrl_only()), key_down(Key::ArrowLeft), key_down(Key::ArrowRight, {}, true), key_down(Key::ArrowDown) };
     BoardKeyInput keys = board_clipboard_shortcuts(input);
     EXPECT_TRUE(keys.select_all);
     EXPECT_FALSE(keys.copy);
