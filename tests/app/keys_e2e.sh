@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Types in the real executable under a virtual display, in the two ways a writer's keys reach it
+# together: three tables inserted from the command palette take "A", Tab, "B", Tab, "C" (keys held
+# as a person holds them) in their cells, and the document's title stays; then " abcd" and Return,
+# sent with no pause between them so that they share frames, five rounds in a row at the end of a
+# paragraph. The project file is copied after each part's save. Run inside xvfb-run.
+set -u
+APP=$1
+DEV=$2
+ROOT=$3
+OUT=$4
+FIXTURE=$5
+source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+
+word_at() {
+  awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv"
+}
+
+press() {
+  xdotool key --delay 120 "$@"
+  settle
+}
+
+keep_project() {
+  quiet
+  cp "$DATA/library/projects/proj-toolbar.json" "$OUT/$1.json"
+}
+
+# Puts the caret at the end of the paragraph that holds WORD in the screenshot NAME.
+caret_after() {
+  local at
+  at=$(word_at "$1" "$2")
+  [ -n "$at" ] || { problem "$1: no word $2 to click"; return 1; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 1
+  settle
+  press End
+}
+
+DATA=$ROOT/data
+library_with_project "$DATA" proj-toolbar "$FIXTURE"
+start keys "$DATA" '{"theme": "light", "uiLayout": "classical"}'
+shot_showing open Fog Keepers
+
+caret_after open wall || exit 0
+for round in 1 2 3; do
+  press ctrl+shift+p
+  await_field
+  xdotool type --delay 80 table
+  settle
+  shot_showing "palette-$round" Table
+  press Return
+  xdotool type --delay 120 A
+  press Tab
+  xdotool type --delay 120 B
+  press Tab
+  xdotool type --delay 120 C
+  settle
+  # The paragraph after the table takes the caret for the next one.
+  press ctrl+End
+done
+shot tables
+keep_project tables
+
+shot before-order
+caret_after before-order Keepers || exit 0
+for round in 1 2 3 4 5; do
+  xdotool key --delay 0 space a b c d Return
+  settle
+done
+shot order
+keep_project order
+stop_app
