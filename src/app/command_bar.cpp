@@ -28,6 +28,11 @@ bool document_dirty(const AppState& state)
     return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
 }
 
+bool edits_refused(const AppState& state)
+{
+    return state.workspace && workspace::holds_refused_edits(*state.workspace);
+}
+
 namespace {
 
 using Role = ui::PaletteRole;
@@ -59,7 +64,7 @@ void save_status_row(AppState& state, ui::Shell& shell)
     ImGui::SameLine();
     ui::StyleVars vars;
     row_height(vars);
-    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), state.palette),
+    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), edits_refused(state), state.palette),
         save_status_slot_width(shell, state.palette));
 }
 
@@ -299,7 +304,7 @@ bool draw_status_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect
     paint_galley(shell, space, x, centre_y - space.height / 2);
     x += space.width + 7 + 13 + 7;
     if (summary.words) {
-        auto words = text_galley(shell, status_bar_words_text(*summary.words, state.store->save_state, holds_save_error(*state.store)),
+        auto words = text_galley(shell, status_bar_words_text(*summary.words, state.store->save_state, holds_save_error(*state.store) || edits_refused(state)),
             ui::FACE_CAPTION, p[Role::Muted]);
         paint_galley(shell, words, x, centre_y - words.height / 2);
     }

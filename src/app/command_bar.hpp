@@ -14,6 +14,8 @@ inline constexpr std::size_t TITLE_FIELD_MAX_CHARS = 1000;
 
 // Whether the open document has changes not yet saved.
 bool document_dirty(const AppState& state);
+// An open document holds edits whose save the store refused.
+bool edits_refused(const AppState& state);
 
 // What the writer asked of the command bar in one frame; the frame loop carries it out after the
 // panel, in this order.

@@ -164,7 +164,7 @@ std::optional<SaveStatus> shown_save_status(const AppState& state)
 {
     if (!state.store)
         return std::nullopt;
-    return save_status(*state.store, document_dirty(state), state.palette);
+    return save_status(*state.store, document_dirty(state), edits_refused(state), state.palette);
 }
 
 // The first frame opens the window without any count: the manuscript's is started by the next

@@ -29,8 +29,10 @@ SaveStatus save_status(SaveState state, bool document_dirty, bool save_error, co
     }
 }
 
-SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& p)
+SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, bool edits_refused, const ui::Palette& p)
 {
+    if (edits_refused)
+        return { NOT_SAVED_TEXT, p[Role::Danger] };
     return save_status(store.save_state, document_dirty, holds_save_error(store), p);
 }
 

@@ -28,7 +28,8 @@ struct SaveStatus {
 // keeps it, also over edits still in the editor: autosave is off then, so "Saving…" would be
 // untrue, and no state reads as saved while the store holds a save error.
 SaveStatus save_status(store::SaveState state, bool document_dirty, bool save_error, const ui::Palette& palette);
-SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, const ui::Palette& palette);
+// `edits_refused`: an open document holds edits the store refused to save.
+SaveStatus save_status(const store::LibraryStore& store, bool document_dirty, bool edits_refused, const ui::Palette& palette);
 // The store still holds the sentence of a failed save of the open project.
 bool holds_save_error(const store::LibraryStore& store);
 

@@ -86,7 +86,7 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
     {
         ui::StyleVars height;
         height.push(ImGuiStyleVar_FramePadding, vec(ImGui::GetStyle().FramePadding.x, (16 - ImGui::GetFontSize()) / 2));
-        save_status_label(shell, p, save_status(*state.store, document_dirty(state), p));
+        save_status_label(shell, p, save_status(*state.store, document_dirty(state), edits_refused(state), p));
     }
     ImGui::Dummy(vec(0, 6));
     ImVec2 row = ImGui::GetCursorScreenPos();
@@ -155,7 +155,7 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
     if (!state.store)
         return false;
     const Palette& p = state.palette;
-    SaveStatus status = save_status(*state.store, document_dirty(state), p);
+    SaveStatus status = save_status(*state.store, document_dirty(state), edits_refused(state), p);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     float x = rect.min_x + (rect.max_x - rect.min_x - 34) / 2;

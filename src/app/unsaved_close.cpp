@@ -1,5 +1,6 @@
 #include "app/unsaved_close.hpp"
 
+#include "app/command_bar.hpp"
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
 #include "core/ids.hpp"
@@ -23,6 +24,11 @@ dialog::UnsavedClose* unsaved_close_dialog(AppState& state)
     return state.dialog ? std::get_if<dialog::UnsavedClose>(&*state.dialog) : nullptr;
 }
 
+const workspace::Workspace* workspace_of(const AppState& state)
+{
+    return state.workspace ? &*state.workspace : nullptr;
+}
+
 void flush_workspace(AppState& state)
 {
     if (state.store && state.workspace)
@@ -35,14 +41,14 @@ void keep_copy_for_termination(const AppState& state)
     std::string sentence = state.store->error.value_or(std::string());
     Result<std::filesystem::path> copy = std::unexpected(std::string("no cache folder is known for this user"));
     if (auto cache = platform::user_cache_dir())
-        copy = write_unsaved_copy(*state.store, *cache / std::string(UNSAVED_COPIES_FOLDER), core::now_iso_timestamp());
+        copy = write_unsaved_copy(*state.store, *cache / std::string(UNSAVED_COPIES_FOLDER), core::now_iso_timestamp(), workspace_of(state));
     std::fputs(unsaved_copy_report(sentence, copy).c_str(), stderr);
 }
 
 void save_copy_elsewhere(AppState& state, ui::Shell& shell)
 {
     flush_workspace(state);
-    auto bytes = unsaved_copy_bytes(*state.store);
+    auto bytes = unsaved_copy_bytes(*state.store, workspace_of(state));
     if (!bytes) {
         unsaved_close_dialog(state)->copy_error = bytes.error();
         return;
@@ -59,7 +65,9 @@ void save_copy_elsewhere(AppState& state, ui::Shell& shell)
 
 bool holds_unwritten_work(const AppState& state)
 {
-    return has_open_project(state) && state.store->dirty && state.store->save_state == store::SaveState::SaveFailed;
+    if (!has_open_project(state))
+        return false;
+    return (state.store->dirty && state.store->save_state == store::SaveState::SaveFailed) || edits_refused(state);
 }
 
 void apply_close_request(AppState& state, ui::Shell& shell, ui::FrameInput& input)
@@ -106,12 +114,17 @@ void choose_on_unsaved_close(AppState& state, ui::Shell& shell, UnsavedCloseChoi
     }
 }
 
-Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store)
+Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store, const workspace::Workspace* workspace)
 {
     if (!store.project)
         return std::unexpected(std::string("No project is open."));
+    std::optional<core::Project> with_refused;
+    if (workspace && workspace::holds_refused_edits(*workspace)) {
+        with_refused = *store.project;
+        workspace::put_refused_edits(*workspace, *with_refused);
+    }
     std::string bytes;
-    if (auto written = store::write_project_json(*store.project, bytes); !written)
+    if (auto written = store::write_project_json(with_refused ? *with_refused : *store.project, bytes); !written)
         return std::unexpected(written.error());
     return bytes;
 }
@@ -126,11 +139,11 @@ std::string unsaved_copy_file_name(std::string_view project_name, std::string_vi
 }
 
 Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,
-    std::string_view timestamp)
+    std::string_view timestamp, const workspace::Workspace* workspace)
 {
     if (!store.project)
         return std::unexpected(std::string("No project is open."));
-    auto bytes = unsaved_copy_bytes(store);
+    auto bytes = unsaved_copy_bytes(store, workspace);
     if (!bytes)
         return std::unexpected(bytes.error());
     std::filesystem::path target = folder / unsaved_copy_file_name(store.project->project_name, timestamp);

@@ -40,15 +40,16 @@ void apply_close_request(AppState& state, ui::Shell& shell, ui::FrameInput& inpu
 // is then on disk; a cancelled or failed save leaves the dialog open, a failure with its sentence.
 void choose_on_unsaved_close(AppState& state, ui::Shell& shell, UnsavedCloseChoice choice);
 
-// The open project as a file that "Import project as a separate copy" reads back.
-[[nodiscard]] Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store);
+// The open project as a file that "Import project as a separate copy" reads back, with the
+// documents of `workspace` whose edits the store refused as the window shows them.
+[[nodiscard]] Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store, const workspace::Workspace* workspace = nullptr);
 
 // "{project} unsaved {YYYY-MM-DD HH.MM.SS}.recovery.mirefold.json" for a UTC timestamp text.
 std::string unsaved_copy_file_name(std::string_view project_name, std::string_view timestamp);
 
 // Writes the open project into `folder` under unsaved_copy_file_name; gives the file's path.
 [[nodiscard]] Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,
-    std::string_view timestamp);
+    std::string_view timestamp, const workspace::Workspace* workspace = nullptr);
 
 // The standard-error line of a termination request that found work no save could write: where its
 // copy went, or why there is none.

@@ -581,7 +581,7 @@ Status validate_blocks(IdIndex& index, const std::vector<Block>& blocks, const s
             return fail("duplicate block in document or snapshot");
         if (!one_of(block.tag, { "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "hr", "pre", "div", "table", "blockquote" }))
             return fail("unsupported block tag");
-        MF_TRY_STATUS(check_text_limit(block.html, "block HTML", 1000000));
+        MF_TRY_STATUS(check_text_limit(block.html, "block HTML", BLOCK_HTML_MAX_UNITS));
         if (in_snapshot)
             index.pending.emplace_back(block.id, IdEntry { EntityKind::Block, owner, std::nullopt });
         else

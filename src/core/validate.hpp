@@ -116,6 +116,9 @@ std::string endpoint_pair_key(const Endpoint& from, const Endpoint& to);
 
 bool within_utf16_length(std::string_view text, std::size_t limit);
 
+// The longest stored HTML of one block, in UTF-16 units, that a project may hold.
+inline constexpr std::size_t BLOCK_HTML_MAX_UNITS = 1000000;
+
 // "Invalid project: " followed by the error.
 std::string wrap_import_error(std::string_view error);
 

@@ -5,8 +5,10 @@
 #include "core/ids.hpp"
 #include "core/sanitize.hpp"
 #include "core/text.hpp"
+#include "core/validate.hpp"
 #include "document/inline_html.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -431,6 +433,46 @@ std::map<std::string, const EditorBlock*, std::less<>> map_blocks_by_key(const s
     for (auto const& block : blocks)
         map[block.id] = &block;
     return map;
+}
+
+}
+
+namespace mirefold::document {
+
+std::vector<std::string> paste_lines(std::string_view text, bool code, bool every_line)
+{
+    if (!code)
+        return normalize_line_endings(text, every_line);
+    std::string one(text);
+    for (auto at = one.find("\r\n"); at != std::string::npos; at = one.find("\r\n", at))
+        one.erase(at, 1);
+    return { std::move(one) };
+}
+
+bool paste_fits_store(const EditorBlock& block, std::size_t unit, std::string_view head, const std::vector<std::string>& lines,
+    std::string_view tail)
+{
+    if (unit >= block.units.size() || lines.empty())
+        return true;
+    // Escaping makes a character at most five ("&amp;"); the markup of runs and the block's other
+    // units are the rest. A paragraph well below the limit is not converted to be measured.
+    constexpr std::size_t SURELY_FITS = core::BLOCK_HTML_MAX_UNITS / 6;
+    auto fits = [&](std::string text) {
+        std::size_t others = 0;
+        for (std::size_t u = 0; u < block.units.size(); ++u)
+            others += u == unit ? 0 : block.units[u].text.size();
+        if (text.size() + others < SURELY_FITS)
+            return true;
+        EditorBlock candidate = block;
+        replace_unit_text(candidate.units[unit], std::move(text), std::nullopt);
+        candidate.source.reset();
+        return core::within_utf16_length(editor_block_to_block(candidate).html, core::BLOCK_HTML_MAX_UNITS);
+    };
+    if (lines.size() == 1)
+        return fits(std::string(head) + lines.front() + std::string(tail));
+    if (!fits(std::string(head) + lines.front()) || !fits(lines.back() + std::string(tail)))
+        return false;
+    return std::all_of(lines.begin() + 1, lines.end() - 1, [&](const std::string& line) { return fits(line); });
 }
 
 }

@@ -19,6 +19,19 @@ EditorBlock block_to_editor_block(const core::Block& block);
 // An unchanged block is its source, exactly; a changed one is built anew and sanitised.
 core::Block editor_block_to_block(const EditorBlock& block);
 
+// What the editor says when a paste would give a paragraph longer than a project may store.
+inline constexpr std::string_view PASTE_TOO_LONG = "The paste was not added: a paragraph would be longer than a document can keep "
+                                                   "(1,000,000 characters). Paste it in parts, or with line breaks in it.";
+
+// The paragraphs a paste makes: its lines (every line or paragraph breaks, as `every_line` says),
+// or the whole text as one line in a code block, where line breaks stay in the text.
+std::vector<std::string> paste_lines(std::string_view text, bool code, bool every_line);
+
+// Whether pasting `lines` between `head` and `tail` in unit `unit` of `block` leaves every
+// paragraph it makes short enough for the project to store.
+bool paste_fits_store(const EditorBlock& block, std::size_t unit, std::string_view head, const std::vector<std::string>& lines,
+    std::string_view tail);
+
 // The document's blocks in order; a document without blocks gives one new empty paragraph.
 std::vector<core::Block> document_to_blocks(const EditorDocument& document);
 

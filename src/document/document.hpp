@@ -128,6 +128,8 @@ struct EditorDocument {
     std::optional<std::int64_t> last_edit;
     bool dirty = false;
     std::uint64_t revision = 0;
+    // The revision whose save the store refused: it is not offered again until the next edit.
+    std::optional<std::uint64_t> refused_revision;
     // The library store's project revision the blocks were loaded from.
     std::uint64_t loaded_revision = 0;
     std::string pane_id;

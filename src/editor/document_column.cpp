@@ -130,6 +130,8 @@ public:
             UnitEditOptions edit_options { m_frame.options.smart_typography, m_frame.options.plain_paste };
             UnitEditOutcome out = edit_focused_unit(document, m_ref, cursor, m_frame.input, edit_options, row_moves(*before));
             request = out.request;
+            if (out.refused)
+                m_frame.view.refused = out.refused;
             if (out.copied)
                 m_frame.shell.set_clipboard_text(*out.copied);
             moved = out.text_changed || cursor != was;
@@ -618,8 +620,11 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
         clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
         if (select_all_across_units(document, input))
             view.cursors[*view.focused] = { document.selection_start, 0 };
-        if (auto copied = take_editor_events(document, input, options.plain_paste))
-            shell.set_clipboard_text(*copied);
+        SelectionOutcome taken = take_editor_events(document, input, options.plain_paste);
+        if (taken.copied)
+            shell.set_clipboard_text(*taken.copied);
+        if (taken.refused)
+            view.refused = taken.refused;
     }
     std::vector<std::size_t> breaks;
     if (options.page_view)

@@ -49,6 +49,8 @@ struct EditorView {
     std::optional<ui::WidgetId> focused;
     ui::ParagraphCache paragraphs;
     std::optional<OpenSpellingMenu> spelling_menu;
+    // The sentence of an edit this frame refused, for the workspace to show.
+    std::optional<std::string> refused;
 };
 
 // The click area of a table cell, stable for the same cell in every frame of the run.

@@ -1,5 +1,6 @@
 #include "editor/editor_events.hpp"
 
+#include "document/convert.hpp"
 #include "editor/selection.hpp"
 #include "editor/structure.hpp"
 
@@ -166,6 +167,19 @@ void apply_action(EditorDocument& document, const CrossSelection& selection, con
 
 }
 
+bool paste_fits_store(const EditorDocument& document, const UnitPoint& start, const UnitPoint& end, std::string_view text, bool plain_paste)
+{
+    if (!unit_exists(document, start.unit) || !unit_exists(document, end.unit))
+        return true;
+    const EditorBlock& block = document.blocks[start.unit.block];
+    const std::string& first = block.units[start.unit.unit].text;
+    const std::string& last = document.blocks[end.unit.block].units[end.unit.unit].text;
+    std::string_view head = std::string_view(first).substr(0, std::min(document::char_to_byte_offset(first, start.char_offset), first.size()));
+    std::string_view tail = std::string_view(last).substr(std::min(document::char_to_byte_offset(last, end.char_offset), last.size()));
+    auto lines = document::paste_lines(text, block.kind == BlockKind::Code, plain_paste);
+    return document::paste_fits_store(block, start.unit.unit, head, lines, tail);
+}
+
 void validate_cross_selection(EditorDocument& document)
 {
     if (!document.cross_selection)
@@ -215,13 +229,13 @@ bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
     return true;
 }
 
-std::optional<std::string> take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste)
+SelectionOutcome take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste)
 {
     if (!document.cross_selection)
-        return std::nullopt;
+        return {};
     if (document.cross_selection->owner != document.focus) {
         document.cross_selection.reset();
-        return std::nullopt;
+        return {};
     }
     // One action per frame acts on the selection; typing extends a pending insertion. Any other
     // key or clipboard event after the action waits for the next frame, where it acts on what
@@ -242,16 +256,20 @@ std::optional<std::string> take_editor_events(EditorDocument& document, ui::Fram
             ++i;
     }
     CrossSelection selection = *document.cross_selection;
-    std::optional<std::string> copied;
+    SelectionOutcome out;
     if (reader.copy)
-        copied = cross_selection_text(document, selection);
+        out.copied = cross_selection_text(document, selection);
     if (!reader.action) {
         if (reader.other_key)
             document.cross_selection.reset();
-        return copied;
+        return out;
+    }
+    if (auto const* paste = std::get_if<Paste>(&*reader.action); paste && !paste_fits_store(document, selection.start, selection.end, paste->text, plain_paste)) {
+        out.refused = std::string(document::PASTE_TOO_LONG);
+        return out;
     }
     apply_action(document, selection, *reader.action, plain_paste);
-    return copied;
+    return out;
 }
 
 std::optional<std::size_t> nearest_rect(const std::vector<ui::Rect>& rects, float x, float y)

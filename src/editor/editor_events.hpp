@@ -11,6 +11,12 @@
 
 namespace mirefold::editor {
 
+// Whether pasting `text` over the range from `start` to `end` (in document order) leaves every
+// paragraph it makes short enough for the project to store: what stays before the range in its
+// start unit and after it in its end unit joins the paste's first and last lines.
+bool paste_fits_store(const document::EditorDocument& document, const document::UnitPoint& start, const document::UnitPoint& end,
+    std::string_view text, bool plain_paste);
+
 // Drops a cross selection whose points or owner name no unit, or whose offsets lie past their
 // unit's text.
 void validate_cross_selection(document::EditorDocument& document);
@@ -27,8 +33,13 @@ bool select_all_across_units(document::EditorDocument& document, ui::FrameInput&
 // While a cross selection exists, the frame's editing events act on it instead of on the focused
 // unit: typing and pasting replace it, Backspace, Delete and Cut remove it, Enter splits at its
 // start, Tab indents its paragraphs, arrows and Escape collapse it. The events taken are removed
-// from the input; the text a copy or cut puts on the clipboard is returned.
-std::optional<std::string> take_editor_events(document::EditorDocument& document, ui::FrameInput& input, bool plain_paste);
+// from the input. A paste the project could not store is refused with a sentence.
+struct SelectionOutcome {
+    // The text a copy or cut puts on the clipboard.
+    std::optional<std::string> copied;
+    std::optional<std::string> refused;
+};
+SelectionOutcome take_editor_events(document::EditorDocument& document, ui::FrameInput& input, bool plain_paste);
 
 // The rectangle nearest to the point: the vertical distance first (zero inside the rectangle's
 // height), the horizontal one breaking ties, the earlier rectangle winning a full tie.

@@ -3,7 +3,9 @@
 #include "core/chars.hpp"
 #include "core/search.hpp"
 #include "core/utf8.hpp"
+#include "document/convert.hpp"
 #include "editor/marks.hpp"
+#include "editor/editor_events.hpp"
 #include "editor/selection.hpp"
 
 #include <algorithm>
@@ -525,6 +527,17 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
     std::size_t i = 0;
     while (i < input.events.size()) {
         const InputEvent& event = input.events[i];
+        // A paste the project could not store is refused before it changes anything: a paragraph
+        // over the store's limit would be shown, and then never saved. It is measured against the
+        // unit as the events before it left it.
+        if (auto const* paste = std::get_if<ui::PasteEvent>(&event)) {
+            out.text_changed = live.write_back() || out.text_changed;
+            if (!paste_fits_store(document, { unit, cursor.start() }, { unit, cursor.end() }, paste->text, options.plain_paste)) {
+                out.refused = std::string(document::PASTE_TOO_LONG);
+                input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+        }
         if (auto request = crossing_edit(document, unit, live.chars(), live.cursor(), event, options.plain_paste)) {
             out.text_changed = live.write_back() || out.text_changed;
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));

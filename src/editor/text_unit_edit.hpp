@@ -44,6 +44,8 @@ struct UnitEditOutcome {
     std::optional<StructureEdit> request;
     // Plain text for the system clipboard (copy or cut).
     std::optional<std::string> copied;
+    // The sentence of an edit that was not made.
+    std::optional<std::string> refused;
     bool text_changed = false;
 };
 

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <imgui.h>
+#include <utility>
 #include <imgui_stdlib.h>
 
 namespace mirefold::workspace {
@@ -219,6 +220,8 @@ void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Sh
     editor::handle_editor_events(shell, input, view, *workspace.editor, palette, options, [&](float width) {
         title = draw_document_title_bar(shell, input, palette, width, folder, text, options.full_page_layout);
     });
+    if (auto refused = std::exchange(view.refused, std::nullopt))
+        workspace.error = std::move(refused);
     if (title.enter && workspace.editor)
         editor::place_caret_at_start(*workspace.editor);
     if (title.changed)

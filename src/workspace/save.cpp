@@ -1,5 +1,6 @@
 #include "workspace/save.hpp"
 
+#include "core/lookup.hpp"
 #include "document/convert.hpp"
 #include "store/library_session.hpp"
 
@@ -9,9 +10,15 @@ namespace mirefold::workspace {
 
 namespace {
 
+bool refused(const document::EditorDocument& document)
+{
+    return document.dirty && document.refused_revision == document.revision;
+}
+
+// A document the store refused is not offered again each frame: only an edit can change the answer.
 bool needs_save(const std::optional<document::EditorDocument>& editor)
 {
-    return editor && editor->dirty;
+    return editor && editor->dirty && !refused(*editor);
 }
 
 void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
@@ -20,12 +27,41 @@ void save_editor(document::EditorDocument& document, std::optional<std::string>&
     auto outcome = store::apply_project_command(store, command, document_merge_key(document.file_id));
     if (!outcome) {
         error = outcome.error().to_string();
+        document.refused_revision = document.revision;
         return;
     }
     document.dirty = false;
+    document.refused_revision.reset();
     document.loaded_revision = store.change_count;
 }
 
+template<class Visit>
+void each_editor(const Workspace& workspace, Visit visit)
+{
+    if (workspace.editor)
+        visit(*workspace.editor);
+    for (auto const& pane : workspace.panes)
+        if (pane.editor)
+            visit(*pane.editor);
+}
+
+}
+
+bool holds_refused_edits(const Workspace& workspace)
+{
+    bool any = false;
+    each_editor(workspace, [&](const document::EditorDocument& document) { any = any || refused(document); });
+    return any;
+}
+
+void put_refused_edits(const Workspace& workspace, core::Project& project)
+{
+    each_editor(workspace, [&](const document::EditorDocument& document) {
+        if (!refused(document))
+            return;
+        if (core::File* file = core::find_file_from_root_mut(project, document.file_id))
+            file->blocks = document::document_to_blocks(document);
+    });
 }
 
 std::string document_merge_key(const std::string& file_id)

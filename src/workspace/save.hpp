@@ -39,6 +39,13 @@ std::chrono::nanoseconds idle_time(const document::EditorDocument& document, std
 // The smallest of `start` and the idle times of the other panes' dirty documents.
 std::chrono::nanoseconds shortest_idle_time(const std::vector<Pane>& panes, std::chrono::nanoseconds start, std::int64_t now_ms);
 
+// Whether an open document holds edits whose save the store refused (they are only in the window).
+bool holds_refused_edits(const Workspace& workspace);
+
+// Puts the refused documents' blocks into a copy of the project, so that a copy kept elsewhere holds
+// every word the window shows.
+void put_refused_edits(const Workspace& workspace, core::Project& project);
+
 // Sends every loaded editor with unsaved edits as one ReplaceDocument, the focused pane first. A
 // failure becomes `error` and leaves its document dirty for the next save; the others still go.
 void save_workspace(Workspace& workspace, store::LibraryStore& store);

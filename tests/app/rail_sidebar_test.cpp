@@ -51,14 +51,15 @@ TEST(SaveStatus, FailingSavesNeverReadAsSaved)
     mirefold::store::LibraryStore store;
     store.project = mirefold::core::Project {};
     store.save_state = SaveState::Saved;
-    EXPECT_EQ(save_status(store, false, p).text, SAVED_TEXT);
+    EXPECT_EQ(save_status(store, false, false, p).text, SAVED_TEXT);
+    EXPECT_EQ(save_status(store, true, true, p).text, NOT_SAVED_TEXT) << "edits the store refused are not saved";
     store.error = "The project could not be saved.";
     for (SaveState state : { SaveState::NoProject, SaveState::Saved, SaveState::SaveFailed }) {
         store.save_state = state;
         for (bool dirty : { false, true }) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(state) << " dirty " << dirty);
-            EXPECT_NE(save_status(store, dirty, p).text, SAVED_TEXT);
-            EXPECT_NE(save_status(store, dirty, p).text, OPENED_TEXT);
+            EXPECT_NE(save_status(store, dirty, false, p).text, SAVED_TEXT);
+            EXPECT_NE(save_status(store, dirty, false, p).text, OPENED_TEXT);
         }
     }
 }

@@ -1,7 +1,13 @@
 #include "../store/session_fixture.hpp"
 #include "../support/headless_gui.hpp"
 
+#include "app/command_bar.hpp"
 #include "app/dialog.hpp"
+#include "app/save_status.hpp"
+#include "app/unsaved_close.hpp"
+#include "core/lookup.hpp"
+#include "core/validate.hpp"
+#include "editor/session.hpp"
 #include "app/frame.hpp"
 #include "app/projects_page.hpp"
 #include "app/tool_host.hpp"
@@ -330,5 +336,48 @@ TEST_F(WorkspaceTest, DeleteReviewedCopyDeletesThatCopyOnlyAndClosesTheDialog)
     ASSERT_TRUE(left);
     ASSERT_EQ(left->size(), 1u);
     EXPECT_EQ(left->front().id, *second);
+    store = std::move(*state.store);
+}
+
+// A document whose save the store refuses (a paragraph over its limit, which no edit should make)
+// is not offered again every frame, is never called saved, and stops a close to ask; a copy kept
+// then holds its words as the window shows them.
+TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
+{
+    AppState state;
+    state.store = std::move(store);
+    state.workspace = workspace::new_workspace(*state.store);
+    core::File file = *core::find_file_from_root(*state.store->project, file_id);
+    auto& editor = state.workspace->editor.emplace(editor::new_editor_document(file, state.store->change_count));
+    document::ensure_trailing_text_block(editor);
+    ASSERT_FALSE(editor.blocks.empty());
+    std::string huge(core::BLOCK_HTML_MAX_UNITS + 1, 'w');
+    document::replace_unit_text(editor.blocks[0].units[0], huge, std::nullopt);
+    editor.blocks[0].source.reset();
+    document::record_block_edit(editor);
+    auto changes = state.store->change_count;
+
+    workspace::save_workspace(*state.workspace, *state.store);
+    EXPECT_TRUE(state.workspace->error);
+    EXPECT_EQ(state.store->change_count, changes);
+    EXPECT_TRUE(workspace::holds_refused_edits(*state.workspace));
+    EXPECT_TRUE(holds_unwritten_work(state)) << "a close asks";
+    EXPECT_EQ(save_status(*state.store, document_dirty(state), edits_refused(state), state.palette).text, NOT_SAVED_TEXT);
+
+    state.workspace->error.reset();
+    clock.advance(2s);
+    EXPECT_FALSE(workspace::autosave_after_pause(*state.workspace, *state.store));
+    EXPECT_FALSE(state.workspace->error) << "the same text is not offered to the store again";
+
+    auto copy = unsaved_copy_bytes(*state.store, &*state.workspace);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->find(huge), std::string::npos);
+
+    document::replace_unit_text(editor.blocks[0].units[0], "Short again.", std::nullopt);
+    document::record_block_edit(editor);
+    workspace::save_workspace(*state.workspace, *state.store);
+    EXPECT_FALSE(state.workspace->error);
+    EXPECT_FALSE(workspace::holds_refused_edits(*state.workspace));
+    EXPECT_FALSE(holds_unwritten_work(state));
     store = std::move(*state.store);
 }

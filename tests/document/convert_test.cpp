@@ -1,6 +1,7 @@
 #include "document/convert.hpp"
 
 #include "core/html.hpp"
+#include "core/validate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,45 @@ TEST(BlockConversion, MapBlocksByKeyKeepsTheLaterOfTwoEqualIds)
     auto map = map_blocks_by_key(blocks);
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map.at("b1")->tag, "second");
+}
+
+// A paste is measured by the stored HTML of every paragraph it would make, escaping included, so
+// that nothing the window shows is refused by the store afterwards.
+TEST(PasteLimit, EveryParagraphAPasteMakesMustFitTheStore)
+{
+    const std::size_t limit = core::BLOCK_HTML_MAX_UNITS;
+    EditorBlock block = block_to_editor_block(stored("p", "Salt biscuits"));
+    std::string half(limit / 2 + 10, 'x');
+    struct Case {
+        const char* name;
+        std::string head;
+        std::vector<std::string> lines;
+        std::string tail;
+        bool fits;
+    } cases[] = {
+        { "a short paste", "Salt ", { "and tea" }, " biscuits", true },
+        { "one line at the limit", "", { std::string(limit, 'x') }, "", true },
+        { "one line past the limit", "", { std::string(limit + 1, 'x') }, "", false },
+        { "what stays before the paste counts", half, { half }, "", false },
+        { "what stays after the paste counts", "", { half }, half, false },
+        { "many long lines, each short enough", "", { half, half, half }, "", true },
+        { "a long middle line", "", { "a", std::string(limit + 1, 'x'), "b" }, "", false },
+        { "escaping counts: & is stored as &amp;", "", { std::string(limit / 4, '&') }, "", false },
+        { "characters outside the first plane count twice", "", { [&] {
+              std::string s;
+              for (std::size_t i = 0; i < limit / 2 + 1; ++i)
+                  s += "\xF0\x9F\x98\x80";
+              return s;
+          }() }, "", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paste_fits_store(block, 0, c.head, c.lines, c.tail), c.fits);
+    }
+}
+
+TEST(PasteLimit, CodeKeepsItsLineBreaksAsOneParagraph)
+{
+    EXPECT_EQ(paste_lines("a\r\nb\nc", true, false), (std::vector<std::string> { "a\nb\nc" }));
+    EXPECT_EQ(paste_lines("a\r\nb", false, false).size(), 2u);
 }

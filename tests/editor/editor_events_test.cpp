@@ -76,7 +76,7 @@ TEST(EditorEvents, CutCopiesThePlainTextThenDeletes)
     select_across(document);
     ui::FrameInput input;
     input.events = { ui::CutEvent {} };
-    EXPECT_EQ(take_editor_events(document, input, false), "ha\nbeta\nga");
+    EXPECT_EQ(take_editor_events(document, input, false).copied, "ha\nbeta\nga");
     EXPECT_EQ(texts(document), "alpmma");
     EXPECT_TRUE(input.events.empty());
 }

@@ -1,5 +1,6 @@
 #include "editor_pane.hpp"
 
+#include "core/validate.hpp"
 #include "document/convert.hpp"
 
 #include <gtest/gtest.h>
@@ -87,4 +88,24 @@ TEST(KeyOrder, TabIndentsAndTheNextKeysStayInTheParagraph)
     EXPECT_EQ(pane.text(), "MilesBC");
     ASSERT_TRUE(pane.document.blocks[0].typography);
     EXPECT_EQ(pane.document.blocks[0].typography->indent, 72);
+}
+
+// A paste that would make a paragraph longer than the project stores is refused where it is made,
+// with a sentence, and leaves the text as it was; the typing around it still lands.
+TEST(PasteLimit, APasteTheStoreWouldRefuseIsRefusedAtTheEdit)
+{
+    editor::testing::EditorPane pane({ { "b0", "p", "Salt biscuits", std::nullopt } });
+    pane.frame();
+    document::place_caret(pane.document, 0, 0, 4, 4);
+    pane.frame();
+    pane.frame();
+    std::string huge(core::BLOCK_HTML_MAX_UNITS, 'w');
+    pane.frame({ text("a"), ui::PasteEvent { huge }, text("b") });
+    EXPECT_EQ(pane.text(), "Saltab biscuits");
+    EXPECT_EQ(pane.view.refused, std::string(document::PASTE_TOO_LONG));
+
+    pane.view.refused.reset();
+    pane.frame({ ui::PasteEvent { " and tea" } });
+    EXPECT_EQ(pane.text(), "Saltab and tea biscuits");
+    EXPECT_FALSE(pane.view.refused);
 }

@@ -248,6 +248,8 @@ TEST(ScriptedEdits, PasteAndReplace)
 {
     check_edit_cases({
         { "three lines over a selection", { block("p", "abXYcd") }, "select 0.0 2 4\npaste \"1\\n2\\n3\"", "p:ab1 | p:2 | p:3cd", "*/0/1" },
+        { "a paste the store could not keep is refused", { block("p", "ab") }, "caret 0.0 1\npaste \"" + std::string(1000000, 'w') + "\"",
+            "p:ab", "b0/0/1", {}, { std::string(document::PASTE_TOO_LONG) } },
         { "three lines into a list item", { block("ul", "<li>abXYcd</li>") }, "select 0.0 2 4\npaste \"1\\n2\\n3\"",
             "ul:<li><p>ab1</p></li><li><p>2</p></li><li><p>3cd</p></li>", "b0/2/1" },
         { "after a pending bold", { block("p", "ab") }, "caret 0.0 1\nmark bold\npaste \"x\\ny\"", "p:a<strong>x</strong> | p:<strong>y</strong>b",

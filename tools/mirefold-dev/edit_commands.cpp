@@ -250,6 +250,18 @@ private:
 
     UnitPoint cross_start() const { return m_document.cross_selection->start; }
 
+    // As the window refuses it: a paste that would give a paragraph the project cannot store.
+    bool paste_fits(const std::string& text, bool plain) const
+    {
+        if (m_document.cross_selection)
+            return editor::paste_fits_store(m_document, m_document.cross_selection->start, m_document.cross_selection->end, text, plain);
+        if (!m_document.focus)
+            return true;
+        std::size_t from = std::min(m_document.selection_start, m_document.selection_end);
+        std::size_t to = std::max(m_document.selection_start, m_document.selection_end);
+        return editor::paste_fits_store(m_document, { *m_document.focus, from }, { *m_document.focus, to }, text, plain);
+    }
+
     void type(std::string_view text)
     {
         if (m_document.cross_selection) {
@@ -314,6 +326,10 @@ private:
 
     void paste(const std::string& text, bool plain)
     {
+        if (!paste_fits(text, plain)) {
+            notices.emplace_back(document::PASTE_TOO_LONG);
+            return;
+        }
         std::vector<std::string> pieces = document::normalize_line_endings(text, plain);
         std::string unified;
         for (std::size_t i = 0; i < text.size(); ++i)
