@@ -567,17 +567,167 @@ bool nesting_holds(const GumboNode& root, const DepthCut& cut)
     return true;
 }
 
+// Inline elements whose start tags, met in running text, each open inside the current element and
+// close nothing: none of them ends an element, runs the adoption steps or changes how the text
+// after it is read. Formatting elements among them are also reopened after a block closes, which
+// makes the parser look through its whole stack of open elements at every such tag and every text
+// between; a long run of them left open is therefore quadratic to parse.
+constexpr std::array<std::string_view, 26> NESTING_INLINE = {"b", "big", "code", "em", "i", "s", "small", "strike",
+    "strong", "tt", "u", "span", "sub", "sup", "abbr", "cite", "dfn", "kbd", "mark", "q", "samp", "var", "ins", "del",
+    "bdi", "bdo"};
+
+bool is_tag_space(char c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// End (one past the ">") of the start tag whose name begins at `pos + 1`, read with the
+// tokenizer's attribute rules, so that a ">" inside a quoted value does not end it; npos when the
+// input ends inside the tag, which the tokenizer then drops.
+std::size_t start_tag_end(std::string_view html, std::size_t pos)
+{
+    std::size_t i = pos + 1;
+    while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>')
+        ++i;
+    while (i < html.size()) {
+        char c = html[i];
+        if (is_tag_space(c) || c == '/') {
+            ++i;
+            continue;
+        }
+        if (c == '>')
+            return i + 1;
+        // An attribute name; its first character may be "=".
+        ++i;
+        while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
+            ++i;
+        while (i < html.size() && is_tag_space(html[i]))
+            ++i;
+        if (i >= html.size() || html[i] != '=')
+            continue;
+        ++i;
+        while (i < html.size() && is_tag_space(html[i]))
+            ++i;
+        if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
+            std::size_t close = html.find(html[i], i + 1);
+            if (close == std::string_view::npos)
+                return std::string_view::npos;
+            i = close + 1;
+        } else {
+            while (i < html.size() && !is_tag_space(html[i]) && html[i] != '>')
+                ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The first KEPT_NESTING start tags of a run of NESTING_INLINE start tags and text that goes on to
+// the end of the fragment, and where the next tag of the run begins: the fragment is cut there.
+// When the kept tags nest (checked on the parse), what the cut removes could only have opened
+// below the innermost of them, deeper than conversion keeps, and nothing follows it that would
+// be read otherwise, so the rest of the fragment parses to the same nodes without it.
+struct InlineCut {
+    std::size_t at = 0;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+};
+
+std::optional<InlineCut> cut_open_inline_run(std::string_view html)
+{
+    InlineCut run;
+    auto restart = [&] {
+        run.starts.clear();
+        run.ends.clear();
+    };
+    std::size_t pos = html.find('<');
+    while (pos != std::string_view::npos) {
+        char next = pos + 1 < html.size() ? html[pos + 1] : '\0';
+        bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+        if (!letter) {
+            // "<" before anything but a letter, "/", "!" or "?" is text.
+            if (next == '/' || next == '!' || next == '?')
+                restart();
+            pos = html.find('<', pos + 1);
+            continue;
+        }
+        if (!is_one_of(start_tag_name(html, pos, 6), NESTING_INLINE)) {
+            restart();
+            pos = html.find('<', pos + 1);
+            continue;
+        }
+        std::size_t end = start_tag_end(html, pos);
+        if (end == std::string_view::npos)
+            break;
+        if (run.starts.size() == KEPT_NESTING) {
+            run.at = pos;
+            // The rest of the fragment must be more of the run for the cut to hold.
+            for (pos = html.find('<', end); pos != std::string_view::npos; pos = html.find('<', end)) {
+                next = pos + 1 < html.size() ? html[pos + 1] : '\0';
+                letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+                if (!letter) {
+                    if (next == '/' || next == '!' || next == '?')
+                        return std::nullopt;
+                    end = pos + 1;
+                    continue;
+                }
+                if (!is_one_of(start_tag_name(html, pos, 6), NESTING_INLINE))
+                    return std::nullopt;
+                end = start_tag_end(html, pos);
+                if (end == std::string_view::npos)
+                    break;
+            }
+            return run;
+        }
+        run.starts.push_back(pos);
+        run.ends.push_back(end);
+        pos = html.find('<', end);
+    }
+    return std::nullopt;
+}
+
+// Whether the kept tags of an inline cut parsed as a chain of HTML elements, each the parent of the
+// next, each read from exactly the source of its start tag.
+bool inline_nesting_holds(const GumboNode& root, const InlineCut& cut)
+{
+    std::vector<const GumboNode*> found(cut.starts.size(), nullptr);
+    for_each_element(root, [&](const GumboNode& node) {
+        const GumboElement& e = node.v.element;
+        if (e.original_tag.length == 0)
+            return;
+        auto at = std::lower_bound(cut.starts.begin(), cut.starts.end(), e.start_pos.offset);
+        if (at != cut.starts.end() && *at == e.start_pos.offset)
+            found[at - cut.starts.begin()] = &node;
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const GumboNode* node = found[i];
+        if (!node || node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML
+            || node->v.element.start_pos.offset + node->v.element.original_tag.length != cut.ends[i]
+            || (i > 0 && node->parent != found[i - 1]))
+            return false;
+    }
+    return true;
+}
+
 HtmlNodes parse_with_context(GumboTag context, std::string_view html)
 {
     if (html.empty())
         return {};
     HtmlNodes out;
-    if (auto cut = context == GUMBO_TAG_NOSCRIPT ? std::nullopt : cut_unreachable_depth(html)) {
-        Parsed parsed;
-        run_gumbo(parsed, context, cut->html);
-        if (parsed.output && nesting_holds(*parsed.output->root, *cut)) {
-            convert_dom_children(*parsed.output->root, out, 0);
-            return out;
+    if (context != GUMBO_TAG_NOSCRIPT) {
+        std::optional<DepthCut> cut = cut_unreachable_depth(html);
+        std::string_view kept = cut ? std::string_view(cut->html) : html;
+        // Only a fragment that the block cut may also take, so that positions stay those of the source.
+        std::optional<InlineCut> inline_cut = contains_tag_start(kept, "noscript") || contains_tag_start(kept, "frameset")
+            ? std::nullopt
+            : cut_open_inline_run(kept);
+        if (cut || inline_cut) {
+            Parsed parsed;
+            run_gumbo(parsed, context, inline_cut ? kept.substr(0, inline_cut->at) : kept);
+            if (parsed.output && (!cut || nesting_holds(*parsed.output->root, *cut))
+                && (!inline_cut || inline_nesting_holds(*parsed.output->root, *inline_cut))) {
+                convert_dom_children(*parsed.output->root, out, 0);
+                return out;
+            }
         }
     }
     Parsed parsed;

@@ -7,6 +7,7 @@
 #include "core/utf8.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace mirefold::exporter {
 
@@ -42,6 +43,31 @@ std::string protect_leading_blank(std::string text)
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
         text.replace(0, 1, text[0] == ' ' ? "&#32;" : "&#9;");
     return text;
+}
+
+// A reader ends a line at a carriage return too, where no quotation, list or note indentation
+// follows it; every line end is written as a line feed so that what follows stays inside them.
+std::string unify_line_ends(std::string_view text)
+{
+    return replace_all(replace_all(text, "\r\n", "\n"), "\r", "\n");
+}
+
+// Code as an indented block: four spaces before every line, empty ones included. A reader without
+// fenced code reads a fence as text and the code's lines after an empty one as Markdown, raw HTML
+// included; indented lines are code to every reader, and inside them nothing is markup.
+std::string indented_code(std::string_view text)
+{
+    std::vector<std::string> lines = split_lines(unify_line_ends(text));
+    for (std::string& line : lines)
+        line.insert(0, "    ");
+    return join(lines, "\n");
+}
+
+bool holds_code_block(const ExportNode& node)
+{
+    return std::ranges::any_of(node.children, [](const ExportNode& child) {
+        return child.kind == NodeKind::CodeBlock || holds_code_block(child);
+    });
 }
 
 std::size_t longest_backtick_run(std::string_view text)
@@ -137,7 +163,7 @@ constexpr std::string_view NOTE_TEXT_LEAD = "<span></span>";
 
 std::string markdown_note(const core::Note& note)
 {
-    std::vector<std::string> lines = split_lines(escape_markdown(note.text));
+    std::vector<std::string> lines = split_lines(escape_markdown(unify_line_ends(note.text)));
     for (std::string& line : lines)
         line = protect_leading_blank(std::move(line));
     return "[^" + markdown_note_label(note.id) + "]: " + std::string(NOTE_TEXT_LEAD) + join(lines, "\n    ");
@@ -157,6 +183,10 @@ std::string render_list(const ExportNode& node, bool markdown)
         if (!expressible)
             return html_fallback(node);
     }
+    // A reader of original Markdown takes up to four columns of indentation off every line of an
+    // item, whatever its marker, so code in an item is only code to it with the marker padded to
+    // four columns; readers that line the content up under the marker read the same.
+    bool padded = markdown && holds_code_block(node);
     std::int64_t counter = first;
     std::vector<std::string> items;
     for (const ExportNode& item : node.children) {
@@ -167,6 +197,8 @@ std::string render_list(const ExportNode& node, bool markdown)
             marker = std::to_string(counter) + ". ";
             ++counter;
         }
+        if (padded && marker.size() < 4)
+            marker.append(4 - marker.size(), ' ');
         std::string content = render_block_text(item, markdown);
         std::string continuation = "\n";
         continuation.append(marker.size(), ' ');
@@ -215,12 +247,23 @@ std::string render_block_text(const ExportNode& node, bool markdown)
 {
     auto children_joined = [&] {
         std::vector<std::string> parts;
+        std::optional<NodeKind> last_written;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const ExportNode& child = node.children[i];
             // Two lists of one kind in a row would be read as one list; an empty comment between
             // them keeps them apart.
-            if (markdown && i > 0 && is_list(node.children[i].kind) && node.children[i].kind == node.children[i - 1].kind)
+            if (markdown && i > 0 && is_list(child.kind) && child.kind == node.children[i - 1].kind)
                 parts.push_back("<!-- -->");
-            parts.push_back(render_block_text(node.children[i], markdown));
+            // Indented code would be read as more of a list or code block before it, and as the
+            // first thing in an item it would lose its indentation to the marker; an empty comment
+            // before it ends what comes before and starts the item.
+            if (markdown && child.kind == NodeKind::CodeBlock
+                && (last_written ? is_list(*last_written) || *last_written == NodeKind::CodeBlock
+                                 : node.kind == NodeKind::ListItem))
+                parts.push_back("<!-- -->");
+            parts.push_back(render_block_text(child, markdown));
+            if (!parts.back().empty())
+                last_written = child.kind;
         }
         return join(parts, "\n\n");
     };
@@ -254,13 +297,7 @@ std::string render_block_text(const ExportNode& node, bool markdown)
     case NodeKind::Blockquote: return "> " + replace_all(children_joined(), "\n", "\n> ");
     case NodeKind::CodeBlock: {
         std::string text = flatten_node_text(node);
-        if (!markdown)
-            return text;
-        // A reader ends a line at a carriage return too, where no quotation or list prefix follows
-        // it, and the rest of the code would be read as Markdown outside them.
-        text = replace_all(replace_all(text, "\r\n", "\n"), "\r", "\n");
-        std::string fence(std::max<std::size_t>(3, longest_backtick_run(text) + 1), '`');
-        return fence + "\n" + text + "\n" + fence;
+        return markdown ? indented_code(text) : text;
     }
     case NodeKind::OrderedList:
     case NodeKind::BulletList: return render_list(node, markdown);

@@ -341,6 +341,34 @@ TEST(HtmlParse, ShortenedDeepRunsParseAsTheWholeFragment)
         (HtmlNodes{el("svg", {}, {chain, txt("after")}, false), txt("z")}));
 }
 
+// A run of inline start tags left open to the end of the fragment is parsed only as deep as the
+// tree keeps. A comment at the end keeps the whole run in the parse and lands below the kept depth,
+// so it leaves the nodes as they are.
+TEST(HtmlParse, UnclosedInlineRunsParseAsTheWholeFragment)
+{
+    const std::string cases[] = {
+        "x" + repeated("<b>y", 3000),
+        repeated("<i>", 3000),
+        "<p>para" + repeated("<b title=\"a>b\" class='c' id=d data-x>t", 3000),
+        repeated("<span>x", 1500) + repeated("<em/>e", 1500),
+        repeated("<strong>1 < 2 &amp; <3", 3000),
+        "<p><b>bold<i>it</p>" + repeated("<b>x", 3000),
+        "<table>" + repeated("<b>x", 3000),
+        "<table><tr><td>" + repeated("<u>x", 3000),
+        "<ul><li>a<li>" + repeated("<code>x", 3000),
+        "<svg>" + repeated("<b>x", 3000),
+        "<math><mi>" + repeated("<sub>x", 3000),
+        "<a href=\"http://x.example\">" + repeated("<s>x", 3000),
+        repeated("<b>x", 3000) + "<b title=\"unfinished",
+        repeated("<b>x", 3000) + "<b title=\"a\"",
+    };
+    for (const auto& html : cases) {
+        SCOPED_TRACE(html.substr(0, 60));
+        EXPECT_EQ(parse_html_fragment(html), parse_html_fragment(html + "<!---->"));
+        EXPECT_EQ(parse_html_fragment_in_context("p", html), parse_html_fragment_in_context("p", html + "<!---->"));
+    }
+}
+
 TEST(HtmlParse, DeepDivNestingIsCutAtTheDepthLimit)
 {
     auto nodes = parse_html_fragment(repeated("<div>", 100000) + "x" + repeated("</div>", 100000) + "after");

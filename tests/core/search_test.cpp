@@ -1,5 +1,7 @@
 #include "core/search.hpp"
 
+#include "work_growth.hpp"
+
 #include <gtest/gtest.h>
 
 namespace mirefold::core {
@@ -136,6 +138,30 @@ TEST(SearchProjectText, HitsInEntryOrderWithCounts)
     EXPECT_EQ(hits[2].match_count, 1u);
     EXPECT_EQ(hits[0].excerpt, "The harbour at dawn");
     EXPECT_TRUE(search_project_text(collect_search_entries(harbour_project()), "", false, false).empty());
+}
+
+// The parser looks through every element still open at each formatting tag and each text, so a
+// paragraph that leaves tens of thousands open took seconds; what lies below the depth the tree
+// keeps is no longer parsed.
+TEST(CollectSearchEntries, UnclosedInlineElementsAreReadInLinearTime)
+{
+    for (std::string_view opening : mirefold::testing::UNCLOSED_OPENINGS) {
+        SCOPED_TRACE(opening);
+        auto make = [&](std::size_t count) { return mirefold::testing::unclosed_inline_html(opening, count); };
+        auto work = [](const std::string& html) {
+            // A new project each time, so that no text derived by a run before is reused.
+            Project p;
+            p.tree.id = "root";
+            File chapter;
+            chapter.id = "f1";
+            chapter.blocks = {{"b1", "p", html, std::nullopt}};
+            p.tree.children.push_back(chapter);
+            std::vector<SearchEntry> entries = collect_search_entries(p);
+            ASSERT_GE(entries.size(), 3u);
+            EXPECT_TRUE(entries[2].text.starts_with("x"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth(make, work), mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
 }
 
 }

@@ -6,12 +6,14 @@
 #include "process_helpers.hpp"
 
 #include "core/html.hpp"
+#include "core/text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace mirefold::exporter {
@@ -115,6 +117,11 @@ std::vector<std::string> hostile_texts()
                 out.push_back(lead + form);
         }
     }
+    // After an empty line a reader without fenced code read the rest of a fenced code block as
+    // Markdown: raw HTML that runs script, and a note marker with a definition to link it to.
+    for (const char* text : { "a\n\n<script>alert(1)</script>", "a\n\n<img src=x onerror=alert(1)>",
+             "x[^1]\n\n[^1]: javascript:alert(1)", "a\r\n\r\n<svg onload=alert(1)>", "a\n\n[x]: javascript:alert(1)\n[x]" })
+        out.push_back(text);
     return out;
 }
 
@@ -185,6 +192,61 @@ std::optional<std::string> browser_scheme(std::string_view target)
     return std::nullopt;
 }
 
+// What pandoc makes of the Markdown read as the given format, or nothing when it is missing. Tabs
+// are expanded as a reader does by default unless `tabs` says to keep them.
+enum class Tabs : bool { Expanded, Kept };
+
+std::optional<ProcessResult> run_pandoc(const std::string& format, const std::string& to, const std::string& markdown,
+    Tabs tabs = Tabs::Expanded)
+{
+    auto pandoc = find_program("pandoc");
+    if (!pandoc)
+        return std::nullopt;
+    std::vector<std::string> command { *pandoc, "-f", format, "-t", to };
+    if (tabs == Tabs::Kept)
+        command.push_back("--preserve-tabs");
+    return run_process(command, markdown);
+}
+
+// Elements a reader makes of what the export writes: Markdown's own, the inline HTML and HTML
+// fallbacks the writer uses, and a reader's notes. Anything else came from text read as markup.
+bool is_allowed_element(std::string_view name)
+{
+    static constexpr std::string_view ALLOWED[] = { "p", "h1", "h2", "h3", "h4", "h5", "h6", "em", "strong", "code",
+        "pre", "a", "ul", "ol", "li", "blockquote", "hr", "br", "u", "s", "sub", "sup", "span", "table", "thead",
+        "tbody", "tr", "td", "th", "section", "aside", "div" };
+    return std::ranges::find(ALLOWED, name) != std::end(ALLOWED);
+}
+
+void collect_other_elements(const core::HtmlNodes& nodes, std::vector<std::string>& out)
+{
+    for (const core::HtmlNode& n : nodes) {
+        if (const core::HtmlElement* e = n.element()) {
+            if (!e->html_namespace || !is_allowed_element(e->name))
+                out.push_back(e->name);
+            collect_other_elements(e->children, out);
+        }
+    }
+}
+
+// Fails for every link with a scheme other than http, https or mailto and every element outside
+// the allowed ones in the reader's HTML; the targets are given back.
+std::vector<std::string> check_reader_html(const std::string& html)
+{
+    core::HtmlNodes nodes = core::parse_html_fragment(html);
+    std::vector<std::string> targets;
+    collect_link_targets(nodes, targets);
+    for (const std::string& target : targets) {
+        auto scheme = browser_scheme(target);
+        EXPECT_TRUE(!scheme || *scheme == "http" || *scheme == "https" || *scheme == "mailto") << target;
+    }
+    std::vector<std::string> others;
+    collect_other_elements(nodes, others);
+    for (const std::string& name : others)
+        ADD_FAILURE() << "a " << name << " element";
+    return targets;
+}
+
 TEST(OracleCommonMark, NoTextBecomesALinkWithAnotherScheme)
 {
     ExportDocument doc;
@@ -202,13 +264,18 @@ TEST(OracleCommonMark, NoTextBecomesALinkWithAnotherScheme)
     if (!run)
         GTEST_SKIP() << "node or the commonmark package is not installed (scripts/setup installs both)";
     ASSERT_EQ(run->status, 0);
-    std::vector<std::string> targets;
-    collect_link_targets(core::parse_html_fragment(run->out), targets);
+    std::vector<std::string> targets = check_reader_html(run->out);
     EXPECT_NE(std::ranges::count(targets, "https://example.com/"), 0);
     EXPECT_EQ(std::ranges::count(targets, "https://example.com/note"), 0);
-    for (const std::string& target : targets) {
-        auto scheme = browser_scheme(target);
-        EXPECT_TRUE(!scheme || *scheme == "http" || *scheme == "https" || *scheme == "mailto") << target;
+    // A reader of original Markdown, without fenced code, beside the CommonMark one.
+    for (const char* format : { "markdown_strict", "commonmark" }) {
+        SCOPED_TRACE(format);
+        auto read = run_pandoc(format, "html", markdown);
+        if (!read)
+            GTEST_SKIP() << "pandoc is not installed (scripts/setup installs it)";
+        ASSERT_EQ(read->status, 0);
+        targets = check_reader_html(read->out);
+        EXPECT_NE(std::ranges::count(targets, "https://example.com/"), 0);
     }
 }
 
@@ -280,15 +347,6 @@ TEST(OracleCommonMark, NoNoteTextBecomesALink)
         ADD_FAILURE() << "a " << name << " element";
 }
 
-// The HTML that pandoc makes of the Markdown read as the given format, or nothing when it is missing.
-std::optional<ProcessResult> run_pandoc(const std::string& format, const std::string& to, const std::string& markdown)
-{
-    auto pandoc = find_program("pandoc");
-    if (!pandoc)
-        return std::nullopt;
-    return run_process({ *pandoc, "-f", format, "-t", to }, markdown);
-}
-
 // Without notes the line must not be a link definition; with notes the reader's own links between
 // marker and note (to "#...") are the only ones, and a note's text is never written out as raw HTML.
 TEST(OraclePandoc, NoNoteTextBecomesALink)
@@ -338,6 +396,101 @@ TEST(OraclePandoc, ReadersWithNotesShowEachNoteAsBefore)
         EXPECT_EQ(shown->out, before->out);
         for (const char* noted : { "[1] A note.", "[2] Tom & Jerry *said* so on two lines.", "[3]   Indented, an end note." })
             EXPECT_TRUE(contains(shown->out, noted)) << shown->out;
+    }
+}
+
+void collect_code_texts(const core::HtmlNodes& nodes, std::vector<std::string>& out)
+{
+    for (const core::HtmlNode& n : nodes) {
+        if (const core::HtmlElement* e = n.element()) {
+            if (e->name == "pre")
+                out.push_back(core::nodes_plain_text(e->children));
+            else
+                collect_code_texts(e->children, out);
+        }
+    }
+}
+
+// Code as readers agree to show it: lines end in line feeds; blank lines at either end, which an
+// indented block cannot begin or end with, are not shown; and a line of blanks alone may be shown
+// empty (some readers drop such blanks, inside code too).
+std::string shown_code(std::string_view code)
+{
+    std::string text;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '\r') {
+            text += '\n';
+            if (i + 1 < code.size() && code[i + 1] == '\n')
+                ++i;
+        } else {
+            text += code[i];
+        }
+    }
+    std::vector<std::string> lines = split_lines(text);
+    for (std::string& line : lines) {
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            line.clear();
+    }
+    while (!lines.empty() && lines.front().empty())
+        lines.erase(lines.begin());
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return join(lines, "\n");
+}
+
+// Every code block, wherever it stands, is read back as exactly its code, and nothing of it as
+// Markdown, by a reader of original Markdown and by a CommonMark one.
+TEST(OraclePandoc, CodeBlocksAreReadAsCodeOnly)
+{
+    const std::string codes[] = { "a\n\n<script>alert(1)</script>", "a\n\n<img src=x onerror=alert(1)>",
+        "x[^1]\n\n[^1]: javascript:alert(1)", "a\r\n\r\n<svg onload=alert(1)>\rb", "```\n\n<b>x</b>\n```",
+        "\tindented\n  \n    deeper\n\n- item\n# heading\n> quote\n1. one", "  \n\na\n\n  \n", "<div>\n\n*x*\n\n</div>",
+        "    [x](javascript:alert(1))\n\n[x]: javascript:alert(1)", "<!--\n\n--><a href=javascript:alert(1)>x</a>" };
+    struct Placement {
+        const char* name;
+        std::function<std::vector<ExportNode>(const ExportNode&)> blocks;
+    } const placements[] = {
+        { "after a paragraph", [](const ExportNode& code) { return std::vector { para("before"), code }; } },
+        { "after a list", [](const ExportNode& code) {
+             return std::vector { node(NodeKind::BulletList, { item({ para("item") }) }), code }; } },
+        { "first in an item", [](const ExportNode& code) {
+             return std::vector { node(NodeKind::BulletList, { item({ code, para("after") }) }) }; } },
+        { "after a paragraph in a wide item", [](const ExportNode& code) {
+             ExportNode list = node(NodeKind::OrderedList, { item({ para("item"), code }) });
+             list.start = 10;
+             return std::vector { list }; } },
+        { "in a nested list", [](const ExportNode& code) {
+             return std::vector { node(NodeKind::BulletList,
+                 { item({ para("outer"), node(NodeKind::OrderedList, { item({ para("inner"), code }) }) }) }) }; } },
+        { "in a quotation", [](const ExportNode& code) {
+             return std::vector { node(NodeKind::Blockquote, { para("quoted"), code }) }; } },
+        { "after other code", [](const ExportNode& code) {
+             return std::vector { node(NodeKind::CodeBlock, { text("z") }), code }; } },
+    };
+    for (const std::string& code : codes) {
+        for (const Placement& placement : placements) {
+            SCOPED_TRACE(placement.name);
+            SCOPED_TRACE(code);
+            ExportDocument doc;
+            doc.documents.push_back(exported("Code", placement.blocks(node(NodeKind::CodeBlock, { text(code) }))));
+            std::string markdown = export_markdown(doc);
+            std::vector<std::string> expected { shown_code(code) };
+            if (placement.name == std::string_view("after other code"))
+                expected.insert(expected.begin(), "z");
+            for (const char* format : { "markdown_strict", "commonmark" }) {
+                SCOPED_TRACE(format);
+                auto read = run_pandoc(format, "html", markdown, Tabs::Kept);
+                if (!read)
+                    GTEST_SKIP() << "pandoc is not installed (scripts/setup installs it)";
+                ASSERT_EQ(read->status, 0);
+                check_reader_html(read->out);
+                std::vector<std::string> shown;
+                collect_code_texts(core::parse_html_fragment(read->out), shown);
+                for (std::string& text : shown)
+                    text = shown_code(text);
+                EXPECT_EQ(shown, expected) << markdown;
+            }
+        }
     }
 }
 

@@ -73,19 +73,20 @@ void expect_inert_html(const std::string& html)
     expect_inert_nodes(core::parse_html_fragment(html), html);
 }
 
-// The Markdown outside fenced code, where text is written as it is and shown as code.
-std::string outside_fences(const std::string& md)
+// The Markdown outside code, where text is written as it is and shown as code: code lines are
+// indented by four spaces or more after any quotation markers (the other lines the writer indents
+// that far, under a padded list marker, are escaped as much as any others).
+std::string outside_code(const std::string& md)
 {
     std::string out;
-    bool fenced = false;
     std::size_t at = 0;
     while (at <= md.size()) {
         std::size_t end = md.find('\n', at);
         std::string line = md.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::size_t content = line.find_first_not_of("> -0123456789.");
-        if (content != std::string::npos && line.compare(content, 3, "```") == 0)
-            fenced = !fenced;
-        else if (!fenced)
+        std::size_t content = 0;
+        while (line.compare(content, 2, "> ") == 0)
+            content += 2;
+        if (line.compare(content, 4, "    ") != 0)
             out += line + "\n";
         if (end == std::string::npos)
             break;
@@ -96,7 +97,7 @@ std::string outside_fences(const std::string& md)
 
 void expect_inert_markdown(const std::string& all)
 {
-    std::string md = outside_fences(all);
+    std::string md = outside_code(all);
     for (std::size_t at = md.find('<'); at != std::string::npos; at = md.find('<', at + 1)) {
         if (at > 0 && md[at - 1] == '\\')
             continue;

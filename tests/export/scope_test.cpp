@@ -1,6 +1,8 @@
 #include "export/scope.hpp"
+#include "export/text.hpp"
 
 #include "../core/collation_cases.hpp"
+#include "../core/work_growth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,26 @@ TEST(ExportScope, MissingScope)
     auto doc = build_export_document(project(), "gone", false);
     ASSERT_FALSE(doc);
     EXPECT_EQ(doc.error(), "The export scope is no longer available.");
+}
+
+// A paragraph that opens tens of thousands of inline elements and closes none took seconds to
+// export, the parser looking through every open element at each tag.
+TEST(ExportScope, UnclosedInlineElementsAreReadInLinearTime)
+{
+    for (std::string_view opening : mirefold::testing::UNCLOSED_OPENINGS) {
+        SCOPED_TRACE(opening);
+        auto make = [&](std::size_t count) { return mirefold::testing::unclosed_inline_html(opening, count); };
+        auto work = [](const std::string& html) {
+            // A new project each time, so that no text derived by a run before is reused.
+            core::Project p = project();
+            std::get<core::File>(p.tree.children.front()).blocks.front().html = html;
+            auto doc = build_export_document(p, "top", false);
+            ASSERT_TRUE(doc.has_value());
+            ASSERT_EQ(doc->documents.size(), 1U);
+            EXPECT_TRUE(export_markdown(*doc).starts_with("# Top\n\nx"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth(make, work), mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
 }
 
 }

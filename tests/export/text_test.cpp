@@ -104,7 +104,7 @@ TEST(TextExport, CodeAndInlineHtmlKeepTheirTextInside)
     EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Code) }), text("` <b:c>", { mark(MarkKind::Em), mark(MarkKind::Code) }) })),
         "`x`<!-- -->`` ` <b:c> ``");
     EXPECT_EQ(md(node(NodeKind::Blockquote, { node(NodeKind::CodeBlock, { text("a\rb\r\nc") }) })),
-        "> ```\n> a\n> b\n> c\n> ```");
+        ">     a\n>     b\n>     c");
     ExportNode centred = para("a\r\r[b](c)");
     centred.style = core::Typography { "center", 1, 0, 0, 0 };
     std::string html = md(centred);
@@ -114,9 +114,76 @@ TEST(TextExport, CodeAndInlineHtmlKeepTheirTextInside)
 
 TEST(TextExport, CodeBlocks)
 {
-    EXPECT_EQ(md(node(NodeKind::CodeBlock, { text("a\n```\nb") })), "````\na\n```\nb\n````");
-    EXPECT_EQ(md(node(NodeKind::CodeBlock)), "```\n\n```");
+    EXPECT_EQ(md(node(NodeKind::CodeBlock, { text("a\n```\nb") })), "    a\n    ```\n    b");
+    EXPECT_EQ(md(node(NodeKind::CodeBlock)), "    ");
     EXPECT_EQ(plain(node(NodeKind::CodeBlock, { text("a*b") })), "a*b");
+}
+
+// Code is written indented, every line with four spaces, so that a reader without fenced code does
+// not read its lines after an empty one as Markdown; where the indented lines would be taken into
+// what comes before, an empty comment stands between, and list items that hold code have their
+// marker padded to four columns.
+TEST(TextExport, IndentedCodeStaysApartFromWhatPrecedesIt)
+{
+    ExportNode code = node(NodeKind::CodeBlock, { text("a\n\n  \n\t<b>x</b>\r\n") });
+    const std::string lines = "    a\n    \n      \n    \t<b>x</b>\n    ";
+    auto indented = [](const std::string& text, std::string_view by) {
+        std::string out;
+        for (char c : text) {
+            out += c;
+            if (c == '\n')
+                out += by;
+        }
+        return out;
+    };
+    ExportNode bullets = node(NodeKind::BulletList, { item({ para("p") }) });
+    ExportNode numbered = node(NodeKind::OrderedList, { item({ para("p"), code }) });
+    numbered.start = 9;
+    numbered.children.push_back(item({ code }));
+    struct Case {
+        const char* name;
+        ExportNode block;
+        std::string expected;
+    } const cases[] = {
+        { "after a paragraph", node(NodeKind::Doc, { para("p"), code }), "p\n\n" + lines },
+        { "after a list", node(NodeKind::Doc, { bullets, node(NodeKind::Paragraph), code }), "- p\n\n\n\n<!-- -->\n\n" + lines },
+        { "after code", node(NodeKind::Doc, { code, code }), lines + "\n\n<!-- -->\n\n" + lines },
+        { "in a quotation", node(NodeKind::Blockquote, { code }), "> " + indented(lines, "> ") },
+        { "first in an item", node(NodeKind::BulletList, { item({ code }) }),
+            "-   <!-- -->\n    \n    " + indented(lines, "    ") },
+        { "after a paragraph in an item", node(NodeKind::BulletList, { item({ para("p"), code }) }),
+            "-   p\n    \n    " + indented(lines, "    ") },
+        { "in a nested list", node(NodeKind::BulletList, { item({ para("p"), node(NodeKind::BulletList, { item({ code }) }) }) }),
+            "-   p\n    \n    -   <!-- -->\n        \n        " + indented(lines, "        ") },
+        { "in wide numbered items", numbered,
+            "9.  p\n    \n    " + indented(lines, "    ") + "\n\n10. <!-- -->\n    \n    " + indented(lines, "    ") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(md(c.block), c.expected);
+    }
+    EXPECT_EQ(plain(node(NodeKind::BulletList, { item({ code }) })), "- a\n  \n    \n  \t<b>x</b>\r\n  ");
+}
+
+// A reader ends a line at a carriage return as at a line feed, so a note's carriage returns become
+// line feeds, each followed by the note's indentation.
+TEST(TextExport, NoteLineEndsAreLineFeeds)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        { "a\r\nb", "[^n]: <span></span>a\n    b" },
+        { "a\rb\r\rc", "[^n]: <span></span>a\n    b\n    \n    c" },
+        { "a\r  b\r", "[^n]: <span></span>a\n    &#32; b\n    " },
+        { "\r\n\r", "[^n]: <span></span>\n    \n    " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string markdown = export_markdown(one(exported("T", {}, { note("n", c.text) })));
+        EXPECT_EQ(markdown, std::string("# T\n\n\n\n") + c.expected + "\n");
+        EXPECT_EQ(markdown.find('\r'), std::string::npos);
+    }
 }
 
 TEST(TextExport, Lists)
@@ -197,7 +264,7 @@ TEST(TextExport, EveryNoteIsKeptFromBeingALinkDefinition)
         { "\"title\"", "[^n]: <span></span>\\\"title\\\"" },
         { "", "[^n]: <span></span>" },
         { "\njavascript:alert(1)", "[^n]: <span></span>\n    javascript\\:alert\\(1\\)" },
-        { "\r\nJaVaScRiPt:x", "[^n]: <span></span>\r\n    JaVaScRiPt\\:x" },
+        { "\r\nJaVaScRiPt:x", "[^n]: <span></span>\n    JaVaScRiPt\\:x" },
         { " \tftp://host", "[^n]: <span></span>&#32;\tftp\\:\\/\\/host" },
         { "x-y.z:q", "[^n]: <span></span>x\\-y\\.z\\:q" },
         { "\nHTTPS://example.com", "[^n]: <span></span>\n    HTTPS\\:\\/\\/example\\.com" },

@@ -11,6 +11,8 @@
 #include "pattern/tokens.hpp"
 #include "research/passage_index.hpp"
 
+#include "../core/work_growth.hpp"
+
 namespace mirefold::research {
 namespace {
 
@@ -465,6 +467,28 @@ TEST(ResearchSnapshot, ShortcutsAndKeptTextsGiveWhatAFullReadGives)
     EXPECT_EQ(passages.at(8).text, core::html_to_plain_text(file.blocks[8].html));
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(passages[i], first.documents.back().passages[i]) << i;
+}
+
+// A paragraph that opens tens of thousands of inline elements and closes none took seconds to
+// read, the parser looking through every open element at each tag; snapshot and index stay linear.
+TEST(ResearchSnapshot, UnclosedInlineElementsAreReadInLinearTime)
+{
+    for (std::string_view opening : mirefold::testing::UNCLOSED_OPENINGS) {
+        SCOPED_TRACE(opening);
+        auto make = [&](std::size_t count) { return mirefold::testing::unclosed_inline_html(opening, count); };
+        auto work = [](const std::string& html) {
+            // A new project each time, so that no text derived by a run before is reused.
+            core::Project project;
+            project.tree.id = "root";
+            project.tree.title = "Manuscript";
+            core::File file = file_of({ block("b1", "p", html) });
+            project.tree.children.push_back(file);
+            const ResearchSnapshot snapshot = build_research_snapshot(project, false);
+            ASSERT_EQ(snapshot.documents.size(), 1U);
+            build_passage_index(snapshot, {});
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth(make, work), mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
 }
 
 }
