@@ -196,8 +196,12 @@ std::optional<std::string> safe_link_href(std::string_view href)
         rest = view.substr(6);
     else
         return std::nullopt;
-    std::size_t skip = rest.find_first_not_of("/\\");
-    rest = skip == std::string_view::npos ? std::string_view{} : rest.substr(skip);
+    // Only "//" begins an authority for every reader. Browsers take a backslash for a slash and
+    // skip any run of either before the host, while the URI grammar sees no host at all after
+    // "http:", after a backslash or after a third slash.
+    if (!rest.starts_with("//"))
+        return std::nullopt;
+    rest.remove_prefix(2);
     // A reader that cannot take the authority for a host may read the text as another kind of
     // address altogether, so only a real host is accepted.
     if (!is_host_authority(rest.substr(0, rest.find_first_of("/\\?#"))))

@@ -245,7 +245,7 @@ TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
     } cases[] = {
         {"https://example.com", true},
         {"HTTP://Example.COM/Path", true},
-        {"http:\\\\host", true},
+        {"http:\\\\host", false},
         {"mailto:", true},
         {"MailTo:a@b.example", true},
         {"http://user@host.example", true},
@@ -254,7 +254,7 @@ TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
         {"https://", false},
         {"http://user@", false},
         {"http://user@/path", false},
-        {"http:///path", true},
+        {"http:///path", false},
         {"https://a b", false},
         {"https://a\x7F", false},
         {"https://a\t", false},
