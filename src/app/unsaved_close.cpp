@@ -7,6 +7,7 @@
 #include "export/file_name.hpp"
 #include "toolpanel/tool_files.hpp"
 #include "platform/fs.hpp"
+#include "platform/private_dir.hpp"
 #include "store/atomic_write.hpp"
 #include "store/stored_project.hpp"
 #include "workspace/save.hpp"
@@ -41,7 +42,7 @@ void keep_copy_for_termination(const AppState& state)
     std::string sentence = state.store->error.value_or(std::string());
     Result<std::filesystem::path> copy = std::unexpected(std::string("no cache folder is known for this user"));
     if (auto cache = platform::user_cache_dir())
-        copy = write_unsaved_copy(*state.store, *cache / std::string(UNSAVED_COPIES_FOLDER), core::now_iso_timestamp(), workspace_of(state));
+        copy = write_unsaved_copy(*state.store, *cache, core::now_iso_timestamp(), workspace_of(state));
     std::fputs(unsaved_copy_report(sentence, copy).c_str(), stderr);
 }
 
@@ -138,7 +139,7 @@ std::string unsaved_copy_file_name(std::string_view project_name, std::string_vi
     return exporter::export_file_name(fmt::format("{} unsaved {}", project_name, stamp), toolpanel::RECOVERY_COPY_EXTENSION);
 }
 
-Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,
+Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& cache,
     std::string_view timestamp, const workspace::Workspace* workspace)
 {
     if (!store.project)
@@ -146,8 +147,14 @@ Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& stor
     auto bytes = unsaved_copy_bytes(store, workspace);
     if (!bytes)
         return std::unexpected(bytes.error());
+    std::filesystem::path folder = cache;
+    for (std::string_view name : UNSAVED_COPIES_FOLDERS)
+        folder /= std::string(name);
+    auto made = platform::private_folders_below(cache, UNSAVED_COPIES_FOLDERS);
     std::filesystem::path target = folder / unsaved_copy_file_name(store.project->project_name, timestamp);
-    if (auto written = store::write_file_atomic(target, *bytes); !written)
+    if (!made)
+        return std::unexpected(fmt::format("{} could not be written: {}", target.string(), made.error().text));
+    if (auto written = store::replace_file_atomic(target, *bytes, nullptr, platform::FilePermissions::OwnerOnly); !written)
         return std::unexpected(fmt::format("{} could not be written: {}", target.string(), written.error().text));
     return target;
 }

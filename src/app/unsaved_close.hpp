@@ -6,6 +6,7 @@
 #include "ui/input.hpp"
 #include "ui/window_shell.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,9 +21,9 @@ inline constexpr std::string_view UNSAVED_CLOSE_CHOICES
 inline constexpr std::string_view SAVE_COPY_LABEL = "Save a copy elsewhere\u2026";
 inline constexpr std::string_view KEEP_WRITING_LABEL = "Keep writing";
 inline constexpr std::string_view CLOSE_WITHOUT_SAVING_LABEL = "Close without saving";
-// The folder, inside the user's cache folder, that keeps the copies made when the system ends the
-// program while its work cannot be saved.
-inline constexpr std::string_view UNSAVED_COPIES_FOLDER = "mirefold/unsaved";
+// The folders, one inside the other in the user's cache folder, that keep the copies made when the
+// system ends the program while its work cannot be saved.
+inline constexpr std::array<std::string_view, 2> UNSAVED_COPIES_FOLDERS { "mirefold", "unsaved" };
 
 enum class UnsavedCloseChoice : std::uint8_t { SaveCopyElsewhere, KeepWriting, CloseWithoutSaving };
 
@@ -47,8 +48,11 @@ void choose_on_unsaved_close(AppState& state, ui::Shell& shell, UnsavedCloseChoi
 // "{project} unsaved {YYYY-MM-DD HH.MM.SS}.recovery.mirefold.json" for a UTC timestamp text.
 std::string unsaved_copy_file_name(std::string_view project_name, std::string_view timestamp);
 
-// Writes the open project into `folder` under unsaved_copy_file_name; gives the file's path.
-[[nodiscard]] Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& folder,
+// Writes the open project (with the refused edits of `workspace`, as unsaved_copy_bytes) under
+// unsaved_copy_file_name into the unsaved-copies folders inside `cache`; gives the file's path. A
+// manuscript is private: the copy is readable by its owner alone (0600) and so are the two folders
+// (0700), also when they were there before.
+[[nodiscard]] Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& store, const std::filesystem::path& cache,
     std::string_view timestamp, const workspace::Workspace* workspace = nullptr);
 
 // The standard-error line of a termination request that found work no save could write: where its

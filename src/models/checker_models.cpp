@@ -1,6 +1,7 @@
 #include "models/checker_models.hpp"
 
 #include "platform/fs.hpp"
+#include "platform/sha256.hpp"
 
 #include <fmt/format.h>
 
@@ -15,6 +16,23 @@ namespace {
 
 // Largest labels.json read; a real one holds a few hundred bytes.
 constexpr std::size_t MAX_LABELS_BYTES = 1024 * 1024;
+
+// Largest model file read into memory; the largest real one is under 300 MB.
+constexpr std::size_t MAX_MODEL_BYTES = std::size_t(1) << 30;
+
+// The session from the model's bytes once their digest is the expected one. The bytes are read
+// once and both hashed and handed to the runtime, so a file written after the check cannot slip
+// other bytes in; they are released as soon as the session is made.
+Result<ModelSession> verified_model_session(const std::shared_ptr<ModelRuntime>& runtime,
+    const std::filesystem::path& model, std::string_view expected, unsigned threads)
+{
+    auto bytes = platform::read_file_capped(model, MAX_MODEL_BYTES);
+    if (!bytes)
+        return fail(bytes.error().text);
+    if (platform::sha256_hex(*bytes) != expected)
+        return fail(std::string(MODEL_CHANGED));
+    return create_model_session_from_bytes(runtime, *bytes, threads);
+}
 
 // Files that are the right size but carry no recorded digest are hashed and recorded now; the
 // pack is then current only when every recorded digest is the manifest's.
@@ -103,7 +121,7 @@ Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::si
 
 Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& runtime, const std::filesystem::path& model,
     const std::filesystem::path& tokenizer, const std::filesystem::path& labels, const LabelList& expected,
-    unsigned threads)
+    unsigned threads, std::optional<std::string_view> model_sha256)
 {
     auto bytes = platform::read_file_capped(labels, MAX_LABELS_BYTES);
     if (!bytes)
@@ -113,12 +131,21 @@ Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& run
         return fail(std::string(PACK_MISMATCH));
     Tokenizer loaded = MF_TRY(load_tokenizer(tokenizer));
     loaded.set_truncation(token_limit_from_number(MF_TRY(config_number(config, "max_len"))));
-    ModelSession session = MF_TRY(create_model_session(runtime, model, threads));
+    ModelSession session = MF_TRY(model_sha256 ? verified_model_session(runtime, model, *model_sha256, threads)
+                                                : create_model_session(runtime, model, threads));
     const auto temperature = static_cast<float>(MF_TRY(config_number(config, "temperature")));
     const auto threshold = static_cast<float>(MF_TRY(config_number(config, "threshold")));
     if (!is_usable_temperature(temperature))
         return fail(std::string(PACK_MISMATCH));
     return CheckerModel { std::move(loaded), std::move(session), runtime, temperature, threshold };
+}
+
+std::optional<std::string_view> manifest_sha256(const PackManifest& manifest, std::string_view name)
+{
+    const auto entry = std::ranges::find(manifest.files, name, &PackFile::name);
+    if (entry == manifest.files.end())
+        return std::nullopt;
+    return entry->sha256;
 }
 
 bool checker_files_present(const CheckerModels& models, const CheckerFiles& files)

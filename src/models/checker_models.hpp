@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirefold::models {
@@ -93,10 +94,21 @@ inline constexpr std::string_view PACK_MISMATCH = "The continuity pack does not 
 
 // A checker from its model, the pack tokenizer and its labels.json. The labels must be `expected`
 // and the inputs "input_ids", "attention_mask"; the temperature must be a finite number above 0
-// as a 32-bit float, since any other makes the softmax meaningless.
+// as a 32-bit float, since any other makes the softmax meaningless. With `model_sha256`, the model
+// file is read whole and its session made from exactly the bytes that were hashed, which must have
+// that digest: a record in checksums.txt only says what the file was when it was recorded, and
+// anyone who can write the data folder can write that record too.
 [[nodiscard]] Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& runtime,
     const std::filesystem::path& model, const std::filesystem::path& tokenizer, const std::filesystem::path& labels,
-    const LabelList& expected, unsigned threads);
+    const LabelList& expected, unsigned threads, std::optional<std::string_view> model_sha256 = std::nullopt);
+
+// The sentence for a checker model whose bytes are not the ones its manifest lists.
+inline constexpr std::string_view MODEL_CHANGED
+    = "A model file of the continuity pack does not match its checksum. Remove the pack, then download it again.";
+
+// The manifest's digest of a pack file; nothing for a name the manifest does not list (a file an
+// earlier version of the pack left behind).
+std::optional<std::string_view> manifest_sha256(const PackManifest& manifest, std::string_view name);
 
 // The number under a key of labels.json, or "labels.json has no {}".
 [[nodiscard]] Result<double> config_number(const core::Json& config, std::string_view key);

@@ -227,15 +227,36 @@ Result<RuntimeHandle> load_runtime(const std::filesystem::path& library, const s
     return slot.environment;
 }
 
+namespace {
+
+using SessionOptions = std::unique_ptr<OrtSessionOptions, void (*)(OrtSessionOptions*)>;
+
+Result<SessionOptions> session_options(const Api& api, unsigned threads)
+{
+    OrtSessionOptions* raw_options = nullptr;
+    MF_TRY_STATUS(checked(api, api.CreateSessionOptions(&raw_options)));
+    SessionOptions options(raw_options, api.ReleaseSessionOptions);
+    MF_TRY_STATUS(checked(api, api.SetIntraOpNumThreads(options.get(), static_cast<int>(threads))));
+    return options;
+}
+
+}
+
 Result<ModelSession> create_model_session(const RuntimeHandle& runtime, const std::filesystem::path& model, unsigned threads)
 {
     const Api& api = *runtime->api;
-    OrtSessionOptions* raw_options = nullptr;
-    MF_TRY_STATUS(checked(api, api.CreateSessionOptions(&raw_options)));
-    std::unique_ptr<OrtSessionOptions, void (*)(OrtSessionOptions*)> options(raw_options, api.ReleaseSessionOptions);
-    MF_TRY_STATUS(checked(api, api.SetIntraOpNumThreads(options.get(), static_cast<int>(threads))));
+    const SessionOptions options = MF_TRY(session_options(api, threads));
     OrtSession* session = nullptr;
     MF_TRY_STATUS(checked(api, api.CreateSession(runtime->env, model.c_str(), options.get(), &session)));
+    return ModelSession { runtime, { session, SessionRelease { &api } } };
+}
+
+Result<ModelSession> create_model_session_from_bytes(const RuntimeHandle& runtime, std::string_view model, unsigned threads)
+{
+    const Api& api = *runtime->api;
+    const SessionOptions options = MF_TRY(session_options(api, threads));
+    OrtSession* session = nullptr;
+    MF_TRY_STATUS(checked(api, api.CreateSessionFromArray(runtime->env, model.data(), model.size(), options.get(), &session)));
     return ModelSession { runtime, { session, SessionRelease { &api } } };
 }
 

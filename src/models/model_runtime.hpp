@@ -52,6 +52,10 @@ struct ModelSession {
 [[nodiscard]] Result<ModelSession> create_model_session(const RuntimeHandle& runtime,
     const std::filesystem::path& model, unsigned threads);
 
+// The same from a model's bytes in memory, which the session no longer needs once it is made.
+[[nodiscard]] Result<ModelSession> create_model_session_from_bytes(const RuntimeHandle& runtime,
+    std::string_view model, unsigned threads);
+
 // How a model declares one of its outputs.
 struct OutputDeclaration {
     std::string name;

@@ -44,7 +44,8 @@ struct Api {
     Placeholder DisableTelemetryEvents;
     OrtStatus* (*CreateSession)(const OrtEnv* env, const char* model_path, const OrtSessionOptions* options,
         OrtSession** out);
-    Placeholder CreateSessionFromArray;
+    OrtStatus* (*CreateSessionFromArray)(const OrtEnv* env, const void* model_data, std::size_t model_data_length,
+        const OrtSessionOptions* options, OrtSession** out);
     OrtStatus* (*Run)(OrtSession* session, const OrtRunOptions* run_options, const char* const* input_names,
         const OrtValue* const* inputs, std::size_t input_count, const char* const* output_names,
         std::size_t output_count, OrtValue** outputs);
@@ -158,6 +159,7 @@ static_assert(sizeof(Placeholder) == sizeof(void*));
 static_assert(slot(offsetof(Api, GetErrorMessage)) == 2);
 static_assert(slot(offsetof(Api, CreateEnv)) == 3);
 static_assert(slot(offsetof(Api, CreateSession)) == 7);
+static_assert(slot(offsetof(Api, CreateSessionFromArray)) == 8);
 static_assert(slot(offsetof(Api, Run)) == 9);
 static_assert(slot(offsetof(Api, CreateSessionOptions)) == 10);
 static_assert(slot(offsetof(Api, SetIntraOpNumThreads)) == 24);

@@ -46,15 +46,14 @@ Result<bool> file_is_current(const InstalledPack& pack, const PackFile& file, co
     return hashed.digest == file.sha256;
 }
 
-// One file's download: its folder and its partial file, both opened without following links. The
-// partial file exists before curl runs, so curl appends to the file opened here, and what is
-// hashed afterwards is checked to be that same file.
+// One file's download: its folder and its partial file, both opened without following links. curl
+// writes into the descriptor held here (its standard output, opened for appending), never through
+// the name, and what is hashed afterwards is checked to be that same file.
 struct PartFile {
     PackPlace place;
     std::string name;
     platform::UniqueFd held;
 
-    std::filesystem::path path() const { return place.folder.path() / name; }
     std::uint64_t size() const
     {
         auto identity = platform::descriptor_identity(held);
@@ -150,8 +149,11 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
         part.remove();
         part = MF_TRY(open_part(std::move(part.place), file));
     }
+    // The offset comes from the held file itself: a name swapped meanwhile changes neither where
+    // the bytes go nor where the request resumes.
     auto started = platform::ChildProcess::spawn(
-        curl_arguments(part.path(), std::string(pack.manifest->base_url) + std::string(file.name), file.size));
+        curl_arguments(part.size(), std::string(pack.manifest->base_url) + std::string(file.name), file.size),
+        &part.held);
     if (!started)
         return fail("Could not start the download (" + started.error().text + ").");
     const int exit_code = MF_TRY(run_curl(*started, file, part, cancel));
@@ -166,11 +168,10 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
 
 }
 
-std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url,
-    std::uint64_t size)
+std::vector<std::string> curl_arguments(std::uint64_t offset, const std::string& url, std::uint64_t size)
 {
     return { "curl", "-q", "--proto", "=https", "--max-filesize", std::to_string(size), "--location", "--fail",
-        "--silent", "--show-error", "--retry", "3", "-C", "-", "--output", part_file.string(), url };
+        "--silent", "--show-error", "--retry", "3", "-C", std::to_string(offset), "--output", "-", url };
 }
 
 Status download_pack_files(const InstalledPack& pack, const std::atomic<bool>& cancel, const PackFileWriter& write)

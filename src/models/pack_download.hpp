@@ -9,12 +9,13 @@
 
 namespace mirefold::models {
 
-// The curl command line for one file of `size` bytes: reads no curlrc (it could redirect the
-// output or turn off certificate checks), speaks HTTPS only, also after redirects, refuses a body
-// announced larger than the file, resumes its partial file, follows redirects, retries three times
-// and fails on an HTTP error; each argument is its own argv entry.
-std::vector<std::string> curl_arguments(const std::filesystem::path& part_file, const std::string& url,
-    std::uint64_t size);
+// The curl command line for one file of `size` bytes whose partial file holds `offset` bytes: reads
+// no curlrc (it could redirect the output or turn off certificate checks), speaks HTTPS only, also
+// after redirects, refuses a body announced larger than the file, asks for the rest from `offset`,
+// follows redirects, retries three times and fails on an HTTP error. The body goes to standard
+// output, which the download makes its own open partial file, so curl never opens a path that
+// someone could have put a link at; each argument is its own argv entry.
+std::vector<std::string> curl_arguments(std::uint64_t offset, const std::string& url, std::uint64_t size);
 
 // Brings the pack up to date, file by file in manifest order: a current file is skipped; any other
 // is fetched with the system's curl into its partial file, which replaces the file only once its

@@ -88,8 +88,9 @@ Result<const CheckerModel*> loaded_checker(CheckerModels& models, const CheckerE
     unload_checker_models(models);
     const auto runtime = MF_TRY(ensure_runtime(models));
     const auto path = [&](std::string_view name) { return pack_file_path(models.pack, name); };
+    // A model the manifest lists is loaded only as the bytes it lists, whatever checksums.txt says.
     slot = MF_TRY(load_checker_model(runtime, path(entry.files.model), path(PACK_TOKENIZER_FILE),
-        path(entry.files.labels), entry.labels, models.threads));
+        path(entry.files.labels), entry.labels, models.threads, manifest_sha256(*models.pack.manifest, entry.files.model)));
     return &*slot;
 }
 

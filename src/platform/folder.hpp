@@ -26,15 +26,17 @@ struct FolderEntry {
     FileIdentity identity;
 };
 
-// A folder held open, reached from a base folder through plain names without following a link below
-// the base. What is opened, made, renamed or removed through it stays inside it, also when one of the
+// A folder held open, reached from a base folder through plain names without following a link at
+// the base or below it. What is opened, made, renamed or removed through it stays inside it, also when one of the
 // names on the way is later replaced by a link. A symbolic link where a folder or a file is to be
 // opened is refused with an error for which is_refused_link() is true.
 class Folder {
 public:
-    // `base` is taken as the system resolves it (links there are the user's own arrangement); each
-    // of `names` below it must be a plain name (not empty, "." or "..", no "/"). Missing folders
-    // are made when asked, each followed by a flush of the folder that holds it.
+    // The folders above `base` are taken as the system resolves them (links there are the user's
+    // own arrangement, such as a data folder kept on another disk); `base` itself and each of
+    // `names` below it are not followed when they are links, and each of `names` must be a plain
+    // name (not empty, "." or "..", no "/"). Missing folders are made when asked, each followed by
+    // a flush of the folder that holds it.
     [[nodiscard]] static IoResult<Folder> open_below(const std::filesystem::path& base,
         std::span<const std::string_view> names, MissingFolders missing);
 

@@ -55,11 +55,26 @@ IoResult<UniqueFd> open_child_folder(int dir, const fs::path& dir_path, std::str
 
 IoResult<Folder> Folder::open_below(const fs::path& base, std::span<const std::string_view> names, MissingFolders missing)
 {
-    if (missing == MissingFolders::Create)
-        MF_TRY_STATUS(platform::create_directories(base));
-    UniqueFd fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return std::unexpected(io_error(errno));
+    // The folders above the base are followed as the system resolves them; the base itself is
+    // opened from its parent like every name below it, so a link put in its place is refused.
+    const std::string last = base.filename().string();
+    UniqueFd fd;
+    if (is_plain_name(last)) {
+        const fs::path above = base.has_parent_path() ? base.parent_path() : fs::path(".");
+        if (missing == MissingFolders::Create)
+            MF_TRY_STATUS(platform::create_directories(above));
+        UniqueFd parent(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent)
+            return std::unexpected(io_error(errno));
+        fd = MF_TRY(open_child_folder(parent.get(), above, last, missing));
+    } else {
+        // A root or a path ending in "/" or "." names no entry of its own to refuse.
+        if (missing == MissingFolders::Create)
+            MF_TRY_STATUS(platform::create_directories(base));
+        fd = UniqueFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd)
+            return std::unexpected(io_error(errno));
+    }
     fs::path path = base;
     for (std::string_view name : names) {
         if (!is_plain_name(name))

@@ -69,10 +69,14 @@ std::filesystem::path temp_dir();
 
 enum class FileCreation : bool { ReplaceExisting, NewOnly };
 
+// Who may read a file the program writes: everyone (mode 0644, less the umask), or only its owner
+// (exactly 0600, also for a file that was there before).
+enum class FilePermissions : bool { Shared, OwnerOnly };
+
 // Creates (or, unless NewOnly, truncates) the file, writes every byte, flushes it to the storage
 // device and closes it. NewOnly fails on anything already at the path, a symbolic link included.
 [[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes,
-    FileCreation creation = FileCreation::ReplaceExisting);
+    FileCreation creation = FileCreation::ReplaceExisting, FilePermissions permissions = FilePermissions::Shared);
 
 // Moves `from` over `to`, replacing an existing file in one step.
 [[nodiscard]] IoStatus rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -168,11 +168,16 @@ IoStatus create_directories(const fs::path& dir)
     return {};
 }
 
-IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation)
+IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation, FilePermissions permissions)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == FileCreation::NewOnly ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    UniqueFd fd(::open(path.c_str(), flags, 0644));
+    const bool owner_only = permissions == FilePermissions::OwnerOnly;
+    UniqueFd fd(::open(path.c_str(), flags, owner_only ? 0600 : 0644));
     if (!fd)
+        return std::unexpected(io_error(errno));
+    // Set on the open file before any byte goes in, so that a file that was there already, or a
+    // umask that takes the owner's own rights, ends up exactly owner-only.
+    if (owner_only && ::fchmod(fd.get(), 0600) != 0)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
     if (auto written = write_all(fd.get(), bytes, path, 0); !written)

@@ -1,5 +1,7 @@
 #include "platform/private_dir.hpp"
 
+#include "platform/result.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -52,6 +54,29 @@ IoResult<std::filesystem::path> private_dir(std::string_view name)
         return std::unexpected(io_error(errno));
     if (auto checked = check_private(dir); !checked)
         return std::unexpected(checked.error());
+    return dir;
+}
+
+IoResult<std::filesystem::path> private_folders_below(const std::filesystem::path& base,
+    std::span<const std::string_view> names)
+{
+    MF_TRY_STATUS(platform::create_directories(base));
+    std::filesystem::path dir = base;
+    for (std::string_view name : names) {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+            return std::unexpected(io_error(EINVAL));
+        const std::filesystem::path above = dir;
+        dir /= std::string(name);
+        if (::mkdir(dir.c_str(), 0700) == 0) {
+            MF_TRY_STATUS(platform::sync_directory(above));
+        } else if (errno != EEXIST) {
+            return std::unexpected(io_error(errno));
+        }
+        // Also for a folder made just now: the umask may have taken the owner's own rights.
+        MF_TRY_STATUS(check_private(dir));
+        if (::chmod(dir.c_str(), 0700) != 0)
+            return std::unexpected(io_error(errno));
+    }
     return dir;
 }
 

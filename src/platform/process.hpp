@@ -12,11 +12,15 @@
 namespace mirefold::platform {
 
 // A program started with its arguments as separate entries (never through a shell), standard
-// input and output on the null device and standard error on a pipe that the caller reads.
+// input on the null device, standard output on the null device or a descriptor the caller holds,
+// and standard error on a pipe that the caller reads.
 class ChildProcess {
 public:
     // argv[0] is the program, looked up on PATH; environment and working folder are inherited.
-    [[nodiscard]] static IoResult<ChildProcess> spawn(const std::vector<std::string>& argv);
+    // With `output`, the program's standard output is that open file itself (the same open file, so
+    // an append-only descriptor keeps appending), which it writes without ever opening a path.
+    [[nodiscard]] static IoResult<ChildProcess> spawn(const std::vector<std::string>& argv,
+        const UniqueFd* output = nullptr);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;

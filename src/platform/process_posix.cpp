@@ -50,9 +50,9 @@ private:
 
 }
 
-IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
+IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv, const UniqueFd* output)
 {
-    if (argv.empty())
+    if (argv.empty() || (output && !*output))
         return std::unexpected(io_error(EINVAL));
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -63,8 +63,10 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv)
     if (rc == 0)
         rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
     if (rc == 0)
-        rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
-    // dup2 clears close-on-exec on the copy, so only standard error keeps the pipe's write end.
+        rc = output ? posix_spawn_file_actions_adddup2(actions.get(), output->get(), 1)
+                    : posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+    // dup2 clears close-on-exec on the copy, so only standard output and error keep the given
+    // descriptor and the pipe's write end.
     if (rc == 0)
         rc = posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 2);
     std::vector<char*> args;

@@ -76,7 +76,8 @@ StagedFile::~StagedFile()
         (void)platform::remove_file(m_temp);
 }
 
-platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes, bool keep_identity)
+platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes, bool keep_identity,
+    platform::FilePermissions permissions)
 {
     auto folder = target.parent_path();
     if (!folder.empty())
@@ -86,7 +87,7 @@ platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, s
     StagedFile staged(target, temp);
     // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
     // (a link, say) is ever written through.
-    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly); !written)
+    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly, permissions); !written)
         return std::unexpected(std::move(written.error()));
     if (keep_identity)
         if (auto identity = platform::file_identity(temp))
@@ -112,11 +113,11 @@ platform::IoResult<Durability> place_staged_file(StagedFile& staged, std::option
 }
 
 platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-    std::optional<platform::FileIdentity>* placed)
+    std::optional<platform::FileIdentity>* placed, platform::FilePermissions permissions)
 {
     if (placed)
         placed->reset();
-    auto staged = MF_TRY(stage_file(target, bytes, placed != nullptr));
+    auto staged = MF_TRY(stage_file(target, bytes, placed != nullptr, permissions));
     return place_staged_file(staged, placed);
 }
 

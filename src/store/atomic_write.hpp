@@ -23,9 +23,11 @@ enum class Durability : bool { Durable, NotYetDurable };
 // created; the temporary file is removed on failure. Every file the program writes goes here. An
 // error means the target was left as it was.
 // When `placed` is given, it receives the identity the target has right after the rename, or
-// nothing when that identity cannot be told to be the written file's own.
+// nothing when that identity cannot be told to be the written file's own. `permissions` are those
+// of the new file (the old one's are not kept: it is replaced).
 [[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-    std::optional<platform::FileIdentity>* placed = nullptr);
+    std::optional<platform::FileIdentity>* placed = nullptr,
+    platform::FilePermissions permissions = platform::FilePermissions::Shared);
 
 // The two halves of replace_file_atomic, for a writer that has other work to finish before the
 // new content may take the target's place: stage_file writes and flushes the bytes under a fresh
@@ -43,7 +45,8 @@ public:
 private:
     StagedFile(std::filesystem::path target, std::filesystem::path temp);
 
-    friend platform::IoResult<StagedFile> stage_file(const std::filesystem::path&, std::string_view, bool);
+    friend platform::IoResult<StagedFile> stage_file(const std::filesystem::path&, std::string_view, bool,
+        platform::FilePermissions);
     friend platform::IoResult<Durability> place_staged_file(StagedFile&, std::optional<platform::FileIdentity>*);
 
     std::filesystem::path m_target;
@@ -54,7 +57,7 @@ private:
 
 // With `keep_identity`, the written file's identity is taken for place_staged_file's `placed`.
 [[nodiscard]] platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
-    bool keep_identity = false);
+    bool keep_identity = false, platform::FilePermissions permissions = platform::FilePermissions::Shared);
 
 // Places a staged file once; `placed` as for replace_file_atomic.
 [[nodiscard]] platform::IoResult<Durability> place_staged_file(StagedFile& staged,

@@ -9,6 +9,8 @@
 #include "platform/random.hpp"
 
 #include <chrono>
+#include <optional>
+#include <sys/stat.h>
 #include <cstdlib>
 
 using namespace mirefold;
@@ -208,6 +210,62 @@ TEST_F(UnsavedClose, ATerminationRequestKeepsACopyInTheCacheFolderFirst)
     EXPECT_TRUE(frame_closes(close_request(true)));
     said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(copies.string()), std::string::npos) << said;
+}
+
+namespace {
+
+mode_t mode_of(const std::filesystem::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+}
+
+// A manuscript's copy is for its owner's eyes only, whatever was there before it; the cache folder
+// itself is the user's and keeps its mode.
+TEST_F(UnsavedClose, TheCopyAndItsFoldersAreReadableByTheOwnerAlone)
+{
+    constexpr std::string_view STAMP = "2026-12-17T18:04:05.123Z";
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folders;
+        std::optional<mode_t> earlier_copy;
+    };
+    const Case cases[] = {
+        { "nothing there yet", std::nullopt, std::nullopt },
+        { "folders open to everyone", 0755, std::nullopt },
+        { "an earlier copy open to everyone", 0755, 0644 },
+        { "an earlier private copy", 0700, 0600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path cache = tmp.path() / "cache" / c.name;
+        const std::filesystem::path mirefold = cache / "mirefold";
+        const std::filesystem::path copies = mirefold / "unsaved";
+        const std::filesystem::path copy = copies / unsaved_copy_file_name(state.store->project->project_name, STAMP);
+        ASSERT_TRUE(platform::create_directories(cache));
+        ASSERT_EQ(::chmod(cache.c_str(), 0755), 0);
+        if (c.folders) {
+            ASSERT_TRUE(platform::create_directories(copies));
+            ASSERT_EQ(::chmod(mirefold.c_str(), *c.folders), 0);
+            ASSERT_EQ(::chmod(copies.c_str(), *c.folders), 0);
+        }
+        if (c.earlier_copy) {
+            ASSERT_TRUE(platform::write_file_synced(copy, "earlier"));
+            ASSERT_EQ(::chmod(copy.c_str(), *c.earlier_copy), 0);
+        }
+        auto written = write_unsaved_copy(*state.store, cache, STAMP);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_EQ(*written, copy);
+        expect_importable_with_words(copy);
+        EXPECT_EQ(mode_of(copy), 0600u);
+        EXPECT_EQ(mode_of(copies), 0700u);
+        EXPECT_EQ(mode_of(mirefold), 0700u);
+        EXPECT_EQ(mode_of(cache), 0755u);
+        EXPECT_EQ(files_in(copies).size(), 1u);
+    }
 }
 
 TEST_F(UnsavedClose, ATerminationRequestSaysSoWhenNoCopyCanBeKept)

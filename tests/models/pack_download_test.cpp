@@ -18,32 +18,49 @@ using namespace mirefold::models::testing;
 
 namespace {
 
-// Stands in for the system's curl: logs its arguments, then serves "fake:PATH" from PATH,
-// continuing the --output file from its length. Beside a served file, NAME.fail makes it fail
-// with that text on standard error, NAME.hang makes it write three bytes, leave NAME.started
-// and wait to be killed, and NAME.grow makes it write the file twice over and wait.
+// Stands in for the system's curl: logs its arguments, then serves "fake:PATH" from PATH, from the
+// -C offset on (or, given "-C -", from the --output file's length), to standard output for
+// "--output -" and appended to the --output file otherwise. Beside a served file, NAME.fail makes it
+// fail with that text on standard error, NAME.hang makes it write three bytes, leave NAME.started
+// and wait to be killed, NAME.grow makes it write the file twice over and wait, and NAME.swap (two
+// lines: a path, a target) makes it put a link to the target at the path before it writes, as a
+// watcher on the pack folder could between the partial file's creation and curl's start.
 constexpr std::string_view FAKE_CURL = R"(#!/bin/sh
 log="$(dirname "$0")/calls.log"
 for a in "$@"; do printf '%s\n' "$a" >> "$log"; done
 printf '%s\n' '--end--' >> "$log"
+part=""
+offset="-"
 while [ $# -gt 1 ]; do
-  if [ "$1" = "--output" ]; then part="$2"; shift; fi
+  case "$1" in
+    --output) part="$2"; shift ;;
+    -C) offset="$2"; shift ;;
+  esac
   shift
 done
 src="${1#fake:}"
+emit() { if [ "$part" = "-" ]; then cat; else cat >> "$part"; fi; }
+if [ -e "$src.swap" ]; then
+  { read -r at; read -r to; } < "$src.swap"
+  rm -f "$at"
+  ln -s "$to" "$at"
+fi
 if [ -e "$src.fail" ]; then cat "$src.fail" >&2; exit 22; fi
 if [ -e "$src.grow" ]; then
-  cat "$src" "$src" >> "$part"
+  cat "$src" "$src" | emit
   exec sleep 600
 fi
 if [ -e "$src.hang" ]; then
-  head -c 3 "$src" >> "$part"
+  head -c 3 "$src" | emit
   : > "$src.started"
   exec sleep 600
 fi
-have=0
-if [ -e "$part" ]; then have=$(wc -c < "$part"); fi
-tail -c +$((have + 1)) "$src" >> "$part"
+have="$offset"
+if [ "$have" = "-" ]; then
+  have=0
+  if [ -e "$part" ]; then have=$(wc -c < "$part"); fi
+fi
+tail -c +$((have + 1)) "$src" | emit
 )";
 
 const std::string BIG = std::string(5000, 'x') + "tail";
@@ -127,8 +144,8 @@ TEST_F(PackDownload, FetchesMissingFilesVerifiesAndRecordsThem)
     ASSERT_EQ(runs.size(), 2u);
     // The data folder's space stays inside one argument.
     EXPECT_EQ(runs[0], (std::vector<std::string> { "-q", "--proto", "=https", "--max-filesize", "12", "--location",
-                           "--fail", "--silent", "--show-error", "--retry", "3", "-C", "-", "--output",
-                           part_file_path(final_path("a.bin")).string(), m_base + "a.bin" }));
+                           "--fail", "--silent", "--show-error", "--retry", "3", "-C", "0", "--output", "-",
+                           m_base + "a.bin" }));
     EXPECT_TRUE(pack_install_status(m_pack).complete);
 
     // Everything current now: nothing is fetched again.
@@ -228,7 +245,8 @@ TEST_F(PackDownload, CancelKillsCurlKeepsThePartialFileAndTheNextRunResumes)
     m_cancel = false;
     ASSERT_TRUE(download());
     EXPECT_EQ(file_text(final_path("sub/b.bin")), BIG);
-    EXPECT_EQ(calls().back()[12], "-");
+    // Resumed from the three bytes the partial file holds.
+    EXPECT_EQ(calls().back()[12], "3");
 }
 
 TEST_F(PackDownload, AFullSizedPartialFileIsVerifiedBeforeAnyRequest)
@@ -279,6 +297,13 @@ TEST_F(PackDownload, PlantedLinksAreRefusedAndNothingOutsideIsWritten)
                 ASSERT_EQ(::symlink(t.outside("made.txt").c_str(), part_file_path(t.final_path("a.bin")).c_str()), 0);
             },
             refused_a, 0 },
+        { "the pack folder linked to an outside folder",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_pack.folder.parent_path()));
+                ASSERT_TRUE(platform::create_directories(t.outside("folder")));
+                ASSERT_EQ(::symlink(t.outside("folder").c_str(), t.m_pack.folder.c_str()), 0);
+            },
+            refused_a, 0 },
         { "a subfolder linked to an outside folder",
             [](PackDownload& t) {
                 ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
@@ -304,6 +329,40 @@ TEST_F(PackDownload, PlantedLinksAreRefusedAndNothingOutsideIsWritten)
         const auto folder = platform::list_directory(outside("folder"));
         EXPECT_TRUE(!folder || folder->empty());
         EXPECT_FALSE(read_pack_checksums(m_pack.folder).contains("sub/b.bin"));
+    }
+}
+
+// A link put at the partial file's name after the download made it and before curl writes (as a
+// watcher on the pack folder would) gets none of the pack's bytes: curl writes only into the file
+// the download holds open, and the link is then refused.
+TEST_F(PackDownload, APartialFileSwappedForALinkBeforeCurlWritesLeavesTheOutsideAlone)
+{
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        { "a link to an outside file", "theirs.txt" },
+        { "a link to a missing file", "made.txt" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        (void)platform::remove_all(m_tmp.path);
+        SetUp();
+        put_file(outside("theirs.txt"), "theirs");
+        put_file(src() / "a.bin.swap", part_file_path(final_path("a.bin")).string() + "\n" + outside(c.target).string() + "\n");
+        const auto outcome = download();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(),
+            "a.bin was not downloaded: a link in the pack folder stands in its way. Remove the link, then try again.");
+        ASSERT_EQ(calls().size(), 1u);
+        EXPECT_EQ(*platform::entry_kind(part_file_path(final_path("a.bin")), platform::FollowLinks::No),
+            platform::EntryKind::Symlink);
+        EXPECT_EQ(file_text(outside("theirs.txt")), "theirs");
+        EXPECT_FALSE(*platform::entry_kind(outside("made.txt"), platform::FollowLinks::No));
+        EXPECT_FALSE(regular_file_size(final_path("a.bin")));
+        EXPECT_FALSE(read_pack_checksums(m_pack.folder).contains("a.bin"));
     }
 }
 

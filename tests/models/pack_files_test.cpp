@@ -324,6 +324,14 @@ TEST(PackStatus, CurrentPartialAndStaleFiles)
                 ASSERT_EQ(::symlink(outside.c_str(), (p.folder / "sub").c_str()), 0);
             },
             { "small-1", total, 3, false, false }, true },
+        { "files behind a linked pack folder are neither current nor stale",
+            [](const InstalledPack& p) {
+                install_all(p);
+                const auto outside = p.folder.parent_path() / "outside";
+                ASSERT_TRUE(platform::rename_replace(p.folder, outside));
+                ASSERT_EQ(::symlink(outside.c_str(), p.folder.c_str()), 0);
+            },
+            { "small-1", total, 0, false, false }, false },
         { "a link at a file's place is neither current nor stale",
             [](const InstalledPack& p) {
                 install_all(p);

@@ -57,6 +57,40 @@ TEST(ColourScoring, MarkerLogitsGiveTheTemperatureSoftmax)
     }
 }
 
+// A checksums.txt record vouching for a model file, with the file's own identity (as anyone who can
+// write the data folder can put there), gets no other bytes loaded: what is loaded is hashed.
+TEST(ColourScoring, AModelWhoseBytesAreNotTheManifestsIsRefusedWhateverItsRecordSays)
+{
+    TestPack pack;
+    pack.add_root_checker();
+    const InstalledPack& installed = pack.models.pack;
+    const auto model = pack_file_path(installed, COLOUR_CHECKER.model);
+    // Another model of the same size that runs just as well: only a byte of its producer's name differs.
+    std::string tampered = fixture_bytes(MODEL_FIXTURES / "checker.onnx");
+    const std::size_t at = tampered.find("mirefold-tests");
+    ASSERT_NE(at, std::string::npos);
+    tampered.replace(at, 14, "mirefold-TESTS");
+    replace_by_new_file(model, tampered);
+    const auto identity = platform::file_identity(model);
+    ASSERT_TRUE(identity);
+    ASSERT_TRUE(record_pack_checksum(installed.folder, COLOUR_CHECKER.model,
+        platform::sha256_hex(fixture_bytes(MODEL_FIXTURES / "checker.onnx")), atomic_writer(), hashed_identity(*identity)));
+    ASSERT_TRUE(record_present_file_digests(installed, atomic_writer()));
+    ASSERT_TRUE(pack_is_current(installed));
+    ASSERT_FALSE(pack_has_unverified_files(installed));
+
+    const std::vector<ScorerPair> pairs { colour_pair("one one") };
+    auto scored = score_colour_pairs(pack.models, pairs);
+    ASSERT_FALSE(scored);
+    EXPECT_EQ(scored.error(), "A model file of the continuity pack does not match its checksum. Remove the pack, then download it again.");
+    EXPECT_FALSE(pack.models.colours);
+
+    // The manifest's own bytes load again.
+    replace_by_new_file(model, fixture_bytes(MODEL_FIXTURES / "checker.onnx"));
+    auto rescored = score_colour_pairs(pack.models, pairs);
+    ASSERT_TRUE(rescored) << rescored.error();
+}
+
 TEST(ColourScoring, AFailingThirdPairOfFiveReturnsOnlyTheRuntimeText)
 {
     TestPack pack;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -72,10 +73,31 @@ TEST(Folder, OpensAndMakesFoldersBelowTheBaseButNeverThroughALink)
     EXPECT_FALSE(*entry_kind(tmp.path / "nowhere", FollowLinks::No));
     EXPECT_FALSE(*entry_kind(tmp.base() / "missing", FollowLinks::No));
 
-    // The base itself may be a link: it is where the user keeps the folder.
-    ASSERT_EQ(::symlink(tmp.base().c_str(), (tmp.path / "base link").c_str()), 0);
+    // A link above the base is where the user keeps the folders; one at the base itself is refused
+    // like any below it, and nothing is made behind it.
+    ASSERT_EQ(::symlink(tmp.path.c_str(), (tmp.path / "above link").c_str()), 0);
     const std::array<std::string_view, 1> one { "one" };
-    EXPECT_TRUE(Folder::open_below(tmp.path / "base link", one, MissingFolders::Fail));
+    EXPECT_TRUE(Folder::open_below(tmp.path / "above link" / "base", one, MissingFolders::Fail));
+    ASSERT_EQ(::symlink(tmp.base().c_str(), (tmp.path / "base link").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp.path / "nowhere").c_str(), (tmp.path / "dangling base").c_str()), 0);
+    struct BaseCase {
+        const char* base;
+        MissingFolders missing;
+    };
+    const BaseCase base_cases[] = {
+        { "base link", MissingFolders::Fail },
+        { "base link", MissingFolders::Create },
+        { "dangling base", MissingFolders::Create },
+    };
+    for (const BaseCase& c : base_cases) {
+        SCOPED_TRACE(std::string(c.base) + (c.missing == MissingFolders::Create ? " (create)" : ""));
+        for (const auto& names : { std::span<const std::string_view>(), std::span<const std::string_view>(one) }) {
+            auto refused = Folder::open_below(tmp.path / c.base, names, c.missing);
+            ASSERT_FALSE(refused);
+            EXPECT_TRUE(refused.error().is_refused_link()) << refused.error().text;
+        }
+    }
+    EXPECT_FALSE(*entry_kind(tmp.path / "nowhere", FollowLinks::No));
 }
 
 TEST(Folder, FilesAreOpenedAndMadeOnlyWhereNoLinkStands)
