@@ -7,6 +7,7 @@
 #include "ui/glyph_texture.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
+#include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 
@@ -529,7 +530,12 @@ public:
         frame_log::begin_frame(m_frames, inner_width(), inner_height());
         m_cursor = CursorIcon::Default;
         std::uint64_t atlas_generation = m_atlas.generation();
-        app.update(*this, input);
+        {
+            // The text fields read this frame's text as the window gathered it: the GUI library's
+            // own queue holds only 16-bit characters.
+            FieldInputScope fields(input);
+            app.update(*this, input);
+        }
         apply_cursor();
         // Text drawn before the atlas was cleared in this frame points at stale places, so one more
         // frame draws it again; never two in a row, so an atlas too small for one frame's text
