@@ -107,7 +107,9 @@ classical_group() {
   xdotool type --delay 20 "$name"
   # A CJK character typed and an emoji past U+FFFF pasted: the project file holds them as they
   # were given, and the fields draw them.
-  xdotool type --delay 20 " $CJK"
+  # A character outside the keymap is typed through a key the tool remaps for it, which the window
+  # needs time to learn of: the slower delay the editor checks type with.
+  xdotool type --delay 80 " $CJK"
   settle
   hold_clipboard "$EMOJI"
   hold ctrl+v
