@@ -12,10 +12,10 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "workspace/save.hpp"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::app {
 
@@ -85,7 +85,10 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
     {
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_FramePadding, ImVec2(10, 8)).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-        ImGui::InputTextWithHint("##new-project-name", "Give your next story a name\xE2\x80\xA6", &state.new_project_name);
+        ui::TextFieldOptions options;
+        options.hint = "Give your next story a name\xE2\x80\xA6";
+        options.rules.max_chars = TITLE_FIELD_MAX_CHARS;
+        (void)ui::text_field(shell, "##new-project-name", state.new_project_name, options);
         limit_chars(state.new_project_name, TITLE_FIELD_MAX_CHARS);
         if (ImGui::IsItemDeactivated() && ui::consume_enter_key(input))
             requests.create = true;

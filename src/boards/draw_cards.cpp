@@ -6,12 +6,12 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "document/text_unit.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::boards {
 
@@ -33,8 +33,8 @@ struct CardFieldLook {
 };
 
 // Text fields at the card's scale; the GUI library's own look beyond the face, size and colours.
-bool card_input(const char* id, std::string& text, ui::Rect rect, TextLines lines, std::size_t max_chars, const ui::Palette& p,
-    const CardFieldLook& look, ImGuiInputTextFlags flags = 0)
+bool card_input(ui::Shell& shell, const char* id, std::string& text, ui::Rect rect, TextLines lines, std::size_t max_chars, const ui::Palette& p,
+    const CardFieldLook& look, bool select_all_on_focus = false)
 {
     ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
     ui::GuiTextScope face(look.face);
@@ -43,16 +43,18 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, TextLines line
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(2, 2)).push(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImVec2 size(rect.max_x - rect.min_x, rect.max_y - rect.min_y);
-    bool changed = false;
+    ui::TextFieldOptions options;
+    options.hint = look.hint;
+    options.auto_select_all = select_all_on_focus;
+    options.rules.max_chars = max_chars ? max_chars : options.rules.max_chars;
     if (lines == TextLines::Many) {
-        changed = ImGui::InputTextMultiline(id, &text, size, flags);
-        // The library shows no hint in a multi-line field: it is painted where the text would start.
-        if (text.empty() && !ImGui::IsItemActive())
-            ImGui::GetWindowDrawList()->AddText(vec(rect.min_x + 2, rect.min_y + 2), look.hint_color, look.hint);
+        options.rules.multiline = true;
+        options.width = size.x;
+        options.height = size.y;
     } else {
         ImGui::SetNextItemWidth(size.x);
-        changed = ImGui::InputTextWithHint(id, look.hint, &text, flags);
     }
+    bool changed = ui::text_field(shell, id, text, options).changed;
     if (changed && max_chars && document::char_count(text) > max_chars)
         text.resize(document::char_to_byte_offset(text, max_chars));
     return changed;
@@ -60,7 +62,7 @@ bool card_input(const char* id, std::string& text, ui::Rect rect, TextLines line
 
 }
 
-void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rect rect, float z, const ui::Palette& p, CommandQueue& queue)
+void card_fields(BoardsState& state, ui::Shell& shell, const core::Card& card, ui::Rect rect, float z, const ui::Palette& p, CommandQueue& queue)
 {
     ui::Point o { rect.min_x + 15 * z, rect.min_y + 15 * z };
     float m = rect.max_x - 15 * z;
@@ -72,15 +74,15 @@ void card_fields(BoardsState& state, ui::Shell&, const core::Card& card, ui::Rec
     if (focus)
         ImGui::SetKeyboardFocusHere();
     CardFieldLook title_look { ui::FACE_TITLE_FIELD.scaled(z), p[Role::Text], CARD_TITLE_HINT, p[Role::Muted] };
-    if (card_input("##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, TextLines::One, CARD_TITLE_MAX_CHARS, p, title_look,
-            focus ? ImGuiInputTextFlags_AutoSelectAll : 0))
+    if (card_input(shell, "##card-title", title, { o.x, o.y + 32 * z, m, o.y + 51 * z }, TextLines::One, CARD_TITLE_MAX_CHARS, p, title_look,
+            focus))
         queue_title_change(queue, card.id, std::move(title));
     if (focus && ImGui::IsItemActive())
         state.focus_title.reset();
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
     CardFieldLook body_look { CARD_CONTENT_FACE.scaled(z), p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
-    if (card_input("##card-body", content, body, TextLines::Many, 0, p, body_look))
+    if (card_input(shell, "##card-body", content, body, TextLines::Many, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
 }
 

@@ -5,6 +5,7 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "ui/sections.hpp"
 #include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
@@ -13,7 +14,6 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::boards {
 
@@ -34,16 +34,22 @@ void section_label(ui::Shell& shell, const ui::Palette& p, std::string_view text
 }
 
 // A framed box for the editor's text inputs.
-bool boxed_input(const char* id, std::string& text, TextLines lines, const ui::Palette& p)
+bool boxed_input(ui::Shell& shell, const char* id, std::string& text, TextLines lines, const ui::Palette& p)
 {
     ui::StyleColors colors;
     colors.push(ImGuiCol_FrameBg, p[Role::Surface]).push(ImGuiCol_Border, p[Role::Border]).push(ImGuiCol_Text, p[Role::Text]);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(8, 7)).push(ImGuiStyleVar_FrameRounding, 5.0f).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    if (lines == TextLines::Many)
-        return ImGui::InputTextMultiline(id, &text, vec(270, 2 * ImGui::GetTextLineHeight() + 14));
+    ui::TextFieldOptions options;
+    if (lines == TextLines::Many) {
+        options.rules.multiline = true;
+        options.width = 270;
+        options.height = 2 * ImGui::GetTextLineHeight() + 14;
+        return ui::text_field(shell, id, text, options).changed;
+    }
     ImGui::SetNextItemWidth(270);
-    bool changed = ImGui::InputText(id, &text);
+    options.rules.max_chars = ui::TEXT_FIELD_MAX_CHARS;
+    bool changed = ui::text_field(shell, id, text, options).changed;
     if (changed && document::char_count(text) > ui::TEXT_FIELD_MAX_CHARS)
         text.resize(document::char_to_byte_offset(text, ui::TEXT_FIELD_MAX_CHARS));
     return changed;
@@ -87,7 +93,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
 
     section_label(shell, p, "Card tags (one per line)");
     std::string tags = joined_tags(card.tags);
-    if (boxed_input("##card-tags", tags, TextLines::Many, p))
+    if (boxed_input(shell, "##card-tags", tags, TextLines::Many, p))
         queue_tags_change(queue, card.id, tags);
 
     section_label(shell, p, "Connect visually to");
@@ -96,7 +102,7 @@ void card_editor(BoardsState& state, ui::Shell& shell, const core::Card& card, c
         targets.push_back(std::move(choice));
     (void)ui::keyed_choice_dropdown(shell, p, { "edge-target", card.id }, state.edge_target, targets, 270, 32, ui::FACE_LABEL);
     section_label(shell, p, "Connection label");
-    (void)boxed_input("##edge-label", state.edge_label, TextLines::One, p);
+    (void)boxed_input(shell, "##edge-label", state.edge_label, TextLines::One, p);
     {
         ui::EnabledArea enabled(can_connect(board, card.id, state.edge_target));
         if (ui::colored_text_button(shell, p, "Connect cards", 40).clicked)

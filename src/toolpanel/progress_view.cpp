@@ -8,11 +8,11 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
 
 #include <algorithm>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 #include <string>
 
 namespace mirefold::toolpanel {
@@ -82,7 +82,7 @@ void daily_goal_editor(ui::Shell& shell, std::string& goal_text, const ui::Palet
 {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 11));
     ImGui::SetNextItemWidth(GOAL_FIELD_WIDTH);
-    ImGui::InputText("##daily-goal", &goal_text);
+    (void)ui::text_field(shell, "##daily-goal", goal_text);
     ImGui::PopStyleVar();
     ImGui::SameLine();
     if (ui::colored_text_button(shell, p, "Save daily goal", BUTTON_HEIGHT).clicked)

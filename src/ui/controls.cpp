@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "document/text_unit.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::ui {
 
@@ -118,10 +118,14 @@ Response tab_button(Shell& shell, std::optional<std::string_view> icon, std::str
     return r;
 }
 
-// The GUI library's own text edit, holding at most `max_chars` characters.
-bool capped_input(const char* id, std::string& text, std::size_t max_chars, ImGuiInputTextFlags flags = 0)
+// A single-line field holding at most `max_chars` characters.
+bool capped_input(Shell& shell, const char* id, std::string& text, std::size_t max_chars, bool select_all_on_focus = false)
 {
-    bool changed = ImGui::InputText(id, &text, flags);
+    TextFieldOptions options;
+    options.rules.max_chars = max_chars;
+    options.auto_select_all = select_all_on_focus;
+    bool changed = text_field(shell, id, text, options).changed;
+    // A text set from outside the field keeps the same bound.
     if (char_count(text) > max_chars) {
         text.resize(char_to_byte_offset(text, max_chars));
         changed = true;
@@ -229,7 +233,7 @@ void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<
         shell.set_maximized(!shell.maximized());
 }
 
-TextFieldState full_width_text_field(Shell&, std::string& text, float width)
+TextFieldState full_width_text_field(Shell& shell, std::string& text, float width)
 {
     ImGuiID id = ImGui::GetID("##rename");
     bool had_focus = ImGui::GetActiveID() == id;
@@ -244,7 +248,7 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
     vars.push(ImGuiStyleVar_FramePadding, vec(6, 4));
     ImGui::SetNextItemWidth(width);
     // Taking focus selects the whole text, so the old name is typed over.
-    (void)capped_input("##rename", text, TEXT_FIELD_MAX_CHARS, ImGuiInputTextFlags_AutoSelectAll);
+    (void)capped_input(shell, "##rename", text, TEXT_FIELD_MAX_CHARS, true);
     if (escape)
         return TextFieldState::Cancelled;
     if (ImGui::GetActiveID() != id && !asked)
@@ -252,14 +256,14 @@ TextFieldState full_width_text_field(Shell&, std::string& text, float width)
     return TextFieldState::Editing;
 }
 
-bool single_line_field(Shell&, std::string_view id, std::string& text, const TextFieldLook& look)
+bool single_line_field(Shell& shell, std::string_view id, std::string& text, const TextFieldLook& look)
 {
     GuiTextScope face(look.face);
     StyleVars vars;
     vars.push(ImGuiStyleVar_FramePadding, vec(look.margin_x, std::max(look.margin_y, (look.height - ImGui::GetFontSize()) / 2)));
     ImGui::SetNextItemWidth(look.width);
     IdScope id_scope(id);
-    bool changed = capped_input("##field", text, TEXT_FIELD_MAX_CHARS);
+    bool changed = capped_input(shell, "##field", text, TEXT_FIELD_MAX_CHARS);
     return changed;
 }
 

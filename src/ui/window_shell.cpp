@@ -7,6 +7,7 @@
 #include "ui/glyph_texture.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
+#include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 
@@ -337,13 +338,7 @@ public:
     {
         if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_TAB)
             return false;
-        return !gui_text_field_active();
-    }
-
-    static bool gui_text_field_active()
-    {
-        const ImGuiContext& g = *ImGui::GetCurrentContext();
-        return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+        return !text_field_has_keyboard();
     }
 
     // Events are built in place in the list: pushing a temporary event moves a whole variant,
@@ -550,11 +545,16 @@ public:
         ImGui_ImplSDL2_NewFrame();
         give_gui_the_pointer();
         ImGui::NewFrame();
-        input.text_field_active = gui_text_field_active();
+        input.text_field_active = text_field_has_keyboard();
         frame_log::begin_frame(m_frames, inner_width(), inner_height());
         m_cursor = CursorIcon::Default;
         std::uint64_t atlas_generation = m_atlas.generation();
-        app.update(*this, input);
+        {
+            // The text fields read this frame's text as the window gathered it: the GUI library's
+            // own queue holds only 16-bit characters.
+            FieldInputScope fields(input);
+            app.update(*this, input);
+        }
         apply_cursor();
         // Text drawn before the atlas was cleared in this frame points at stale places, so one more
         // frame draws it again; never two in a row, so an atlas too small for one frame's text

@@ -8,11 +8,11 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/orderings.hpp"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 #include <string>
 
 namespace mirefold::workspace {
@@ -87,7 +87,7 @@ struct PaletteOutcome {
     bool close = false;
 };
 
-void query_field(Workspace& workspace, ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
+void query_field(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, const ui::Palette& p, PaletteOutcome& out)
 {
     ImVec2 start = ImGui::GetCursorScreenPos();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -99,7 +99,9 @@ void query_field(Workspace& workspace, ui::FrameInput& input, const ui::Palette&
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, p[Role::Muted]);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 2));
     ImGui::SetNextItemWidth(BODY_WIDTH - 20);
-    ImGui::InputTextWithHint("##command-query", "Type a command…", &workspace.palette_query);
+    ui::TextFieldOptions options;
+    options.hint = "Type a command…";
+    (void)ui::text_field(shell, "##command-query", workspace.palette_query, options);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(3);
     bool lost = ImGui::IsItemDeactivated();
@@ -125,7 +127,7 @@ PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, ui::FrameInp
 {
     PaletteOutcome out;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    query_field(workspace, input, p, out);
+    query_field(workspace, shell, input, p, out);
     if (ui::escape_pressed(input))
         out.close = true;
     ImGui::Dummy(ImVec2(BODY_WIDTH, 4));

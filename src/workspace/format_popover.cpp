@@ -10,6 +10,7 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::workspace {
 
@@ -99,7 +99,7 @@ std::string linked_to_label(std::string_view address)
     return "\nLinked to " + truncate_with_ellipsis(address, LINKED_TO_CHARS);
 }
 
-void draw_link_url_field(ui::Shell&, const ui::Palette& p, std::string& link_url_text, float width)
+void draw_link_url_field(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, float width)
 {
     // The address is typed small, in a field of the compact height rather than the usual 28 points.
     ui::FontSizeScope text_size(LINK_TEXT_SIZE);
@@ -108,7 +108,9 @@ void draw_link_url_field(ui::Shell&, const ui::Palette& p, std::string& link_url
     ui::StyleColors colors;
     colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_Text, p[Role::Text]).push(ImGuiCol_TextDisabled, p[Role::Muted]);
     ImGui::SetNextItemWidth(width);
-    ImGui::InputTextWithHint("##link-url", LINK_URL_HINT, &link_url_text);
+    ui::TextFieldOptions options;
+    options.hint = LINK_URL_HINT;
+    (void)ui::text_field(shell, "##link-url", link_url_text, options);
 }
 
 void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document)

@@ -8,6 +8,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <imgui.h>
 #include <utility>
-#include <imgui_stdlib.h>
 
 namespace mirefold::workspace {
 
@@ -69,7 +69,10 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
         // No inner margin: the text is centred in the row shrunk by 2 points above and below.
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_FramePadding, ImVec2(0, std::max(0.0f, (row_height - 4 - ImGui::GetFontSize()) / 2)));
-        if (ImGui::InputTextWithHint("##document-title", "Untitled document", &text)) {
+        ui::TextFieldOptions options;
+        options.hint = "Untitled document";
+        options.rules.max_chars = DOCUMENT_TITLE_MAX_CHARS;
+        if (ui::text_field(shell, "##document-title", text, options).changed) {
             if (document::char_count(text) > DOCUMENT_TITLE_MAX_CHARS)
                 text.resize(document::char_to_byte_offset(text, DOCUMENT_TITLE_MAX_CHARS));
             out.changed = text;

@@ -189,6 +189,31 @@ record_undo delete
 # the button right of "Outliner" in the command bar.
 shot_showing deleted Marsh
 click_word deleted Marsh 150 "$BINDER_X"
+
+# The document title takes a CJK character typed and an emoji past U+FFFF pasted, and the project
+# file holds them as given; the field draws them.
+EMOJI=$'\U0001F600'
+CJK=$'\u5869'
+shot_showing opened Marsh
+at=$(text_at opened "Marsh Notes" $((BINDER_X + 40)) 140 4000 500)
+if [ -n "$at" ]; then
+  read -r tx ty <<<"$at"
+  xdotool mousemove --window "$wid" "$tx" "$ty" click 1
+  settle
+  hold End
+  xdotool type --delay 80 " $CJK"
+  settle
+  hold_clipboard "$EMOJI"
+  hold ctrl+v
+  release_clipboard
+  hold Return
+  quiet
+  grep -q -F "Marsh Notes $CJK$EMOJI" "$ROOT"/data/library/projects/*.json \
+    || problem "title: the project file has no title Marsh Notes $CJK$EMOJI"
+  shot_showing titled "Marsh Notes $CJK$EMOJI"
+else
+  problem "opened: no document title to click"
+fi
 # The save status beside the undo buttons changes width as the save ends and moves the command bar
 # with it, so the bar is read once it tells the project is saved. An idle window draws no frame, so
 # the pointer is moved a little over the editor before each look, once the save has run.

@@ -80,6 +80,11 @@ close_over_open_list() {
   echo $? >"$OUT/$run.rc"
 }
 
+# An emoji past U+FFFF and a CJK character: the GUI library's own fields lost the one and could not
+# draw the other.
+EMOJI=$'\U0001F600'
+CJK=$'\u5869'
+
 project_with() { grep -l -F "$2" "$1"/library/projects/*.json 2>/dev/null | head -1; }
 active_project() { sed -n 's/.*"active": *"\([^"]*\)".*/\1/p' "$1/library/settings.json"; }
 
@@ -100,10 +105,19 @@ classical_group() {
   [ "$palette" = light ] && person_reads "projects-page-$palette"
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
+  # A CJK character typed and an emoji past U+FFFF pasted: the project file holds them as they
+  # were given, and the fields draw them.
+  # A character outside the keymap is typed through a key the tool remaps for it, which the window
+  # needs time to learn of: the slower delay the editor checks type with.
+  xdotool type --delay 80 " $CJK"
+  settle
+  hold_clipboard "$EMOJI"
+  hold ctrl+v
+  release_clipboard
   hold Return
   quiet
-  [ -n "$(project_with "$data" "$name")" ] || problem "$palette: no project named $name on disk"
-  shot_showing "classical-$palette" "${bar[@]}"
+  [ -n "$(project_with "$data" "$name $CJK$EMOJI")" ] || problem "$palette: no project named $name $CJK$EMOJI on disk"
+  shot_showing "classical-$palette" "${bar[@]}" "$CJK$EMOJI"
 
   # The command bar's title field stands at its left end, 200 points wide.
   xdotool mousemove --window "$wid" 110 74 click 1

@@ -234,6 +234,27 @@ library_with_project() {
   printf '{\n  "active": "%s",\n  "progress": {}\n}' "$id" >"$data/library/settings.json"
 }
 
+# Puts TEXT on the display's clipboard, held by a small desktop program as any program that
+# copied it holds it, until release_clipboard: the window takes it with Ctrl+V. Waits until the
+# program owns the clipboard.
+clipboard_holder=""
+hold_clipboard() {
+  rm -f "$OUT/clipboard.held"
+  /usr/bin/python3 -c 'import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Gdk
+Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.argv[1], -1)
+open(sys.argv[2], "w").write("held")
+Gtk.main()' "$1" "$OUT/clipboard.held" 2>>"$OUT/clipboard.err" & clipboard_holder=$!
+  for _ in $(seq 300); do [ -s "$OUT/clipboard.held" ] && return 0; sleep 0.1; done
+  problem "${run:-script}: the clipboard was never taken"
+}
+release_clipboard() {
+  [ -n "$clipboard_holder" ] && kill "$clipboard_holder" 2>/dev/null
+  wait "$clipboard_holder" 2>/dev/null
+  clipboard_holder=""
+}
+
 # Types TEXT into the focused field and asks with Enter.
 ask() {
   xdotool type --delay 20 "$1"
