@@ -1,8 +1,11 @@
 #include "toolpanel/search_replace.hpp"
 
 #include "core/replace.hpp"
+#include "core/search.hpp"
 #include "ui/formats.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <fmt/format.h>
 
 namespace mirefold::toolpanel {
@@ -33,9 +36,27 @@ ReplaceReview review_replacement(const ToolsPanelState& state, const core::Proje
         core::ReplaceOptions { scope, state.match_case, state.whole_words });
     ReplaceReview review { state.search_query, state.replacement_text, project.content_modified, {}, scope, state.match_case,
         state.whole_words, plan.total };
-    for (auto& file : plan.files)
-        review.rows.push_back({ std::move(file.title), std::move(file.before_text), file.count, std::move(file.after_text) });
+    for (auto& file : plan.files) {
+        auto changes = review_changes(file.before_text, file.after_text, state.search_query, state.replacement_text,
+            state.match_case, state.whole_words);
+        review.rows.push_back({ std::move(file.title), std::move(file.before_text), file.count, std::move(file.after_text), std::move(changes) });
+    }
     return review;
+}
+
+std::vector<ReviewChange> review_changes(std::string_view before, std::string_view after, std::string_view query,
+    std::string_view replacement, bool match_case, bool whole_words)
+{
+    std::vector<ReviewChange> changes;
+    // The text before each match is the same in both, but for the matches already replaced.
+    std::ptrdiff_t shift = 0;
+    for (core::MatchRange match : core::find_query_matches(before, query, match_case, whole_words)) {
+        std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(match.start) + shift);
+        core::MatchRange replaced { std::min(at, after.size()), std::min(at + replacement.size(), after.size()) };
+        changes.push_back({ core::match_excerpt(before, match), core::match_excerpt(after, replaced) });
+        shift += static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(match.end - match.start);
+    }
+    return changes;
 }
 
 bool review_is_stale(const ReplaceReview& review, const core::Project& project)

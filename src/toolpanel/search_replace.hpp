@@ -16,6 +16,11 @@ inline constexpr std::string_view STALE_REVIEW_TEXT = "The project changed. Revi
 // The review box shows each before and after text shortened to this many characters.
 inline constexpr std::size_t REVIEW_TEXT_CHARS = 300;
 
+// Each match of `query` in a document's text `before` with the text around it, and the same place
+// in its text `after` the replacement, as match excerpts.
+std::vector<ReviewChange> review_changes(std::string_view before, std::string_view after, std::string_view query,
+    std::string_view replacement, bool match_case, bool whole_words);
+
 // "All manuscript documents" (an empty value), then every manuscript document in tree order.
 std::vector<ui::Choice> replace_scope_choices(const core::Project& project);
 

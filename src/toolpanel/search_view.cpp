@@ -66,8 +66,11 @@ void review_box(ui::Shell& shell, float width, const ReplaceReview& review, cons
     wrapped(shell, review_summary(review), ui::FACE_LABEL, p[Role::Text], inner);
     for (const ReviewRow& row : review.rows) {
         wrapped(shell, review_row_heading(row), ui::FACE_ROW_HEADING, p[Role::Text], inner);
-        wrapped(shell, "Before: " + ui::truncate_with_ellipsis(row.before, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Muted], inner);
-        wrapped(shell, "After: " + ui::truncate_with_ellipsis(row.after, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Text], inner);
+        // Each change with the text around it: the document's opening would hide what is approved.
+        for (const ReviewChange& change : row.changes) {
+            wrapped(shell, "Before: " + ui::truncate_with_ellipsis(change.before, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Muted], inner);
+            wrapped(shell, "After: " + ui::truncate_with_ellipsis(change.after, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Text], inner);
+        }
     }
     if (review_is_stale(review, project))
         wrapped(shell, STALE_REVIEW_TEXT, ui::FACE_LABEL, p[Role::Danger], inner);

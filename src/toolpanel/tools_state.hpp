@@ -34,12 +34,23 @@ std::string_view tool_tab_title(ToolTab tab);
 // The heading that opens the tab's body.
 std::string_view tool_tab_heading(ToolTab tab);
 
+// One change of a reviewed replacement as the writer reads it: the text around the match now, and
+// around its replacement afterwards.
+struct ReviewChange {
+    std::string before;
+    std::string after;
+
+    bool operator==(const ReviewChange&) const = default;
+};
+
 // One manuscript document that a reviewed replacement changes, with its plain text now and after.
 struct ReviewRow {
     std::string title;
     std::string before;
     std::uint64_t count = 0;
     std::string after;
+    // Each match in the document, in order.
+    std::vector<ReviewChange> changes;
 
     bool operator==(const ReviewRow&) const = default;
 };

@@ -122,3 +122,40 @@ TEST_F(SearchReplaceTest, ScopeChoicesListEveryDocumentByIdAfterTheWholeManuscri
     EXPECT_EQ(choices[2], (ui::Choice { first, "Fen" }));
     EXPECT_EQ(choices[3], (ui::Choice { second, "Moor" }));
 }
+
+// The review shows each change with the text around it, before and after, wherever in the
+// document it stands: the document's opening would hide what the writer approves.
+TEST_F(SearchReplaceTest, TheReviewShowsEachChangeWithTheTextAroundIt)
+{
+    std::string opening(400, 'x');
+    std::string deep = add_document("Deep", { opening + " The salt barrel stood by the door. Salt again." });
+    panel.replace_scope = deep;
+    panel.search_query = "salt";
+    panel.replacement_text = "pepper";
+    ReplaceReview review = review_replacement(panel, project());
+    ASSERT_EQ(review.rows.size(), 1u);
+    const auto& changes = review.rows[0].changes;
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NE(changes[0].before.find("The salt barrel"), std::string::npos) << changes[0].before;
+    EXPECT_NE(changes[0].after.find("The pepper barrel"), std::string::npos) << changes[0].after;
+    EXPECT_NE(changes[1].before.find("Salt again."), std::string::npos) << changes[1].before;
+    EXPECT_NE(changes[1].after.find("pepper again."), std::string::npos) << "later changes stand where the earlier ones moved them";
+    EXPECT_TRUE(changes[1].after.starts_with("\u2026")) << "text left out is marked";
+}
+
+// Each after-excerpt is cut around its own replacement, however much the earlier replacements
+// lengthened or shortened the text before it.
+TEST(ReviewChanges, EachAfterExcerptIsCutAroundItsReplacement)
+{
+    std::string before = std::string(200, 'x') + "ab" + std::string(200, 'y') + "ab" + std::string(200, 'z');
+    for (std::string replacement : { "LONGER-THAN-BEFORE", "" , "Q" }) {
+        SCOPED_TRACE(replacement);
+        std::string after = std::string(200, 'x') + replacement + std::string(200, 'y') + replacement + std::string(200, 'z');
+        auto changes = review_changes(before, after, "ab", replacement, true, false);
+        ASSERT_EQ(changes.size(), 2u);
+        std::size_t second = 200 + replacement.size() + 200;
+        std::string expected = "\u2026" + after.substr(second - 45, 45 + replacement.size() + 100) + "\u2026";
+        EXPECT_EQ(changes[1].after, expected);
+        EXPECT_EQ(changes[1].before, "\u2026" + before.substr(402 - 45, 45 + 2 + 100) + "\u2026");
+    }
+}
