@@ -12,8 +12,10 @@
 #include "assist/continuity_schedule.hpp"
 #include "assist/meaning_search.hpp"
 #include "platform/clock.hpp"
+#include "platform/desktop_open.hpp"
 #include "platform/thread.hpp"
 #include "store/library_session.hpp"
+#include "toolpanel/tool_files.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
@@ -127,6 +129,17 @@ std::optional<assist::MeaningSearchConfig> meaning_search_config(const AppState&
         state.passage_finder_slot };
 }
 
+// An opener that could not open a file is told about when it ends, so the line that said the file
+// was opened is not left standing.
+void show_opener_failures(AppState& state)
+{
+    for (const auto& failure : platform::take_opener_failures()) {
+        std::string sentence = toolpanel::opener_failure_text(failure);
+        state.tools_panel.status_message = sentence;
+        state.action_error = std::move(sentence);
+    }
+}
+
 // Continuity checks and meaning search follow the research helper setting; the model packs'
 // download polls run every frame.
 std::optional<double> background_work(AppState& state)
@@ -142,6 +155,7 @@ std::optional<double> background_work(AppState& state)
     if (state.research && state.store)
         assist::start_meaning_search(state.research->meaning, meaning_search_config(state),
             state.store->root / "meaning" / (state.research->project_id + ".bin"), ui::wake_window_thread);
+    show_opener_failures(state);
     auto continuity_wait = seconds(models::poll_pack_download(state.continuity_pack.slot));
     auto passage_wait = seconds(models::poll_pack_download(state.passage_finder));
     return platform::earlier(checks_wait, platform::earlier(continuity_wait, passage_wait));

@@ -3,6 +3,7 @@
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
 #include "models/pack_manifest.hpp"
+#include "platform/desktop_open.hpp"
 #include "platform/fs.hpp"
 #include "core/ids.hpp"
 #include "store/atomic_write.hpp"
@@ -213,6 +214,8 @@ AppState create_app(const store::DataFolderChoice& choice)
     if (has_open_project(state))
         state.workspace = workspace::new_workspace(*state.store);
     state.palette = ui::palette_for_theme(state.settings.theme);
+    // A browser that could not be started is told about when its opener ends, a frame later.
+    platform::set_opener_failure_hook(ui::wake_window_thread);
     state.boards = boards::new_boards_state();
     state.continuity_pack = models::create_pack_runtime(state.data_dir, store::write_file_atomic);
     state.passage_finder = models::start_pack_load(models::pack_folder(models::PASSAGE_FINDER_PACK, state.data_dir), store::write_file_atomic);

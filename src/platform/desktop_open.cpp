@@ -3,6 +3,7 @@
 #include "platform/thread.hpp"
 
 #include <cerrno>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <utility>
@@ -13,11 +14,45 @@ namespace mirefold::platform {
 
 namespace {
 
-void reap_child(pid_t pid)
+// The exit status of the child, once it has ended.
+int reap_child(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 0;
     }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+}
+
+struct OpenerFailures {
+    std::mutex mutex;
+    std::vector<OpenerFailure> failures;
+    std::function<void()> hook;
+};
+
+OpenerFailures& opener_failures()
+{
+    static OpenerFailures record;
+    return record;
+}
+
+void reap_opener(pid_t pid, const std::filesystem::path& file)
+{
+    int status = reap_child(pid);
+    if (status == 0)
+        return;
+    std::function<void()> hook;
+    {
+        auto& record = opener_failures();
+        std::lock_guard lock(record.mutex);
+        record.failures.push_back({ file, status });
+        hook = record.hook;
+    }
+    if (hook)
+        hook();
 }
 
 DesktopOpener& installed_opener()
@@ -42,10 +77,24 @@ std::optional<int> desktop_open(const std::filesystem::path& file)
         return error;
     // The opener may run until the browser it starts is up, or for as long as it looks for one;
     // the window does not wait for it. A thread of its own reaps it, so none stays as a zombie.
-    auto reaper = spawn_named("mirefold-opener", [pid] { reap_child(pid); });
+    auto reaper = spawn_named("mirefold-opener", [pid, file] { reap_opener(pid, file); });
     if (!reaper)
-        reap_child(pid);
+        reap_opener(pid, file);
     return std::nullopt;
+}
+
+std::vector<OpenerFailure> take_opener_failures()
+{
+    auto& record = opener_failures();
+    std::lock_guard lock(record.mutex);
+    return std::exchange(record.failures, {});
+}
+
+void set_opener_failure_hook(std::function<void()> hook)
+{
+    auto& record = opener_failures();
+    std::lock_guard lock(record.mutex);
+    record.hook = std::move(hook);
 }
 
 std::optional<int> start_program(const std::vector<std::string>& argv)

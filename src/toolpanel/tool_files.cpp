@@ -29,6 +29,11 @@ Status open_with_shell(const std::filesystem::path& file)
     return {};
 }
 
+std::string opener_failure_text(const platform::OpenerFailure& failure)
+{
+    return fmt::format("The desktop could not open {} (its opener ended with status {}).", failure.file.string(), failure.status);
+}
+
 Result<std::filesystem::path> write_print_preview(std::string_view html)
 {
     auto folder = platform::private_dir(PRIVATE_FOLDER_NAME);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop_open.hpp"
 #include "platform/result.hpp"
 
 #include <filesystem>
@@ -35,6 +36,9 @@ SaveResult save_file_with_dialog(std::string_view suggested_name, std::string_vi
 
 // Hands the file to the desktop's opener; the sentence to show when it could not.
 [[nodiscard]] Status open_with_shell(const std::filesystem::path& file);
+
+// What the writer is told when the desktop's opener ended without opening a file it was given.
+std::string opener_failure_text(const platform::OpenerFailure& failure);
 
 // Writes the print preview page, replacing the one before, where only this user can read it: a
 // file of mode 0600 in a folder of mode 0700, never the shared temporary folder, where another

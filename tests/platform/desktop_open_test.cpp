@@ -1,5 +1,6 @@
 #include "platform/desktop_open.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -126,4 +127,35 @@ TEST(DesktopOpen, AnOpenerThatCannotStartGivesTheSystemsErrorNumber)
     std::filesystem::create_directories(dir);
     OpenerPath path(dir, true);
     EXPECT_EQ(desktop_open("/tmp/preview.html"), ENOENT);
+}
+
+// An opener that starts but then fails (no browser, nothing that opens the file) is recorded when it
+// ends, with its status, and the hook wakes whoever shows it; one that succeeds leaves no record.
+TEST(DesktopOpen, AnOpenerThatEndsWithAFailureIsRecordedWithItsStatus)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "opener-fails";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\ncase \"$1\" in *fails*) exit 3 ;; esac\nexit 0\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    (void)take_opener_failures();
+    std::promise<void> woken;
+    std::atomic<int> wakes = 0;
+    set_opener_failure_hook([&] {
+        if (wakes++ == 0)
+            woken.set_value();
+    });
+    {
+        OpenerPath path(dir, false);
+        EXPECT_EQ(desktop_open("/tmp/opens.html"), std::nullopt);
+        EXPECT_EQ(desktop_open("/tmp/fails.html"), std::nullopt) << "started: the failure comes later";
+        ASSERT_EQ(woken.get_future().wait_for(30s), std::future_status::ready);
+    }
+    // The succeeding opener may end after the failing one; it is reaped without a record.
+    EXPECT_EQ(take_opener_failures(), (std::vector<OpenerFailure> { { "/tmp/fails.html", 3 } }));
+    set_opener_failure_hook({});
+    std::filesystem::remove_all(dir);
 }
