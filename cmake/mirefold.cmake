@@ -16,11 +16,17 @@ function(mirefold_library name)
   target_link_libraries(mirefold_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# mirefold_link_waits_for(TARGET PROGRAM...): TARGET's link step, not its compiles, waits for each
-# PROGRAM its tests run, so a suite's sources compile beside the libraries the programs need.
+# mirefold_link_waits_for(TARGET PROGRAM...): TARGET waits for each PROGRAM its tests run. Under
+# Ninja only its link step waits, so a suite's sources compile beside the libraries the programs
+# need; the Makefile generator has no rule for another target's file as a link dependency, so there
+# the whole target waits.
 function(mirefold_link_waits_for target)
   foreach(program ${ARGN})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${program}>")
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${program}>")
+    else()
+      add_dependencies(${target} ${program})
+    endif()
   endforeach()
 endfunction()
 

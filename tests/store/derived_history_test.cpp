@@ -2,11 +2,14 @@
 
 #include "../core/derived_check.hpp"
 
+#include <chrono>
+
 namespace mirefold::store {
 namespace {
 
 using test::SessionTest;
 using namespace core::derived_testing;
+using namespace std::chrono_literals;
 
 // Undo and redo bring back earlier states whose slots were filled while they were current; each
 // must read its own text, not the one typed since.
