@@ -1,5 +1,6 @@
 #include "editor/text_unit_edit.hpp"
 
+#include "core/caret_steps.hpp"
 #include "core/chars.hpp"
 #include "core/search.hpp"
 #include "core/utf8.hpp"
@@ -9,7 +10,6 @@
 #include "editor/selection.hpp"
 
 #include <algorithm>
-#include <unicode/uchar.h>
 #include <variant>
 
 namespace mirefold::editor {
@@ -38,59 +38,6 @@ constexpr char32_t RIGHT_SINGLE = U'\u2019';
 constexpr char32_t EM_DASH_CHAR = U'\u2014';
 constexpr char32_t EN_DASH = U'\u2013';
 constexpr char32_t ELLIPSIS = U'\u2026';
-
-std::string to_utf8(std::u32string_view text)
-{
-    std::string out;
-    for (char32_t c : text)
-        core::append_utf8(out, c);
-    return out;
-}
-
-// A character drawn together with the one before it (a combining mark, a variation selector), so
-// the caret never stands between them.
-bool extends_previous(char32_t c)
-{
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND) || c == U'\u200D';
-}
-
-std::size_t next_boundary(const std::u32string& text, std::size_t i)
-{
-    if (i >= text.size())
-        return text.size();
-    ++i;
-    while (i < text.size() && extends_previous(text[i]))
-        ++i;
-    return i;
-}
-
-std::size_t previous_boundary(const std::u32string& text, std::size_t i)
-{
-    if (i == 0)
-        return 0;
-    --i;
-    while (i > 0 && extends_previous(text[i]))
-        --i;
-    return i;
-}
-
-std::size_t next_word_end(const std::u32string& text, std::size_t i)
-{
-    while (i < text.size() && !core::is_word_char(text[i]))
-        ++i;
-    while (i < text.size() && core::is_word_char(text[i]))
-        ++i;
-    return i;
-}
-
-std::size_t previous_word_start(const std::u32string& text, std::size_t i)
-{
-    while (i > 0 && !core::is_word_char(text[i - 1]))
-        --i;
-    while (i > 0 && core::is_word_char(text[i - 1]))
-        --i;
-    return i;
-}
 
 bool opening_position(std::optional<char32_t> before)
 {
@@ -230,7 +177,7 @@ public:
         }
         if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {
             if (!m_cursor.collapsed())
-                copied = to_utf8(std::u32string_view(m_text).substr(m_cursor.start(), m_cursor.end() - m_cursor.start()));
+                copied = core::to_utf8(std::u32string_view(m_text).substr(m_cursor.start(), m_cursor.end() - m_cursor.start()));
             if (std::holds_alternative<ui::CutEvent>(event))
                 replace_selection({});
             return true;
@@ -281,13 +228,13 @@ private:
             if (!shift && !m_cursor.collapsed())
                 move(m_cursor.start(), false);
             else
-                move(word ? previous_word_start(m_text, c) : previous_boundary(m_text, c), shift);
+                move(word ? core::previous_word_start(m_text, c) : core::previous_caret_stop(m_text, c), shift);
             return true;
         case Key::ArrowRight:
             if (!shift && !m_cursor.collapsed())
                 move(m_cursor.end(), false);
             else
-                move(word ? next_word_end(m_text, c) : next_boundary(m_text, c), shift);
+                move(word ? core::next_word_end(m_text, c) : core::next_caret_stop(m_text, c), shift);
             return true;
         case Key::ArrowUp:
         case Key::ArrowDown: {
@@ -305,12 +252,12 @@ private:
         }
         case Key::Backspace:
             if (m_cursor.collapsed())
-                m_cursor.anchor = word ? previous_word_start(m_text, c) : previous_boundary(m_text, c);
+                m_cursor.anchor = word ? core::previous_word_start(m_text, c) : core::previous_caret_stop(m_text, c);
             replace_selection({});
             return true;
         case Key::Delete:
             if (m_cursor.collapsed())
-                m_cursor.anchor = word ? next_word_end(m_text, c) : next_boundary(m_text, c);
+                m_cursor.anchor = word ? core::next_word_end(m_text, c) : core::next_caret_stop(m_text, c);
             replace_selection({});
             return true;
         case Key::Enter:
@@ -391,22 +338,8 @@ bool apply_smart_typography(std::u32string& text, std::size_t& caret)
 
 UnitCursor word_at(std::string_view text, std::size_t char_offset)
 {
-    std::u32string chars = core::to_utf32(text);
-    std::size_t at = std::min(char_offset, chars.size());
-    if (at == chars.size() && at > 0)
-        --at;
-    if (chars.empty())
-        return {};
-    bool word = core::is_word_char(chars[at]);
-    auto same = [&](char32_t c) { return core::is_word_char(c) == word && (word || !core::is_unicode_white_space(c)) && c != U'\n'; };
-    if (!word && core::is_unicode_white_space(chars[at]))
-        return { at + 1, at };
-    std::size_t start = at, end = at + 1;
-    while (start > 0 && same(chars[start - 1]))
-        --start;
-    while (end < chars.size() && same(chars[end]))
-        ++end;
-    return { end, start };
+    core::CharSpan word = core::word_span_at(core::to_utf32(text), char_offset);
+    return { word.end, word.start };
 }
 
 void clipboard_keys_to_events(ui::FrameInput& input, const std::function<std::string()>& clipboard_text)
@@ -484,7 +417,7 @@ public:
         document.focus = m_unit;
         document.selection_start = m_cursor.caret;
         document.selection_end = m_cursor.anchor;
-        std::string edited = to_utf8(m_edit->text());
+        std::string edited = core::to_utf8(m_edit->text());
         m_edit.reset();
         const std::string& stored = document.blocks[m_unit.block].units[m_unit.unit].text;
         bool pending_here = document.pending_style && document.pending_style->unit == m_unit;

@@ -1,5 +1,6 @@
 #include "ui/text_field.hpp"
 
+#include "core/caret_steps.hpp"
 #include "core/search.hpp"
 #include "core/chars.hpp"
 #include "core/utf8.hpp"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unicode/uchar.h>
 #include <variant>
 
 namespace mirefold::ui {
@@ -19,59 +19,6 @@ namespace mirefold::ui {
 namespace {
 
 FrameInput* g_field_input = nullptr;
-
-std::string field_utf8(std::u32string_view text)
-{
-    std::string out;
-    for (char32_t c : text)
-        core::append_utf8(out, c);
-    return out;
-}
-
-// A character drawn together with the one before it (a combining mark, a variation selector, a
-// joiner), so the caret never stands between them: the same steps as the editor's text.
-bool field_mark_joins(char32_t c)
-{
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND) || c == U'\u200D';
-}
-
-std::size_t field_next_step(const std::u32string& text, std::size_t i)
-{
-    if (i >= text.size())
-        return text.size();
-    ++i;
-    while (i < text.size() && field_mark_joins(text[i]))
-        ++i;
-    return i;
-}
-
-std::size_t field_previous_step(const std::u32string& text, std::size_t i)
-{
-    if (i == 0)
-        return 0;
-    --i;
-    while (i > 0 && field_mark_joins(text[i]))
-        --i;
-    return i;
-}
-
-std::size_t field_word_end(const std::u32string& text, std::size_t i)
-{
-    while (i < text.size() && !core::is_word_char(text[i]))
-        ++i;
-    while (i < text.size() && core::is_word_char(text[i]))
-        ++i;
-    return i;
-}
-
-std::size_t field_word_start(const std::u32string& text, std::size_t i)
-{
-    while (i > 0 && !core::is_word_char(text[i - 1]))
-        --i;
-    while (i > 0 && core::is_word_char(text[i - 1]))
-        --i;
-    return i;
-}
 
 class FieldEdit {
 public:
@@ -142,7 +89,7 @@ private:
     void copy(FieldEditOutcome& out)
     {
         if (!m_cursor.collapsed())
-            out.copied = field_utf8(std::u32string_view(m_text).substr(m_cursor.start(), m_cursor.end() - m_cursor.start()));
+            out.copied = core::to_utf8(std::u32string_view(m_text).substr(m_cursor.start(), m_cursor.end() - m_cursor.start()));
     }
 
     void cut(FieldEditOutcome& out)
@@ -169,13 +116,13 @@ private:
             if (!shift && !m_cursor.collapsed())
                 move(m_cursor.start(), false);
             else
-                move(word ? field_word_start(m_text, c) : field_previous_step(m_text, c), shift);
+                move(word ? core::previous_word_start(m_text, c) : core::previous_caret_stop(m_text, c), shift);
             break;
         case Key::ArrowRight:
             if (!shift && !m_cursor.collapsed())
                 move(m_cursor.end(), false);
             else
-                move(word ? field_word_end(m_text, c) : field_next_step(m_text, c), shift);
+                move(word ? core::next_word_end(m_text, c) : core::next_caret_stop(m_text, c), shift);
             break;
         case Key::ArrowUp:
         case Key::ArrowDown: {
@@ -204,12 +151,12 @@ private:
         }
         case Key::Backspace:
             if (m_cursor.collapsed())
-                m_cursor.anchor = word ? field_word_start(m_text, c) : field_previous_step(m_text, c);
+                m_cursor.anchor = word ? core::previous_word_start(m_text, c) : core::previous_caret_stop(m_text, c);
             replace_selection({});
             break;
         case Key::Delete:
             if (m_cursor.collapsed())
-                m_cursor.anchor = word ? field_word_end(m_text, c) : field_next_step(m_text, c);
+                m_cursor.anchor = word ? core::next_word_end(m_text, c) : core::next_caret_stop(m_text, c);
             replace_selection({});
             break;
         case Key::Enter:
@@ -323,7 +270,7 @@ FieldEditOutcome edit_field_text(std::string& text, FieldCursor& cursor, const s
             break;
     }
     cursor = edit.cursor();
-    std::string edited = field_utf8(edit.text());
+    std::string edited = core::to_utf8(edit.text());
     if (edited != text) {
         text = std::move(edited);
         out.changed = true;
@@ -333,21 +280,8 @@ FieldEditOutcome edit_field_text(std::string& text, FieldCursor& cursor, const s
 
 FieldCursor field_word_at(std::u32string_view chars, std::size_t char_offset)
 {
-    std::size_t at = std::min(char_offset, chars.size());
-    if (at == chars.size() && at > 0)
-        --at;
-    if (chars.empty())
-        return {};
-    bool word = core::is_word_char(chars[at]);
-    auto same = [&](char32_t c) { return core::is_word_char(c) == word && (word || !core::is_unicode_white_space(c)) && c != U'\n'; };
-    if (!word && core::is_unicode_white_space(chars[at]))
-        return { at + 1, at };
-    std::size_t start = at, end = at + 1;
-    while (start > 0 && same(chars[start - 1]))
-        --start;
-    while (end < chars.size() && same(chars[end]))
-        ++end;
-    return { end, start };
+    core::CharSpan word = core::word_span_at(chars, char_offset);
+    return { word.end, word.start };
 }
 
 bool text_field_has_keyboard()
