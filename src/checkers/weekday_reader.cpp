@@ -1,3 +1,4 @@
+#include "core/case_map.hpp"
 #include "checkers/weekday_reader.hpp"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ std::size_t parse_weekday(std::string_view name)
 
 std::uint32_t day_count_value(std::string_view phrase)
 {
-    const std::string lower = core::ascii_lower(phrase);
+    const std::string lower = core::lower_case_full(phrase);
     if (lower.find("fortnight") != std::string::npos)
         return 14;
     const auto m = day_count_pattern().captures_at(lower);

@@ -12,19 +12,19 @@ namespace {
 constexpr std::string_view EPOCH_TIME = "1970-01-01T00:00:00.000Z";
 constexpr int MAX_ID_CANDIDATES = 100;
 
-constexpr std::string_view PROJECT_KEYS[] = { "version", "projectName", "tree", "whiteboards", "wbFolderTree",
+constexpr std::string_view LEGACY_PROJECT_KEYS[] = { "version", "projectName", "tree", "whiteboards", "wbFolderTree",
     "contentModified", "links", "cloudProjectId", "cloudRevision", "cloudSyncedContentModified" };
-constexpr std::string_view FOLDER_KEYS[] = { "id", "type", "title", "created", "modified", "children" };
-constexpr std::string_view FILE_KEYS[] = { "id", "type", "title", "created", "modified", "blocks", "tags",
+constexpr std::string_view LEGACY_FOLDER_KEYS[] = { "id", "type", "title", "created", "modified", "children" };
+constexpr std::string_view LEGACY_FILE_KEYS[] = { "id", "type", "title", "created", "modified", "blocks", "tags",
     "meta", "versions" };
-constexpr std::string_view BLOCK_KEYS[] = { "id", "tag", "html" };
-constexpr std::string_view META_KEYS[] = { "pov", "location", "status", "notes" };
-constexpr std::string_view SNAPSHOT_KEYS[] = { "id", "at", "words", "blocks" };
-constexpr std::string_view WHITEBOARD_KEYS[] = { "id", "title", "created", "modified", "nodes", "edges" };
-constexpr std::string_view CARD_KEYS[] = { "id", "type", "title", "content", "x", "y", "w", "h", "tags" };
-constexpr std::string_view EDGE_KEYS[] = { "id", "from", "to", "label" };
-constexpr std::string_view LINK_KEYS[] = { "id", "fromType", "fromId", "toType", "toId", "label", "created" };
-constexpr std::string_view CLOUD_KEYS[] = { "cloudProjectId", "cloudRevision",
+constexpr std::string_view LEGACY_BLOCK_KEYS[] = { "id", "tag", "html" };
+constexpr std::string_view LEGACY_META_KEYS[] = { "pov", "location", "status", "notes" };
+constexpr std::string_view LEGACY_SNAPSHOT_KEYS[] = { "id", "at", "words", "blocks" };
+constexpr std::string_view LEGACY_WHITEBOARD_KEYS[] = { "id", "title", "created", "modified", "nodes", "edges" };
+constexpr std::string_view LEGACY_CARD_KEYS[] = { "id", "type", "title", "content", "x", "y", "w", "h", "tags" };
+constexpr std::string_view LEGACY_EDGE_KEYS[] = { "id", "from", "to", "label" };
+constexpr std::string_view LEGACY_LINK_KEYS[] = { "id", "fromType", "fromId", "toType", "toId", "label", "created" };
+constexpr std::string_view LEGACY_CLOUD_KEYS[] = { "cloudProjectId", "cloudRevision",
     "cloudSyncedContentModified" };
 
 const json* member(const json& object, std::string_view key)
@@ -69,7 +69,7 @@ Status check_word_count(const json& snapshot)
 Result<json> convert_snapshot(const json& legacy, const json& default_time,
     const LegacyBlockConverter& convert_blocks)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, SNAPSHOT_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_SNAPSHOT_KEYS));
     MF_TRY_STATUS(check_word_count(legacy));
     json snapshot = json::object();
     snapshot["id"] = copied(legacy, "id");
@@ -86,7 +86,7 @@ Result<json> convert_file_body(const json& legacy, json item, const json& defaul
     item["tags"] = copied_or(legacy, "tags", json::array());
 
     json legacy_meta = copied_or(legacy, "meta", json::object());
-    MF_TRY_STATUS(check_legacy_entity(legacy_meta, META_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy_meta, LEGACY_META_KEYS));
     json meta = json::object();
     meta["pov"] = copied_or(legacy_meta, "pov", "");
     meta["location"] = copied_or(legacy_meta, "location", "");
@@ -108,7 +108,7 @@ Result<json> convert_file_body(const json& legacy, json item, const json& defaul
 
 Result<json> convert_card(const json& legacy)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, CARD_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_CARD_KEYS));
     json card = legacy;
     if (!card.contains("tags"))
         card["tags"] = json::array();
@@ -117,7 +117,7 @@ Result<json> convert_card(const json& legacy)
 
 Result<json> convert_edge(const json& legacy)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, EDGE_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_EDGE_KEYS));
     json edge = legacy;
     if (!edge.contains("label"))
         edge["label"] = "";
@@ -126,7 +126,7 @@ Result<json> convert_edge(const json& legacy)
 
 Result<json> convert_whiteboard(const json& legacy, const json& default_time)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, WHITEBOARD_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_WHITEBOARD_KEYS));
     const json* nodes = MF_TRY(expect_legacy_array(member(legacy, "nodes"), "legacy cards"));
     json cards = json::array();
     for (const json& card : *nodes)
@@ -148,7 +148,7 @@ Result<json> convert_whiteboard(const json& legacy, const json& default_time)
 
 Result<json> convert_link(const json& legacy)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, LINK_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_LINK_KEYS));
     json link = json::object();
     link["id"] = copied(legacy, "id");
     link["from"] = json { { "type", copied(legacy, "fromType") }, { "id", copied(legacy, "fromId") } };
@@ -228,7 +228,7 @@ Result<json> convert_legacy_blocks(const json* value)
     const json* blocks = MF_TRY(expect_legacy_array(value, "legacy blocks"));
     json converted = json::array();
     for (const json& legacy : *blocks) {
-        MF_TRY_STATUS(check_legacy_entity(legacy, BLOCK_KEYS));
+        MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_BLOCK_KEYS));
         json block = json::object();
         block["id"] = copied(legacy, "id");
         block["tag"] = copied_or(legacy, "tag", "p");
@@ -245,7 +245,7 @@ Result<json> convert_legacy_manuscript_item(const json& legacy, const json& defa
         return fail("legacy manuscript item must be an object");
     const json* type = member(legacy, "type");
     bool folder = is_text(type, "folder");
-    MF_TRY_STATUS(check_legacy_entity(legacy, folder ? LegacyKeys(FOLDER_KEYS) : LegacyKeys(FILE_KEYS)));
+    MF_TRY_STATUS(check_legacy_entity(legacy, folder ? LegacyKeys(LEGACY_FOLDER_KEYS) : LegacyKeys(LEGACY_FILE_KEYS)));
 
     json item = json::object();
     item["id"] = copied(legacy, "id");
@@ -269,7 +269,7 @@ Result<json> convert_legacy_manuscript_item(const json& legacy, const json& defa
 
 Result<LegacyConversion> convert_legacy_project(const json& legacy, const IdGenerator& id_generator)
 {
-    MF_TRY_STATUS(check_legacy_entity(legacy, PROJECT_KEYS));
+    MF_TRY_STATUS(check_legacy_entity(legacy, LEGACY_PROJECT_KEYS));
     MigrationIds ids { id_generator, {} };
     collect_legacy_ids(legacy, ids.in_use);
     json default_time = copied_or(legacy, "contentModified", EPOCH_TIME);
@@ -296,7 +296,7 @@ Result<LegacyConversion> convert_legacy_project(const json& legacy, const IdGene
         board_tree = MF_TRY(rebuild_board_tree(whiteboards, ids));
         result.report.emplace_back(REPORT_BOARDS_REBUILT);
     }
-    if (std::ranges::any_of(CLOUD_KEYS, [&](std::string_view key) { return member(legacy, key); }))
+    if (std::ranges::any_of(LEGACY_CLOUD_KEYS, [&](std::string_view key) { return member(legacy, key); }))
         result.report.emplace_back(REPORT_CLOUD_OMITTED);
     result.report.emplace_back(REPORT_DEFAULTS);
 

@@ -1,3 +1,4 @@
+#include "core/case_map.hpp"
 #include "workspace/command_palette.hpp"
 
 #include "editor/block_format.hpp"
@@ -158,10 +159,10 @@ std::span<const CommandEntry> palette_commands()
 
 std::vector<const CommandEntry*> matching_commands(std::string_view query)
 {
-    const std::string wanted = lower_case_full(query);
+    const std::string wanted = core::lower_case_full(query);
     std::vector<const CommandEntry*> found;
     for (const CommandEntry& entry : COMMANDS)
-        if (lower_case_full(entry.label).find(wanted) != std::string::npos)
+        if (core::lower_case_full(entry.label).find(wanted) != std::string::npos)
             found.push_back(&entry);
     return found;
 }

@@ -7,10 +7,6 @@
 
 namespace mirefold::workspace {
 
-// The full default lower-case mapping of the root locale: a character may become several, and a
-// capital sigma that ends a word becomes the final small sigma. Malformed bytes read as U+FFFD.
-std::string lower_case_full(std::string_view text);
-
 // Natural text order: UTF-8 bytes ascending (code point order), a prefix before the longer text;
 // no case folding, no locale, no numbers.
 bool natural_text_less(std::string_view a, std::string_view b);

@@ -1,5 +1,6 @@
 #include "workspace/pane_frame.hpp"
 
+#include "core/case_map.hpp"
 #include "core/lookup.hpp"
 #include "editor/editor_frame.hpp"
 #include "editor/session.hpp"
@@ -35,13 +36,6 @@ struct TitleBarOutcome {
     bool enter = false;
 };
 
-std::string upper_ascii(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool blank(std::string_view text)
 {
     return std::ranges::all_of(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
@@ -53,7 +47,7 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
 {
     TitleBarOutcome out;
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    auto line = ui::label_galley(shell, upper_ascii(folder), ui::FACE_CAPTION, p[Role::Muted]);
+    auto line = ui::label_galley(shell, core::upper_case_full(folder), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, line, pos.x, pos.y + (15 - line.height) / 2);
     ImGui::Dummy(ImVec2(width, 15));
     ImGui::Dummy(ImVec2(0, integrated ? 8 : 20));

@@ -1,3 +1,4 @@
+#include "core/case_map.hpp"
 #include "workspace/tree_walks.hpp"
 
 #include "core/lookup.hpp"
@@ -30,7 +31,7 @@ void flatten_binder_sorted(const core::Folder& folder, std::size_t depth, std::v
     std::vector<std::string> keys;
     keys.reserve(folder.children.size());
     for (const auto& child : folder.children)
-        keys.push_back(lower_case_full(std::visit([](const auto& item) -> const std::string& { return item.title; }, child)));
+        keys.push_back(core::lower_case_full(std::visit([](const auto& item) -> const std::string& { return item.title; }, child)));
     std::vector<std::size_t> order(folder.children.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return natural_text_less(keys[a], keys[b]); });

@@ -109,3 +109,24 @@ TEST(ReaderSpans, SceneBreaksAndClauses)
 }
 
 }
+
+// The count phrase is lower-cased with the full mapping, so letters outside ASCII that map onto
+// the phrase's words (a Kelvin sign for "k", a dotted capital I) count as those words.
+TEST(WeekdayReader, DayCountsOfEveryCase)
+{
+    struct Case {
+        const char* phrase;
+        std::uint32_t days;
+    } cases[] = {
+        { "three weeks later", 21 },
+        { "Three Weeks later", 21 },
+        { "three wee\u212as later", 21 },
+        { "TWO DAYS LATER", 2 },
+        { "a fortnight later", 14 },
+        { "the next day", 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        EXPECT_EQ(day_count_value(c.phrase), c.days);
+    }
+}

@@ -89,11 +89,8 @@ TEST(Orderings, TitleOrderLowerCasesFullyAndKeepsTiesInPlace)
     }
 }
 
-TEST(Orderings, LowerCaseIsTheFullMapping)
+TEST(Orderings, NaturalOrderIsByteOrder)
 {
-    EXPECT_EQ(lower_case_full("\u0130"), "i\u0307") << "one character becomes two";
-    EXPECT_EQ(lower_case_full("\u039f\u0394\u039f\u03a3 \u03a3\u039f"), "\u03bf\u03b4\u03bf\u03c2 \u03c3\u03bf");
-    EXPECT_EQ(lower_case_full("Stra\u00dfe"), "stra\u00dfe");
     EXPECT_TRUE(natural_text_less("Zebra", "apple")) << "natural order has no case folding";
     EXPECT_TRUE(natural_text_less("z", "\u00e9")) << "bytes compare unsigned";
     EXPECT_FALSE(natural_text_less("same", "same"));
