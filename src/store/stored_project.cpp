@@ -78,7 +78,9 @@ LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std:
         if (auto direct = core::read_stored_project_text(bytes)) {
             if (auto invalid = core::validation_error_of(direct->project))
                 return library_fail(store_error_to_string(*invalid));
-            if (direct->revision == 0 || direct->id != direct->project.id)
+            // A file named for another id would open under the id it holds, and its next save would
+            // write a second file beside it: one project stays one file.
+            if (direct->revision == 0 || direct->id != direct->project.id || direct->project.id != project_id)
                 return metadata_unreadable();
             return StoredProject { std::move(direct->project), direct->revision };
         }
@@ -96,7 +98,7 @@ LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std:
     if (!revision || *revision == 0)
         return metadata_unreadable();
     auto id = members.find("id");
-    if (id == members.end() || !id->is_string() || id->get<std::string>() != project->id)
+    if (id == members.end() || !id->is_string() || id->get<std::string>() != project->id || project->id != project_id)
         return metadata_unreadable();
     return StoredProject { std::move(*project), *revision };
 }

@@ -118,6 +118,13 @@ TEST(ProjectFile, OpeningChecks)
         }
     }
     EXPECT_EQ(read_stored_project(lib.store, "absent").error().to_string(), "Project not found.");
+
+    // A file named for another id than the one it holds opens neither way: its next save would
+    // write a second file of the same project beside it.
+    lib.put("renamed", stored("proj-1", "1", good));
+    EXPECT_EQ(read_stored_project(lib.store, "renamed").error().to_string(), unreadable);
+    lib.put("renamed", "{\"project\":" + good + ",\"revision\":1,\"id\":\"proj-1\"}");
+    EXPECT_EQ(read_stored_project(lib.store, "renamed").error().to_string(), unreadable);
 }
 
 TEST(ProjectFile, ImportedProjectsNeverReplaceAFile)
