@@ -133,6 +133,19 @@ Result<int> run_curl(platform::ChildProcess& curl, const PackFile& file, const P
     }
 }
 
+}
+
+std::string download_failed_text(std::string_view error_output)
+{
+    // curl tries again before it gives up and says why each time: the last line is its answer.
+    std::string_view shown = core::is_valid_utf8(error_output) ? core::trim_unicode_white(error_output) : std::string_view();
+    if (auto line = shown.rfind('\n'); line != std::string_view::npos)
+        shown = core::trim_unicode_white(shown.substr(line + 1));
+    return "The download failed. " + std::string(shown);
+}
+
+namespace {
+
 Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::atomic<bool>& cancel,
     const PackFileWriter& write)
 {
@@ -157,11 +170,8 @@ Status fetch_file(const InstalledPack& pack, const PackFile& file, const std::at
     if (!started)
         return fail("Could not start the download (" + started.error().text + ").");
     const int exit_code = MF_TRY(run_curl(*started, file, part, cancel));
-    if (exit_code != 0) {
-        const std::string& err = started->error_output();
-        const std::string_view shown = core::is_valid_utf8(err) ? core::trim_unicode_white(err) : std::string_view();
-        return fail("The download failed. " + std::string(shown));
-    }
+    if (exit_code != 0)
+        return fail(download_failed_text(started->error_output()));
     const HashedFile hashed = MF_TRY(hash_part(part, file));
     return install_part(part, hashed, file, pack, write);
 }

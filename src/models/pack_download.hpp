@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirefold::models {
@@ -15,6 +16,10 @@ namespace mirefold::models {
 // follows redirects, retries three times and fails on an HTTP error. The body goes to standard
 // output, which the download makes its own open partial file, so curl never opens a path that
 // someone could have put a link at; each argument is its own argv entry.
+// The sentence of a curl run that ended with a failure: the last line of what curl wrote on standard
+// error, trimmed (nothing when it is not UTF-8).
+std::string download_failed_text(std::string_view error_output);
+
 std::vector<std::string> curl_arguments(std::uint64_t offset, const std::string& url, std::uint64_t size);
 
 // Brings the pack up to date, file by file in manifest order: a current file is skipped; any other

@@ -520,3 +520,25 @@ TEST_F(PackDownloadOverHttps, AnInterruptedFileResumesFromItsPartialFile)
 }
 
 }
+
+// curl says why each time it tries again before it gives up: the writer reads the sentence once,
+// with curl's last answer as its detail.
+TEST(PackDownloadText, AFailureIsOneSentenceWithCurlsLastAnswer)
+{
+    struct Case {
+        const char* name;
+        std::string error_output;
+        const char* sentence;
+    } cases[] = {
+        { "tries again three times", "curl: (6) Could not resolve host: packs.example\nWarning: Problem : timeout. Will retry in 1 seconds.\n"
+                                     "curl: (6) Could not resolve host: packs.example\ncurl: (6) Could not resolve host: packs.example\n",
+            "The download failed. curl: (6) Could not resolve host: packs.example" },
+        { "one line", "curl: (22) The requested URL returned error: 404\n", "The download failed. curl: (22) The requested URL returned error: 404" },
+        { "nothing", "", "The download failed. " },
+        { "not UTF-8", "curl: \xff\n", "The download failed. " },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mirefold::models::download_failed_text(c.error_output), c.sentence);
+    }
+}
