@@ -268,11 +268,18 @@ SourceChanges detect_source_changes(const SourceTable& earlier, const SourceTabl
     SourceChanges changes;
     for (const auto& [ref, record] : current) {
         const auto old = earlier.find(ref);
-        if (old == earlier.end() || old->second.identity != record.identity)
+        if (old == earlier.end()) {
             mark_changed(changes, ref, record);
-        else if (old->second.position != record.position && is_manuscript_record(record) &&
-                 old->second.owner != record.owner)
+            continue;
+        }
+        const bool moved = old->second.owner != record.owner;
+        if (old->second.identity != record.identity || (old->second.position != record.position && is_manuscript_record(record) && moved)) {
             mark_changed(changes, ref, record);
+            // A passage that moved to another file changes both: facts in the file it left may
+            // have rested on it, as the rolling context of that file's later passages.
+            if (moved)
+                mark_changed(changes, ref, old->second);
+        }
     }
     for (const auto& [ref, record] : earlier)
         if (!current.contains(ref))

@@ -150,6 +150,36 @@ TEST(ContinuityScan, ReuseNeedsTheSameProjectAndPreferences)
     EXPECT_EQ(scan(input, &*with_threads.state, changed).result.sources_read, 0u);
 }
 
+// A passage moved into another file with its block id is read again with every passage of both
+// files: a fact of the file it left may have rested on it, and a reused scan must find what a fresh
+// one finds.
+TEST(ContinuityScan, APassageMovedToAnotherFileRereadsBothFiles)
+{
+    auto story = [](bool moved) {
+        std::vector<core::Block> first;
+        if (!moved)
+            first.push_back(block("b1", "Mara Venn came home at last."));
+        first.push_back(block("b2", "She was born in Veldra."));
+        std::vector<core::Block> second { block("b3", "Rain fell on the road.") };
+        if (moved)
+            second.push_back(block("b1", "Mara Venn came home at last."));
+        core::Project p = testing::project_with({ file("f1", "One", std::move(first)), file("f2", "Two", std::move(second)) });
+        p.whiteboards = { testing::board("w1", "Cast", story_cards()) };
+        return build_card_scan_input(p);
+    };
+    const ScanCompleted before = scan(story(false));
+    const ScanCompleted fresh = scan(story(true));
+    const ScanCompleted reused = scan(story(true), &*before.state);
+    auto facts = [](const ScanResult& r) {
+        std::vector<std::string> out;
+        for (const StoryFact& f : r.story_facts)
+            out.push_back(f.subject + " " + f.kind + " " + f.value);
+        return out;
+    };
+    EXPECT_EQ(facts(reused.result), facts(fresh.result));
+    EXPECT_EQ(reused.result.sources_read, 3u) << "every passage of both files is read again";
+}
+
 TEST(ContinuityScan, CardsLeftOutAreCountedOutsideTheSelection)
 {
     const ScanInput input = build_card_scan_input(three_chapters());
