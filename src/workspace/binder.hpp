@@ -89,26 +89,6 @@ using BinderAction = std::variant<binder_action::OpenDocument, binder_action::To
     binder_action::MoveToFolder, binder_action::DropMove, binder_action::Duplicate, binder_action::RequestDelete,
     binder_action::ToggleSort>;
 
-// One line of the binder list: the root first (depth 0), then the manuscript below it.
-struct BinderLine {
-    std::string id;
-    std::string title;
-    // The folder holding the item; empty for the root.
-    std::string parent_id;
-    std::size_t depth = 0;
-    bool folder = false;
-    bool empty_folder = false;
-
-    bool operator==(const BinderLine&) const = default;
-};
-
-struct FolderEntry {
-    std::string id;
-    std::string title;
-
-    bool operator==(const FolderEntry&) const = default;
-};
-
 // The root row, then every node in stored order or, sorted, in title order per folder.
 std::vector<BinderLine> binder_lines(const core::Project& project, bool sort_by_title);
 

@@ -53,6 +53,8 @@ struct RowsFrame {
     const core::Project& project;
     const std::vector<FolderEntry>& folders;
     std::optional<BinderAction>& slot;
+    // The tree area on screen: rows outside it only take their space.
+    ui::Rect visible;
     std::vector<DrawnRow> drawn;
     std::vector<Guide> open_guides, finished_guides;
 };
@@ -138,6 +140,16 @@ void paint_row(RowsFrame& f, const BinderLine& line, ui::Rect r, bool collapsed,
     ui::paint_galley(f.shell, text, start, mid - text.height / 2);
 }
 
+// A row out of the tree area's view is neither laid out nor painted: it takes its space, and the
+// guide beside it runs on. One the pointer holds or whose menu is open is drawn all the same.
+bool row_out_of_view(const RowsFrame& f, float top)
+{
+    if (top + ROW_HEIGHT >= f.visible.min_y - ROW_HEIGHT && top <= f.visible.max_y + ROW_HEIGHT)
+        return false;
+    ImGuiID id = ImGui::GetID("binder-row");
+    return ImGui::GetActiveID() != id && !ImGui::IsPopupOpen("binder-item-menu");
+}
+
 void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
 {
     if (deeper)
@@ -146,6 +158,14 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
     ui::IdScope id_scope(line.id.c_str());
+    if (row_out_of_view(f, pos.y)) {
+        ImGui::Dummy(vec(width, ROW_HEIGHT));
+        for (auto& guide : f.open_guides)
+            guide.bottom = pos.y + ROW_HEIGHT;
+        if (line.folder && !collapsed && !line.empty_folder)
+            f.open_guides.push_back({ line.depth, pos.y + ROW_HEIGHT + 3, pos.y + ROW_HEIGHT + 3 });
+        return;
+    }
     bool clicked = ImGui::InvisibleButton("binder-row", vec(width, ROW_HEIGHT));
     bool hovered = ImGui::IsItemHovered();
     bool root = line.depth == 0;
@@ -378,6 +398,18 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
 
 }
 
+const BinderRows& current_binder_rows(Workspace& workspace, const store::LibraryStore& store)
+{
+    const core::Project& project = *store.project;
+    auto& rows = workspace.binder_rows;
+    if (!rows || rows->change_count != store.change_count || rows->project_id != project.id || rows->sort_by_title != workspace.sort_by_title) {
+        auto lines = binder_lines(project, workspace.sort_by_title);
+        auto folders = binder_folder_list(lines);
+        rows = BinderRows { store.change_count, project.id, workspace.sort_by_title, std::move(lines), std::move(folders) };
+    }
+    return *rows;
+}
+
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
     ui::CollapseButton collapse)
 {
@@ -390,8 +422,9 @@ void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& i
         vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
         heading(workspace, shell, p, project, collapse);
         ImGui::Dummy(vec(0, 15));
-        const std::vector<BinderLine> lines = binder_lines(project, workspace.sort_by_title);
-        const std::vector<FolderEntry> folders = binder_folder_list(lines);
+        const BinderRows& rows = current_binder_rows(workspace, store);
+        const std::vector<BinderLine>& lines = rows.lines;
+        const std::vector<FolderEntry>& folders = rows.folders;
         const std::string target = binder_add_target(project, workspace.selected_item);
         auto named = std::ranges::find(folders, target, &FolderEntry::id);
         const std::string target_title = named != folders.end() ? named->title : project.tree.title;
@@ -400,7 +433,7 @@ void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& i
         ImGui::BeginChild("binder-tree", vec(avail.x, std::max(avail.y - 186, 80.0f)));
         ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         ui::Rect visible { min.x, min.y, min.x + size.x, min.y + size.y };
-        RowsFrame frame { workspace, input, shell, p, project, folders, slot, {}, {}, {} };
+        RowsFrame frame { workspace, input, shell, p, project, folders, slot, visible, {}, {}, {} };
         draw_rows(frame, input, lines, visible);
         ImGui::EndChild();
         workspace.binder_area = std::pair { visible, input.frame };

@@ -15,6 +15,10 @@ namespace mirefold::workspace {
 // The binder for one frame: heading with the document count (and the collapse button when shown),
 // the tree with its menus, rename field and drag, the sort chooser and the add buttons. The one
 // action of the frame is carried out after everything is drawn.
+// The binder's lines for the store's project now: those last built, unless the project, its
+// change count or the order changed since.
+const BinderRows& current_binder_rows(Workspace& workspace, const store::LibraryStore& store);
+
 void draw_binder_panel(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
     ui::CollapseButton collapse);
 

@@ -4,6 +4,7 @@
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/text_layout.hpp"
+#include "workspace/binder_line.hpp"
 #include "workspace/layout.hpp"
 
 #include <cstddef>
@@ -94,6 +95,7 @@ struct Workspace {
     bool binder_focused = false;
     // The binder's tree area as last drawn, with the frame it was drawn in.
     std::optional<std::pair<ui::Rect, std::uint64_t>> binder_area;
+    std::optional<BinderRows> binder_rows;
 };
 
 // A workspace with the defaults, switched to the store's open project.

@@ -3,6 +3,7 @@
 #include "support/headless_gui.hpp"
 #include "workspace/binder_panel.hpp"
 
+
 #include <imgui.h>
 
 using namespace mirefold;
@@ -116,4 +117,26 @@ TEST_F(BinderPanelTest, AClickReleasedWithinOneFrameGivesTheBinderTheDeleteKey)
     EXPECT_EQ(workspace.pending_delete->item_id, file_id);
 }
 
+
+// A long manuscript costs the binder only the rows in view: the others take their space unlaid
+// and unpainted, and the list of rows is built again only when the project changes.
+TEST_F(BinderPanelTest, OnlyTheRowsInViewAreDrawn)
+{
+    frame(100, 100, false, 100, 100);
+    const int few = ImGui::GetDrawData()->TotalVtxCount;
+    for (int i = 0; i < 300; ++i) {
+        auto file = core::new_file_node("Chapter " + std::to_string(i));
+        ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, 0, core::ManuscriptNode(std::move(file)) }));
+    }
+    frame(100, 100, false, 100, 100);
+    const BinderRows* built = &*workspace.binder_rows;
+    frame(100, 100, false, 100, 100);
+    EXPECT_EQ(&*workspace.binder_rows, built) << "the same project keeps its rows";
+    // A window of rows in view, not three hundred rows' worth of vertices.
+    EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 4 * few);
+
+    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, 0, core::ManuscriptNode(core::new_file_node("Prologue")) }));
+    frame(100, 100, false, 100, 100);
+    EXPECT_EQ(workspace.binder_rows->lines.size(), 304u) << "a change to the project builds them again";
+}
 }
