@@ -118,7 +118,7 @@ void finding_card(ui::Shell& shell, assist::ResearchState& state, const ui::Pale
     ui::small_body_label(shell, p, "Continuity review note");
     // A note already being typed is kept even when the saved one changes.
     auto [entry, created] = state.decision_notes.try_emplace(finding.fingerprint, saved ? saved->note : std::string());
-    note_field("continuity-note" + finding.fingerprint, entry->second, 2, NOTE_UNITS, 12, state.memory.has_value());
+    note_field(shell, "continuity-note" + finding.fingerprint, entry->second, 2, NOTE_UNITS, 12, state.memory.has_value());
     continuity_item_menu(shell, p, state.memory.has_value(), actions, finding, entry->second);
 }
 

@@ -4,12 +4,13 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 #include "ui/window_shell.hpp"
 
+#include <algorithm>
 #include <imgui.h>
 #include <unordered_map>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::assistpanels {
 
@@ -262,29 +263,22 @@ std::string cut_to_utf16_units(std::string_view text, std::size_t units)
     return std::string(text.substr(0, static_cast<std::size_t>(end)));
 }
 
-namespace {
-
-int limit_units(ImGuiInputTextCallbackData* data)
-{
-    auto max_units = *static_cast<const std::size_t*>(data->UserData);
-    std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    if (core::utf16_length(text) <= max_units)
-        return 0;
-    std::string kept = cut_to_utf16_units(text, max_units);
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, kept.data(), kept.data() + kept.size());
-    return 0;
-}
-
-}
-
-bool note_field(std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled)
+bool note_field(ui::Shell& shell, std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled)
 {
     ui::EnabledArea area(enabled);
     float line = ImGui::GetTextLineHeight() * font_size / ImGui::GetFontSize();
-    ImVec2 size(region_width(), line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y);
+    ui::TextFieldOptions options;
+    options.rules.multiline = true;
+    options.width = region_width();
+    options.height = line * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y;
+    // An edit past the units keeps the note's start.
+    options.refit = [max_units](std::string_view, std::string& edited, std::size_t caret) {
+        if (core::utf16_length(edited) > max_units)
+            edited = cut_to_utf16_units(edited, max_units);
+        return std::min(caret, edited.size());
+    };
     std::string label = "##" + std::string(id);
-    bool changed = ImGui::InputTextMultiline(label.c_str(), &text, size, ImGuiInputTextFlags_CallbackEdit, limit_units, &max_units);
+    bool changed = ui::text_field(shell, label.c_str(), text, options).changed;
     log_drawn(id, ui::item_rect(), 0, DrawnAs::Text);
     // A text set from outside the field keeps the same bound.
     if (core::utf16_length(text) > max_units) {

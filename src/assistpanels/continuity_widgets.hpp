@@ -88,7 +88,7 @@ std::string cut_to_utf16_units(std::string_view text, std::size_t units);
 
 // A multi-line note field `rows` high and as wide as the region, holding at most `max_units`
 // UTF-16 units; true in the frame its text changed.
-bool note_field(std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled);
+bool note_field(ui::Shell& shell, std::string_view id, std::string& text, int rows, std::size_t max_units, float font_size, bool enabled);
 // The longest note the writer keeps on a finding or a source review.
 inline constexpr std::size_t NOTE_UNITS = 1'000;
 

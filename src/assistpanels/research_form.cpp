@@ -11,18 +11,16 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace mirefold::assistpanels {
 
@@ -45,54 +43,28 @@ std::vector<ui::Choice> as_choices(const std::vector<research::ScopeChoice>& cho
     return out;
 }
 
-// The field's previous text is the question as the last frame left it: the edits of this frame
-// are fitted into the units that are left, so that the end of a long paste is what is dropped.
-int keep_question_within_limit(ImGuiInputTextCallbackData* data)
-{
-    std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    if (core::within_utf16_length(text, assist::QUESTION_UNIT_LIMIT))
-        return 0;
-    const auto& before = *static_cast<const std::string*>(data->UserData);
-    QuestionEdit kept = fit_question_edit(before, text);
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, kept.text.data(), kept.text.data() + kept.text.size());
-    data->CursorPos = data->SelectionStart = data->SelectionEnd = static_cast<int>(kept.caret);
-    return 0;
-}
-
-int keep_term_within_limit(ImGuiInputTextCallbackData* data)
-{
-    std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    std::string kept = limit_field_text(text, TERM_CHAR_LIMIT, FieldChars::Any);
-    if (kept.size() == text.size())
-        return 0;
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, kept.data(), kept.data() + kept.size());
-    return 0;
-}
-
-int digits_only_filter(ImGuiInputTextCallbackData* data)
-{
-    return data->EventChar >= '0' && data->EventChar <= '9' ? 0 : 1;
-}
-
-// A single-line field as wide as given. Digit fields hold their limit in a buffer of that size,
-// so that a character past it is refused where it is typed rather than cut from the end.
-bool number_text_field(std::string_view id, std::string& text, float width, std::size_t max_chars, FieldChars taken)
+// A single-line field as wide as given. Digit fields refuse a character past their limit where it
+// is typed rather than cutting it from the end.
+bool number_text_field(ui::Shell& shell, std::string_view id, std::string& text, float width, std::size_t max_chars, FieldChars taken)
 {
     ImGui::SetNextItemWidth(width);
     std::string label = fmt::format("##{}", id);
+    ui::TextFieldOptions options;
     bool changed = false;
     if (taken == FieldChars::Digits) {
-        std::array<char, 16> buffer {};
-        std::string shown = limit_field_text(text, std::min(max_chars, buffer.size() - 1), FieldChars::Digits);
-        std::memcpy(buffer.data(), shown.data(), shown.size());
-        if (ImGui::InputText(label.c_str(), buffer.data(), max_chars + 1, ImGuiInputTextFlags_CallbackCharFilter, digits_only_filter)) {
-            text = limit_field_text(buffer.data(), max_chars, FieldChars::Digits);
+        options.rules.digits_only = true;
+        options.rules.max_chars = max_chars;
+        std::string shown = limit_field_text(text, max_chars, FieldChars::Digits);
+        if (ui::text_field(shell, label.c_str(), shown, options).changed) {
+            text = std::move(shown);
             changed = true;
         }
     } else {
-        changed = ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_CallbackEdit, keep_term_within_limit);
+        options.refit = [max_chars](std::string_view, std::string& edited, std::size_t caret) {
+            edited = limit_field_text(edited, max_chars, FieldChars::Any);
+            return std::min(caret, edited.size());
+        };
+        changed = ui::text_field(shell, label.c_str(), text, options).changed;
         if (std::string kept = limit_field_text(text, max_chars, FieldChars::Any); kept.size() != text.size()) {
             text = std::move(kept);
             changed = true;
@@ -108,9 +80,20 @@ void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPa
     ui::StyleColors colors;
     colors.push(ImGuiCol_FrameBg, 0).push(ImGuiCol_FrameBgHovered, 0).push(ImGuiCol_FrameBgActive, 0).push(ImGuiCol_Text, p[Role::Text]);
     std::string label = fmt::format("##{}", QUESTION_FIELD_ID);
-    std::string before = panel.question;
-    ImGui::InputTextMultiline(label.c_str(), &panel.question, ImVec2(width, height), ImGuiInputTextFlags_CallbackEdit,
-        keep_question_within_limit, &before);
+    ui::TextFieldOptions options;
+    options.rules.multiline = true;
+    options.width = width;
+    options.height = height;
+    // The text before the edit is the question as the last frame left it: the edit is fitted into
+    // the units that are left, so that the end of a long paste is what is dropped.
+    options.refit = [](std::string_view before, std::string& edited, std::size_t caret) {
+        if (core::within_utf16_length(edited, assist::QUESTION_UNIT_LIMIT))
+            return caret;
+        QuestionEdit kept = fit_question_edit(before, edited);
+        edited = std::move(kept.text);
+        return kept.caret;
+    };
+    (void)ui::text_field(shell, label.c_str(), panel.question, options);
     // A question set from outside the field keeps the same bound.
     if (!core::within_utf16_length(panel.question, assist::QUESTION_UNIT_LIMIT))
         panel.question = limit_question(panel.question);
@@ -225,23 +208,23 @@ void draw_research_scope(ui::Shell& shell, const ui::Palette& p, research::Resea
     }
     case ScopeField::WordOrPhrase:
         small_hint_label(shell, p, caption);
-        number_text_field("research-term", scope.term, width, TERM_CHAR_LIMIT, FieldChars::Any);
+        number_text_field(shell, "research-term", scope.term, width, TERM_CHAR_LIMIT, FieldChars::Any);
         break;
     case ScopeField::ScopePage:
         small_hint_label(shell, p, fmt::format("Scope page (optional, {} available)", page_count));
-        number_text_field("research-page", scope.page, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
+        number_text_field(shell, "research-page", scope.page, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::FirstPassage:
         small_hint_label(shell, p, caption);
-        number_text_field("research-block-from", scope.block_from, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
+        number_text_field(shell, "research-block-from", scope.block_from, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::LastPassage:
         small_hint_label(shell, p, caption);
-        number_text_field("research-block-to", scope.block_to, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
+        number_text_field(shell, "research-block-to", scope.block_to, width, PASSAGE_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::EchoWindow:
         small_hint_label(shell, p, caption);
-        number_text_field("research-proximity", scope.proximity, width, ECHO_DIGIT_LIMIT, FieldChars::Digits);
+        number_text_field(shell, "research-proximity", scope.proximity, width, ECHO_DIGIT_LIMIT, FieldChars::Digits);
         break;
     case ScopeField::MatchCase:
     case ScopeField::IncludeSharedTags: {
@@ -446,13 +429,11 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, research::Re
         return;
     std::string asked = panel.question;
     assist::ask_research_question(panel, asked, research::research_scope_arguments(panel.scope), meaning);
-    // A focused field would write its own copy of the old question back in the next frame; its copy
-    // is emptied with the question, and the field keeps the focus for the next one, or gets it back
-    // after a click on "Ask".
+    // The field keeps the focus for the next question, or gets it back after a click on "Ask" took
+    // it away.
     if (panel.question == asked)
         return;
-    if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id); field && panel.question.empty()) {
-        field->ClearText();
+    if (ui::last_keyboard_field() == field_id && panel.question.empty()) {
         if (ImGui::GetActiveID() != field_id && ui::area_enabled())
             return_keys_to_field(field_id);
     } else if (ImGui::GetActiveID() == field_id) {

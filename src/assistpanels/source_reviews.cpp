@@ -71,7 +71,7 @@ void review_row(ui::Shell& shell, assist::ResearchState& state, const ui::Palett
     }
     ui::small_body_label(shell, p, "Review note (saved with your decision)");
     auto [entry, created] = state.review_notes.try_emplace(row.review.ref, row.review.note);
-    note_field("review-note" + row.review.ref, entry->second, 2, NOTE_UNITS, 13, index_current);
+    note_field(shell, "review-note" + row.review.ref, entry->second, 2, NOTE_UNITS, 13, index_current);
     review_buttons(shell, p, row, entry->second, index_current, actions);
 }
 

@@ -30,18 +30,18 @@ void document_details_section(ui::Shell& shell, const core::File& file, const ui
     core::Meta meta = file.meta;
     bool changed = false;
     field_label(shell, p, "Point of view", width);
-    changed |= text_field("##meta-pov", meta.pov, width);
+    changed |= text_field(shell, "##meta-pov", meta.pov, width);
     field_label(shell, p, "Location", width);
-    changed |= text_field("##meta-location", meta.location, width);
+    changed |= text_field(shell, "##meta-location", meta.location, width);
     field_label(shell, p, "Draft status", width);
-    changed |= text_field("##meta-status", meta.status, width);
+    changed |= text_field(shell, "##meta-status", meta.status, width);
     field_label(shell, p, "Notes", width);
-    changed |= multiline_field("##meta-notes", meta.notes, width, 4);
+    changed |= multiline_field(shell, "##meta-notes", meta.notes, width, 4);
     if (changed)
         actions.push_back(metadata_action(file, meta));
     settle_tags_buffer(state, file);
     field_label(shell, p, "Tags (one per line)", width);
-    if (multiline_field("##meta-tags", state.tags_buffer->second, width, 3))
+    if (multiline_field(shell, "##meta-tags", state.tags_buffer->second, width, 3))
         actions.push_back(tags_action(file, state.tags_buffer->second));
 }
 
@@ -66,7 +66,7 @@ void listed_notes(ui::Shell& shell, const core::File& file, const ui::Palette& p
         wrapped(shell, note_label(note, i + 1), ui::FACE_LABEL, p[Role::Muted], width);
         std::string text = note.text;
         ui::IdScope id_scope(note.id.c_str());
-        if (multiline_field("##note-text", text, width, 3))
+        if (multiline_field(shell, "##note-text", text, width, 3))
             actions.push_back(note_text_action(note, std::move(text)));
     }
 }
@@ -86,7 +86,7 @@ void attach_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     if (ui::choice_dropdown(shell, p, "note-kind", kind, kinds, width, DROPDOWN_HEIGHT, ui::FACE_LABEL))
         state.endnote_selected = kind == "endnote";
     field_label(shell, p, "New note body", width);
-    multiline_field("##note-body", state.note_body, width, 3);
+    multiline_field(shell, "##note-body", state.note_body, width, 3);
     {
         ui::EnabledArea enabled(can_attach_note(state));
         if (ui::full_width_text_button(shell, p, "Attach note", width, ATTACH_NOTE_HEIGHT).clicked)
@@ -104,11 +104,11 @@ void layout_part(ui::Shell& shell, ToolsPanelState& state, const core::Project& 
     const core::PublicationLayout shown = shown_layout(project, state.layout_target);
     core::PublicationLayout layout = shown;
     field_label(shell, p, "Author", width);
-    text_field("##layout-author", layout.author, width);
+    text_field(shell, "##layout-author", layout.author, width);
     field_label(shell, p, "Header", width);
-    text_field("##layout-header", layout.header, width);
+    text_field(shell, "##layout-header", layout.header, width);
     field_label(shell, p, "Footer", width);
-    text_field("##layout-footer", layout.footer, width);
+    text_field(shell, "##layout-footer", layout.footer, width);
     ImGui::Checkbox("Suppress running text on first page", &layout.suppress_first);
     ImGui::Checkbox("Include note text in publication word count", &layout.include_notes);
     if (layout != shown)

@@ -71,7 +71,7 @@ void relationships_section(ui::Shell& shell, float width, ToolsPanelState& state
     ui::small_body_label(shell, p, "Relationship target");
     ui::choice_dropdown(shell, p, "link-target", state.link_target, link_target_choices(entries, source->id), width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     ui::small_body_label(shell, p, "Relationship label");
-    text_field("##link-label", state.link_label, width);
+    text_field(shell, "##link-label", state.link_label, width);
     {
         ui::EnabledArea enabled(can_add_relationship(state, entries));
         if (ui::colored_text_button(shell, p, "Add relationship", BUTTON_HEIGHT).clicked)

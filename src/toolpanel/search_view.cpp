@@ -41,7 +41,7 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     ui::small_body_label(shell, p, "Search project");
     bool focus = state.focus_search;
     state.focus_search = false;
-    text_field("##search-query", state.search_query, width, focus);
+    text_field(shell, "##search-query", state.search_query, width, focus);
     ImGui::Checkbox("Match case", &state.match_case);
     ImGui::SameLine();
     ImGui::Checkbox("Whole words", &state.whole_words);
@@ -92,7 +92,7 @@ void replace_part(ui::Shell& shell, float width, ToolsPanelState& state, const c
     ui::choice_dropdown(shell, p, "replace-scope", state.replace_scope, choices, width, DROPDOWN_HEIGHT, ui::FACE_LABEL);
     gap(6);
     ui::small_body_label(shell, p, "Replacement text");
-    text_field("##replacement-text", state.replacement_text, width);
+    text_field(shell, "##replacement-text", state.replacement_text, width);
     wrapped(shell,
         "Literal text only. Replacement changes manuscript passages, including text split by inline formatting. It leaves titles, "
         "cards, links and URL attributes unchanged. Matches do not cross paragraph or list-item breaks.",
@@ -142,7 +142,7 @@ void snapshot_body(ui::Shell& shell, float width, ToolsPanelState& state, const 
     gap(6);
     ui::small_text_label(shell, p, snapshot_count_line(*file));
     ui::small_body_label(shell, p, "Snapshot name");
-    text_field("##snapshot-name", state.snapshot_name, width);
+    text_field(shell, "##snapshot-name", state.snapshot_name, width);
     if (ui::colored_text_button(shell, p, "Keep document snapshot", BUTTON_HEIGHT).clicked)
         keep_snapshot(state, *file, actions);
     ui::small_body_label(shell, p, "Saved snapshot");

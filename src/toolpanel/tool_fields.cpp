@@ -1,9 +1,9 @@
 #include "toolpanel/tool_fields.hpp"
 
 #include "ui/label.hpp"
+#include "ui/text_field.hpp"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 namespace mirefold::toolpanel {
 
@@ -16,23 +16,27 @@ constexpr float PADDING_Y = 9;
 
 void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
-bool text_field(const char* id, std::string& text, float width, bool take_focus)
+bool text_field(ui::Shell& shell, const char* id, std::string& text, float width, bool take_focus)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(PADDING_X, PADDING_Y));
     ImGui::SetNextItemWidth(width);
     if (take_focus)
         ImGui::SetKeyboardFocusHere();
-    bool changed = ImGui::InputText(id, &text);
+    bool changed = ui::text_field(shell, id, text).changed;
     ImGui::PopStyleVar();
     gap(4);
     return changed;
 }
 
-bool multiline_field(const char* id, std::string& text, float width, int rows)
+bool multiline_field(ui::Shell& shell, const char* id, std::string& text, float width, int rows)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(PADDING_X, PADDING_Y));
     float height = static_cast<float>(rows) * ImGui::GetTextLineHeight() + 2 * PADDING_Y;
-    bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(width, height));
+    ui::TextFieldOptions options;
+    options.rules.multiline = true;
+    options.width = width;
+    options.height = height;
+    bool changed = ui::text_field(shell, id, text, options).changed;
     ImGui::PopStyleVar();
     gap(4);
     return changed;

@@ -21,10 +21,10 @@ inline constexpr float ATTACH_NOTE_HEIGHT = 34;
 void gap(float height);
 
 // A single-line field of the Tools panel: the given width, roomy padding. True when the text changed.
-bool text_field(const char* id, std::string& text, float width, bool take_focus = false);
+bool text_field(ui::Shell& shell, const char* id, std::string& text, float width, bool take_focus = false);
 
 // A multi-line field `rows` lines high. True when the text changed.
-bool multiline_field(const char* id, std::string& text, float width, int rows);
+bool multiline_field(ui::Shell& shell, const char* id, std::string& text, float width, int rows);
 
 // A text wrapped at the width.
 void wrapped(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color, float width);

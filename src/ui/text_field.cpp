@@ -250,6 +250,23 @@ TextFace current_field_face()
     return { family.empty() ? std::string_view(FAMILY_PROPORTIONAL) : family, ImGui::GetFontSize() };
 }
 
+std::size_t field_byte_offset(std::string_view text, std::size_t chars)
+{
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < chars && pos < text.size(); ++i)
+        pos += core::utf8_char_length(text, pos);
+    return pos;
+}
+
+std::size_t field_char_index(std::string_view text, std::size_t byte)
+{
+    std::size_t end = core::floor_char_boundary(text, std::min(byte, text.size()));
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < end; ++chars)
+        pos += core::utf8_char_length(text, pos);
+    return chars;
+}
+
 Rect field_caret_box(const Galley& galley, std::size_t index, float line)
 {
     if (galley.rows.empty())
@@ -289,6 +306,8 @@ bool text_field_has_keyboard()
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     return g.ActiveId != 0 && (g.ActiveId == g.InputTextState.ID || g.ActiveId == g_active_field.id);
 }
+
+std::uint32_t last_keyboard_field() { return g_active_field.id; }
 
 FieldInputScope::FieldInputScope(FrameInput& input) : m_previous(g_field_input) { g_field_input = &input; }
 
@@ -397,6 +416,7 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
                 return galley.char_count;
             return caret_at(galley, r.min_x, y).index;
         };
+        std::string before = options.refit ? text : std::string();
         FieldEditOutcome edit = edit_field_text(text, g_active_field.cursor, frame_field_events(), options.rules,
             [] {
                 const char* clip = ImGui::GetClipboardText();
@@ -406,6 +426,13 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
         io.InputQueueCharacters.resize(0);
         if (edit.copied)
             ImGui::SetClipboardText(edit.copied->c_str());
+        if (edit.changed && options.refit) {
+            std::size_t caret = options.refit(before, text, field_byte_offset(text, g_active_field.cursor.caret));
+            std::size_t at = field_char_index(text, caret);
+            g_active_field.cursor = { at, at };
+            // An edit the bound takes back whole leaves the text as it was: nothing changed.
+            edit.changed = text != before;
+        }
         if (edit.changed) {
             ImGui::MarkItemEdited(id);
             galley = lay_out(text);

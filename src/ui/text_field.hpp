@@ -60,6 +60,10 @@ FieldCursor field_word_at(std::u32string_view text, std::size_t at);
 // library's active item.
 bool text_field_has_keyboard();
 
+// The GUI library's id of the field that had the keyboard last, whether or not it still has it (a
+// click on a button takes the keys, not this); 0 while none has had it.
+std::uint32_t last_keyboard_field();
+
 // Makes the window's input of this frame the one the fields read while the scope lives; without
 // one they read the GUI library's own input queue (which holds only 16-bit characters).
 class [[nodiscard]] FieldInputScope {
@@ -82,6 +86,10 @@ struct TextFieldOptions {
     // fields are as wide as the item width and one line of the font high, with the frame padding.
     float width = 0;
     float height = 0;
+    // Called when an edit changed the text, before the field draws it, with the text as the frame
+    // found it: it may rewrite the text to keep a bound the rules do not count (UTF-16 units, say)
+    // and returns where the caret then stands, as a byte offset into the text it leaves.
+    std::function<std::size_t(std::string_view before, std::string& text, std::size_t caret)> refit = {};
 };
 
 struct TextFieldResult {

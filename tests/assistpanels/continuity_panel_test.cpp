@@ -7,6 +7,7 @@
 #include "assistpanels/research_window.hpp"
 #include "assistpanels/saved_decisions.hpp"
 #include "ui/palette.hpp"
+#include "ui/text_field.hpp"
 
 #include <fmt/format.h>
 
@@ -248,6 +249,44 @@ TEST_F(ContinuityPanel, DismissingAFindingWithAnAstralLastCharacterSaves)
     EXPECT_EQ(save.note, "typed, not saved");
     EXPECT_EQ(save.finding, f);
     EXPECT_TRUE(continuity::save_review_decision(state.memory->findings, save.finding, save.decision, save.note, "t"));
+}
+
+// The review note takes the window's text whole, beyond 16 bits and CJK alike, typed and pasted,
+// and still holds at most its 1,000 UTF-16 units, a character beyond 16 bits counting two.
+TEST_F(ContinuityPanel, NoteFieldTakesTypedAndPastedCharactersWholeWithinItsUnits)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80", salt = "\xE5\xA1\xA9";
+    auto f = finding(std::string(64, 'e'), "timeline", "Death dated before birth for Anna");
+    show({ f });
+    ui::FrameInput input;
+    // The window's own input is given to the fields, and the GUI library's 16-bit queue is fed too.
+    Draw fields = [&](ui::Shell& shell) {
+        ui::FieldInputScope scope(input);
+        panel()(shell);
+        input.events.clear();
+    };
+    auto type = [&](const std::string& text) {
+        input.events = { ui::TextEvent { text } };
+        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+        frame(fields);
+    };
+    frame(fields);
+    const assistpanels::DrawnItem* field = find(last, "continuity-note" + f.fingerprint);
+    ASSERT_NE(field, nullptr);
+    test_support::click_at((field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2, [&] { frame(fields); });
+    type("a" + emoji + salt);
+    ImGui::SetClipboardText((salt + emoji).c_str());
+    input.events = { ui::KeyEvent { ui::Key::V, true, false, ui::Modifiers::ctrl_only() } };
+    frame(fields);
+    EXPECT_EQ(state.decision_notes.at(f.fingerprint), "a" + emoji + salt + salt + emoji);
+
+    state.decision_notes[f.fingerprint] = std::string(998, 'a');
+    input.events = { ui::KeyEvent { ui::Key::End, true, false, ui::Modifiers::ctrl_only() } };
+    frame(fields);
+    type(emoji);
+    type(salt);
+    EXPECT_EQ(state.decision_notes.at(f.fingerprint), std::string(998, 'a') + emoji);
+    ImGui::ClearActiveID();
 }
 
 TEST_F(ContinuityPanel, EvidenceButtonOpensItsSourceWithTheMatchedText)

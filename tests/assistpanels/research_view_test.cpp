@@ -11,6 +11,7 @@
 #include "../support/storm_project.hpp"
 #include "ui/font_families.hpp"
 #include "ui/palette.hpp"
+#include "ui/text_field.hpp"
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
@@ -209,6 +210,47 @@ TEST_F(ResearchView, DigitFieldsDropLettersAndRefuseDigitsPastTheirLimit)
     type("99", form());
     EXPECT_EQ(panel.scope.proximity, "259");
     ImGui::ClearActiveID();
+}
+
+// The window's text reaches the question, term and digit fields whole, beyond 16 bits and CJK
+// alike, typed and pasted; the digit fields still keep only the digits.
+TEST_F(ResearchView, TypedAndPastedCharactersReachTheFieldsWhole)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80", salt = "\xE5\xA1\xA9";
+    struct Case {
+        std::string_view field;
+        std::string typed, pasted;
+        std::string research::ResearchPanelState::*question;
+        std::string research::ResearchScope::*scope;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { QUESTION_FIELD_ID, "a" + emoji + salt, salt + emoji, &research::ResearchPanelState::question, nullptr,
+            "a" + emoji + salt + salt + emoji },
+        { "research-term", "a" + emoji + salt, salt + emoji, nullptr, &research::ResearchScope::term, "a" + emoji + salt + salt + emoji },
+        { "research-page", "1" + emoji + "2" + salt, "3" + salt + emoji + "4", nullptr, &research::ResearchScope::page, "1234" },
+    };
+    // The window's own input is given to the fields, and the GUI library's 16-bit queue is fed too.
+    Draw fields = [this](ui::Shell& shell) {
+        ui::FieldInputScope scope(input);
+        research_question_form(shell, palette, panel, nullptr, &input);
+        input.events.clear();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        panel = {};
+        install_index();
+        panel.scope_open = true;
+        focus(c.field, fields);
+        input.events = { ui::TextEvent { c.typed } };
+        ImGui::GetIO().AddInputCharactersUTF8(c.typed.c_str());
+        frame(fields);
+        ImGui::SetClipboardText(c.pasted.c_str());
+        input.events = { ui::KeyEvent { ui::Key::V, true, false, ui::Modifiers::ctrl_only() } };
+        frame(fields);
+        EXPECT_EQ(c.question ? panel.*c.question : panel.scope.*c.scope, c.expected);
+        ImGui::ClearActiveID();
+    }
 }
 
 TEST_F(ResearchView, QuestionFieldHoldsAtMostTwoThousandUnits)

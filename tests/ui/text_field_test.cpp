@@ -2,6 +2,8 @@
 
 #include "ui/text_field.hpp"
 
+#include "core/text_offsets.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -87,6 +89,7 @@ protected:
     mirefold::test_support::HeadlessGui gui { 800, 600, &mirefold::test_support::interface_font_atlas() };
     mirefold::test_support::HeadlessShell shell { 800, 600 };
     FrameInput input;
+    TextFieldOptions options { "Untitled", {}, false, 0, 0 };
     std::string text;
     TextFieldResult result;
     ImGuiID id = 0;
@@ -101,7 +104,7 @@ protected:
         ImGui::Begin("##fields", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         ImGui::SetCursorScreenPos(ImVec2(20, 20));
         ImGui::SetNextItemWidth(300);
-        result = text_field(shell, "##title", text, { "Untitled", {}, false, 0, 0 });
+        result = text_field(shell, "##title", text, options);
         id = ImGui::GetItemID();
         deactivated = ImGui::IsItemDeactivated();
         ImGui::End();
@@ -139,4 +142,35 @@ TEST_F(TextFieldFrame, AClickElsewhereEndsTheEditing)
     ASSERT_EQ(ImGui::GetActiveID(), id);
     mirefold::test_support::click_at(500, 400, [&] { frame(); });
     EXPECT_NE(ImGui::GetActiveID(), id);
+}
+
+// A caller's bound the rules do not count (here four UTF-16 units, a character beyond 16 bits
+// counting two) is kept before the field draws the edit; the caret stands where the caller puts
+// it, and an edit the bound takes back whole is no change.
+TEST_F(TextFieldFrame, AnEditRefittedByTheCallerIsWhatTheFieldHolds)
+{
+    options.refit = [](std::string_view, std::string& edited, std::size_t caret) {
+        if (mirefold::core::utf16_length(edited) <= 4)
+            return caret;
+        edited.resize(static_cast<std::size_t>(mirefold::core::utf16_advance_leaving_out_straddler(edited, mirefold::core::ByteOffset { 0 }, 4)));
+        return std::size_t(0);
+    };
+    text = "b";
+    mirefold::test_support::click_at(200, 30, [&] { frame(); });
+    ASSERT_EQ(ImGui::GetActiveID(), id);
+    input.events = { TextEvent { "\xF0\x9F\x98\x80" } };
+    frame();
+    EXPECT_EQ(text, "b\xF0\x9F\x98\x80");
+    input.events = { TextEvent { "\xE5\xA1\xA9\xE5\xA1\xA9" } };
+    frame();
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(text, "b\xF0\x9F\x98\x80\xE5\xA1\xA9");
+    // The caret went to the start.
+    input.events = { TextEvent { "a" } };
+    frame();
+    EXPECT_EQ(text, "ab\xF0\x9F\x98\x80");
+    input.events = { key_press(Key::End), TextEvent { "c" } };
+    frame();
+    EXPECT_FALSE(result.changed);
+    EXPECT_EQ(text, "ab\xF0\x9F\x98\x80");
 }
