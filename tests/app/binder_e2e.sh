@@ -201,9 +201,9 @@ if [ -n "$at" ]; then
   xdotool mousemove --window "$wid" "$tx" "$ty" click 1
   settle
   hold End
-  xdotool type --delay 80 " $CJK"
-  settle
-  hold_clipboard "$EMOJI"
+  # Pasted, not typed: a character outside the keymap is typed through a key the tool remaps for
+  # it, which a busy window may not have learnt of in time.
+  hold_clipboard " $CJK$EMOJI"
   hold ctrl+v
   release_clipboard
   hold Return

@@ -105,13 +105,11 @@ classical_group() {
   [ "$palette" = light ] && person_reads "projects-page-$palette"
   click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
-  # A CJK character typed and an emoji past U+FFFF pasted: the project file holds them as they
-  # were given, and the fields draw them.
-  # A character outside the keymap is typed through a key the tool remaps for it, which the window
-  # needs time to learn of: the slower delay the editor checks type with.
-  xdotool type --delay 80 " $CJK"
   settle
-  hold_clipboard "$EMOJI"
+  # A CJK character and an emoji past U+FFFF pasted: the project file holds them as they were
+  # given, and the fields draw them. Pasted, not typed: a character outside the keymap is typed
+  # through a key the tool remaps for it, which a busy window may not have learnt of in time.
+  hold_clipboard " $CJK$EMOJI"
   hold ctrl+v
   release_clipboard
   hold Return
