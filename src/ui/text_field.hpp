@@ -82,6 +82,8 @@ struct TextFieldOptions {
     // fields are as wide as the item width and one line of the font high, with the frame padding.
     float width = 0;
     float height = 0;
+    // The height of a row of text; the font's own when absent.
+    std::optional<float> line_height {};
 };
 
 struct TextFieldResult {
