@@ -13,6 +13,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
 #include <imgui.h>
@@ -176,7 +177,7 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
     ui::GroupScope page;
     if (!as_dialog)
         space(56);
-    ui::text_label(shell, "YOUR SPACE TO CREATE", ui::FACE_SMALL_HEADING, p[Role::Accent]);
+    ui::eyebrow_label(shell, p, "YOUR SPACE TO CREATE");
     space(4);
     ui::text_label(shell, library_page_title(open_id.has_value()), { ui::FAMILY_SERIF, as_dialog ? 28.0f : 38.0f }, p[Role::Text], width);
     small_text(shell, p, "Start something new, or pick up where you left off.");

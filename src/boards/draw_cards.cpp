@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
+#include <optional>
 
 namespace mirefold::boards {
 
@@ -19,6 +20,7 @@ namespace {
 
 // A card's content, in its fields and drawn, at zoom 1.
 constexpr ui::TextFace CARD_CONTENT_FACE { ui::FAMILY_PROPORTIONAL, 12 };
+constexpr float CARD_CONTENT_LINE = 19.2f;
 
 ImDrawFlags top_corners()
 {
@@ -30,6 +32,8 @@ struct CardFieldLook {
     ui::Color32 text = 0;
     const char* hint = "";
     ui::Color32 hint_color = 0;
+    // Rows of a multi-line field; the font's own height when absent.
+    std::optional<float> line_height {};
 };
 
 // Text fields at the card's scale; the GUI library's own look beyond the face, size and colours.
@@ -46,6 +50,7 @@ bool card_input(ui::Shell& shell, const char* id, std::string& text, ui::Rect re
     ui::TextFieldOptions options;
     options.hint = look.hint;
     options.auto_select_all = select_all_on_focus;
+    options.line_height = look.line_height;
     options.rules.max_chars = max_chars ? max_chars : options.rules.max_chars;
     if (lines == TextLines::Many) {
         options.rules.multiline = true;
@@ -81,7 +86,8 @@ void card_fields(BoardsState& state, ui::Shell& shell, const core::Card& card, u
         state.focus_title.reset();
     std::string content = card.content;
     ui::Rect body { o.x, o.y + 60 * z, m, std::max(rect.max_y - 31 * z, o.y + 60 * z + 20) };
-    CardFieldLook body_look { CARD_CONTENT_FACE.scaled(z), p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f) };
+    CardFieldLook body_look { CARD_CONTENT_FACE.scaled(z), p[Role::Muted], CARD_CONTENT_HINT, ui::scale_color(p[Role::Muted], 0.7f),
+        CARD_CONTENT_LINE * z };
     if (card_input(shell, "##card-body", content, body, TextLines::Many, 0, p, body_look))
         queue_content_change(queue, card.id, std::move(content));
 }
@@ -123,9 +129,9 @@ void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& car
         float room = (rect.max_y - 13 * z) - start;
         if (room > 12 * z && !card.content.empty()) {
             ui::Galley content = ui::label_galley(shell, card_display_content(card.content), CARD_CONTENT_FACE.scaled(z), p[Role::Muted], width,
-                19.2f * z);
-            float lines = std::max(std::floor(room / (19.2f * z)), 1.0f);
-            list.PushClipRect(vec(o.x, start), vec(m, start + lines * 19.2f * z), true);
+                CARD_CONTENT_LINE * z);
+            float lines = std::max(std::floor(room / (CARD_CONTENT_LINE * z)), 1.0f);
+            list.PushClipRect(vec(o.x, start), vec(m, start + lines * CARD_CONTENT_LINE * z), true);
             ui::paint_galley(shell, content, o.x, start);
             list.PopClipRect();
         }

@@ -212,15 +212,28 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
     ImVec2 window = ImGui::GetMainViewport()->Size;
     ui::Point at = popover_position(card ? PopoverKind::Card : PopoverKind::Background, anchor, { window.x, window.y });
     ImGui::SetNextWindowPos(vec(at));
+    // The window's own background stays clear: the shadow has to lie under the fill, so both are
+    // painted here, over the size the popover had in the last frame.
     ui::StyleColors colors;
-    colors.push(ImGuiCol_WindowBg, p[Role::Surface]).push(ImGuiCol_Border, p[Role::Border]);
+    colors.push(ImGuiCol_WindowBg, 0u);
     ui::StyleVars vars;
     float margin = card ? 14.0f : 6.0f;
-    vars.push(ImGuiStyleVar_WindowPadding, vec(margin, margin)).push(ImGuiStyleVar_WindowRounding, 8.0f).push(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    vars.push(ImGuiStyleVar_WindowPadding, vec(margin, margin)).push(ImGuiStyleVar_WindowBorderSize, 0.0f);
     BodyRequests out;
     bool hovered = false;
     {
         ui::WindowScope popover("board-popover", POPOVER_FLAGS);
+        {
+            constexpr float RADIUS = 8;
+            ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            ImVec2 max(min.x + size.x, min.y + size.y);
+            ImDrawList& draw = *ImGui::GetWindowDrawList();
+            draw.PushClipRectFullScreen();
+            ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, RADIUS, p.dark);
+            draw.AddRectFilled(min, max, p[Role::Surface], RADIUS);
+            draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], RADIUS, 0, 1);
+            draw.PopClipRect();
+        }
         if (just_opened) {
             ImGui::SetWindowFocus();
             shell.request_repaint();

@@ -113,8 +113,12 @@ void open_active_project(LibraryStore& store);
 
 [[nodiscard]] LibraryStatus create_and_open_project(LibraryStore& store, std::string_view name);
 
-// Imports a backup or project file text as a new project (sanitised, with a fresh id) and opens it;
-// returns the sentences to show.
+// The name an imported copy takes beside the library's projects: its own, or, when a project of
+// the library already has that name, the name followed by " (copy)", " (copy 2)" and so on.
+std::string imported_copy_name(const std::string& name, const std::vector<std::string>& library_names);
+
+// Imports a backup or project file text as a new project (sanitised, with a fresh id, named as a
+// copy when its name is taken) and opens it; returns the sentences to show.
 [[nodiscard]] LibraryResult<std::vector<std::string>> import_backup_and_open(LibraryStore& store, std::string_view text);
 
 // Stores a project that has no file yet at revision 1 and makes it the active project.

@@ -10,6 +10,9 @@
 #include "store/recovery.hpp"
 #include "store/stored_project.hpp"
 
+#include <algorithm>
+#include <fmt/format.h>
+
 namespace mirefold::store {
 
 namespace {
@@ -97,6 +100,17 @@ LibraryResult<std::uint64_t> add_project_file(LibraryStore& store, const core::P
     return 1;
 }
 
+std::string imported_copy_name(const std::string& name, const std::vector<std::string>& library_names)
+{
+    auto taken = [&](const std::string& candidate) { return std::ranges::find(library_names, candidate) != library_names.end(); };
+    if (!taken(name))
+        return name;
+    std::string candidate = name + " (copy)";
+    for (int n = 2; taken(candidate); ++n)
+        candidate = fmt::format("{} (copy {})", name, n);
+    return candidate;
+}
+
 LibraryStatus create_and_open_project(LibraryStore& store, std::string_view name)
 {
     MF_TRY_STATUS(switch_preamble(store));
@@ -114,7 +128,20 @@ LibraryResult<std::vector<std::string>> import_backup_and_open(LibraryStore& sto
     core::Project project = std::move(imported->project);
     bool sanitised = core::sanitize_project_html(project);
     project.id = core::new_uuid_text();
-    if (auto invalid = core::validation_error_of(project))
+    std::string own_name = project.project_name;
+    if (auto listed = list_projects(store)) {
+        std::vector<std::string> names;
+        for (auto& summary : *listed)
+            names.push_back(std::move(summary.name));
+        project.project_name = imported_copy_name(own_name, names);
+    }
+    auto invalid = core::validation_error_of(project);
+    if (invalid && project.project_name != own_name) {
+        // A name near the length limit keeps its own form rather than fail the import.
+        project.project_name = own_name;
+        invalid = core::validation_error_of(project);
+    }
+    if (invalid)
         return library_fail(store_error_to_string(*invalid));
 
     MF_TRY_STATUS(switch_preamble(store));

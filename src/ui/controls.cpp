@@ -291,6 +291,8 @@ Response close_tools_button(Shell& shell, const Palette& p)
 
 void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& current, bool& changed)
 {
+    // The rows read in their own size, whatever the button's label is drawn in.
+    GuiTextScope face(FACE_ROW_TEXT);
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImGui::SetNextWindowSizeConstraints(vec(width, 0), vec(FLT_MAX, 320));
     ImGui::BeginChild("##choices", vec(width, std::min(320.0f, static_cast<float>(options.size()) * ImGui::GetFrameHeightWithSpacing() + 8)));

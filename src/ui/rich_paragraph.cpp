@@ -68,6 +68,7 @@ std::string cache_key(const LayoutJob& job, const ParagraphInput& input)
         append_bytes(key, s.format.color);
         append_bytes(key, s.format.valign);
         append_bytes(key, s.format.line_height.value_or(-1.0f));
+        append_bytes(key, s.format.letter_spacing);
         append_bytes(key, s.format.background.value_or(0u));
         append_bytes(key, s.format.background.has_value());
         for (auto const& stroke : { s.format.underline, s.format.strikethrough }) {

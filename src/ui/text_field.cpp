@@ -325,7 +325,7 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
     const bool multiline = options.rules.multiline;
     const ImGuiID id = window->GetID(label);
     const TextFace face = current_field_face();
-    const float line = ImGui::GetTextLineHeight();
+    const float line = options.line_height.value_or(ImGui::GetTextLineHeight());
 
     float width = multiline && options.width > 0 ? options.width : ImGui::CalcItemWidth();
     float height = multiline && options.height > 0 ? options.height : line + style.FramePadding.y * 2;
@@ -343,7 +343,7 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
     const ImVec2 text_origin(frame.Min.x + style.FramePadding.x, frame.Min.y + style.FramePadding.y);
     const float wrap = multiline ? inner_w : 1e9f;
     const Color32 text_color = ImGui::GetColorU32(ImGuiCol_Text);
-    auto lay_out = [&](const std::string& s) { return label_galley(shell, s, face, text_color, wrap); };
+    auto lay_out = [&](const std::string& s) { return label_galley(shell, s, face, text_color, wrap, options.line_height); };
 
     Galley galley = lay_out(text);
     // Single-line text stands in the middle of the frame, as the library's own fields put it.
@@ -478,7 +478,7 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
     ImVec2 clip_max(frame.Max.x - style.FramePadding.x, frame.Max.y);
     ImGui::PushClipRect(clip_min, clip_max, true);
     if (text.empty() && !options.hint.empty()) {
-        Galley hint = label_galley(shell, options.hint, face, ImGui::GetColorU32(ImGuiCol_TextDisabled), wrap);
+        Galley hint = label_galley(shell, options.hint, face, ImGui::GetColorU32(ImGuiCol_TextDisabled), wrap, options.line_height);
         paint_galley(shell, hint, text_origin.x, top);
     } else if (!text.empty()) {
         paint_galley(shell, galley, text_origin.x - scroll_x, top - scroll_y);

@@ -90,6 +90,8 @@ struct TextFieldOptions {
     // found it: it may rewrite the text to keep a bound the rules do not count (UTF-16 units, say)
     // and returns where the caret then stands, as a byte offset into the text it leaves.
     std::function<std::size_t(std::string_view before, std::string& text, std::size_t caret)> refit = {};
+    // The height of a row of text; the font's own when absent.
+    std::optional<float> line_height {};
 };
 
 struct TextFieldResult {

@@ -163,7 +163,10 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
             while (j < end && chars[j].cp != U'\n' && joins_item(chars[j].cp))
                 ++j;
             std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
+            std::size_t item_first = shaped.clusters.size();
             shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
+            for (std::size_t c = item_first; c < shaped.clusters.size(); ++c)
+                shaped.clusters[c].width += section.format.letter_spacing;
             i = j;
         }
         if (shaped.clusters.size() > first_cluster)

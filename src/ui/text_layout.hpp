@@ -39,6 +39,8 @@ struct TextFormat {
     VerticalAlign valign = VerticalAlign::Bottom;
     // Row height this section asks for; the font's own height when absent.
     std::optional<float> line_height;
+    // Extra advance after every character, as spaced-out capitals have.
+    float letter_spacing = 0.0f;
 
     bool operator==(const TextFormat&) const = default;
 };

@@ -75,14 +75,6 @@ Response framed_button(Shell& shell, std::string_view text, std::optional<std::s
     return r;
 }
 
-constexpr std::array<TextStyleSpec, 5> TEXT_STYLES { {
-    { TextStyleName::Small, FACE_SMALL.size, FACE_SMALL.family },
-    { TextStyleName::Body, FACE_BODY.size, FACE_BODY.family },
-    { TextStyleName::Button, FACE_BODY.size, FACE_BODY.family },
-    { TextStyleName::Heading, FACE_HEADING.size, FACE_HEADING.family },
-    { TextStyleName::Monospace, 12, FAMILY_MONOSPACE },
-} };
-
 }
 
 Color32 scale_color(Color32 color, float f)
@@ -367,6 +359,23 @@ void serif_text_label(Shell& shell, const Palette& p, std::string_view text, flo
     text_label(shell, text, { FAMILY_SERIF, size }, p[Role::Text]);
 }
 
+void eyebrow_label(Shell& shell, const Palette& p, std::string_view text)
+{
+    LayoutJob job;
+    job.text = std::string(text);
+    LayoutSection section;
+    section.byte_end = job.text.size();
+    section.format.family = std::string(FACE_CAPTION.family);
+    section.format.size = FACE_CAPTION.size;
+    section.format.color = p[Role::Accent];
+    section.format.letter_spacing = EYEBROW_LETTER_SPACING;
+    job.sections.push_back(std::move(section));
+    Galley galley = layout_text(shell.fonts(), std::move(job));
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    paint_galley(shell, galley, pos.x, pos.y);
+    ImGui::Dummy(vec(galley.width, galley.height));
+}
+
 void thin_separator(Shell&, const Palette& p)
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -380,16 +389,6 @@ void vertical_divider(Shell&, const Palette& p, float height)
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::Dummy(vec(1, height));
     ImGui::GetWindowDrawList()->AddLine(vec(pos.x + 0.5f, pos.y), vec(pos.x + 0.5f, pos.y + height), p[Role::Border], 1);
-}
-
-std::span<const TextStyleSpec> app_text_styles()
-{
-    return TEXT_STYLES;
-}
-
-TextStyleSpec text_style(TextStyleName name)
-{
-    return TEXT_STYLES[static_cast<std::size_t>(name)];
 }
 
 IdHasher& IdHasher::text(std::string_view s)

@@ -134,19 +134,13 @@ void small_body_label(Shell& shell, const Palette& palette, std::string_view tex
 Response small_text_label(Shell& shell, const Palette& palette, std::string_view text);
 void heavy_heading_label(Shell& shell, const Palette& palette, std::string_view text, float size);
 void serif_text_label(Shell& shell, const Palette& palette, std::string_view text, float size);
+// An upper-case caption over a page's title ("YOUR SPACE TO CREATE"): 10 points in the accent
+// colour, its letters spaced 2 points apart.
+inline constexpr float EYEBROW_LETTER_SPACING = 2;
+void eyebrow_label(Shell& shell, const Palette& palette, std::string_view text);
 
 void thin_separator(Shell& shell, const Palette& palette);
 void vertical_divider(Shell& shell, const Palette& palette, float height);
-
-enum class TextStyleName : std::uint8_t { Small, Body, Button, Heading, Monospace };
-struct TextStyleSpec {
-    TextStyleName name;
-    float size;
-    std::string_view family;
-};
-// The interface's five text styles.
-std::span<const TextStyleSpec> app_text_styles();
-TextStyleSpec text_style(TextStyleName name);
 
 // Widget ids, stable for the same key in every frame of the run.
 using WidgetId = std::uint32_t;

@@ -24,6 +24,19 @@
 
 namespace mirefold::workspace {
 
+void move_to_folder_list(const std::vector<FolderEntry>& folders, const std::string& item_id, std::optional<BinderAction>& slot)
+{
+    for (const auto& folder : folders) {
+        if (folder.id == item_id)
+            continue;
+        ui::IdScope id_scope(folder.id.c_str());
+        if (ImGui::Button(folder.title.c_str())) {
+            slot = binder_action::MoveToFolder { item_id, folder.id };
+            ImGui::CloseCurrentPopup();
+        }
+    }
+}
+
 namespace {
 
 namespace act = binder_action;
@@ -77,9 +90,7 @@ void item_menu(RowsFrame& f, const BinderLine& line)
     entry("Move up", act::MoveBy { line.id, -1 });
     entry("Move down", act::MoveBy { line.id, +1 });
     if (ImGui::BeginMenu("Move to folder…")) {
-        for (const auto& folder : f.folders)
-            if (folder.id != line.id && ImGui::MenuItem(folder.title.c_str()))
-                f.slot = act::MoveToFolder { line.id, folder.id };
+        move_to_folder_list(f.folders, line.id, f.slot);
         ImGui::EndMenu();
     }
     entry("Duplicate", act::Duplicate { line.id });

@@ -89,20 +89,6 @@ Json view_state_json(const Workspace& workspace)
     return view;
 }
 
-// A stored view whose tabs all name documents this project does not have was written for another
-// project (a file copied across, or left from a project with the same id): none of it applies.
-bool names_only_other_documents(const std::vector<PaneEntry>& entries, const core::Project& project)
-{
-    bool any_tab = false;
-    for (const auto& entry : entries)
-        for (const auto& tab : entry.tabs) {
-            if (core::find_file_from_root(project, tab))
-                return false;
-            any_tab = true;
-        }
-    return any_tab;
-}
-
 void restore_view_state(Workspace& workspace, const store::LibraryStore& store)
 {
     if (!store.project)
@@ -112,10 +98,6 @@ void restore_view_state(Workspace& workspace, const store::LibraryStore& store)
     std::optional<PaneLayout> tree;
     if (const Json* stored = view ? json_member(*view, "tree") : nullptr)
         tree = pane_layout_from_json(*stored, 0, entries);
-    if (tree && names_only_other_documents(entries, *store.project)) {
-        view.reset();
-        tree.reset();
-    }
     if (!tree) {
         tree = PaneLayout::leaf(std::string(FIRST_PANE_ID));
         entries = { PaneEntry { std::string(FIRST_PANE_ID), {}, std::nullopt } };

@@ -335,7 +335,7 @@ TEST_F(LibraryPageTest, ImportGoesThroughTheDialogAndTheSizeCap)
         carry_out_library_requests(state, import_request());
         EXPECT_FALSE(state.action_error) << *state.action_error;
         EXPECT_NE(state.store->project->id, first);
-        EXPECT_EQ(state.store->project->project_name, "Marsh Book");
+        EXPECT_EQ(state.store->project->project_name, "Marsh Book (copy)") << "beside the project it came from, it says it is a copy";
         ASSERT_TRUE(state.notice);
     }
 }

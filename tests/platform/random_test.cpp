@@ -1,6 +1,7 @@
 #include "platform/random.hpp"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <set>
 
 using namespace mirefold::platform;
@@ -22,4 +23,19 @@ TEST(Random, UuidHasVersion4Form)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);
+}
+
+namespace {
+
+ssize_t failing_source(void*, std::size_t, unsigned)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+}
+
+TEST(RandomDeathTest, AFailingSourceEndsTheProcessWithItsSentence)
+{
+    EXPECT_DEATH(uuid_v4(failing_source), "could not retrieve random bytes for uuid: Function not implemented\n");
 }

@@ -166,6 +166,22 @@ TEST_F(SessionTest, ImportBecomesASeparateProject)
     EXPECT_EQ(test::read_bytes(root / "projects" / (stored_id + ".json")), stored_bytes_before);
 }
 
+// A backup imported beside the project it was made from says it is a copy; a name the library
+// does not hold stays as it was.
+TEST_F(SessionTest, AnImportedCopyOfAProjectOfTheLibraryIsNamedAsACopy)
+{
+    auto backup = core::write_backup(*store.project);
+    ASSERT_TRUE(backup);
+    for (const char* expected : { "Marsh Book (copy)", "Marsh Book (copy 2)" }) {
+        SCOPED_TRACE(expected);
+        auto report = import_backup_and_open(store, *backup);
+        ASSERT_TRUE(report) << report.error().to_string();
+        EXPECT_EQ(store.project->project_name, expected);
+    }
+    EXPECT_EQ(imported_copy_name("Fen", { "Marsh Book", "Fen (copy)" }), "Fen");
+    EXPECT_EQ(imported_copy_name("Fen", { "Fen", "Fen (copy)", "Fen (copy 3)" }), "Fen (copy 2)");
+}
+
 TEST_F(SessionTest, ImportReportsRemovedHtml)
 {
     core::Project unsafe = *store.project;

@@ -106,7 +106,7 @@ TEST_F(RecoveryToolsTest, RestoringImportsTheCopyAsASecondProjectAndClosesThePan
 
     ASSERT_FALSE(error_text) << *error_text;
     EXPECT_NE(project().id, original) << "the restored project is a new one, now open";
-    EXPECT_EQ(project().project_name, "Marsh Book");
+    EXPECT_EQ(project().project_name, "Marsh Book (copy)") << "beside the project it came from, it says it is a copy";
     auto projects = store::list_projects(*open_store);
     ASSERT_TRUE(projects);
     EXPECT_EQ(projects->size(), 2u) << "both projects are in the library";

@@ -186,4 +186,37 @@ TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
     EXPECT_EQ(row("Choose related material"), "Choose related material");
 }
 
+// The open list's rows are drawn at 12.5 points, whatever size the button's label takes.
+TEST_F(DropdownFrames, ListRowsReadAtTwelveAndAHalfPoints)
+{
+    auto path = mirefold::test_support::per_test_temp_path("dropdown-row-size", ".jsonl");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(frame_log::open(path).has_value());
+    std::string current = "a";
+    std::vector<Choice> choices { { "a", "Alpha" }, { "b", "Beta" } };
+    auto draw = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(20, 60));
+        choice_dropdown(shell, palette, "page-size", current, choices, 110, 36, FACE_BODY);
+    };
+    frame(draw);
+    click(60, 77, draw);
+    frame(draw);
+    frame_log::close();
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    std::filesystem::remove(path);
+    bool found = false;
+    const nlohmann::json frame_line = nlohmann::json::parse(last);
+    for (auto const& text : frame_line["texts"]) {
+        if (text["text"] != "Beta")
+            continue;
+        found = true;
+        auto const& rect = text["rect"];
+        EXPECT_FLOAT_EQ(rect[3].get<float>() - rect[1].get<float>(), 12.5f) << text.dump();
+    }
+    EXPECT_TRUE(found) << last;
+}
+
 #endif

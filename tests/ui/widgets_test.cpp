@@ -173,19 +173,6 @@ TEST(Widgets, SegmentedChoiceReplacesOnlyAnotherValue)
     EXPECT_EQ(segment_width(40), 76);
 }
 
-TEST(Widgets, TextStyles)
-{
-    auto styles = app_text_styles();
-    ASSERT_EQ(styles.size(), 5u);
-    EXPECT_EQ(text_style(TextStyleName::Small).size, 11);
-    EXPECT_EQ(text_style(TextStyleName::Body).size, 13);
-    EXPECT_EQ(text_style(TextStyleName::Button).size, 13);
-    EXPECT_EQ(text_style(TextStyleName::Heading).size, 20);
-    EXPECT_EQ(text_style(TextStyleName::Heading).family, FAMILY_UI_BOLD);
-    EXPECT_EQ(text_style(TextStyleName::Monospace).size, 12);
-    EXPECT_EQ(text_style(TextStyleName::Monospace).family, FAMILY_MONOSPACE);
-}
-
 TEST(Widgets, IdsAreStableAndApart)
 {
     EXPECT_EQ(editor_unit_id("pane-1", "b1", 0), editor_unit_id("pane-1", "b1", 0));

@@ -74,21 +74,28 @@ TEST_F(ViewStateTest, RefusedFilesFallBackToTheDefaultLayoutAndLoseNothing)
     }
 }
 
-TEST_F(ViewStateTest, AnotherProjectsFileIsRefusedForTheDefaultLayout)
+// Tabs naming only documents the project does not have are dropped one by one: the panes, the
+// focus and the other keys stay as stored.
+TEST_F(ViewStateTest, AViewWhoseTabsAllNameMissingDocumentsKeepsItsPanesAndKeys)
 {
-    // The other project's panes name only documents this project does not have.
-    const Json theirs = { { "tree", { { "type", "split" }, { "direction", "vertical" },
-                                        { "first", pane_with_active("their-pane", { "their-doc-1", "their-doc-2" }, "their-doc-2") },
-                                        { "second", pane_with_active("their-other-pane", { "their-doc-3" }, "their-doc-3") } } },
-        { "focused", "their-pane" }, { "collapsed", { "their-folder" } }, { "mode", "writing" } };
-    store_view(theirs);
+    const Json stored = { { "tree", { { "type", "split" }, { "direction", "vertical" },
+                                        { "first", pane_with_active("left-pane", { "gone-doc-1", "gone-doc-2" }, "gone-doc-2") },
+                                        { "second", pane_with_active("right-pane", { "gone-doc-3" }, "gone-doc-3") } } },
+        { "focused", "right-pane" }, { "collapsed", { "a-folder" } }, { "mode", "writing" }, { "binderCollapsed", true } };
+    store_view(stored);
     const std::string bytes = test::read_bytes(view_file());
     Workspace workspace = reopened();
-    expect_default_layout(workspace);
-    EXPECT_TRUE(workspace.outline_mode) << "none of the other project's keys apply";
-    EXPECT_TRUE(workspace.collapsed.empty());
-    EXPECT_EQ(workspace.selected_item, file_id);
-    EXPECT_EQ(html_of(file_id), "");
+    EXPECT_EQ(workspace.layout, PaneLayout::split(SplitDirection::Vertical, PaneLayout::leaf("left-pane"), PaneLayout::leaf("right-pane")));
+    EXPECT_EQ(workspace.pane_id, "right-pane");
+    ASSERT_EQ(workspace.panes.size(), 1u);
+    EXPECT_EQ(workspace.panes[0].id, "left-pane");
+    EXPECT_TRUE(workspace.panes[0].tabs.empty());
+    EXPECT_FALSE(workspace.panes[0].active_tab);
+    EXPECT_TRUE(workspace.tabs.empty()) << "with two panes open, neither takes the first document by itself";
+    EXPECT_FALSE(workspace.active_tab);
+    EXPECT_FALSE(workspace.outline_mode) << "the stored mode applies";
+    EXPECT_EQ(workspace.collapsed, (std::set<std::string> { "a-folder" }));
+    EXPECT_FALSE(workspace.binder_open);
     EXPECT_EQ(test::read_bytes(view_file()), bytes) << "reading never rewrites the file";
 }
 
