@@ -210,7 +210,17 @@ PY
   [ "$height" -lt 830 ] && h=26
   click_at "$((width - 22)) $((34 + 3 + 4 * h + 7 + 12 * h + 21 + h / 2))"
   shot_showing controls-commands Quote "Close commands"
-  click_word controls-commands Quote 0 0 0 40 || return
+  # Clicked as a hand clicks: the button held over a few frames while the pointer wavers a point.
+  local quote
+  quote=$(word_in controls-commands Quote 0 40 "$width" 100000)
+  [ -n "$quote" ] || { problem "controls-commands: no Quote in the Commands list"; return 1; }
+  set -- $quote
+  press_at "$1" "$2" down
+  drag_to "$(($1 + 1))" "$2" down
+  drag_to "$(($1 + 2))" "$2" down
+  drag_to "$(($1 + 1))" "$2" down
+  press_at "$(($1 + 1))" "$2" up
+  settle
   press End
   xdotool type --delay 80 ' Tide'
   settle
