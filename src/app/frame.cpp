@@ -2,6 +2,7 @@
 
 #include "app/command_bar.hpp"
 #include "app/dialog.hpp"
+#include "ui/controls.hpp"
 #include "app/layouts.hpp"
 #include "app/save_status.hpp"
 #include "app/spelling.hpp"
@@ -336,6 +337,8 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         shell.request_repaint();
     error_banner(state, shell);
     notice_toast(state, shell);
+    // Every window of the frame is drawn: the drag areas leave out all that stands in front of them.
+    ui::hand_over_drag_areas(shell);
     // The save label was drawn above, before the saves below run: one that changes what the label
     // says asks for the next frame, which shows it, instead of leaving it until the next input.
     std::optional<SaveStatus> drawn_status = shown_save_status(state);

@@ -312,9 +312,8 @@ void show_library_error_page(const Palette& palette, const std::optional<std::st
 void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input)
 {
     ui::PanelLayout layout(window_rect(shell));
-    // The sidebar hands its drag areas to the shell as it draws; the title bar's and the floating
-    // buttons' are added once the frame is done and the widgets over them are known.
-    shell.set_drag_areas({});
+    // The drag areas drawn here are queued and handed to the shell once the frame is drawn
+    // (`hand_over_drag_areas`), when every window in front of them is known.
     DragAreas drag;
     bool mirefold = has_open_project(state) && state.settings.ui_layout == UiLayout::Mirefold;
     if (!mirefold && !state.focus_mode) {
@@ -339,8 +338,6 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
             workspace::write_view_state_if_changed(*state.workspace, *state.store);
         ask_pending_deletion(state);
     }
-    for (const ui::Rect& area : uncovered_drag_areas(drag))
-        shell.add_drag_area(area);
 }
 
 namespace {

@@ -60,6 +60,8 @@ void identity_panel(ui::Shell& shell, ui::Rect rect, AppState& state, bool& togg
         std::vector<ui::Rect>& widgets;
         ~DragOnExit() { ui::window_drag_area(shell, rect, "sidebar-drag", widgets); }
     } drag { shell, rect, widgets };
+    // The panel's resize grip reaches 3 points into the sidebar along its right edge.
+    widgets.push_back({ rect.max_x - 3, rect.min_y, rect.max_x, rect.max_y });
     ui::Rect inner { rect.min_x + 14, rect.min_y, rect.max_x - 8, rect.max_y - 8 };
     float width = inner.max_x - inner.min_x;
     ui::StyleVars vars;

@@ -1,5 +1,7 @@
 #include "app/title_bar.hpp"
 
+#include "ui/controls.hpp"
+
 #include "app/chrome_text.hpp"
 #include "app/frame.hpp"
 #include "ui/font_families.hpp"
@@ -70,6 +72,8 @@ void draw_title_bar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect
     }
     float buttons_left = draw_window_controls(shell, p, drag, rect.max_x, rect.min_y, TITLE_BAR_HEIGHT);
     settings_text_button(state, shell, drag, buttons_left - 18 - settings_text_button_width(shell), centre_y);
+    // Every widget of the bar is known now: what is left of the bar moves the window.
+    ui::queue_drag_pieces(uncovered_drag_areas(drag));
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.PushClipRectFullScreen();
     list.AddLine(ImVec2(panel.min_x, panel.max_y - 0.5f), ImVec2(panel.max_x, panel.max_y - 0.5f), p[Role::Border]);

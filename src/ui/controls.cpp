@@ -219,18 +219,99 @@ std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes)
     return pieces;
 }
 
+namespace {
+
+// The drag pieces queued in this frame, each with the window it was drawn in.
+struct QueuedDrag {
+    Rect piece;
+    ImGuiID window = 0;
+};
+struct DragQueue {
+    const ImGuiContext* context = nullptr;
+    int frame = -1;
+    std::vector<QueuedDrag> pieces;
+};
+DragQueue g_drag_queue;
+
+// The queue of the current frame: pieces left by an earlier frame or another GUI context (one
+// that never handed them over) are dropped.
+std::vector<QueuedDrag>& frame_drag_queue()
+{
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    int frame = ImGui::GetFrameCount();
+    if (g_drag_queue.context != context || g_drag_queue.frame != frame)
+        g_drag_queue = { context, frame, {} };
+    return g_drag_queue.pieces;
+}
+
+bool window_takes_pointer(const ImGuiWindow& window)
+{
+    return window.Active && !window.Hidden && !(window.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoInputs));
+}
+
+// The rectangles of the windows that stand in front of the window WINDOW belongs to and take the
+// pointer there: the GUI library draws its windows back to front in the order it keeps them.
+std::vector<Rect> windows_in_front(ImGuiID window_id)
+{
+    std::vector<Rect> covers;
+    ImGuiWindow* window = ImGui::FindWindowByID(window_id);
+    if (!window)
+        return covers;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* root = window->RootWindow;
+    bool in_front = false;
+    for (ImGuiWindow* other : g.Windows) {
+        if (other == root) {
+            in_front = true;
+            continue;
+        }
+        if (in_front && window_takes_pointer(*other))
+            covers.push_back({ other->Pos.x, other->Pos.y, other->Pos.x + other->Size.x, other->Pos.y + other->Size.y });
+    }
+    return covers;
+}
+
+}
+
+void queue_drag_pieces(std::span<const Rect> pieces)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    std::vector<QueuedDrag>& queue = frame_drag_queue();
+    for (auto const& piece : pieces)
+        queue.push_back({ piece, window ? window->ID : 0 });
+}
+
 void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<const Rect> widgets)
 {
     // The window system moves the window while a press in a drag area is held; it needs the areas
     // before the press, so they are handed over every frame.
     std::vector<Rect> pieces = subtract_rects(rect, widgets);
-    for (auto const& piece : pieces)
-        shell.add_drag_area(piece);
+    queue_drag_pieces(pieces);
     IdScope id_scope(salt);
     ImVec2 m = ImGui::GetIO().MousePos;
     bool over = std::any_of(pieces.begin(), pieces.end(), [&](const Rect& r) { return m.x >= r.min_x && m.x < r.max_x && m.y >= r.min_y && m.y < r.max_y; });
+    // The hovered window is the front one under the pointer, so a double click on a window in
+    // front of the area is that window's.
     if (over && ImGui::IsWindowHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         shell.set_maximized(!shell.maximized());
+}
+
+void hand_over_drag_areas(Shell& shell)
+{
+    std::vector<QueuedDrag> queued = std::move(frame_drag_queue());
+    g_drag_queue.pieces.clear();
+    std::vector<Rect> areas;
+    std::optional<ImGuiID> covered_for;
+    std::vector<Rect> covers;
+    for (auto const& q : queued) {
+        if (covered_for != q.window) {
+            covers = windows_in_front(q.window);
+            covered_for = q.window;
+        }
+        for (auto const& piece : subtract_rects(q.piece, covers))
+            areas.push_back(piece);
+    }
+    shell.set_drag_areas(std::move(areas));
 }
 
 TextFieldState full_width_text_field(Shell& shell, std::string& text, float width)

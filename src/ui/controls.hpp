@@ -34,9 +34,16 @@ Response tool_tab_button(Shell& shell, const Palette& palette, std::string_view 
 std::vector<Rect> subtract_rects(Rect area, std::span<const Rect> holes);
 
 // The rectangle moves the window while dragged and maximises or restores it on a double click.
-// The window system takes a press in a drag area for itself, so the rectangles of the widgets
-// drawn over it are left out. The salt keeps several drag areas of one frame apart.
+// The window system takes a press in a drag area for itself, so nothing that takes a click may lie
+// in one: the rectangles of the widgets given are left out at once, and every window standing in
+// front of this one (floating buttons, popups, dialogs) once the frame is drawn. The salt keeps
+// several drag areas of one frame apart. Call it after the widgets drawn over the rectangle.
 void window_drag_area(Shell& shell, Rect rect, std::string_view salt, std::span<const Rect> widgets = {});
+// Drag pieces worked out by the caller, owned by the current window, without the double click.
+void queue_drag_pieces(std::span<const Rect> pieces);
+// Once every window of the frame is drawn: the frame's drag areas, less the windows in front of
+// each, become the window's drag areas (replacing the last frame's).
+void hand_over_drag_areas(Shell& shell);
 
 enum class TextFieldState : std::uint8_t { Cancelled = 0, Editing = 1, Done = 2 };
 inline constexpr std::size_t TEXT_FIELD_MAX_CHARS = 1000;

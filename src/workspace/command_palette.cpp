@@ -14,6 +14,7 @@
 #include "workspace/orderings.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <string>
 
 namespace mirefold::workspace {
@@ -106,7 +107,9 @@ void query_field(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, 
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(3);
     bool lost = ImGui::IsItemDeactivated();
-    if (!ImGui::IsItemActive() && !lost)
+    // The field takes the keys back only when nothing else holds the pointer: a row pressed and
+    // still held would otherwise lose its press to the field and never see its click.
+    if (!ImGui::IsItemActive() && !lost && ImGui::GetActiveID() == 0)
         ImGui::SetKeyboardFocusHere(-1);
     ImVec2 field_max = ImGui::GetItemRectMax();
     ImGui::SetCursorScreenPos(ImVec2(start.x, field_max.y + 8));

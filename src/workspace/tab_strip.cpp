@@ -101,14 +101,14 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.AddRectFilled(vec(strip.min_x, strip.min_y), vec(strip.max_x, strip.max_y), p[Role::Surface]);
     draw.AddLine(vec(strip.min_x, strip.max_y - 0.5f), vec(strip.max_x, strip.max_y - 0.5f), p[Role::Border], 1);
-    if (geometry.drag_strip)
-        ui::window_drag_area(shell, strip, "tab-row-drag");
     bool jump = focused && geometry.integrated && options.page_view;
     float x_end = strip.max_x - geometry.right_inset - (jump ? PAGE_JUMP_ROOM : 0);
     float limit = split ? x_end - 44 : x_end - 8;
     float y0 = strip.min_y, y1 = strip.min_y + geometry.height - 1;
     auto measure = [&](std::string_view text) { return ui::label_galley(shell, text, ui::FACE_LABEL, p[Role::Text]).width; };
     StripOutcome outcome;
+    // What takes a click in the strip, left out of its drag area.
+    std::vector<ui::Rect> controls;
     float x = strip.min_x + 14;
     for (const auto& tab : open) {
         auto label = fit_tab_label(tab.title, measure, x, limit);
@@ -128,6 +128,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
         if (hover_close)
             ImGui::SetTooltip("Close %s", tab_title(tab.title).c_str());
         workspace.tab_rects.push_back({ workspace.pane_id, whole });
+        controls.push_back(whole);
         paint_tab(shell, p, whole, *label, workspace.active_tab == tab.file_id, focused, hover_body, hover_close);
         if (close_clicked || middle)
             outcome.close = tab.file_id;
@@ -139,13 +140,19 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     if (split) {
         ImGui::SetCursorScreenPos(vec(x_end - 24 - 15, mid - 13));
         ui::IdScope id_scope(workspace.pane_id.c_str());
-        if (ui::rounded_choice_button(shell, p, "close", "Close this pane", ui::Selected::No, 30, 26, 14, p[Role::Muted]).clicked)
+        ui::Response close_pane = ui::rounded_choice_button(shell, p, "close", "Close this pane", ui::Selected::No, 30, 26, 14, p[Role::Muted]);
+        controls.push_back(close_pane.rect);
+        if (close_pane.clicked)
             workspace.pending_close = workspace.pane_id;
     }
     if (jump && workspace.editor) {
         ImGui::SetCursorScreenPos(vec(x_end + 4, mid - 13));
         page_jump(shell, *workspace.editor, p, options, 0);
+        controls.push_back({ x_end + 4, mid - 13, x_end + 4 + PAGE_JUMP_WIDTH, mid - 13 + PAGE_JUMP_HEIGHT });
     }
+    // After the tabs and buttons, whose rectangles are known only now.
+    if (geometry.drag_strip)
+        ui::window_drag_area(shell, strip, "tab-row-drag", controls);
     ImGui::SetCursorScreenPos(vec(strip.min_x, strip.max_y));
     if (outcome.close)
         close_document_tab(workspace, store, *outcome.close);

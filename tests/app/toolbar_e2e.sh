@@ -21,6 +21,14 @@ word_at() {
       if (x < lo_x || y < lo_y) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
 }
 
+# The centre (window points) of the first word WORD shown in the screenshot NAME whose centre lies
+# in the box X0 Y0 X1 Y1.
+word_in() {
+  awk -F'\t' -v w="$2" -v x0="$3" -v y0="$4" -v x1="$5" -v y1="$6" '
+    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
+      if (x < x0 || y < y0 || x > x1 || y > y1) next; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
+}
+
 click_at() {
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $1 click 1
@@ -153,5 +161,75 @@ format_document() {
   wait "$app"
 }
 
+# The "mirefold" layout has no title bar: its top strip moves the window, and the settings gear,
+# the window buttons and the tabs lie over it. Each takes its click: the gear opens the settings
+# page, a tab of the strip becomes active, and a command of the rail's Commands list runs in the
+# document and gives the keyboard back to it. The project holds a second document, opened from
+# the binder so that the strip has two tabs.
+mirefold_controls() {
+  local data=$ROOT/controls
+  /usr/bin/python3 - "$FIXTURE" "$ROOT/two-documents.json" <<'PY'
+import copy, json, sys
+project = json.load(open(sys.argv[1]))
+files = project["tree"]["children"]
+second = copy.deepcopy(files[0])
+second["id"] = second["id"] + "-lighthouse"
+second["title"] = "Lighthouse"
+second["blocks"] = [dict(second["blocks"][0], id=second["blocks"][0]["id"] + "-l", html="Lamps burned across the shoal.")]
+files.append(second)
+json.dump(project, open(sys.argv[2], "w"))
+PY
+  "$DEV" backup-write "$ROOT/two-documents.json" "$ROOT/two-documents-backup.json" >/dev/null || problem "backup-write failed"
+  DIALOG_ANSWER=$ROOT/two-documents-backup.json start mirefold-controls "$data" '{"theme": "light", "uiLayout": "mirefold"}'
+  shot controls-start
+  click_word controls-start Import || return
+  shot_showing controls-open Fog Lighthouse
+  local width
+  read -r width _ < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
+
+  # The gear stands left of the three window buttons, 44 wide, over the strip's right end.
+  click_at "$((width - 138 - 22)) 17"
+  shot_showing controls-settings Appearance "Open projects"
+  press Escape
+  shot_showing controls-settings-closed Fog
+
+  # The second document opened from the binder, then the first one's tab in the strip.
+  click_word controls-settings-closed Lighthouse 0 0 0 40 || return
+  shot_showing controls-second Lamps
+  local tab
+  tab=$(word_in controls-second Harbour 228 0 "$width" 34)
+  [ -n "$tab" ] || { problem "controls-second: no Harbour tab in the top strip"; return 1; }
+  click_at "$tab"
+  shot_showing controls-first-again Fog
+
+  # The caret into the second paragraph, then "Quote" from the rail's Commands list and a word
+  # typed at the paragraph's end.
+  click_word controls-first-again Keepers 0 0 0 60 || return
+  local h=30 height
+  read -r _ height < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
+  [ "$height" -lt 830 ] && h=26
+  click_at "$((width - 22)) $((34 + 3 + 4 * h + 7 + 12 * h + 21 + h / 2))"
+  shot_showing controls-commands Quote "Close commands"
+  # Clicked as a hand clicks: the button held over a few frames while the pointer wavers a point.
+  local quote
+  quote=$(word_in controls-commands Quote 0 40 "$width" 100000)
+  [ -n "$quote" ] || { problem "controls-commands: no Quote in the Commands list"; return 1; }
+  set -- $quote
+  press_at "$1" "$2" down
+  drag_to "$(($1 + 1))" "$2" down
+  drag_to "$(($1 + 2))" "$2" down
+  drag_to "$(($1 + 1))" "$2" down
+  press_at "$(($1 + 1))" "$2" up
+  settle
+  press End
+  xdotool type --delay 80 ' Tide'
+  settle
+  keep_project "$data" controls-quoted
+  shot controls-end
+  kill -TERM "$app"
+  wait "$app"
+}
+
 format_document classical
 format_document mirefold
+mirefold_controls

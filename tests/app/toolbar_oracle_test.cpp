@@ -39,7 +39,8 @@ void expect_formatted_heading(const nlohmann::json& blocks, const std::string& w
 // menu, alignment, line spacing and first-line indent from the format popover, a link added from
 // the popover's field (typed with spaces around it), the toolbar's Undo, and the command palette
 // running "Quote" by Enter on the typed "quo". The project file on disk shows each change after its
-// save, and the undone link is gone from it.
+// save, and the undone link is gone from it. In the "mirefold" layout the controls over the top
+// strip take their clicks, and a command clicked in the rail's list runs in the document.
 TEST(OracleToolbar, FormattingFromBothLayoutsReachesTheProjectFile)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-toolbar-XXXXXX").string();
@@ -73,5 +74,15 @@ TEST(OracleToolbar, FormattingFromBothLayoutsReachesTheProjectFile)
         EXPECT_EQ(quoted[1]["tag"], "blockquote");
         EXPECT_NE(quoted[1]["html"].get<std::string>().find("Keepers counted ships until dawn."), std::string::npos) << quoted[1];
     }
+
+    // The "mirefold" layout's top strip: the settings gear opened the settings page and the first
+    // document's tab took its click back from the second; "Quote" from the rail's Commands list
+    // reached the file, and the word typed after it went into the document.
+    mirefold::test_support::expect_shots(out,
+        { { "controls-settings", { "Appearance", "Open projects" }, {} }, { "controls-first-again", { "Fog" }, { "Lamps" } } });
+    nlohmann::json commanded = blocks_of(out / "controls-quoted.json");
+    ASSERT_GE(commanded.size(), 2u);
+    EXPECT_EQ(commanded[1]["tag"], "blockquote") << commanded[1];
+    EXPECT_NE(commanded[1]["html"].get<std::string>().find("Keepers counted ships until dawn. Tide"), std::string::npos) << commanded[1];
     fs::remove_all(root);
 }
