@@ -1,5 +1,6 @@
 #include "edit_run.hpp"
 
+#include "document/convert.hpp"
 #include "editor/block_format.hpp"
 #include "editor/marks.hpp"
 #include "editor/tables.hpp"
