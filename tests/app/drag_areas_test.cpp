@@ -1,5 +1,6 @@
 #include "../store/session_fixture.hpp"
 #include "../support/headless_gui.hpp"
+#include "../support/logged_items.hpp"
 
 #include "app/app_state.hpp"
 #include "app/frame.hpp"
@@ -92,16 +93,7 @@ protected:
             }
             shell.count_frame();
         }
-        std::vector<ui::Rect> items;
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);) {
-            nlohmann::json frame = nlohmann::json::parse(line);
-            for (const auto& item : frame["items"]) {
-                const auto& r = item["rect"];
-                items.push_back({ r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>() });
-            }
-        }
-        std::filesystem::remove(log);
+        std::vector<ui::Rect> items = test_support::logged_item_rects(log);
         EXPECT_FALSE(items.empty());
         EXPECT_FALSE(shell.areas().empty()) << "no drag area at all";
         std::vector<Overlap> found;

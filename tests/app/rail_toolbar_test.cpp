@@ -1,3 +1,4 @@
+#include "support/logged_items.hpp"
 #include "../store/session_fixture.hpp"
 #include "../support/headless_gui.hpp"
 
@@ -40,16 +41,7 @@ protected:
         ImGui::Render();
         ui::frame_log::end_frame();
         ui::frame_log::close();
-        std::vector<ui::Rect> items;
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);) {
-            nlohmann::json frame = nlohmann::json::parse(line);
-            for (const auto& item : frame["items"]) {
-                const auto& r = item["rect"];
-                items.push_back({ r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>() });
-            }
-        }
-        std::filesystem::remove(log);
+        std::vector<ui::Rect> items = test_support::logged_item_rects(log);
         return items;
     }
 

@@ -90,6 +90,19 @@ TEST(Sections, FlagsSurviveTheWindowStateFile)
 
 namespace {
 
+// The last frame a closed frame log holds, read as JSON; the log file is removed.
+nlohmann::json last_logged_frame(const std::filesystem::path& path)
+{
+    std::string last;
+    {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            last = line;
+    }
+    std::filesystem::remove(path);
+    return nlohmann::json::parse(last);
+}
+
 // Frames of a 600 × 400 window drawing a dropdown, with the GUI library's own pointer.
 class DropdownFrames : public testing::Test {
 protected:
@@ -166,12 +179,8 @@ TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
     click(120, 77, draw);
     frame(draw);
     frame_log::close();
-    std::ifstream in(path);
-    std::string line, last;
-    while (std::getline(in, line))
-        last = line;
-    std::filesystem::remove(path);
-    auto texts = nlohmann::json::parse(last)["texts"];
+    const nlohmann::json last = last_logged_frame(path);
+    const nlohmann::json& texts = last["texts"];
     auto row = [&](std::string_view start) -> std::string {
         for (auto const& text : texts)
             if (text["text"].get<std::string>().starts_with(start))
@@ -202,14 +211,9 @@ TEST_F(DropdownFrames, ListRowsReadAtTwelveAndAHalfPoints)
     click(60, 77, draw);
     frame(draw);
     frame_log::close();
-    std::ifstream in(path);
-    std::string line, last;
-    while (std::getline(in, line))
-        last = line;
-    std::filesystem::remove(path);
+    const nlohmann::json last = last_logged_frame(path);
     bool found = false;
-    const nlohmann::json frame_line = nlohmann::json::parse(last);
-    for (auto const& text : frame_line["texts"]) {
+    for (auto const& text : last["texts"]) {
         if (text["text"] != "Beta")
             continue;
         found = true;
