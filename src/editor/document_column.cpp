@@ -208,18 +208,25 @@ private:
         return ui::CharRange { start, end };
     }
 
-    // A press places the caret (Shift extends the selection, a double click selects the word),
-    // a drag moves it with the pointer.
+    // A press places the caret (Shift extends the selection, a double click selects the word, a
+    // third click soon after the paragraph), a drag moves it with the pointer.
     void pointer(UnitCursor& cursor, const ui::Galley& galley, ImVec2 pos)
     {
         ImVec2 mouse = ImGui::GetIO().MousePos;
         std::size_t under = ui::caret_at(galley, mouse.x - pos.x, mouse.y - pos.y).index;
         if (ImGui::IsItemActivated()) {
             bool extend = ImGui::GetIO().KeyShift && m_frame.view.focused == m_id;
-            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            auto& double_click = m_frame.view.double_click;
+            bool third = double_click && double_click->first == m_id && ImGui::GetTime() - double_click->second <= ImGui::GetIO().MouseDoubleClickTime;
+            double_click.reset();
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
                 cursor = word_at(unit().text, under);
-            else
+                double_click = std::pair { m_id, ImGui::GetTime() };
+            } else if (third) {
+                cursor = { document::char_count(unit().text), 0 };
+            } else {
                 cursor = { under, extend ? cursor.anchor : under };
+            }
             m_frame.view.focused = m_id;
             m_frame.document.cross_selection.reset();
         } else if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {

@@ -49,6 +49,9 @@ struct EditorView {
     std::optional<ui::WidgetId> focused;
     ui::ParagraphCache paragraphs;
     std::optional<OpenSpellingMenu> spelling_menu;
+    // The unit of the last double click and when it came (the GUI library's clock), so that a third
+    // click soon after selects the paragraph.
+    std::optional<std::pair<ui::WidgetId, double>> double_click;
     // The sentence of an edit this frame refused, for the workspace to show.
     std::optional<std::string> refused;
 };

@@ -109,3 +109,22 @@ TEST(PasteLimit, APasteTheStoreWouldRefuseIsRefusedAtTheEdit)
     EXPECT_EQ(pane.text(), "Saltab and tea biscuits");
     EXPECT_FALSE(pane.view.refused);
 }
+
+// A double click selects the word under the pointer; a third click soon after selects the whole
+// paragraph, as writers expect of a word processor.
+TEST(PointerSelection, ATripleClickSelectsTheParagraph)
+{
+    editor::testing::EditorPane pane({ { "b0", "p", "Salt biscuits by the sea.", std::nullopt }, { "b1", "p", "Another one.", std::nullopt } });
+    pane.frame();
+    pane.frame();
+    ASSERT_FALSE(pane.view.drawn_units.empty());
+    ui::Rect first = pane.view.drawn_units.front().rect;
+    float x = first.min_x + 60, y = (first.min_y + first.max_y) / 2;
+    auto click = [&] { test_support::click_at(x, y, [&] { pane.frame(); }); };
+    click();
+    click();
+    EXPECT_EQ(std::pair(pane.document.selection_end, pane.document.selection_start), std::pair(std::size_t(5), std::size_t(13)))
+        << "the double click selects \"biscuits\"";
+    click();
+    EXPECT_EQ(std::pair(pane.document.selection_end, pane.document.selection_start), std::pair(std::size_t(0), std::size_t(25)));
+}
