@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <imgui.h>
 
 namespace mirefold::workspace {
@@ -43,6 +44,8 @@ namespace act = binder_action;
 using Role = ui::PaletteRole;
 
 constexpr float ROW_HEIGHT = 32;
+// The binder's menus are at least this wide, so that short entries do not make a narrow box.
+constexpr float MENU_MIN_WIDTH = 180;
 constexpr float INDENT = 18;
 
 using ui::vec;
@@ -185,6 +188,8 @@ void draw_row(RowsFrame& f, const BinderLine& line, bool collapsed, bool deeper)
     bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
         ImGui::OpenPopup("binder-item-menu");
+    if (ImGui::IsPopupOpen("binder-item-menu"))
+        ImGui::SetNextWindowSizeConstraints(vec(MENU_MIN_WIDTH, 0), vec(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup("binder-item-menu")) {
         item_menu(f, line);
         ImGui::EndPopup();
@@ -282,6 +287,8 @@ void blank_area(RowsFrame& f)
     ImGui::InvisibleButton("binder-blank", vec(std::max(avail.x, 1.0f), std::max(avail.y, 40.0f)));
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
         ImGui::OpenPopup("binder-new-menu");
+    if (ImGui::IsPopupOpen("binder-new-menu"))
+        ImGui::SetNextWindowSizeConstraints(vec(MENU_MIN_WIDTH, 0), vec(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup("binder-new-menu")) {
         if (ImGui::MenuItem("New document"))
             f.slot = act::AddItem { std::nullopt, false };

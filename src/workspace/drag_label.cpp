@@ -3,6 +3,7 @@
 #include "ui/font_families.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/label.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
@@ -17,6 +18,8 @@ void paint_drag_label(ui::Shell& shell, const ui::Palette& p, ui::Point pointer,
     ImVec2 min(pointer.x + 12, pointer.y + 10);
     ImVec2 max(min.x + text.width + 20, min.y + text.height + 12);
     ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    // It floats over what it is dragged across, with the shadow of the other floating surfaces.
+    ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, 6, p.dark);
     draw.AddRectFilled(min, max, p[Role::Surface], 6);
     draw.AddRect(min, max, p[Role::Accent], 6, 0, 1);
     ui::draw_galley(draw, min.x + 10, min.y + 6, text, shell.fonts(), shell.atlas(), shell.glyph_texture());

@@ -5,6 +5,7 @@
 
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 using namespace mirefold;
 using namespace mirefold::workspace;
@@ -138,5 +139,20 @@ TEST_F(BinderPanelTest, OnlyTheRowsInViewAreDrawn)
     ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, 0, core::ManuscriptNode(core::new_file_node("Prologue")) }));
     frame(100, 100, false, 100, 100);
     EXPECT_EQ(workspace.binder_rows->lines.size(), 304u) << "a change to the project builds them again";
+}
+
+// The binder's menus are at least 180 points wide, however short their entries.
+TEST_F(BinderPanelTest, TheItemMenuIsAtLeast180PointsWide)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    frame(100, FILE_MIDDLE, false, 100, FILE_MIDDLE);
+    io.MouseDown[1] = true;
+    frame(100, FILE_MIDDLE, false, 100, FILE_MIDDLE);
+    io.MouseDown[1] = false;
+    frame(100, FILE_MIDDLE, false, 100, FILE_MIDDLE);
+    frame(100, FILE_MIDDLE, false, 100, FILE_MIDDLE);
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1) << "a secondary click opens the item's menu";
+    ASSERT_NE(GImGui->OpenPopupStack[0].Window, nullptr);
+    EXPECT_GE(GImGui->OpenPopupStack[0].Window->Size.x, 180.0f);
 }
 }
