@@ -223,17 +223,7 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
     bool hovered = false;
     {
         ui::WindowScope popover("board-popover", POPOVER_FLAGS);
-        {
-            constexpr float RADIUS = 8;
-            ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-            ImVec2 max(min.x + size.x, min.y + size.y);
-            ImDrawList& draw = *ImGui::GetWindowDrawList();
-            draw.PushClipRectFullScreen();
-            ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, RADIUS, p.dark);
-            draw.AddRectFilled(min, max, p[Role::Surface], RADIUS);
-            draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], RADIUS, 0, 1);
-            draw.PopClipRect();
-        }
+        ui::floating_window_back(p, 8);
         if (just_opened) {
             ImGui::SetWindowFocus();
             shell.request_repaint();

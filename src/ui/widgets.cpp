@@ -98,6 +98,18 @@ void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark)
     }
 }
 
+void floating_window_back(const Palette& p, float rounding)
+{
+    ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImVec2 max(min.x + size.x, min.y + size.y);
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.PushClipRectFullScreen();
+    floating_shadow(draw, { min.x, min.y, max.x, max.y }, rounding, p.dark);
+    draw.AddRectFilled(min, max, p[PaletteRole::Surface], rounding);
+    draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[PaletteRole::Border], rounding, 0, 1);
+    draw.PopClipRect();
+}
+
 Color32 mix_color(Color32 a, Color32 b, float t)
 {
     auto mixed = [&](int shift) {

@@ -45,6 +45,10 @@ Color32 mix_color(Color32 a, Color32 b, float t);
 // shadow colour. Drawn before the surface's fill, which covers all of it that lies under the surface.
 void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark);
 
+// The back of the current window as a floating surface: its shadow, the surface fill and a 1-point
+// border, painted over the whole screen's clip so the shadow reaches past the window.
+void floating_window_back(const Palette& palette, float rounding);
+
 // False inside an area the caller disabled: widgets there draw their disabled look and ignore
 // input.
 bool area_enabled();

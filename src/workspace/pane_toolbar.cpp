@@ -225,14 +225,7 @@ bool floating_surface(const char* id, Placement placement, float rounding, float
         // drop-down lists it opens.
         if (ImGui::IsWindowAppearing())
             ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        ImVec2 max(min.x + size.x, min.y + size.y);
-        ImDrawList& draw = *ImGui::GetWindowDrawList();
-        draw.PushClipRectFullScreen();
-        ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, rounding, p.dark);
-        draw.AddRectFilled(min, max, p[Role::Surface], rounding);
-        draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[Role::Border], rounding, 0, 1);
-        draw.PopClipRect();
+        ui::floating_window_back(p, rounding);
         body();
         hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup
             | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
