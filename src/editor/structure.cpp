@@ -268,10 +268,9 @@ void step_cell(EditorDocument& document, const StepCell& edit)
         return;
     const TableGrid& grid = *block.table;
     std::size_t cell = cell_of_unit(grid, edit.unit);
-    if (edit.count == 0 || (!edit.forward && cell == 0) || (edit.forward && cell + 1 >= grid.cells.size()))
+    if ((!edit.forward && cell == 0) || (edit.forward && cell + 1 >= grid.cells.size()))
         return;
-    // Steps past the first or last cell stop there.
-    std::size_t target = edit.forward ? std::min(cell + edit.count, grid.cells.size() - 1) : cell - std::min(cell, edit.count);
+    std::size_t target = edit.forward ? cell + 1 : cell - 1;
     std::size_t first = first_unit_of_cell(grid, target);
     if (first >= block.units.size())
         return;

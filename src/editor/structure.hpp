@@ -36,12 +36,12 @@ struct MoveCaret {
     std::size_t unit = 0;
 };
 
-// Tab or Shift+Tab in a table cell, `count` cells on (pressed that often in one frame).
+// Tab or Shift+Tab in a table cell: one cell on or back. Several presses that reach one frame are
+// one step a frame, in order.
 struct StepCell {
     bool forward = true;
     std::size_t block = 0;
     std::size_t unit = 0;
-    std::size_t count = 1;
 };
 
 // A paste of two or more paragraphs over the range.
