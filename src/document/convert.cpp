@@ -443,10 +443,7 @@ std::vector<std::string> paste_lines(std::string_view text, bool code, bool ever
 {
     if (!code)
         return normalize_line_endings(text, every_line);
-    std::string one(text);
-    for (auto at = one.find("\r\n"); at != std::string::npos; at = one.find("\r\n", at))
-        one.erase(at, 1);
-    return { std::move(one) };
+    return { crlf_to_lf(text) };
 }
 
 bool paste_fits_store(const EditorBlock& block, std::size_t unit, std::string_view head, const std::vector<std::string>& lines,
@@ -457,10 +454,10 @@ bool paste_fits_store(const EditorBlock& block, std::size_t unit, std::string_vi
     // Escaping makes a character at most five ("&amp;"); the markup of runs and the block's other
     // units are the rest. A paragraph well below the limit is not converted to be measured.
     constexpr std::size_t SURELY_FITS = core::BLOCK_HTML_MAX_UNITS / 6;
+    std::size_t others = 0;
+    for (std::size_t u = 0; u < block.units.size(); ++u)
+        others += u == unit ? 0 : block.units[u].text.size();
     auto fits = [&](std::string text) {
-        std::size_t others = 0;
-        for (std::size_t u = 0; u < block.units.size(); ++u)
-            others += u == unit ? 0 : block.units[u].text.size();
         if (text.size() + others < SURELY_FITS)
             return true;
         EditorBlock candidate = block;

@@ -271,6 +271,16 @@ void append_unit(TextUnit& unit, const TextUnit& other)
     normalize_runs(unit);
 }
 
+std::string crlf_to_lf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 std::vector<std::string> normalize_line_endings(std::string_view text, bool every_line)
 {
     std::string unified;

@@ -100,4 +100,8 @@ inline std::size_t char_count(std::string_view text)
 // Pasted text as paragraph texts: every line, or runs of line feeds as one split.
 std::vector<std::string> normalize_line_endings(std::string_view text, bool every_line);
 
+// Pasted text kept as one text (in a code block, or a paste of one line): every CR LF becomes a
+// line feed.
+std::string crlf_to_lf(std::string_view text);
+
 }

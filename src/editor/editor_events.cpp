@@ -150,10 +150,7 @@ void apply_action(EditorDocument& document, const CrossSelection& selection, con
     } else if (auto const* paste = std::get_if<Paste>(&action)) {
         std::vector<std::string> lines = document::normalize_line_endings(paste->text, plain_paste);
         if (code || lines.size() < 2) {
-            std::string text = paste->text;
-            for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-                text.erase(at, 1);
-            insert_text_at(document, start, text);
+            insert_text_at(document, start, document::crlf_to_lf(paste->text));
         } else {
             restructure_blocks(document, PasteLines { start.unit.block, start.unit.unit, start.char_offset, start.char_offset, std::move(lines) });
         }

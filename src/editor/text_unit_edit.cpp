@@ -111,7 +111,7 @@ std::optional<StructureEdit> crossing_edit(const EditorDocument& document, UnitR
     if (!code && plain_key(*k, Key::Enter))
         return Split { cursor.start(), unit.block, unit.unit };
     if (block.kind == BlockKind::Table && tab_key(*k))
-        return StepCell { !k->modifiers.shift, unit.block, unit.unit, 1 };
+        return StepCell { !k->modifiers.shift, unit.block, unit.unit };
     if (auto edge = document_edge(document, unit, *k))
         return *edge;
     if (!cursor.collapsed())
@@ -169,10 +169,7 @@ public:
             return true;
         }
         if (auto const* p = std::get_if<ui::PasteEvent>(&event)) {
-            std::string text = p->text;
-            for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-                text.erase(at, 1);
-            type(core::to_utf32(text));
+            type(core::to_utf32(document::crlf_to_lf(p->text)));
             return true;
         }
         if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {

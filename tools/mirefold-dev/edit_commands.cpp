@@ -331,10 +331,7 @@ private:
             return;
         }
         std::vector<std::string> pieces = document::normalize_line_endings(text, plain);
-        std::string unified;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-                unified += text[i];
+        std::string unified = document::crlf_to_lf(text);
         if (m_document.cross_selection) {
             UnitPoint start = cross_start();
             editor::delete_cross_selection(m_document, *m_document.cross_selection);
