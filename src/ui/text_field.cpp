@@ -4,6 +4,7 @@
 #include "core/search.hpp"
 #include "core/chars.hpp"
 #include "core/utf8.hpp"
+#include "document/text_unit.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/label.hpp"
 #include "ui/text_face.hpp"
@@ -250,23 +251,6 @@ TextFace current_field_face()
     return { family.empty() ? std::string_view(FAMILY_PROPORTIONAL) : family, ImGui::GetFontSize() };
 }
 
-std::size_t field_byte_offset(std::string_view text, std::size_t chars)
-{
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < chars && pos < text.size(); ++i)
-        pos += core::utf8_char_length(text, pos);
-    return pos;
-}
-
-std::size_t field_char_index(std::string_view text, std::size_t byte)
-{
-    std::size_t end = core::floor_char_boundary(text, std::min(byte, text.size()));
-    std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < end; ++chars)
-        pos += core::utf8_char_length(text, pos);
-    return chars;
-}
-
 Rect field_caret_box(const Galley& galley, std::size_t index, float line)
 {
     if (galley.rows.empty())
@@ -427,8 +411,8 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
         if (edit.copied)
             ImGui::SetClipboardText(edit.copied->c_str());
         if (edit.changed && options.refit) {
-            std::size_t caret = options.refit(before, text, field_byte_offset(text, g_active_field.cursor.caret));
-            std::size_t at = field_char_index(text, caret);
+            std::size_t caret = options.refit(before, text, document::char_to_byte_offset(text, g_active_field.cursor.caret));
+            std::size_t at = document::char_count(std::string_view(text).substr(0, core::floor_char_boundary(text, std::min(caret, text.size()))));
             g_active_field.cursor = { at, at };
             // An edit the bound takes back whole leaves the text as it was: nothing changed.
             edit.changed = text != before;
