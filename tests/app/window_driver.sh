@@ -239,15 +239,23 @@ library_with_project() {
 # program owns the clipboard.
 clipboard_holder=""
 hold_clipboard() {
-  rm -f "$OUT/clipboard.held"
+  local held=$OUT/clipboard.held answer="" fd
+  rm -f "$held"
+  mkfifo "$held"
+  # Open for reading and writing, so that opening never waits for a writer that may not come.
+  exec {fd}<>"$held"
   /usr/bin/python3 -c 'import sys, gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gtk, Gdk
 Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.argv[1], -1)
-open(sys.argv[2], "w").write("held")
-Gtk.main()' "$1" "$OUT/clipboard.held" 2>>"$OUT/clipboard.err" & clipboard_holder=$!
-  for _ in $(seq 300); do [ -s "$OUT/clipboard.held" ] && return 0; sleep 0.1; done
-  problem "${run:-script}: the clipboard was never taken"
+with open(sys.argv[2], "w") as told:
+    told.write("held\n")
+Gtk.main()' "$1" "$held" 2>>"$OUT/clipboard.err" & clipboard_holder=$!
+  # The program says so through the pipe once it owns the clipboard; the read waits for that.
+  read -r -t 30 -u "$fd" answer
+  exec {fd}<&-
+  rm -f "$held"
+  [ "$answer" = held ] || problem "${run:-script}: the clipboard was never taken"
 }
 release_clipboard() {
   [ -n "$clipboard_holder" ] && kill "$clipboard_holder" 2>/dev/null
