@@ -172,7 +172,6 @@ public:
         m_repaint_at = m_repaint_at ? std::min(*m_repaint_at, at) : at;
     }
     void set_drag_areas(std::vector<Rect> areas) override { m_drag_areas = std::move(areas); }
-    void add_drag_area(Rect area) override { m_drag_areas.push_back(area); }
     void set_cursor(CursorIcon cursor) override { m_cursor = cursor; }
     void minimize() override { SDL_MinimizeWindow(m_window); }
     void set_maximized(bool maximized) override

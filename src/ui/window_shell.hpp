@@ -82,8 +82,6 @@ public:
 
     // Areas (window points) where a press moves the window, set again every frame.
     virtual void set_drag_areas(std::vector<Rect> areas) = 0;
-    // One more drag area for this frame, beside those already set.
-    virtual void add_drag_area(Rect area) = 0;
     virtual void set_cursor(CursorIcon cursor) = 0;
     virtual void minimize() = 0;
     virtual void set_maximized(bool maximized) = 0;

@@ -30,7 +30,6 @@ public:
     void request_repaint() override { }
     void request_repaint_after(double) override { }
     void set_drag_areas(std::vector<ui::Rect> areas) override { m_areas = std::move(areas); }
-    void add_drag_area(ui::Rect area) override { m_areas.push_back(area); }
     void set_cursor(ui::CursorIcon) override { }
     void minimize() override { }
     void set_maximized(bool) override { }

@@ -26,7 +26,6 @@ public:
     void request_repaint() override { }
     void request_repaint_after(double) override { }
     void set_drag_areas(std::vector<ui::Rect>) override { }
-    void add_drag_area(ui::Rect) override { }
     void set_cursor(ui::CursorIcon) override { }
     void minimize() override { }
     void set_maximized(bool) override { }
