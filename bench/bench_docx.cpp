@@ -3,6 +3,7 @@
 
 #include "export/docx.hpp"
 #include "export/scope.hpp"
+#include "export/markdown.hpp"
 #include "export/text.hpp"
 #include "gen_project.hpp"
 

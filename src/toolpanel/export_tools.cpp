@@ -5,6 +5,7 @@
 #include "export/file_name.hpp"
 #include "export/publication.hpp"
 #include "export/scope.hpp"
+#include "export/markdown.hpp"
 #include "export/text.hpp"
 #include "ui/formats.hpp"
 

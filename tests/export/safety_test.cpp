@@ -1,5 +1,6 @@
 #include "export/parse.hpp"
 #include "export/publication.hpp"
+#include "export/markdown.hpp"
 #include "export/text.hpp"
 
 #include "build_helpers.hpp"

@@ -1,4 +1,5 @@
 #include "export/scope.hpp"
+#include "export/markdown.hpp"
 #include "export/text.hpp"
 
 #include "../core/collation_cases.hpp"

@@ -1,3 +1,4 @@
+#include "export/markdown.hpp"
 #include "export/text.hpp"
 
 #include "build_helpers.hpp"
