@@ -1,7 +1,7 @@
 #include "editor/editor_events.hpp"
 
 #include "document/convert.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 #include "editor/structure.hpp"
 
 #include <algorithm>

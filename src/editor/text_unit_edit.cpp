@@ -7,7 +7,7 @@
 #include "document/convert.hpp"
 #include "editor/marks.hpp"
 #include "editor/editor_events.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 
 #include <algorithm>
 #include <variant>

@@ -11,7 +11,7 @@
 #include "app/frame.hpp"
 #include "app/projects_page.hpp"
 #include "app/tool_host.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 #include "store/library_session.hpp"
 #include "store/recovery.hpp"
 #include "workspace/save.hpp"

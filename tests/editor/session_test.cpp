@@ -1,5 +1,5 @@
 #include "document/convert.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 #include "editor/session.hpp"
 #include "editor/tables.hpp"
 

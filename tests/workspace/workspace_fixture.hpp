@@ -3,7 +3,7 @@
 #include "../store/session_fixture.hpp"
 
 #include "core/lookup.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 #include "workspace/save.hpp"
 #include "workspace/workspace.hpp"
 

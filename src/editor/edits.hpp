@@ -1,5 +1,7 @@
 #pragma once
 
+// Edits over a selection across paragraphs and blocks: removing, inserting, indenting, copying.
+
 #include "document/document.hpp"
 
 #include <string>

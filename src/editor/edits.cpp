@@ -1,4 +1,4 @@
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 
 #include <algorithm>
 #include <cmath>
