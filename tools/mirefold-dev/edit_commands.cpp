@@ -8,7 +8,7 @@
 #include "document/convert.hpp"
 #include "editor/editor_events.hpp"
 #include "editor/marks.hpp"
-#include "editor/selection.hpp"
+#include "editor/edits.hpp"
 #include "editor/session.hpp"
 #include "editor/structure.hpp"
 #include "editor/tables.hpp"
