@@ -14,6 +14,7 @@
 #include "workspace/workspace.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tabs.hpp"
 
@@ -355,6 +356,8 @@ void show_dialog(AppState& state, ui::Shell& shell, ui::FrameInput& input)
         ui::PopupModalScope popup(DIALOG_ID, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
                 | ImGuiWindowFlags_AlwaysAutoResize);
         if (popup.open()) {
+            // The dialog floats on the window shadow, with its own fill and border over it.
+            ui::floating_window_back(p, frame.corner_radius);
             if (frame.margin.top > vertical)
                 ImGui::Dummy(ImVec2(0, frame.margin.top - vertical));
             dialog_content(state, shell, input, frame, close, target);

@@ -4,6 +4,7 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/panels.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -15,9 +16,10 @@ namespace {
 
 using Role = PaletteRole;
 
-// Content framed by a filled, rounded rectangle drawn behind it once its size is known.
+// Content framed by a filled, rounded rectangle drawn behind it once its size is known, on the
+// floating shadow of the given palette when there is one.
 template<class Content>
-void framed(Color32 fill, std::optional<Color32> border, float radius, Margin margin, Content&& content)
+void framed(Color32 fill, std::optional<Color32> border, float radius, Margin margin, const Palette* shadow_of, Content&& content)
 {
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ImVec2 start = ImGui::GetCursorScreenPos();
@@ -31,6 +33,12 @@ void framed(Color32 fill, std::optional<Color32> border, float radius, Margin ma
     ImVec2 end = ImGui::GetItemRectMax();
     ImVec2 max(end.x + margin.right, end.y + margin.bottom);
     draw.ChannelsSetCurrent(0);
+    // The shadow reaches past the frame's own area, which would clip it.
+    if (shadow_of) {
+        draw.PushClipRectFullScreen();
+        floating_shadow(draw, { start.x, start.y, max.x, max.y }, radius, shadow_of->dark);
+        draw.PopClipRect();
+    }
     draw.AddRectFilled(start, max, fill, radius);
     if (border)
         draw.AddRect(vec(start.x + 0.5f, start.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), *border, radius, 0, 1);
@@ -104,7 +112,7 @@ bool draw_floating_buttons(Shell& shell, const Palette& p, const std::function<v
 void show_notice_toast(Shell& shell, const Palette& p, std::string_view text, bool& dismiss)
 {
     Color32 ink = p[Role::Background];
-    framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, [&] {
+    framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, nullptr, [&] {
         Galley galley = label_galley(shell, text, FACE_BODY, ink, NOTICE_MAX_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
         float row = std::max(galley.height, 20.0f);
         ImVec2 start = ImGui::GetCursorScreenPos();
@@ -120,7 +128,7 @@ void show_error_banner(Shell& shell, const Palette& p, std::span<const std::stri
 {
     if (texts.empty())
         return;
-    framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, [&] {
+    framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, &p, [&] {
         float text_width = BANNER_MAX_WIDTH - 32 - ImGui::GetStyle().ItemSpacing.x;
         Galley galley = label_galley(shell, texts.front(), FACE_BODY, p[Role::Danger], text_width);
         float row = std::max(galley.height, 30.0f);

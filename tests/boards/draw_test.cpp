@@ -1,3 +1,4 @@
+#include "../support/draw_colours.hpp"
 #include "../support/headless_gui.hpp"
 #include "boards_fixture.hpp"
 
@@ -22,23 +23,7 @@ namespace {
 
 constexpr float WINDOW_W = 1000, WINDOW_H = 800;
 
-// The bounding box of the vertices of one frame's draw data in exactly this colour.
-std::optional<ui::Rect> colour_box(const ImDrawData& data, ui::Color32 color)
-{
-    constexpr float BIG = std::numeric_limits<float>::max();
-    ui::Rect box { BIG, BIG, -BIG, -BIG };
-    bool any = false;
-    for (int l = 0; l < data.CmdListsCount; ++l)
-        for (const ImDrawVert& v : data.CmdLists[l]->VtxBuffer) {
-            if (v.col != color)
-                continue;
-            any = true;
-            box = { std::min(box.min_x, v.pos.x), std::min(box.min_y, v.pos.y), std::max(box.max_x, v.pos.x), std::max(box.max_y, v.pos.y) };
-        }
-    if (!any)
-        return std::nullopt;
-    return box;
-}
+using test_support::colour_box;
 
 class BoardDrawing : public test::BoardsSession { };
 
