@@ -15,7 +15,7 @@ ui::Color32 board_tool_tint(const ui::Palette& p, bool active, bool enabled)
 bool board_tool_button(ui::Shell& shell, const ui::Palette& p, std::string_view icon, std::string_view hover_text, ui::Selected active, bool enabled)
 {
     ui::EnabledArea area(enabled);
-    return ui::rounded_choice_button(shell, p, icon, hover_text, active, 30, 30, 15, board_tool_tint(p, active == ui::Selected::Yes, enabled)).clicked && enabled;
+    return ui::rounded_choice_button(shell, p, icon, hover_text, active, 28, 28, 15, board_tool_tint(p, active == ui::Selected::Yes, enabled)).clicked && enabled;
 }
 
 void repaint_for_popups(ui::Shell& shell)

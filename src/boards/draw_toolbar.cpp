@@ -17,7 +17,7 @@ namespace mirefold::boards {
 
 namespace {
 
-constexpr float TOOL = 30.0f;
+constexpr float TOOL = 28.0f;
 
 // Lays the toolbar's items out from the right edge leftwards, each vertically centred.
 class RightToLeft {

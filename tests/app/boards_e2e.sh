@@ -177,18 +177,18 @@ disk pasted
 shot pasted
 
 # The toolbar ends 8 points left of the window's right edge and is laid out leftwards: hand and
-# grid (30 wide, 1 apart, 1 between them), a 13-point separator, then fit and zoom in.
+# grid (28 wide, 1 apart, 1 between them), a 13-point separator, then fit and zoom in.
 TOOL_Y=119
-xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 15)) $TOOL_Y click 1
+xdotool mousemove --window "$wid" $((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 28 - 1 - 14)) $TOOL_Y click 1
 settle
 xdotool mousemove --window "$wid" 700 840
 settle
 shot zoomed
 person_reads zoomed
 # The zoom label: what the window drew in its place left of the zoom-in button.
-zoom_left=$((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 30 - 1 - 30 - 1 - 36))
+zoom_left=$((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 28 - 1 - 28 - 1 - 36))
 /usr/bin/python3 "$FRAME_LOG_PY" within "$OUT/zoomed.json" "$zoom_left" 105 $((zoom_left + 36)) 133 >"$OUT/zoom-label.txt"
-xdotool mousemove --window "$wid" $((1400 - 8 - 30 - 1 - 1 - 30 - 1 - 13 - 15)) $TOOL_Y click 1
+xdotool mousemove --window "$wid" $((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 14)) $TOOL_Y click 1
 settle
 xdotool mousemove --window "$wid" 700 840
 settle

@@ -1,5 +1,6 @@
 #include "../support/draw_colours.hpp"
 #include "../support/headless_gui.hpp"
+#include "../support/logged_items.hpp"
 #include "boards_fixture.hpp"
 
 #include "boards/draw_parts.hpp"
@@ -120,6 +121,37 @@ TEST_F(BoardDrawing, TheContentFieldsRowsAreNineteenPointTwoTimesTheZoom)
         // Text starts at the field's top-left, 60 points (times the zoom) below the content origin.
         EXPECT_NEAR(*mist_top, 100 + 15 * zoom + 60 * zoom + 2, 0.01f);
     }
+}
+
+// The toolbar's icon buttons are 28 x 28, as high as its zoom label and connections button, whose
+// areas are 36 and 40 wide.
+TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
+{
+    std::string board_id = add_board("Plot");
+    std::filesystem::path log = tmp.path() / "toolbar.jsonl";
+    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    ASSERT_TRUE(ui::frame_log::open(log).has_value());
+    ImGui::NewFrame();
+    ui::frame_log::begin_frame(1, WINDOW_W, WINDOW_H);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
+    ImGui::Begin("##toolbar", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    BoardView view = board_view(state, board_id);
+    CardRequests requests;
+    draw_board_toolbar(state, shell, ui::light_palette(), board(board_id), { 0, 0, WINDOW_W - 40, 48 }, { WINDOW_W, WINDOW_H - 48 }, view,
+        view, queue, requests);
+    ImGui::End();
+    ImGui::Render();
+    ui::frame_log::end_frame();
+    ui::frame_log::close();
+    std::vector<std::pair<float, float>> sizes;
+    for (const ui::Rect& r : test_support::logged_item_rects(log))
+        sizes.emplace_back(r.max_x - r.min_x, r.max_y - r.min_y);
+    // Pan, snap, fit, zoom in, zoom out, delete, paste, copy and select all.
+    EXPECT_EQ(std::ranges::count(sizes, std::pair(28.0f, 28.0f)), 9);
+    EXPECT_EQ(std::ranges::count(sizes, std::pair(36.0f, 28.0f)), 1);
+    EXPECT_EQ(std::ranges::count(sizes, std::pair(40.0f, 28.0f)), 1);
 }
 
 #endif
