@@ -171,16 +171,25 @@ class Keys:
         self.width, self.height = display.size(self.wid)
         self.marker = display.keycode("Pause")
 
-    def rest(self, what):
-        self.window.wait(frame_log.at_rest(self.window.log), KEY_DEADLINE_S, f"rest {what}")
+    def picture_at_rest(self, what):
+        """The window's pixels grabbed while its log ends with a rest line, and the log's size.
+        A frame logs its line before its pixels reach the screen: one logged before the grab may
+        still change them after it, so the log must not have grown across the grab."""
+        resting = frame_log.at_rest(self.window.log)
+        while True:
+            self.window.wait(resting, KEY_DEADLINE_S, f"rest {what}")
+            mark = frame_log.size_of(self.window.log)
+            still = resting()
+            picture = self.display.grab(self.wid, self.width, self.height)
+            if still and frame_log.size_of(self.window.log) == mark:
+                return picture, mark
 
     def press(self, name):
         """Seconds from the key going down to the end of the first grab that differs from the one
         before, the seconds a grab took, and whether the first frame after the key held it down."""
         code = self.display.keycode(name)
         window, display = self.window, self.display
-        before = display.grab(self.wid, self.width, self.height)
-        mark = frame_log.size_of(window.log)
+        before, mark = self.picture_at_rest(f"before the key {name}")
         grabs = 0
         sent = time.monotonic()
         display.key(code, True)
@@ -223,7 +232,7 @@ class Keys:
             else:
                 disturbed += 1
             time.sleep(self.pause)
-            self.rest(f"after the pause after the key {name}")
+        self.window.wait(frame_log.at_rest(self.window.log), KEY_DEADLINE_S, "rest after the last pause")
         end_ns = run_time_ns(pid)
         frames = len(frame_lines(self.window.log, start_log, frame_log.size_of(self.window.log)))
         keys = len(chars)
@@ -272,10 +281,14 @@ def uptime():
 def collected(name, app, words, rounds):
     times = [t for r in rounds for t in r["key_to_pixels_ms"]]
     return {"name": name, "app": app, "words": words, "rounds": len(rounds), "keys_per_round": rounds[0]["keys"],
-        "median_key_to_pixels_ms": median(times), "disturbed": sum(r["disturbed"] for r in rounds),
-        "median_cpu_ms_per_key": median([r["cpu_ms_per_key"] for r in rounds]),
-        "median_frames_per_key": median([r["frames_per_key"] for r in rounds]),
-        "median_grab_ms": median([r["grab_ms"] for r in rounds]), "per_round": rounds}
+        "median_key_to_pixels_ms": rounded(median(times)), "disturbed": sum(r["disturbed"] for r in rounds),
+        "median_cpu_ms_per_key": rounded(median([r["cpu_ms_per_key"] for r in rounds])),
+        "median_frames_per_key": rounded(median([r["frames_per_key"] for r in rounds])),
+        "median_grab_ms": rounded(median([r["grab_ms"] for r in rounds])), "per_round": rounds}
+
+
+def rounded(value):
+    return None if value is None else round(value, 2)
 
 
 def summary(results, programs, pause):
