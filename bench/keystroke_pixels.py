@@ -25,7 +25,8 @@ changed pixels may be that frame's) is left out of the times and counted as "dis
 Over the keys of a round it also takes the processor time of all the program's threads (the run
 time in /proc/PID/task/*/schedstat; a thread that ended during the round is not counted) and the
 frames the window drew (the frame log's frame lines), each divided by the number of keys: a
-keystroke's cost with its pause, drawing, saving and whatever else it set off.
+keystroke's cost with its pause, drawing, saving and whatever else it set off, the frame log's
+own writing included (the same for every APP).
 
 The grabs and keys go over one connection to the display that the script keeps open: XGetImage
 (what xwd takes) and the XTEST extension (what xdotool key sends). Starting xwd or xdotool for
@@ -237,12 +238,12 @@ class Keys:
         frames = len(frame_lines(self.window.log, start_log, frame_log.size_of(self.window.log)))
         keys = len(chars)
         return {"keys": keys, "key_to_pixels_ms": [round(1000 * t, 1) for t in times], "disturbed": disturbed,
-            "median_key_to_pixels_ms": rms(median(times)), "grab_ms": rms(median(grab_times)),
+            "median_key_to_pixels_ms": in_ms(median(times)), "grab_ms": in_ms(median(grab_times)),
             "cpu_ms_per_key": round((end_ns - start_ns) / 1e6 / keys, 2), "frames_per_key": round(frames / keys, 2),
             "threads": [threads, len(os.listdir(f"/proc/{pid}/task"))]}
 
 
-def rms(seconds):
+def in_ms(seconds):
     """Seconds as milliseconds, rounded for the report."""
     return None if seconds is None else round(1000 * seconds, 1)
 
