@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""What one keystroke costs in the real window on a long book, under a bare virtual display.
+
+    bench/keystroke_pixels.py MIREFOLD_DEV APP [APP...] [--words N [N...]] [--rounds N] [--keys N]
+        [--cpu N] [--pause S] [--keep DIR]
+
+For each size N (200,000 words by default; several may be given) a project is generated and, for
+every launch, made the active project of a fresh data folder. Each round starts every APP once,
+the APPs alternating, on one processor (taskset) with software GL, MIREFOLD_DEBUG and the frame log
+on (an optimised build with the frame log, such as RelWithDebInfo). Once the first frame is at rest
+it clicks a word of the document and waits until the window is quiet; then it types KEYS letters
+and spaces (30 by default), one at a time:
+
+  - the whole window is grabbed, the key goes down, and the window is grabbed again and again
+    until the picture differs from the one before the key: the time from the key going down to
+    the end of that grab is the key's time to changed pixels;
+  - the key goes up, and the script waits until the window rests after it (a marker key after
+    the release, counted by the window's next rest line, as the window checks wait);
+  - then a writer's pause of PAUSE seconds (0.7 by default), in which the editor's pause and the
+    autosave may run, and a wait for the window's next rest before the next key.
+
+A key whose first frame after it did not hold the key down (a frame of a timer came first, so the
+changed pixels may be that frame's) is left out of the times and counted as "disturbed".
+
+Over the keys of a round it also takes the processor time of all the program's threads (the run
+time in /proc/PID/task/*/schedstat; a thread that ended during the round is not counted) and the
+frames the window drew (the frame log's frame lines), each divided by the number of keys: a
+keystroke's cost with its pause, drawing, saving and whatever else it set off, the frame log's
+own writing included (the same for every APP).
+
+The grabs and keys go over one connection to the display that the script keeps open: XGetImage
+(what xwd takes) and the XTEST extension (what xdotool key sends). Starting xwd or xdotool for
+each grab or key opens a new connection each time, which took from 10 to 140 ms on a loaded
+machine, longer than what is measured. The clicks before the keys go through xdotool as in
+bench/typing_frames.py.
+
+It prints one JSON line per APP and size, then a readable summary with the medians over all keys
+and rounds, and with two APPs the second's medians as a multiple of the first's; `uptime`'s load
+average before and after. Every wait fails with a message past its deadline; the only fixed
+pause is the writer's.
+"""
+
+import argparse
+import ctypes
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
+
+import frame_log  # noqa: E402  (tests/app/frame_log.py)
+from typing_frames import Failed, Window, document_word, start_display, typed_text  # noqa: E402
+from window_figures import make_library, median  # noqa: E402
+
+# Past this a key's pixels or the rest after it count as never coming.
+KEY_DEADLINE_S = 60.0
+
+
+class Display:
+    """One kept connection to the display: whole-window grabs and keys sent through XTEST."""
+
+    class Image(ctypes.Structure):
+        # The head of Xlib's XImage, as far as the pixels.
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+            ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+            ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+            ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self, display):
+        x = self.x = ctypes.CDLL("libX11.so.6")
+        t = self.t = ctypes.CDLL("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+            ctypes.c_ulong, ctypes.c_int]
+        t.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.c_void_p] * 4
+        t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # Xlib's own handler ends the process on an X error; a failed grab is told as a failure.
+        self.errors = []
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda _display, _event: self.errors.append(1) or 0)
+        x.XSetErrorHandler.argtypes = [handler_type]
+        x.XSetErrorHandler(self._handler)
+        self.handle = x.XOpenDisplay(display.encode())
+        if not self.handle:
+            raise Failed(f"could not open the display {display}")
+        ints = [ctypes.c_int() for _ in range(4)]
+        if not t.XTestQueryExtension(self.handle, *(ctypes.byref(i) for i in ints)):
+            raise Failed("the display has no XTEST extension to send keys through")
+
+    def size(self, window):
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.x.XGetGeometry(self.handle, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y), ctypes.byref(w),
+                ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+            raise Failed(f"could not read the size of the window {window}")
+        return w.value, h.value
+
+    def grab(self, window, width, height):
+        """The window's pixels as bytes."""
+        ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
+        image = self.x.XGetImage(self.handle, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            raise Failed(f"could not grab the window {window} ({width}x{height})")
+        head = self.Image.from_address(image)
+        pixels = ctypes.string_at(head.data, head.bytes_per_line * head.height)
+        # What XDestroyImage does for an image XGetImage made.
+        self.x.XFree(head.data)
+        self.x.XFree(image)
+        return pixels
+
+    def keycode(self, name):
+        code = self.x.XKeysymToKeycode(self.handle, self.x.XStringToKeysym(name.encode()))
+        if not code:
+            raise Failed(f"the display's keyboard has no key for {name}")
+        return code
+
+    def key(self, code, down):
+        self.t.XTestFakeKeyEvent(self.handle, code, 1 if down else 0, 0)
+        self.x.XFlush(self.handle)
+
+    def close(self):
+        self.x.XCloseDisplay(self.handle)
+
+
+def run_time_ns(pid):
+    """The run time of every thread the process has now, from the scheduler's statistics."""
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            total += int(open(path).read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # the thread ended between the listing and the read
+    return total
+
+
+def frame_lines(log, start, end):
+    """Frame lines (not rest lines) the log has between the byte offsets START and END."""
+    with open(log, "rb") as f:
+        f.seek(start)
+        data = f.read(end - start)
+    return [line for line in data.split(b"\n") if line and not frame_log.is_rest(line.decode("utf-8", "replace"))]
+
+
+def keysym_of(char):
+    return "space" if char == " " else char
+
+
+class Keys:
+    """The window under measurement and the keys sent to it over the kept connection."""
+
+    def __init__(self, window, display, pause):
+        self.window, self.display, self.pause = window, display, pause
+        self.wid = int(window.wid)
+        self.width, self.height = display.size(self.wid)
+        self.marker = display.keycode("Pause")
+
+    def picture_at_rest(self, what):
+        """The window's pixels grabbed while its log ends with a rest line, and the log's size.
+        A frame logs its line before its pixels reach the screen: one logged before the grab may
+        still change them after it, so the log must not have grown across the grab."""
+        resting = frame_log.at_rest(self.window.log)
+        while True:
+            self.window.wait(resting, KEY_DEADLINE_S, f"rest {what}")
+            mark = frame_log.size_of(self.window.log)
+            still = resting()
+            picture = self.display.grab(self.wid, self.width, self.height)
+            if still and frame_log.size_of(self.window.log) == mark:
+                return picture, mark
+
+    def press(self, name):
+        """Seconds from the key going down to the end of the first grab that differs from the one
+        before, the seconds a grab took, and whether the first frame after the key held it down."""
+        code = self.display.keycode(name)
+        window, display = self.window, self.display
+        before, mark = self.picture_at_rest(f"before the key {name}")
+        grabs = 0
+        sent = time.monotonic()
+        display.key(code, True)
+        while True:
+            after = display.grab(self.wid, self.width, self.height)
+            seen = time.monotonic()
+            grabs += 1
+            if after != before:
+                break
+            if seen - sent > KEY_DEADLINE_S:
+                raise Failed(f"the window's pixels had not changed {KEY_DEADLINE_S:.0f} s after the key {name}")
+            if window.proc.poll() is not None:
+                raise Failed(f"the program ended (status {window.proc.returncode}) after the key {name}; see {window.err_path}")
+        display.key(code, False)
+        # The marker after the release: the next rest line that counts it comes after the window
+        # has taken the release too.
+        display.key(self.marker, True)
+        display.key(self.marker, False)
+        window.marks += 1
+        window.wait(frame_log.settled_after(window.log, mark, window.marks), KEY_DEADLINE_S, f"rest after the key {name}")
+        after_key = frame_log.After(window.log, mark)
+        after_key.read()
+        first = next(after_key.frames(), None)
+        held = first is not None and any(n in frame_log.frame_keys(first) for n in frame_log.key_names(name))
+        return seen - sent, (seen - sent) / grabs, held
+
+    def round(self, chars):
+        """One round of keys with their pauses, from a quiet window after the click."""
+        pid = self.window.proc.pid
+        start_log = frame_log.size_of(self.window.log)
+        start_ns = run_time_ns(pid)
+        threads = len(os.listdir(f"/proc/{pid}/task"))
+        times, grab_times, disturbed = [], [], 0
+        for char in chars:
+            name = keysym_of(char)
+            took, grab, held = self.press(name)
+            grab_times.append(grab)
+            if held:
+                times.append(took)
+            else:
+                disturbed += 1
+            time.sleep(self.pause)
+        self.window.wait(frame_log.at_rest(self.window.log), KEY_DEADLINE_S, "rest after the last pause")
+        end_ns = run_time_ns(pid)
+        frames = len(frame_lines(self.window.log, start_log, frame_log.size_of(self.window.log)))
+        keys = len(chars)
+        return {"keys": keys, "key_to_pixels_ms": [round(1000 * t, 1) for t in times], "disturbed": disturbed,
+            "median_key_to_pixels_ms": in_ms(median(times)), "grab_ms": in_ms(median(grab_times)),
+            "cpu_ms_per_key": round((end_ns - start_ns) / 1e6 / keys, 2), "frames_per_key": round(frames / keys, 2),
+            "threads": [threads, len(os.listdir(f"/proc/{pid}/task"))]}
+
+
+def in_ms(seconds):
+    """Seconds as milliseconds, rounded for the report."""
+    return None if seconds is None else round(1000 * seconds, 1)
+
+
+def one_launch(app, template, root, display, args, offset):
+    data = os.path.join(root, "data")
+    shutil.copytree(template, data)
+    window = Window(app, data, display, args.cpu, root)
+    connection = None
+    try:
+        window.await_first_frame()
+        x, y = document_word(window.log)
+        window.click(x, y)
+        window.quiet("the click into the document", 300)
+        connection = Display(display)
+        keys = Keys(window, connection, args.pause)
+        # Each launch types the next stretch of the same text, so the rounds' words differ.
+        text = typed_text(offset + args.keys)[offset:]
+        return keys.round(text)
+    finally:
+        if connection:
+            connection.close()
+        window.stop()
+        if args.keep:
+            kept = os.path.join(args.keep, os.path.basename(root))
+            os.makedirs(kept, exist_ok=True)
+            for name in ("frames.jsonl", "app.err"):
+                if os.path.exists(os.path.join(root, name)):
+                    shutil.copy(os.path.join(root, name), kept)
+
+
+def uptime():
+    return subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+
+
+def collected(name, app, words, rounds):
+    times = [t for r in rounds for t in r["key_to_pixels_ms"]]
+    return {"name": name, "app": app, "words": words, "rounds": len(rounds), "keys_per_round": rounds[0]["keys"],
+        "median_key_to_pixels_ms": rounded(median(times)), "disturbed": sum(r["disturbed"] for r in rounds),
+        "median_cpu_ms_per_key": rounded(median([r["cpu_ms_per_key"] for r in rounds])),
+        "median_frames_per_key": rounded(median([r["frames_per_key"] for r in rounds])),
+        "median_grab_ms": rounded(median([r["grab_ms"] for r in rounds])), "per_round": rounds}
+
+
+def rounded(value):
+    return None if value is None else round(value, 2)
+
+
+def summary(results, programs, pause):
+    out = [f"medians (key to changed pixels over all keys; processor time and frames per key over the rounds; a {pause} s pause after each key)"]
+    out.append("%-8s %9s %22s %20s %15s %10s %9s" % ("app", "words", "key->pixels ms", "cpu ms/key+pause", "frames/key", "disturbed", "grab ms"))
+    fmt = lambda v: "-" if v is None else "%.2f" % v
+    for r in results:
+        out.append("%-8s %9d %22s %20s %15s %10d %9s" % (r["name"], r["words"], fmt(r["median_key_to_pixels_ms"]),
+            fmt(r["median_cpu_ms_per_key"]), fmt(r["median_frames_per_key"]), r["disturbed"], fmt(r["median_grab_ms"])))
+    if len(programs) == 2:
+        first, second = (name for name, _ in programs)
+        for words in sorted({r["words"] for r in results}):
+            a, b = (next(r for r in results if r["words"] == words and r["name"] == name) for name in (first, second))
+            ratio = lambda key: "-" if not a[key] or b[key] is None else "%.2f" % (b[key] / a[key])
+            out.append(f"{second} / {first} at {words} words: key->pixels {ratio('median_key_to_pixels_ms')},"
+                f" cpu per key {ratio('median_cpu_ms_per_key')}, frames per key {ratio('median_frames_per_key')}")
+    for name, app in programs:
+        out.append(f"{name}: {app}")
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("dev")
+    parser.add_argument("apps", nargs="+")
+    parser.add_argument("--words", type=int, nargs="+", default=[200000])
+    parser.add_argument("--rounds", type=int, default=2)
+    parser.add_argument("--keys", type=int, default=30, help="keys a round")
+    parser.add_argument("--cpu", type=int, default=0)
+    parser.add_argument("--pause", type=float, default=0.7, help="seconds of a writer's pause after each key")
+    parser.add_argument("--keep", help="a folder to keep each launch's frame log and error output in")
+    args = parser.parse_args()
+    # The same program may be given twice, to see how far two runs of one build differ.
+    programs = [("app%d" % (i + 1), app) for i, app in enumerate(args.apps)]
+    root = tempfile.mkdtemp(prefix="mirefold-keys-")
+    xvfb, display = start_display()
+    results = []
+    try:
+        print("before:", uptime(), flush=True)
+        for words in args.words:
+            os.makedirs(os.path.join(root, f"w{words}"))
+            template = make_library(args.dev, words, os.path.join(root, f"w{words}"))
+            rounds = {name: [] for name, _ in programs}
+            for n in range(args.rounds):
+                for name, app in programs:
+                    launch = os.path.join(root, f"w{words}-r{n + 1}-{name}")
+                    os.makedirs(launch)
+                    r = one_launch(app, template, launch, display, args, n * args.keys)
+                    rounds[name].append(r)
+                    print(f"# {words} words, round {n + 1}, {name}: key->pixels median {r['median_key_to_pixels_ms']} ms,"
+                        f" cpu {r['cpu_ms_per_key']} ms/key, {r['frames_per_key']} frames/key, disturbed {r['disturbed']};"
+                        f" {uptime()}", file=sys.stderr, flush=True)
+            for name, app in programs:
+                result = collected(name, app, words, rounds[name])
+                results.append(result)
+                print(json.dumps(result), flush=True)
+    except Failed as failure:
+        print("keystroke_pixels: " + str(failure), file=sys.stderr)
+        return 1
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(root, ignore_errors=True)
+    print(summary(results, programs, args.pause))
+    print("after:", uptime())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
