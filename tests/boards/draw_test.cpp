@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -26,7 +27,29 @@ constexpr float WINDOW_W = 1000, WINDOW_H = 800;
 
 using test_support::colour_box;
 
-class BoardDrawing : public test::BoardsSession { };
+class BoardDrawing : public test::BoardsSession {
+protected:
+    // One frame of `draw` in a window over the whole area, recorded in a frame log whose path it
+    // returns once closed.
+    std::filesystem::path logged_frame(const std::string& name, const std::function<void(ui::Shell&)>& draw)
+    {
+        std::filesystem::path log = tmp.path() / (name + ".jsonl");
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        EXPECT_TRUE(ui::frame_log::open(log).has_value());
+        ImGui::NewFrame();
+        ui::frame_log::begin_frame(1, WINDOW_W, WINDOW_H);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
+        ImGui::Begin(("##" + name).c_str(), nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw(shell);
+        ImGui::End();
+        ImGui::Render();
+        ui::frame_log::end_frame();
+        ui::frame_log::close();
+        return log;
+    }
+};
 
 }
 
@@ -87,20 +110,10 @@ TEST_F(BoardDrawing, TheContentFieldsRowsAreNineteenPointTwoTimesTheZoom)
     ASSERT_TRUE(store::apply_project_command(store, content));
     for (float zoom : { 1.0f, 1.5f }) {
         SCOPED_TRACE(zoom);
-        std::filesystem::path log = tmp.path() / "card-fields.jsonl";
-        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
-        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
-        ASSERT_TRUE(ui::frame_log::open(log).has_value());
-        ImGui::NewFrame();
-        ui::frame_log::begin_frame(1, WINDOW_W, WINDOW_H);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
-        ImGui::Begin("##canvas", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        card_fields(state, shell, card(board_id, card_id), { 100, 100, 100 + 300 * zoom, 100 + 240 * zoom }, zoom, ui::light_palette(), queue);
-        ImGui::End();
-        ImGui::Render();
-        ui::frame_log::end_frame();
-        ui::frame_log::close();
+        std::filesystem::path log = logged_frame("card-fields", [&](ui::Shell& shell) {
+            card_fields(state, shell, card(board_id, card_id), { 100, 100, 100 + 300 * zoom, 100 + 240 * zoom }, zoom, ui::light_palette(),
+                queue);
+        });
         std::ifstream in(log);
         std::string line;
         std::getline(in, line);
@@ -128,23 +141,12 @@ TEST_F(BoardDrawing, TheContentFieldsRowsAreNineteenPointTwoTimesTheZoom)
 TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
 {
     std::string board_id = add_board("Plot");
-    std::filesystem::path log = tmp.path() / "toolbar.jsonl";
-    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
-    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
-    ASSERT_TRUE(ui::frame_log::open(log).has_value());
-    ImGui::NewFrame();
-    ui::frame_log::begin_frame(1, WINDOW_W, WINDOW_H);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
-    ImGui::Begin("##toolbar", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     BoardView view = board_view(state, board_id);
     CardRequests requests;
-    draw_board_toolbar(state, shell, ui::light_palette(), board(board_id), { 0, 0, WINDOW_W - 40, 48 }, { WINDOW_W, WINDOW_H - 48 }, view,
-        view, queue, requests);
-    ImGui::End();
-    ImGui::Render();
-    ui::frame_log::end_frame();
-    ui::frame_log::close();
+    std::filesystem::path log = logged_frame("toolbar", [&](ui::Shell& shell) {
+        draw_board_toolbar(state, shell, ui::light_palette(), board(board_id), { 0, 0, WINDOW_W - 40, 48 }, { WINDOW_W, WINDOW_H - 48 },
+            view, view, queue, requests);
+    });
     std::vector<std::pair<float, float>> sizes;
     for (const ui::Rect& r : test_support::logged_item_rects(log))
         sizes.emplace_back(r.max_x - r.min_x, r.max_y - r.min_y);
