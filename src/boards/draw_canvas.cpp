@@ -4,6 +4,7 @@
 #include "boards/draw_common.hpp"
 #include "boards/draw_parts.hpp"
 #include "boards/view.hpp"
+#include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -232,7 +233,10 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     draw_header(shell, board, p, header, integrated, right_inset);
     CardRequests requests;
     ui::Rect toolbar { header.min_x + 300, header.min_y + 3, header.max_x - 8 - (integrated ? right_inset : 0), header.max_y - 3 };
-    draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
+    std::vector<ui::Rect> tools = draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
+    // Where the canvas reaches the window's top, its header row is what the writer moves the window by.
+    if (integrated)
+        ui::window_drag_area(shell, header, "board-row-drag", tools);
 
     ImVec2 pointer = ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
