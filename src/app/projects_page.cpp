@@ -16,6 +16,7 @@
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
+#include <algorithm>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -110,12 +111,15 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine(0, 6);
-    {
-        ui::GroupScope column;
-        ui::text_label(shell, project_row_name(summary), { ui::FAMILY_SERIF_BOLD, 16 }, p[Role::Text]);
-        ui::text_label(shell, project_row_subtitle(summary, open_id), { ui::FAMILY_PROPORTIONAL, 11.5f }, p[Role::Muted]);
-    }
     float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 28;
+    {
+        // The texts keep 12 points clear of the Open button; a long name is cut there.
+        float room = std::max(width - 30 - open_width - 12 - (36 + 6), 1.0f);
+        ui::GroupScope column;
+        constexpr ui::TextFace NAME { ui::FAMILY_SERIF_BOLD, 16 }, SUBTITLE { ui::FAMILY_PROPORTIONAL, 11.5f };
+        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_name(summary), NAME, room), NAME, p[Role::Text]);
+        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_subtitle(summary, open_id), SUBTITLE, room), SUBTITLE, p[Role::Muted]);
+    }
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
     ui::IdScope id_scope(summary.id.c_str());

@@ -3,6 +3,7 @@
 
 #include "app/app_state.hpp"
 #include "app/projects_page.hpp"
+#include "store/library_session.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/label.hpp"
 #include "ui/palette.hpp"
@@ -79,6 +80,38 @@ TEST_F(ProjectsPageTest, TheCaptionIsSpacedOutSmallProportionalCapitals)
     ASSERT_EQ(word["word"], "YOUR");
     const auto& r = word["rect"];
     EXPECT_NEAR(r[2].get<float>() - r[0].get<float>(), plain.width + 4 * 2, 0.01f) << "each of the four letters takes 2 points more";
+}
+
+// A long name is cut with "…" inside its row's column and stops short of the Open button.
+TEST_F(ProjectsPageTest, ALongProjectNameEndsWithAnEllipsisBeforeTheOpenButton)
+{
+    std::string name;
+    while (name.size() < 200)
+        name += "The harbour lights ";
+    name.resize(200);
+    ASSERT_TRUE(store::create_and_open_project(store, name));
+    test_support::HeadlessGui gui { PAGE_W, PAGE_H };
+    test_support::HeadlessShell shell { PAGE_W, PAGE_H };
+    AppState state;
+    state.data_dir = tmp.path();
+    state.store = std::move(store);
+    state.palette = ui::light_palette();
+    nlohmann::json texts = page_texts(state, shell);
+    const nlohmann::json* shown = nullptr;
+    std::vector<float> open_lefts;
+    for (const auto& text : texts) {
+        std::string t = text["text"];
+        if (t.starts_with("The harbour"))
+            shown = &text;
+        if (t == "Open")
+            open_lefts.push_back(text["rect"][0].get<float>());
+    }
+    ASSERT_TRUE(shown) << texts.dump();
+    ASSERT_EQ(open_lefts.size(), 2u) << "one Open button per row";
+    std::string t = (*shown)["text"];
+    EXPECT_TRUE(t.ends_with("\u2026")) << t;
+    // The button's label stands 14 points inside its frame.
+    EXPECT_LT((*shown)["rect"][2].get<float>(), open_lefts.front() - 14) << t;
 }
 
 #endif
