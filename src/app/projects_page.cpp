@@ -11,6 +11,7 @@
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
@@ -97,7 +98,9 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
     }
     ImGui::SameLine(0, 12);
     bool can_create = ui::can_create_project(state.new_project_name);
-    if (framed_text_button(shell, p, "##create-project", "+  Create project", 34, can_create))
+    ui::IdScope id_scope("create-project");
+    ui::EnabledArea area(can_create);
+    if (ui::secondary_icon_button(shell, p, "plus", "Create project").clicked && can_create)
         requests.create = true;
 }
 
@@ -108,7 +111,9 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     bool is_open = open_id && *open_id == summary.id;
     FrameBox frame(p, 12, 10, p[Role::Surface]);
     ImVec2 start = ImGui::GetCursorScreenPos();
+    // The icon tile: the 22-point icon with 7 points of tile around it.
     ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
+    ui::paint_icon(shell, "notes", { start.x + 7, start.y + 7, start.x + 29, start.y + 29 }, p[Role::Accent]);
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine(0, 6);
     float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 28;
@@ -133,7 +138,7 @@ void empty_state(ui::Shell& shell, const Palette& p, float width)
 {
     space(24);
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(pos.x + width / 2 - 18, pos.y), ImVec2(pos.x + width / 2 + 18, pos.y + 36), p[Role::Border], 4);
+    ui::paint_icon(shell, "library", { pos.x + width / 2 - 18, pos.y, pos.x + width / 2 + 18, pos.y + 36 }, p[Role::Border]);
     ImGui::Dummy(ImVec2(width, 40));
     for (const char* line : { "Your stories will live here.", "Create a project to open your writing studio." }) {
         auto galley = text_galley(shell, line, ui::FACE_LABEL, p[Role::Muted]);
