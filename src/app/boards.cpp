@@ -5,9 +5,8 @@
 #include "ui/chrome_metrics.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/widgets.hpp"
+#include "workspace/binder_panel.hpp"
 #include "workspace/save.hpp"
-
-#include <imgui.h>
 
 namespace mirefold::app {
 
@@ -29,13 +28,6 @@ ui::PanelSpec boards_rail_panel(const ui::Palette& p)
 ui::Rect inside(const ui::PanelSpec& spec, ui::Rect r)
 {
     return { r.min_x + spec.margin.left, r.min_y + spec.margin.top, r.max_x - spec.margin.right, r.max_y - spec.margin.bottom };
-}
-
-// The collapsed library: one strip that expands it again when clicked.
-bool collapsed_rail(ui::Shell& shell, const ui::Palette& p, ui::Rect rect)
-{
-    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 5, rect.min_y + 6));
-    return ui::rounded_choice_button(shell, p, "chevronRight", "Expand boards", ui::Selected::No, 34, 34, 16, p[Role::Muted]).clicked;
 }
 
 }
@@ -69,7 +61,8 @@ void boards_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::P
     const core::Project& project = *state.store->project;
     if (state.boards.rail_collapsed) {
         auto rail = layout.open_panel(boards_rail_panel(state.palette));
-        if (collapsed_rail(shell, state.palette, rail.rect()))
+        const ui::Palette& p = state.palette;
+        if (workspace::draw_collapsed_rail(shell, rail.rect(), p[Role::Subtle], p[Role::Muted], "Boards", "Expand boards"))
             state.boards.rail_collapsed = false;
     } else {
         auto spec = boards_binder_panel(state.palette);

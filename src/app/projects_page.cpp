@@ -11,11 +11,13 @@
 #include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
+#include <algorithm>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -96,7 +98,9 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
     }
     ImGui::SameLine(0, 12);
     bool can_create = ui::can_create_project(state.new_project_name);
-    if (framed_text_button(shell, p, "##create-project", "+  Create project", 34, can_create))
+    ui::IdScope id_scope("create-project");
+    ui::EnabledArea area(can_create);
+    if (ui::secondary_icon_button(shell, p, "plus", "Create project").clicked && can_create)
         requests.create = true;
 }
 
@@ -107,15 +111,20 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     bool is_open = open_id && *open_id == summary.id;
     FrameBox frame(p, 12, 10, p[Role::Surface]);
     ImVec2 start = ImGui::GetCursorScreenPos();
+    // The icon tile: the 22-point icon with 7 points of tile around it.
     ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
+    ui::paint_icon(shell, "notes", { start.x + 7, start.y + 7, start.x + 29, start.y + 29 }, p[Role::Accent]);
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine(0, 6);
-    {
-        ui::GroupScope column;
-        ui::text_label(shell, project_row_name(summary), { ui::FAMILY_SERIF_BOLD, 16 }, p[Role::Text]);
-        ui::text_label(shell, project_row_subtitle(summary, open_id), { ui::FAMILY_PROPORTIONAL, 11.5f }, p[Role::Muted]);
-    }
     float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 28;
+    {
+        // The texts keep 12 points clear of the Open button; a long name is cut there.
+        float room = std::max(width - 30 - open_width - 12 - (36 + 6), 1.0f);
+        ui::GroupScope column;
+        constexpr ui::TextFace NAME { ui::FAMILY_SERIF_BOLD, 16 }, SUBTITLE { ui::FAMILY_PROPORTIONAL, 11.5f };
+        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_name(summary), NAME, room), NAME, p[Role::Text]);
+        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_subtitle(summary, open_id), SUBTITLE, room), SUBTITLE, p[Role::Muted]);
+    }
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
     ui::IdScope id_scope(summary.id.c_str());
@@ -129,7 +138,7 @@ void empty_state(ui::Shell& shell, const Palette& p, float width)
 {
     space(24);
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(pos.x + width / 2 - 18, pos.y), ImVec2(pos.x + width / 2 + 18, pos.y + 36), p[Role::Border], 4);
+    ui::paint_icon(shell, "library", { pos.x + width / 2 - 18, pos.y, pos.x + width / 2 + 18, pos.y + 36 }, p[Role::Border]);
     ImGui::Dummy(ImVec2(width, 40));
     for (const char* line : { "Your stories will live here.", "Create a project to open your writing studio." }) {
         auto galley = text_galley(shell, line, ui::FACE_LABEL, p[Role::Muted]);

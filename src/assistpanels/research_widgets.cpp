@@ -202,7 +202,11 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     constexpr float RADIUS = 10;
     ui::EnabledArea area(context.enabled);
     bool enabled = ui::area_enabled();
-    const ui::Galley& galley = cached_label_galley(shell, source.label, ui::FACE_SMALL, p[Role::Accent]);
+    // A label wider than the room left to the chip (its row, its column) is cut there.
+    float room = std::max(ImGui::GetContentRegionAvail().x - 2 * CHIP_PADDING, 1.0f);
+    std::string label = chip_width(shell, source.label) - 2 * CHIP_PADDING <= room ? source.label
+                                                                                  : ui::fit_with_ellipsis(shell, source.label, ui::FACE_SMALL, room);
+    const ui::Galley& galley = cached_label_galley(shell, label, ui::FACE_SMALL, p[Role::Accent]);
     ImVec2 size(galley.width + 2 * CHIP_PADDING, std::max(galley.height + 4, CHIP_HEIGHT));
     ui::IdScope id_scope(next_chip_number());
     ui::Response r;
@@ -214,7 +218,7 @@ ui::Response chip_button(ui::Shell& shell, const ui::Palette& p, const research:
     ui::paint_galley(shell, galley, r.rect.min_x + CHIP_PADDING, (r.rect.min_y + r.rect.max_y - galley.height) / 2);
     if (r.hovered)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    log_drawn(source.label, r.rect, p[Role::Accent], DrawnAs::Button);
+    log_drawn(label, r.rect, p[Role::Accent], DrawnAs::Button);
     if (r.clicked)
         context.actions.push_back(result_action::OpenSource { source });
     return r;

@@ -4,6 +4,7 @@
 #include "boards/draw_common.hpp"
 #include "boards/draw_parts.hpp"
 #include "boards/view.hpp"
+#include "ui/controls.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
@@ -15,6 +16,7 @@
 #include <imgui.h>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mirefold::boards {
 
@@ -49,6 +51,27 @@ Hit hit_test(const std::vector<CardPlace>& places, ImVec2 pointer, float z, bool
             return { place->index, false };
     }
     return {};
+}
+
+// The cards crossing the canvas from the bottom of the stack to its top: board order, except that
+// the selected cards (among them a card just moved or being dragged, and the one whose fields are
+// open over it) lie above the others, so that such a card is never drawn under a neighbour while
+// its fields stand over it. Drawing and hits both follow this order.
+std::vector<CardPlace> stacked_places(const core::Whiteboard& board, const BoardView& view, ui::Rect canvas, const BoardsState& state,
+    const std::vector<std::string>& selected)
+{
+    std::vector<CardPlace> places;
+    for (std::size_t i = 0; i < board.nodes.size(); ++i) {
+        ui::Rect rect = card_screen_rect(board.nodes[i], view, canvas, state);
+        if (rects_overlap(rect, canvas))
+            places.push_back({ static_cast<int>(i), rect });
+    }
+    if (selected.empty())
+        return places;
+    // A set, as a selection of all the cards of a large board must not cost a search per card.
+    std::unordered_set<std::string_view> raised(selected.begin(), selected.end());
+    std::ranges::stable_partition(places, [&](const CardPlace& place) { return !raised.contains(board.nodes[place.index].id); });
+    return places;
 }
 
 void draw_header(ui::Shell& shell, const core::Whiteboard& board, const ui::Palette& p, ui::Rect header, bool integrated, float right_inset)
@@ -232,7 +255,10 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     draw_header(shell, board, p, header, integrated, right_inset);
     CardRequests requests;
     ui::Rect toolbar { header.min_x + 300, header.min_y + 3, header.max_x - 8 - (integrated ? right_inset : 0), header.max_y - 3 };
-    draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
+    std::vector<ui::Rect> tools = draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
+    // Where the canvas reaches the window's top, its header row is what the writer moves the window by.
+    if (integrated)
+        ui::window_drag_area(shell, header, "board-row-drag", tools);
 
     ImVec2 pointer = ImGui::GetIO().MousePos;
     bool pointer_here = point_in(canvas, pointer) || point_in(header, pointer);
@@ -250,13 +276,8 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
             state.selected_cards.clear();
     }
 
-    std::vector<CardPlace> places;
-    for (std::size_t i = 0; i < board.nodes.size(); ++i) {
-        ui::Rect rect = card_screen_rect(board.nodes[i], view, canvas, state);
-        if (rects_overlap(rect, canvas))
-            places.push_back({ static_cast<int>(i), rect });
-    }
     std::vector<std::string> selected_before = state.selected_cards;
+    std::vector<CardPlace> places = stacked_places(board, view, canvas, state, selected_before);
 
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.PushClipRect(vec(canvas.min_x, canvas.min_y), vec(canvas.max_x, canvas.max_y), true);

@@ -156,6 +156,7 @@ void draw_board_area(BoardsState& state, ui::Shell& shell, ui::FrameInput& input
     if (integrated) {
         list.AddRectFilled(vec(area.min_x, top), vec(area.max_x, top + 34), p[Role::Surface]);
         list.AddLine(vec(area.min_x, top + 33.5f), vec(area.max_x, top + 33.5f), p[Role::Border]);
+        ui::window_drag_area(shell, { area.min_x, top, area.max_x, top + 34 }, "board-empty-drag");
         top += 34;
     }
     top += 110;

@@ -30,7 +30,8 @@ void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& car
     const ui::Palette& palette, const std::vector<std::string>& selected_before, bool hovered);
 
 // The header's toolbar; writes its zoom results into `view` and its card actions into `requests`.
-void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette& palette, const core::Whiteboard& board, ui::Rect area,
+// Gives the rectangles of its controls.
+std::vector<ui::Rect> draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette& palette, const core::Whiteboard& board, ui::Rect area,
     ui::Point canvas_size, const BoardView& start, BoardView& view, CommandQueue& queue, CardRequests& requests);
 
 // The open popover, if any; gives the board point of "Add card here" when it was chosen.

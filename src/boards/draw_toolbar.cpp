@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <vector>
 
 namespace mirefold::boards {
 
@@ -32,6 +33,13 @@ public:
         ImGui::SetCursorScreenPos(at);
         return at;
     }
+    // A control: its rectangle is kept, so the window drag area under the row leaves it out.
+    ImVec2 control(float width, float height)
+    {
+        ImVec2 at = next(width, height);
+        m_controls.push_back({ at.x, at.y, at.x + width, at.y + height });
+        return at;
+    }
     void space(float width) { m_x -= width; }
     void separator(const ui::Palette& p)
     {
@@ -41,14 +49,17 @@ public:
         space(6);
     }
 
+    std::vector<ui::Rect> take_controls() { return std::move(m_controls); }
+
 private:
     float m_x;
     float m_mid;
+    std::vector<ui::Rect> m_controls;
 };
 
 bool tool(RightToLeft& row, ui::Shell& shell, const ui::Palette& p, const char* icon, const char* hover, ui::Selected active, bool enabled)
 {
-    row.next(TOOL, TOOL);
+    row.control(TOOL, TOOL);
     return board_tool_button(shell, p, icon, hover, active, enabled);
 }
 
@@ -74,7 +85,7 @@ void connections_popup(ui::Shell& shell, const ui::Palette& p, const core::White
 
 }
 
-void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette& p, const core::Whiteboard& board, ui::Rect area,
+std::vector<ui::Rect> draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette& p, const core::Whiteboard& board, ui::Rect area,
     ui::Point canvas_size, const BoardView& start, BoardView& view, CommandQueue& queue, CardRequests& requests)
 {
     ui::IdScope id_scope("board-toolbar");
@@ -89,7 +100,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         view = fit_cards_view(board.nodes, canvas_size);
     if (tool(row, shell, p, "plus", "Zoom in", ui::Selected::No, start.zoom < MAX_ZOOM))
         view = zoom_in_view(start, canvas_size);
-    ImVec2 label_at = row.next(36, 28);
+    ImVec2 label_at = row.control(36, 28);
     if (ImGui::InvisibleButton("zoom-label", vec(36, 28)))
         view = reset_zoom_view(start, canvas_size);
     if (ImGui::IsItemHovered())
@@ -100,7 +111,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         view = zoom_out_view(start, canvas_size);
     row.separator(p);
 
-    ImVec2 links_at = row.next(40, 28);
+    ImVec2 links_at = row.control(40, 28);
     std::string popup_id = "board-links" + board.id;
     bool open = ImGui::IsPopupOpen(popup_id.c_str());
     if (ImGui::InvisibleButton("board-links-button", vec(40, 28)) && !open)
@@ -136,6 +147,7 @@ void draw_board_toolbar(BoardsState& state, ui::Shell& shell, const ui::Palette&
         requests.copy = true;
     if (tool(row, shell, p, "selectAll", "Select all cards (Ctrl+A)", ui::Selected::No, !board.nodes.empty()))
         requests.select_all = true;
+    return row.take_controls();
 }
 
 }

@@ -68,6 +68,12 @@ struct Item {
     Box box;
 };
 
+struct Icon {
+    std::string name;
+    Box box;
+    std::uint32_t tint = 0;
+};
+
 struct FrameState {
     std::uint64_t frame = 0;
     float width = 0;
@@ -75,6 +81,7 @@ struct FrameState {
     nlohmann::json input;
     std::vector<TextItem> texts;
     std::vector<Item> items;
+    std::vector<Icon> icons;
 };
 
 int g_fd = -1;
@@ -299,8 +306,11 @@ void end_frame()
     nlohmann::json items = nlohmann::json::array();
     for (auto const& item : g_frame.items)
         items.push_back({ { "id", hex_id(item.id) }, { "rect", box_json(item.box) } });
+    nlohmann::json icons = nlohmann::json::array();
+    for (auto const& icon : g_frame.icons)
+        icons.push_back({ { "icon", icon.name }, { "rect", box_json(icon.box) }, { "tint", icon.tint } });
     nlohmann::json line = { { "frame", g_frame.frame }, { "size", { g_frame.width, g_frame.height } }, { "texts", texts_json() },
-        { "items", items }, { "input", g_frame.input }, { "marks", g_markers } };
+        { "items", items }, { "icons", icons }, { "input", g_frame.input }, { "marks", g_markers } };
     line.update(state_json());
     write_line(line);
     g_frame = FrameState {};
@@ -395,6 +405,14 @@ void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max
     if (box.empty())
         return;
     g_frame.items.push_back({ id, box });
+}
+
+void add_icon(const ImDrawList& list, std::string_view name, float min_x, float min_y, float max_x, float max_y, std::uint32_t tint)
+{
+    Box box { min_x, min_y, max_x, max_y };
+    if (!recording() || (tint & IM_COL32_A_MASK) == 0 || !clip_of(list).holds(box.centre_x(), box.centre_y()))
+        return;
+    g_frame.icons.push_back({ std::string(name), box, tint });
 }
 
 void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts)

@@ -63,6 +63,8 @@ void add_library_text(const ImDrawList& list, const ImFont* font, float size, fl
     std::string_view text, float wrap_width, const float* fine_clip);
 // An interactive item the GUI library took (visible, with an id).
 void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max_y);
+// An icon of the registry painted into the rectangle in the tint, where the clip leaves its middle.
+void add_icon(const ImDrawList& list, std::string_view name, float min_x, float min_y, float max_x, float max_y, std::uint32_t tint);
 // A laid-out galley drawn at (x, y): one word box per word on the row it shows on.
 void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts);
 

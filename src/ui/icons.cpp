@@ -1,6 +1,7 @@
 #include "ui/icons.hpp"
 
 #include "ui/baked_icons.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/window_shell.hpp"
 
 #include <GL/gl.h>
@@ -105,6 +106,8 @@ void draw_icon_image(Shell& shell, const IconImage& icon)
 
 void paint_icon(Shell& shell, std::string_view name, Rect rect, Color32 tint)
 {
+    if (frame_log::recording())
+        frame_log::add_icon(*ImGui::GetWindowDrawList(), name, rect.min_x, rect.min_y, rect.max_x, rect.max_y, tint);
     paint_icon_image(shell, icon_svg(name, rect.max_x - rect.min_x, tint), ImVec2(rect.min_x, rect.min_y));
 }
 

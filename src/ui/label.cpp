@@ -3,7 +3,9 @@
 #include "ui/glyph_atlas.hpp"
 #include "ui/window_shell.hpp"
 
+#include <algorithm>
 #include <imgui.h>
+#include <ranges>
 
 namespace mirefold::ui {
 
@@ -21,6 +23,44 @@ Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 
     section.format.line_height = line_height;
     job.sections.push_back(section);
     return layout_text(shell.fonts(), std::move(job));
+}
+
+std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width)
+{
+    static constexpr std::string_view ELLIPSIS = "\u2026";
+    // One line: a line break would make the text taller than its space, not just wider.
+    std::string line(text);
+    std::ranges::replace(line, '\n', ' ');
+    Galley whole = label_galley(shell, line, face, 0);
+    if (whole.width <= width)
+        return line;
+    float room = width - label_galley(shell, ELLIPSIS, face, 0).width;
+    // The clusters give each prefix's width at once; shaping across the cut may differ a little,
+    // so the cut steps back until the shortened text measures within the width.
+    std::size_t keep = 0;
+    for (const Cluster& cluster : whole.clusters) {
+        if (cluster.x + cluster.width > room)
+            break;
+        keep = cluster.byte_end;
+    }
+    auto cut_at = [&](std::size_t end) {
+        std::string_view head = std::string_view(line).substr(0, end);
+        while (!head.empty() && (head.back() == ' ' || head.back() == '\t'))
+            head.remove_suffix(1);
+        return std::string(head) + std::string(ELLIPSIS);
+    };
+    std::string cut = cut_at(keep);
+    while (keep > 0 && label_galley(shell, cut, face, 0).width > width) {
+        auto earlier = std::ranges::find_if(whole.clusters | std::views::reverse, [&](const Cluster& c) { return c.byte_end < keep; });
+        keep = earlier == (whole.clusters | std::views::reverse).end() ? 0 : earlier->byte_end;
+        cut = cut_at(keep);
+    }
+    return cut;
+}
+
+Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width)
+{
+    return label_galley(shell, fit_with_ellipsis(shell, text, face, width), face, color);
 }
 
 void paint_galley(Shell& shell, const Galley& galley, float x, float y)

@@ -17,6 +17,13 @@ Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 
 // Paints a laid-out text with its top-left corner at (x, y), without taking a layout item.
 void paint_galley(Shell& shell, const Galley& galley, float x, float y);
 
+// The text as one line in the face given, no wider than `width`: the text itself when it fits, else
+// the most of its start that fits together with a closing "…" (only "…" when nothing more does).
+// Spaces before the "…" are dropped.
+std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width);
+// The same, laid out for drawing.
+Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width);
+
 // Lays the text out in the face given and draws it at the GUI cursor as one item.
 // Returns the item's rectangle.
 Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f);

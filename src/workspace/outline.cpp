@@ -1,6 +1,5 @@
 #include "workspace/outline.hpp"
 
-#include "core/utf8.hpp"
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
@@ -59,23 +58,10 @@ void walk_stored_order(const core::Folder& folder, std::size_t depth, std::vecto
     }
 }
 
-// One line of text cut with "…" to fit the width.
-std::string fitted(ui::Shell& shell, std::string text, ui::TextFace face, float width)
-{
-    if (ui::text_width(shell, text, face) <= width)
-        return text;
-    while (!text.empty()) {
-        text.resize(core::floor_char_boundary(text, text.size() - 1));
-        if (ui::text_width(shell, text + "\xE2\x80\xA6", face) <= width)
-            break;
-    }
-    return text + "\xE2\x80\xA6";
-}
-
 void cell_text(ui::Shell& shell, const ui::Palette& p, std::string_view text, ui::TextFace face, float x, float y, float width)
 {
     float room = std::max(width - 16, 10.0f);
-    auto galley = ui::label_galley(shell, fitted(shell, std::string(text), face, room), face, p[Role::Text]);
+    auto galley = ui::fitted_label_galley(shell, text, face, p[Role::Text], room);
     ui::paint_galley(shell, galley, x + 8, y + 8);
 }
 
@@ -105,8 +91,10 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
         ImGui::Dummy(ImVec2(width, 37));
         list.AddLine(ImVec2(top.x, top.y + 36.5f), ImVec2(top.x + width, top.y + 36.5f), p[Role::Border]);
         std::string title = row.folder ? "Folder: " + row.title : row.title;
-        auto text = ui::label_galley(shell, title, ui::FACE_LABEL, p[Role::Text]);
         ImVec2 chip(top.x + 8 + 14 * static_cast<float>(row.depth), top.y + 8);
+        // Like the cells, the title ends at least 8 points before the next column.
+        float room = std::max(top.x + widths[0] - 8 - (chip.x + 6), 10.0f);
+        auto text = ui::fitted_label_galley(shell, title, ui::FACE_LABEL, p[Role::Text], room);
         ImGui::SetCursorScreenPos(chip);
         std::string id = "outline-row" + row.id;
         ui::IdScope id_scope(id.c_str());

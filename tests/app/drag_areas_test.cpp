@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 using namespace mirefold;
@@ -68,6 +69,26 @@ class DragAreasTest : public test::SessionTest {
 protected:
     static constexpr float W = 1320, H = 860;
 
+    // One frame of the whole window.
+    void frame(AppState& state, DragRecordingShell& shell)
+    {
+        ImGui::NewFrame();
+        ui::FrameInput input;
+        update_app(state, shell, input);
+        ImGui::Render();
+        shell.count_frame();
+    }
+
+    // The rectangle of the named window in the last frame drawn.
+    static ui::Rect window_rect(const char* name)
+    {
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        EXPECT_TRUE(window) << name;
+        if (!window)
+            return {};
+        return { window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y };
+    }
+
     // Draws a few frames of the whole window and returns, for the last one, each drag piece
     // handed to the shell that overlaps an interactive item the frame drew.
     std::vector<Overlap> overlaps(AppState& state)
@@ -95,6 +116,8 @@ protected:
         std::vector<ui::Rect> items = test_support::logged_item_rects(log);
         EXPECT_FALSE(items.empty());
         EXPECT_FALSE(shell.areas().empty()) << "no drag area at all";
+        shell_areas = shell.areas();
+        central = window_rect("central");
         std::vector<Overlap> found;
         for (const auto& area : shell.areas())
             for (const auto& item : items)
@@ -102,6 +125,10 @@ protected:
                     found.push_back({ area, item });
         return found;
     }
+
+    // What the last frame of `overlaps` handed to the shell, and where its central area lay.
+    std::vector<ui::Rect> shell_areas;
+    ui::Rect central;
 };
 
 std::string describe(const ui::Rect& r)
@@ -132,6 +159,62 @@ TEST_F(DragAreasTest, NoDragPieceCoversAControlInEitherLayout)
         for (const auto& [area, item] : overlaps(state))
             ADD_FAILURE() << "drag piece " << describe(area) << " covers the item " << describe(item);
     }
+}
+
+bool holds(const ui::Rect& r, float x, float y)
+{
+    return x >= r.min_x && x < r.max_x && y >= r.min_y && y < r.max_y;
+}
+
+// In the layout whose central area reaches the window's top, the planning space moves the window
+// by its top row: the board's header row beside its toolbar, or the empty state's strip; and no
+// drag piece covers the toolbar's buttons or another control.
+TEST_F(DragAreasTest, ThePlanningSpacesTopRowMovesTheWindow)
+{
+    AppState state;
+    state.store = std::move(store);
+    state.workspace = workspace::new_workspace(*state.store);
+    state.settings.ui_layout = UiLayout::Mirefold;
+    state.boards_space = true;
+    for (bool with_board : { false, true }) {
+        SCOPED_TRACE(with_board ? "a board" : "no board");
+        if (with_board) {
+            auto board = core::new_whiteboard("Plot");
+            ASSERT_TRUE(store::apply_project_command(*state.store, core::CreateBoard { state.store->project->wb_folder_tree.id, std::nullopt, board }));
+            ASSERT_TRUE(store::apply_project_command(*state.store, core::AddCard { board.id, core::new_card("note", "Harbour", std::nullopt, 0, 0) }));
+        }
+        for (const auto& [area, item] : overlaps(state))
+            ADD_FAILURE() << "drag piece " << describe(area) << " covers the item " << describe(item);
+        const std::vector<ui::Rect>& areas = shell_areas;
+        // Left of the toolbar, which starts 300 points in, and right of the title.
+        for (float x : { central.min_x + 4, central.min_x + 200, central.min_x + 290 }) {
+            float y = central.min_y + 17;
+            EXPECT_TRUE(std::ranges::any_of(areas, [&](const ui::Rect& r) { return holds(r, x, y); })) << "no drag area at " << x << ", " << y;
+        }
+        float below = central.min_y + 40;
+        EXPECT_FALSE(std::ranges::any_of(areas, [&](const ui::Rect& r) { return holds(r, central.min_x + 200, below); }))
+            << "the row ends at 34 points";
+    }
+}
+
+// Collapsed in the classical layout, the boards library is the shared strip: a click anywhere on
+// it, not only on its chevron, brings the library back.
+TEST_F(DragAreasTest, AClickAnywhereOnTheCollapsedBoardsStripExpandsIt)
+{
+    AppState state;
+    state.store = std::move(store);
+    state.workspace = workspace::new_workspace(*state.store);
+    state.settings.ui_layout = UiLayout::Classical;
+    state.boards_space = true;
+    state.boards.rail_collapsed = true;
+    test_support::HeadlessGui gui { W, H, &test_support::interface_font_atlas() };
+    DragRecordingShell shell { W, H };
+    frame(state, shell);
+    ui::Rect rail = window_rect("boards-rail");
+    EXPECT_NEAR(rail.max_x - rail.min_x, 44, 0.5f);
+    float x = (rail.min_x + rail.max_x) / 2, y = (rail.min_y + rail.max_y) / 2;
+    test_support::click_at(x, y, [&] { frame(state, shell); });
+    EXPECT_FALSE(state.boards.rail_collapsed) << "a click half way down the strip";
 }
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "app/app_state.hpp"
 #include "app/projects_page.hpp"
+#include "store/library_session.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/label.hpp"
 #include "ui/palette.hpp"
@@ -23,7 +24,10 @@ namespace {
 class ProjectsPageTest : public test::SessionTest {
 protected:
     // The texts of one frame of the projects page in the central area, as the frame log records them.
-    nlohmann::json page_texts(AppState& state, test_support::HeadlessShell& shell)
+    nlohmann::json page_texts(AppState& state, test_support::HeadlessShell& shell) { return page_frame(state, shell)["texts"]; }
+
+    // The frame log's line of one frame of the projects page in the central area.
+    nlohmann::json page_frame(AppState& state, test_support::HeadlessShell& shell)
     {
         std::filesystem::path log = tmp.path() / "page-frames.jsonl";
         EXPECT_TRUE(ui::frame_log::open(log).has_value());
@@ -48,7 +52,7 @@ protected:
         line = last;
         in.close();
         std::filesystem::remove(log);
-        return nlohmann::json::parse(line)["texts"];
+        return nlohmann::json::parse(line);
     }
 
     static constexpr float PAGE_W = 900, PAGE_H = 900;
@@ -79,6 +83,117 @@ TEST_F(ProjectsPageTest, TheCaptionIsSpacedOutSmallProportionalCapitals)
     ASSERT_EQ(word["word"], "YOUR");
     const auto& r = word["rect"];
     EXPECT_NEAR(r[2].get<float>() - r[0].get<float>(), plain.width + 4 * 2, 0.01f) << "each of the four letters takes 2 points more";
+}
+
+// A long name is cut with "…" inside its row's column and stops short of the Open button.
+TEST_F(ProjectsPageTest, ALongProjectNameEndsWithAnEllipsisBeforeTheOpenButton)
+{
+    std::string name;
+    while (name.size() < 200)
+        name += "The harbour lights ";
+    name.resize(200);
+    ASSERT_TRUE(store::create_and_open_project(store, name));
+    test_support::HeadlessGui gui { PAGE_W, PAGE_H };
+    test_support::HeadlessShell shell { PAGE_W, PAGE_H };
+    AppState state;
+    state.data_dir = tmp.path();
+    state.store = std::move(store);
+    state.palette = ui::light_palette();
+    nlohmann::json texts = page_texts(state, shell);
+    const nlohmann::json* shown = nullptr;
+    std::vector<float> open_lefts;
+    for (const auto& text : texts) {
+        std::string t = text["text"];
+        if (t.starts_with("The harbour"))
+            shown = &text;
+        if (t == "Open")
+            open_lefts.push_back(text["rect"][0].get<float>());
+    }
+    ASSERT_TRUE(shown) << texts.dump();
+    ASSERT_EQ(open_lefts.size(), 2u) << "one Open button per row";
+    std::string t = (*shown)["text"];
+    EXPECT_TRUE(t.ends_with("\u2026")) << t;
+    // The button's label stands 14 points inside its frame.
+    EXPECT_LT((*shown)["rect"][2].get<float>(), open_lefts.front() - 14) << t;
+}
+
+struct DrawnIcon {
+    std::string name;
+    ui::Rect rect;
+    std::uint32_t tint = 0;
+};
+
+std::vector<DrawnIcon> drawn_icons(const nlohmann::json& frame)
+{
+    std::vector<DrawnIcon> icons;
+    for (const auto& icon : frame["icons"]) {
+        const auto& r = icon["rect"];
+        icons.push_back({ icon["icon"], { r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>() }, icon["tint"] });
+    }
+    return icons;
+}
+
+// Each listed project stands beside its tile's notes icon, the empty list shows the library icon
+// over its two lines, and "Create project" is the framed button with the plus icon before its words.
+TEST_F(ProjectsPageTest, RowsTheEmptyListAndCreateProjectShowTheirIcons)
+{
+    test_support::HeadlessGui gui { PAGE_W, PAGE_H };
+    test_support::HeadlessShell shell { PAGE_W, PAGE_H };
+    const ui::Palette p = ui::light_palette();
+    for (bool listed : { true, false }) {
+        SCOPED_TRACE(listed ? "one project" : "no project");
+        AppState state;
+        state.data_dir = tmp.path();
+        if (listed)
+            state.store = std::move(store);
+        state.palette = p;
+        nlohmann::json frame = page_frame(state, shell);
+        std::vector<DrawnIcon> icons = drawn_icons(frame);
+        auto named = [&](std::string_view name) {
+            std::vector<DrawnIcon> found;
+            for (const auto& icon : icons)
+                if (icon.name == name)
+                    found.push_back(icon);
+            return found;
+        };
+        std::optional<ui::Rect> create, name_text, empty_line;
+        for (const auto& text : frame["texts"]) {
+            const auto& r = text["rect"];
+            ui::Rect rect { r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>() };
+            if (text["text"] == "Create project")
+                create = rect;
+            if (text["text"] == "Marsh Book")
+                name_text = rect;
+            if (text["text"] == "Your stories will live here.")
+                empty_line = rect;
+        }
+        ASSERT_TRUE(create) << frame["texts"].dump();
+        std::vector<DrawnIcon> plus = named("plus");
+        ASSERT_EQ(plus.size(), 1u);
+        EXPECT_LT(plus[0].rect.max_x, create->min_x) << "the plus before the words";
+        EXPECT_LT(plus[0].rect.min_y, (create->min_y + create->max_y) / 2);
+        EXPECT_GT(plus[0].rect.max_y, (create->min_y + create->max_y) / 2);
+
+        std::vector<DrawnIcon> notes = named("notes"), library = named("library");
+        if (listed) {
+            ASSERT_TRUE(name_text);
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_FLOAT_EQ(notes[0].rect.max_x - notes[0].rect.min_x, 22);
+            EXPECT_FLOAT_EQ(notes[0].rect.max_y - notes[0].rect.min_y, 22);
+            EXPECT_EQ(notes[0].tint, p[ui::PaletteRole::Accent]);
+            // The tile is 36 wide with 7 around the icon, then 6 before the name.
+            EXPECT_NEAR(name_text->min_x - notes[0].rect.max_x, 7 + 6, 0.5f);
+            EXPECT_TRUE(library.empty());
+        } else {
+            ASSERT_TRUE(empty_line);
+            ASSERT_EQ(library.size(), 1u);
+            EXPECT_FLOAT_EQ(library[0].rect.max_x - library[0].rect.min_x, 36);
+            EXPECT_EQ(library[0].tint, p[ui::PaletteRole::Border]);
+            EXPECT_LT(library[0].rect.max_y, empty_line->min_y);
+            EXPECT_NEAR((library[0].rect.min_x + library[0].rect.max_x) / 2, (empty_line->min_x + empty_line->max_x) / 2, 1.0f) << "centred";
+            EXPECT_TRUE(notes.empty());
+        }
+    }
 }
 
 #endif

@@ -454,6 +454,53 @@ TEST_F(ResultsView, ReviewButtonFollowsTheSavedSources)
     EXPECT_TRUE(context.actions.empty());
 }
 
+// A source label longer than the room its chip has is cut with "…" so that the chip stays inside
+// its space: the Source column of the vocabulary table, and the line of an entity's row.
+TEST_F(ResultsView, ALongSourceLabelIsCutWithAnEllipsisInsideItsSpace)
+{
+    std::string label = "Cast / ";
+    while (label.size() < 200)
+        label += "The harbour lights ";
+    label.resize(200);
+    auto long_chip = [&]() -> const DrawnItem* {
+        for (const DrawnItem& item : last)
+            if (item.button && item.text.starts_with("Cast / The harbour"))
+                return &item;
+        return nullptr;
+    };
+
+    research::LexicalStatsResult counts;
+    counts.scope_label = "Manuscript";
+    counts.vocabulary = { { source("b1", label), "storm", 3 } };
+    research::ResearchExchange lexical { "Which words?", research::ResearchAnswer { "lexical", "Counted.", { { "query_lexical_stats", {}, counts } }, {}, {} }, 1 };
+    frame(exchange(lexical));
+    click("\u25B8 Vocabulary (top 50)", exchange(lexical));
+    frame(exchange(lexical));
+    const DrawnItem* word = find(last, "Word");
+    const DrawnItem* count_header = find(last, "Count");
+    const DrawnItem* source_header = find(last, "Source");
+    ASSERT_TRUE(word && count_header && source_header);
+    float width = (count_header->rect.min_x - word->rect.min_x - 8) / 0.36f;
+    const DrawnItem* chip = long_chip();
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->text.ends_with("\u2026")) << chip->text;
+    EXPECT_LE(chip->rect.max_x, source_header->rect.min_x + 0.48f * width - 16 + 0.5f) << "inside the Source column";
+
+    research::WorldGraphResult graph;
+    graph.entities.push_back({ source("c1", label), "c1", "character", "Mira", {}, std::string() });
+    research::ResearchExchange entities { "Who?", research::ResearchAnswer { "graph", "", { { "query_world_graph", {}, graph } }, {}, {} }, 5 };
+    frame(exchange(entities));
+    click("\u25B8 Source entities and card notes", exchange(entities));
+    frame(exchange(entities));
+    const DrawnItem* mira = find(last, "character: Mira");
+    chip = long_chip();
+    ASSERT_TRUE(mira && chip);
+    EXPECT_TRUE(chip->text.ends_with("\u2026")) << chip->text;
+    // The window is 860 wide with the GUI library's 8-point padding.
+    EXPECT_LE(chip->rect.max_x, 860 - 8 + 0.5f) << "inside the row";
+    EXPECT_GE(chip->rect.min_x, mira->rect.min_x);
+}
+
 TEST_F(ResultsView, EntityCardTextIsCutAtTwoThousandUnits)
 {
     research::WorldGraphResult graph;

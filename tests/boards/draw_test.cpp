@@ -3,6 +3,7 @@
 #include "../support/logged_items.hpp"
 #include "boards_fixture.hpp"
 
+#include "boards/draw.hpp"
 #include "boards/draw_parts.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/palette.hpp"
@@ -49,6 +50,68 @@ protected:
         ui::frame_log::close();
         return log;
     }
+};
+
+// Where in the drawing order, counted over the index buffers list by list, vertices in exactly this
+// colour inside `inside` and outside `outside` are drawn: the first and the last.
+struct DrawnSpan {
+    std::size_t first = std::numeric_limits<std::size_t>::max();
+    std::size_t last = 0;
+    bool any() const { return first != std::numeric_limits<std::size_t>::max(); }
+};
+
+bool holds(const ui::Rect& r, ImVec2 p)
+{
+    return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
+}
+
+DrawnSpan drawn_span(const ImDrawData& data, ui::Color32 color, ui::Rect inside, ui::Rect outside)
+{
+    DrawnSpan span;
+    std::size_t order = 0;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer)
+            for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i, ++order) {
+                const ImDrawVert& v = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(i)])];
+                if (v.col != color || !holds(inside, v.pos) || holds(outside, v.pos))
+                    continue;
+                span.first = std::min(span.first, order);
+                span.last = std::max(span.last, order);
+            }
+    }
+    return span;
+}
+
+// Two overlapping cards on a canvas filling the window: the first at board (0, 0), the second
+// 120 right and 40 down, so that it lies over the first's lower right part in board order.
+class StackedCards : public BoardDrawing {
+protected:
+    void SetUp() override
+    {
+        BoardDrawing::SetUp();
+        board_id = add_board("Plot");
+        first = add_card(board_id, "Harbour lights", 0, 0);
+        second = add_card(board_id, "Villain nearby", 120, 40);
+    }
+
+    void frame(ui::Shell& shell)
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
+        ImGui::Begin("##canvas", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ui::FrameInput input;
+        draw_board_canvas(state, shell, input, { 0, 0, WINDOW_W, WINDOW_H }, board(board_id), ui::light_palette(), queue, false, 0);
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    // At zoom 1 the canvas starts below the 38-point header and board (0, 0) lies 30 points in.
+    static ui::Rect screen(double x, double y) { return { static_cast<float>(30 + x), static_cast<float>(68 + y), static_cast<float>(270 + x),
+        static_cast<float>(228 + y) }; }
+
+    std::string board_id, first, second;
 };
 
 }
@@ -157,3 +220,69 @@ TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
 }
 
 #endif
+
+// A card the writer has just moved, or is dragging, lies over its neighbours with everything on
+// it: its face and its title are drawn after the face and the title of a card that comes later in
+// board order, whose title it would otherwise cover with its fields while its face lay below.
+TEST_F(StackedCards, AMovedOrDraggedCardIsDrawnWithItsTextAboveItsNeighbour)
+{
+    const ui::Palette p = ui::light_palette();
+    enum class Gesture { SelectedAfterAMove, Dragging };
+    for (Gesture gesture : { Gesture::SelectedAfterAMove, Gesture::Dragging }) {
+        SCOPED_TRACE(gesture == Gesture::Dragging ? "while dragged" : "selected after a move");
+        state = new_boards_state();
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H, &test_support::interface_font_atlas() };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ImGuiIO& io = ImGui::GetIO();
+        ui::Rect a = screen(0, 0), b = screen(120, 40);
+        io.MousePos = ImVec2(500, 600);
+        frame(shell);
+        if (gesture == Gesture::SelectedAfterAMove) {
+            state.selected_cards = { first };
+            frame(shell);
+        } else {
+            // Pressed on the first card's band, left of the second card, and pulled 30 right.
+            io.MousePos = ImVec2(a.min_x + 40, a.min_y + 6);
+            frame(shell);
+            io.MouseDown[0] = true;
+            frame(shell);
+            for (float dx : { 10.0f, 20.0f, 30.0f }) {
+                io.MousePos = ImVec2(a.min_x + 40 + dx, a.min_y + 6);
+                frame(shell);
+            }
+            ASSERT_TRUE(state.card_drag);
+            a = { a.min_x + 30, a.min_y, a.max_x + 30, a.max_y };
+        }
+        const ImDrawData& data = *ImGui::GetDrawData();
+        DrawnSpan a_face = drawn_span(data, p[ui::PaletteRole::Surface], a, b);
+        DrawnSpan b_face = drawn_span(data, p[ui::PaletteRole::Surface], b, a);
+        // Each title lies in its card's top part; the first's left of the second card.
+        DrawnSpan a_title = drawn_span(data, p[ui::PaletteRole::Text], { a.min_x, a.min_y + 40, b.min_x, a.min_y + 70 }, {});
+        DrawnSpan b_title = drawn_span(data, p[ui::PaletteRole::Text], { b.min_x, b.min_y + 40, b.max_x, b.min_y + 70 }, {});
+        ASSERT_TRUE(a_face.any() && b_face.any() && a_title.any() && b_title.any());
+        EXPECT_GT(a_face.first, b_face.last) << "the moved card's face is drawn under its neighbour";
+        EXPECT_GT(a_title.first, b_face.last);
+        EXPECT_GT(a_title.first, b_title.last);
+        io.MouseDown[0] = false;
+        frame(shell);
+        queue.clear();
+    }
+}
+
+// A press lands on the card drawn on top: where a selected card overlaps a later one, a click there
+// keeps the selected card, and a click on an unselected card's own part selects that one.
+TEST_F(StackedCards, AClickWhereCardsOverlapTakesTheOneDrawnOnTop)
+{
+    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H, &test_support::interface_font_atlas() };
+    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    ui::Rect b = screen(120, 40);
+    ImGui::GetIO().MousePos = ImVec2(500, 600);
+    frame(shell);
+    state.selected_cards = { first };
+    // Inside both cards, on the first one's face below its fields.
+    test_support::click_at(b.min_x + 20, b.min_y + 100, [&] { frame(shell); });
+    EXPECT_EQ(state.selected_cards, std::vector<std::string> { first });
+    test_support::click_at(b.max_x - 30, b.max_y - 40, [&] { frame(shell); });
+    EXPECT_EQ(state.selected_cards, std::vector<std::string> { second });
+    queue.clear();
+}

@@ -30,4 +30,21 @@ inline std::vector<ui::Rect> logged_item_rects(const std::filesystem::path& path
     return items;
 }
 
+// The texts the last frame in the closed log at `path` drew (each with its text, rect and words),
+// as the frame log records them; the log is then removed.
+inline nlohmann::json logged_texts(const std::filesystem::path& path)
+{
+    std::string last;
+    {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                last = line;
+    }
+    std::filesystem::remove(path);
+    if (last.empty())
+        return nlohmann::json::array();
+    return nlohmann::json::parse(last)["texts"];
+}
+
 }

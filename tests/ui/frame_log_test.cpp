@@ -2,6 +2,7 @@
 #include "../support/temp_path.hpp"
 
 #include "ui/frame_log.hpp"
+#include "ui/icons.hpp"
 #include "ui/label.hpp"
 
 #include <SDL.h>
@@ -193,6 +194,27 @@ TEST_F(FrameLog, ButtonWrappedClippedAndRichTextLandInTheFrameLine)
     ASSERT_NE(two_rows, nullptr) << line["texts"].dump();
     EXPECT_EQ((*two_rows)["words"][1]["line"], 1);
     EXPECT_NEAR((*two_rows)["words"][1]["rect"][1].get<float>(), 200 + rich_wrapped.rows[1].top, 0.05);
+}
+
+// A registry icon is listed by name with the rectangle and tint it was painted in, unless the clip
+// hides its middle or it is fully transparent.
+TEST_F(FrameLog, PaintedIconsAreListedWithTheirRectangleAndTint)
+{
+    frame(3, [&] {
+        paint_icon(m_shell, "library", { 20, 30, 56, 66 }, IM_COL32(10, 20, 30, 255));
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->PushClipRect(ImVec2(0, 100), ImVec2(60, 120), true);
+        paint_icon(m_shell, "plus", { 10, 130, 26, 146 }, IM_COL32(10, 20, 30, 255));
+        list->PopClipRect();
+        paint_icon(m_shell, "notes", { 100, 30, 122, 52 }, IM_COL32(0, 0, 0, 0));
+    });
+    auto log = lines();
+    ASSERT_EQ(log.size(), 1u);
+    const json& icons = log[0]["icons"];
+    ASSERT_EQ(icons.size(), 1u) << icons.dump();
+    EXPECT_EQ(icons[0]["icon"], "library");
+    expect_rect(icons[0]["rect"], { 20, 30 }, { 56, 66 });
+    EXPECT_EQ(icons[0]["tint"], IM_COL32(10, 20, 30, 255));
 }
 
 TEST_F(FrameLog, InputAndFocusAreThoseTheFrameSaw)

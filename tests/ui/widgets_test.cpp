@@ -1,6 +1,7 @@
 #include "../support/headless_gui.hpp"
 
 #include "ui/controls.hpp"
+#include "ui/label.hpp"
 #include "ui/widgets.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 using namespace mirefold::ui;
@@ -281,4 +283,40 @@ TEST(Widgets, FullWidthTextButtonTakesTheAreasWidth)
     ImGui::Render();
     EXPECT_FLOAT_EQ(r.rect.max_x - r.rect.min_x, 317);
     EXPECT_FLOAT_EQ(r.rect.max_y - r.rect.min_y, 34);
+}
+
+// A text cut to its space keeps as much of its start as fits with the closing "…", never more.
+TEST(Label, TextThatDoesNotFitIsCutWithAnEllipsisWithinItsWidth)
+{
+    mirefold::test_support::HeadlessGui gui { 800, 600 };
+    mirefold::test_support::HeadlessShell shell { 800, 600 };
+    const TextFace face = FACE_LABEL;
+    const std::string long_title = std::string(200, 'w');
+    struct Case {
+        std::string text;
+        float width;
+        std::string expected;
+    };
+    const float short_width = text_width(shell, "Harbour", face);
+    const Case cases[] = {
+        { "Harbour", short_width, "Harbour" },
+        { "Harbour lights", text_width(shell, "Harbour \u2026", face), "Harbour\u2026" },
+        { "two\nlines", 1000, "two lines" },
+        { "Harbour", 1, "\u2026" },
+        { long_title, 150, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        std::string fitted = fit_with_ellipsis(shell, c.text, face, c.width);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(fitted, c.expected);
+        }
+        if (c.width > text_width(shell, "\u2026", face)) {
+            EXPECT_LE(text_width(shell, fitted, face), c.width);
+        }
+    }
+    std::string fitted = fit_with_ellipsis(shell, long_title, face, 150);
+    ASSERT_TRUE(fitted.ends_with("\u2026"));
+    std::string kept = fitted.substr(0, fitted.size() - std::string("\u2026").size());
+    EXPECT_GT(text_width(shell, kept + "w\u2026", face), 150) << "one more character would fit: " << kept.size();
 }

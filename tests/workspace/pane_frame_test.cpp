@@ -1,8 +1,14 @@
 #include "workspace_fixture.hpp"
+#include "../support/headless_gui.hpp"
+#include "../support/logged_items.hpp"
 
 #include "editor/session.hpp"
 #include "workspace/outline.hpp"
 #include "workspace/pane_frame.hpp"
+#include "ui/frame_log.hpp"
+#include "ui/palette.hpp"
+
+#include <imgui.h>
 
 using namespace mirefold;
 using namespace mirefold::workspace;
@@ -125,3 +131,64 @@ TEST(PageJump, CurrentPageAndJumpsPastBlocksWithoutText)
     jump_to_page(document, breaks, 9);
     EXPECT_EQ(document.focus, (document::UnitRef { 0, 0 }));
 }
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// A title longer than its column is cut with "…" before the Status column, at every depth, and
+// leaves the cells beside it readable.
+TEST_F(PaneFrameTest, ALongTitleInTheOutlineEndsWithAnEllipsisInsideItsColumn)
+{
+    std::string title;
+    while (title.size() < 200)
+        title += "The harbour lights ";
+    title.resize(200);
+    auto folder = core::new_folder_node(title);
+    auto inner = core::new_file_node(title);
+    inner.meta.status = "draft";
+    inner.meta.pov = "Mira";
+    folder.children.push_back(core::ManuscriptNode(std::move(inner)));
+    auto top = core::new_file_node(title);
+    top.meta.status = "draft";
+    top.meta.pov = "Mira";
+    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(top)) }));
+    ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(folder)) }));
+    constexpr float W = 1000, H = 800;
+    test_support::HeadlessGui gui { W, H };
+    test_support::HeadlessShell shell { W, H };
+    Workspace workspace = new_workspace(store);
+    std::filesystem::path log = tmp.path() / "outline.jsonl";
+    ASSERT_TRUE(ui::frame_log::open(log).has_value());
+    for (std::uint64_t frame = 1; frame <= 2; ++frame) {
+        ImGui::NewFrame();
+        ui::frame_log::begin_frame(frame, W, H);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(W, H));
+        ImGui::Begin("##outline-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw_outline_view(workspace, store, shell, ui::light_palette());
+        ImGui::End();
+        ImGui::Render();
+        ui::frame_log::end_frame();
+    }
+    ui::frame_log::close();
+    nlohmann::json texts = test_support::logged_texts(log);
+    std::optional<float> status_left;
+    std::vector<nlohmann::json> titles;
+    for (const auto& text : texts) {
+        std::string t = text["text"];
+        if (t == "Status")
+            status_left = text["rect"][0].get<float>();
+        if (t.starts_with("The harbour") || t.starts_with("Folder: The harbour"))
+            titles.push_back(text);
+    }
+    ASSERT_TRUE(status_left) << texts.dump();
+    ASSERT_EQ(titles.size(), 3u) << texts.dump();
+    for (const auto& text : titles) {
+        std::string t = text["text"];
+        SCOPED_TRACE(t.substr(0, 30));
+        EXPECT_TRUE(t.ends_with("\u2026")) << t;
+        // Column titles and cells start 8 points into their column; a title ends 8 before the next.
+        EXPECT_LE(text["rect"][2].get<float>(), *status_left - 16) << t;
+    }
+}
+
+#endif
