@@ -16,7 +16,6 @@
 #include <imgui.h>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace mirefold::boards {
 
@@ -53,12 +52,9 @@ Hit hit_test(const std::vector<CardPlace>& places, ImVec2 pointer, float z, bool
     return {};
 }
 
-// The cards crossing the canvas from the bottom of the stack to its top: board order, except that
-// the selected cards (among them a card just moved or being dragged, and the one whose fields are
-// open over it) lie above the others, so that such a card is never drawn under a neighbour while
-// its fields stand over it. Drawing and hits both follow this order.
-std::vector<CardPlace> stacked_places(const core::Whiteboard& board, const BoardView& view, ui::Rect canvas, const BoardsState& state,
-    const std::vector<std::string>& selected)
+// The cards crossing the canvas, from the bottom of the stack to its top: board order, a later card
+// above an earlier one, for drawing and for hits.
+std::vector<CardPlace> stacked_places(const core::Whiteboard& board, const BoardView& view, ui::Rect canvas, const BoardsState& state)
 {
     std::vector<CardPlace> places;
     for (std::size_t i = 0; i < board.nodes.size(); ++i) {
@@ -66,11 +62,6 @@ std::vector<CardPlace> stacked_places(const core::Whiteboard& board, const Board
         if (rects_overlap(rect, canvas))
             places.push_back({ static_cast<int>(i), rect });
     }
-    if (selected.empty())
-        return places;
-    // A set, as a selection of all the cards of a large board must not cost a search per card.
-    std::unordered_set<std::string_view> raised(selected.begin(), selected.end());
-    std::ranges::stable_partition(places, [&](const CardPlace& place) { return !raised.contains(board.nodes[place.index].id); });
     return places;
 }
 
@@ -277,37 +268,55 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     }
 
     std::vector<std::string> selected_before = state.selected_cards;
-    std::vector<CardPlace> places = stacked_places(board, view, canvas, state, selected_before);
+    std::vector<CardPlace> places = stacked_places(board, view, canvas, state);
+    // The one card in edit mode, if any, by its place in the stack.
+    auto edited = std::ranges::find_if(places, [&](const CardPlace& place) {
+        return card_in_edit_mode(selected_before, board.nodes[place.index].id, view.zoom, state.pan_mode);
+    });
+    auto covers_pointer = [&](const CardPlace& place) { return point_in(place.rect, pointer); };
 
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.PushClipRect(vec(canvas.min_x, canvas.min_y), vec(canvas.max_x, canvas.max_y), true);
-    list.ChannelsSplit(2);
-    // The fields of the card in edit mode and the add button are laid over the cards, and take the
-    // pointer before the surface does.
-    list.ChannelsSetCurrent(1);
-    for (const auto& place : places)
-        if (card_in_edit_mode(selected_before, board.nodes[place.index].id, view.zoom, state.pan_mode))
-            card_fields(state, shell, board.nodes[place.index], place.rect, view.zoom, p, queue);
+    // Bottom to top: the cards up to the one in edit mode; its fields; the cards after it and the
+    // empty board's text; the add button.
+    enum Layer { CARDS_BELOW, FIELDS, CARDS_ABOVE, ADD_BUTTON, LAYERS };
+    list.ChannelsSplit(LAYERS);
+    // The fields and the add button take the pointer before the surface does, so they are made
+    // first. Where a later card lies over the fields the pointer is that card's, unless the writer
+    // is already working in a field: the surface comes first then.
+    bool fields_covered = edited != places.end() && ImGui::GetActiveID() == 0
+        && std::any_of(std::next(edited), places.end(), covers_pointer);
+    auto fields = [&] {
+        list.ChannelsSetCurrent(FIELDS);
+        if (edited != places.end())
+            card_fields(state, shell, board.nodes[edited->index], edited->rect, view.zoom, p, queue);
+    };
+    if (!fields_covered)
+        fields();
+    list.ChannelsSetCurrent(ADD_BUTTON);
     std::optional<ui::Point> add_request;
     if (add_card_button(shell, canvas, p))
         add_request = add_button_point(view, canvas_size);
     surface_gestures(state, board, places, view, canvas, queue, input, popup_at_start);
     state.board_views[board.id] = view;
+    if (fields_covered)
+        fields();
 
-    list.ChannelsSetCurrent(0);
+    list.ChannelsSetCurrent(CARDS_BELOW);
     draw_grid(view, canvas, p);
     draw_connections(shell, board, state, view, canvas, p);
     int hovered = -1;
-    for (auto place = places.rbegin(); place != places.rend() && ImGui::IsWindowHovered(); ++place)
-        if (point_in(place->rect, pointer)) {
-            hovered = place->index;
-            break;
-        }
-    for (const auto& place : places) {
+    if (ImGui::IsWindowHovered())
+        if (auto top = std::ranges::find_if(places.rbegin(), places.rend(), covers_pointer); top != places.rend())
+            hovered = top->index;
+    for (auto place = places.begin(); place != places.end(); ++place) {
+        if (edited != places.end() && place == std::next(edited))
+            list.ChannelsSetCurrent(CARDS_ABOVE);
         // The rectangles moved with this frame's gesture.
-        ui::Rect rect = card_screen_rect(board.nodes[place.index], view, canvas, state);
-        draw_card(state, shell, board.nodes[place.index], rect, canvas, view.zoom, p, selected_before, hovered == place.index);
+        ui::Rect rect = card_screen_rect(board.nodes[place->index], view, canvas, state);
+        draw_card(state, shell, board.nodes[place->index], rect, canvas, view.zoom, p, selected_before, hovered == place->index);
     }
+    list.ChannelsSetCurrent(CARDS_ABOVE);
     if (board.nodes.empty()) {
         ui::Galley empty = ui::label_galley(shell, "An empty board. Add a card with the + button or a right-click.", ui::FACE_BODY,
             p[Role::Muted]);

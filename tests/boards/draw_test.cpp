@@ -221,10 +221,10 @@ TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
 
 #endif
 
-// A card the writer has just moved, or is dragging, lies over its neighbours with everything on
-// it: its face and its title are drawn after the face and the title of a card that comes later in
-// board order, whose title it would otherwise cover with its fields while its face lay below.
-TEST_F(StackedCards, AMovedOrDraggedCardIsDrawnWithItsTextAboveItsNeighbour)
+// Cards stack in board order, each card's fields right above that card: a card the writer has
+// just moved, or is dragging, keeps its place, so a later card covers its fields as it covers its
+// face, and never lies under fields standing over it.
+TEST_F(StackedCards, AMovedOrDraggedCardKeepsItsFieldsInItsPlaceInTheStack)
 {
     const ui::Palette p = ui::light_palette();
     enum class Gesture { SelectedAfterAMove, Dragging };
@@ -260,17 +260,17 @@ TEST_F(StackedCards, AMovedOrDraggedCardIsDrawnWithItsTextAboveItsNeighbour)
         DrawnSpan a_title = drawn_span(data, p[ui::PaletteRole::Text], { a.min_x, a.min_y + 40, b.min_x, a.min_y + 70 }, {});
         DrawnSpan b_title = drawn_span(data, p[ui::PaletteRole::Text], { b.min_x, b.min_y + 40, b.max_x, b.min_y + 70 }, {});
         ASSERT_TRUE(a_face.any() && b_face.any() && a_title.any() && b_title.any());
-        EXPECT_GT(a_face.first, b_face.last) << "the moved card's face is drawn under its neighbour";
-        EXPECT_GT(a_title.first, b_face.last);
-        EXPECT_GT(a_title.first, b_title.last);
+        EXPECT_GT(a_title.first, a_face.first) << "the fields lie above their own card";
+        EXPECT_GT(b_face.first, a_title.last) << "the later card lies above the moved card's fields";
+        EXPECT_GT(b_title.first, b_face.last);
         io.MouseDown[0] = false;
         frame(shell);
         queue.clear();
     }
 }
 
-// A press lands on the card drawn on top: where a selected card overlaps a later one, a click there
-// keeps the selected card, and a click on an unselected card's own part selects that one.
+// A press lands on what is drawn on top: where a later card lies over the selected card, its face
+// or its fields, the press is the later card's; the selected card's field beside it keeps its own.
 TEST_F(StackedCards, AClickWhereCardsOverlapTakesTheOneDrawnOnTop)
 {
     test_support::HeadlessGui gui { WINDOW_W, WINDOW_H, &test_support::interface_font_atlas() };
@@ -278,11 +278,24 @@ TEST_F(StackedCards, AClickWhereCardsOverlapTakesTheOneDrawnOnTop)
     ui::Rect b = screen(120, 40);
     ImGui::GetIO().MousePos = ImVec2(500, 600);
     frame(shell);
-    state.selected_cards = { first };
-    // Inside both cards, on the first one's face below its fields.
-    test_support::click_at(b.min_x + 20, b.min_y + 100, [&] { frame(shell); });
-    EXPECT_EQ(state.selected_cards, std::vector<std::string> { first });
-    test_support::click_at(b.max_x - 30, b.max_y - 40, [&] { frame(shell); });
-    EXPECT_EQ(state.selected_cards, std::vector<std::string> { second });
+    ui::Rect a = screen(0, 0);
+    struct Case {
+        const char* where;
+        ImVec2 at;
+        const std::string& taken;
+    } cases[] = {
+        { "inside both cards, below the first one's fields", { b.min_x + 20, b.min_y + 100 }, second },
+        { "on the first one's title field, where the second lies over it", { b.min_x + 20, a.min_y + 56 }, second },
+        { "on the first one's title field, left of the second", { a.min_x + 40, a.min_y + 56 }, first },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        state.selected_cards = { first };
+        frame(shell);
+        test_support::click_at(c.at.x, c.at.y, [&] { frame(shell); });
+        EXPECT_EQ(state.selected_cards, std::vector<std::string> { c.taken });
+        ImGui::ClearActiveID();
+        frame(shell);
+    }
     queue.clear();
 }
