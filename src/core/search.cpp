@@ -71,9 +71,9 @@ constexpr std::uint64_t repeated_byte(char c) { return 0x0101010101010101ULL * s
 // The high bit of every byte of `v` that is zero, and no other bit: exact, no borrow crosses bytes.
 constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & BYTE_LOWS) + BYTE_LOWS) | v | BYTE_LOWS); }
 
-// Where `needle` (not empty) next starts in `hay` from `from`. Eight starts are tried at once on the needle's
-// first and last bytes, and only where both agree are the bytes between compared: a common word
-// begins with a common letter, and stopping at each one of those cost more than the rest of the search.
+// Where `needle` (not empty) next starts in `hay` from `from`. Eight starts are tried at once on
+// the needle's first and last bytes, and only where both agree are the bytes between compared: a
+// common word begins with a common letter, and stopping at each of those cost more than the rest.
 std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from)
 {
     const std::size_t m = needle.size();
@@ -91,7 +91,8 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
         std::uint64_t at_final = 0;
         std::memcpy(&at_first, h + i, 8);
         std::memcpy(&at_final, h + i + m - 1, 8);
-        for (std::uint64_t both = zero_bytes(at_first ^ first) & zero_bytes(at_final ^ closing); both != 0; both &= both - 1) {
+        std::uint64_t both = zero_bytes(at_first ^ first) & zero_bytes(at_final ^ closing);
+        for (; both != 0; both &= both - 1) {
             const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(both)) / 8;
             if (std::memcmp(h + start + 1, needle.data() + 1, m - 2) == 0)
                 return start;
@@ -203,7 +204,8 @@ std::vector<MatchRange> find_query_matches(std::string_view text, std::string_vi
     if (query.empty())
         return matches;
     QueryScanner scanner(query, match_case);
-    scan_kept_matches(scanner, text, whole_words, [&](std::size_t start, std::size_t end) { matches.push_back({start, end}); });
+    scan_kept_matches(scanner, text, whole_words,
+        [&](std::size_t start, std::size_t end) { matches.push_back({start, end}); });
     return matches;
 }
 
