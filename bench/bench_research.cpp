@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "export/scope.hpp"
+#include "export/text.hpp"
 #include "gen_project.hpp"
 #include "paired_timing.hpp"
 #include "research/keyword_search.hpp"
@@ -210,11 +212,37 @@ void BM_SnapshotAndIndexBuild(benchmark::State& state)
         "build_ms", "plain_text_ms");
 }
 
+// The same snapshot and index against the plain-text export of the whole manuscript (its export
+// document built, then written as plain text): the export a writer runs on the same text, beside the
+// bare parse that BM_SnapshotAndIndexBuild reads against.
+void BM_SnapshotAndIndexBuildVsPlainExport(benchmark::State& state)
+{
+    static const core::Project project = *gen::gen_project(200'000, 1);
+    bench::run_against(
+        state,
+        [&] {
+            const ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
+            PassageIndex index = build_passage_index(snapshot, {});
+            benchmark::DoNotOptimize(index);
+        },
+        [&] {
+            auto document = exporter::build_export_document(project, project.tree.id, false);
+            if (!document) {
+                state.SkipWithError(document.error().c_str());
+                return;
+            }
+            std::string text = exporter::export_plain_text(*document);
+            benchmark::DoNotOptimize(text);
+        },
+        "build_ms", "plain_export_ms");
+}
+
 }
 
 BENCHMARK(BM_LexicalStatsManuscript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexicalStats100kWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotAndIndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotAndIndexBuildVsPlainExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordOneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordResolvedName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordQuotedPhrase)->Unit(benchmark::kMillisecond);

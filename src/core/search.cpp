@@ -9,6 +9,9 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 
@@ -16,7 +19,9 @@ namespace mirefold::core {
 
 bool is_word_char(char32_t c)
 {
-    return c == U'_' || (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+    if (c < 0x80)
+        return c == U'_' || is_ascii_alnum(c);
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 namespace {
@@ -29,9 +34,11 @@ struct FoldedText {
     std::vector<std::size_t> offsets;
 };
 
-FoldedText fold_text(std::string_view text)
+// Refills `out`, keeping its storage: a search folds one text after another.
+void fold_text(std::string_view text, FoldedText& out)
 {
-    FoldedText out;
+    out.chars.clear();
+    out.offsets.clear();
     out.chars.reserve(text.size());
     out.offsets.reserve(text.size() + 1);
     std::size_t pos = 0;
@@ -40,7 +47,6 @@ FoldedText fold_text(std::string_view text)
         out.chars.push_back(fold(decode_utf8(text, pos)));
     }
     out.offsets.push_back(text.size());
-    return out;
 }
 
 bool word_char_before(std::string_view text, std::size_t pos)
@@ -58,54 +64,135 @@ bool word_char_at(std::string_view text, std::size_t pos)
     return is_word_char(decode_utf8(text, pos));
 }
 
-// Only two non-ASCII characters fold to ASCII under simple case folding: KELVIN SIGN to "k" and
-// LONG S to "s". Without them in the text (or those letters in the query), an ASCII query can be
-// matched on ASCII-lowered bytes, since no byte of a multi-byte character equals an ASCII byte.
-bool ascii_folding_suffices(std::string_view text, std::string_view query)
+constexpr std::uint64_t BYTE_LOWS = 0x7F7F7F7F7F7F7F7FULL;
+
+constexpr std::uint64_t repeated_byte(char c) { return 0x0101010101010101ULL * static_cast<unsigned char>(c); }
+
+// The high bit of every byte of `v` that is zero, and no other bit: exact, no borrow crosses bytes.
+constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & BYTE_LOWS) + BYTE_LOWS) | v | BYTE_LOWS); }
+
+// Where `needle` (not empty) next starts in `hay` from `from`. Eight starts are tried at once on
+// the needle's first and last bytes, and only where both agree are the bytes between compared: a
+// common word begins with a common letter, and stopping at each of those cost more than the rest.
+std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from)
 {
-    if (!is_ascii(query))
-        return false;
-    bool has_k = false;
-    bool has_s = false;
-    for (char c : query) {
-        has_k = has_k || c == 'k' || c == 'K';
-        has_s = has_s || c == 's' || c == 'S';
+    const std::size_t m = needle.size();
+    if (from > hay.size() || hay.size() - from < m)
+        return std::string_view::npos;
+    if (m == 1 || std::endian::native != std::endian::little)
+        return hay.find(needle, from);
+    const char* const h = hay.data();
+    const std::size_t last = hay.size() - m;
+    const std::uint64_t first = repeated_byte(needle.front());
+    const std::uint64_t closing = repeated_byte(needle.back());
+    std::size_t i = from;
+    for (; i + 7 <= last; i += 8) {
+        std::uint64_t at_first = 0;
+        std::uint64_t at_final = 0;
+        std::memcpy(&at_first, h + i, 8);
+        std::memcpy(&at_final, h + i + m - 1, 8);
+        std::uint64_t both = zero_bytes(at_first ^ first) & zero_bytes(at_final ^ closing);
+        for (; both != 0; both &= both - 1) {
+            const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(both)) / 8;
+            if (std::memcmp(h + start + 1, needle.data() + 1, m - 2) == 0)
+                return start;
+        }
     }
-    return !(has_k && text.find("\xE2\x84\xAA") != std::string_view::npos)
-        && !(has_s && text.find("\xC5\xBF") != std::string_view::npos);
+    for (; i <= last; ++i)
+        if (h[i] == needle.front() && std::memcmp(h + i, needle.data(), m) == 0)
+            return i;
+    return std::string_view::npos;
 }
 
-// Calls `found(start, end)` for each candidate, left to right; the next search starts at `end`.
-template<class Found>
-void scan_matches(std::string_view text, std::string_view query, bool match_case, Found&& found)
+// ASCII capitals to small letters, every other byte as it is; written so that it runs many bytes a step.
+void lower_ascii_into(std::string_view text, std::string& out)
 {
-    if (match_case || ascii_folding_suffices(text, query)) {
-        std::string lowered_text;
-        std::string lowered_query;
-        std::string_view hay = text;
-        std::string_view needle = query;
-        if (!match_case) {
-            lowered_text.resize(text.size());
-            std::transform(text.begin(), text.end(), lowered_text.begin(), [](char c) { return ascii_lower(c); });
-            lowered_query.resize(query.size());
-            std::transform(query.begin(), query.end(), lowered_query.begin(), [](char c) { return ascii_lower(c); });
-            hay = lowered_text;
-            needle = lowered_query;
+    out.resize(text.size());
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        dst[i] = static_cast<unsigned char>(src[i] + (static_cast<unsigned char>(src[i] - 'A') < 26 ? 32 : 0));
+}
+
+// A query made ready once for every text it is looked for in, with the buffers the texts are
+// lowered or folded into, kept from text to text.
+class QueryScanner {
+public:
+    QueryScanner(std::string_view query, bool match_case)
+        : m_query(query), m_match_case(match_case), m_ascii(is_ascii(query))
+    {
+        for (char c : query) {
+            m_has_k = m_has_k || c == 'k' || c == 'K';
+            m_has_s = m_has_s || c == 's' || c == 'S';
+            m_has_letter = m_has_letter || is_ascii_letter(static_cast<unsigned char>(c));
         }
-        for (std::size_t pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + needle.size()))
-            found(pos, pos + needle.size());
-        return;
+        if (!match_case && m_ascii)
+            m_lowered_query = ascii_lower(query);
     }
-    FoldedText hay = fold_text(text);
-    FoldedText needle = fold_text(query);
-    auto begin = hay.chars.begin();
-    for (auto it = std::search(begin, hay.chars.end(), needle.chars.begin(), needle.chars.end());
-         it != hay.chars.end();
-         it = std::search(it + static_cast<std::ptrdiff_t>(needle.chars.size()), hay.chars.end(), needle.chars.begin(),
-             needle.chars.end())) {
-        auto index = static_cast<std::size_t>(it - begin);
-        found(hay.offsets[index], hay.offsets[index + needle.chars.size()]);
+
+    // Calls `found(start, end)` for each candidate, left to right; the next search starts at `end`.
+    template<class Found>
+    void scan(std::string_view text, Found&& found)
+    {
+        if (m_match_case || ascii_folding_suffices(text)) {
+            std::string_view hay = text;
+            std::string_view needle = m_match_case ? m_query : std::string_view(m_lowered_query);
+            // Lowering changes only ASCII capitals: a query without letters is found in the text as it is.
+            if (!m_match_case && m_has_letter) {
+                lower_ascii_into(text, m_lowered_text);
+                hay = m_lowered_text;
+            }
+            for (std::size_t pos = find_bytes(hay, needle, 0); pos != std::string_view::npos;
+                 pos = find_bytes(hay, needle, pos + needle.size()))
+                found(pos, pos + needle.size());
+            return;
+        }
+        if (!m_folded_query) {
+            m_folded_query.emplace();
+            fold_text(m_query, *m_folded_query);
+        }
+        const std::vector<char32_t>& needle = m_folded_query->chars;
+        fold_text(text, m_folded_text);
+        const auto begin = m_folded_text.chars.begin();
+        const auto end = m_folded_text.chars.end();
+        for (auto it = std::search(begin, end, needle.begin(), needle.end()); it != end;
+             it = std::search(it + static_cast<std::ptrdiff_t>(needle.size()), end, needle.begin(), needle.end())) {
+            auto index = static_cast<std::size_t>(it - begin);
+            found(m_folded_text.offsets[index], m_folded_text.offsets[index + needle.size()]);
+        }
     }
+
+private:
+    // Only two non-ASCII characters fold to ASCII under simple case folding: KELVIN SIGN to "k" and
+    // LONG S to "s". Without them in the text (or those letters in the query), an ASCII query can be
+    // matched on ASCII-lowered bytes, since no byte of a multi-byte character equals an ASCII byte.
+    bool ascii_folding_suffices(std::string_view text) const
+    {
+        return m_ascii && !(m_has_k && text.find("\xE2\x84\xAA") != std::string_view::npos)
+            && !(m_has_s && text.find("\xC5\xBF") != std::string_view::npos);
+    }
+
+    std::string_view m_query;
+    bool m_match_case = false;
+    bool m_ascii = false;
+    bool m_has_k = false;
+    bool m_has_s = false;
+    bool m_has_letter = false;
+    std::string m_lowered_query;
+    std::string m_lowered_text;
+    std::optional<FoldedText> m_folded_query;
+    FoldedText m_folded_text;
+};
+
+// Calls `found(start, end)` for each match the scanner finds in the text that the whole-words rule keeps.
+template<class Found>
+void scan_kept_matches(QueryScanner& scanner, std::string_view text, bool whole_words, Found&& found)
+{
+    scanner.scan(text, [&](std::size_t start, std::size_t end) {
+        if (whole_words && (word_char_before(text, start) || word_char_at(text, end)))
+            return;
+        found(start, end);
+    });
 }
 
 }
@@ -116,11 +203,9 @@ std::vector<MatchRange> find_query_matches(std::string_view text, std::string_vi
     std::vector<MatchRange> matches;
     if (query.empty())
         return matches;
-    scan_matches(text, query, match_case, [&](std::size_t start, std::size_t end) {
-        if (whole_words && (word_char_before(text, start) || word_char_at(text, end)))
-            return;
-        matches.push_back({start, end});
-    });
+    QueryScanner scanner(query, match_case);
+    scan_kept_matches(scanner, text, whole_words,
+        [&](std::size_t start, std::size_t end) { matches.push_back({start, end}); });
     return matches;
 }
 
@@ -137,21 +222,45 @@ std::string match_excerpt(std::string_view text, MatchRange match)
     return out;
 }
 
+void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
+    bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    if (query.empty())
+        return;
+    QueryScanner scanner(query, match_case);
+    for (const SearchEntry& entry : entries) {
+        std::optional<MatchRange> first;
+        std::uint64_t count = 0;
+        scan_kept_matches(scanner, entry.text, whole_words, [&](std::size_t start, std::size_t end) {
+            if (count++ == 0)
+                first = MatchRange { start, end };
+        });
+        if (first)
+            hit(entry, match_excerpt(entry.text, *first), count);
+    }
+}
+
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
     bool match_case, bool whole_words)
 {
     std::vector<SearchHit> hits;
-    for (const SearchEntry& entry : entries) {
-        auto matches = find_query_matches(entry.text, query, match_case, whole_words);
-        if (matches.empty())
-            continue;
-        SearchHit hit{entry, match_excerpt(entry.text, matches.front()), matches.size()};
-        hits.push_back(std::move(hit));
-    }
+    for_each_search_hit(entries, query, match_case, whole_words,
+        [&](const SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+            hits.push_back(SearchHit { entry, std::move(excerpt), count });
+        });
     return hits;
 }
 
 namespace {
+
+// The text a block's kept derivation holds, else its plain text read for this alone: a search reads
+// nothing else a derivation gives, so one gathering of the entries leaves the slots as they were.
+std::string block_plain_text(const Block& block)
+{
+    if (std::shared_ptr<const DerivedText> kept = kept_derived_text(block))
+        return kept->plain_text();
+    return html_to_plain_text(block.html);
+}
 
 void collect_folder_entries(const Folder& folder, const std::string& prefix, std::vector<SearchEntry>& entries)
 {
@@ -184,8 +293,8 @@ void collect_tree_search_entries(const ManuscriptNode& node, const std::string& 
     entries.push_back({file.id, label, file.title, {}, file.id, std::nullopt, "file"});
     for (std::size_t n = 0; n < file.blocks.size(); ++n) {
         const Block& block = file.blocks[n];
-        entries.push_back({block.id, fmt::format("{} · Passage {}", label, n + 1), derived_text(block)->plain_text(), {},
-            file.id, std::nullopt, "block"});
+        entries.push_back({block.id, fmt::format("{} · Passage {}", label, n + 1), block_plain_text(block), {}, file.id,
+            std::nullopt, "block"});
     }
     if (file.notes)
         for (const Note& note : *file.notes)

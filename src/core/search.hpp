@@ -3,6 +3,7 @@
 #include "core/model.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ std::vector<SearchEntry> collect_search_entries(const Project& project);
 void collect_tree_search_entries(const ManuscriptNode& node, const std::string& prefix, std::vector<SearchEntry>& entries);
 void collect_board_search_entries(const BoardNode& node, const std::string& prefix, const Project& project,
     std::vector<SearchEntry>& entries);
+
+// Calls `hit` with the entry, the excerpt and the number of matches for each hit that
+// `search_project_text` gives, in the same order, without copying the entries.
+void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
+    bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit);
 
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
     bool match_case, bool whole_words);

@@ -6,12 +6,18 @@
 
 namespace mirefold::toolpanel {
 
-std::vector<core::SearchHit> project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
+ProjectSearchHits project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
 {
     const auto& entries = cached_search_entries(state, store);
-    if (state.search_query.empty())
-        return {};
-    return core::search_project_text(entries, state.search_query, state.match_case, state.whole_words);
+    ProjectSearchHits hits;
+    // A hit copies its entry, the entry's whole text included: beyond the cards that copy is wasted,
+    // and on a large project it cost more than the search.
+    core::for_each_search_hit(entries, state.search_query, state.match_case, state.whole_words,
+        [&](const core::SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+            if (hits.total++ < SEARCH_CARD_LIMIT)
+                hits.shown.push_back(core::SearchHit { entry, std::move(excerpt), count });
+        });
+    return hits;
 }
 
 std::string search_count_line(std::size_t hits)

@@ -49,10 +49,10 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     if (state.search_query.empty()) {
         wrapped(shell, SEARCH_HINT, ui::FACE_LABEL, p[Role::Muted], width);
     } else {
-        ui::small_text_label(shell, p, search_count_line(hits.size()));
-        for (std::size_t i = 0; i < hits.size() && i < SEARCH_CARD_LIMIT; ++i) {
+        ui::small_text_label(shell, p, search_count_line(hits.total));
+        for (std::size_t i = 0; i < hits.shown.size(); ++i) {
             ui::IdScope id_scope(static_cast<int>(i));
-            result_card(shell, hits[i], width, p, actions);
+            result_card(shell, hits.shown[i], width, p, actions);
         }
     }
     gap(8);

@@ -1,5 +1,8 @@
 #include "core/search.hpp"
 
+#include "core/chars.hpp"
+#include "core/derived_text.hpp"
+
 #include "work_growth.hpp"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,146 @@ TEST(CollectSearchEntries, UnclosedInlineElementsAreReadInLinearTime)
             EXPECT_TRUE(entries[2].text.starts_with("x"));
         };
         EXPECT_LT(mirefold::testing::sixteenfold_growth(make, work), mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
+}
+
+}
+}
+
+namespace mirefold::core {
+namespace {
+
+// A gathering of the entries reads each block's plain text and derives nothing else: the slots stay
+// as they were, a kept derivation is read instead of parsing again, and the texts are the same.
+TEST(CollectSearchEntries, ReadsPlainTextWithoutKeepingDerivations)
+{
+    Project p = harbour_project();
+    File& chapter = std::get<File>(p.tree.children[0]);
+    chapter.blocks.push_back({"b3", "p", "<p>Kept <em>text</em></p>", std::nullopt});
+    ASSERT_TRUE(derived_text(chapter.blocks[2]));
+    const std::vector<SearchEntry> entries = collect_search_entries(p);
+    EXPECT_FALSE(kept_derived_text(chapter.blocks[0])) << "nothing derived for a block the search alone read";
+    EXPECT_FALSE(kept_derived_text(chapter.blocks[1]));
+    ASSERT_TRUE(kept_derived_text(chapter.blocks[2]));
+    EXPECT_EQ(entries[2].text, "The harbour at dawn");
+    EXPECT_EQ(entries[3].text, "Nothing here");
+    EXPECT_EQ(entries[4].text, "Kept text");
+}
+
+// Every length of text and offset of a match, against a plain left-to-right search: the matcher
+// tries several starts at once, and a text's last few bytes are looked at one by one.
+TEST(FindQueryMatches, AgreesWithAPlainSearchAtEveryOffset)
+{
+    const std::string_view queries[] = {"ab", "aba", "abcabcabcab", "Ab", "b a", "aa"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::string_view alphabet = "abcAB ";
+    for (std::size_t length = 0; length < 40; ++length)
+        for (int round = 0; round < 20; ++round) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += alphabet[next() % alphabet.size()];
+            for (std::string_view query : queries)
+                for (bool match_case : {false, true}) {
+                    SCOPED_TRACE(text + " / " + std::string(query) + (match_case ? " case" : ""));
+                    const std::string hay = match_case ? text : ascii_lower(text);
+                    const std::string needle = match_case ? std::string(query) : ascii_lower(query);
+                    std::vector<MatchRange> expected;
+                    for (std::size_t pos = hay.find(needle); pos != std::string::npos; pos = hay.find(needle, pos + needle.size()))
+                        expected.push_back({pos, pos + needle.size()});
+                    EXPECT_EQ(find(text, query, match_case), expected);
+                }
+        }
+}
+
+Project varied_project()
+{
+    Project p;
+    p.tree.id = "root";
+    p.tree.title = "Manuscript";
+    File chapter;
+    chapter.id = "f1";
+    chapter.title = "The Sea";
+    chapter.blocks = {
+        {"b1", "p", "<p>The THE the; theme and bathe, <em>then</em> the end.</p>", std::nullopt},
+        {"b2", "p", std::string(60, 'x') + " the middle of a longer passage " + std::string(120, 'y'), std::nullopt},
+        {"b3", "p", "\xE2\x84\xAA" "ing and king and KING; mi\xC5\xBF" "s and MISS", std::nullopt},
+        {"b4", "p", "\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89 cr\xC3\xA8me Cr\xC3\x88me stra\xC3\x9F" "e", std::nullopt},
+        {"b5", "p", "1+1=2, 1+1 = 2, a.b a*b (x) 10% 100%", std::nullopt},
+        {"b6", "p", "aaaa aaa", std::nullopt},
+        {"b7", "p", "<p>na\xC3\xAFve The \xE2\x84\xAA cat_the the2 \xC3\xA9the the\xCC\x81</p>", std::nullopt},
+    };
+    chapter.notes = std::vector<Note>{{"n1", "footnote", "the note's THE"}};
+    p.tree.children.push_back(chapter);
+    p.wb_folder_tree.id = "wroot";
+    p.wb_folder_tree.title = "Boards";
+    p.wb_folder_tree.children.push_back(BoardRef{"r1", "w1"});
+    Whiteboard board;
+    board.id = "w1";
+    board.title = "Theatre";
+    board.nodes.push_back(Card{"c1", "note", "The King", "Crème and 1+1", 0, 0, 1, 1, {"the", "sea"}});
+    p.whiteboards.push_back(board);
+    p.links.push_back(Link{"l1", {"block", "b1"}, {"card", "c1"}, "the link", std::nullopt});
+    return p;
+}
+
+// The hits as "id:count" in order, and the excerpt of the first hit.
+struct Outcome {
+    std::vector<std::string> hits;
+    std::string first_excerpt;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o)
+{
+    for (const auto& h : o.hits)
+        out << h << ' ';
+    return out << "| " << o.first_excerpt;
+}
+
+TEST(SearchProjectText, QueriesOverAVariedProject)
+{
+    struct Case {
+        std::string query;
+        bool match_case;
+        bool whole_words;
+        Outcome expected;
+    };
+    const std::string long_excerpt = "\u2026" + std::string(40, 'x') + " the middle of a longer passage " + std::string(79, 'y') + "\u2026";
+    const Case cases[] = {
+        {"the", false, false,
+            {{"f1:1", "b1:7", "b2:1", "b7:5", "n1:2", "w1:1", "c1:2", "l1:1"}, "The Sea"}},
+        {"the", true, false, {{"b1:5", "b2:1", "b7:4", "n1:1", "c1:1", "l1:1"}, "The THE the; theme and bathe, then the end."}},
+        {"the", false, true, {{"f1:1", "b1:4", "b2:1", "b7:1", "n1:2", "c1:2", "l1:1"}, "The Sea"}},
+        {"THE", true, true, {{"b1:1", "n1:1"}, "The THE the; theme and bathe, then the end."}},
+        {"middle", false, false, {{"b2:1"}, long_excerpt}},
+        {"king", false, false, {{"b3:3", "c1:1"}, "\xE2\x84\xAA" "ing and king and KING; mi\xC5\xBF" "s and MISS"}},
+        {"miss", false, true, {{"b3:2"}, "\xE2\x84\xAA" "ing and king and KING; mi\xC5\xBF" "s and MISS"}},
+        {"\xC3\xA9t\xC3\xA9", false, false, {{"b4:2"}, "\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89 cr\xC3\xA8me Cr\xC3\x88me stra\xC3\x9F" "e"}},
+        {"cr\xC3\xA8me", false, false, {{"b4:2", "c1:1"}, "\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89 cr\xC3\xA8me Cr\xC3\x88me stra\xC3\x9F" "e"}},
+        {"strasse", false, false, {{}, ""}},
+        {"1+1", false, false, {{"b5:2", "c1:1"}, "1+1=2, 1+1 = 2, a.b a*b (x) 10% 100%"}},
+        {"1+1", false, true, {{"b5:2", "c1:1"}, "1+1=2, 1+1 = 2, a.b a*b (x) 10% 100%"}},
+        {"0%", false, true, {{}, ""}},
+        {"(x)", true, false, {{"b5:1"}, "1+1=2, 1+1 = 2, a.b a*b (x) 10% 100%"}},
+        {"aa", false, false, {{"b6:3"}, "aaaa aaa"}},
+        {"aa", false, true, {{}, ""}},
+        {" ", false, false,
+            {{"f1:1", "b1:8", "b2:7", "b3:7", "b4:4", "b5:8", "b6:1", "b7:6", "n1:2", "c1:4", "l1:1"}, "The Sea"}},
+        {"", false, false, {{}, ""}},
+    };
+    const std::vector<SearchEntry> entries = collect_search_entries(varied_project());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query + (c.match_case ? " case" : "") + (c.whole_words ? " whole" : ""));
+        Outcome seen;
+        for (const SearchHit& hit : search_project_text(entries, c.query, c.match_case, c.whole_words))
+            seen.hits.push_back(hit.id + ":" + std::to_string(hit.match_count));
+        if (const auto hits = search_project_text(entries, c.query, c.match_case, c.whole_words); !hits.empty())
+            seen.first_excerpt = hits.front().excerpt;
+        EXPECT_EQ(seen, c.expected);
     }
 }
 

@@ -68,10 +68,10 @@ TEST_F(ToolsStateTest, SearchFindsChangedTextOnlyAfterTheProjectChanged)
 {
     std::string fen = add_document("Fen", { "heron" });
     panel.search_query = "egret";
-    EXPECT_TRUE(project_search_hits(panel, *open_store).empty());
+    EXPECT_TRUE(project_search_hits(panel, *open_store).shown.empty());
 
     ASSERT_TRUE(store::apply_project_command(*open_store, core::ReplaceDocument { fen, { core::new_block("p", "an egret") } }));
-    auto hits = project_search_hits(panel, *open_store);
+    auto hits = project_search_hits(panel, *open_store).shown;
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].kind, "block");
     EXPECT_EQ(search_hit_kind_line(hits[0]), "block · 1 match");
@@ -84,7 +84,7 @@ TEST_F(ToolsStateTest, SearchFindsChangedTextOnlyAfterTheProjectChanged)
 TEST_F(ToolsStateTest, TheRootFolderHitSelectsTheRoot)
 {
     panel.search_query = project().tree.title.substr(0, 4);
-    auto hits = project_search_hits(panel, *open_store);
+    auto hits = project_search_hits(panel, *open_store).shown;
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits[0].kind, "folder");
     auto target = search_hit_target(hits[0]);
@@ -122,4 +122,47 @@ TEST_F(ToolsStateTest, BoardFoldersAndLinksHaveNoTarget)
     hit.board_id = "b1";
     ASSERT_TRUE(search_hit_target(hit));
     EXPECT_EQ(search_hit_target(hit)->kind, OpenKind::BoardItem);
+}
+
+TEST_F(ToolsStateTest, ASecondSearchOfAnUnchangedProjectReusesTheEntries)
+{
+    std::string fen = add_document("Fen", { "heron" });
+    panel.search_query = "heron";
+    ASSERT_EQ(project_search_hits(panel, *open_store).total, 1u);
+    const core::SearchEntry* first = panel.search_entries->data();
+
+    // Changed behind the store's counter: a search that gathered the entries again would see it.
+    std::get<core::File>(project().tree.children.back()).blocks[0].html = "egret";
+    panel.search_query = "egret";
+    EXPECT_EQ(project_search_hits(panel, *open_store).total, 0u);
+    panel.search_query = "heron";
+    EXPECT_EQ(project_search_hits(panel, *open_store).total, 1u);
+    EXPECT_EQ(panel.search_entries->data(), first);
+
+    // A new revision is seen at the next search.
+    ASSERT_TRUE(store::apply_project_command(*open_store, core::ReplaceDocument { fen, { core::new_block("p", "a bittern") } }));
+    EXPECT_EQ(project_search_hits(panel, *open_store).total, 0u);
+    panel.search_query = "bittern";
+    EXPECT_EQ(project_search_hits(panel, *open_store).total, 1u);
+}
+
+TEST_F(ToolsStateTest, EveryHitIsCountedButOnlyTheCardsAreKept)
+{
+    struct Case {
+        std::size_t blocks;
+        std::size_t shown;
+    };
+    const Case cases[] = { { 3, 3 }, { 200, 200 }, { 201, 200 }, { 450, 200 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        std::string fen = add_document("Fen", std::vector<std::string>(c.blocks, "a heron"));
+        panel.search_query = "heron";
+        ProjectSearchHits hits = project_search_hits(panel, *open_store);
+        EXPECT_EQ(hits.total, c.blocks);
+        const auto all = core::search_project_text(*panel.search_entries, "heron", false, false);
+        ASSERT_EQ(all.size(), c.blocks);
+        EXPECT_EQ(hits.shown, std::vector<core::SearchHit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.shown)));
+        EXPECT_EQ(search_count_line(hits.total), search_count_line(c.blocks));
+        ASSERT_TRUE(store::apply_project_command(*open_store, core::DeleteItem { fen }));
+    }
 }

@@ -62,11 +62,14 @@ int search(std::span<const std::string> args)
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;
     }
-    auto hits = core::search_project_text(core::collect_search_entries(*project), positional[1], match_case, whole_words);
-    std::string out = std::to_string(hits.size()) + "\n";
-    for (const auto& hit : hits)
-        out += one_line(hit.title) + "\t" + one_line(hit.excerpt) + "\n";
-    print(out);
+    std::size_t hits = 0;
+    std::string lines;
+    core::for_each_search_hit(core::collect_search_entries(*project), positional[1], match_case, whole_words,
+        [&](const core::SearchEntry& entry, std::string excerpt, std::uint64_t) {
+            ++hits;
+            lines += one_line(entry.title) + "\t" + one_line(excerpt) + "\n";
+        });
+    print(std::to_string(hits) + "\n" + lines);
     return 0;
 }
 
