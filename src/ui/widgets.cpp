@@ -374,16 +374,7 @@ void serif_text_label(Shell& shell, const Palette& p, std::string_view text, flo
 
 void eyebrow_label(Shell& shell, const Palette& p, std::string_view text)
 {
-    LayoutJob job;
-    job.text = std::string(text);
-    LayoutSection section;
-    section.byte_end = job.text.size();
-    section.format.family = std::string(FACE_CAPTION.family);
-    section.format.size = FACE_CAPTION.size;
-    section.format.color = p[Role::Accent];
-    section.format.letter_spacing = EYEBROW_LETTER_SPACING;
-    job.sections.push_back(std::move(section));
-    Galley galley = layout_text(shell.fonts(), std::move(job));
+    Galley galley = spaced_label_galley(shell, text, FACE_CAPTION, p[Role::Accent], EYEBROW_LETTER_SPACING);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(vec(galley.width, galley.height));

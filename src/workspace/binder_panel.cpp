@@ -473,7 +473,7 @@ bool draw_collapsed_rail(ui::Shell& shell, ui::Rect rail, ui::Color32 hover, ui:
     if (hovered)
         draw.AddRectFilled(vec(square.min_x, square.min_y), vec(square.max_x, square.max_y), hover, 6);
     ui::paint_icon(shell, "chevronRight", { square.min_x + 6, square.min_y + 6, square.max_x - 6, square.max_y - 6 }, icon);
-    auto text = ui::label_galley(shell, label, ui::FACE_SMALL, icon);
+    auto text = ui::spaced_label_galley(shell, label, ui::FACE_SMALL, icon, 1.5f);
     float ax = cx + text.height / 2, ay = square.max_y + 16;
     int first = draw.VtxBuffer.Size;
     ui::draw_galley(draw, ax, ay, text, shell.fonts(), shell.atlas(), shell.glyph_texture());

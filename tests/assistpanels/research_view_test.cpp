@@ -10,6 +10,7 @@
 #include "research/scoped_context.hpp"
 #include "../support/storm_project.hpp"
 #include "ui/font_families.hpp"
+#include "ui/label.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_field.hpp"
 
@@ -477,6 +478,26 @@ TEST_F(ResultsView, CountLinesAndGraphLines)
     research::ResearchExchange bare { "Count", research::ResearchAnswer { "lexical", "Counted.", {}, {}, {} }, 4 };
     frame(exchange(bare));
     EXPECT_FALSE(shows(last, "Counted."));
+}
+
+// A hit's header is in spaced-out capitals: every character of "MANUSCRIPT PASSAGE" and "CARD"
+// takes 0.6 points more than the plain 11-point text.
+TEST_F(ResultsView, HitHeadersAreSpacedSixTenthsOfAPoint)
+{
+    struct Case {
+        std::string kind;
+        std::string_view header;
+    };
+    const Case cases[] = { { "card", CARD_HEADER }, { "manuscript", MANUSCRIPT_PASSAGE }, { "Card", MANUSCRIPT_PASSAGE } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        research::PassageHit hit { source("b1", "Storm · Passage 1"), "block:b1", c.kind, "The storm broke.", {}, 1.0 };
+        frame([&](ui::Shell& shell) { draw_search_hit_row(shell, palette, hit, context); });
+        const DrawnItem* header = find(last, c.header);
+        ASSERT_NE(header, nullptr);
+        float plain = ui::label_galley(headless_shell(), c.header, ui::FACE_SMALL, 0xffffffff).width;
+        EXPECT_NEAR(header->rect.max_x - header->rect.min_x, plain + 0.6f * static_cast<float>(c.header.size()), 0.01f);
+    }
 }
 
 TEST_F(ResultsView, ReviewButtonFollowsTheSavedSources)

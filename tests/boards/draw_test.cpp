@@ -1,8 +1,11 @@
 #include "../support/headless_gui.hpp"
+#include "../support/logged_items.hpp"
 #include "boards_fixture.hpp"
 
+#include "boards/draw.hpp"
 #include "boards/draw_parts.hpp"
 #include "ui/frame_log.hpp"
+#include "ui/label.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 
@@ -135,6 +138,20 @@ TEST_F(BoardDrawing, TheContentFieldsRowsAreNineteenPointTwoTimesTheZoom)
         // Text starts at the field's top-left, 60 points (times the zoom) below the content origin.
         EXPECT_NEAR(*mist_top, 100 + 15 * zoom + 60 * zoom + 2, 0.01f);
     }
+}
+
+// The library's heading "Boards" is bold 12-point text with 0.2 points more after every letter.
+TEST_F(BoardDrawing, TheLibraryHeadingIsSpacedTwoTenths)
+{
+    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    auto words = test_support::logged_frame_words(tmp.path() / "library.jsonl", WINDOW_W, WINDOW_H, 2, [&] {
+        boards_library_rail(state, shell, { 0, 0, 240, WINDOW_H }, project(), ui::light_palette(), queue, ui::CollapseButton::Shown);
+    });
+    const test_support::LoggedWord* heading = test_support::find_word(words, "Boards", "Boards");
+    ASSERT_NE(heading, nullptr);
+    float plain = ui::label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, 0xffffffff).width;
+    EXPECT_NEAR(heading->rect.max_x - heading->rect.min_x, plain + 6 * 0.2f, 0.1f) << "the log keeps tenths";
 }
 
 #endif
