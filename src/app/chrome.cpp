@@ -5,6 +5,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/sections.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
@@ -78,7 +79,7 @@ struct WindowButton {
     const char* label;
 };
 
-bool window_button(const Palette& p, const WindowButton& button, ImVec2 pos, float height)
+bool window_button(ui::Shell& shell, const Palette& p, const WindowButton& button, ImVec2 pos, float height)
 {
     ImGui::SetCursorScreenPos(pos);
     bool clicked = ImGui::InvisibleButton(button.label, ImVec2(WINDOW_BUTTON_WIDTH, height));
@@ -93,7 +94,7 @@ bool window_button(const Palette& p, const WindowButton& button, ImVec2 pos, flo
     ImVec2 centre(pos.x + WINDOW_BUTTON_WIDTH / 2, pos.y + height / 2);
     paint_window_icon(list, button.icon, centre, hovered && close ? WHITE : p[Role::Text]);
     if (hovered)
-        ImGui::SetTooltip("%s", button.label);
+        ui::tooltip(shell, ui::item_rect(), button.label);
     return clicked;
 }
 
@@ -138,7 +139,7 @@ float draw_window_controls(ui::Shell& shell, const Palette& p, DragAreas& drag, 
     for (const auto& button : buttons) {
         x -= WINDOW_BUTTON_WIDTH;
         ui::IdScope id_scope(button.label);
-        bool clicked = window_button(p, button, ImVec2(x, top), height);
+        bool clicked = window_button(shell, p, button, ImVec2(x, top), height);
         drag.widgets.push_back(ui::item_rect());
         if (!clicked)
             continue;

@@ -13,6 +13,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/pane_toolbar.hpp"
 #include "workspace/save.hpp"
@@ -177,7 +178,7 @@ bool research_button(ui::Shell& shell, const Palette& p, std::size_t pending, Re
     }
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("%s", continuity_hover_text(pending).c_str());
+        ui::tooltip(shell, ui::item_rect(), continuity_hover_text(pending));
     }
     return clicked;
 }
@@ -210,7 +211,7 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
         ui::IdScope id_scope(it->value);
         ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.open_tool == it->value);
         if (tab.hovered)
-            ImGui::SetTooltip("%s", it->hover);
+            ui::tooltip(shell, tab.rect, it->hover);
         if (tab.clicked)
             state.tools_panel.focus_search = click_tool_tab(state.open_tool, it->value);
     }

@@ -15,6 +15,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
+#include "ui/tooltip.hpp"
 #include "workspace/save.hpp"
 #include "workspace/tabs.hpp"
 
@@ -112,7 +113,7 @@ void dialog_header(ui::Shell& shell, std::string_view title, const Palette& p, b
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (hovered) {
         list.AddRectFilled(button, ImVec2(button.x + 32, button.y + 30), p[Role::Subtle], 6);
-        ImGui::SetTooltip("Close");
+        ui::tooltip(shell, ui::item_rect(), "Close");
     }
     ImVec2 c(button.x + 16, button.y + 15);
     list.AddLine(ImVec2(c.x - 5, c.y - 5), ImVec2(c.x + 5, c.y + 5), p[Role::Muted], 1.5f);

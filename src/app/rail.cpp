@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/binder_panel.hpp"
 #include "workspace/pane_toolbar.hpp"
@@ -42,7 +43,7 @@ void continuity_button(ui::Shell& shell, const Palette& p, float height, std::si
     }
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("%s", continuity_hover_text(pending).c_str());
+        ui::tooltip(shell, { min.x, min.y, max.x, max.y }, continuity_hover_text(pending));
     }
     if (clicked)
         requests.continuity_research = true;
@@ -83,6 +84,7 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
     std::size_t pending, AppState& state)
 {
     RailRequests requests;
+    ui::TooltipColumn tooltips;
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.AddLine(vec(rail.min_x + 0.5f, rail.min_y), vec(rail.min_x + 0.5f, rail.max_y), p[Role::Border], 1);
     ui::StyleVars vars;

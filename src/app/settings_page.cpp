@@ -12,6 +12,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
@@ -182,7 +183,7 @@ void ui_layout_chooser(PageContext& page)
     ImGui::SameLine(0, 4);
     ui::Response flipped = ui::toggle_switch(page.shell, p, mirefold);
     if (flipped.hovered)
-        ImGui::SetTooltip("UI layout");
+        ui::tooltip(page.shell, flipped.rect, "UI layout");
     ImGui::SameLine(0, 4);
     ui::text_label(page.shell, "Mirefold", ui::FACE_LABEL, mirefold ? p[Role::Text] : p[Role::Muted]);
     if (flipped.changed) {
@@ -299,7 +300,7 @@ void data_section(PageContext& page)
     space(10);
     ui::Response bring = ui::colored_text_button(page.shell, page.palette, "Bring over projects from the previous version", 40);
     if (bring.hovered)
-        ImGui::SetTooltip("Copies any projects the library does not have yet. The previous version's files are not changed.");
+        ui::tooltip(page.shell, bring.rect, "Copies any projects the library does not have yet. The previous version's files are not changed.");
     if (bring.clicked)
         page.result.bring_over = true;
 }

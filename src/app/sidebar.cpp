@@ -10,6 +10,7 @@
 #include "ui/font_families.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/binder_panel.hpp"
 #include "workspace/save.hpp"
@@ -158,6 +159,7 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
         return false;
     const Palette& p = state.palette;
     SaveStatus status = save_status(*state.store, document_dirty(state), edits_refused(state), p);
+    ui::TooltipColumn tooltips;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     float x = rect.min_x + (rect.max_x - rect.min_x - 34) / 2;
@@ -168,7 +170,7 @@ bool draw_slim_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state)
     ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(vec(34, 14));
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%.*s", static_cast<int>(status.text.size()), status.text.data());
+        ui::tooltip(shell, ui::item_rect(), status.text);
     ImGui::GetWindowDrawList()->AddCircleFilled(vec(dot.x + 17, dot.y + 7), 3, status.color);
     at(ImGui::GetCursorScreenPos().y + 6);
     if (ui::rounded_choice_button(shell, p, "write", "Write", ui::Selected { !state.boards_space }, 34, 30, 17, p[Role::Muted]).clicked)

@@ -7,6 +7,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -84,7 +85,7 @@ bool draw_writing_progress(ui::Shell& shell, const Palette& p, const TodayFigure
     ui::Galley label = ui::label_galley(shell, text, ui::FACE_CAPTION, hovered ? p[Role::Text] : p[Role::Muted]);
     ui::paint_galley(shell, label, x + 78, c - label.height / 2);
     if (hovered)
-        ImGui::SetTooltip("Writing progress");
+        ui::tooltip(shell, { min.x, min.y, max.x, max.y }, "Writing progress");
     return clicked;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "ui/text_field.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
@@ -99,7 +100,7 @@ void question_field(ui::Shell& shell, const ui::Palette& p, research::ResearchPa
         panel.question = limit_question(panel.question);
     bool active = ImGui::IsItemActive();
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Research question");
+        ui::tooltip(shell, ui::item_rect(), "Research question");
     ui::Rect rect = ui::item_rect();
     log_drawn(QUESTION_FIELD_ID, rect, 0, DrawnAs::Text);
     if (panel.question.empty() && !active) {
@@ -123,6 +124,17 @@ void return_keys_to_field(ImGuiID field_id)
     g.ActiveIdUsingNavInputMask |= (1 << ImGuiNavInput_Cancel);
     g.ActiveIdUsingKeyInputMask |= (ImU64(1) << ImGuiKey_Home) | (ImU64(1) << ImGuiKey_End) | (ImU64(1) << ImGuiKey_PageUp)
         | (ImU64(1) << ImGuiKey_PageDown);
+}
+
+// The ring lies wholly outside the frame grown by RING_GAP, its inner edge rounded by RING_RADIUS.
+// The stroke is laid on its middle line by hand: the GUI library's outline moves its rectangle in by
+// half a point for crisp one-point lines, which would pull the ring off the frame's edge.
+void focus_ring(ImDrawList& draw, ui::Rect frame, ui::Color32 color)
+{
+    constexpr float RING_GAP = 1.5f, RING_WIDTH = 3, RING_RADIUS = 14;
+    constexpr float MIDDLE = RING_GAP + RING_WIDTH / 2;
+    draw.PathRect(ImVec2(frame.min_x - MIDDLE, frame.min_y - MIDDLE), ImVec2(frame.max_x + MIDDLE, frame.max_y + MIDDLE), RING_RADIUS + RING_WIDTH / 2);
+    draw.PathStroke(color, ImDrawFlags_Closed, RING_WIDTH);
 }
 
 void chevron_up(ImDrawList& draw, ImVec2 centre, ui::Color32 color)
@@ -386,7 +398,7 @@ ui::Response ask_research_button(ui::Shell& shell, const ui::Palette& p)
     ui::paint_galley(shell, text, r.rect.min_x + TEXT_LEFT, middle - text.height / 2);
     if (r.hovered && enabled) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("Ask local research");
+        ui::tooltip(shell, r.rect, "Ask local research");
     }
     log_drawn("Ask", r.rect, fill, DrawnAs::Button);
     return r;
@@ -415,8 +427,7 @@ void research_question_form(ui::Shell& shell, const ui::Palette& p, research::Re
         ImGui::Dummy(ImVec2(avail, row_height));
     });
     if (focused)
-        ImGui::GetWindowDrawList()->AddRect(ImVec2(frame.min_x - 3, frame.min_y - 3), ImVec2(frame.max_x + 3, frame.max_y + 3),
-            p[Role::AccentSoft], 14 + 1.5f, 0, 3);
+        focus_ring(*ImGui::GetWindowDrawList(), frame, p[Role::AccentSoft]);
     if (!panel.index)
         return;
     ui::StyleVars vars;

@@ -35,9 +35,15 @@ int next_chip_number()
     return number++;
 }
 
+// A passage row's spaced-out capitals over its card.
 void block_header(ui::Shell& shell, const ui::Palette& p, std::string_view text)
 {
-    panel_label(shell, text, ui::FACE_SMALL, p[Role::Muted]);
+    constexpr float LETTER_SPACING = 0.6f;
+    ui::Galley galley = ui::spaced_label_galley(shell, text, ui::FACE_SMALL, p[Role::Muted], LETTER_SPACING);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    ui::paint_galley(shell, galley, pos.x, pos.y);
+    ImGui::Dummy(ImVec2(galley.width, galley.height));
+    log_drawn(text, ui::item_rect(), p[Role::Muted], DrawnAs::Text);
 }
 
 // The result cards of six exchanges are laid out once and kept while they are drawn in every frame.

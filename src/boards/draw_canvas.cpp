@@ -9,6 +9,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 
 #include <algorithm>
@@ -133,7 +134,7 @@ bool add_card_button(ui::Shell& shell, ui::Rect canvas, const ui::Palette& p)
     bool clicked = ImGui::InvisibleButton("board-add-card", vec(ADD_BUTTON, ADD_BUTTON));
     bool hovered = ImGui::IsItemHovered();
     if (hovered)
-        ImGui::SetTooltip("Add card");
+        ui::tooltip(shell, ui::item_rect(), "Add card");
     float f = hovered ? 1.06f : 1.0f;
     ImVec2 centre(min.x + ADD_BUTTON / 2, min.y + ADD_BUTTON / 2);
     ImDrawList& list = *ImGui::GetWindowDrawList();

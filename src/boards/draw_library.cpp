@@ -24,7 +24,7 @@ void library_header(BoardsState& state, ui::Shell& shell, ui::Rect area, const c
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     float mid = top.y + 15;
-    ui::Galley heading = ui::label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, p[Role::Text]);
+    ui::Galley heading = ui::spaced_label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, p[Role::Text], 0.2f);
     ui::paint_galley(shell, heading, top.x + 6, mid - heading.height / 2);
     ui::Galley count = ui::label_galley(shell, fmt::format("{}", project.whiteboards.size()), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, count, top.x + 6 + heading.width + 8, mid - count.height / 2);

@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
@@ -104,7 +105,7 @@ std::vector<ui::Rect> draw_board_toolbar(BoardsState& state, ui::Shell& shell, c
     if (ImGui::InvisibleButton("zoom-label", vec(36, 28)))
         view = reset_zoom_view(start, canvas_size);
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Reset zoom");
+        ui::tooltip(shell, ui::item_rect(), "Reset zoom");
     ui::Galley zoom = ui::label_galley(shell, zoom_label(start.zoom), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, zoom, label_at.x + (36 - zoom.width) / 2, label_at.y + (28 - zoom.height) / 2);
     if (tool(row, shell, p, "minus", "Zoom out", ui::Selected::No, start.zoom > MIN_ZOOM))
@@ -119,7 +120,7 @@ std::vector<ui::Rect> draw_board_toolbar(BoardsState& state, ui::Shell& shell, c
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) {
         list.AddRectFilled(links_at, vec(links_at.x + 40, links_at.y + 28), p[Role::Subtle], 6);
-        ImGui::SetTooltip("Visual connections");
+        ui::tooltip(shell, ui::item_rect(), "Visual connections");
     }
     ui::paint_icon(shell, "links", { links_at.x + 13 - 7.5f, links_at.y + 14 - 7.5f, links_at.x + 13 + 7.5f, links_at.y + 14 + 7.5f },
         p[Role::Muted]);

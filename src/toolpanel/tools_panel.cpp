@@ -43,7 +43,7 @@ bool header(ui::Shell& shell, const ui::Palette& p, ToolTab tab, float left, flo
 {
     ImVec2 top = ImGui::GetCursorScreenPos();
     ImDrawList& list = *ImGui::GetWindowDrawList();
-    auto caption = ui::label_galley(shell, "PROJECT TOOLS", { ui::FAMILY_PROPORTIONAL, 9 }, p[Role::Muted]);
+    auto caption = ui::spaced_label_galley(shell, "PROJECT TOOLS", { ui::FAMILY_PROPORTIONAL, 9 }, p[Role::Muted], 1.7f);
     ui::paint_galley(shell, caption, left + 20, top.y + 23);
     auto title = ui::label_galley(shell, tool_tab_title(tab), { ui::FAMILY_UI_BOLD, 17 }, p[Role::Text]);
     ui::paint_galley(shell, title, left + 20, top.y + 55 - title.height / 2);

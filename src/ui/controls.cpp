@@ -8,6 +8,7 @@
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
 #include "document/text_unit.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 
@@ -165,7 +166,7 @@ bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string
         IdScope id_scope(title);
         Response r = toggle_switch(shell, p, flag);
         if (r.hovered)
-            ImGui::SetTooltip("%.*s", static_cast<int>(title.size()), title.data());
+            tooltip(shell, r.rect, title);
         changed = r.changed;
     }
     ImGui::Dummy(vec(0, 7));

@@ -63,6 +63,20 @@ Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, C
     return label_galley(shell, fit_with_ellipsis(shell, text, face, width), face, color);
 }
 
+Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float letter_spacing)
+{
+    LayoutJob job;
+    job.text = std::string(text);
+    LayoutSection section;
+    section.byte_end = job.text.size();
+    section.format.family = std::string(face.family);
+    section.format.size = face.size;
+    section.format.color = color;
+    section.format.letter_spacing = letter_spacing;
+    job.sections.push_back(std::move(section));
+    return layout_text(shell.fonts(), std::move(job));
+}
+
 void paint_galley(Shell& shell, const Galley& galley, float x, float y)
 {
     draw_galley(*ImGui::GetWindowDrawList(), x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());

@@ -5,6 +5,7 @@
 #include "ui/label.hpp"
 #include "ui/panels.hpp"
 #include "ui/widgets.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ Response draw_focus_bar(Shell& shell, const Palette& p, bool& focus_mode)
     paint_icon(shell, "shrink", { min.x + padding.x, mid - 7.5f, min.x + padding.x + 15, mid + 7.5f }, p[Role::Muted]);
     paint_galley(shell, text, min.x + padding.x + 15 + gap, mid - text.height / 2);
     if (r.hovered)
-        ImGui::SetTooltip("Leave focus mode (Esc)");
+        tooltip(shell, r.rect, "Leave focus mode (Esc)");
     if (r.clicked) {
         focus_mode = false;
         r.changed = true;

@@ -3,6 +3,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -35,10 +36,10 @@ Response sense_click(const char* id, ImVec2 size)
     return r;
 }
 
-void hover_text(std::string_view text)
+void hover_text(Shell& shell, std::string_view text)
 {
     if (!text.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+        tooltip(shell, item_rect(), text);
 }
 
 void hand_cursor_if(bool hovered)
@@ -239,7 +240,7 @@ Response rounded_choice_button(Shell& shell, const Palette& p, std::string_view 
     paint_icon(shell, icon, { cx - icon_size / 2, cy - icon_size / 2, cx + icon_size / 2, cy + icon_size / 2 }, look.icon);
     if (look.hand_cursor)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    hover_text(hover);
+    hover_text(shell, hover);
     return r;
 }
 
@@ -373,16 +374,7 @@ void serif_text_label(Shell& shell, const Palette& p, std::string_view text, flo
 
 void eyebrow_label(Shell& shell, const Palette& p, std::string_view text)
 {
-    LayoutJob job;
-    job.text = std::string(text);
-    LayoutSection section;
-    section.byte_end = job.text.size();
-    section.format.family = std::string(FACE_CAPTION.family);
-    section.format.size = FACE_CAPTION.size;
-    section.format.color = p[Role::Accent];
-    section.format.letter_spacing = EYEBROW_LETTER_SPACING;
-    job.sections.push_back(std::move(section));
-    Galley galley = layout_text(shell.fonts(), std::move(job));
+    Galley galley = spaced_label_galley(shell, text, FACE_CAPTION, p[Role::Accent], EYEBROW_LETTER_SPACING);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(vec(galley.width, galley.height));

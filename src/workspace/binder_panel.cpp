@@ -10,6 +10,7 @@
 #include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "document/text_unit.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/binder.hpp"
@@ -405,7 +406,7 @@ void sort_and_add(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, 
         ui::paint_icon(shell, "plus", { x, at.y + 8.5f, x + 14, at.y + 22.5f }, p[Role::Text]);
         ui::paint_galley(shell, text, x + 18, at.y + (31 - text.height) / 2);
         if (hovered)
-            ImGui::SetTooltip("%s", hover);
+            ui::tooltip(shell, ui::item_rect(), hover);
         if (clicked)
             slot = act::AddItem { target, folder };
     };
@@ -472,7 +473,7 @@ bool draw_collapsed_rail(ui::Shell& shell, ui::Rect rail, ui::Color32 hover, ui:
     if (hovered)
         draw.AddRectFilled(vec(square.min_x, square.min_y), vec(square.max_x, square.max_y), hover, 6);
     ui::paint_icon(shell, "chevronRight", { square.min_x + 6, square.min_y + 6, square.max_x - 6, square.max_y - 6 }, icon);
-    auto text = ui::label_galley(shell, label, ui::FACE_SMALL, icon);
+    auto text = ui::spaced_label_galley(shell, label, ui::FACE_SMALL, icon, 1.5f);
     float ax = cx + text.height / 2, ay = square.max_y + 16;
     int first = draw.VtxBuffer.Size;
     ui::draw_galley(draw, ax, ay, text, shell.fonts(), shell.atlas(), shell.glyph_texture());
@@ -482,7 +483,7 @@ bool draw_collapsed_rail(ui::Shell& shell, ui::Rect rail, ui::Color32 hover, ui:
         v = vec(ax - (v.y - ay), ay + (v.x - ax));
     }
     if (hovered)
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover_text.size()), hover_text.data());
+        ui::tooltip(shell, square, hover_text, ui::TooltipSide::Beside);
     return clicked;
 }
 

@@ -47,12 +47,18 @@ TitleBarOutcome draw_document_title_bar(ui::Shell& shell, ui::FrameInput& input,
 {
     TitleBarOutcome out;
     ImVec2 pos = ImGui::GetCursorScreenPos();
-    auto line = ui::label_galley(shell, core::upper_case_full(folder), ui::FACE_CAPTION, p[Role::Muted]);
+    auto line = ui::spaced_label_galley(shell, core::upper_case_full(folder), ui::FACE_CAPTION, p[Role::Muted], 1.4f);
     ui::paint_galley(shell, line, pos.x, pos.y + (15 - line.height) / 2);
     ImGui::Dummy(ImVec2(width, 15));
     ImGui::Dummy(ImVec2(0, integrated ? 8 : 20));
     float row_height = integrated ? 42 : 52;
     ImVec2 row = ImGui::GetCursorScreenPos();
+    // Judged before the field is drawn, so that the fill lies under its text.
+    bool focused = ImGui::GetActiveID() == ImGui::GetID("##document-title");
+    bool hovered = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(row, ImVec2(row.x + width, row.y + row_height));
+    if (focused || hovered)
+        ImGui::GetWindowDrawList()->AddRectFilled(row, ImVec2(row.x + width, row.y + row_height),
+            focused ? p[Role::AccentSoft] : ui::scale_color(p[Role::AccentSoft], 0.5f), 5);
     ImGui::SetCursorScreenPos(ImVec2(row.x + 6, row.y + 2));
     ImGui::SetNextItemWidth(width - 12);
     {

@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_shell.hpp"
 #include "workspace/command_palette.hpp"
@@ -83,8 +84,10 @@ ui::Response opener_button(ui::Shell& shell, const ui::Palette& p, std::string_v
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), p[Role::Subtle], BUTTON_RADIUS);
     float x = text_inset ? r.rect.min_x + *text_inset : (r.rect.min_x + r.rect.max_x - label.width) / 2;
     ui::paint_galley(shell, label, x, (r.rect.min_y + r.rect.max_y - label.height) / 2);
-    if (r.hovered)
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
+    // Once what it opens is showing, the pointer is on its way there, and a tooltip would only be
+    // in the way.
+    if (r.hovered && !open)
+        ui::tooltip(shell, r.rect, hover);
     return r;
 }
 
@@ -259,7 +262,7 @@ ui::Response toolbar_glyph_button(ui::Shell& shell, const ui::Palette& p, std::s
         }
     }
     if (r.hovered)
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover_text.size()), hover_text.data());
+        ui::tooltip(shell, r.rect, hover_text);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/label.hpp"
 #include "ui/text_layout.hpp"
 #include "document/text_unit.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/pane_frame.hpp"
 #include "workspace/tab_drag.hpp"
@@ -126,7 +127,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
         bool close_clicked = close_area(tab.file_id, close);
         bool hover_close = ImGui::IsItemHovered();
         if (hover_close)
-            ImGui::SetTooltip("Close %s", tab_title(tab.title).c_str());
+            ui::tooltip(shell, ui::item_rect(), "Close " + tab_title(tab.title));
         workspace.tab_rects.push_back({ workspace.pane_id, whole });
         controls.push_back(whole);
         paint_tab(shell, p, whole, *label, workspace.active_tab == tab.file_id, focused, hover_body, hover_close);

@@ -10,6 +10,7 @@
 #include "research/scoped_context.hpp"
 #include "../support/storm_project.hpp"
 #include "ui/font_families.hpp"
+#include "ui/label.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_field.hpp"
 
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace mirefold::test {
@@ -253,6 +255,66 @@ TEST_F(ResearchView, TypedAndPastedCharactersReachTheFieldsWhole)
     }
 }
 
+// The vertices the last frame drew in the colour, from every draw list.
+std::vector<ImVec2> drawn_vertices(ui::Color32 color)
+{
+    std::vector<ImVec2> out;
+    ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+            if (v.col == color)
+                out.push_back(v.pos);
+    return out;
+}
+
+ui::Rect bounds(const std::vector<ImVec2>& points)
+{
+    ui::Rect r { FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX };
+    for (ImVec2 v : points)
+        r = { std::min(r.min_x, v.x), std::min(r.min_y, v.y), std::max(r.max_x, v.x), std::max(r.max_y, v.y) };
+    return r;
+}
+
+// How far the point lies outside the rectangle with rounded corners (negative inside).
+float outside_rounded(ImVec2 v, ui::Rect r, float radius)
+{
+    float cx = std::clamp(v.x, r.min_x + radius, r.max_x - radius), cy = std::clamp(v.y, r.min_y + radius, r.max_y - radius);
+    return std::hypot(v.x - cx, v.y - cy) - radius;
+}
+
+// The ring of the focused field: 3 points of the eighth palette colour lying just outside the frame
+// grown by 1.5 points, its inner edge rounded by 14; nothing of it while the field has no focus.
+TEST_F(ResearchView, FocusRingLiesOutsideTheFrameGrownByOneAndAHalf)
+{
+    // Without smoothing every vertex of a stroke lies on one of its two edges.
+    ImGui::GetStyle().AntiAliasedLines = ImGui::GetStyle().AntiAliasedFill = false;
+    install_index();
+    frame(form());
+    ui::Color32 ring = palette[ui::PaletteRole::AccentSoft];
+    EXPECT_TRUE(drawn_vertices(ring).empty()) << "no ring without focus";
+    focus(QUESTION_FIELD_ID, form());
+    frame(form());
+    ui::Rect frame_rect = bounds(drawn_vertices(palette[ui::PaletteRole::Background]));
+    std::vector<ImVec2> ring_vertices = drawn_vertices(ring);
+    ASSERT_FALSE(ring_vertices.empty());
+    ui::Rect inner { frame_rect.min_x - 1.5f, frame_rect.min_y - 1.5f, frame_rect.max_x + 1.5f, frame_rect.max_y + 1.5f };
+    ui::Rect outer { inner.min_x - 3, inner.min_y - 3, inner.max_x + 3, inner.max_y + 3 };
+    ui::Rect drawn = bounds(ring_vertices);
+    EXPECT_NEAR(drawn.min_x, outer.min_x, 0.01f);
+    EXPECT_NEAR(drawn.min_y, outer.min_y, 0.01f);
+    EXPECT_NEAR(drawn.max_x, outer.max_x, 0.01f);
+    EXPECT_NEAR(drawn.max_y, outer.max_y, 0.01f);
+    float nearest = FLT_MAX;
+    for (ImVec2 v : ring_vertices) {
+        SCOPED_TRACE(fmt::format("vertex ({}, {})", v.x, v.y));
+        float out = outside_rounded(v, inner, 14);
+        nearest = std::min(nearest, out);
+        EXPECT_GE(out, -0.05f) << "inside the grown frame";
+        EXPECT_LE(outside_rounded(v, outer, 17), 0.05f) << "past the ring's outer edge";
+    }
+    EXPECT_NEAR(nearest, 0, 0.05f) << "the ring's inner edge lies on the grown frame";
+}
+
 TEST_F(ResearchView, QuestionFieldHoldsAtMostTwoThousandUnits)
 {
     // The GUI library keeps 16-bit characters, so a typed character above U+FFFF arrives as one
@@ -416,6 +478,26 @@ TEST_F(ResultsView, CountLinesAndGraphLines)
     research::ResearchExchange bare { "Count", research::ResearchAnswer { "lexical", "Counted.", {}, {}, {} }, 4 };
     frame(exchange(bare));
     EXPECT_FALSE(shows(last, "Counted."));
+}
+
+// A hit's header is in spaced-out capitals: every character of "MANUSCRIPT PASSAGE" and "CARD"
+// takes 0.6 points more than the plain 11-point text.
+TEST_F(ResultsView, HitHeadersAreSpacedSixTenthsOfAPoint)
+{
+    struct Case {
+        std::string kind;
+        std::string_view header;
+    };
+    const Case cases[] = { { "card", CARD_HEADER }, { "manuscript", MANUSCRIPT_PASSAGE }, { "Card", MANUSCRIPT_PASSAGE } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        research::PassageHit hit { source("b1", "Storm · Passage 1"), "block:b1", c.kind, "The storm broke.", {}, 1.0 };
+        frame([&](ui::Shell& shell) { draw_search_hit_row(shell, palette, hit, context); });
+        const DrawnItem* header = find(last, c.header);
+        ASSERT_NE(header, nullptr);
+        float plain = ui::label_galley(headless_shell(), c.header, ui::FACE_SMALL, 0xffffffff).width;
+        EXPECT_NEAR(header->rect.max_x - header->rect.min_x, plain + 0.6f * static_cast<float>(c.header.size()), 0.01f);
+    }
 }
 
 TEST_F(ResultsView, ReviewButtonFollowsTheSavedSources)

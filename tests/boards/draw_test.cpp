@@ -6,6 +6,7 @@
 #include "boards/draw.hpp"
 #include "boards/draw_parts.hpp"
 #include "ui/frame_log.hpp"
+#include "ui/label.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 
@@ -217,6 +218,20 @@ TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
     EXPECT_EQ(std::ranges::count(sizes, std::pair(28.0f, 28.0f)), 9);
     EXPECT_EQ(std::ranges::count(sizes, std::pair(36.0f, 28.0f)), 1);
     EXPECT_EQ(std::ranges::count(sizes, std::pair(40.0f, 28.0f)), 1);
+}
+
+// The library's heading "Boards" is bold 12-point text with 0.2 points more after every letter.
+TEST_F(BoardDrawing, TheLibraryHeadingIsSpacedTwoTenths)
+{
+    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    auto words = test_support::logged_frame_words(tmp.path() / "library.jsonl", WINDOW_W, WINDOW_H, 2, [&] {
+        boards_library_rail(state, shell, { 0, 0, 240, WINDOW_H }, project(), ui::light_palette(), queue, ui::CollapseButton::Shown);
+    });
+    const test_support::LoggedWord* heading = test_support::find_word(words, "Boards", "Boards");
+    ASSERT_NE(heading, nullptr);
+    float plain = ui::label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, 0xffffffff).width;
+    EXPECT_NEAR(heading->rect.max_x - heading->rect.min_x, plain + 6 * 0.2f, 0.1f) << "the log keeps tenths";
 }
 
 #endif

@@ -1,6 +1,8 @@
 #include "workspace_fixture.hpp"
 
 #include "support/headless_gui.hpp"
+#include "support/logged_items.hpp"
+#include "ui/label.hpp"
 #include "workspace/binder_panel.hpp"
 
 
@@ -156,3 +158,19 @@ TEST_F(BinderPanelTest, TheItemMenuIsAtLeast180PointsWide)
     EXPECT_GE(GImGui->OpenPopupStack[0].Window->Size.x, 180.0f);
 }
 }
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// The collapsed rail's turned label is 11-point text with 1.5 points more after every letter.
+TEST_F(BinderPanelTest, TheCollapsedRailsLabelIsSpacedOneAndAHalf)
+{
+    constexpr float W = 400, H = 600;
+    auto words = test_support::logged_frame_words(tmp.path() / "rail.jsonl", W, H, 1,
+        [&] { (void)draw_collapsed_rail(shell, { 0, 0, 44, H }, 0xff00ff00, 0xff0000ff, "Manuscript", "Expand binder"); });
+    const test_support::LoggedWord* label = test_support::find_word(words, "Manuscript", "Manuscript");
+    ASSERT_NE(label, nullptr);
+    float plain = ui::label_galley(shell, "Manuscript", ui::FACE_SMALL, 0xffffffff).width;
+    EXPECT_NEAR(label->rect.max_x - label->rect.min_x, plain + 10 * 1.5f, 0.1f) << "the log keeps tenths";
+}
+
+#endif

@@ -2,13 +2,19 @@
 #include "../support/headless_gui.hpp"
 #include "../support/logged_items.hpp"
 
+#include "core/case_map.hpp"
 #include "editor/session.hpp"
+#include "ui/frame_log.hpp"
+#include "ui/label.hpp"
+#include "ui/palette.hpp"
+#include "ui/widgets.hpp"
 #include "workspace/outline.hpp"
 #include "workspace/pane_frame.hpp"
-#include "ui/frame_log.hpp"
-#include "ui/palette.hpp"
+#include "workspace/tabs.hpp"
+#include "workspace/workspace_view.hpp"
 
 #include <imgui.h>
+#include <optional>
 
 using namespace mirefold;
 using namespace mirefold::workspace;
@@ -35,6 +41,159 @@ protected:
         ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(folder)) }));
     }
 };
+
+// One pane on a document, drawn headless in a window of the size.
+class TitleBarTest : public PaneFrameTest {
+protected:
+    static constexpr float W = 1200, H = 800;
+
+    // Opens a new document "Zed" in a new folder of the title, or the fixture's root document.
+    void open_in_folder(std::optional<std::string> folder_title)
+    {
+        std::string doc = file_id;
+        if (folder_title) {
+            auto folder = core::new_folder_node(*folder_title);
+            auto zed = core::new_file_node("Zed");
+            doc = zed.id;
+            folder.children.push_back(core::ManuscriptNode(std::move(zed)));
+            ASSERT_TRUE(store::apply_project_command(store, core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(std::move(folder)) }));
+        }
+        workspace = new_workspace(store);
+        open_document_tab(workspace, store, doc);
+        refresh_after_project_change(workspace, store);
+        ASSERT_TRUE(workspace.editor);
+    }
+
+    void draw()
+    {
+        ui::FrameInput input;
+        draw_workspace_view(workspace, store, shell, input, view, palette, {}, false, 0);
+    }
+
+    void frame()
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(W, H));
+        ImGui::Begin("##panes", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        draw();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    std::vector<test_support::LoggedWord> logged_words(int frames)
+    {
+        return test_support::logged_frame_words(tmp.path() / "title-bar.jsonl", W, H, frames, [&] { draw(); });
+    }
+
+    // The document's title in its field: the title's largest drawing (the tab shows it too).
+    static const test_support::LoggedWord* title_word(const std::vector<test_support::LoggedWord>& words, std::string_view title)
+    {
+        const test_support::LoggedWord* tallest = nullptr;
+        for (const test_support::LoggedWord& w : words)
+            if (w.text == title && w.word == title && (!tallest || w.rect.max_y - w.rect.min_y > tallest->rect.max_y - tallest->rect.min_y))
+                tallest = &w;
+        return tallest;
+    }
+
+    // The box of the vertices the last frame drew in exactly the colour.
+    static std::optional<ui::Rect> colour_box(ui::Color32 color)
+    {
+        std::optional<ui::Rect> box;
+        ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; data && l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                if (v.col == color)
+                    box = box ? ui::Rect { std::min(box->min_x, v.pos.x), std::min(box->min_y, v.pos.y), std::max(box->max_x, v.pos.x),
+                                    std::max(box->max_y, v.pos.y) }
+                              : ui::Rect { v.pos.x, v.pos.y, v.pos.x, v.pos.y };
+        return box;
+    }
+
+    test_support::HeadlessGui gui { W, H };
+    test_support::HeadlessShell shell { W, H };
+    ui::Palette palette = ui::light_palette();
+    Workspace workspace;
+    editor::EditorView view;
+};
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// Over the title, the folder's name in full capitals ("été" shows "ÉTÉ", "ß" becomes "SS") at
+// 10 points with 1.4 points more after every letter; the root's own title for a root document.
+TEST_F(TitleBarTest, TheFolderLineShowsTheFolderInSpacedFullCapitals)
+{
+    struct Case {
+        std::optional<std::string> folder;
+        std::string shown;
+        std::string title;
+    };
+    const Case cases[] = {
+        { "\u00e9t\u00e9", "\u00c9T\u00c9", "Zed" },
+        { "Stra\u00dfe", "STRASSE", "Zed" },
+        { std::nullopt, core::upper_case_full(store.project->tree.title), "One" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        open_in_folder(c.folder);
+        auto words = logged_words(2);
+        const test_support::LoggedWord* line = test_support::find_word(words, c.shown, c.shown);
+        ASSERT_NE(line, nullptr);
+        const test_support::LoggedWord* title = title_word(words, c.title);
+        ASSERT_NE(title, nullptr);
+        float plain = ui::label_galley(shell, c.shown, ui::FACE_CAPTION, 0xffffffff).width;
+        auto letters = static_cast<float>(document::char_count(c.shown));
+        EXPECT_NEAR(line->rect.max_x - line->rect.min_x, plain + 1.4f * letters, 0.1f) << "the log keeps tenths";
+        EXPECT_LT(line->rect.max_y, title->rect.min_y) << "above the title";
+        EXPECT_NEAR(line->rect.min_x, title->rect.min_x - 6, 0.1f) << "at the left of the title row";
+    }
+}
+
+// The title row is filled in the selection colour while its field has the keys, at half strength
+// while the pointer is over it, and not at all otherwise.
+TEST_F(TitleBarTest, TheTitleRowIsFilledWhileFocusedOrHovered)
+{
+    ImGui::GetStyle().AntiAliasedFill = false;
+    open_in_folder(std::nullopt);
+    auto words = logged_words(2);
+    const test_support::LoggedWord* title = title_word(words, "One");
+    ASSERT_NE(title, nullptr);
+    ui::Color32 focus = palette[ui::PaletteRole::AccentSoft], hover = ui::scale_color(focus, 0.5f);
+    ImVec2 on_title((title->rect.min_x + title->rect.max_x) / 2, (title->rect.min_y + title->rect.max_y) / 2);
+    ImVec2 away(W - 5, H - 5);
+    auto expect_row = [&](std::optional<ui::Rect> fill) {
+        ASSERT_TRUE(fill);
+        EXPECT_FLOAT_EQ(fill->max_y - fill->min_y, 52);
+        EXPECT_NEAR(fill->min_x, title->rect.min_x - 6, 0.1f);
+        EXPECT_LE(fill->min_y, title->rect.min_y);
+        EXPECT_GE(fill->max_y, title->rect.max_y);
+    };
+
+    ImGui::GetIO().MousePos = away;
+    frame();
+    EXPECT_FALSE(colour_box(focus)) << "neither focused nor hovered";
+    EXPECT_FALSE(colour_box(hover));
+
+    ImGui::GetIO().MousePos = on_title;
+    frame();
+    frame();
+    EXPECT_FALSE(colour_box(focus));
+    {
+        SCOPED_TRACE("hovered");
+        expect_row(colour_box(hover));
+    }
+
+    test_support::click_at(on_title.x, on_title.y, [&] { frame(); });
+    ImGui::GetIO().MousePos = away;
+    frame();
+    EXPECT_FALSE(colour_box(hover));
+    {
+        SCOPED_TRACE("focused");
+        expect_row(colour_box(focus));
+    }
+}
+
+#endif
 
 document::EditorDocument paragraphs(std::size_t count)
 {
