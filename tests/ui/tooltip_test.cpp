@@ -73,8 +73,8 @@ protected:
         return drawn;
     }
 
-    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
-    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    mirefold::test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+    mirefold::test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
     Palette palette = light_palette();
 };
 
