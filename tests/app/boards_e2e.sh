@@ -166,8 +166,24 @@ drag $((CANVAS_X + x + w - 16)) $((CANVAS_Y + y + h - 16)) 60 40
 disk resized
 shot resized
 
+# Hero dragged by its band to 60 points left of Villain, level with it: still selected, it shows
+# its title field, which would lie over Villain's title. Cards stack in board order, each card's
+# fields right above that card, so Villain, the later card, covers Hero's field, and a person
+# still reads Villain's title where it stands.
+read -r x y w h <<<"$(card_box resized Hero)"
+read -r vx vy vw vh <<<"$(card_box resized Villain)"
+x=${x%.*} y=${y%.*} w=${w%.*} vx=${vx%.*} vy=${vy%.*}
+drag $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) $((vx - 60 - x)) $((vy - y))
+disk stacked
+shot stacked
+title_left=$((CANVAS_X + vx + 4)) title_top=$((CANVAS_Y + vy + 40))
+convert "$OUT/stacked.png" -crop "120x32+$title_left+$title_top" +repage -resize 300% -colorspace Gray "$OUT/stacked-title.png"
+tesseract "$OUT/stacked-title.png" "$OUT/stacked-title" --psm 7 >/dev/null 2>&1 || problem "could not read the stacked cards"
+grep -qi "villain" "$OUT/stacked-title.txt" ||
+  problem "stacked: Villain's title is hidden under the moved card ($(tr '\n' ' ' <"$OUT/stacked-title.txt"))"
+
 # Villain selected with a click on its band, copied and pasted.
-read -r x y w h <<<"$(card_box resized Villain)"
+read -r x y w h <<<"$(card_box stacked Villain)"
 x=${x%.*} y=${y%.*} w=${w%.*}
 xdotool mousemove --window "$wid" $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) click 1
 settle

@@ -66,6 +66,7 @@ TEST(OracleBoards, ABoardIsPlannedStepByStepAndEachStepReachesTheDisk)
         EXPECT_FALSE(card_line(out, "cards", title).empty()) << title << " typed over the new card's title";
     EXPECT_TRUE(lines_of(out, "connected", "board")[0].ends_with(" edges 1"));
     EXPECT_NE(card_line(out, "dragged", "Harbour"), card_line(out, "connected", "Harbour")) << "the drag moved the card";
+    EXPECT_NE(card_line(out, "stacked", "Hero"), card_line(out, "resized", "Hero")) << "the drag moved Hero";
     std::string resized = card_line(out, "resized", "Harbour");
     EXPECT_FALSE(resized.ends_with(" 240 160")) << resized;
     EXPECT_EQ(lines_of(out, "pasted", "card").size(), 4u);
