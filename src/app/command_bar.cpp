@@ -51,22 +51,38 @@ void row_height(ui::StyleVars& vars)
     vars.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, (ROW_HEIGHT - ImGui::GetFontSize()) / 2));
 }
 
-void title_field(AppState& state, ui::Shell& shell, CommandBarRequests& requests)
+constexpr float ROW_SPACING = 10;
+constexpr float HISTORY_WIDTH = 28 + 2 + 28;
+constexpr float VIEW_ICON_WIDTH = 36;
+constexpr float VIEW_ICONS_WIDTH = VIEW_ICON_WIDTH + 2 + VIEW_ICON_WIDTH;
+constexpr float SPLITS_WIDTH = 32 + 2 + 32;
+constexpr float SAVE_DOT_WIDTH = 6;
+// A divider with the row's spacing before it.
+constexpr float DIVIDER_STEP = ROW_SPACING + 1;
+
+void title_field(AppState& state, ui::Shell& shell, float width, CommandBarRequests& requests)
 {
     std::string text = project_title_text(state);
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    if (ui::single_line_field(shell, "project-title", text, { ui::FACE_TITLE_FIELD, 200, ROW_HEIGHT, 5, 6 }))
+    if (ui::single_line_field(shell, "project-title", text, { ui::FACE_TITLE_FIELD, width, ROW_HEIGHT, 5, 6 }))
         requests.rename = text;
 }
 
-void save_status_row(AppState& state, ui::Shell& shell)
+void save_status_row(AppState& state, ui::Shell& shell, bool with_text)
 {
     ImGui::SameLine();
     ui::StyleVars vars;
     row_height(vars);
-    save_status_label(shell, state.palette, save_status(*state.store, document_dirty(state), edits_refused(state), state.palette),
-        save_status_slot_width(shell, state.palette));
+    SaveStatus status = save_status(*state.store, document_dirty(state), edits_refused(state), state.palette);
+    if (with_text) {
+        save_status_label(shell, state.palette, status, save_status_slot_width(shell, state.palette));
+        return;
+    }
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    float height = ImGui::GetFrameHeight();
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3, pos.y + height / 2), 3, status.color);
+    ImGui::Dummy(ImVec2(SAVE_DOT_WIDTH, height));
 }
 
 void history_buttons(AppState& state, ui::Shell& shell, CommandBarRequests& requests)
@@ -91,17 +107,29 @@ void show_view(workspace::Workspace& ws, PaneView view)
     ws.outline_mode = view == PaneView::Outline;
 }
 
-void view_mode_switch(AppState& state, ui::Shell& shell)
+float view_mode_switch_width(ui::Shell& shell)
+{
+    return ui::view_mode_button_width(ui::text_width(shell, "Writing", ui::FACE_LABEL), true) + 2
+        + ui::view_mode_button_width(ui::text_width(shell, "Outliner", ui::FACE_LABEL), true);
+}
+
+// Icons alone in a narrow bar, with the labels as their hover texts.
+void view_mode_switch(AppState& state, ui::Shell& shell, bool labels)
 {
     const Palette& p = state.palette;
     auto& ws = *state.workspace;
     ImGui::SameLine();
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
-    if (ui::view_mode_button(shell, p, "write", "Writing", !ws.outline_mode, ui::FACE_LABEL).clicked)
+    auto button = [&](const char* icon, std::string_view label, bool selected) {
+        if (labels)
+            return ui::view_mode_button(shell, p, icon, label, selected, ui::FACE_LABEL).clicked;
+        return ui::rounded_choice_button(shell, p, icon, label, ui::Selected { selected }, VIEW_ICON_WIDTH, ROW_HEIGHT, 17, p[Role::Muted]).clicked;
+    };
+    if (button("write", "Writing", !ws.outline_mode))
         show_view(ws, PaneView::Writing);
     ImGui::SameLine();
-    if (ui::view_mode_button(shell, p, "outline", "Outliner", ws.outline_mode, ui::FACE_LABEL).clicked)
+    if (button("outline", "Outliner", ws.outline_mode))
         show_view(ws, PaneView::Outline);
 }
 
@@ -143,13 +171,18 @@ struct ResearchButtonSize {
     float badge;
 };
 
+constexpr float LEAST_BADGE_WIDTH = 18;
+constexpr float BADGE_GAP = 6;
+
+// The button keeps the room of the least badge while it shows none: the count comes and goes as
+// checks finish and go stale, and the tabs beside it must not move each time.
 ResearchButtonSize research_button_size(ui::Shell& shell, std::size_t pending)
 {
     float text = ui::text_width(shell, "Research", ui::FACE_LABEL);
     float badge = 0;
     if (pending > 0)
-        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FACE_SMALL) + 8, 18.0f);
-    float allowance = badge > 0 ? badge + 6 : 0;
+        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FACE_SMALL) + 8, LEAST_BADGE_WIDTH);
+    float allowance = std::max(badge, LEAST_BADGE_WIDTH) + BADGE_GAP;
     return { text + 17 + allowance + 9 + 8, badge };
 }
 
@@ -185,13 +218,33 @@ bool research_button(ui::Shell& shell, const Palette& p, std::size_t pending, Re
 
 // The tool tabs and the focus mode button, laid out from the right edge inwards, with the research
 // button right of "Search" while the research helper is on.
+constexpr float FOCUS_BUTTON_WIDTH = 36;
+constexpr float TOOL_SPACING = 4;
+
+float tool_tab_width(ui::Shell& shell, const ToolTab& tab, bool wide)
+{
+    return ui::tool_tab_button_width(wide ? ui::text_width(shell, tab.label, ui::FACE_SMALL) : 0, wide);
+}
+
+// The tool buttons' group, from the left edge of its first button to the bar's right edge.
+float tool_buttons_width(AppState& state, ui::Shell& shell, bool wide)
+{
+    float width = FOCUS_BUTTON_WIDTH;
+    for (const ToolTab& tab : TOOL_TABS)
+        width += TOOL_SPACING + tool_tab_width(shell, tab, wide);
+    if (const std::optional<std::size_t> pending = pending_reviews(state))
+        width += TOOL_SPACING + research_button_size(shell, *pending).width;
+    return width;
+}
+
 void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, CommandBarRequests& requests)
 {
     const Palette& p = state.palette;
-    float x = rect.max_x - 36;
+    float x = rect.max_x - FOCUS_BUTTON_WIDTH;
     float top = (rect.min_y + rect.max_y - ROW_HEIGHT) / 2;
     ImGui::SetCursorScreenPos(ImVec2(x, top));
-    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, 36, ROW_HEIGHT, 18, p[Role::Muted]).clicked) {
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, FOCUS_BUTTON_WIDTH, ROW_HEIGHT, 18,
+            p[Role::Muted]).clicked) {
         state.open_tool.reset();
         state.focus_mode = true;
     }
@@ -199,14 +252,13 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
     for (auto it = std::rbegin(TOOL_TABS); it != std::rend(TOOL_TABS); ++it) {
         if (it->value == SEARCH_TOOL && pending) {
             ResearchButtonSize size = research_button_size(shell, *pending);
-            x -= 4 + size.width;
+            x -= TOOL_SPACING + size.width;
             ImGui::SetCursorScreenPos(ImVec2(x, top));
             if (research_button(shell, p, *pending, size))
                 requests.research = true;
         }
         std::string_view label = wide ? it->label : "";
-        float label_width = wide ? ui::text_width(shell, label, ui::FACE_SMALL) : 0;
-        x -= 4 + ui::tool_tab_button_width(label_width, wide);
+        x -= TOOL_SPACING + tool_tab_width(shell, *it, wide);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
         ui::IdScope id_scope(it->value);
         ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.open_tool == it->value);
@@ -227,6 +279,46 @@ void limit_chars(std::string& text, std::size_t max_chars)
     text.resize(std::min(pos, text.size()));
 }
 
+float command_bar_left_width(const CommandBarMeasures& m, const CommandBarFit& fit)
+{
+    float width = fit.title_width + ROW_SPACING + (fit.save_status_text ? m.save_status_width : SAVE_DOT_WIDTH) + DIVIDER_STEP + ROW_SPACING
+        + HISTORY_WIDTH;
+    if (!m.workspace_part)
+        return width;
+    width += DIVIDER_STEP + ROW_SPACING + (fit.view_labels ? m.view_switch_width : VIEW_ICONS_WIDTH);
+    if (fit.split_buttons)
+        width += DIVIDER_STEP + ROW_SPACING + SPLITS_WIDTH;
+    return width;
+}
+
+CommandBarFit fit_command_bar(const CommandBarMeasures& m)
+{
+    // The left part ends one row spacing before the tool buttons.
+    const float room = m.inner_width - m.tools_width - ROW_SPACING;
+    CommandBarFit fit;
+    auto excess = [&] { return command_bar_left_width(m, fit) - room; };
+    auto narrow_title = [&] { fit.title_width = std::clamp(fit.title_width - excess(), TITLE_FIELD_MIN_WIDTH, TITLE_FIELD_WIDTH); };
+    if (excess() <= 0)
+        return fit;
+    narrow_title();
+    if (excess() > 0 && m.workspace_part) {
+        fit.title_width = TITLE_FIELD_WIDTH;
+        fit.view_labels = false;
+        narrow_title();
+    }
+    if (excess() > 0 && m.workspace_part) {
+        fit.title_width = TITLE_FIELD_WIDTH;
+        fit.split_buttons = false;
+        narrow_title();
+    }
+    if (excess() > 0) {
+        fit.title_width = TITLE_FIELD_WIDTH;
+        fit.save_status_text = false;
+        narrow_title();
+    }
+    return fit;
+}
+
 bool click_tool_tab(std::optional<int>& open_tool, int value)
 {
     bool opens_search = value == SEARCH_TOOL && open_tool != SEARCH_TOOL;
@@ -241,18 +333,23 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
 {
     CommandBarRequests requests;
     bool wide = wide_command_bar(rect.max_x - rect.min_x);
+    bool workspace_part = !state.boards_space && state.workspace;
+    const CommandBarFit fit = fit_command_bar({ rect.max_x - rect.min_x, save_status_slot_width(shell, state.palette), view_mode_switch_width(shell),
+        workspace_part, tool_buttons_width(state, shell, wide) });
     ui::StyleVars vars;
-    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(10, 0));
+    vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ROW_SPACING, 0));
     ImGui::SetCursorScreenPos(ImVec2(rect.min_x, (rect.min_y + rect.max_y - ROW_HEIGHT) / 2));
-    title_field(state, shell, requests);
-    save_status_row(state, shell);
+    title_field(state, shell, fit.title_width, requests);
+    save_status_row(state, shell, fit.save_status_text);
     divider(shell, state.palette);
     history_buttons(state, shell, requests);
-    if (!state.boards_space && state.workspace) {
+    if (workspace_part) {
         divider(shell, state.palette);
-        view_mode_switch(state, shell);
-        divider(shell, state.palette);
-        split_buttons(state, shell);
+        view_mode_switch(state, shell, fit.view_labels);
+        if (fit.split_buttons) {
+            divider(shell, state.palette);
+            split_buttons(state, shell);
+        }
     }
     tool_buttons(state, shell, rect, wide, requests);
     ImDrawList& list = *ImGui::GetWindowDrawList();
@@ -262,7 +359,7 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
     return requests;
 }
 
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor)
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor, float bottom)
 {
     if (state.boards_space || !state.workspace)
         return;
@@ -283,9 +380,13 @@ void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input,
     // The outline has no caret to format.
     if (!ws.outline_mode && state.store) {
         next(0);
+        float room = bottom - ImGui::GetCursorScreenPos().y - 3;
+        workspace::BlockMenu block_menu = workspace::editor_toolbar_height(height, workspace::BlockMenu::Shown) <= room
+            ? workspace::BlockMenu::Shown
+            : workspace::BlockMenu::Left;
         workspace::rail_toolbar_divider(p);
         next(0);
-        workspace::editor_toolbar(ws, shell, input, *state.store, p, { width, height }, anchor);
+        workspace::editor_toolbar(ws, shell, input, *state.store, p, { width, height }, anchor, block_menu);
     }
     next(3);
 }

@@ -25,14 +25,44 @@ struct CommandBarRequests {
     bool research = false;
 };
 
+// What the command bar's row has to place, in points: its inner width, the save status's slot, the
+// labelled Writing/Outliner switch, whether the workspace's part is shown and the tool buttons'
+// group at the right end.
+struct CommandBarMeasures {
+    float inner_width = 0;
+    float save_status_width = 0;
+    float view_switch_width = 0;
+    bool workspace_part = true;
+    float tools_width = 0;
+};
+
+// How the row's left part fits beside the tool buttons. A narrow bar gives up, in this order: the
+// title field's width down to its least, the Writing/Outliner labels (icons only), the split
+// buttons (a narrow window has no room for side-by-side panes anyway), then the save status's
+// text (its coloured dot stays), after which the title field takes back what room is left.
+struct CommandBarFit {
+    float title_width = 200;
+    bool view_labels = true;
+    bool split_buttons = true;
+    bool save_status_text = true;
+};
+
+inline constexpr float TITLE_FIELD_WIDTH = 200;
+inline constexpr float TITLE_FIELD_MIN_WIDTH = 120;
+
+CommandBarFit fit_command_bar(const CommandBarMeasures& measures);
+// The width the row's left part takes with `fit`, from its first item to its last one's end.
+float command_bar_left_width(const CommandBarMeasures& measures, const CommandBarFit& fit);
+
 // The classical layout's command bar in the panel's inner rectangle, with its bottom line across
 // the whole panel.
 CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect panel, ui::Rect rect);
 
 // The rail's pane toolbar in the Write space, a column of `width` x `height` icon buttons from the
 // cursor down: Writing, Outliner, the two splits and, while the panes are shown, the editor toolbar
-// of the focused pane, whose popovers open at `anchor`.
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor);
+// of the focused pane, whose popovers open at `anchor`; the column ends above `bottom`, leaving out
+// the block format menu when the whole would not.
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor, float bottom);
 
 // The status bar's frame line and its row: the space, the word count and today's progress. True
 // when the progress figures were clicked.

@@ -94,7 +94,7 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
     draw.AddLine(vec(rail.min_x, rail.max_y - g + 0.5f), vec(rail.max_x, rail.max_y - g + 0.5f), p[Role::Border], 1);
     // The top reserve stays empty: the floating window buttons lie over it.
     ImGui::SetCursorScreenPos(vec(rail.min_x + (rail.max_x - rail.min_x - RAIL_BUTTON_WIDTH) / 2, rail.min_y + RAIL_TOP_RESERVE));
-    draw_pane_toolbar(state, shell, input, RAIL_BUTTON_WIDTH, h, { rail.min_x - 6, rail.min_y + 40 });
+    draw_pane_toolbar(state, shell, input, RAIL_BUTTON_WIDTH, h, { rail.min_x - 6, rail.min_y + 40 }, rail.max_y - g);
     ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
     for (auto const& tool : TOOL_TABS) {
         centred(RAIL_BUTTON_WIDTH);

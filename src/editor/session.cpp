@@ -1,6 +1,10 @@
 #include "editor/session.hpp"
 
+#include "core/utf8.hpp"
 #include "document/convert.hpp"
+
+#include <algorithm>
+#include <string>
 
 namespace mirefold::editor {
 
@@ -50,6 +54,54 @@ EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_
     return document;
 }
 
+namespace {
+
+// A character offset of `before` carried over to `after`: offsets before the changed stretch stay,
+// those after it move by the change in length, and those inside it or at its edges go to the
+// stretch's new end (after an undone letter, where the letter stood; after a redone one, past it).
+std::size_t carried_offset(const std::u32string& before, const std::u32string& after, std::size_t offset)
+{
+    std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    if (offset < prefix)
+        return offset;
+    if (offset > before.size() - suffix)
+        return std::min(offset, before.size()) - before.size() + after.size();
+    return after.size() - suffix;
+}
+
+const TextUnit* unit_at(const std::vector<EditorBlock>& blocks, UnitRef ref)
+{
+    if (ref.block >= blocks.size() || ref.unit >= blocks[ref.block].units.size())
+        return nullptr;
+    return &blocks[ref.block].units[ref.unit];
+}
+
+// The caret and the anchor in the focused unit follow a change the reload made to its text (an
+// undone or redone edit): the unit widget keeps its offsets, which would otherwise point past the
+// change by its length.
+void carry_caret(EditorDocument& document, const std::vector<EditorBlock>& old)
+{
+    if (!document.focus)
+        return;
+    const TextUnit* before = unit_at(old, *document.focus);
+    const TextUnit* after = unit_at(document.blocks, *document.focus);
+    if (!before || !after || before->text == after->text)
+        return;
+    std::u32string was = core::to_utf32(before->text), now = core::to_utf32(after->text);
+    document.selection_start = carried_offset(was, now, document.selection_start);
+    document.selection_end = carried_offset(was, now, document.selection_end);
+    document.focus_request = document::FocusRequest { *document.focus, document.selection_end, document.selection_start };
+    document.focus_request_frames = 0;
+}
+
+}
+
 void reload_document_blocks(EditorDocument& document, const core::File& file, std::uint64_t loaded_revision)
 {
     std::vector<EditorBlock> old = std::move(document.blocks);
@@ -74,6 +126,7 @@ void reload_document_blocks(EditorDocument& document, const core::File& file, st
         if (focus.block >= document.blocks.size() || focus.unit >= std::max<std::size_t>(document.blocks[focus.block].units.size(), 1))
             document.focus.reset();
     }
+    carry_caret(document, old);
 }
 
 void place_caret_at_start(EditorDocument& document)

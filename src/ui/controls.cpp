@@ -161,13 +161,20 @@ bool settings_toggle_row(Shell& shell, const Palette& p, bool& flag, std::string
         GroupScope row;
         ImVec2 start = ImGui::GetCursorScreenPos();
         draw_title_with_subtitle(shell, p, title, description, avail - 56);
+        ImVec2 text_end = ImGui::GetItemRectMax();
+        IdScope id_scope(title);
+        // The title and the description flip the switch too, as a checkbox's label does.
+        ImGui::SetCursorScreenPos(start);
+        if (ImGui::InvisibleButton("##label", vec(avail - 56, std::max(text_end.y - start.y, 1.0f)))) {
+            flag = !flag;
+            changed = true;
+        }
         ImGui::SameLine(0, 0);
         ImGui::SetCursorScreenPos(vec(start.x + avail - SWITCH_WIDTH, start.y));
-        IdScope id_scope(title);
         Response r = toggle_switch(shell, p, flag);
         if (r.hovered)
             tooltip(shell, r.rect, title);
-        changed = r.changed;
+        changed = changed || r.changed;
     }
     ImGui::Dummy(vec(0, 7));
     return changed;

@@ -30,6 +30,10 @@ constexpr float BUTTON_RADIUS = 7;
 constexpr float HEADER_HEIGHT = 48;
 constexpr ui::TextFace HEADER_TEXT_FACE { ui::FAMILY_PROPORTIONAL, 12.5f };
 constexpr float HEADER_TEXT_INSET = 10;
+// Undo and Redo writing with the gaps before each.
+constexpr float HEADER_HISTORY_WIDTH = 4 + 32 + 4 + 32;
+// The least room between the band's items on the left and those at its right end.
+constexpr float HEADER_END_GAP = 8;
 
 using ui::vec;
 
@@ -124,9 +128,10 @@ ui::Response header_format_button(Workspace& workspace, ui::Shell& shell, const 
 
 // From the band's right end: the Commands button when the pane is wide enough, and in page view
 // the page jump left of it.
-void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const PaneHeaderInput& in, PaneHeaderSlots& slots)
+void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const PaneHeaderInput& in, const PaneHeaderFit& fit,
+    PaneHeaderSlots& slots)
 {
-    std::string_view text = command_palette_label(in.width);
+    std::string_view text = fit.commands_label;
     float right = in.right;
     if (!text.empty()) {
         ui::Galley label = muted_label(shell, p, text, HEADER_TEXT_FACE);
@@ -139,7 +144,7 @@ void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette&
             toggle_command_palette(workspace);
         right -= width;
     }
-    if (in.options.page_view && workspace.editor) {
+    if (fit.page_jump && workspace.editor) {
         ImGui::SetCursorScreenPos(vec(right - 8 - PAGE_JUMP_WIDTH, in.band_centre - PAGE_JUMP_HEIGHT / 2));
         page_jump(shell, *workspace.editor, p, in.options, 0);
     }
@@ -152,6 +157,33 @@ std::string_view command_palette_label(float width)
     if (width < 560)
         return {};
     return width >= 680 ? "⌘ Commands" : "⌘";
+}
+
+PaneHeaderFit fit_pane_header(float room, float width, float history_width, const std::function<float(std::string_view)>& commands_width,
+    bool page_view)
+{
+    PaneHeaderFit fit { true, command_palette_label(width), page_view };
+    auto needed = [&] {
+        float need = fit.history ? history_width : 0;
+        if (!fit.commands_label.empty())
+            need += HEADER_END_GAP + commands_width(fit.commands_label);
+        if (fit.page_jump)
+            need += HEADER_END_GAP + 8 + PAGE_JUMP_WIDTH;
+        return need;
+    };
+    while (needed() > room) {
+        if (fit.history)
+            fit.history = false;
+        else if (fit.commands_label == "⌘ Commands")
+            fit.commands_label = "⌘";
+        else if (!fit.commands_label.empty())
+            fit.commands_label = {};
+        else if (fit.page_jump)
+            fit.page_jump = false;
+        else
+            break;
+    }
+    return fit;
 }
 
 PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const PaneHeaderInput& in)
@@ -168,13 +200,17 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     slots.format = format.rect;
     if (format.clicked)
         toggle_format_popover(workspace);
-    header_item(4, in.band_centre, 32);
-    if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, Underlined::No, 32, 32).clicked)
-        slots.history = HistoryStep::Undo;
-    header_item(4, in.band_centre, 32);
-    if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, Underlined::No, 32, 32).clicked)
-        slots.history = HistoryStep::Redo;
-    header_right_end(workspace, shell, p, in, slots);
+    const PaneHeaderFit fit = fit_pane_header(in.right - format.rect.max_x, in.width, HEADER_HISTORY_WIDTH,
+        [&](std::string_view label) { return muted_label(shell, p, label, HEADER_TEXT_FACE).width + 20; }, in.options.page_view);
+    if (fit.history) {
+        header_item(4, in.band_centre, 32);
+        if (toolbar_glyph_button(shell, p, "↶", ui::FAMILY_PROPORTIONAL, "Undo writing", false, Underlined::No, 32, 32).clicked)
+            slots.history = HistoryStep::Undo;
+        header_item(4, in.band_centre, 32);
+        if (toolbar_glyph_button(shell, p, "↷", ui::FAMILY_PROPORTIONAL, "Redo writing", false, Underlined::No, 32, 32).clicked)
+            slots.history = HistoryStep::Redo;
+    }
+    header_right_end(workspace, shell, p, in, fit, slots);
     return slots;
 }
 
@@ -325,8 +361,17 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, con
     }
 }
 
+float editor_toolbar_height(float button_height, BlockMenu block_menu)
+{
+    constexpr float DIVIDER = 3 + 1 + 3;
+    float height = DIVIDER + 4 * button_height;
+    if (block_menu == BlockMenu::Shown)
+        height += 9 * button_height + 3 * DIVIDER;
+    return height;
+}
+
 void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
-    FormatButtonSize size, ui::Point anchor)
+    FormatButtonSize size, ui::Point anchor, BlockMenu block_menu)
 {
     if (!workspace.editor)
         return;
@@ -334,8 +379,10 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
         toggle_command_palette(workspace);
     // The group keeps every button of the column at the column's left edge.
     ImGui::BeginGroup();
-    block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
-    rail_toolbar_divider(p);
+    if (block_menu == BlockMenu::Shown) {
+        block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
+        rail_toolbar_divider(p);
+    }
     ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", ui::FACE_CAPTION), "More formatting", workspace.format_popover_open, size);
     if (format.clicked)
         toggle_format_popover(workspace);

@@ -68,14 +68,35 @@ struct FormatButtonSize {
 void block_format_menu(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette,
     std::optional<FormatButtonSize> size, const std::function<void()>& divider);
 
+// Whether the rail's formatting column carries the block format menu: a rail too short for all of
+// it keeps the Format, Undo, Redo and Commands buttons, and the command palette and the shortcuts
+// carry the block formats and marks.
+enum class BlockMenu : bool { Shown, Left };
+
 // The rail's formatting column of the "mirefold" layout, from the cursor down, with its popovers
 // opening with their top-right corner at `anchor`. Nothing without a document in the focused pane.
 void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
-    FormatButtonSize size, ui::Point anchor);
+    FormatButtonSize size, ui::Point anchor, BlockMenu block_menu = BlockMenu::Shown);
+// The column's height with and without the block format menu, dividers included.
+float editor_toolbar_height(float button_height, BlockMenu block_menu);
 
 // The text of the header band's Commands button for a pane of this width; empty when the pane is
 // too narrow for the button.
 std::string_view command_palette_label(float width);
+
+// What of the band's right end fits in `room`, the points between the Format button's end and the
+// band's right end: the Undo and Redo writing buttons (`history_width` with their gaps), the
+// Commands button as the pane's width labels it, and in page view the page jump. A narrow band
+// gives up Undo and Redo first (the command bar above carries them too), then shortens the
+// Commands label to "⌘", then drops the Commands button (Ctrl+Shift+P still opens the palette),
+// and last the page jump.
+struct PaneHeaderFit {
+    bool history = true;
+    std::string_view commands_label;
+    bool page_jump = false;
+};
+PaneHeaderFit fit_pane_header(float room, float width, float history_width, const std::function<float(std::string_view)>& commands_width,
+    bool page_view);
 
 struct PaneHeaderInput {
     // The pane's width, which decides the Commands button.

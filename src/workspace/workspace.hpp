@@ -2,6 +2,7 @@
 
 #include "document/document.hpp"
 #include "editor/document_column.hpp"
+#include "store/library_session.hpp"
 #include "store/library_store.hpp"
 #include "ui/text_layout.hpp"
 #include "workspace/binder_line.hpp"
@@ -73,6 +74,9 @@ struct Workspace {
     std::optional<TitleEdit> title_edit;
     std::optional<PendingDelete> pending_delete;
     std::optional<std::string> error;
+    // An undo or redo that changed the boards and left the manuscript as it was: the writing space
+    // shows nothing of it, so the window says what the step did. Taken by the window.
+    std::optional<store::HistoryStep> boards_step;
     std::string link_url_text;
     std::optional<std::string> format_message;
     std::string palette_query;

@@ -35,6 +35,14 @@ what is on screen now only from the log's end, so a long log costs nothing to wa
   frame_log.py within NAME.json X0 Y0 X1 Y1  the drawn texts whose centre lies in the box
   frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
                                              centre lies in the box (the TSV's boxes from its corner)
+  frame_log.py sized LOG WIDTH HEIGHT [SECONDS]
+                                             waits until the window rests on a frame drawn at
+                                             WIDTH x HEIGHT points
+  frame_log.py overlaps NAME.json X0 Y0 X1 Y1
+                                             every pair of interactive items in the box that lie
+                                             on each other (one wholly inside the other is a
+                                             control inside its area and no pair), and every text
+                                             there that runs partly onto an item, one a line
   frame_log.py compare TXT OCR               whether OCR holds half the long words of TXT
   frame_log.py faces LOG                     every face the texts of the log were drawn in, one a
                                              line with the number of texts and one such text;
@@ -170,6 +178,16 @@ def at_rest(path):
     def test():
         frame, rest, _ = tail(path)
         return True if frame is not None and rest else None
+    return test
+
+
+def sized(path, width, height):
+    def test():
+        frame, rest, _ = tail(path)
+        if frame is None or not rest:
+            return None
+        w, h = frame.get("size", [0, 0])
+        return True if abs(w - width) < 0.5 and abs(h - height) < 0.5 else None
     return test
 
 
@@ -342,6 +360,41 @@ def within(name, box):
             print(item["text"])
 
 
+def overlaps(name, box):
+    with open(name) as f:
+        frame = json.load(f)
+    x0, y0, x1, y1 = box
+
+    def in_box(r):
+        cx, cy = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
+        return x0 <= cx <= x1 and y0 <= cy <= y1
+
+    def inside(a, b):
+        return a[0] >= b[0] - 0.5 and a[1] >= b[1] - 0.5 and a[2] <= b[2] + 0.5 and a[3] <= b[3] + 0.5
+
+    def cross(a, b):
+        return min(a[2], b[2]) - max(a[0], b[0]) > 0.5 and min(a[3], b[3]) - max(a[1], b[1]) > 0.5
+
+    def show(r):
+        return "[" + " ".join(str(round(v)) for v in r) + "]"
+
+    items = [i for i in frame.get("items", []) if in_box(i["rect"])]
+    found = []
+    for n, a in enumerate(items):
+        for b in items[n + 1:]:
+            ra, rb = a["rect"], b["rect"]
+            if cross(ra, rb) and not inside(ra, rb) and not inside(rb, ra):
+                found.append("items %s %s and %s %s" % (a["id"], show(ra), b["id"], show(rb)))
+    for text in frame.get("texts", []):
+        rt = text["rect"]
+        if not in_box(rt):
+            continue
+        for item in items:
+            if cross(rt, item["rect"]) and not inside(rt, item["rect"]):
+                found.append("text %r %s on item %s %s" % (text.get("text", ""), show(rt), item["id"], show(item["rect"])))
+    return found
+
+
 def long_words(text):
     return {w for w in re.findall(r"[a-z]+", text.lower()) if len(w) >= 4}
 
@@ -411,6 +464,11 @@ def main(argv):
         return 0 if find(log, argv[3], box) else 1
     elif command == "within":
         within(log, [float(v) for v in argv[3:7]])
+    elif command == "sized":
+        return waited(sized(log, float(argv[3]), float(argv[4])), seconds(5))
+    elif command == "overlaps":
+        for line in overlaps(log, [float(v) for v in argv[3:7]]):
+            print(line)
     elif command == "crop":
         crop(log, [float(v) for v in argv[3:7]], argv[7])
     elif command == "compare":

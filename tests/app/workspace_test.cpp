@@ -381,3 +381,49 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
     EXPECT_FALSE(holds_unwritten_work(state));
     store = std::move(*state.store);
 }
+
+// The writing space shows nothing of the boards: an undo or redo there that changes only a board
+// says what it did, and one that changes the manuscript, or one taken in the planning space, says
+// nothing.
+TEST_F(WorkspaceTest, AnUndoOfABoardChangeInTheWritingSpaceSaysWhatItDid)
+{
+    AppState state;
+    state.store = std::move(store);
+    state.workspace = workspace::new_workspace(*state.store);
+    const auto now = std::chrono::steady_clock::now();
+    auto create_board = [&] {
+        ASSERT_TRUE(store::apply_project_command(*state.store,
+            core::CreateBoard { state.store->project->wb_folder_tree.id, std::nullopt, core::new_whiteboard("Cast") }));
+    };
+    struct Case {
+        const char* name;
+        bool boards_space;
+        bool board_change;
+        workspace::HistoryStep step;
+        std::optional<std::string_view> notice;
+    } cases[] = {
+        { "a board change undone", false, true, workspace::HistoryStep::Undo, BOARDS_UNDONE_NOTICE },
+        { "and redone", false, true, workspace::HistoryStep::Redo, BOARDS_REDONE_NOTICE },
+        { "a manuscript change undone", false, false, workspace::HistoryStep::Undo, std::nullopt },
+        { "a board change undone on the boards", true, true, workspace::HistoryStep::Undo, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.notice.reset();
+        state.boards_space = c.boards_space;
+        if (c.step == workspace::HistoryStep::Undo) {
+            if (c.board_change)
+                create_board();
+            else
+                ASSERT_TRUE(store::apply_project_command(*state.store, write_text("Fog over the wall")));
+        }
+        workspace::undo_redo_project_change(*state.workspace, *state.store, c.step);
+        announce_boards_step(state, now);
+        ASSERT_EQ(state.notice.has_value(), c.notice.has_value());
+        if (c.notice) {
+            EXPECT_EQ(state.notice->text, *c.notice);
+        }
+        EXPECT_FALSE(state.workspace->boards_step) << "taken by the window";
+    }
+    store = std::move(*state.store);
+}

@@ -2,6 +2,7 @@
 #include "editor/edits.hpp"
 #include "editor/session.hpp"
 #include "editor/tables.hpp"
+#include "editor/text_unit_edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,40 @@ TEST(Tables, CellsIntoRows)
     EXPECT_EQ(rows[0].size(), 3u);
     EXPECT_EQ(rows[2].size(), 1u);
     EXPECT_EQ(rows[2][0].units.size(), 2u) << "a cell takes only the units left";
+}
+
+// Undo and redo reload the focused unit with its text changed under the caret: the caret and the
+// anchor follow the change, and the unit widget takes them on its next frame.
+TEST(Session, ReloadCarriesTheCaretAcrossAChangeOfTheFocusedUnit)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        std::size_t caret, anchor;
+        std::size_t carried_caret, carried_anchor;
+    } cases[] = {
+        { "a typed letter undone mid-text", "harxbour", "harbour", 4, 4, 3, 3 },
+        { "a typed letter undone at the end", "harbourx", "harbour", 8, 8, 7, 7 },
+        { "the letter redone", "harbour", "harxbour", 3, 3, 4, 4 },
+        { "a deleted word brought back", "the wall", "the old wall", 4, 4, 8, 8 },
+        { "a change after the caret", "fog rolled", "fog rolls", 1, 3, 1, 3 },
+        { "the unit's text unchanged", "harbour", "harbour", 4, 2, 4, 2 },
+        { "a change before the selection", "\xF0\x9F\x98\x80x calm sea", "\xF0\x9F\x98\x80 calm sea", 10, 6, 9, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDocument document = new_editor_document(file_of({ b("b0", "p", "above"), b("b1", "p", c.before) }), 4);
+        document.focus = UnitRef { 1, 0 };
+        document.selection_start = c.caret;
+        document.selection_end = c.anchor;
+        reload_document_blocks(document, file_of({ b("b0", "p", "above"), b("b1", "p", c.after) }), 5);
+        EXPECT_EQ(document.selection_start, c.carried_caret);
+        EXPECT_EQ(document.selection_end, c.carried_anchor);
+        // The widget had the caret where the writer left it; the reload's request moves it.
+        UnitCursor cursor { c.caret, c.anchor };
+        run_focus_request(document, UnitRef { 1, 0 }, cursor, true);
+        EXPECT_EQ(cursor.caret, c.carried_caret);
+        EXPECT_EQ(cursor.anchor, c.carried_anchor);
+    }
 }

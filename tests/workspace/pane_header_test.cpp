@@ -1,6 +1,8 @@
 #include "workspace_fixture.hpp"
 
 #include "support/headless_gui.hpp"
+#include "support/logged_items.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/font_families.hpp"
 #include "ui/label.hpp"
 #include "ui/palette.hpp"
@@ -8,7 +10,10 @@
 #include "workspace/tabs.hpp"
 #include "workspace/workspace_view.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <imgui.h>
 
 using namespace mirefold;
@@ -105,3 +110,71 @@ TEST_F(PaneHeaderTest, TheTabStripIsTheCentralAreasTopRow)
         EXPECT_FLOAT_EQ(workspace.tab_rects.front().rect.min_y, 0);
     }
 }
+
+#if MIREFOLD_FRAME_LOG_BUILT
+
+// A pane narrower than the whole band gives up its right end's buttons one by one: every control
+// left stands whole inside the band's margins, none on another, from the narrowest pane a window
+// of the least size leaves to a wide one, in page view too.
+TEST_F(PaneHeaderTest, EveryControlOfTheBandStandsApartInANarrowPane)
+{
+    std::filesystem::path log = std::filesystem::temp_directory_path() / ("mirefold-pane-band-" + std::to_string(::getpid()) + ".jsonl");
+    for (bool page_view : { false, true }) {
+        for (float width : { 480.0f, 522.0f, 560.0f, 600.0f, 680.0f, 720.0f, 900.0f }) {
+            SCOPED_TRACE(::testing::Message() << width << (page_view ? " in page view" : ""));
+            ASSERT_TRUE(ui::frame_log::open(log).has_value());
+            ImGui::NewFrame();
+            ui::frame_log::begin_frame(1, HEADER_TEST_W, 200);
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(HEADER_TEST_W, 200));
+            ImGui::Begin("##header", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            ImGui::SetCursorScreenPos(ImVec2(18, 8));
+            editor::EditorOptions options;
+            options.page_view = page_view;
+            draw_pane_header(workspace, shell, ui::light_palette(), { width, width - 18, 24, true, options });
+            ImGui::End();
+            ImGui::Render();
+            ui::frame_log::end_frame();
+            ui::frame_log::close();
+            std::vector<ui::Rect> items = test_support::logged_item_rects(log);
+            ASSERT_GE(items.size(), 10u);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                EXPECT_LE(items[i].max_x, width - 18 + 0.5f) << i;
+                for (std::size_t j = i + 1; j < items.size(); ++j) {
+                    const ui::Rect &a = items[i], &b = items[j];
+                    bool apart = std::min(a.max_x, b.max_x) - std::max(a.min_x, b.min_x) <= 0.5f || std::min(a.max_y, b.max_y) - std::max(a.min_y, b.min_y) <= 0.5f;
+                    EXPECT_TRUE(apart) << i << " and " << j;
+                }
+            }
+        }
+    }
+}
+
+// What the band's right end keeps as the room left of it shrinks.
+TEST(PaneHeaderFit, TheRightEndGivesWayInOrder)
+{
+    auto commands = [](std::string_view label) { return label == "⌘" ? 32.0f : 95.0f; };
+    struct Case {
+        float room, width;
+        bool page_view, history;
+        std::string_view label;
+        bool page_jump;
+    } cases[] = {
+        { 300, 900, true, true, "⌘ Commands", true },
+        { 180, 900, false, true, "⌘ Commands", false },
+        { 120, 900, false, false, "⌘ Commands", false },
+        { 60, 900, false, false, "⌘", false },
+        { 20, 900, false, false, "", false },
+        { 120, 522, true, false, "", true },
+        { 60, 522, true, false, "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.room << " of " << c.width);
+        PaneHeaderFit fit = fit_pane_header(c.room, c.width, 72, commands, c.page_view);
+        EXPECT_EQ(fit.history, c.history);
+        EXPECT_EQ(fit.commands_label, c.label);
+        EXPECT_EQ(fit.page_jump, c.page_jump);
+    }
+}
+
+#endif

@@ -77,7 +77,7 @@ NetworkSwitches offered_networks(const models::PackRuntimeHandle& pack)
     return on;
 }
 
-ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& state)
+ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& state, const CheckSeam& seam)
 {
     ContinuityOutcome out{request.request_id, CheckCancelled{}};
     if (continuity_cancelled(request.cancel))
@@ -87,15 +87,18 @@ ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& s
         const ScanInput input = build_card_scan_input(request.project_copy);
         const ScanSettings settings = settings_for(request);
         const CancelToken token = request.cancel;
-        ScanOutcome scanned = run_continuity_scan(input, settings, earlier ? &*earlier : nullptr,
-                                                  [&token] { return continuity_cancelled(token); });
+        ScanOutcome scanned = run_continuity_scan(input, settings, earlier ? &*earlier : nullptr, [&token, &seam] {
+            if (seam.before_cancel_poll)
+                seam.before_cancel_poll();
+            return continuity_cancelled(token);
+        });
         if (std::holds_alternative<ScanCancelled>(scanned)) {
             state.held_state = std::move(earlier);
             return out;
         }
         ScanCompleted& completed = std::get<ScanCompleted>(scanned);
         if (request.pack_handle) {
-            NetworkScorers scorers = network_scorers(request.pack_handle);
+            NetworkScorers scorers = seam.scorers ? seam.scorers(request.pack_handle) : network_scorers(request.pack_handle);
             completed.result = apply_pack_answers(std::move(completed.result), scorers);
         }
         state.held_state = completed.state ? std::move(completed.state) : std::move(earlier);

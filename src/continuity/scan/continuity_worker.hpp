@@ -12,6 +12,7 @@
 
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/scan.hpp"
+#include "continuity/scoring/pair_merges.hpp"
 #include "core/model.hpp"
 #include "models/pack_runtime.hpp"
 #include "platform/channel.hpp"
@@ -64,9 +65,16 @@ struct WorkerState {
     std::optional<ScanState> held_state;
 };
 
+// Where a test reaches into one check: the scorers the merges call, and a call before each poll of
+// the cancel flag (a test sets the flag there to cancel a scan half-way). The worker uses neither.
+struct CheckSeam {
+    std::function<NetworkScorers(const models::PackRuntimeHandle&)> scorers;
+    std::function<void()> before_cancel_poll;
+};
+
 // One request: the scan, then with a pack the ten answer merges. A failure anywhere in them is caught
 // and reported; it also drops the kept scan state.
-ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& state);
+ContinuityOutcome check_request(const ContinuityRequest& request, WorkerState& state, const CheckSeam& seam = {});
 
 // The thread body: requests one at a time until the request channel is closed and empty or an
 // outcome cannot be posted. Closes both channels when it ends, so the window side sees it gone.

@@ -5,11 +5,13 @@
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "continuity/scan/continuity_worker.hpp"
+#include "continuity/scoring/score_caches.hpp"
 #include "models/model_test_support.hpp"
 #include "platform/fs.hpp"
 #include "platform/thread.hpp"
@@ -125,6 +127,93 @@ TEST(ContinuityWorker, ASecondCheckOfAnUnchangedProjectScoresNothing)
         EXPECT_FALSE(second.network_slots[network_index(network)].message);
     }
     EXPECT_EQ(second.findings.size(), first.findings.size());
+}
+
+// A pack that offers the ages and places networks, both of which the project gives a pair; its
+// files live as long as it does.
+struct AgesAndPlacesPack {
+    models::testing::TestPack files;
+    models::PackRuntimeHandle handle;
+    AgesAndPlacesPack()
+    {
+        files.add_root_checker();
+        files.add_checker(models::AGE_CHECKER);
+        files.add_checker(models::PLACE_CHECKER);
+        models::PackRuntime runtime;
+        runtime.checker_models = std::move(files.models);
+        handle = std::make_shared<models::SharedPackRuntime>(std::move(runtime));
+    }
+};
+
+// A merge whose scorer throws fails the check with the failure's text and drops the kept scan
+// state; the next request is checked normally, from no earlier state.
+TEST(ContinuityWorker, AFailureInsideAMergeFailsTheCheckAndDropsTheKeptState)
+{
+    const AgesAndPlacesPack pack;
+    const models::PackRuntimeHandle& handle = pack.handle;
+    WorkerState state;
+    // The state kept from another project's check, without the pack: this one's pairs are all new.
+    core::Project other = ages_and_places();
+    other.id = "another-project";
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(check_request(request_for(other, 1), state).outcome));
+    ASSERT_TRUE(state.held_state);
+
+    CheckSeam failing;
+    failing.scorers = [](const models::PackRuntimeHandle& pack) {
+        NetworkScorers scorers = network_scorers(pack);
+        scorers[network_index(PackNetwork::Places)] = [](std::span<const models::ScorerPair>) -> Result<models::PairScores> {
+            throw std::runtime_error("the places model went away");
+        };
+        return scorers;
+    };
+    const ContinuityOutcome failed = check_request(request_for(ages_and_places(), 2, handle), state, failing);
+    EXPECT_EQ(failed.request_id, 2u);
+    ASSERT_TRUE(std::holds_alternative<CheckFailed>(failed.outcome));
+    EXPECT_EQ(std::get<CheckFailed>(failed.outcome).text, "The continuity check failed: the places model went away");
+    EXPECT_FALSE(state.held_state);
+
+    const ContinuityOutcome next = check_request(request_for(ages_and_places(), 3, handle), state);
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(next.outcome));
+    const ScanResult& result = std::get<ScanResult>(next.outcome);
+    for (const PackNetwork network : {PackNetwork::Ages, PackNetwork::Places}) {
+        SCOPED_TRACE(network_word(network));
+        ASSERT_TRUE(result.network_stats[network_index(network)]);
+        EXPECT_EQ(result.network_stats[network_index(network)]->pairs_sent, 1u) << "scored afresh, from no earlier state";
+    }
+    EXPECT_TRUE(state.held_state);
+}
+
+// A scan cancelled half-way through its polls answers Cancelled and keeps, unchanged, the scan
+// state it was given for the next request.
+TEST(ContinuityWorker, AScanCancelledHalfWayKeepsTheStateItWasGiven)
+{
+    WorkerState state;
+    std::size_t polls = 0;
+    CheckSeam counting;
+    counting.before_cancel_poll = [&polls] { ++polls; };
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(check_request(request_for(ages_and_places(), 1), state, counting).outcome));
+    ASSERT_TRUE(state.held_state);
+    ASSERT_GE(polls, 2u) << "the scan polls its cancel flag as it goes";
+    const std::string signature = state.held_state->registry_signature;
+    const std::size_t cached = state.held_state->source_cache.size();
+
+    // A changed project, so the scan has new work and its state would change if it ran to the end.
+    core::Project changed = ages_and_places();
+    std::get<core::File>(changed.tree.children[1]).blocks.push_back(block("b2", "Tom was at Ashby. He waved."));
+    ContinuityRequest request = request_for(changed, 2);
+    std::size_t seen = 0;
+    CheckSeam halfway;
+    halfway.before_cancel_poll = [&] {
+        if (++seen == polls / 2 + 1)
+            request.cancel->store(true);
+    };
+    const ContinuityOutcome outcome = check_request(request, state, halfway);
+    EXPECT_EQ(outcome.request_id, 2u);
+    EXPECT_TRUE(std::holds_alternative<CheckCancelled>(outcome.outcome));
+    EXPECT_LT(seen, polls + 1) << "the scan stopped at the flag";
+    ASSERT_TRUE(state.held_state);
+    EXPECT_EQ(state.held_state->registry_signature, signature);
+    EXPECT_EQ(state.held_state->source_cache.size(), cached);
 }
 
 TEST(ContinuityWorker, TheThreadAnswersAndEndsWhenEitherSideGoes)

@@ -1,0 +1,30 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include "support/window_text.hpp"
+
+namespace fs = std::filesystem;
+
+// At the least size the window allows, and at 1024 x 700, in both layouts, every control of the
+// chrome (the title bar, the command bar, the rail, the tab strip, the pane's header band and the
+// status bar) stands whole and apart from the others, and no text there runs onto a control: the
+// window script reads the frame on screen from the program's own log of its items. The
+// screenshots stay in the build folder.
+TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
+{
+    std::string tmpl = (fs::temp_directory_path() / "mirefold-small-window-XXXXXX").string();
+    fs::path root = mkdtemp(tmpl.data());
+    fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "small-window";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::path fixture = fs::path(MIREFOLD_FIXTURES_DIR) / "app" / "toolbar_project.json";
+    std::string command = "xvfb-run -a -n 191 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SMALL_WINDOW_SCRIPT) + " "
+        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(fs::exists(out / "problems")) << mirefold::test_support::slurp(out / "problems");
+    for (const char* shot : { "classical-760x520", "classical-1024x700", "mirefold-760x520", "mirefold-1024x700" })
+        EXPECT_TRUE(fs::exists(out / (std::string(shot) + ".json"))) << shot;
+    fs::remove_all(root);
+}
