@@ -171,18 +171,13 @@ struct ResearchButtonSize {
     float badge;
 };
 
-constexpr float LEAST_BADGE_WIDTH = 18;
-constexpr float BADGE_GAP = 6;
-
-// The button keeps the room of the least badge while it shows none: the count comes and goes as
-// checks finish and go stale, and the tabs beside it must not move each time.
 ResearchButtonSize research_button_size(ui::Shell& shell, std::size_t pending)
 {
     float text = ui::text_width(shell, "Research", ui::FACE_LABEL);
     float badge = 0;
     if (pending > 0)
-        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FACE_SMALL) + 8, LEAST_BADGE_WIDTH);
-    float allowance = std::max(badge, LEAST_BADGE_WIDTH) + BADGE_GAP;
+        badge = std::max(ui::text_width(shell, fmt::format("{}", pending), ui::FACE_SMALL) + 8, 18.0f);
+    float allowance = badge > 0 ? badge + 6 : 0;
     return { text + 17 + allowance + 9 + 8, badge };
 }
 

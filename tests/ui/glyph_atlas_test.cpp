@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
-using mirefold::ui::test_support::fonts;
+using mirefold::test_support::fonts;
 
 namespace {
 

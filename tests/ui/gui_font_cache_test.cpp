@@ -21,7 +21,7 @@ struct InstalledAtlas {
     std::string key;
 
     explicit InstalledAtlas(bool build)
-        : key(install_gui_fonts(atlas, test_support::fonts()))
+        : key(install_gui_fonts(atlas, mirefold::test_support::fonts()))
     {
         if (build)
             atlas.Build();
@@ -142,7 +142,7 @@ TEST(GuiFontCache, AFontFileReplacedHasAnotherIdentity)
     auto replaced = FontBytes::map_file(path);
     ASSERT_NE(replaced, nullptr);
     EXPECT_NE(replaced->identity(), first->identity());
-    auto& fonts = test_support::fonts();
+    auto& fonts = mirefold::test_support::fonts();
     std::string serif_identity(fonts.face_identity(fonts.family_faces(FAMILY_SERIF).front()));
     EXPECT_NE(InstalledAtlas(false).key.find(serif_identity), std::string::npos);
     std::filesystem::remove_all(folder);

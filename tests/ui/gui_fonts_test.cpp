@@ -41,7 +41,7 @@ const std::uint8_t* builtin_bytes_of(const FontLibrary& fonts)
 TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
 {
     ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
-    const std::uint8_t* builtin = builtin_bytes_of(test_support::fonts());
+    const std::uint8_t* builtin = builtin_bytes_of(mirefold::test_support::fonts());
     ASSERT_EQ(static_cast<std::size_t>(atlas.Fonts.Size), gui_font_specs().size());
     for (int i = 0; i < atlas.Fonts.Size; ++i) {
         const ImFont& font = *atlas.Fonts[i];
@@ -96,7 +96,7 @@ TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
 TEST(GuiFonts, TrimmedLookupsDrawEveryCharacterAsBefore)
 {
     ImFontAtlas atlas;
-    (void)install_gui_fonts(atlas, test_support::fonts());
+    (void)install_gui_fonts(atlas, mirefold::test_support::fonts());
     ASSERT_TRUE(atlas.Build());
     struct Drawn {
         const ImFontGlyph* glyph;

@@ -8,7 +8,7 @@
 
 using namespace mirefold::ui;
 using namespace mirefold::document;
-using mirefold::ui::test_support::fonts;
+using mirefold::test_support::fonts;
 using mirefold::document::test_support::marks;
 
 namespace {

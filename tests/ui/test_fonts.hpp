@@ -2,15 +2,15 @@
 
 #include "ui/font_library.hpp"
 
-namespace mirefold::ui::test_support {
+namespace mirefold::test_support {
 
 // One library with the system's fonts for every test of a binary; assembling it reads the font
 // files once.
-inline FontLibrary& fonts()
+inline ui::FontLibrary& fonts()
 {
-    static FontLibrary* library = [] {
-        auto* l = new FontLibrary;
-        install_font_families(*l);
+    static ui::FontLibrary* library = [] {
+        auto* l = new ui::FontLibrary;
+        ui::install_font_families(*l);
         return l;
     }();
     return *library;

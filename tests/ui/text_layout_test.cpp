@@ -8,7 +8,7 @@
 #include <set>
 
 using namespace mirefold::ui;
-using mirefold::ui::test_support::fonts;
+using mirefold::test_support::fonts;
 
 namespace {
 
