@@ -3,8 +3,9 @@
 # and sizes the window to its least size (760 x 520) and to 1024 x 700. At each size the frame on
 # screen must have every control of the window's chrome whole and on its own: no two interactive
 # items of the bars, the tab strip and the pane's header band lie on each other, and no text there
-# runs onto a control it is not the label of. The pairs found go to $OUT/problems. Run inside
-# xvfb-run.
+# runs onto a control it is not the label of. Then, in the default window, a project and a document
+# with 200-character titles: each title is cut with "…" inside its own space, on the projects page
+# and in the Outliner. The problems found go to $OUT/problems. Run inside xvfb-run.
 set -u
 APP=$1
 DEV=$2
@@ -55,3 +56,123 @@ check_layout() {
 
 check_layout classical
 check_layout mirefold
+
+# The projects page's rows and the Outliner: a 200-character title is cut with "…" within its
+# own space, before the row's Open button and before the Outliner's Status column.
+LONG=$(/usr/bin/python3 -c 'print(("Harbour keepers of the northern shoal " * 6)[:200])')
+/usr/bin/python3 - "$FIXTURE" "$ROOT/long-titles.json" "$LONG" <<'PY'
+import json, sys
+project = json.load(open(sys.argv[1]))
+project["projectName"] = sys.argv[3]
+def first_file(node):
+    for child in node.get("children", []):
+        if child.get("type") == "file":
+            return child
+        found = first_file(child)
+        if found:
+            return found
+first_file(project["tree"])["title"] = sys.argv[3]
+json.dump(project, open(sys.argv[2], "w"))
+PY
+"$DEV" backup-write "$ROOT/long-titles.json" "$ROOT/long-backup.json" >/dev/null || problem "backup-write of the long titles failed"
+
+# Prints each drawn text that starts as the long title and begins inside the box X0 Y0 X1 Y1, as
+# "min_x max_x text".
+long_title_in() {
+  /usr/bin/python3 - "$OUT/$1.json" "$LONG" "$2" "$3" "$4" "$5" <<'PY'
+import json, sys
+frame = json.load(open(sys.argv[1]))
+head = sys.argv[2][:12].lower()
+x0, y0, x1, y1 = (float(v) for v in sys.argv[3:7])
+for text in frame.get("texts", []):
+    r = text["rect"]
+    if text["text"].lower().startswith(head) and x0 <= r[0] <= x1 and y0 <= (r[1] + r[3]) / 2 <= y1:
+        print(int(r[0]), int(r[2] + 0.5), text["text"])
+PY
+}
+
+# The left edge of the first drawn text TEXT in the screenshot NAME, below TOP.
+text_left() {
+  /usr/bin/python3 - "$OUT/$1.json" "$2" "$3" <<'PY'
+import json, sys
+frame = json.load(open(sys.argv[1]))
+for text in sorted(frame.get("texts", []), key=lambda t: t["rect"][1]):
+    if text["text"] == sys.argv[2] and text["rect"][1] > float(sys.argv[3]):
+        print(int(text["rect"][0]))
+        break
+PY
+}
+
+# The left edge of the interactive item holding the first drawn text TEXT of the screenshot NAME.
+button_left() {
+  /usr/bin/python3 - "$OUT/$1.json" "$2" <<'PY'
+import json, sys
+frame = json.load(open(sys.argv[1]))
+for text in frame.get("texts", []):
+    if text["text"] != sys.argv[2]:
+        continue
+    x, y = (text["rect"][0] + text["rect"][2]) / 2, (text["rect"][1] + text["rect"][3]) / 2
+    holding = [i["rect"] for i in frame.get("items", []) if i["rect"][0] <= x <= i["rect"][2] and i["rect"][1] <= y <= i["rect"][3]]
+    if holding:
+        print(int(min(holding, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))[0]))
+        break
+PY
+}
+
+# The top of the first drawn text TEXT of the screenshot NAME.
+text_top() {
+  /usr/bin/python3 - "$OUT/$1.json" "$2" <<'PY'
+import json, sys
+frame = json.load(open(sys.argv[1]))
+for text in frame.get("texts", []):
+    if text["text"] == sys.argv[2]:
+        print(int(text["rect"][1]))
+        break
+PY
+}
+
+# Each line of long_title_in's answer ends with "…" and at the right edge given, or before it.
+cut_within() {
+  local name=$1 right=$2 found=$3 left end text
+  [ -n "$found" ] || { problem "$name: the long title is not drawn"; return; }
+  while read -r left end text; do
+    [[ $text == *… ]] || problem "$name: the long title is not cut with an ellipsis ($text)"
+    ((end <= right)) || problem "$name: the long title runs to $end, past $right"
+  done <<<"$found"
+}
+
+check_long_titles() {
+  DIALOG_ANSWER=$ROOT/long-backup.json start long "$ROOT/long" '{"theme": "light", "uiLayout": "classical"}'
+  shot long-start
+  click_word long-start Import || return
+  shot long-open
+  click_word long-open Outliner 0 48 || return
+  shot long-outline
+  # The table starts at its heading, right of the binder.
+  local status table
+  status=$(text_left long-outline Status 48)
+  table=$(text_left long-outline "Manuscript outline" 48)
+  [ -n "$status" ] && [ -n "$table" ] || { problem "long-outline: no outline table"; stop_app; return; }
+  cut_within long-outline "$status" "$(long_title_in long-outline "$table" 100 100000 900)"
+
+  # A second copy of the project, so that the page lists a row with an Open button.
+  click_word long-outline Settings 0 48 || return
+  shot long-settings
+  click_word long-settings Open 48 || return
+  shot long-projects
+  click_word long-projects Import 48 || return
+  shot long-imported
+  click_word long-imported Settings 0 48 || return
+  shot long-settings-again
+  click_word long-settings-again Open 48 || return
+  shot_showing long-projects-two "2 projects"
+  # The rows lie below the page's "On this device" heading; each name ends before its Open button.
+  local open top
+  open=$(button_left long-projects-two Open)
+  top=$(text_top long-projects-two "On this device")
+  [ -n "$open" ] && [ -n "$top" ] || { problem "long-projects-two: no row with an Open button"; stop_app; return; }
+  cut_within long-projects-two "$open" "$(long_title_in long-projects-two 0 "$top" "$open" 100000)"
+  stop_app
+}
+
+check_long_titles

@@ -9,9 +9,10 @@ namespace fs = std::filesystem;
 
 // At the least size the window allows, and at 1024 x 700, in both layouts, every control of the
 // chrome (the title bar, the command bar, the rail, the tab strip, the pane's header band and the
-// status bar) stands whole and apart from the others, and no text there runs onto a control: the
-// window script reads the frame on screen from the program's own log of its items. The
-// screenshots stay in the build folder.
+// status bar) stands whole and apart from the others, and no text there runs onto a control; and
+// 200-character titles are cut with an ellipsis inside their own space on the projects page and in
+// the Outliner: the window script reads the frame on screen from the program's own log of its
+// items. The screenshots stay in the build folder.
 TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-small-window-XXXXXX").string();
@@ -24,7 +25,7 @@ TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
         + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_FALSE(fs::exists(out / "problems")) << mirefold::test_support::slurp(out / "problems");
-    for (const char* shot : { "classical-760x520", "classical-1024x700", "mirefold-760x520", "mirefold-1024x700" })
+    for (const char* shot : { "classical-760x520", "classical-1024x700", "mirefold-760x520", "mirefold-1024x700", "long-outline", "long-projects-two" })
         EXPECT_TRUE(fs::exists(out / (std::string(shot) + ".json"))) << shot;
     fs::remove_all(root);
 }
