@@ -263,4 +263,50 @@ bool SimpleInlineReader::read_attributes(bool void_element)
     }
 }
 
+void InlinePlainText::take(const InlinePiece& piece)
+{
+    switch (piece.kind) {
+    case InlinePiece::Kind::Text:
+        if (skipped_ > 0)
+            return;
+        if (line_ended_ && !line_has_text_)
+            out_ += '\n';
+        out_ += piece.text;
+        line_has_text_ = true;
+        return;
+    case InlinePiece::Kind::End:
+        if (skipped_ > 0)
+            --skipped_;
+        return;
+    case InlinePiece::Kind::Start:
+        // A br has no End piece: inside a skipped element it counts for nothing, and one with a
+        // note id is itself left out rather than breaking the line.
+        if (piece.text == "br") {
+            if (skipped_ == 0 && !piece.attribute("data-note-id"))
+                end_line();
+        } else if (skipped_ > 0 || piece.attribute("data-note-id")) {
+            ++skipped_;
+        }
+        return;
+    }
+}
+
+void InlinePlainText::end_line()
+{
+    // Lines without text give nothing, so only a line that holds text is separated from the next.
+    if (line_has_text_) {
+        line_ended_ = true;
+        line_has_text_ = false;
+    }
+}
+
+bool read_inline_plain_text(std::string_view html, InlinePlainText& plain)
+{
+    SimpleInlineReader reader(html);
+    InlinePiece piece;
+    while (reader.next(piece))
+        plain.take(piece);
+    return !reader.failed();
+}
+
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,49 @@ private:
     std::vector<InlineAttribute> attributes_;
     std::vector<std::uint8_t> open_;
 };
+
+// The plain text html_to_plain_text gives of the pieces a reader takes, built as they are fed in:
+// their texts, an element with a note id left out with all it holds, and one line feed between two
+// lines that hold text, a line ending at a br (one with a note id ends none) or at `end_line`.
+class InlinePlainText {
+public:
+    explicit InlinePlainText(std::string& out) : out_(out) {}
+
+    void take(const InlinePiece& piece);
+    // Ends the line here, as a block element's boundary does.
+    void end_line();
+
+private:
+    std::string& out_;
+    std::size_t skipped_ = 0;
+    bool line_has_text_ = false;
+    bool line_ended_ = false;
+};
+
+// Reads the whole of `html` into `plain`; false when the reader refuses it (what was fed then is
+// to be dropped).
+bool read_inline_plain_text(std::string_view html, InlinePlainText& plain);
+
+// Calls `item` with the markup inside each item of a list written as "<li>" and "</li>" around
+// each item and nothing between them, while it returns true. False when the HTML is empty or not
+// such a list, or `item` returned false.
+template<class Item>
+bool for_each_simple_list_item(std::string_view html, Item&& item)
+{
+    constexpr std::string_view OPEN = "<li>";
+    constexpr std::string_view CLOSE = "</li>";
+    if (html.empty())
+        return false;
+    while (!html.empty()) {
+        const std::size_t close = html.find(CLOSE);
+        if (!html.starts_with(OPEN) || close == std::string_view::npos)
+            return false;
+        if (!item(html.substr(OPEN.size(), close - OPEN.size())))
+            return false;
+        html.remove_prefix(close + CLOSE.size());
+    }
+    return true;
+}
 
 // Whether the parser keeps this character of character data as it is: not a control (other
 // than tab and line feed), DEL, a C1 control, U+FFFD, a surrogate or a noncharacter.

@@ -3,6 +3,8 @@
 #include "core/block_html.hpp"
 #include "core/chars.hpp"
 #include "core/derived_text.hpp"
+#include "core/plain_text_detail.hpp"
+#include "core/simple_inline.hpp"
 #include "core/utf8.hpp"
 
 #include <unicode/uchar.h>
@@ -98,6 +100,23 @@ void skip_word_body(std::string_view text, std::size_t& pos)
     }
 }
 
+// Text with no markup and no character reference is its own plain text, as it is stored.
+bool is_markup_free(std::string_view html) { return html.find_first_of("&<") == std::string_view::npos; }
+
+// The plain text of inline markup the simple reader takes whole, or of a list of items of it,
+// without building a tree; false when the markup goes beyond that, and `out` is then to be dropped.
+bool read_simple_block_plain_text(std::string_view html, std::string& out)
+{
+    InlinePlainText plain(out);
+    if (!html.starts_with("<li>"))
+        return read_inline_plain_text(html, plain);
+    return for_each_simple_list_item(html, [&](std::string_view item) {
+        const bool read = read_inline_plain_text(item, plain);
+        plain.end_line();
+        return read;
+    });
+}
+
 void for_each_manuscript_block(const Project& project, auto&& visit)
 {
     std::vector<const File*> files;
@@ -161,7 +180,17 @@ std::string nodes_plain_text(const HtmlNodes& nodes)
 
 std::string html_to_plain_text(std::string_view html)
 {
-    if (html.find_first_of("&<") == std::string_view::npos)
+    if (is_markup_free(html))
+        return std::string(html);
+    // Most blocks hold only simple inline markup: read directly, that costs a small part of a parse.
+    if (std::string out; read_simple_block_plain_text(html, out))
+        return out;
+    return nodes_plain_text(parse_block_nodes(html));
+}
+
+std::string detail::html_to_plain_text_parsed(std::string_view html)
+{
+    if (is_markup_free(html))
         return std::string(html);
     return nodes_plain_text(parse_block_nodes(html));
 }

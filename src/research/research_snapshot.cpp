@@ -334,36 +334,19 @@ bool read_simple_unit(std::string_view html, SimpleBlock& out)
 }
 
 // A quotation of inline markup only, which the editor keeps whole: its plain text as
-// html_to_plain_text reads it (an element with a note id left out, a line break ending a line
-// that holds text) and its stored length as html_text_length counts it (every text, 1 per br).
+// html_to_plain_text reads it and its stored length as html_text_length counts it (every text, 1
+// per br).
 bool read_simple_quote(std::string_view html, SimpleBlock& out)
 {
     core::SimpleInlineReader reader(html);
     core::InlinePiece piece;
-    std::size_t skipped = 0;
-    bool line_has_text = false;
-    bool line_ended = false;
+    core::InlinePlainText plain(out.text);
     while (reader.next(piece)) {
-        if (piece.kind == core::InlinePiece::Kind::Text) {
+        if (piece.kind == core::InlinePiece::Kind::Text)
             out.stored_length += valid_utf16_length(piece.text);
-            if (skipped > 0)
-                continue;
-            if (!line_has_text && line_ended)
-                out.text += '\n';
-            out.text += piece.text;
-            line_has_text = true;
-        } else if (piece.kind == core::InlinePiece::Kind::End) {
-            if (skipped > 0)
-                --skipped;
-        } else if (piece.text == "br") {
+        else if (piece.kind == core::InlinePiece::Kind::Start && piece.text == "br")
             out.stored_length += 1;
-            if (skipped == 0 && !piece.attribute("data-note-id") && line_has_text) {
-                line_ended = true;
-                line_has_text = false;
-            }
-        } else if (skipped > 0 || piece.attribute("data-note-id")) {
-            ++skipped;
-        }
+        plain.take(piece);
     }
     return !reader.failed();
 }
@@ -401,28 +384,24 @@ std::optional<document::EditorBlock> simple_block(const core::Block& stored, Sim
 // units are joined as `joined_units` joins them.
 std::optional<BlockText> simple_list(const core::Block& stored, SimpleBlock& item)
 {
-    constexpr std::string_view OPEN = "<li>";
-    constexpr std::string_view CLOSE = "</li>";
-    if ((stored.tag != "ul" && stored.tag != "ol") || stored.html.empty())
+    if (stored.tag != "ul" && stored.tag != "ol")
         return std::nullopt;
     BlockText block;
-    std::string_view rest = stored.html;
-    for (bool first = true; !rest.empty(); first = false) {
-        const std::size_t close = rest.find(CLOSE);
-        if (!rest.starts_with(OPEN) || close == std::string_view::npos)
-            return std::nullopt;
+    const bool read = core::for_each_simple_list_item(stored.html, [&](std::string_view html) {
         item.text.clear();
         item.segments.clear();
-        if (!read_simple_unit(rest.substr(OPEN.size(), close - OPEN.size()), item))
-            return std::nullopt;
-        if (!first)
+        if (!read_simple_unit(html, item))
+            return false;
+        if (!block.line_lengths.empty())
             block.text += '\n';
         PositionCursor cursor{item.text, &item.segments};
         cursor.advance(std::numeric_limits<std::uint64_t>::max(), block.text);
         block.line_lengths.push_back(cursor.width);
         block.length += cursor.width + ITEM_EXTRA;
-        rest.remove_prefix(close + CLOSE.size());
-    }
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
     block.length += BLOCK_EXTRA;
     return block;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mirefold::core::detail {
+
+// What html_to_plain_text gives, with markup always read by the HTML parser rather than by its
+// reader of simple markup: the reference that reader's output is held to.
+std::string html_to_plain_text_parsed(std::string_view html);
+
+}
