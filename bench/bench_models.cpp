@@ -7,7 +7,7 @@
 #include "models/checker_models.hpp"
 #include "models/passage_finder.hpp"
 #include "models/scorer.hpp"
-#include "checkers/story_readers.hpp"
+#include "storyreaders/story_readers.hpp"
 #include "continuity/scoring/reader_chapters.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/scan_preparation.hpp"
@@ -42,9 +42,9 @@ std::string read_or_stop(const fs::path& path)
     return *bytes;
 }
 
-const std::vector<checkers::ReaderChapter>& generated_chapters()
+const std::vector<storyreaders::ReaderChapter>& generated_chapters()
 {
-    static const std::vector<checkers::ReaderChapter> chapters = [] {
+    static const std::vector<storyreaders::ReaderChapter> chapters = [] {
         const core::Project project = *gen::gen_project(200'000, 1);
         const continuity::ScanInput input = continuity::build_card_scan_input(project);
         const continuity::ScanPreparation scan =
@@ -62,13 +62,13 @@ void BM_PassagePiecesAndEncoding200k(benchmark::State& state)
     // Encoding a piece reads only the piece tokenizer; no model runs here.
     const models::PassageFinder finder { *tokenizer, *tokenizer, {}, {}, {}, models::EMBEDDING_SIZE };
     const auto& chapters = generated_chapters();
-    const std::size_t words = checkers::chapter_word_count(chapters);
+    const std::size_t words = storyreaders::chapter_word_count(chapters);
     std::size_t pieces = 0;
     double seconds = 0;
     for (auto _ : state) {
         pieces = 0;
         seconds += bench::timed([&] {
-            for (const checkers::ReaderChapter& chapter : chapters)
+            for (const storyreaders::ReaderChapter& chapter : chapters)
                 for (const std::string& text : chapter.passages)
                     for (const models::TextRange& piece : models::passage_pieces(text, models::PIECE_CHAR_LIMIT)) {
                         const std::string_view piece_text = std::string_view(text).substr(piece.start, piece.end - piece.start);

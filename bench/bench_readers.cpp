@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "checkers/story_readers.hpp"
+#include "storyreaders/story_readers.hpp"
 #include "continuity/scoring/reader_chapters.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/scan_preparation.hpp"
@@ -14,9 +14,9 @@ namespace {
 
 using namespace mirefold;
 
-const std::vector<checkers::ReaderChapter>& generated_chapters()
+const std::vector<storyreaders::ReaderChapter>& generated_chapters()
 {
-    static const std::vector<checkers::ReaderChapter> chapters = [] {
+    static const std::vector<storyreaders::ReaderChapter> chapters = [] {
         const core::Project project = *gen::gen_project(200'000, 1);
         const continuity::ScanInput input = continuity::build_card_scan_input(project);
         const continuity::ScanPreparation scan =
@@ -29,12 +29,12 @@ const std::vector<checkers::ReaderChapter>& generated_chapters()
 void BM_StoryReaders200k(benchmark::State& state)
 {
     const auto& chapters = generated_chapters();
-    const std::size_t words = checkers::chapter_word_count(chapters);
-    checkers::StoryReading reading;
+    const std::size_t words = storyreaders::chapter_word_count(chapters);
+    storyreaders::StoryReading reading;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        reading = checkers::read_story(chapters);
+        reading = storyreaders::read_story(chapters);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(reading);
     }

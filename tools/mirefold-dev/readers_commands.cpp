@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checkers/story_readers.hpp"
+#include "storyreaders/story_readers.hpp"
 #include "continuity/scoring/reader_chapters.hpp"
 #include "continuity/scan/scan_input.hpp"
 #include "continuity/scan/scan_preparation.hpp"
@@ -14,7 +14,7 @@
 namespace {
 
 using namespace mirefold;
-using namespace mirefold::checkers;
+using namespace mirefold::storyreaders;
 
 std::string js(std::string_view text)
 {

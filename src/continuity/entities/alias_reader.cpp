@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "checkers/reader.hpp"
-#include "checkers/reader_helpers.hpp"
+#include "storyreaders/reader.hpp"
+#include "storyreaders/reader_helpers.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"
 #include "core/utf8.hpp"

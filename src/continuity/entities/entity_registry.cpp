@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/text/text_hash.hpp"
 #include "core/chars.hpp"
 #include "core/json_string.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/scan/source_records.hpp"
 #include "core/chars.hpp"
 #include "core/text_offsets.hpp"

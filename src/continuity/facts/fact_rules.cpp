@@ -4,7 +4,7 @@
 #include <cmath>
 #include <algorithm>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/value_builders.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/fact_patterns.hpp"
 #include "continuity/facts/fact_rules.hpp"

@@ -1,6 +1,6 @@
 #include "continuity/facts/sentence_readers.hpp"
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/entities/name_resolution.hpp"
 #include "continuity/facts/colour_statements.hpp"
 #include "continuity/facts/fact_builder.hpp"

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/facts/fact_patterns.hpp"
 #include "core/chars.hpp"
 #include "core/utf8.hpp"

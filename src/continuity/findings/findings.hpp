@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/findings/rule_candidates.hpp"
 #include "continuity/memory/memory_records.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/text/sentences.hpp"
 #include "core/chars.hpp"
 #include "core/text.hpp"

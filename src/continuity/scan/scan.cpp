@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "checkers/reader_text.hpp"
+#include "storyreaders/reader_text.hpp"
 #include "continuity/facts/fact_storage.hpp"
 #include "continuity/facts/passage_facts.hpp"
 #include "continuity/facts/templates.hpp"
@@ -241,7 +241,7 @@ bool build_network_pairs(ScanResult& result, const ScanPreparation& prepared, st
 {
     // Read once for every builder: the chapters, people and ages are the same for all of them, and
     // so are the sentences and aligned text of each passage that most of their readers walk.
-    const checkers::ReaderTextMemo memo;
+    const storyreaders::ReaderTextMemo memo;
     std::optional<ManuscriptReading> reading;
     for (const NetworkStep& step : NETWORK_STEPS) {
         if (!(settings.networks.*step.installed) || !(settings.preferences.*step.preference))

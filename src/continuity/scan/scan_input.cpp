@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "core/chars.hpp"
 #include "core/html.hpp"
 #include "core/text_offsets.hpp"

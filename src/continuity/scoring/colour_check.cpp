@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "checkers/colour_details.hpp"
+#include "storyreaders/colour_details.hpp"
 #include "continuity/entities/name_resolution.hpp"
 #include "pattern/tokens.hpp"
 
@@ -93,7 +93,7 @@ CandidateFinding colour_candidate(const Fact& first, const Fact& later)
 }
 
 std::vector<LinkedColourFact> link_colour_pronouns(const std::vector<PronounMention>& requests,
-                                                   const LinkScorer& scorer, const checkers::LinkerGenders& genders,
+                                                   const LinkScorer& scorer, const storyreaders::LinkerGenders& genders,
                                                    const EntityRegistry& registry)
 {
     if (requests.empty() || !scorer)
@@ -163,7 +163,7 @@ std::vector<CandidateFinding> check_attribute_colours(const std::vector<Fact>& f
         if (!is_colour_kind(fact.attribute))
             continue;
         const std::string_view word = fact.attribute == EYE_COLOUR ? "eyes" : "hair";
-        const auto colour_class = checkers::normalize_colour_word(word, pattern::word_tokens(fact.object.title));
+        const auto colour_class = storyreaders::normalize_colour_word(word, pattern::word_tokens(fact.object.title));
         if (!colour_class || fact.evidence.certainty == EVIDENCE_REPORTED || fact.certainty == CERTAINTY_HYPOTHETICAL)
             continue;
         std::string record = fact.subject.key + '\0' + fact.attribute;
@@ -188,12 +188,12 @@ std::vector<CandidateFinding> check_attribute_colours(const std::vector<Fact>& f
 void attach_colour_pairs(std::vector<Finding>& findings, const PassageSet& passages)
 {
     for (Finding& finding : findings) {
-        std::vector<checkers::ColourEvidenceItem> items;
+        std::vector<storyreaders::ColourEvidenceItem> items;
         for (const Evidence& evidence : finding.evidence)
-            items.push_back(checkers::ColourEvidenceItem{std::string(passage_text(find_passage_by_ref(passages, evidence.ref))),
+            items.push_back(storyreaders::ColourEvidenceItem{std::string(passage_text(find_passage_by_ref(passages, evidence.ref))),
                                                          evidence.matched_text, evidence.entity.key,
                                                          evidence.certainty == EVIDENCE_CONTEXT});
-        finding.model_pair = checkers::read_colour_details(finding.entity_title, finding.fact_kind, items);
+        finding.model_pair = storyreaders::read_colour_details(finding.entity_title, finding.fact_kind, items);
     }
 }
 
@@ -203,9 +203,9 @@ std::vector<Finding> colour_step(const ColourStepInput& input, std::vector<Findi
         return {};
     std::vector<LinkedColourFact> linked;
     if (!input.pronoun_requests.empty() && input.link_scorer) {
-        const checkers::LinkerGenders genders =
-            input.link_names ? checkers::gather_linker_names(fmt::format("{}", fmt::join(manuscript_passage_texts(input.passages), "\n\n")))
-                             : checkers::LinkerGenders{};
+        const storyreaders::LinkerGenders genders =
+            input.link_names ? storyreaders::gather_linker_names(fmt::format("{}", fmt::join(manuscript_passage_texts(input.passages), "\n\n")))
+                             : storyreaders::LinkerGenders{};
         linked = link_colour_pronouns(input.pronoun_requests, input.link_scorer, genders, input.registry);
     }
     const std::vector<Fact> ordered =

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/pronoun_linker.hpp"
+#include "storyreaders/pronoun_linker.hpp"
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/findings/findings.hpp"
@@ -31,7 +31,7 @@ struct LinkedColourFact {
 // The facts of the pronoun-link requests, each given the character the linker's scores choose; none
 // without a scorer or when it gives no scores. `genders` may be empty, which lets every name through.
 std::vector<LinkedColourFact> link_colour_pronouns(const std::vector<PronounMention>& requests,
-                                                   const LinkScorer& scorer, const checkers::LinkerGenders& genders,
+                                                   const LinkScorer& scorer, const storyreaders::LinkerGenders& genders,
                                                    const EntityRegistry& registry);
 
 // The texts of the manuscript passages, in passage order.

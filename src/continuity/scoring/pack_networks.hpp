@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/findings/findings.hpp"
 
 namespace mirefold::continuity {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/age_reader.hpp"
+#include "storyreaders/age_reader.hpp"
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/passage_modes.hpp"
@@ -40,8 +40,8 @@ std::vector<PendingPair> pair_objects(const ManuscriptReading& reading, const En
                                       std::string_view revision, const Preferences& preferences);
 
 // The ages builder after its readers: the frame over given hits and candidates.
-std::vector<PendingPair> pair_age_hits(const PairFrame& frame, const std::vector<checkers::AgeHit>& hits,
-                                       const std::vector<checkers::CandidatePair>& candidates);
+std::vector<PendingPair> pair_age_hits(const PairFrame& frame, const std::vector<storyreaders::AgeHit>& hits,
+                                       const std::vector<storyreaders::CandidatePair>& candidates);
 
 // "a day", "a week", "2 weeks", "0 weeks", "8 days".
 std::string day_count_phrase(std::uint32_t count);

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "checkers/story_readers.hpp"
+#include "storyreaders/story_readers.hpp"
 #include "core/chars.hpp"
 #include "pattern/tokens.hpp"
 
@@ -60,7 +60,7 @@ void keep_if_emitted(std::vector<PendingPair>& out, const PairFrame& frame, Pack
 Fact death_fact(const PairFrame& frame, const EntityRef& subject, std::size_t chapter, std::size_t index,
                 const Passage& passage, std::size_t start, std::size_t end, const EntityRef& value)
 {
-    const pattern::Span sentence = checkers::death_hit_span(frame.manuscript.chapters, chapter, index, start);
+    const pattern::Span sentence = storyreaders::death_hit_span(frame.manuscript.chapters, chapter, index, start);
     return pack_fact(subject, passage, value,
                      {clip_statement(passage, {sentence.start, sentence.end, start, end}),
                       fmt::format("death:{}:{}", passage.ref, start), "life state:acts after death", PLOT_STATES,
@@ -70,7 +70,7 @@ Fact death_fact(const PairFrame& frame, const EntityRef& subject, std::size_t ch
 Fact limit_fact(const PairFrame& frame, const EntityRef& subject, std::size_t chapter, std::size_t index,
                 const Passage& passage, std::size_t start, std::size_t end, const EntityRef& value)
 {
-    const pattern::Span sentence = checkers::limit_hit_span(frame.manuscript.chapters, chapter, index, start);
+    const pattern::Span sentence = storyreaders::limit_hit_span(frame.manuscript.chapters, chapter, index, start);
     return pack_fact(subject, passage, value,
                      {clip_statement(passage, {sentence.start, sentence.end, start, end}),
                       fmt::format("limit:{}:{}", passage.ref, start), "limit:acts beyond a stated limit", PLOT_STATES,
@@ -78,7 +78,7 @@ Fact limit_fact(const PairFrame& frame, const EntityRef& subject, std::size_t ch
                       "checker."});
 }
 
-Fact place_fact(const EntityRef& subject, const checkers::PlaceHit& hit, const Passage& passage)
+Fact place_fact(const EntityRef& subject, const storyreaders::PlaceHit& hit, const Passage& passage)
 {
     const EntityRef value = statement_ref(fmt::format("place:{}", pattern::unicode_lower(hit.place)), hit.place);
     return pack_fact(subject, passage, value,
@@ -87,7 +87,7 @@ Fact place_fact(const EntityRef& subject, const checkers::PlaceHit& hit, const P
                       "Where a person is, read by the Continuity pack's places checker."});
 }
 
-Fact object_fact(const EntityRef& subject, const checkers::ObjectHit& hit, const Passage& passage,
+Fact object_fact(const EntityRef& subject, const storyreaders::ObjectHit& hit, const Passage& passage,
                  const EntityRef& value)
 {
     return pack_fact(subject, passage, value,
@@ -96,38 +96,38 @@ Fact object_fact(const EntityRef& subject, const checkers::ObjectHit& hit, const
                       "A person's thing gone and used again, read by the Continuity pack's objects checker."});
 }
 
-Fact knowledge_fact(const PairFrame& frame, const EntityRef& subject, const checkers::MeetingHit& hit,
+Fact knowledge_fact(const PairFrame& frame, const EntityRef& subject, const storyreaders::MeetingHit& hit,
                     const Passage& passage, const EntityRef& value)
 {
     return pack_fact(subject, passage, value,
-                     {core::trim_unicode_white(checkers::knowledge_hit_span(frame.manuscript.chapters, hit)),
+                     {core::trim_unicode_white(storyreaders::knowledge_hit_span(frame.manuscript.chapters, hit)),
                       fmt::format("knowledge:{}:{}", passage.ref, hit.start), "knowledge:first meeting", PLOT_STATES,
                       "Who knows whom, read by the Continuity pack's knowledge checker."});
 }
 
-Fact relation_fact(const PairFrame& frame, const EntityRef& subject, const checkers::RelationHit& hit,
+Fact relation_fact(const PairFrame& frame, const EntityRef& subject, const storyreaders::RelationHit& hit,
                    const Passage& passage, const EntityRef& value)
 {
     return pack_fact(subject, passage, value,
-                     {core::trim_unicode_white(checkers::relation_hit_span(frame.manuscript.chapters, hit)),
+                     {core::trim_unicode_white(storyreaders::relation_hit_span(frame.manuscript.chapters, hit)),
                       fmt::format("relation:{}:{}", passage.ref, hit.kin_start), "relation", "relationships",
                       "A family relation, read by the Continuity pack's names-and-relations checker."});
 }
 
 // How the later statement names the relation: its own word when it is about the same relative, else
 // the relation worded for the relative's gender.
-std::string later_relation_label(const checkers::RelationHit& earlier, const checkers::RelationHit& later,
-                                 std::string_view relation, const checkers::PeopleIndex& people)
+std::string later_relation_label(const storyreaders::RelationHit& earlier, const storyreaders::RelationHit& later,
+                                 std::string_view relation, const storyreaders::PeopleIndex& people)
 {
     if (later.y == earlier.y)
         return later.kin_word;
-    checkers::Gender gender = checkers::Gender::unknown;
-    const auto worded = checkers::relation_of_word(earlier.kin_word);
-    if (worded && worded->second != checkers::Gender::unknown)
+    storyreaders::Gender gender = storyreaders::Gender::unknown;
+    const auto worded = storyreaders::relation_of_word(earlier.kin_word);
+    if (worded && worded->second != storyreaders::Gender::unknown)
         gender = worded->second;
     else if (const auto known = people.find(earlier.y); known != people.end())
         gender = known->second;
-    return std::string(checkers::relation_label(relation, gender));
+    return std::string(storyreaders::relation_label(relation, gender));
 }
 
 }
@@ -151,15 +151,15 @@ std::vector<PendingPair> pair_deaths(const ManuscriptReading& reading, const Ent
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::DeathHit> deaths = checkers::read_deaths(chapters, reading.people());
-    const std::vector<checkers::ActHit> acts = checkers::read_after_death_acts(chapters, reading.people());
-    const checkers::AmbiguousNames ambiguous = checkers::death_name_pattern(chapters, reading.people());
-    const auto candidates = checkers::death_candidates(deaths, acts, checkers::READER_PAIR_CAP, ambiguous);
+    const std::vector<storyreaders::DeathHit> deaths = storyreaders::read_deaths(chapters, reading.people());
+    const std::vector<storyreaders::ActHit> acts = storyreaders::read_after_death_acts(chapters, reading.people());
+    const storyreaders::AmbiguousNames ambiguous = storyreaders::death_name_pattern(chapters, reading.people());
+    const auto candidates = storyreaders::death_candidates(deaths, acts, storyreaders::READER_PAIR_CAP, ambiguous);
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
-        const checkers::DeathHit& death = deaths[candidate.first];
-        const checkers::ActHit& act = acts[candidate.second];
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
+        const storyreaders::DeathHit& death = deaths[candidate.first];
+        const storyreaders::ActHit& act = acts[candidate.second];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), death, act);
         if (!at)
             continue;
@@ -182,7 +182,7 @@ std::vector<PendingPair> pair_deaths(const ManuscriptReading& reading, const Ent
         keep_if_emitted(out, frame,
                         {std::move(*subject), "network:deaths", PLOT_STATES, std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::death_pair(chapters, death, act); });
+                        [&] { return storyreaders::death_pair(chapters, death, act); });
     }
     return out;
 }
@@ -193,14 +193,14 @@ std::vector<PendingPair> pair_limits(const ManuscriptReading& reading, const Ent
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::LimitHit> limits = checkers::read_stated_limits(chapters, reading.people());
-    const std::vector<checkers::SkillActHit> acts = checkers::read_skill_acts(chapters, reading.people());
-    const auto candidates = checkers::limit_candidates(chapters, limits, acts, checkers::READER_PAIR_CAP);
+    const std::vector<storyreaders::LimitHit> limits = storyreaders::read_stated_limits(chapters, reading.people());
+    const std::vector<storyreaders::SkillActHit> acts = storyreaders::read_skill_acts(chapters, reading.people());
+    const auto candidates = storyreaders::limit_candidates(chapters, limits, acts, storyreaders::READER_PAIR_CAP);
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::LimitCandidate& candidate : budgeted(candidates)) {
-        const checkers::LimitHit& limit = limits[candidate.limit];
-        const checkers::SkillActHit& act = acts[candidate.act];
+    for (const storyreaders::LimitCandidate& candidate : budgeted(candidates)) {
+        const storyreaders::LimitHit& limit = limits[candidate.limit];
+        const storyreaders::SkillActHit& act = acts[candidate.act];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), limit, act);
         if (!at)
             continue;
@@ -222,7 +222,7 @@ std::vector<PendingPair> pair_limits(const ManuscriptReading& reading, const Ent
         keep_if_emitted(out, frame,
                         {std::move(*subject), "network:limits", PLOT_STATES, std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::limit_pair(chapters, limit, act); });
+                        [&] { return storyreaders::limit_pair(chapters, limit, act); });
     }
     return out;
 }
@@ -233,14 +233,14 @@ std::vector<PendingPair> pair_places(const ManuscriptReading& reading, const Ent
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::PlaceHit> hits = checkers::read_places(chapters, reading.people());
+    const std::vector<storyreaders::PlaceHit> hits = storyreaders::read_places(chapters, reading.people());
     const auto candidates =
-        checkers::place_candidates(chapters, hits, checkers::PLACE_PAIR_CAP, checkers::capitalised_word_counts(chapters));
+        storyreaders::place_candidates(chapters, hits, storyreaders::PLACE_PAIR_CAP, storyreaders::capitalised_word_counts(chapters));
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
-        const checkers::PlaceHit& earlier = hits[candidate.first];
-        const checkers::PlaceHit& later = hits[candidate.second];
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
+        const storyreaders::PlaceHit& earlier = hits[candidate.first];
+        const storyreaders::PlaceHit& later = hits[candidate.second];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), earlier, later);
         if (!at)
             continue;
@@ -255,7 +255,7 @@ std::vector<PendingPair> pair_places(const ManuscriptReading& reading, const Ent
         keep_if_emitted(out, frame,
                         {std::move(*subject), "network:place", "timeline", std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::place_pair(chapters, earlier, later); });
+                        [&] { return storyreaders::place_pair(chapters, earlier, later); });
     }
     return out;
 }
@@ -266,13 +266,13 @@ std::vector<PendingPair> pair_objects(const ManuscriptReading& reading, const En
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::ObjectHit> hits = checkers::read_objects(chapters, reading.people());
-    const auto candidates = checkers::object_candidates(chapters, hits, checkers::OBJECT_PAIR_CAP);
+    const std::vector<storyreaders::ObjectHit> hits = storyreaders::read_objects(chapters, reading.people());
+    const auto candidates = storyreaders::object_candidates(chapters, hits, storyreaders::OBJECT_PAIR_CAP);
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
-        const checkers::ObjectHit& loss = hits[candidate.first];
-        const checkers::ObjectHit& use = hits[candidate.second];
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
+        const storyreaders::ObjectHit& loss = hits[candidate.first];
+        const storyreaders::ObjectHit& use = hits[candidate.second];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), loss, use);
         if (!at)
             continue;
@@ -295,7 +295,7 @@ std::vector<PendingPair> pair_objects(const ManuscriptReading& reading, const En
         keep_if_emitted(out, frame,
                         {std::move(*subject), "network:objects", PLOT_STATES, std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::object_pair(chapters, loss, use); });
+                        [&] { return storyreaders::object_pair(chapters, loss, use); });
     }
     return out;
 }
@@ -306,14 +306,14 @@ std::vector<PendingPair> pair_knowledge(const ManuscriptReading& reading, const 
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::MeetingHit> firsts = checkers::read_first_meetings(chapters, reading.people());
-    const std::vector<checkers::MeetingHit> known = checkers::read_acquaintance(chapters, reading.people());
-    const auto candidates = checkers::knowledge_candidates(firsts, known, checkers::READER_PAIR_CAP);
+    const std::vector<storyreaders::MeetingHit> firsts = storyreaders::read_first_meetings(chapters, reading.people());
+    const std::vector<storyreaders::MeetingHit> known = storyreaders::read_acquaintance(chapters, reading.people());
+    const auto candidates = storyreaders::knowledge_candidates(firsts, known, storyreaders::READER_PAIR_CAP);
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::KnowledgeCandidate& candidate : budgeted(candidates)) {
-        const checkers::MeetingHit& acquaintance = known[candidate.acquaintance];
-        const checkers::MeetingHit& meeting = firsts[candidate.first_meeting];
+    for (const storyreaders::KnowledgeCandidate& candidate : budgeted(candidates)) {
+        const storyreaders::MeetingHit& acquaintance = known[candidate.acquaintance];
+        const storyreaders::MeetingHit& meeting = firsts[candidate.first_meeting];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), acquaintance, meeting);
         if (!at)
             continue;
@@ -337,7 +337,7 @@ std::vector<PendingPair> pair_knowledge(const ManuscriptReading& reading, const 
         keep_if_emitted(out, frame,
                         {std::move(*a), "network:knowledge", PLOT_STATES, std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::knowledge_pair(chapters, acquaintance, meeting); });
+                        [&] { return storyreaders::knowledge_pair(chapters, acquaintance, meeting); });
     }
     return out;
 }
@@ -348,13 +348,13 @@ std::vector<PendingPair> pair_relations(const ManuscriptReading& reading, const 
     if (reading.empty())
         return {};
     const auto& chapters = reading.manuscript().chapters;
-    const std::vector<checkers::RelationHit> hits = checkers::read_relations(chapters, reading.people());
-    const auto candidates = checkers::relation_candidates(hits, checkers::READER_PAIR_CAP);
+    const std::vector<storyreaders::RelationHit> hits = storyreaders::read_relations(chapters, reading.people());
+    const auto candidates = storyreaders::relation_candidates(hits, storyreaders::READER_PAIR_CAP);
     const PairFrame frame{reading.manuscript(), reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
-        const checkers::RelationHit& earlier = hits[candidate.first];
-        const checkers::RelationHit& later = hits[candidate.second];
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
+        const storyreaders::RelationHit& earlier = hits[candidate.first];
+        const storyreaders::RelationHit& later = hits[candidate.second];
         const std::optional<PassagePair> at = unmarked_passages(reading.manuscript(), earlier, later);
         if (!at)
             continue;
@@ -362,7 +362,7 @@ std::vector<PendingPair> pair_relations(const ManuscriptReading& reading, const 
         const std::optional<EntityRef> y = pack_subject(frame, earlier.x);
         if (!x || !y)
             continue;
-        const std::optional<std::string_view> relation = checkers::relation_between(later, earlier.x, earlier.y);
+        const std::optional<std::string_view> relation = storyreaders::relation_between(later, earlier.x, earlier.y);
         if (!relation)
             continue;
         const std::string label = later_relation_label(earlier, later, *relation, reading.people());
@@ -383,7 +383,7 @@ std::vector<PendingPair> pair_relations(const ManuscriptReading& reading, const 
         keep_if_emitted(out, frame,
                         {std::move(*x), "network:relations", "relationships", std::move(facts), std::move(title),
                          std::move(message)},
-                        [&] { return checkers::relation_pair(chapters, earlier, later); });
+                        [&] { return storyreaders::relation_pair(chapters, earlier, later); });
     }
     return out;
 }

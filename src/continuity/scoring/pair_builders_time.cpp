@@ -3,15 +3,15 @@
 #include <array>
 #include <fmt/format.h>
 
-#include "checkers/story_readers.hpp"
+#include "storyreaders/story_readers.hpp"
 #include "core/chars.hpp"
 
 namespace mirefold::continuity {
 
 namespace {
 
-using checkers::AgeHit;
-using checkers::DayHit;
+using storyreaders::AgeHit;
+using storyreaders::DayHit;
 using models::ScorerPair;
 
 constexpr std::string_view TIMELINE = "timeline";
@@ -22,7 +22,7 @@ Fact age_fact(const PairFrame& frame, const EntityRef& subject, const AgeHit& hi
 {
     const EntityRef value = statement_ref(fmt::format("age:{}-{}", hit.low, hit.high), hit.text);
     return pack_fact(subject, passage, value,
-                     {core::trim_unicode_white(checkers::age_hit_span(frame.manuscript.chapters, hit)),
+                     {core::trim_unicode_white(storyreaders::age_hit_span(frame.manuscript.chapters, hit)),
                       fmt::format("age:{}:{}", passage.ref, hit.start), "age", TIMELINE,
                       "Stated age read by the Continuity pack's ages checker."});
 }
@@ -30,7 +30,7 @@ Fact age_fact(const PairFrame& frame, const EntityRef& subject, const AgeHit& hi
 Fact years_fact(const PairFrame& frame, const EntityRef& subject, const AgeHit& hit, const Passage& passage)
 {
     const EntityRef value = statement_ref(fmt::format("age:{}-{}", hit.low, hit.high), hit.text);
-    const auto [sentence_start, sentence_end] = checkers::year_hit_span(frame.manuscript.chapters, hit);
+    const auto [sentence_start, sentence_end] = storyreaders::year_hit_span(frame.manuscript.chapters, hit);
     const std::string evidence = clip_to_hit(passage_text(passage), sentence_start, sentence_end, hit.start, hit.end);
     return pack_fact(subject, passage, value,
                      {evidence, fmt::format("years:{}:{}", passage.ref, hit.start), "years", TIMELINE,
@@ -55,11 +55,11 @@ EntityRef days_subject(const Passage& passage)
                          title.empty() ? std::string("The story's days") : title);
 }
 
-std::string years_phrase(const checkers::YearsHit& years)
+std::string years_phrase(const storyreaders::YearsHit& years)
 {
     if (years.low == 1 && years.high == 1)
         return "a year";
-    return fmt::format("{} years", checkers::format_year_count(years.low, years.high));
+    return fmt::format("{} years", storyreaders::format_year_count(years.low, years.high));
 }
 
 }
@@ -76,10 +76,10 @@ std::string day_count_phrase(std::uint32_t count)
 }
 
 std::vector<PendingPair> pair_age_hits(const PairFrame& frame, const std::vector<AgeHit>& hits,
-                                       const std::vector<checkers::CandidatePair>& candidates)
+                                       const std::vector<storyreaders::CandidatePair>& candidates)
 {
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
         const AgeHit& earlier = hits[candidate.first];
         const AgeHit& later = hits[candidate.second];
         const Passage* first = hit_passage(frame.manuscript, earlier.chapter, earlier.passage);
@@ -97,7 +97,7 @@ std::vector<PendingPair> pair_age_hits(const PairFrame& frame, const std::vector
         std::optional<Finding> finding = emit_pack_finding(
             frame, {std::move(*subject), "network:age", TIMELINE, std::move(facts), std::move(title), std::move(message)});
         if (finding)
-            keep_pending_pair(out, std::move(*finding), checkers::age_pair(frame.manuscript.chapters, earlier, later));
+            keep_pending_pair(out, std::move(*finding), storyreaders::age_pair(frame.manuscript.chapters, earlier, later));
     }
     return out;
 }
@@ -110,7 +110,7 @@ std::vector<PendingPair> pair_ages(const ManuscriptReading& reading, const Entit
     const ReaderManuscript& manuscript = reading.manuscript();
     const std::vector<AgeHit>& hits = reading.ages();
     const PairFrame frame{manuscript, reading.passages(), &registry, revision, preferences};
-    return pair_age_hits(frame, hits, checkers::age_candidates(hits, checkers::READER_PAIR_CAP));
+    return pair_age_hits(frame, hits, storyreaders::age_candidates(hits, storyreaders::READER_PAIR_CAP));
 }
 
 std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::string_view revision,
@@ -119,11 +119,11 @@ std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::st
     if (reading.empty())
         return {};
     const ReaderManuscript& manuscript = reading.manuscript();
-    const std::vector<DayHit> hits = checkers::read_weekdays(manuscript.chapters);
-    const std::vector<checkers::CandidatePair> candidates = checkers::day_candidates(manuscript.chapters, hits);
+    const std::vector<DayHit> hits = storyreaders::read_weekdays(manuscript.chapters);
+    const std::vector<storyreaders::CandidatePair> candidates = storyreaders::day_candidates(manuscript.chapters, hits);
     const PairFrame frame{manuscript, reading.passages(), nullptr, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::CandidatePair& candidate : budgeted(candidates)) {
+    for (const storyreaders::CandidatePair& candidate : budgeted(candidates)) {
         const DayHit& earlier = hits[candidate.first];
         const DayHit& later = hits[candidate.second];
         const Passage* first = hit_passage(manuscript, earlier.chapter, earlier.passage);
@@ -133,7 +133,7 @@ std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::st
         EntityRef subject = days_subject(*first);
         const std::uint32_t count = later.has_count ? later.count : 0;
         const std::string phrase = day_count_phrase(count);
-        const std::string_view expected = WEEKDAY_NAMES[(checkers::parse_weekday(earlier.weekday) + count % 7) % 7];
+        const std::string_view expected = WEEKDAY_NAMES[(storyreaders::parse_weekday(earlier.weekday) + count % 7) % 7];
         std::vector<Fact> facts{weekday_fact(subject, earlier, *first), weekday_fact(subject, later, *second)};
         std::string title = fmt::format("{} comes {} after {}", later.weekday, phrase, earlier.weekday);
         std::string message = fmt::format(
@@ -144,7 +144,7 @@ std::vector<PendingPair> pair_weekdays(const ManuscriptReading& reading, std::st
         std::optional<Finding> finding = emit_pack_finding(
             frame, {std::move(subject), "network:day", TIMELINE, std::move(facts), std::move(title), std::move(message)});
         if (finding)
-            keep_pending_pair(out, std::move(*finding), checkers::day_pair(manuscript.chapters, earlier, later));
+            keep_pending_pair(out, std::move(*finding), storyreaders::day_pair(manuscript.chapters, earlier, later));
     }
     return out;
 }
@@ -156,14 +156,14 @@ std::vector<PendingPair> pair_years(const ManuscriptReading& reading, const Enti
         return {};
     const ReaderManuscript& manuscript = reading.manuscript();
     const std::vector<AgeHit>& ages = reading.ages();
-    const std::vector<checkers::YearsHit> years = checkers::read_years(manuscript.chapters);
-    const std::vector<checkers::YearsCandidate> candidates = checkers::year_candidates(manuscript.chapters, ages, years);
+    const std::vector<storyreaders::YearsHit> years = storyreaders::read_years(manuscript.chapters);
+    const std::vector<storyreaders::YearsCandidate> candidates = storyreaders::year_candidates(manuscript.chapters, ages, years);
     const PairFrame frame{manuscript, reading.passages(), &registry, revision, preferences};
     std::vector<PendingPair> out;
-    for (const checkers::YearsCandidate& candidate : budgeted(candidates)) {
+    for (const storyreaders::YearsCandidate& candidate : budgeted(candidates)) {
         const AgeHit& earlier = ages[candidate.earlier];
         const AgeHit& later = ages[candidate.later];
-        const checkers::YearsHit& gone_by = years[candidate.years];
+        const storyreaders::YearsHit& gone_by = years[candidate.years];
         const Passage* first = hit_passage(manuscript, earlier.chapter, earlier.passage);
         const Passage* second = hit_passage(manuscript, later.chapter, later.passage);
         if (marked_passage(first) || marked_passage(second))
@@ -174,7 +174,7 @@ std::vector<PendingPair> pair_years(const ManuscriptReading& reading, const Enti
         std::vector<Fact> facts{years_fact(frame, *subject, earlier, *first), years_fact(frame, *subject, later, *second)};
         const std::string phrase = years_phrase(gone_by);
         const std::string expected =
-            checkers::format_year_count(earlier.low + gone_by.low, earlier.high + gone_by.high);
+            storyreaders::format_year_count(earlier.low + gone_by.low, earlier.high + gone_by.high);
         std::string title = fmt::format("{}'s age doesn't fit the years that went by", subject->title);
         std::string message = fmt::format(
             "The manuscript gives {} as {}'s age, then \u201c{}\u201d, then {}; {} after {} would be {}, give or take a "
@@ -185,7 +185,7 @@ std::vector<PendingPair> pair_years(const ManuscriptReading& reading, const Enti
             frame, {std::move(*subject), "network:years", TIMELINE, std::move(facts), std::move(title), std::move(message)});
         if (finding)
             keep_pending_pair(out, std::move(*finding),
-                              checkers::year_pair(manuscript.chapters, earlier, later, gone_by));
+                              storyreaders::year_pair(manuscript.chapters, earlier, later, gone_by));
     }
     return out;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "checkers/people_index.hpp"
+#include "storyreaders/people_index.hpp"
 #include "continuity/entities/name_resolution.hpp"
 #include "continuity/findings/findings.hpp"
 #include "continuity/findings/rule_candidates.hpp"
@@ -73,9 +73,9 @@ std::size_t window_end(std::string_view text, std::size_t sentence_end, std::siz
 
 }
 
-checkers::PeopleIndex manuscript_people(const ReaderManuscript& manuscript)
+storyreaders::PeopleIndex manuscript_people(const ReaderManuscript& manuscript)
 {
-    return checkers::people_in_passages(manuscript.chapters, checkers::chapter_word_count(manuscript.chapters));
+    return storyreaders::people_in_passages(manuscript.chapters, storyreaders::chapter_word_count(manuscript.chapters));
 }
 
 ManuscriptReading::ManuscriptReading(const PassageSet& passages)
@@ -83,17 +83,17 @@ ManuscriptReading::ManuscriptReading(const PassageSet& passages)
 {
 }
 
-const checkers::PeopleIndex& ManuscriptReading::people() const
+const storyreaders::PeopleIndex& ManuscriptReading::people() const
 {
     if (!people_)
         people_ = manuscript_people(manuscript_);
     return *people_;
 }
 
-const std::vector<checkers::AgeHit>& ManuscriptReading::ages() const
+const std::vector<storyreaders::AgeHit>& ManuscriptReading::ages() const
 {
     if (!ages_)
-        ages_ = checkers::read_ages(manuscript_.chapters, people());
+        ages_ = storyreaders::read_ages(manuscript_.chapters, people());
     return *ages_;
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/age_reader.hpp"
-#include "checkers/people_index.hpp"
-#include "checkers/reader.hpp"
+#include "storyreaders/age_reader.hpp"
+#include "storyreaders/people_index.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/memory/memory_records.hpp"
@@ -42,7 +42,7 @@ std::span<const T> budgeted(const std::vector<T>& candidates)
 }
 
 // The people of the manuscript, with the larger mention threshold of a long one.
-checkers::PeopleIndex manuscript_people(const ReaderManuscript& manuscript);
+storyreaders::PeopleIndex manuscript_people(const ReaderManuscript& manuscript);
 
 // The manuscript as every pair builder of one scan reads it. The chapters are made at once; the
 // people index and the age statements, which several builders read alike, the first time one asks.
@@ -54,14 +54,14 @@ public:
     const PassageSet& passages() const { return passages_; }
     const ReaderManuscript& manuscript() const { return manuscript_; }
     bool empty() const { return manuscript_.chapters.empty(); }
-    const checkers::PeopleIndex& people() const;
-    const std::vector<checkers::AgeHit>& ages() const;
+    const storyreaders::PeopleIndex& people() const;
+    const std::vector<storyreaders::AgeHit>& ages() const;
 
 private:
     const PassageSet& passages_;
     ReaderManuscript manuscript_;
-    mutable std::optional<checkers::PeopleIndex> people_;
-    mutable std::optional<std::vector<checkers::AgeHit>> ages_;
+    mutable std::optional<storyreaders::PeopleIndex> people_;
+    mutable std::optional<std::vector<storyreaders::AgeHit>> ages_;
 };
 
 std::string_view passage_text(const Passage& passage);

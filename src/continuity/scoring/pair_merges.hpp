@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/findings/findings.hpp"
 #include "continuity/scan/scan.hpp"
 #include "continuity/scoring/pack_networks.hpp"

@@ -18,7 +18,7 @@ bool masculine(std::string_view pronoun)
     return lower == "he" || lower == "him" || lower == "his";
 }
 
-bool eligible(const checkers::LinkerGenders& genders, const std::string& name, bool male)
+bool eligible(const storyreaders::LinkerGenders& genders, const std::string& name, bool male)
 {
     const auto known = genders.find(name);
     return known == genders.end() || known->second != male;
@@ -26,19 +26,19 @@ bool eligible(const checkers::LinkerGenders& genders, const std::string& name, b
 
 }
 
-std::vector<LinkerTexts> linker_candidate_texts(const std::vector<checkers::LinkerNameEntry>& candidates,
+std::vector<LinkerTexts> linker_candidate_texts(const std::vector<storyreaders::LinkerNameEntry>& candidates,
                                                 std::string_view combined, std::size_t prior_length,
                                                 std::string_view pronoun, std::string_view after)
 {
     std::vector<LinkerTexts> out;
     const std::size_t passage_start = std::min(prior_length + 1, combined.size());
-    for (const checkers::LinkerNameEntry& candidate : candidates) {
-        const std::string marked_prior = checkers::linker_join_spans(combined, 0, prior_length, candidate.mentions);
+    for (const storyreaders::LinkerNameEntry& candidate : candidates) {
+        const std::string marked_prior = storyreaders::linker_join_spans(combined, 0, prior_length, candidate.mentions);
         const std::string_view before = core::trim_unicode_white(marked_prior);
         const std::string marked_passage =
-            checkers::linker_join_spans(combined, passage_start, combined.size(), candidate.mentions);
+            storyreaders::linker_join_spans(combined, passage_start, combined.size(), candidate.mentions);
         out.push_back(LinkerTexts{before.empty() ? std::string(EMPTY_BEFORE) : std::string(before),
-                                  checkers::linker_context(marked_passage, pronoun, after)});
+                                  storyreaders::linker_context(marked_passage, pronoun, after)});
     }
     return out;
 }
@@ -46,14 +46,14 @@ std::vector<LinkerTexts> linker_candidate_texts(const std::vector<checkers::Link
 std::optional<PronounMention> link_passage_pronouns(std::string_view prior_text, std::string_view passage_text,
                                                     std::size_t offset, std::string_view pronoun, Fact fact)
 {
-    const std::string prior = checkers::linker_preceding_text(prior_text);
+    const std::string prior = storyreaders::linker_preceding_text(prior_text);
     const std::string search = prior + " " + std::string(passage_text.substr(0, offset));
-    const std::vector<checkers::LinkerNameEntry> entries =
-        checkers::index_linker_names(checkers::extract_names(search, search.size()));
+    const std::vector<storyreaders::LinkerNameEntry> entries =
+        storyreaders::index_linker_names(storyreaders::extract_names(search, search.size()));
     if (entries.empty())
         return std::nullopt;
     PronounMention mention{std::move(fact), std::string(pronoun), {}, {}};
-    for (const checkers::LinkerNameEntry& entry : entries)
+    for (const storyreaders::LinkerNameEntry& entry : entries)
         mention.candidate_names.push_back(entry.key);
     const std::size_t after = std::min(offset + pronoun.size(), passage_text.size());
     mention.texts = linker_candidate_texts(entries, search, prior.size(), pronoun, passage_text.substr(after));
@@ -62,7 +62,7 @@ std::optional<PronounMention> link_passage_pronouns(std::string_view prior_text,
 
 std::vector<PronounLink> choose_pronoun_antecedents(const std::vector<PronounMention>& mentions,
                                                     const PairScores& scores,
-                                                    const checkers::LinkerGenders& genders)
+                                                    const storyreaders::LinkerGenders& genders)
 {
     std::vector<PronounLink> links;
     std::size_t next = 0;

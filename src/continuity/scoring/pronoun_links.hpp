@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "checkers/linker_names.hpp"
-#include "checkers/pronoun_linker.hpp"
-#include "checkers/reader.hpp"
+#include "storyreaders/linker_names.hpp"
+#include "storyreaders/pronoun_linker.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/facts/facts.hpp"
 #include "models/scorer.hpp"
 
@@ -49,7 +49,7 @@ using LinkScorer = std::function<std::optional<PairScores>(const std::vector<mod
 
 // For each candidate: the earlier context (the `combined` text up to `prior_length`) with its mentions
 // marked, or "…" when that is empty; and the window around the pronoun over the rest.
-std::vector<LinkerTexts> linker_candidate_texts(const std::vector<checkers::LinkerNameEntry>& candidates,
+std::vector<LinkerTexts> linker_candidate_texts(const std::vector<storyreaders::LinkerNameEntry>& candidates,
                                                 std::string_view combined, std::size_t prior_length,
                                                 std::string_view pronoun, std::string_view after);
 
@@ -62,7 +62,7 @@ std::optional<PronounMention> link_passage_pronouns(std::string_view prior_text,
 // its score reaches the threshold. Scores are read in send order; missing ones count as 0.
 std::vector<PronounLink> choose_pronoun_antecedents(const std::vector<PronounMention>& mentions,
                                                     const PairScores& scores,
-                                                    const checkers::LinkerGenders& genders);
+                                                    const storyreaders::LinkerGenders& genders);
 
 // One pair per candidate of each mention, in order, as the linker scores them.
 std::vector<models::ScorerPair> build_link_pairs(const std::vector<PronounMention>& mentions);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "checkers/reader.hpp"
+#include "storyreaders/reader.hpp"
 #include "continuity/scan/passage.hpp"
 
 namespace mirefold::continuity {
@@ -10,7 +10,7 @@ namespace mirefold::continuity {
 // The manuscript as the story readers take it: one chapter per run of manuscript passages of one
 // document, and beside each chapter the passages its texts came from.
 struct ReaderManuscript {
-    std::vector<checkers::ReaderChapter> chapters;
+    std::vector<storyreaders::ReaderChapter> chapters;
     std::vector<std::vector<const Passage*>> passages;
 };
 

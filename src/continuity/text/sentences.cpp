@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
-#include "checkers/reader.hpp"
-#include "checkers/reader_helpers.hpp"
+#include "storyreaders/reader.hpp"
+#include "storyreaders/reader_helpers.hpp"
 #include "continuity/text/text_hash.hpp"
 #include "core/chars.hpp"
 #include "core/utf8.hpp"

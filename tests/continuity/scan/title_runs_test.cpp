@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "checkers/corpus_paragraphs.hpp"
+#include "storyreaders/corpus_paragraphs.hpp"
 #include "continuity/scan/continuity_worker.hpp"
 #include "models/model_test_support.hpp"
 #include "../scan_fixture.hpp"
@@ -59,7 +59,7 @@ TEST(TitleRuns, AParagraphOfTitlesIsCheckedInLinearTime)
             check_request(one_paragraph_request("Mr. Grey was at Oakford.", pack), warm).outcome));
     }
     for (const char* run : {"Mr. ", "Dr. St. "}) {
-        const std::string paragraph = checkers::testing::repeated_to(run, 48 * 1024);
+        const std::string paragraph = storyreaders::testing::repeated_to(run, 48 * 1024);
         for (const bool with_pack : {false, true}) {
             SCOPED_TRACE(::testing::Message() << run << (with_pack ? "with the pack" : "without a pack"));
             WorkerState state;

@@ -12,8 +12,8 @@
 namespace mirefold::continuity {
 namespace {
 
-using checkers::AgeHit;
-using checkers::CandidatePair;
+using storyreaders::AgeHit;
+using storyreaders::CandidatePair;
 using testing::block;
 using testing::card;
 using testing::file;

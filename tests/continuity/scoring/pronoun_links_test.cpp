@@ -54,7 +54,7 @@ TEST(PronounLinks, AntecedentChoice)
         std::vector<PronounMention> mentions;
         std::vector<float> refers;
         float threshold;
-        checkers::LinkerGenders genders;
+        storyreaders::LinkerGenders genders;
         // Chosen name per linked mention, in order.
         std::vector<std::string> linked;
     };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "checkers/corpus_paragraphs.hpp"
+#include "storyreaders/corpus_paragraphs.hpp"
 #include "continuity/text/sentences.hpp"
 #include "core/chars.hpp"
 
@@ -101,7 +101,7 @@ std::vector<Span> sentence_spans_reading_everything(std::string_view text)
 
 TEST(PassageSentences, SpansAreThoseOfReadingTheWholeSentenceOnTheCorpusAndOnRunsOfTitles)
 {
-    const auto texts = mirefold::checkers::testing::corpus_and_runs_of(
+    const auto texts = mirefold::storyreaders::testing::corpus_and_runs_of(
         {"Mr. ", "Dr. St. ", "Mrs.\u00a0", "mr. ", "Capt. Lady. Sir. ", "Mr.\u201d ", "Ab. ", "Dr.) ",
          "\u00e9Lady. 3Capt. ", "Miss. \u00c9mile. ", "M\u017ft. ", "\u017ft. Lt. ", "x3Mr. _Dr. ", "Mr.\n"});
     for (const std::string& text : texts) {
