@@ -1,5 +1,8 @@
 #pragma once
 
+// The one application record, owned by the window thread for the whole run, with the dialog, notices and
+// requests it carries from frame to frame.
+
 #include "boards/state.hpp"
 #include "app/settings.hpp"
 #include "app/settings_page_state.hpp"

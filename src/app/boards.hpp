@@ -1,5 +1,8 @@
 #pragma once
 
+// The Boards space as the window shows it: its central area, its sidebar and its side panel, over the boards
+// library's state.
+
 #include "boards/state.hpp"
 #include "ui/input.hpp"
 #include "ui/panels.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window chrome's shared pieces: what moves the window when dragged, its buttons, the space switch, the
+// wordmark and the bars' framed buttons.
+
 #include "app/app_state.hpp"
 #include "ui/label.hpp"
 #include "ui/text_layout.hpp"

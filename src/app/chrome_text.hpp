@@ -1,5 +1,7 @@
 #pragma once
 
+// The texts the window chrome shows, and how a project's name is cut to fit the title bar.
+
 #include "store/library_store.hpp"
 #include "store/project_summary.hpp"
 #include "store/recovery_copy.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The command bar over the editor: what the writer asks of it in a frame, and how its row gives up room in a
+// narrow window.
+
 #include "app/app_state.hpp"
 #include "app/project_title.hpp"
 #include "workspace/save.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's modal dialogs: how each is framed and hosted over the dimmed backdrop, and how a window test
+// opens one by name.
+
 #include "app/app_state.hpp"
 #include "ui/input.hpp"
 #include "ui/panels.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's panels around the central area, with the library error page, the error banner and the notice
+// toast.
+
 #include "app/app_state.hpp"
 #include "ui/input.hpp"
 #include "ui/panels.hpp"

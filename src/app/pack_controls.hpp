@@ -1,5 +1,8 @@
 #pragma once
 
+// The download controls of an optional model pack: what they show of its install status and what their one
+// button does.
+
 #include "models/pack_runtime.hpp"
 #include "ui/palette.hpp"
 

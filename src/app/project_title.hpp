@@ -1,5 +1,7 @@
 #pragma once
 
+// The open project's title as the writer types it, and the word count and daily figures shown beside it.
+
 #include "app/app_state.hpp"
 #include "core/progress.hpp"
 

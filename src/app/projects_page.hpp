@@ -1,5 +1,8 @@
 #pragma once
 
+// The projects page, where the writer creates, opens and imports projects, in the central area or as a
+// dialog.
+
 #include "app/app_state.hpp"
 #include "ui/input.hpp"
 #include "ui/window_shell.hpp"

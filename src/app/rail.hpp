@@ -1,5 +1,7 @@
 #pragma once
 
+// The workspace rail of tool buttons with its continuity badge, and the classical layout's binder side panel.
+
 #include "app/app_state.hpp"
 #include "ui/input.hpp"
 #include "ui/panels.hpp"

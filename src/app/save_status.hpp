@@ -1,5 +1,7 @@
 #pragma once
 
+// What the chrome says about saving, and the coloured dot and text that say it.
+
 #include "store/library_store.hpp"
 #include "ui/palette.hpp"
 #include "ui/window_shell.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The writer's preferences and their settings file: the defaults, reading any stored form back, and saving.
+
 #include "platform/fs.hpp"
 #include "platform/locale.hpp"
 #include "ui/palette.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The settings page: drawing it, acting on what the writer changed, and removing the meaning pack without
+// making the window wait.
+
 #include "app/app_state.hpp"
 
 #include <cstdint>

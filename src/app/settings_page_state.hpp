@@ -1,5 +1,7 @@
 #pragma once
 
+// What the settings page remembers from one frame to the next.
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>

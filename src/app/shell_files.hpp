@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading the project or backup file the writer chose to import, within the import size limit.
+
 #include "platform/result.hpp"
 
 #include <cstddef>

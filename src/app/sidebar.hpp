@@ -1,5 +1,7 @@
 #pragma once
 
+// The workspace sidebar, full and slim, and where its collapsed state is kept.
+
 #include "app/app_state.hpp"
 #include "app/frame.hpp"
 #include "ui/window_shell.hpp"

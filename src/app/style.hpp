@@ -1,5 +1,7 @@
 #pragma once
 
+// The GUI library's own widgets dressed in the colours of the current palette.
+
 #include "app/settings.hpp"
 
 namespace mirefold::app {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's title bar and the settings button it carries.
+
 #include "app/app_state.hpp"
 #include "app/chrome.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the Tools panel reaches the open project, the manuscript workspace and the planning space for one
+// frame.
+
 #include "app/app_state.hpp"
 #include "toolpanel/tool_actions.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Closing the window while work is unsaved: the dialog that asks what to do, and the copies kept when the
+// system ends the program.
+
 #include "app/app_state.hpp"
 #include "platform/result.hpp"
 #include "store/library_store.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The settings page's row for checking for, downloading and installing a newer release.
+
 #include "app/update_state.hpp"
 #include "ui/palette.hpp"
 

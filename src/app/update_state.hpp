@@ -1,5 +1,8 @@
 #pragma once
 
+// Program updates as the window sees them: the phases of a check and a download, and the workers that report
+// back to the window thread.
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>

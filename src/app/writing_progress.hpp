@@ -1,5 +1,7 @@
 #pragma once
 
+// The daily writing meter and the space indicator, with the texts they show.
+
 #include "app/app_state.hpp"
 #include "app/project_title.hpp"
 #include "ui/palette.hpp"
