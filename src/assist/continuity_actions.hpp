@@ -1,5 +1,8 @@
 #pragma once
 
+// What the writer asks of the continuity panels in a frame, and how those requests reach the assistant memory
+// and the checks afterwards.
+
 #include "continuity/findings/findings.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "continuity/scan/scan_input.hpp"

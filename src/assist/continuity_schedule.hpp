@@ -1,5 +1,8 @@
 #pragma once
 
+// The quiet continuity checks of the open project: when they run on their worker, what they last found, and
+// the memory they read.
+
 #include "models/pack_runtime.hpp"
 #include "continuity/scan/continuity_worker.hpp"
 #include "continuity/entities/entity_registry.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The cache of passage vectors for meaning search, kept in one file per model so that unchanged passages are
+// not embedded again.
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Meaning search: the worker thread that embeds the project's passages and questions with the passage finder
+// and ranks passages by meaning.
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

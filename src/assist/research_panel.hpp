@@ -1,5 +1,8 @@
 #pragma once
 
+// The research panel's questions and answers: asking through the research tools or meaning search, and
+// keeping the last few exchanges.
+
 #include <cstdint>
 #include <string>
 #include <string_view>
