@@ -1,5 +1,8 @@
 #pragma once
 
+// The continuity column's sections of the story facts the checks read, with their evidence, and of the names
+// suggested for an entity.
+
 #include "continuity/entities/entity_registry.hpp"
 #include "continuity/facts/facts.hpp"
 #include "continuity/scan/passage_modes.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The continuity panel's menus: the switch and check types of the quiet checks, the decisions on a finding
+// and the finding filter.
+
 #include "continuity/findings/findings.hpp"
 #include "continuity/memory/memory_records.hpp"
 #include "assist/continuity_actions.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The "Quiet continuity checks" card and the texts it shows of the checks' status and of each finding.
+
 #include "continuity/findings/findings.hpp"
 #include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"

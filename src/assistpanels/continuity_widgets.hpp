@@ -1,5 +1,8 @@
 #pragma once
 
+// The small widgets the continuity column is drawn with, and the log of what it drew that headless tests read
+// back.
+
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The names and aliases section, where the writer saves or ignores another name for an entity.
+
 #include "continuity/entities/entity_registry.hpp"
 #include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The research panel's question form: the question box and the scope and analysis fields shown for the chosen
+// analysis.
+
 #include "research/research_index.hpp"
 #include "research/research_scope.hpp"
 #include "ui/input.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The research panel as drawn in one frame: the question form, the status lines and the exchanges.
+
 #include "assist/meaning_search.hpp"
 #include "research/research_index.hpp"
 #include "assistpanels/research_widgets.hpp"

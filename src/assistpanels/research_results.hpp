@@ -1,5 +1,7 @@
 #pragma once
 
+// How the research panel shows an answer: its figures, lists and sections, and the lines they are written in.
+
 #include "research/research_index.hpp"
 #include "assistpanels/research_widgets.hpp"
 #include "research/tool_calls.hpp"

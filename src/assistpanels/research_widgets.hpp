@@ -1,5 +1,8 @@
 #pragma once
 
+// The labels, result cards and source chips the research panel draws its answers with, and what their buttons
+// ask of the panel.
+
 #include "research/snapshot.hpp"
 #include "research/tool_calls.hpp"
 #include "ui/formats.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The continuity research window's column: the quiet checks card, the research panel and the project memory
+// card.
+
 #include "continuity/entities/entity_registry.hpp"
 #include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The continuity panel's list of saved decisions on findings no longer shown as cards.
+
 #include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/palette.hpp"

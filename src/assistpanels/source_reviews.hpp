@@ -1,5 +1,7 @@
 #pragma once
 
+// The project memory card's list of sources the writer saved for review, each with its note and decision.
+
 #include "assist/continuity_actions.hpp"
 #include "assist/continuity_schedule.hpp"
 #include "ui/palette.hpp"
