@@ -1,5 +1,7 @@
 #pragma once
 
+// The keys, scrolls and pinches of a frame as the board canvas reads them.
+
 #include "ui/input.hpp"
 
 namespace mirefold::boards {

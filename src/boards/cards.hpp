@@ -1,5 +1,7 @@
 #pragma once
 
+// The cards of a board: how each type shows, when a card is edited in place, and the limits on its texts.
+
 #include "boards/board_input.hpp"
 #include "boards/state.hpp"
 #include "core/model.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The planning space drawn in one frame: the board canvas and the boards library beside it.
+
 #include "boards/state.hpp"
 #include "core/model.hpp"
 #include "ui/input.hpp"

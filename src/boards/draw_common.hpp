@@ -1,5 +1,7 @@
 #pragma once
 
+// Small drawing helpers the board canvas and its toolbar share.
+
 #include "ui/gui_scope.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The parts of a board canvas: its cards and their fields, the header's toolbar and the popover.
+
 #include "boards/cards.hpp"
 #include "boards/state.hpp"
 #include "core/model.hpp"

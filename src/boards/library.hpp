@@ -1,5 +1,7 @@
 #pragma once
 
+// The boards library's rows of folders and boards, and what a click on one does.
+
 #include "boards/state.hpp"
 #include "core/model.hpp"
 #include "ui/controls.hpp"

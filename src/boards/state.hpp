@@ -1,5 +1,8 @@
 #pragma once
 
+// What the planning space keeps between frames: each board's pan and zoom, drags and resizes, menus and the
+// board clipboard.
+
 #include "boards/surface_press.hpp"
 #include "core/model.hpp"
 #include "ui/input.hpp"

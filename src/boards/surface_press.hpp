@@ -1,5 +1,7 @@
 #pragma once
 
+// How a press on the board surface becomes a selection, a drag, a resize or a pan over the frames it lasts.
+
 #include "ui/input.hpp"
 
 namespace mirefold::boards {

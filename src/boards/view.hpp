@@ -1,5 +1,8 @@
 #pragma once
 
+// The geometry of a board's canvas: board and screen points, card rectangles, zoom about the pointer and the
+// dot grid.
+
 #include "boards/state.hpp"
 #include "core/model.hpp"
 #include "ui/input.hpp"
