@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading the cards' alias and narrator lines: the further names of each entity and the narrators whose point
+// of view may not be trusted.
+
 #include <string>
 #include <unordered_set>
 #include <vector>

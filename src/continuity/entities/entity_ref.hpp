@@ -1,5 +1,7 @@
 #pragma once
 
+// What a fact, value or finding is about, as a reference whose key says when two of them mean the same thing.
+
 #include <cstdint>
 #include <optional>
 #include <string>

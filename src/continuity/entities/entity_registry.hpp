@@ -1,5 +1,8 @@
 #pragma once
 
+// The registry of the story's entities and their names, built from the cards and the saved aliases, for
+// finding names in text.
+
 #include <cstdint>
 #include <map>
 #include <optional>

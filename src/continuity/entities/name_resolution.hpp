@@ -1,5 +1,8 @@
 #pragma once
 
+// Turning a written name into an entity reference, with the registered name it nearly equals when it is no
+// exact one.
+
 #include <optional>
 #include <string>
 #include <string_view>

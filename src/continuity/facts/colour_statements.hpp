@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading eye and hair colours from the free phrases of a sentence.
+
 #include "continuity/facts/fact_context.hpp"
 
 namespace mirefold::continuity {

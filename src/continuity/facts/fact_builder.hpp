@@ -1,5 +1,7 @@
 #pragma once
 
+// How a sentence reader's match becomes a stored fact, its subject resolved to an entity.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The state a scan keeps while it reads facts: the facts so far, the changes and world rules stated, and what
+// each sentence reader sees.
+
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The compact JSON form of a fact.
+
 #include <string>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in patterns the fact readers match sentences with, each compiled once on first use.
+
 #include <string>
 #include <string_view>
 #include <unordered_set>

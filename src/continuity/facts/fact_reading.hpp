@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading the facts of every source of a scan.
+
 #include "continuity/facts/fact_context.hpp"
 #include "continuity/scan/passage_modes.hpp"
 

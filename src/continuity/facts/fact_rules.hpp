@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading the world's rules, their exceptions and the travel times from rule lines.
+
 #include <optional>
 #include <string>
 #include <string_view>

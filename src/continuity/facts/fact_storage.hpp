@@ -1,5 +1,8 @@
 #pragma once
 
+// The services the fact readers store through: the running context of a document, date phrases, gender and
+// the one way into the fact list.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The facts the continuity checks read from the story, with the evidence each rests on and the labels that
+// qualify it.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading the facts of one passage, sentence by sentence.
+
 #include <string_view>
 
 #include "continuity/facts/fact_context.hpp"

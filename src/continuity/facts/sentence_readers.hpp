@@ -1,5 +1,7 @@
 #pragma once
 
+// The sentence readers that find story facts in one readable sentence.
+
 #include "continuity/facts/fact_context.hpp"
 
 namespace mirefold::continuity {

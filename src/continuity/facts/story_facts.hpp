@@ -1,5 +1,7 @@
 #pragma once
 
+// The facts the checks read, as the continuity panel lists them beside their evidence.
+
 #include <cstddef>
 #include <span>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The fact templates of a scan, with their placeholders filled from the registry's names.
+
 #include <string_view>
 
 #include "continuity/entities/entity_registry.hpp"

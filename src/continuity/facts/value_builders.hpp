@@ -1,5 +1,8 @@
 #pragma once
 
+// Turning matched words into fact values: dates, seasons, colours, roles and actions in the forms that
+// compare.
+
 #include <optional>
 #include <span>
 #include <string>

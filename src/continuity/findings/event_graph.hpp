@@ -1,5 +1,7 @@
 #pragma once
 
+// The story-wide records the rule checks consult, built once per scan from all its facts.
+
 #include <cstddef>
 #include <functional>
 #include <map>

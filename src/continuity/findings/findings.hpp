@@ -1,5 +1,7 @@
 #pragma once
 
+// The continuity findings the writer sees, and how a scan's candidates become them.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

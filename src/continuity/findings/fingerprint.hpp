@@ -1,5 +1,7 @@
 #pragma once
 
+// The fingerprint that keeps a finding's identity across scans, so the writer's decision on it stays with it.
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The check of what characters know, and when they learnt it.
+
 #include <span>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The checks of births, ages and deaths, and of the dead who still act.
+
 #include <span>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The reminders of plot threads the cards mark as still open.
+
 #include <span>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The checks of records that disagree with each other, and of names spelt nearly like an entity's.
+
 #include <span>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The possible findings the checks propose, and the bounded list they gather in.
+
 #include <cstddef>
 #include <optional>
 #include <string>

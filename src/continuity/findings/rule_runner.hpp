@@ -1,5 +1,7 @@
 #pragma once
 
+// Running every built-in continuity check over a scan's facts.
+
 #include <span>
 
 #include "continuity/facts/facts.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The checks of the order of events and of journeys made faster than they can be.
+
 #include <cstddef>
 #include <span>
 

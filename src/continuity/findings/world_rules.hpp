@@ -1,5 +1,7 @@
 #pragma once
 
+// The check of actions that break the world's stated rules.
+
 #include <span>
 #include <string_view>
 

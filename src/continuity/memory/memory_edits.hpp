@@ -1,5 +1,7 @@
 #pragma once
 
+// Changes to the project's assistant memory: the writer's decisions, aliases and source reviews.
+
 #include <optional>
 #include <string>
 #include <string_view>

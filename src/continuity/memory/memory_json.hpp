@@ -1,5 +1,8 @@
 #pragma once
 
+// The project's assistant memory as stored JSON, read record by record so that one bad record loses only
+// itself.
+
 #include <nlohmann/json.hpp>
 
 #include "continuity/memory/memory_records.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The records of the project's assistant memory: the check switches, saved aliases, decisions on findings and
+// source reviews.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The worker thread that runs the continuity checks, and the requests and outcomes it trades with the window
+// thread.
+
 #include <atomic>
 #include <cstdint>
 #include <exception>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The passages a scan reads, and the sentences and narrative modes they are split into.
+
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The scan's set of passages, marked as flashback or unreliable, and what a later scan reuses of them.
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>

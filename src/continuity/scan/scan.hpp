@@ -1,5 +1,7 @@
 #pragma once
 
+// One continuity scan of the project: its settings, its result, and the state a later scan starts from.
+
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// What a continuity scan reads from the project: its sources, cards and relationships, within the bounds of
+// one scan.
+
 #include <cstdint>
 #include <optional>
 #include <string>

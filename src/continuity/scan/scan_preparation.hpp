@@ -1,5 +1,7 @@
 #pragma once
 
+// The passages and entity registry a scan prepares before it reads any fact.
+
 #include <vector>
 
 #include "continuity/entities/alias_reader.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The table of a scan's sources, by which a later scan sees what changed.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The eye and hair colour check, with pronouns tied to the characters the pronoun linker chooses.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

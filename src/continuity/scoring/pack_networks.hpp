@@ -1,5 +1,7 @@
 #pragma once
 
+// The continuity pack's checker networks and what a scan keeps of each.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The builders of the pairs of passages the reader networks' checkers score.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every pair builder reads, and the budget of candidates each network may examine.
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// How the checkers' answers on the scored pairs are merged back into a scan's findings.
+
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Tying facts whose subject is only a pronoun to the person it most likely means.
+
 #include <array>
 #include <cstddef>
 #include <functional>

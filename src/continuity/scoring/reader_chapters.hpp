@@ -1,5 +1,7 @@
 #pragma once
 
+// The manuscript cut into chapters as the story readers take it.
+
 #include <vector>
 
 #include "storyreaders/reader.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Running a checker network through its score cache, in batches and behind the runtime's lock.
+
 #include <optional>
 #include <span>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Splitting passages into sentences and quotations, and marking each piece with its narrative mode.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Hashing text over its UTF-16 units, as the stored keys of the continuity checks need.
+
 #include <cstdint>
 #include <string>
 #include <string_view>
