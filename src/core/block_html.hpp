@@ -1,5 +1,8 @@
 #pragma once
 
+// Small services over a block's HTML and over the files of a manuscript tree: attributes, lengths and
+// sanitising a whole tree.
+
 #include "core/html.hpp"
 #include "core/model.hpp"
 

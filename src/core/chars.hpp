@@ -1,5 +1,8 @@
 #pragma once
 
+// Character classes and trimming for UTF-8 text: ASCII classes that are safe on single bytes, and the Unicode
+// ones.
+
 #include <string>
 #include <string_view>
 

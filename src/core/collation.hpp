@@ -1,5 +1,7 @@
 #pragma once
 
+// The one order in which names, titles and keys are sorted, and sort keys that follow it.
+
 #include <string>
 #include <string_view>
 

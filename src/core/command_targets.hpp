@@ -1,5 +1,8 @@
 #pragma once
 
+// What the project commands share: finding a command's target by id, placing nodes in a tree and giving
+// copies new ids.
+
 #include "core/model.hpp"
 #include "core/notes.hpp"
 #include "core/validate.hpp"

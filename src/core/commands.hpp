@@ -1,5 +1,8 @@
 #pragma once
 
+// The project commands the editor, binder and boards send, each one change to the project, with what it gives
+// back.
+
 #include "core/command_targets.hpp"
 #include "core/ids.hpp"
 #include "core/model.hpp"

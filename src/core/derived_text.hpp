@@ -1,5 +1,7 @@
 #pragma once
 
+// A block's plain text and word count, derived once for each distinct markup and kept beside the block.
+
 #include "core/model.hpp"
 #include "core/notes.hpp"
 

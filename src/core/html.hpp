@@ -1,5 +1,7 @@
 #pragma once
 
+// The HTML that blocks are stored in, parsed into nodes and written back, with its escapes.
+
 #include <array>
 
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Ids and timestamps, and new records made with a fresh id.
+
 #include "core/model.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Importing a project document of the current or the earlier version as a validated project.
+
 #include "core/ids.hpp"
 #include "core/migrate.hpp"
 #include "core/model.hpp"

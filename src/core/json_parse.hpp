@@ -1,5 +1,7 @@
 #pragma once
 
+// Parsing JSON text within bounds on nesting and size, with failures told in the writer's words.
+
 #include "platform/result.hpp"
 
 #include <nlohmann/json.hpp>

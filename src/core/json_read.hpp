@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a project's records from their parsed JSON form, checking their shape.
+
 #include "core/model.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The escapes of bytes inside a JSON string, shared by the project writer's byte loop.
+
 #include <string>
 #include <string_view>
 

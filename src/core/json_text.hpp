@@ -1,5 +1,7 @@
 #pragma once
 
+// Parsing one JSON value with a limit on its nesting.
+
 #include "platform/result.hpp"
 
 #include <nlohmann/json.hpp>

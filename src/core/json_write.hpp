@@ -1,5 +1,7 @@
 #pragma once
 
+// The stored JSON form of a project and of each of its records.
+
 #include "core/model.hpp"
 
 #include <nlohmann/json.hpp>

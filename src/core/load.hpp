@@ -1,5 +1,7 @@
 #pragma once
 
+// Loading a stored project: the input limits on its JSON, the reader and validation, in that order.
+
 #include "core/model.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finding folders, files, boards and board folders of a project by id.
+
 #include "core/model.hpp"
 #include "core/tree.hpp"
 

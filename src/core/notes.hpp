@@ -1,5 +1,8 @@
 #pragma once
 
+// The anchors that tie notes to the places in the text where they stand, and keeping them in step with the
+// notes.
+
 #include "core/html.hpp"
 #include "core/model.hpp"
 #include "platform/result.hpp"

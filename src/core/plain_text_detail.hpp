@@ -1,5 +1,8 @@
 #pragma once
 
+// The plain text of block HTML as the HTML parser alone reads it, the reference the faster reader is checked
+// against.
+
 #include <string>
 #include <string_view>
 

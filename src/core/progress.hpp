@@ -1,5 +1,7 @@
 #pragma once
 
+// A project's ledger of daily writing progress, and the word-count changes merged into it.
+
 #include "platform/result.hpp"
 
 #include <cstdint>

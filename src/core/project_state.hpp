@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether a project is known to be settled between commands.
+
 namespace mirefold::core {
 
 // What is known of a project kept between commands. `Settled`: it passed validation and went

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a project straight from its stored JSON text, for texts the full loader would read without a fault.
+
 #include "core/model.hpp"
 
 #include <cstdint>

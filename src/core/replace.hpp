@@ -1,5 +1,7 @@
 #pragma once
 
+// Find and replace across the manuscript: planning the replacement in each file and block.
+
 #include "core/model.hpp"
 
 #include <cstdint>

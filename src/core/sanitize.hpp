@@ -1,5 +1,7 @@
 #pragma once
 
+// Reducing block HTML to the markup a stored project may hold, safe link targets included.
+
 #include "core/html.hpp"
 #include "core/model.hpp"
 

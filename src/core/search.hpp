@@ -1,5 +1,7 @@
 #pragma once
 
+// Searching the project's text: the entries each item gives, the matches of a query and their excerpts.
+
 #include "core/model.hpp"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Block HTML as runs of text, and its plain text and word count.
+
 #include "core/html.hpp"
 #include "core/model.hpp"
 

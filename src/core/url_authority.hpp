@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether a web address's authority names a host every reader takes alike, so that links stay safe.
+
 #include <string_view>
 
 namespace mirefold::core {

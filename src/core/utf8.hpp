@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading and writing UTF-8 one character at a time, and finding character boundaries.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Validating a project and indexing its ids, so that commands can find their targets and new ids stay unique.
+
 #include "core/ids.hpp"
 #include "core/model.hpp"
 #include "platform/result.hpp"
