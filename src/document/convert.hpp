@@ -1,5 +1,8 @@
 #pragma once
 
+// Turning stored blocks into the editor's form and back, and checking that a paste fits what a project may
+// store.
+
 #include "core/html.hpp"
 #include "core/model.hpp"
 #include "document/document.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The document as the editor holds it: blocks of text units, tables and kept blocks, with the caret and
+// selection over them.
+
 #include "core/model.hpp"
 #include "document/text_unit.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A text unit read from inline HTML and written back to it.
+
 #include "core/html.hpp"
 #include "document/document.hpp"
 

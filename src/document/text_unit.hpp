@@ -1,5 +1,8 @@
 #pragma once
 
+// A paragraph's text with its runs of inline marks and links, and the edits that keep the runs in step with
+// the text.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
