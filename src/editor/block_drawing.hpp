@@ -1,5 +1,7 @@
 #pragma once
 
+// How each block's units are set and drawn: text size, paragraph style and list markers.
+
 #include "document/document.hpp"
 #include "ui/palette.hpp"
 #include "ui/rich_paragraph.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Changing the format of the block at the caret: paragraph, heading, list, quote or code block.
+
 #include "document/document.hpp"
 
 #include <cstdint>

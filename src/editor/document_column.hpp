@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor's document column: the settings it follows and the view it keeps between frames.
+
 #include "document/document.hpp"
 #include "editor/text_unit_edit.hpp"
 #include "editor/unit_spelling.hpp"

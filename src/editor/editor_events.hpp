@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor's keys, presses and pastes in a frame, turned into edits of the document.
+
 #include "document/document.hpp"
 #include "ui/input.hpp"
 

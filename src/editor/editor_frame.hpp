@@ -1,5 +1,7 @@
 #pragma once
 
+// Laying the document column out in a frame: its geometry, page breaks and the walk over the blocks in view.
+
 #include "document/document.hpp"
 #include "editor/structure.hpp"
 

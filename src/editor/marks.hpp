@@ -1,5 +1,7 @@
 #pragma once
 
+// Inline marks and links over a selection.
+
 #include "document/document.hpp"
 
 #include <optional>

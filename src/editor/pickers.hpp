@@ -1,5 +1,7 @@
 #pragma once
 
+// The lists the editor's pickers offer: binder items, link endpoints, folders and boards.
+
 #include "core/model.hpp"
 
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Spell checking while the writer types: checkers built off the window thread, the personal dictionary and
+// cached results.
+
 #include "editor/spell_engine.hpp"
 #include "editor/spell_words.hpp"
 #include "platform/fs.hpp"

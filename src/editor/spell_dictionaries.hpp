@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in spelling dictionaries of each language, with their licence text.
+
 #include <string_view>
 
 namespace mirefold::editor {

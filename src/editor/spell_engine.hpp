@@ -1,5 +1,7 @@
 #pragma once
 
+// The spelling checker over a dictionary held in memory.
+
 #include "platform/result.hpp"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The spelling menu of a misspelt word: its suggestions and what the writer chose.
+
 #include "document/document.hpp"
 #include "editor/spell_checker.hpp"
 #include "editor/structure.hpp"

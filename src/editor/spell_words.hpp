@@ -1,5 +1,7 @@
 #pragma once
 
+// The words of a paragraph as the spelling checker reads them.
+
 #include <cstddef>
 #include <cstdint>
 #include <set>

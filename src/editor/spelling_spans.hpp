@@ -1,5 +1,7 @@
 #pragma once
 
+// Which words of a text unit are underlined as misspelt in a frame.
+
 #include "document/document.hpp"
 #include "editor/spell_words.hpp"
 #include "ui/input.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The edits that change a document's block structure: splitting and joining units, stepping between cells and
+// pasting lines.
+
 #include "document/document.hpp"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Tables in the editor: inserting one and adding or removing its rows and columns.
+
 #include "document/document.hpp"
 
 #include <cstdint>

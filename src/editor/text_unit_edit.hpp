@@ -1,5 +1,7 @@
 #pragma once
 
+// Editing the focused text unit: the caret, smart typography and moving to the neighbouring unit.
+
 #include "document/document.hpp"
 #include "editor/structure.hpp"
 #include "ui/input.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The typography choosers of the format popover and the values they offer.
+
 #include "core/model.hpp"
 #include "document/document.hpp"
 #include "ui/controls.hpp"

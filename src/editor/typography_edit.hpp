@@ -1,5 +1,7 @@
 #pragma once
 
+// Applying the writer's typography choice to the blocks under the caret or the selection.
+
 #include "core/model.hpp"
 #include "document/document.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The spelling underlines and the open spelling menu of one unit widget.
+
 #include "document/document.hpp"
 #include "editor/spell_checker.hpp"
 #include "editor/spell_menu.hpp"
