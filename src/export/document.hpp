@@ -1,5 +1,8 @@
 #pragma once
 
+// The document tree an export is built from: its node kinds and marks, and the content rules that keep every
+// node well formed.
+
 #include "core/model.hpp"
 
 #include <cstdint>

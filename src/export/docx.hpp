@@ -1,5 +1,8 @@
 #pragma once
 
+// The Word document export: its paragraphs and runs, notes, headers and footers, and the parts of the
+// package.
+
 #include "export/document.hpp"
 #include "platform/result.hpp"
 

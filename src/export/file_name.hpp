@@ -1,5 +1,7 @@
 #pragma once
 
+// The file name the save dialog proposes for an export.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Cutting an export into virtual pages of a paper size, for the paged publication page and its print preview.
+
 #include "export/document.hpp"
 
 #include <cstdint>

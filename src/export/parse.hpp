@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading stored blocks into the export document tree.
+
 #include "export/document.hpp"
 #include "export/html_build.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The publication export: one self-contained HTML page, flowing or on virtual pages, with its numbered notes.
+
 #include "export/document.hpp"
 #include "export/html_build.hpp"
 #include "platform/result.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the export document tree as HTML, with the typography of paragraphs and headings as CSS.
+
 #include "export/document.hpp"
 #include "export/html_build.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The running headers and footers of exported pages, with their placeholders filled in.
+
 #include "export/document.hpp"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The export document of the part of the manuscript the writer chose.
+
 #include "export/document.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The plain-text export, and the small text helpers the text-based exports share.
+
 #include "export/document.hpp"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing ZIP archives, as the Word document export packages its parts.
+
 #include "platform/result.hpp"
 
 #include <cstdint>
