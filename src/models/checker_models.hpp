@@ -1,5 +1,7 @@
 #pragma once
 
+// The continuity pack's checker models: loading each on first use and unloading them together.
+
 #include "core/json_parse.hpp"
 #include "models/model_runtime.hpp"
 #include "models/pack_files.hpp"

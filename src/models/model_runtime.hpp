@@ -1,5 +1,7 @@
 #pragma once
 
+// The process's one ONNX Runtime environment, and the model sessions run on it.
+
 #include "models/ort_api.hpp"
 #include "platform/result.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Downloading a model pack file by file with the system's curl, resuming partial files and checking each one.
+
 #include "models/pack_files.hpp"
 
 #include <atomic>

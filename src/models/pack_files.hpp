@@ -1,5 +1,7 @@
 #pragma once
 
+// A model pack's files on disk: whether each is installed and current, and removing them.
+
 #include "models/pack_manifest.hpp"
 #include "platform/folder.hpp"
 #include "platform/fs.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in descriptions of the downloadable model packs and of the files each holds.
+
 #include <cstdint>
 #include <filesystem>
 #include <string>

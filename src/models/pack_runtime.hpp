@@ -1,5 +1,7 @@
 #pragma once
 
+// What the continuity checks share of the continuity pack while it is loaded, behind one lock.
+
 #include "models/checker_models.hpp"
 #include "models/pack_files.hpp"
 #include "models/score_cache.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The passage finder, the model that turns questions and passages into vectors for meaning search.
+
 #include "core/json_parse.hpp"
 #include "models/model_runtime.hpp"
 #include "models/tokenizer.hpp"

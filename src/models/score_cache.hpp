@@ -1,5 +1,7 @@
 #pragma once
 
+// The answers of a checker kept across checks, so that pairs scored once are not scored again.
+
 #include "models/scorer_pair.hpp"
 
 #include <array>

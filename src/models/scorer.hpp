@@ -1,5 +1,7 @@
 #pragma once
 
+// Scoring pairs of statements with the continuity pack's checkers.
+
 #include "models/checker_models.hpp"
 #include "models/scorer_pair.hpp"
 #include "platform/result.hpp"

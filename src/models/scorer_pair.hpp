@@ -1,5 +1,7 @@
 #pragma once
 
+// The pair of statements a checker model scores.
+
 #include <string>
 
 namespace mirefold::models {

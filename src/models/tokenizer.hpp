@@ -1,5 +1,7 @@
 #pragma once
 
+// The WordPiece tokenizer that turns texts into the inputs of the models.
+
 #include "platform/result.hpp"
 
 #include <cstddef>

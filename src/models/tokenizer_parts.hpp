@@ -1,5 +1,8 @@
 #pragma once
 
+// The parts of a tokenizer as its file describes them: normaliser, pre-tokeniser, added tokens and word
+// pieces.
+
 #include "models/tokenizer.hpp"
 
 #include <cstddef>
