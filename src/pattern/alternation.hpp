@@ -1,5 +1,8 @@
 #pragma once
 
+// Factoring long alternations of literal words into prefix trees, so that name lists of thousands stay fast
+// to match.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Regular expressions in the story readers' dialect, compiled once and shared between threads.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

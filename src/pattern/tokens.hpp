@@ -1,5 +1,7 @@
 #pragma once
 
+// Word tokens, lower case and edit distance as the story readers compare words.
+
 #include <cstdint>
 #include <string>
 #include <string_view>
