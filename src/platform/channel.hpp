@@ -1,5 +1,7 @@
 #pragma once
 
+// The queues that carry messages between the window thread and its workers.
+
 #include <condition_variable>
 #include <deque>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Wall-clock and monotonic time, and the local dates the progress ledger counts in.
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Opening a file with the desktop's own program for it, without waiting for that program.
+
 #include <filesystem>
 #include <functional>
 #include <optional>

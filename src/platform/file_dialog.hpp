@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's dialogs for choosing a file to open or a name to save under.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

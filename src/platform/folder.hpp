@@ -1,5 +1,8 @@
 #pragma once
 
+// An open folder and the files reached through it, so that a link put in the way of a read or a write is
+// never followed.
+
 #include "platform/fs.hpp"
 #include "platform/unique_fd.hpp"
 

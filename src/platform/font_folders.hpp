@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the installed fonts are looked for.
+
 #include <filesystem>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Bytes written as lower-case hex digits.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The user's preferred interface language.
+
 #include <string>
 
 namespace mirefold::platform {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Folders that only this user may enter, for files others must not read.
+
 #include "platform/fs.hpp"
 
 #include <filesystem>

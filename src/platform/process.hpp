@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting another program without a shell and reading what it writes on standard error.
+
 #include "platform/fs.hpp"
 
 #include <chrono>

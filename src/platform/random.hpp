@@ -1,5 +1,7 @@
 #pragma once
 
+// Random bytes from the operating system, and the UUIDs made from them.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

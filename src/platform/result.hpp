@@ -1,5 +1,7 @@
 #pragma once
 
+// The result values that carry a failure's sentence instead of throwing.
+
 #include <expected>
 #include <string>
 #include <utility>

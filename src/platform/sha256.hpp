@@ -1,5 +1,7 @@
 #pragma once
 
+// SHA-256 digests of bytes and of files, as lower-case hex.
+
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Shared libraries loaded only by the runs that need them.
+
 #include "platform/result.hpp"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Named worker threads, and the names of those still running.
+
 #include "platform/result.hpp"
 
 #include <exception>

@@ -1,5 +1,7 @@
 #pragma once
 
+// An open file descriptor that closes itself.
+
 #include "platform/unique_handle.hpp"
 
 namespace mirefold::platform {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Ownership of a handle of a C interface, released when it goes out of scope.
+
 #include <utility>
 
 namespace mirefold::platform {
