@@ -1,5 +1,8 @@
 #pragma once
 
+// The research panel's word search: passages ranked by the question's words and the entities its names
+// mention.
+
 #include <cstdint>
 #include <optional>
 #include <string>

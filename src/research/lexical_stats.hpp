@@ -1,5 +1,7 @@
 #pragma once
 
+// The word tools of the research panel: vocabulary, occurrences, echoes and the comparison of word counts.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

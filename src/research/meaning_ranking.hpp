@@ -1,5 +1,7 @@
 #pragma once
 
+// Ranking the passages in scope by meaning, fused with the word search's ranking.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The index of passages and cards that the research tools search, with the words each holds.
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading a research question: the fixed patterns that tell what it asks, and the scope, term and page it
+// names.
+
 #include <optional>
 #include <string>
 #include <string_view>

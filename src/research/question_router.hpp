@@ -1,5 +1,8 @@
 #pragma once
 
+// Routing a research question to the tool calls that answer it, by what the question asks and the scope the
+// writer chose.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Building the research index on its own worker thread, and what the research panel keeps between frames.
+
 #include <cstdint>
 #include <functional>
 #include <optional>

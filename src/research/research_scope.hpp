@@ -1,5 +1,7 @@
 #pragma once
 
+// The scope and analysis the writer chose to narrow a research question.
+
 #include <cstdint>
 #include <optional>
 #include <string>

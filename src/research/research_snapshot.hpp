@@ -1,5 +1,8 @@
 #pragma once
 
+// Taking the research snapshot of a project: its documents cut into passages and pages as the editor shows
+// them.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The sources a saved review refers to, and whether each is unchanged, changed or gone since it was saved.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The source excerpts of a scope, handed out in batches with the card titles they mention.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The read-only copy of a project that the research tools work over: documents, pages, entities and their
+// relations.
+
 #include <cstdint>
 #include <optional>
 #include <string>

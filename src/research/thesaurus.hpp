@@ -1,5 +1,7 @@
 #pragma once
 
+// The bundled English thesaurus.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading and checking the arguments of a research tool call.
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The research tools' calls and results, and the answer the research panel shows for a question.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The part of the project a research tool reads, and the passages of it the word tools take.
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The world graph: the connections between story entities that card titles and links make.
+
 #include <cstdint>
 #include <string>
 #include <string_view>
