@@ -1,5 +1,8 @@
 #pragma once
 
+// The one way every file is written: the new content is staged beside the target and renamed over it, so no
+// reader sees a part.
+
 #include "platform/fs.hpp"
 #include "store/library_error.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the library's data folder is, and how it is brought over from the folder the earlier edition used.
+
 #include "platform/fs.hpp"
 
 #include <filesystem>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading the library's JSON files strictly, with repeated keys and too deep nesting noticed.
+
 #include "platform/result.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the earlier edition's browser storage held for one web origin, as the import reads it.
+
 #include "store/json_read.hpp"
 
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The failures of library operations, with the sentences the writer is shown for them.
+
 #include "platform/fs.hpp"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The names of the library's folders and files, and the ids that may name a file in them.
+
 #include <filesystem>
 #include <string_view>
 

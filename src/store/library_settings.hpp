@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's own settings file: the project opened at start-up and each project's progress ledger.
+
 #include "core/progress.hpp"
 #include "platform/result.hpp"
 #include "store/json_read.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The stored files of the library's projects, and reading their revision and members.
+
 #include "store/json_read.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"

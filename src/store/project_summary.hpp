@@ -1,5 +1,7 @@
 #pragma once
 
+// What the project list shows of one project.
+
 #include <cstdint>
 #include <optional>
 #include <string>

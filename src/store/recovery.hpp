@@ -1,5 +1,8 @@
 #pragma once
 
+// Recovery copies kept of projects before a switch, a conflict or a new revision: their files and their
+// limits.
+
 #include "store/json_read.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A kept copy of one project.
+
 #include <string>
 
 namespace mirefold::store {

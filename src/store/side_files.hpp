@@ -1,5 +1,8 @@
 #pragma once
 
+// The files the library keeps beside each project: its view layout, its research memory and its meaning
+// index.
+
 #include "store/json_read.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"
