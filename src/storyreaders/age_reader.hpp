@@ -1,5 +1,7 @@
 #pragma once
 
+// The age reader: statements of how old a person is, and the numbers written in words that they use.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The pair of eye or hair colour statements that a checker is asked to compare.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The death reader: statements that a person died, and later ones of that person acting.
+
 #include <cstddef>
 #include <set>
 #include <string>

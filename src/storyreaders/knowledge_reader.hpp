@@ -1,5 +1,8 @@
 #pragma once
 
+// The knowledge reader: first meetings of two people, and earlier chapters where they already knew each
+// other.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The limit reader: statements that a person cannot read, write or swim, and later ones of that person doing
+// it.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The names the pronoun linker chooses among, with the places each person is named.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The counts of capitalised words by which the readers tell people's names from other words.
+
 #include "storyreaders/reader.hpp"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The pairs of an object lost and later used, with the mentions of the thing between them.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The object reader: statements of a person's own thing lost or used.
+
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The people of the manuscript as the readers find them, each with the gender the text suggests.
+
 #include <cstddef>
 #include <set>
 #include <string>

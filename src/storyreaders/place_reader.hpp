@@ -1,5 +1,7 @@
 #pragma once
 
+// The place reader: statements that put a person at a named place.
+
 #include <compare>
 #include <cstddef>
 #include <map>

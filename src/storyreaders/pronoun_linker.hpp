@@ -1,5 +1,7 @@
 #pragma once
 
+// The texts the pronoun linker reads, and the genders the text makes clear for each name.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Small text helpers every story reader uses.
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The excerpts of a pair that run from one statement to a later one, and the scene breaks between them.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The readers' texts aligned for matching, and the sentence walk of the readers that resolve pronouns.
+
 #include <cstddef>
 #include <algorithm>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The relation reader: statements of how two people are related.
+
 #include <cstddef>
 #include <optional>
 #include <string>

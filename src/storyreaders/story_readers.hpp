@@ -1,5 +1,7 @@
 #pragma once
 
+// Running every story reader over one manuscript, with the people index they share.
+
 #include <cstddef>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The compiled patterns of the time and kin readers, with their kind tags.
+
 #include "storyreaders/reader_text.hpp"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The weekday reader: the weekdays of story days, and the days counted between scenes.
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

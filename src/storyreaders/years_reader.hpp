@@ -1,5 +1,7 @@
 #pragma once
 
+// The years reader: statements that years went by in the story.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
