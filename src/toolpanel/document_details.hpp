@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's details of the open document: its point of view, location, draft status, notes and tags.
+
 #include "core/model.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The Tools panel's export section: the formats, the scope and options, and the preview an export is saved
+// from.
+
 #include "toolpanel/tools_state.hpp"
 #include "platform/result.hpp"
 #include "store/library_store.hpp"

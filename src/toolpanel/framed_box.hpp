@@ -1,5 +1,7 @@
 #pragma once
 
+// A box drawn behind content laid out before it, for the Tools panel's nested sections.
+
 #include "ui/palette.hpp"
 
 #include <imgui.h>

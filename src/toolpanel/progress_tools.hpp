@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's writing progress section: the daily goal and the ledger of days.
+
 #include "core/progress.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

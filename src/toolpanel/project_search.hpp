@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's project search and the result cards it shows.
+
 #include "core/search.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

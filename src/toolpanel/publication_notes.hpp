@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's publication notes and the layout of headers and footers an export is printed with.
+
 #include "core/model.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

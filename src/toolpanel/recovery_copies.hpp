@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's list of recovery copies kept on this device.
+
 #include "toolpanel/tool_actions.hpp"
 #include "store/recovery_copy.hpp"
 

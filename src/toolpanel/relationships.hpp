@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's relationships between documents, passages, boards and cards.
+
 #include "core/model.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's find and replace, with the review of each change before it is made.
+
 #include "core/model.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

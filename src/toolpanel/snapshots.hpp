@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel's snapshots of a document: keeping one, previewing it and restoring it.
+
 #include "core/model.hpp"
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"

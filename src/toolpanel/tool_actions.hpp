@@ -1,5 +1,7 @@
 #pragma once
 
+// What the Tools panel's controls ask for, and how the host application carries it out after the frame.
+
 #include "core/commands.hpp"
 #include "toolpanel/tools_state.hpp"
 #include "store/library_store.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The fields, drop-downs and buttons the Tools panel is built from.
+
 #include "ui/palette.hpp"
 #include "ui/text_face.hpp"
 

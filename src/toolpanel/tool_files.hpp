@@ -1,5 +1,8 @@
 #pragma once
 
+// Saving the Tools panel's backups, recovery copies and exports through the save dialog, and opening the
+// print preview.
+
 #include "platform/desktop_open.hpp"
 #include "platform/result.hpp"
 

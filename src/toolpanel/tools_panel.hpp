@@ -1,5 +1,7 @@
 #pragma once
 
+// The Tools panel itself: its place in the layout and its drawing in each frame.
+
 #include "toolpanel/tool_actions.hpp"
 #include "toolpanel/tools_state.hpp"
 #include "ui/palette.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the Tools panel keeps between frames: the chosen tab and the state of each section.
+
 #include "core/progress.hpp"
 #include "core/search.hpp"
 #include "export/document.hpp"
