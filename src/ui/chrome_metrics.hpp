@@ -1,5 +1,7 @@
 #pragma once
 
+// The sizes the window's bars, rails and panels agree on.
+
 namespace mirefold::ui {
 
 // The measures the window's chrome shares between its bars, rails and panels, in points.

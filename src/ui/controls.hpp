@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface's shared controls: title blocks, settings rows, undo and redo, drop-downs and the like.
+
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 

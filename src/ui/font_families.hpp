@@ -1,5 +1,7 @@
 #pragma once
 
+// The font families the interface and the editor draw in, and the installed fonts chosen for each.
+
 #include <cstdint>
 #include <filesystem>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The installed fonts loaded for shaping text, one face per font, at every size.
+
 #include "ui/font_families.hpp"
 
 #include <cstdint>

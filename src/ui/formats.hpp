@@ -1,5 +1,7 @@
 #pragma once
 
+// Numbers and times written as the interface shows them.
+
 #include "core/model.hpp"
 
 #include <cstdint>

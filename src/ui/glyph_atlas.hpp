@@ -1,5 +1,7 @@
 #pragma once
 
+// The texture of glyph bitmaps rasterised on demand for the program's own text engine.
+
 #include "ui/text_layout.hpp"
 
 #include <cstdint>

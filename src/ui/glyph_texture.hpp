@@ -1,5 +1,7 @@
 #pragma once
 
+// The OpenGL texture behind the glyph atlas, uploaded whenever the atlas changed.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Scoped guards over the GUI library's begin and end calls, and small layout helpers.
+
 #include "ui/text_layout.hpp"
 
 #include <imgui.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface's icons: looking one up by name and drawing it at a size and tint.
+
 #include "ui/icon_shapes.hpp"
 #include "ui/svg_raster.hpp"
 #include "ui/text_layout.hpp"

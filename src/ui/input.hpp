@@ -1,5 +1,7 @@
 #pragma once
 
+// What the window received in a frame: the pointer, keys, text and requests to close.
+
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Single texts laid out in one face and colour, and painting them.
+
 #include "ui/text_face.hpp"
 #include "ui/text_layout.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The frames that carry messages and controls over the window: the focus bar, the floating buttons, the toast
+// and the error banner.
+
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The light and dark themes' colours, by the role each plays in the interface.
+
 #include "ui/text_layout.hpp"
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's panels along its sides and the central area left between them.
+
 #include "ui/text_layout.hpp"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Paragraphs of styled text laid out for the editor, and the cache that keeps them between frames.
+
 #include "ui/text_layout.hpp"
 #include "document/text_unit.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface's collapsible sections, and the memory of which are open.
+
 #include "ui/controls.hpp"
 #include "ui/palette.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// SVG documents rasterised into RGBA pixels.
+
 #include "platform/result.hpp"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The faces the interface's texts are drawn in, named for what they show.
+
 #include "ui/font_families.hpp"
 
 #include <string_view>

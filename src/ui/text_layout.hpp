@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's own text engine: laying text out into galleys, and the carets and selections over them.
+
 #include "ui/font_families.hpp"
 
 #include <cstddef>

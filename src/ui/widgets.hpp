@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface's basic widgets and the ids that keep their state between frames.
+
 #include "ui/palette.hpp"
 #include "ui/text_face.hpp"
 #include "ui/text_layout.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's geometry and interface memory kept between runs.
+
 #include <optional>
 #include <string>
 #include <string_view>
