@@ -1,5 +1,8 @@
 #pragma once
 
+// The HTTPS client the update check and download use, with limits on size, time and how slow a transfer may
+// be.
+
 #include "platform/result.hpp"
 #include "update/rate_floor.hpp"
 

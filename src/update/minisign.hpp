@@ -1,5 +1,7 @@
 #pragma once
 
+// Checking a download against its minisign signature and the program's public key.
+
 #include "platform/result.hpp"
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The least progress a transfer must keep up before it counts as stalled.
+
 #include <chrono>
 #include <cstdint>
 #include <deque>

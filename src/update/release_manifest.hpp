@@ -1,5 +1,7 @@
 #pragma once
 
+// The release manifest the update check reads: the latest version and its download for each platform.
+
 #include <map>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The running version, and release versions read and compared.
+
 #include <compare>
 #include <cstdint>
 #include <expected>

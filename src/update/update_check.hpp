@@ -1,5 +1,8 @@
 #pragma once
 
+// The update check: fetching the release manifest and telling whether a newer release is available for this
+// system.
+
 #include "update/http_agent.hpp"
 
 #include <string>

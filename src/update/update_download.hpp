@@ -1,5 +1,7 @@
 #pragma once
 
+// Downloading a release's installer within its limits and verifying its signature before it is kept.
+
 #include "update/http_agent.hpp"
 #include "update/update_check.hpp"
 
