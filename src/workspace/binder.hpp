@@ -1,5 +1,8 @@
 #pragma once
 
+// The binder of the manuscript: its rows, what the writer does with them, and the commands those actions
+// send.
+
 #include "core/model.hpp"
 #include "store/library_store.hpp"
 #include "workspace/workspace.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where a binder row dragged over another lands: before it, after it or inside it.
+
 #include "core/model.hpp"
 
 #include <cstdint>

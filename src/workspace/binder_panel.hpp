@@ -1,5 +1,7 @@
 #pragma once
 
+// The binder panel as drawn in one frame, with its rows and their menus.
+
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

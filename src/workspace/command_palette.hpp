@@ -1,5 +1,7 @@
 #pragma once
 
+// The command palette: the editing commands it offers and the query that filters them.
+
 #include "document/document.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

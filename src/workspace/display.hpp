@@ -1,5 +1,7 @@
 #pragma once
 
+// Texts cut to fit the workspace, and the choices of the page jump.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

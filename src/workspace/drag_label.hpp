@@ -1,5 +1,7 @@
 #pragma once
 
+// The label that follows the pointer while a binder row or a tab is dragged.
+
 #include "ui/palette.hpp"
 #include "ui/input.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The format popover's table and link commands, and the messages they leave.
+
 #include "document/document.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

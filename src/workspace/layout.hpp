@@ -1,5 +1,7 @@
 #pragma once
 
+// The arrangement of the open panes, split in two as deep as four panes go, and its stored form.
+
 #include "store/json_read.hpp"
 #include "ui/text_layout.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The orders in which the workspace sorts texts and manuscript items.
+
 #include "core/model.hpp"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The outline view of the manuscript: its rows of folders and documents with their details.
+
 #include "core/model.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A pane's document as drawn in one frame: its folder name and title, new documents and the page jump.
+
 #include "core/model.hpp"
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The pane toolbar: the block format menu, the list and quote buttons and the other editing controls.
+
 #include "editor/block_format.hpp"
 #include "document/document.hpp"
 #include "editor/document_column.hpp"

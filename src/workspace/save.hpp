@@ -1,5 +1,8 @@
 #pragma once
 
+// Saving the workspace's edits after a pause in typing, and running project commands, undo and redo through
+// the store.
+
 #include "core/commands.hpp"
 #include "store/library_session.hpp"
 #include "store/library_store.hpp"

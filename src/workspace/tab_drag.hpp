@@ -1,5 +1,7 @@
 #pragma once
 
+// Where a dragged tab lands: in a pane's strip or on its body.
+
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
 #include "ui/palette.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The strip of a pane's open tabs: its geometry and its drawing.
+
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"

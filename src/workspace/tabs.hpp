@@ -1,5 +1,7 @@
 #pragma once
 
+// The open tabs of a pane, as the strip shows them.
+
 #include "core/model.hpp"
 #include "store/library_store.hpp"
 #include "workspace/workspace.hpp"

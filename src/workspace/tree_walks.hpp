@@ -1,5 +1,7 @@
 #pragma once
 
+// Walks over the manuscript and board trees that list their rows and find an item's folder.
+
 #include "core/model.hpp"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The central area of the writing space: its panes and their documents, or the outline.
+
 #include "editor/document_column.hpp"
 #include "store/library_store.hpp"
 #include "ui/input.hpp"
