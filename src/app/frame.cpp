@@ -220,8 +220,9 @@ std::optional<double> run_autosaves(AppState& state)
     // The save writes on a thread of its own and wakes the window when done, so this frame does
     // not wait on the disk; a later one takes the outcome.
     deadline = platform::earlier(deadline, seconds(store::autosave_in_background(*state.store, ui::wake_window_thread)));
-    // While there is something to save, the frames before the save make the texts of the files it
-    // would otherwise write whole, a little in each, so that the save's own frame stays short.
+    // While there is something to save, the frames before the save copy the files it would
+    // otherwise copy whole, a little in each, so that the save's own frame stays short; their texts
+    // are made by the save's thread.
     if ((state.store->dirty || document_dirty(state)) && store::prepare_save_text(*state.store, SAVE_TEXT_SLICE))
         deadline = 0.0;
     // An autosave that fails says why at once, as Ctrl+S does: the status alone does not tell the
