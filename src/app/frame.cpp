@@ -325,11 +325,15 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
     // The first frame shows no underlines either way: the checker's load starts once it is on
-    // screen, so that its worker does not hold up the window's opening.
-    if (shell.frame_count() > 0)
+    // screen, so that its worker does not hold up the window's opening. So does the look over the
+    // opened book that lets the first edit run in place.
+    if (shell.frame_count() > 0) {
+        if (state.store)
+            store::settle_open_project(*state.store);
         sync_spellchecker(state);
-    else
+    } else {
         shell.request_repaint();
+    }
     draw_window_layout(state, shell, input);
     show_dialog(state, shell, input);
     // A click lands when its button is released, which may be a frame without input of its own;

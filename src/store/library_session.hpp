@@ -108,8 +108,14 @@ std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& sto
 // nothing is done then.
 bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget);
 
-// Opens the project recorded as active; failures end up in `error` with no project open.
+// Opens the project recorded as active; failures end up in `error` with no project open. Whether
+// the anchor pass would leave the project as it is (which lets the first command run in place) is
+// left to settle_open_project, so that start-up shows the window without that pass over the book.
 void open_active_project(LibraryStore& store);
+
+// Looks whether the project open_active_project opened is settled, once; until then it is Unchecked,
+// and a command run before takes the longer way that settles it.
+void settle_open_project(LibraryStore& store);
 
 // Saves and keeps a recovery copy of the open project, then opens the stored project.
 [[nodiscard]] LibraryStatus open_project(LibraryStore& store, std::string_view project_id);

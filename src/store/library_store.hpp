@@ -141,6 +141,8 @@ struct LibraryStore {
     // back, Unchecked after an open, an undo or a redo. Code that edits `project` other than through
     // a command sets it back to Unchecked.
     core::ProjectState project_state = core::ProjectState::Unchecked;
+    // Opened Unchecked without looking whether it is settled already: settle_open_project looks.
+    bool settle_pending = false;
     std::optional<std::string> error;
     MonotonicInstant started {};
     std::optional<MonotonicInstant> first_unsaved_at;
