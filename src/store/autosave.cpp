@@ -417,6 +417,7 @@ bool start_background_save(LibraryStore& store, std::function<void()> on_done)
         return true;
     };
     for_each_file(project.tree, keep_current);
+    store.files_kept_current.set_every();
     store.background_save.emplace(work->result.get_future(), taken);
     auto job = [work] {
         work->result.set_value(write_in_background(*work));
@@ -439,7 +440,7 @@ std::optional<LibraryStatus> finish_background_save(LibraryStore& store, SaveWai
     store.last_written = std::move(result.last_written);
     store.save_text_cache = std::move(result.cache);
     if (!result.text_made)
-        store.files_kept_current.clear();
+        store.files_kept_current.forget_all();
     return apply_save_outcome(store, std::move(result.written), result.not_yet_durable, save.taken());
 }
 
@@ -458,7 +459,7 @@ std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& sto
 
 bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget)
 {
-    if (!store.project || store.background_save)
+    if (!store.project || store.background_save || store.files_kept_current.every())
         return false;
     // Only copies: the texts are made by the save's thread, the first time a save asks for them.
     const auto deadline = std::chrono::steady_clock::now() + budget;
@@ -471,7 +472,10 @@ bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget)
         store.files_kept_current.insert(file.id);
         return true;
     };
-    return !for_each_file(store.project->tree, keep);
+    if (!for_each_file(store.project->tree, keep))
+        return true;
+    store.files_kept_current.set_every();
+    return false;
 }
 
 std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store)

@@ -12,6 +12,32 @@ namespace mirefold::store {
 // Manuscript file ids.
 using FileIds = std::unordered_set<std::string>;
 
+// The ids of the manuscript files a text cache keeps as they are in the open project now, and
+// whether that is every file of it, so that a frame with nothing left to keep need not look.
+class KeptFiles {
+public:
+    bool contains(const std::string& file_id) const { return m_ids.contains(file_id); }
+    void insert(const std::string& file_id) { m_ids.insert(file_id); }
+    // The file changed: it is not kept as it is now.
+    void forget(const std::string& file_id)
+    {
+        m_ids.erase(file_id);
+        m_every = false;
+    }
+    void forget_all()
+    {
+        m_ids.clear();
+        m_every = false;
+    }
+    // Every file of the open project is kept, until the next forget.
+    bool every() const { return m_every; }
+    void set_every() { m_every = true; }
+
+private:
+    FileIds m_ids;
+    bool m_every = false;
+};
+
 // The JSON text of each manuscript file as the project writer last wrote it, with the file it was
 // written from: a file equal to that one is given the same text back, so writing a large project
 // again after an edit of one chapter only writes that chapter anew. The bytes are the writer's own;

@@ -66,9 +66,9 @@ HistoryEntry undo_entry_before(LibraryStore& store, const core::ProjectCommand& 
 void forget_kept_files_of(LibraryStore& store, const core::ProjectCommand& command)
 {
     if (const auto* replace = std::get_if<core::ReplaceDocument>(&command); replace && store.project_state == core::ProjectState::Settled)
-        store.files_kept_current.erase(replace->file_id);
+        store.files_kept_current.forget(replace->file_id);
     else
-        store.files_kept_current.clear();
+        store.files_kept_current.forget_all();
 }
 
 // Swaps the kept file state with the project's; afterwards `step` holds the state swapped out.
@@ -212,9 +212,9 @@ LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
     HistoryEntry entry = std::move(source.back());
     source.pop_back();
     if (const auto* file_step = std::get_if<FileStep>(&entry))
-        store.files_kept_current.erase(file_step->file.id);
+        store.files_kept_current.forget(file_step->file.id);
     else
-        store.files_kept_current.clear();
+        store.files_kept_current.forget_all();
     LibraryStatus stepped = std::visit(
         [&](auto& kept) {
             if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, FileStep>)

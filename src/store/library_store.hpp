@@ -160,7 +160,7 @@ struct LibraryStore {
     // The files of the open project that save_text_cache keeps as they are now, or that the save
     // under way will keep so: a save on its own thread is handed these by their ids alone. Every
     // change of a file through the store takes its id out, one the store cannot name clears it.
-    FileIds files_kept_current;
+    KeptFiles files_kept_current;
     // The window's save while it is under way; every other save waits for it first.
     std::optional<BackgroundSave> background_save;
     MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };

@@ -41,7 +41,7 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.redo.clear();
     store.merge_key.reset();
     store.pending_progress.clear();
-    store.files_kept_current.clear();
+    store.files_kept_current.forget_all();
     store.project = std::move(project);
     // Every project opened here has been validated; one the anchor pass leaves as it is takes the
     // first command in place, as after any command.
