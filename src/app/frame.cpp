@@ -221,8 +221,9 @@ std::optional<double> run_autosaves(AppState& state)
     // The save writes on a thread of its own and wakes the window when done, so this frame does
     // not wait on the disk; a later one takes the outcome.
     deadline = platform::earlier(deadline, seconds(store::autosave_in_background(*state.store, ui::wake_window_thread)));
-    // While there is something to save, the frames before the save make the texts of the files it
-    // would otherwise write whole, a little in each, so that the save's own frame stays short.
+    // While there is something to save, the frames before the save copy the files it would
+    // otherwise copy whole, a little in each, so that the save's own frame stays short; their texts
+    // are made by the save's thread.
     if ((state.store->dirty || document_dirty(state)) && store::prepare_save_text(*state.store, SAVE_TEXT_SLICE))
         deadline = 0.0;
     // An autosave that fails says why at once, as Ctrl+S does: the status alone does not tell the
@@ -335,11 +336,15 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
     // The first frame shows no underlines either way: the checker's load starts once it is on
-    // screen, so that its worker does not hold up the window's opening.
-    if (shell.frame_count() > 0)
+    // screen, so that its worker does not hold up the window's opening. So does the look over the
+    // opened book that lets the first edit run in place.
+    if (shell.frame_count() > 0) {
+        if (state.store)
+            store::settle_open_project(*state.store);
         sync_spellchecker(state);
-    else
+    } else {
         shell.request_repaint();
+    }
     draw_window_layout(state, shell, input);
     show_dialog(state, shell, input);
     // A click lands when its button is released, which may be a frame without input of its own;

@@ -231,37 +231,102 @@ LibraryStatus apply_save_outcome(LibraryStore& store, LibraryResult<std::uint64_
 
 BackgroundSave::Taken taken_now(const LibraryStore& store)
 {
-    return { store.change_count, store.pending_progress.size(), store.clock() };
+    return { store.change_count, store.pending_progress.size(), store.clock(), 0 };
 }
 
-// The revision files written from `text` on a thread with a store of its own that knows only the
-// library's folder and the project file last written.
-BackgroundSaveResult write_in_background(std::filesystem::path root, const std::string& project_id, std::uint64_t expected,
-    const std::vector<core::ProgressEvent>& events, std::optional<WrittenProjectFile> last_written, std::string text,
-    const Status& made)
-{
-    LibraryStore own;
-    own.root = std::move(root);
-    own.last_written = std::move(last_written);
-    own.save_text = std::move(text);
-    RevisionWrite done;
-    // The text is made already; a failure to make it is reported where making it would have been.
-    auto written = write_revision_files(own, project_id, expected, events, [&made](std::string&) { return made; }, &done);
-    return { std::move(written), done.not_yet_durable, std::move(own.last_written), std::move(own.save_text) };
-}
-
-// What the window's save thread is given: all its own, so edits made meanwhile do not reach it.
+// What the window's save thread is given: all its own, so edits made meanwhile do not reach it. The
+// draft is the project with the manuscript files the cache keeps as they are standing by their ids
+// alone, so that handing it over copies only what changed since the cache last took it.
 struct BackgroundWork {
     std::filesystem::path root;
-    std::string project_id;
+    core::Project draft;
+    FileIds from_cache;
+    FileTextCache cache;
     std::uint64_t expected = 0;
     std::vector<core::ProgressEvent> events;
     std::optional<WrittenProjectFile> last_written;
     std::string text;
-    Status made;
     std::function<void()> on_done;
     std::promise<BackgroundSaveResult> result;
 };
+
+// The revision files of the draft, its text made and written on the save's threads with a store of
+// their own that knows only the library's folder and the project file last written.
+BackgroundSaveResult write_in_background(BackgroundWork& work)
+{
+    LibraryStore own;
+    own.root = std::move(work.root);
+    own.last_written = std::move(work.last_written);
+    own.save_text = std::move(work.text);
+    // False until the text is made: a save that fails before it (a conflict) kept nothing either.
+    bool text_made = false;
+    auto make_text = [&work, &text_made, revision = work.expected + 1](std::string& text) {
+        Status made = write_project_file_text(work.draft, revision, text, &work.cache, &work.from_cache);
+        text_made = made.has_value();
+        return made;
+    };
+    RevisionWrite done;
+    auto written = write_revision_files(own, work.draft.id, work.expected, work.events, make_text, &done);
+    return { std::move(written), done.not_yet_durable, std::move(own.last_written), std::move(own.save_text),
+        std::move(work.cache), text_made };
+}
+
+// A manuscript file of the draft: whole, or, when the cache keeps it as it is, its id alone.
+core::File draft_file(const core::File& file, const LibraryStore& store, BackgroundWork& work, std::size_t& copied)
+{
+    if (store.files_kept_current.contains(file.id) && store.save_text_cache.holds(file.id)) {
+        work.from_cache.insert(file.id);
+        core::File by_id;
+        by_id.id = file.id;
+        return by_id;
+    }
+    ++copied;
+    return file;
+}
+
+core::Folder draft_folder(const core::Folder& folder, const LibraryStore& store, BackgroundWork& work, std::size_t& copied)
+{
+    core::Folder draft { folder.id, folder.title, folder.created, folder.modified, {}, folder.publication };
+    draft.children.reserve(folder.children.size());
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&node))
+            draft.children.emplace_back(draft_folder(*sub, store, work, copied));
+        else
+            draft.children.emplace_back(draft_file(std::get<core::File>(node), store, work, copied));
+    }
+    return draft;
+}
+
+// Visits the manuscript files below `folder` in tree order while `visit` returns true; false once
+// it has returned false.
+template<class Visit> bool for_each_file(const core::Folder& folder, Visit& visit)
+{
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&node)) {
+            if (!for_each_file(*sub, visit))
+                return false;
+        } else if (!visit(std::get<core::File>(node))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The project without its manuscript tree.
+core::Project project_without_tree(const core::Project& project)
+{
+    core::Project copy;
+    copy.version = project.version;
+    copy.id = project.id;
+    copy.project_name = project.project_name;
+    copy.created = project.created;
+    copy.content_modified = project.content_modified;
+    copy.whiteboards = project.whiteboards;
+    copy.wb_folder_tree = project.wb_folder_tree;
+    copy.links = project.links;
+    copy.publication = project.publication;
+    return copy;
+}
 
 enum class AutosaveDue : std::uint8_t { No, Now, Later };
 
@@ -330,18 +395,32 @@ bool start_background_save(LibraryStore& store, std::function<void()> on_done)
     if (store.background_save || !store.dirty || !store.project)
         return false;
     store.save_state = SaveState::Saving;
-    const BackgroundSave::Taken taken = taken_now(store);
-    // The text is the draft's snapshot: edits made while the thread writes it change the project,
-    // not the text. Made here, it re-escapes only the files changed since the last save.
-    std::string text = std::move(store.save_text);
-    Status made = write_project_file_text(*store.project, store.revision + 1, text, &store.save_text_cache);
-    // Shared, so the worker's function is copied without the text.
-    auto work = std::make_shared<BackgroundWork>(BackgroundWork { store.root, store.project->id, store.revision,
-        store.pending_progress, store.last_written, std::move(text), std::move(made), std::move(on_done), {} });
+    BackgroundSave::Taken taken = taken_now(store);
+    // The draft is the project as it is now: edits made while the thread writes it change the
+    // project, not the draft. Its text is made on the save's thread, through the cache, which goes
+    // with it and comes back with the outcome.
+    const core::Project& project = *store.project;
+    auto work = std::make_shared<BackgroundWork>();
+    work->root = store.root;
+    work->draft = project_without_tree(project);
+    work->draft.tree = draft_folder(project.tree, store, *work, taken.files_copied);
+    work->cache = std::move(store.save_text_cache);
+    work->expected = store.revision;
+    work->events = store.pending_progress;
+    work->last_written = store.last_written;
+    work->text = std::move(store.save_text);
+    work->on_done = std::move(on_done);
+    // The save keeps every file of the draft in the cache as the draft has it, which is the
+    // project as it is now until an edit takes a file out again.
+    auto keep_current = [&](const core::File& file) {
+        store.files_kept_current.insert(file.id);
+        return true;
+    };
+    for_each_file(project.tree, keep_current);
+    store.files_kept_current.set_every();
     store.background_save.emplace(work->result.get_future(), taken);
     auto job = [work] {
-        work->result.set_value(write_in_background(std::move(work->root), work->project_id, work->expected, work->events,
-            std::move(work->last_written), std::move(work->text), work->made));
+        work->result.set_value(write_in_background(*work));
         if (work->on_done)
             work->on_done();
     };
@@ -359,6 +438,9 @@ std::optional<LibraryStatus> finish_background_save(LibraryStore& store, SaveWai
     BackgroundSaveResult result = save.take();
     store.save_text = std::move(result.text);
     store.last_written = std::move(result.last_written);
+    store.save_text_cache = std::move(result.cache);
+    if (!result.text_made)
+        store.files_kept_current.forget_all();
     return apply_save_outcome(store, std::move(result.written), result.not_yet_durable, save.taken());
 }
 
@@ -375,28 +457,24 @@ std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& sto
     return wait_of(check);
 }
 
-// Gives the text's buffer room for a project file about the size of the last one, its memory
-// touched once, so that the save's own frame neither grows nor first touches it.
-void prepare_text_memory(LibraryStore& store)
-{
-    if (!store.last_written)
-        return;
-    // Room for the file to grow by a sixteenth before the buffer is made anew, at twice that.
-    const std::size_t size = store.last_written->identity.size;
-    if (store.save_text.capacity() >= size + size / 16 + 4096)
-        return;
-    store.save_text.resize(size + size / 8 + 8192);
-    store.save_text.clear();
-}
-
 bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget)
 {
-    if (!store.project || store.background_save)
+    if (!store.project || store.background_save || store.files_kept_current.every())
         return false;
-    auto deadline = std::chrono::steady_clock::now() + budget;
-    if (write_uncached_file_texts(*store.project, store.save_text_cache, deadline))
+    // Only copies: the texts are made by the save's thread, the first time a save asks for them.
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    auto keep = [&](const core::File& file) {
+        if (store.files_kept_current.contains(file.id))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        store.save_text_cache.keep_file(file);
+        store.files_kept_current.insert(file.id);
         return true;
-    prepare_text_memory(store);
+    };
+    if (!for_each_file(store.project->tree, keep))
+        return true;
+    store.files_kept_current.set_every();
     return false;
 }
 

@@ -10,7 +10,7 @@ const std::string* FileTextCache::find(const core::File& file)
     if (found == m_entries.end())
         return nullptr;
     found->second.used = true;
-    return found->second.file == file ? &found->second.text : nullptr;
+    return found->second.has_text && found->second.file == file ? &found->second.text : nullptr;
 }
 
 void FileTextCache::keep(const core::File& file, std::string_view text)
@@ -18,7 +18,37 @@ void FileTextCache::keep(const core::File& file, std::string_view text)
     Entry& entry = m_entries[file.id];
     entry.file = file;
     entry.text.assign(text);
+    entry.has_text = true;
     entry.used = true;
+}
+
+void FileTextCache::keep_file(const core::File& file)
+{
+    Entry& entry = m_entries[file.id];
+    entry.used = true;
+    if (entry.file == file && entry.file.id == file.id)
+        return;
+    entry.file = file;
+    entry.text.clear();
+    entry.has_text = false;
+}
+
+FileTextCache::Kept FileTextCache::kept(const std::string& file_id)
+{
+    auto found = m_entries.find(file_id);
+    if (found == m_entries.end())
+        return {};
+    found->second.used = true;
+    return { &found->second.file, found->second.has_text ? &found->second.text : nullptr };
+}
+
+void FileTextCache::keep_text(const std::string& file_id, std::string_view text)
+{
+    auto found = m_entries.find(file_id);
+    if (found == m_entries.end())
+        return;
+    found->second.text.assign(text);
+    found->second.has_text = true;
 }
 
 void FileTextCache::drop_unused()

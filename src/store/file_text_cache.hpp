@@ -5,19 +5,62 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mirefold::store {
+
+// Manuscript file ids.
+using FileIds = std::unordered_set<std::string>;
+
+// The ids of the manuscript files a text cache keeps as they are in the open project now, and
+// whether that is every file of it, so that a frame with nothing left to keep need not look.
+class KeptFiles {
+public:
+    bool contains(const std::string& file_id) const { return m_ids.contains(file_id); }
+    void insert(const std::string& file_id) { m_ids.insert(file_id); }
+    // The file changed: it is not kept as it is now.
+    void forget(const std::string& file_id)
+    {
+        m_ids.erase(file_id);
+        m_every = false;
+    }
+    void forget_all()
+    {
+        m_ids.clear();
+        m_every = false;
+    }
+    // Every file of the open project is kept, until the next forget.
+    bool every() const { return m_every; }
+    void set_every() { m_every = true; }
+
+private:
+    FileIds m_ids;
+    bool m_every = false;
+};
 
 // The JSON text of each manuscript file as the project writer last wrote it, with the file it was
 // written from: a file equal to that one is given the same text back, so writing a large project
 // again after an edit of one chapter only writes that chapter anew. The bytes are the writer's own;
 // only the work of escaping every text again is saved. Not safe to use from two threads at once.
+// A file can also be kept before its text is made (keep_file), so that a thread that holds the cache
+// and not the project writes it later by its id.
 class FileTextCache {
 public:
     // The text kept for a file equal to `file`, else null.
     const std::string* find(const core::File& file);
     // Keeps `text` as the text of `file`, in place of what was kept for its id.
     void keep(const core::File& file, std::string_view text);
+    // Keeps a copy of `file` whose text is yet to be made, unless what is kept for its id is equal
+    // to it already, text and all.
+    void keep_file(const core::File& file);
+    // The file kept for this id, and its text when made (else null); null for an id with nothing.
+    struct Kept {
+        const core::File* file = nullptr;
+        const std::string* text = nullptr;
+    };
+    Kept kept(const std::string& file_id);
+    // Keeps `text` as the text of the file kept for this id, when one is.
+    void keep_text(const std::string& file_id, std::string_view text);
     // Whether anything is kept for the file of this id, as it is now or as it was.
     bool holds(const std::string& file_id) const { return m_entries.contains(file_id); }
     // Forgets the files that no write asked for since the last call: those removed from the project.
@@ -27,6 +70,7 @@ private:
     struct Entry {
         core::File file;
         std::string text;
+        bool has_text = false;
         bool used = true;
     };
     std::unordered_map<std::string, Entry> m_entries;

@@ -61,6 +61,16 @@ HistoryEntry undo_entry_before(LibraryStore& store, const core::ProjectCommand& 
     return project;
 }
 
+// A command changes the one file it names when it is a settled project's document replacement
+// (as undo_entry_before relies on); what any other command changes is not told apart here.
+void forget_kept_files_of(LibraryStore& store, const core::ProjectCommand& command)
+{
+    if (const auto* replace = std::get_if<core::ReplaceDocument>(&command); replace && store.project_state == core::ProjectState::Settled)
+        store.files_kept_current.forget(replace->file_id);
+    else
+        store.files_kept_current.forget_all();
+}
+
 // Swaps the kept file state with the project's; afterwards `step` holds the state swapped out.
 void swap_file_state(core::Project& project, core::File& file, FileStep& step)
 {
@@ -163,6 +173,9 @@ LibraryResult<core::CopiedIds> apply_project_command(LibraryStore& store, const 
     std::optional<HistoryEntry> before;
     if (!merges)
         before = undo_entry_before(store, command);
+    // Before the command runs, while the state it starts from is known; a failed command leaves
+    // the files as they were, which costs the next save no more than a copy of them.
+    forget_kept_files_of(store, command);
     auto effect = core::execute_command_in_place(*store.project, store.project_state, command);
     if (!effect)
         return library_fail(store_error_to_string(effect.error()));
@@ -198,6 +211,10 @@ LibraryStatus undo_or_redo(LibraryStore& store, HistoryStep step)
     // then holds the state to step back to; one that fails to validate goes back as it was.
     HistoryEntry entry = std::move(source.back());
     source.pop_back();
+    if (const auto* file_step = std::get_if<FileStep>(&entry))
+        store.files_kept_current.forget(file_step->file.id);
+    else
+        store.files_kept_current.forget_all();
     LibraryStatus stepped = std::visit(
         [&](auto& kept) {
             if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, FileStep>)

@@ -80,11 +80,13 @@ void set_save_text_test_hook(std::function<void()> hook);
 // unsaved one has passed, otherwise returns the wait until it will be due.
 std::optional<std::chrono::nanoseconds> autosave_if_due(LibraryStore& store);
 
-// Starts saving the open project as save_project_checked does, on a thread of its own: the text of
-// the project as it is now is made here, the stored revision check, the ledger and the project
-// file are written there, in the same order and with the same bytes. The store shows Saving until
-// finish_background_save takes the outcome. Nothing unsaved, or a save already under way, starts
-// nothing (false). `on_done` is called on the save's thread once its outcome is ready.
+// Starts saving the open project as save_project_checked does, on a thread of its own: the project
+// as it is now is handed over here, with the manuscript files the text cache keeps as they are by
+// their ids alone and the cache itself; its text is made there, the stored revision check, the
+// ledger and the project file are written there, in the same order and with the same bytes. The
+// store shows Saving until finish_background_save takes the outcome, and the cache back. Nothing
+// unsaved, or a save already under way, starts nothing (false). `on_done` is called on the save's
+// thread once its outcome is ready.
 bool start_background_save(LibraryStore& store, std::function<void()> on_done = {});
 
 enum class SaveWait : bool { No, Yes };
@@ -100,13 +102,20 @@ std::optional<LibraryStatus> finish_background_save(LibraryStore& store, SaveWai
 // then starts one in the background when due; a save still under way starts nothing.
 std::optional<std::chrono::nanoseconds> autosave_in_background(LibraryStore& store, std::function<void()> on_done);
 
-// Makes, for at most `budget`, the texts of manuscript files the next save would otherwise have to
-// write whole, so that the first save after opening a project costs the window no more than later
-// ones; true while some are left.
+// Keeps in the text cache, for at most `budget`, copies of the manuscript files it does not keep as
+// they are, so that the save's own frame hands over no more than the files changed since; the texts
+// are made by the save's thread. True while some are left. A save under way holds the cache, and
+// nothing is done then.
 bool prepare_save_text(LibraryStore& store, std::chrono::nanoseconds budget);
 
-// Opens the project recorded as active; failures end up in `error` with no project open.
+// Opens the project recorded as active; failures end up in `error` with no project open. Whether
+// the anchor pass would leave the project as it is (which lets the first command run in place) is
+// left to settle_open_project, so that start-up shows the window without that pass over the book.
 void open_active_project(LibraryStore& store);
+
+// Looks whether the project open_active_project opened is settled, once; until then it is Unchecked,
+// and a command run before takes the longer way that settles it.
+void settle_open_project(LibraryStore& store);
 
 // Saves and keeps a recovery copy of the open project, then opens the stored project.
 [[nodiscard]] LibraryStatus open_project(LibraryStore& store, std::string_view project_id);

@@ -56,6 +56,10 @@ struct BackgroundSaveResult {
     bool not_yet_durable = false;
     std::optional<WrittenProjectFile> last_written;
     std::string text;
+    // The text cache, which the save's thread wrote through, and whether the project's text was
+    // made: a text that failed may leave a file's text in the cache as it was before.
+    FileTextCache cache;
+    bool text_made = false;
 };
 
 // A save under way on its own thread, with what the store was when it took the project's text. It
@@ -67,6 +71,9 @@ public:
         std::uint64_t change_count = 0;
         std::size_t events = 0;
         MonotonicInstant at {};
+        // The manuscript files the save was handed whole: those the text cache did not keep as
+        // they were. The others went by their ids alone.
+        std::size_t files_copied = 0;
     };
 
     BackgroundSave(std::future<BackgroundSaveResult> result, Taken taken) : m_result(std::move(result)), m_taken(taken) {}
@@ -134,6 +141,8 @@ struct LibraryStore {
     // back, Unchecked after an open, an undo or a redo. Code that edits `project` other than through
     // a command sets it back to Unchecked.
     core::ProjectState project_state = core::ProjectState::Unchecked;
+    // Opened Unchecked without looking whether it is settled already: settle_open_project looks.
+    bool settle_pending = false;
     std::optional<std::string> error;
     MonotonicInstant started {};
     std::optional<MonotonicInstant> first_unsaved_at;
@@ -146,7 +155,12 @@ struct LibraryStore {
     // The text of the last save, kept so that the next one writes into memory already in place.
     std::string save_text;
     // The manuscript files' texts of the last save, so that the next one escapes only what changed.
+    // A save on its own thread holds it until its outcome is taken.
     FileTextCache save_text_cache;
+    // The files of the open project that save_text_cache keeps as they are now, or that the save
+    // under way will keep so: a save on its own thread is handed these by their ids alone. Every
+    // change of a file through the store takes its id out, one the store cannot name clears it.
+    KeptFiles files_kept_current;
     // The window's save while it is under way; every other save waits for it first.
     std::optional<BackgroundSave> background_save;
     MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };

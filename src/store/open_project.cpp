@@ -11,6 +11,7 @@
 #include "store/stored_project.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <fmt/format.h>
 
 namespace mirefold::store {
@@ -30,16 +31,22 @@ LibraryStatus switch_preamble(LibraryStore& store)
     return {};
 }
 
-void open_tail(LibraryStore& store, core::Project project, std::uint64_t revision)
+// Whether opening checks that the anchor pass leaves the project as it is, or leaves that to
+// settle_open_project.
+enum class SettleCheck : bool { Now, Later };
+
+void open_tail(LibraryStore& store, core::Project project, std::uint64_t revision, SettleCheck settle = SettleCheck::Now)
 {
     store.undo.clear();
     store.redo.clear();
     store.merge_key.reset();
     store.pending_progress.clear();
+    store.files_kept_current.forget_all();
     store.project = std::move(project);
     // Every project opened here has been validated; one the anchor pass leaves as it is takes the
     // first command in place, as after any command.
-    store.project_state = core::state_of_valid_project(*store.project);
+    store.settle_pending = settle == SettleCheck::Later;
+    store.project_state = store.settle_pending ? core::ProjectState::Unchecked : core::state_of_valid_project(*store.project);
     store.revision = revision;
     store.dirty = false;
     store.save_state = SaveState::Saved;
@@ -48,22 +55,7 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     ++store.change_count;
 }
 
-}
-
-void open_active_project(LibraryStore& store)
-{
-    auto settings = read_library_settings(store.root);
-    if (!settings.active) {
-        store.save_state = SaveState::NoProject;
-        return;
-    }
-    if (auto opened = open_project(store, *settings.active); !opened) {
-        store.save_state = SaveState::NoProject;
-        store.error = opened.error().to_string();
-    }
-}
-
-LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
+LibraryStatus open_project_with(LibraryStore& store, std::string_view project_id, SettleCheck settle)
 {
     MF_TRY_STATUS(switch_preamble(store));
     // Taken before the read: a file replaced while it is read then differs from what is recorded,
@@ -77,11 +69,41 @@ LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
     auto stored = MF_TRY(read_stored_project(store, project_id));
     MF_TRY_STATUS(record_active_project(store, project_id));
     std::uint64_t revision = stored.revision;
-    open_tail(store, std::move(stored.project), revision);
+    open_tail(store, std::move(stored.project), revision, settle);
     store.last_written.reset();
     if (identity)
         store.last_written = WrittenProjectFile { std::string(project_id), revision, *identity };
     return {};
+}
+
+}
+
+LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
+{
+    return open_project_with(store, project_id, SettleCheck::Now);
+}
+
+void settle_open_project(LibraryStore& store)
+{
+    if (!std::exchange(store.settle_pending, false) || !store.project)
+        return;
+    // Every project the store holds has been validated, so the check holds for it as it is now; a
+    // command since the open has settled it already.
+    if (store.project_state == core::ProjectState::Unchecked)
+        store.project_state = core::state_of_valid_project(*store.project);
+}
+
+void open_active_project(LibraryStore& store)
+{
+    auto settings = read_library_settings(store.root);
+    if (!settings.active) {
+        store.save_state = SaveState::NoProject;
+        return;
+    }
+    if (auto opened = open_project_with(store, *settings.active, SettleCheck::Later); !opened) {
+        store.save_state = SaveState::NoProject;
+        store.error = opened.error().to_string();
+    }
 }
 
 LibraryResult<std::uint64_t> add_project_file(LibraryStore& store, const core::Project& project)

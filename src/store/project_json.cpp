@@ -217,9 +217,14 @@ Status append_as_json_component(std::string_view text, std::size_t entry_size, s
 
 // Writes the records in the order of write_ordered_project_json's tables. The first text that
 // fails is the answer; the texts after it are not written.
+thread_local std::uint64_t files_written_here = 0;
+
 class RecordWriter {
 public:
-    RecordWriter(std::string& out, FileTextCache* cache) : m_out(out), m_cache(cache) {}
+    RecordWriter(std::string& out, FileTextCache* cache, const FileIds* from_cache = nullptr)
+        : m_out(out), m_cache(cache), m_from_cache(from_cache)
+    {
+    }
 
     Status result() const
     {
@@ -375,6 +380,10 @@ private:
             file_records(f);
             return;
         }
+        if (m_from_cache && m_from_cache->contains(f.id)) {
+            kept_file(f.id);
+            return;
+        }
         if (const std::string* kept = m_cache->find(f)) {
             m_out += *kept;
             return;
@@ -385,8 +394,27 @@ private:
             m_cache->keep(f, std::string_view(m_out).substr(start));
     }
 
+    // A file that stands in the project by its id alone: the cache holds it, and its text once made.
+    void kept_file(const std::string& id)
+    {
+        FileTextCache::Kept kept = m_cache->kept(id);
+        if (!kept.file) {
+            m_error = std::string(MISSING_FILE_TEXT);
+            return;
+        }
+        if (kept.text) {
+            m_out += *kept.text;
+            return;
+        }
+        const std::size_t start = m_out.size();
+        file_records(*kept.file);
+        if (!m_error)
+            m_cache->keep_text(id, std::string_view(m_out).substr(start));
+    }
+
     void file_records(const core::File& f)
     {
+        ++files_written_here;
         first_text("id", f.id);
         m_out += ",\"type\":\"file\"";
         text_member("title", f.title);
@@ -514,6 +542,7 @@ private:
 
     std::string& m_out;
     FileTextCache* m_cache = nullptr;
+    const FileIds* m_from_cache = nullptr;
     std::optional<std::string> m_error;
 };
 
@@ -550,48 +579,23 @@ Status append_json_text(std::string_view text, std::string& out)
     return {};
 }
 
-namespace {
-
-// False once the deadline has passed with a file still to write.
-bool write_uncached_in(const core::Folder& folder, FileTextCache& cache, std::chrono::steady_clock::time_point deadline,
-    std::string& scratch)
+Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache, const FileIds* from_cache)
 {
-    for (const core::ManuscriptNode& node : folder.children) {
-        if (const auto* sub = std::get_if<core::Folder>(&node)) {
-            if (!write_uncached_in(*sub, cache, deadline, scratch))
-                return false;
-            continue;
-        }
-        const auto& file = std::get<core::File>(node);
-        if (cache.holds(file.id))
-            continue;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        scratch.clear();
-        // Written through the cache, which keeps the text when it could be written.
-        RecordWriter writer(scratch, &cache);
-        writer.manuscript_file(file);
-    }
-    return true;
-}
-
-}
-
-bool write_uncached_file_texts(const core::Project& project, FileTextCache& cache,
-    std::chrono::steady_clock::time_point deadline)
-{
-    std::string scratch;
-    return !write_uncached_in(project.tree, cache, deadline, scratch);
-}
-
-Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache)
-{
-    RecordWriter writer(out, cache);
+    RecordWriter writer(out, cache, from_cache);
     writer.project(project);
     Status written = writer.result();
     if (written && cache)
         cache->drop_unused();
     return written;
+}
+
+}
+
+namespace mirefold::store {
+
+std::uint64_t files_written_on_this_thread()
+{
+    return files_written_here;
 }
 
 }

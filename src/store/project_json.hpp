@@ -5,8 +5,9 @@
 #include "store/file_text_cache.hpp"
 #include "store/json_read.hpp"
 
-#include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace mirefold::store {
 
@@ -18,13 +19,17 @@ namespace mirefold::store {
 
 // Appends the same text as write_ordered_project_json(core::project_to_json(project), out), written
 // straight from the records: no JSON value is built and every text is escaped once, into `out`.
-// With a cache, a manuscript file equal to one written before is given that text again.
-[[nodiscard]] Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache = nullptr);
+// With a cache, a manuscript file equal to one written before is given that text again, and a file
+// whose id is in `from_cache` stands in `project` by its id alone: it is written as the cache keeps
+// it (its text, made now when the cache holds only the file). Such an id the cache holds nothing for
+// fails with MISSING_FILE_TEXT rather than write the file empty.
+inline constexpr std::string_view MISSING_FILE_TEXT = "A chapter was missing from the text of the save; save again.";
+[[nodiscard]] Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache = nullptr,
+    const FileIds* from_cache = nullptr);
 
-// Writes into the cache the text of manuscript files it holds nothing for, in tree order, until
-// `deadline` has passed; true while some are left. A file whose text cannot be written is passed by.
-bool write_uncached_file_texts(const core::Project& project, FileTextCache& cache,
-    std::chrono::steady_clock::time_point deadline);
+// How many manuscript files the writer has escaped on the calling thread since it started, so that
+// a test can tell which thread made a save's text.
+std::uint64_t files_written_on_this_thread();
 
 // Appends a text as a JSON string the way the JSON component prints it: the short escapes, \u00XX
 // for the other control characters, UTF-8 kept as it is. Text that is not UTF-8 fails with the JSON

@@ -40,14 +40,15 @@ Status write_project_json(const core::Project& project, std::string& buffer, Fil
     return write_project_records(project, buffer, cache);
 }
 
-Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text, FileTextCache* cache)
+Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text, FileTextCache* cache,
+    const FileIds* from_cache)
 {
     text = "{\"id\":";
     MF_TRY_STATUS(append_json_text(project.id, text));
     text += ",\"revision\":";
     text += std::to_string(revision);
     text += ",\"project\":";
-    MF_TRY_STATUS(write_project_json(project, text, cache));
+    MF_TRY_STATUS(write_project_records(project, text, cache, from_cache));
     text += '}';
     return {};
 }

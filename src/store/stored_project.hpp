@@ -6,6 +6,7 @@
 #include "store/file_text_cache.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"
+#include "store/project_json.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +22,9 @@ namespace mirefold::store {
 
 // {"id":...,"revision":...,"project":...} with nothing between tokens.
 [[nodiscard]] Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision);
-// The same text in place of what `text` held.
+// The same text in place of what `text` held; `from_cache` as for write_project_records.
 [[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text,
-    FileTextCache* cache = nullptr);
+    FileTextCache* cache = nullptr, const FileIds* from_cache = nullptr);
 
 // Durability::NotYetDurable: the file holds the revision, but its folder flush failed.
 [[nodiscard]] LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project,

@@ -1,12 +1,16 @@
 #include "../store/session_fixture.hpp"
+#include "../support/headless_gui.hpp"
 
+#include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "models/pack_manifest.hpp"
 #include "store/atomic_write.hpp"
 #include "store/legacy_import.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <imgui.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,4 +179,78 @@ TEST(StartupSweep, TemporaryFilesOfKilledWritersAreGoneAfterTheNextStart)
     for (const auto& name : kept)
         EXPECT_TRUE(std::filesystem::exists(library / "projects" / name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(library / "recovery" / ("tmp-" + hex32)));
+}
+
+namespace {
+
+// Points the data folder of create_app at a folder of the test's while it lives.
+class DataFolderOverride {
+public:
+    explicit DataFolderOverride(const std::filesystem::path& folder)
+    {
+        if (const char* was = std::getenv("MIREFOLD_DATA_DIR"))
+            m_was = was;
+        ::setenv("MIREFOLD_DATA_DIR", folder.c_str(), 1);
+    }
+    ~DataFolderOverride()
+    {
+        if (m_was)
+            ::setenv("MIREFOLD_DATA_DIR", m_was->c_str(), 1);
+        else
+            ::unsetenv("MIREFOLD_DATA_DIR");
+    }
+    DataFolderOverride(const DataFolderOverride&) = delete;
+    DataFolderOverride& operator=(const DataFolderOverride&) = delete;
+
+private:
+    std::optional<std::string> m_was;
+};
+
+}
+
+// The first frame shows neither underlines nor a word count, and needs not know whether the first
+// edit of the book can run in place: the spell checker's dictionary, the manuscript's count and
+// that look over the book all start in the frame after it, once it is on screen.
+TEST(StartUp, WhatTheFirstFrameDoesNotShowStartsOnceItIsOnScreen)
+{
+    test::TempFolder tmp;
+    const auto data = tmp.path() / "data";
+    {
+        auto library = open_library(data);
+        ASSERT_TRUE(library);
+        ASSERT_TRUE(store::create_and_open_project(*library, "Marsh Book"));
+        auto chapter = core::new_file_node("One");
+        chapter.blocks = { core::new_block("p", "Fog over the marsh.") };
+        ASSERT_TRUE(store::apply_project_command(*library,
+            core::InsertItem { library->project->tree.id, std::nullopt, core::ManuscriptNode(std::move(chapter)) }));
+        ASSERT_TRUE(store::save_project_checked(*library));
+    }
+    DataFolderOverride folder(data);
+    AppState state = create_app({});
+    ASSERT_TRUE(has_open_project(state));
+    state.settings.spellcheck = true;
+    struct Started {
+        bool dictionary = false;
+        bool count = false;
+        bool settled = false;
+        bool operator==(const Started&) const = default;
+    };
+    auto started = [&] {
+        return Started { state.spelling != nullptr, state.word_counter.running || state.word_counter.latest,
+            state.store->project_state == core::ProjectState::Settled };
+    };
+    test_support::HeadlessGui gui { 1320, 860 };
+    test_support::HeadlessShell shell { 1320, 860 };
+    auto frame = [&] {
+        ImGui::NewFrame();
+        ui::FrameInput input;
+        update_app(state, shell, input);
+        ImGui::Render();
+    };
+    EXPECT_EQ(started(), Started {}) << "at start-up";
+    frame();
+    EXPECT_EQ(started(), Started {}) << "in the first frame";
+    shell.count_frame();
+    frame();
+    EXPECT_EQ(started(), (Started { true, true, true })) << "in the frame after the first is on screen";
 }

@@ -1,8 +1,11 @@
 #include "session_fixture.hpp"
 
+#include "store/project_json.hpp"
 #include "store/recovery.hpp"
 
 #include <atomic>
+#include <fmt/format.h>
+#include <functional>
 
 namespace mirefold::store {
 namespace {
@@ -68,6 +71,71 @@ TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
     ASSERT_TRUE(save_project_checked(store));
     EXPECT_EQ(stored_bytes(), project_async);
     EXPECT_EQ(settings_bytes(root), settings_async);
+}
+
+// Every kind of change the store knows a file by, and those it does not, between saves: the frames
+// before a save and the frame that starts it write no file's text, and the save's thread writes the
+// project's bytes as they are when the save starts.
+TEST_F(BackgroundSaveTest, TheWindowThreadHandsTheDraftOverAndTheSaveThreadWritesItsText)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    auto undo = [&] { ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo)); };
+    auto rename = [&](const char* title) { ASSERT_TRUE(apply_project_command(store, core::Rename { file_id, title })); };
+    const Case cases[] = {
+        { "typing", [&] { type("The tide came over the causeway."); } },
+        { "typing again", [&] { type("The tide went out again."); } },
+        { "a rename", [&] { rename("Low water"); } },
+        { "typing undone", [&] { type("Gone soon."); clock.advance(5s); type("Gone sooner."); undo(); } },
+        { "a rename undone", [&] { rename("Soon undone"); undo(); } },
+        { "a new chapter", [&] {
+            ASSERT_TRUE(apply_project_command(store,
+                core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(core::new_file_node("Three")) }));
+        } },
+        { "typing after the new chapter", [&] { type("Three chapters now."); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(5s);
+        c.change();
+        ASSERT_TRUE(store.dirty);
+        const std::uint64_t written_before = files_written_on_this_thread();
+        while (prepare_save_text(store, 1h)) { }
+        ASSERT_TRUE(start_background_save(store));
+        EXPECT_EQ(files_written_on_this_thread(), written_before);
+        auto outcome = finish_background_save(store, SaveWait::Yes);
+        ASSERT_TRUE(outcome && *outcome) << (outcome ? outcome->error().to_string() : "no outcome");
+        EXPECT_FALSE(store.dirty);
+        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    }
+}
+
+// The frame that starts a save copies the chapters changed since the last one, however many the
+// book has.
+TEST_F(BackgroundSaveTest, TheHandOverCopiesTheChangedChapterAloneAtAnyLength)
+{
+    for (int chapters : { 2, 40 }) {
+        SCOPED_TRACE(chapters);
+        for (auto i = store.project->tree.children.size(); i < static_cast<std::size_t>(chapters); ++i)
+            ASSERT_TRUE(apply_project_command(store,
+                core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(core::new_file_node("More")) }));
+        while (prepare_save_text(store, 1h)) { }
+        if (store.dirty) {
+            ASSERT_TRUE(start_background_save(store));
+            EXPECT_EQ(store.background_save->taken().files_copied, 0u) << "the frames before it kept every chapter";
+            ASSERT_TRUE(finish_background_save(store, SaveWait::Yes));
+        }
+
+        clock.advance(5s);
+        type(fmt::format("Chapter one of {}.", chapters));
+        ASSERT_TRUE(start_background_save(store));
+        EXPECT_EQ(store.background_save->taken().files_copied, 1u);
+        auto outcome = finish_background_save(store, SaveWait::Yes);
+        ASSERT_TRUE(outcome && *outcome);
+        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+    }
 }
 
 TEST_F(BackgroundSaveTest, AnEditMadeWhileSavingStaysDirtyAndIsSavedNext)
