@@ -88,8 +88,16 @@ bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_col
             draw_within(frame, next, box);
         }
     }
-    m_target.present();
+    m_target.present(m_damage);
     m_last = std::move(next);
+    return true;
+}
+
+bool KeptFrame::show_again()
+{
+    if (!m_last || !m_target.holds(m_last->width(), m_last->height()))
+        return false;
+    m_target.present({ true, {} });
     return true;
 }
 

@@ -27,8 +27,9 @@ public:
     virtual void clear(const PixelBox& box, const std::array<float, 4>& color) = 0;
     // Draws FRAME as the GUI library's renderer does, each command within its scissor.
     virtual void draw(ImDrawData& frame) = 0;
-    // Shows what was drawn.
-    virtual void present() = 0;
+    // Shows what was drawn; CHANGED says where it differs from what was shown before (all of it
+    // when full), which is all a target that keeps the shown pixels too needs to copy.
+    virtual void present(const Damage& changed) = 0;
     // Lets the pixels go; the next frame is drawn whole.
     virtual void release() = 0;
 };
@@ -47,6 +48,9 @@ public:
     bool present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all);
     // Forgets the kept frame and lets the target free its pixels.
     void release();
+    // Shows the kept frame again, whole, where the window system lost what was on screen; false
+    // when nothing is kept (the next frame is drawn whole anyway).
+    bool show_again();
 
     // What the last call to present drew: the whole frame, or these boxes (none when nothing).
     const Damage& last_damage() const { return m_damage; }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <string_view>
 #include <vector>
 
 namespace mirefold::ui {
@@ -37,7 +38,62 @@ void load(F& f, const char* name)
     f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
+constexpr int GLX_SCREEN = 0x800C;
+
 }
+
+// The GLX calls that copy a rectangle of the back buffer to the window, loaded by name so this
+// file needs no window-system headers; the window's display and drawable are the current ones.
+struct KeptFramebuffer::SubBufferCopy {
+    void* display = nullptr;
+    unsigned long drawable = 0;
+    void (*copy)(void*, unsigned long, int, int, int, int) = nullptr;
+
+    // Only under X with a GLX context that offers the extension.
+    static const SubBufferCopy* find()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string_view(driver) != "x11")
+            return nullptr;
+        void* (*current_context)() = nullptr;
+        void* (*current_display)() = nullptr;
+        unsigned long (*current_drawable)() = nullptr;
+        int (*query_context)(void*, void*, int, int*) = nullptr;
+        const char* (*extensions)(void*, int) = nullptr;
+        SubBufferCopy found;
+        load(current_context, "glXGetCurrentContext");
+        load(current_display, "glXGetCurrentDisplay");
+        load(current_drawable, "glXGetCurrentDrawable");
+        load(query_context, "glXQueryContext");
+        load(extensions, "glXQueryExtensionsString");
+        load(found.copy, "glXCopySubBufferMESA");
+        if (!current_context || !current_display || !current_drawable || !query_context || !extensions || !found.copy)
+            return nullptr;
+        void* context = current_context();
+        found.display = current_display();
+        found.drawable = current_drawable();
+        int screen = 0;
+        if (!context || !found.display || !found.drawable || query_context(found.display, context, GLX_SCREEN, &screen) != 0)
+            return nullptr;
+        const char* names = extensions(found.display, screen);
+        if (!names || !has_name(names, "GLX_MESA_copy_sub_buffer"))
+            return nullptr;
+        static SubBufferCopy kept;
+        kept = found;
+        return &kept;
+    }
+
+    static bool has_name(std::string_view names, std::string_view name)
+    {
+        for (std::size_t at = names.find(name); at != std::string_view::npos; at = names.find(name, at + 1)) {
+            bool starts = at == 0 || names[at - 1] == ' ';
+            bool ends = at + name.size() == names.size() || names[at + name.size()] == ' ';
+            if (starts && ends)
+                return true;
+        }
+        return false;
+    }
+};
 
 KeptFramebuffer::KeptFramebuffer(SDL_Window* window)
     : m_window(window)
@@ -58,6 +114,8 @@ KeptFramebuffer::KeptFramebuffer(SDL_Window* window)
     }();
     m_gl = &functions;
     m_direct = !m_gl->complete();
+    if (!m_direct)
+        m_copy = SubBufferCopy::find();
 }
 
 KeptFramebuffer::~KeptFramebuffer()
@@ -99,6 +157,8 @@ bool KeptFramebuffer::holds(int width, int height) const
 void KeptFramebuffer::begin(int width, int height)
 {
     if (!m_direct && !holds(width, height)) {
+        // The window's buffers are made anew at another size too.
+        m_back_holds = false;
         drop(m_kept);
         // A framebuffer the driver cannot make leaves the window drawn straight, whole each time.
         m_direct = !make(m_kept, width, height);
@@ -127,19 +187,44 @@ void KeptFramebuffer::draw(ImDrawData& frame)
     ImGui_ImplOpenGL3_RenderDrawData(&frame);
 }
 
-void KeptFramebuffer::present()
+void KeptFramebuffer::present(const Damage& changed)
 {
-    if (!m_direct) {
-        m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
-        m_gl->bind_framebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        m_gl->blit_framebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    if (m_direct) {
+        SDL_GL_SwapWindow(m_window);
+        return;
     }
-    SDL_GL_SwapWindow(m_window);
+    // The window's buffers learn a new size of the window only at a swap: a frame of another size
+    // than the last one shown is swapped onto the screen whole, and the frames after it copy
+    // again once the back buffer has been filled at that size.
+    bool swap = !m_copy || m_shown_width != m_width || m_shown_height != m_height;
+    std::vector<PixelBox> boxes = changed.boxes;
+    if (changed.full || swap || !m_back_holds)
+        boxes = { { 0, 0, m_width, m_height } };
+    // A software renderer copies between buffers of different layouts pixel by pixel: the whole
+    // window costs milliseconds, a changed line next to nothing.
+    m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
+    m_gl->bind_framebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (auto const& b : boxes) {
+        int y0 = m_height - b.y1, y1 = m_height - b.y0;
+        m_gl->blit_framebuffer(b.x0, y0, b.x1, y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    if (swap) {
+        SDL_GL_SwapWindow(m_window);
+        // What the back buffer holds after a swap is the window system's business.
+        m_back_holds = false;
+        m_shown_width = m_width;
+        m_shown_height = m_height;
+        return;
+    }
+    for (auto const& b : boxes)
+        m_copy->copy(m_copy->display, m_copy->drawable, b.x0, m_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    m_back_holds = true;
 }
 
 void KeptFramebuffer::release()
 {
+    m_back_holds = false;
     drop(m_kept);
     m_width = 0;
     m_height = 0;
@@ -165,11 +250,20 @@ std::optional<PixelDifference> KeptFramebuffer::differs_from_full_redraw(ImDrawD
     m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
     glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
     drop(fresh);
+    // A back buffer that is copied to the screen piece by piece must hold the kept frame as well.
+    std::vector<std::uint32_t> shown;
+    if (m_copy && m_back_holds) {
+        shown.resize(size);
+        m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    }
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
     PixelDifference difference;
     for (int row = 0; row < m_height; ++row)
         for (int col = 0; col < m_width; ++col) {
             std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(col);
-            if (drawn[at] == kept[at])
+            if (drawn[at] == kept[at] && (shown.empty() || shown[at] == kept[at]))
                 continue;
             ++difference.pixels;
             // Rows read from the bottom; the box counts them from the top.

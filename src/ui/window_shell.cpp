@@ -357,6 +357,10 @@ public:
                 input.close_requested = true;
             if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 m_pointer.reset();
+            // The window system lost what the window showed there: a frame that changes nothing
+            // shows the kept one again.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                m_exposed = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -582,6 +586,9 @@ public:
         m_texture.fit_coordinates(data);
         std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
         bool drawn = m_kept.present(data, clear, glyphs_changed);
+        if (!drawn && m_exposed)
+            drawn = m_kept.show_again();
+        m_exposed = false;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
         if (m_check_kept_frame)
@@ -640,6 +647,7 @@ private:
     KeptFrame m_kept;
     std::uint64_t m_presented_atlas_generation = 0;
     bool m_check_kept_frame = false;
+    bool m_exposed = false;
     FontLibrary m_fonts;
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;

@@ -38,7 +38,11 @@ public:
             }
         draws.push_back(scissors);
     }
-    void present() override { ++presents; }
+    void present(const Damage& changed) override
+    {
+        ++presents;
+        shown = changed;
+    }
     void release() override { m_width = m_height = 0; }
 
     void forget()
@@ -51,6 +55,7 @@ public:
     std::vector<PixelBox> clears;
     std::vector<std::vector<PixelBox>> draws;
     int presents = 0;
+    Damage shown;
 
 private:
     int m_width = 0;
@@ -101,6 +106,8 @@ TEST(KeptFrame, AChangedCommandIsDrawnOnlyWithinItsBox)
     ASSERT_EQ(k.target.draws.size(), 1u);
     EXPECT_EQ(k.target.draws[0], (std::vector<PixelBox> { count }));
     EXPECT_EQ(k.target.presents, 1);
+    EXPECT_FALSE(k.target.shown.full);
+    EXPECT_EQ(k.target.shown.boxes, (std::vector<PixelBox> { count }));
     const ImVec4& clip = next.data().CmdLists[1]->CmdBuffer[0].ClipRect;
     EXPECT_EQ((std::array<float, 4> { clip.x, clip.y, clip.z, clip.w }), (std::array<float, 4> { 150, 80, 200, 100 }));
 }
@@ -143,6 +150,7 @@ TEST(KeptFrame, SomeChangesDrawTheWholeFrame)
         ASSERT_EQ(k.target.draws.size(), 1u);
         EXPECT_EQ(k.target.draws[0].size(), 2u);
         EXPECT_EQ(k.target.presents, 1);
+        EXPECT_TRUE(k.target.shown.full);
     }
 }
 
