@@ -19,26 +19,26 @@ constexpr double FULL_SHARE = 0.5;
 // Up to this many boxes are merged exactly; more (a reflowed paragraph, a scroll) go through a
 // grid of tiles first so merging stays linear in their number.
 constexpr std::size_t EXACT_MERGE_LIMIT = 64;
-constexpr int TILE = 16;
+constexpr int DAMAGE_TILE = 16;
 // How far the pairing looks ahead for the next pair after an inserted or removed run.
 constexpr std::size_t LOOKAHEAD = 24;
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+std::uint64_t hash_mix(std::uint64_t h, std::uint64_t v)
 {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h * 0xff51afd7ed558ccdull;
 }
 
-std::uint64_t bits(float f)
+std::uint64_t float_bits(float f)
 {
     return std::bit_cast<std::uint32_t>(f);
 }
 
 std::uint64_t vertex_hash(std::uint64_t h, const ImDrawVert& v)
 {
-    h = mix(h, bits(v.pos.x) | (bits(v.pos.y) << 32));
-    h = mix(h, bits(v.uv.x) | (bits(v.uv.y) << 32));
-    return mix(h, v.col);
+    h = hash_mix(h, float_bits(v.pos.x) | (float_bits(v.pos.y) << 32));
+    h = hash_mix(h, float_bits(v.uv.x) | (float_bits(v.uv.y) << 32));
+    return hash_mix(h, v.col);
 }
 
 PixelBox bounds_of(const ImDrawVert* const (&v)[3], float ox, float oy, float sx, float sy)
@@ -142,11 +142,11 @@ void merge_touching(std::vector<PixelBox>& boxes)
 // the same.
 std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, int height)
 {
-    int cols = (width + TILE - 1) / TILE, rows = (height + TILE - 1) / TILE;
+    int cols = (width + DAMAGE_TILE - 1) / DAMAGE_TILE, rows = (height + DAMAGE_TILE - 1) / DAMAGE_TILE;
     std::vector<bool> touched(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), false);
     for (auto const& b : boxes)
-        for (int r = b.y0 / TILE; r <= (b.y1 - 1) / TILE; ++r)
-            for (int c = b.x0 / TILE; c <= (b.x1 - 1) / TILE; ++c)
+        for (int r = b.y0 / DAMAGE_TILE; r <= (b.y1 - 1) / DAMAGE_TILE; ++r)
+            for (int c = b.x0 / DAMAGE_TILE; c <= (b.x1 - 1) / DAMAGE_TILE; ++c)
                 touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] = true;
     std::vector<PixelBox> out;
     std::vector<std::size_t> open;
@@ -160,7 +160,7 @@ std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, 
             int start = c;
             while (c < cols && touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)])
                 ++c;
-            PixelBox run { start * TILE, r * TILE, c * TILE, (r + 1) * TILE };
+            PixelBox run { start * DAMAGE_TILE, r * DAMAGE_TILE, c * DAMAGE_TILE, (r + 1) * DAMAGE_TILE };
             auto same_columns = std::ranges::find_if(open, [&](std::size_t k) { return out[k].x0 == run.x0 && out[k].x1 == run.x1; });
             if (same_columns != open.end()) {
                 out[*same_columns].y1 = run.y1;
@@ -228,7 +228,7 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
                 continue;
             kept.texture = reinterpret_cast<std::uintptr_t>(command.TextureId);
             kept.first = static_cast<std::uint32_t>(record.m_triangles.size());
-            kept.hash = mix(kept.texture, static_cast<std::uint64_t>(kept.scissor.x0) << 32 | static_cast<std::uint32_t>(kept.scissor.y0));
+            kept.hash = hash_mix(kept.texture, static_cast<std::uint64_t>(kept.scissor.x0) << 32 | static_cast<std::uint32_t>(kept.scissor.y0));
             unsigned end = std::min(command.IdxOffset + command.ElemCount, static_cast<unsigned>(list.IdxBuffer.Size));
             for (unsigned i = command.IdxOffset; i + 3 <= end; i += 3) {
                 const ImDrawVert* v[3];
@@ -245,7 +245,7 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
                     continue;
                 std::uint64_t h = vertex_hash(vertex_hash(vertex_hash(0x51ed27u, *v[0]), *v[1]), *v[2]);
                 record.m_triangles.push_back({ h, box });
-                kept.hash = mix(kept.hash, h);
+                kept.hash = hash_mix(kept.hash, h);
                 kept.bounds = unite(kept.bounds, box);
             }
             kept.count = static_cast<std::uint32_t>(record.m_triangles.size()) - kept.first;

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -15,18 +17,13 @@ struct KeptFramebuffer::Functions {
     PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
-    PFNGLGENRENDERBUFFERSPROC gen_renderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bind_renderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blit_framebuffer = nullptr;
 
     bool complete() const
     {
-        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_renderbuffer && check_framebuffer_status
-            && gen_renderbuffers && delete_renderbuffers && bind_renderbuffer && renderbuffer_storage && blit_framebuffer;
+        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status && blit_framebuffer;
     }
 };
 
@@ -103,12 +100,8 @@ KeptFramebuffer::KeptFramebuffer(SDL_Window* window)
         load(f.gen_framebuffers, "glGenFramebuffers");
         load(f.delete_framebuffers, "glDeleteFramebuffers");
         load(f.bind_framebuffer, "glBindFramebuffer");
-        load(f.framebuffer_renderbuffer, "glFramebufferRenderbuffer");
+        load(f.framebuffer_texture_2d, "glFramebufferTexture2D");
         load(f.check_framebuffer_status, "glCheckFramebufferStatus");
-        load(f.gen_renderbuffers, "glGenRenderbuffers");
-        load(f.delete_renderbuffers, "glDeleteRenderbuffers");
-        load(f.bind_renderbuffer, "glBindRenderbuffer");
-        load(f.renderbuffer_storage, "glRenderbufferStorage");
         load(f.blit_framebuffer, "glBlitFramebuffer");
         return f;
     }();
@@ -126,11 +119,17 @@ KeptFramebuffer::~KeptFramebuffer()
 bool KeptFramebuffer::make(Buffer& buffer, int width, int height)
 {
     m_gl->gen_framebuffers(1, &buffer.framebuffer);
-    m_gl->gen_renderbuffers(1, &buffer.colour);
-    m_gl->bind_renderbuffer(GL_RENDERBUFFER, buffer.colour);
-    m_gl->renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture rather than a renderbuffer: a part of it can be cleared by writing its pixels.
+    glGenTextures(1, &buffer.colour);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, buffer.colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     m_gl->bind_framebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
-    m_gl->framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer.colour);
+    m_gl->framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.colour, 0);
     bool complete = m_gl->check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete)
         drop(buffer);
@@ -145,7 +144,7 @@ void KeptFramebuffer::drop(Buffer& buffer)
     if (buffer.framebuffer)
         m_gl->delete_framebuffers(1, &buffer.framebuffer);
     if (buffer.colour)
-        m_gl->delete_renderbuffers(1, &buffer.colour);
+        glDeleteTextures(1, &buffer.colour);
     buffer = {};
 }
 
@@ -172,14 +171,30 @@ void KeptFramebuffer::begin(int width, int height)
 
 void KeptFramebuffer::clear(const PixelBox& box, const std::array<float, 4>& color)
 {
-    glClearColor(color[0], color[1], color[2], color[3]);
-    bool whole = box.x0 <= 0 && box.y0 <= 0 && box.x1 >= m_width && box.y1 >= m_height;
-    if (!whole) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x0, m_height - box.y1, box.x1 - box.x0, box.y1 - box.y0);
+    PixelBox part = intersect(box, { 0, 0, m_width, m_height });
+    bool whole = part == PixelBox { 0, 0, m_width, m_height };
+    if (whole || m_direct) {
+        glClearColor(color[0], color[1], color[2], color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
     }
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    if (part.empty())
+        return;
+    // A software renderer clears a part of a buffer by drawing a rectangle with shaders of its
+    // own, compiled on first use and kept for the context's life: half a megabyte for a clear.
+    // Writing the clear colour's pixels into the texture is a copy.
+    auto unorm = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(part.area()) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            pixels[i + c] = unorm(color[c]);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, m_kept.colour);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, part.x0, m_height - part.y1, part.x1 - part.x0, part.y1 - part.y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void KeptFramebuffer::draw(ImDrawData& frame)
