@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Reads the frame log a debug run of the program writes (one JSON line per drawn frame, one
-{"rest": true} line each time the window goes to rest) for the window scripts. A mark is the
-log's size in bytes when an input was sent; the waits read only what was written after it, and
-what is on screen now only from the log's end, so a long log costs nothing to wait on.
+"""Reads the frame log a debug run of the program writes (one JSON line per frame, whose "drawn"
+is false when it changed nothing on screen, one {"rest": true} line each time the window goes to
+rest) for the window scripts. A mark is the log's size in bytes when an input was sent; the waits
+read only what was written after it, and what is on screen now only from the log's end, so a long
+log costs nothing to wait on.
 
   frame_log.py pointer LOG                   the pointer the last frame saw, as X Y
   frame_log.py active LOG                    whether the last frame has an active item (a field
