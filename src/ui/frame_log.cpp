@@ -298,7 +298,7 @@ void begin_frame(std::uint64_t frame, float width, float height)
     detail::g_recording = true;
 }
 
-void end_frame()
+void end_frame(std::optional<bool> drawn)
 {
     if (!recording())
         return;
@@ -312,6 +312,8 @@ void end_frame()
     nlohmann::json line = { { "frame", g_frame.frame }, { "size", { g_frame.width, g_frame.height } }, { "texts", texts_json() },
         { "items", items }, { "icons", icons }, { "input", g_frame.input }, { "marks", g_markers } };
     line.update(state_json());
+    if (drawn)
+        line["drawn"] = *drawn;
     write_line(line);
     g_frame = FrameState {};
 }
@@ -338,6 +340,21 @@ void marker()
 std::uint64_t markers()
 {
     return g_markers;
+}
+
+bool kept_frame_check_requested()
+{
+    if (!is_open())
+        return false;
+    const char* value = std::getenv(std::string(KEPT_FRAME_CHECK_ENV).c_str());
+    return value && *value && std::string_view(value) != "0";
+}
+
+void kept_frame_mismatch(std::uint64_t frame, std::uint64_t pixels, int x0, int y0, int x1, int y1)
+{
+    if (!is_open())
+        return;
+    write_line({ { "kept_frame_mismatch", frame }, { "pixels", pixels }, { "box", { x0, y0, x1, y1 } }, { "marks", g_markers } });
 }
 
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

@@ -46,8 +46,9 @@ inline bool recording() { return BUILT && detail::g_recording; }
 
 // After the GUI library's NewFrame: takes the input state the frame sees.
 void begin_frame(std::uint64_t frame, float width, float height);
-// After the GUI library's Render: writes the frame's line.
-void end_frame();
+// After the GUI library's Render: writes the frame's line, with whether the frame was DRAWN to
+// the screen when told (a frame that changed nothing on it shows nothing).
+void end_frame(std::optional<bool> drawn = std::nullopt);
 // The window is about to wait with no repaint due soon, after drawing FRAMES frames; NEXT_REPAINT
 // is how far off the repaint it still has asked for is, in seconds (none: it waits for input). The
 // line carries the wall-clock time, so a script can tell a rest that began after its input.
@@ -57,6 +58,14 @@ void rest(std::uint64_t frames, std::optional<double> next_repaint);
 void marker();
 // How many markers the window has taken in this run.
 std::uint64_t markers();
+
+inline constexpr std::string_view KEPT_FRAME_CHECK_ENV = "MIREFOLD_CHECK_KEPT_FRAME";
+// Whether this run compares every kept frame with the frame drawn whole (MIREFOLD_CHECK_KEPT_FRAME
+// set, with a log open).
+bool kept_frame_check_requested();
+// The kept frame of FRAME differed from the frame drawn whole in PIXELS pixels within the box
+// (window pixels, rows from the top).
+void kept_frame_mismatch(std::uint64_t frame, std::uint64_t pixels, int x0, int y0, int x1, int y1);
 
 // A text of the GUI library, as AddText received it.
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

@@ -7,6 +7,8 @@
 #include "ui/glyph_texture.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/icons.hpp"
+#include "ui/kept_frame.hpp"
+#include "ui/kept_framebuffer.hpp"
 #include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
@@ -129,6 +131,8 @@ public:
     SdlShell(SDL_Window* window, const WindowOptions& options)
         : m_window(window)
         , m_options(options)
+        , m_framebuffer(window)
+        , m_kept(m_framebuffer)
     {
         install_font_families(m_fonts);
         prepare_gui_atlas(install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts));
@@ -353,6 +357,10 @@ public:
                 input.close_requested = true;
             if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 m_pointer.reset();
+            // The window system lost what the window showed there: a frame that changes nothing
+            // shows the kept one again.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                m_exposed = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -450,6 +458,8 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         glFlush();
         release_gui_draw_buffers();
+        // The kept frame is a window-sized buffer of its own; the next frame draws whole again.
+        m_kept.release();
         malloc_trim(0);
         m_released_frames = m_frames;
     }
@@ -461,6 +471,7 @@ public:
         // A debug stream only: without it the window runs as ever.
         if (auto opened = frame_log::open(*m_options.frame_log_path); !opened)
             std::fprintf(stderr, "%s\n", opened.error().c_str());
+        m_check_kept_frame = frame_log::kept_frame_check_requested();
     }
 
     Status run(ShellApp& app)
@@ -563,20 +574,26 @@ public:
             request_repaint();
         m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
-        frame_log::end_frame();
         // The GUI library's own font texture is on the GPU before the first frame; its pixels need
         // not stay in memory as well.
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
+        // Glyph pixels uploaded again, or an atlas started afresh, change what the kept commands
+        // sample without changing the commands.
+        bool glyphs_changed = m_atlas.dirty || m_atlas.generation() != m_presented_atlas_generation;
         m_texture.sync(m_atlas);
-        m_texture.fit_coordinates(*ImGui::GetDrawData());
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(m_window, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(m_window);
+        ImDrawData& data = *ImGui::GetDrawData();
+        m_texture.fit_coordinates(data);
+        std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
+        bool drawn = m_kept.present(data, clear, glyphs_changed);
+        if (!drawn && m_exposed)
+            drawn = m_kept.show_again();
+        m_exposed = false;
+        if (drawn)
+            m_presented_atlas_generation = m_atlas.generation();
+        if (m_check_kept_frame)
+            check_kept_frame(data, clear);
+        frame_log::end_frame(drawn);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
         if (m_frames == 0)
@@ -584,6 +601,14 @@ public:
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
+    }
+
+    // A debug run's check that drawing only what changed leaves the picture a whole frame draws.
+    void check_kept_frame(ImDrawData& data, const std::array<float, 4>& clear)
+    {
+        auto difference = m_framebuffer.differs_from_full_redraw(data, clear);
+        if (difference)
+            frame_log::kept_frame_mismatch(m_frames, difference->pixels, difference->box.x0, difference->box.y0, difference->box.x1, difference->box.y1);
     }
 
     // The GUI library's backend drops the window's motion events and asks the window system for a
@@ -618,6 +643,11 @@ public:
 private:
     SDL_Window* m_window;
     const WindowOptions& m_options;
+    KeptFramebuffer m_framebuffer;
+    KeptFrame m_kept;
+    std::uint64_t m_presented_atlas_generation = 0;
+    bool m_check_kept_frame = false;
+    bool m_exposed = false;
     FontLibrary m_fonts;
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;

@@ -10,6 +10,8 @@ APP=$1
 ROOT=$2
 OUT=$3
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+# Every frame the runs draw is compared with the same frame drawn whole.
+export MIREFOLD_CHECK_KEPT_FRAME=1
 
 # The window point of the word WORD (any case) shown in the screenshot NAME, between MIN_Y and
 # MAX_Y and, among those, nearest MIN_X.

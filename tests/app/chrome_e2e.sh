@@ -10,6 +10,8 @@ DEV=$2
 ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+# Every frame the runs draw is compared with the same frame drawn whole.
+export MIREFOLD_CHECK_KEPT_FRAME=1
 
 # Clicks the centre of the word shown in the screenshot NAME that equals WORD in any case, looking
 # only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.

@@ -27,7 +27,7 @@ cleanup() {
     wait "$app" 2>/dev/null
   fi
   umount "$DATA" || umount -l "$DATA"
-  interface_faces_only
+  frame_log_checks
 }
 trap cleanup EXIT
 

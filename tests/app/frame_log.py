@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Reads the frame log a debug run of the program writes (one JSON line per drawn frame, one
-{"rest": true} line each time the window goes to rest) for the window scripts. A mark is the
-log's size in bytes when an input was sent; the waits read only what was written after it, and
-what is on screen now only from the log's end, so a long log costs nothing to wait on.
+"""Reads the frame log a debug run of the program writes (one JSON line per frame, whose "drawn"
+is false when it changed nothing on screen, one {"rest": true} line each time the window goes to
+rest) for the window scripts. A mark is the log's size in bytes when an input was sent; the waits
+read only what was written after it, and what is on screen now only from the log's end, so a long
+log costs nothing to wait on.
 
   frame_log.py pointer LOG                   the pointer the last frame saw, as X Y
   frame_log.py active LOG                    whether the last frame has an active item (a field
@@ -47,6 +48,9 @@ what is on screen now only from the log's end, so a long log costs nothing to wa
   frame_log.py faces LOG                     every face the texts of the log were drawn in, one a
                                              line with the number of texts and one such text;
                                              "(none)" for texts that name no face
+  frame_log.py mismatches LOG                every frame whose kept pixels differed from the frame
+                                             drawn whole (a run with MIREFOLD_CHECK_KEPT_FRAME),
+                                             one a line
 
 The waits look again only when the log has grown; they fail (exit 1) past their deadline.
 """
@@ -62,6 +66,16 @@ DEADLINE = 60.0
 def is_rest(raw):
     # A rest line is short; a frame line holds a text's quotes only escaped.
     return len(raw) < 200 and '"rest":true' in raw
+
+
+def is_mismatch(raw):
+    # A debug run that checks its kept frames logs a short line where one differed from the frame
+    # drawn whole.
+    return len(raw) < 200 and '"kept_frame_mismatch":' in raw
+
+
+def is_frame(raw):
+    return not is_rest(raw) and not is_mismatch(raw)
 
 
 def size_of(path):
@@ -111,7 +125,7 @@ class After:
         return self._parsed[i]
 
     def frames(self):
-        return (self.line(i) for i, raw in enumerate(self.raw) if not is_rest(raw))
+        return (self.line(i) for i, raw in enumerate(self.raw) if is_frame(raw))
 
 
 def tail(path):
@@ -128,7 +142,7 @@ def tail(path):
                 lines = [l for l in data[:data.rfind(b"\n") + 1].split(b"\n") if l]
                 if start > 0:
                     lines = lines[1:]
-                frame = next((l for l in reversed(lines) if not is_rest(l.decode("utf-8", "replace"))), None)
+                frame = next((l for l in reversed(lines) if is_frame(l.decode("utf-8", "replace"))), None)
                 if frame is not None or start == 0:
                     break
                 chunk *= 4
@@ -170,7 +184,7 @@ def settled_after(path, mark, marks, quiet=False):
         if marks:
             return True if last.get("marks", 0) >= marks else None
         # Without a marker: the next frame the window draws of itself, and the rest after it.
-        return True if any(not is_rest(raw) for raw in after.raw) else None
+        return True if any(is_frame(raw) for raw in after.raw) else None
     return test
 
 
@@ -416,7 +430,7 @@ def faces(path):
     seen = {}
     with open(path, encoding="utf-8") as f:
         for raw in f:
-            if is_rest(raw):
+            if not is_frame(raw):
                 continue
             for item in json.loads(raw).get("texts", []):
                 for face in item.get("faces") or ["(none)"]:
@@ -424,6 +438,14 @@ def faces(path):
                     seen[face] = (count + 1, text)
     for face, (count, text) in sorted(seen.items()):
         print(f"{face}\t{count}\t{text[:40]!r}")
+
+
+def mismatches(path):
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            if is_mismatch(raw):
+                line = json.loads(raw)
+                print(f"frame {line['kept_frame_mismatch']}: {line['pixels']} pixels within {line['box']}")
 
 
 def main(argv):
@@ -475,6 +497,8 @@ def main(argv):
         return 0 if compare(log, argv[3]) else 1
     elif command == "faces":
         faces(log)
+    elif command == "mismatches":
+        mismatches(log)
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -11,6 +11,8 @@ ROOT=$3
 OUT=$4
 FIXTURE=$5
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+# Every frame the runs draw is compared with the same frame drawn whole.
+export MIREFOLD_CHECK_KEPT_FRAME=1
 
 word_at() {
   awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv"

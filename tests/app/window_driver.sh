@@ -10,13 +10,12 @@ FRAME_LOG_PY="$(dirname "${BASH_SOURCE[0]}")/frame_log.py"
 frame_log() { echo "$OUT/$run.frames"; }
 # The log's size in bytes: a mark that the waits read on from.
 log_size() { stat -c %s "$(frame_log)" 2>/dev/null || echo 0; }
-frames() { grep -vc '"rest":true' "$(frame_log)" 2>/dev/null; }
+frames() { grep -v '"kept_frame_mismatch":' "$(frame_log)" 2>/dev/null | grep -vc '"rest":true'; }
 
 # The faces the interface draws in. Any other face in a log, the GUI library's own pixel font
 # among them (it has no dashes, curly quotes or arrows), is a text a writer would see broken.
 INTERFACE_FACES='^(ui|ui-bold|ui-heavy|serif|serif-bold|serif-italic|serif-bold-italic|symbols|cjk|builtin-mono)'$'\t'
-# Checks every run's frame log of the script for texts in other faces. It runs when the script
-# ends; a script with an exit trap of its own calls it from there.
+# Checks every run's frame log of the script for texts in other faces.
 interface_faces_only() {
   local log others
   for log in "$OUT"/*.frames; do
@@ -25,7 +24,23 @@ interface_faces_only() {
     [ -z "$others" ] || problem "$(basename "$log" .frames): texts drawn in other faces: $(tr '\n' ';' <<<"$others")"
   done
 }
-trap interface_faces_only EXIT
+# A script that sets MIREFOLD_CHECK_KEPT_FRAME=1 has every frame its runs keep compared with the
+# same frame drawn whole: a frame drawn only where it changed must look the same.
+kept_frames_match() {
+  local log differing
+  for log in "$OUT"/*.frames; do
+    [ -s "$log" ] || continue
+    differing=$(/usr/bin/python3 "$FRAME_LOG_PY" mismatches "$log")
+    [ -z "$differing" ] || problem "$(basename "$log" .frames): kept frames differ from frames drawn whole: $(tr '\n' ';' <<<"$differing")"
+  done
+}
+# The checks of every run's frame log when the script ends; a script with an exit trap of its own
+# calls it from there.
+frame_log_checks() {
+  interface_faces_only
+  kept_frames_match
+}
+trap frame_log_checks EXIT
 
 # Every input sent to the window marks the log, so the waits know which frames came after it, and
 # is followed by a marker key (Pause) that the window counts in its next rest line instead of

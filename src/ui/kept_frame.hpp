@@ -1,0 +1,71 @@
+#pragma once
+
+// The last presented frame, kept in a buffer of its own: a new frame draws again only the
+// rectangles where its draw commands differ from that one's, and presents nothing at all when
+// they differ nowhere.
+#include "ui/frame_damage.hpp"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+struct ImDrawData;
+struct ImDrawList;
+
+namespace mirefold::ui {
+
+// Where a kept frame's pixels live and how they reach the screen. The window's is an OpenGL
+// framebuffer (ui/kept_framebuffer.hpp); the tests record the calls.
+class FrameTarget {
+public:
+    virtual ~FrameTarget() = default;
+    // Whether the target still holds the last presented frame at WIDTH × HEIGHT pixels.
+    virtual bool holds(int width, int height) const = 0;
+    // Readies the target to be drawn into at WIDTH × HEIGHT pixels.
+    virtual void begin(int width, int height) = 0;
+    // Fills BOX with COLOR (premultiplied RGBA, 0-1).
+    virtual void clear(const PixelBox& box, const std::array<float, 4>& color) = 0;
+    // Draws FRAME as the GUI library's renderer does, each command within its scissor.
+    virtual void draw(ImDrawData& frame) = 0;
+    // Shows what was drawn; CHANGED says where it differs from what was shown before (all of it
+    // when full), which is all a target that keeps the shown pixels too needs to copy.
+    virtual void present(const Damage& changed) = 0;
+    // Lets the pixels go; the next frame is drawn whole.
+    virtual void release() = 0;
+};
+
+class KeptFrame {
+public:
+    explicit KeptFrame(FrameTarget& target)
+        : m_target(target)
+    {
+    }
+
+    // Draws FRAME where it differs from the frame presented last and presents it; draws it whole
+    // when REDRAW_ALL (a texture its commands sample changed under them), when the target lost
+    // the last frame, or when the size, scale or CLEAR_COLOR changed. False when nothing
+    // differed and nothing was presented. FRAME's clip rectangles are as they were on return.
+    bool present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all);
+    // Forgets the kept frame and lets the target free its pixels.
+    void release();
+    // Shows the kept frame again, whole, where the window system lost what was on screen; false
+    // when nothing is kept (the next frame is drawn whole anyway).
+    bool show_again();
+
+    // What the last call to present drew: the whole frame, or these boxes (none when nothing).
+    const Damage& last_damage() const { return m_damage; }
+
+private:
+    void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box);
+
+    FrameTarget& m_target;
+    std::optional<FrameRecord> m_last;
+    Damage m_damage;
+    std::vector<ImDrawList*> m_lists;
+};
+
+// The clip rectangle, in the coordinates of FRAME, whose scissor (as scissor_box computes it) is
+// exactly BOX; none when the frame's scale cannot express it exactly.
+std::optional<std::array<float, 4>> clip_for_scissor(const ImDrawData& frame, const PixelBox& box, int fb_height);
+
+}

@@ -1,0 +1,293 @@
+#include "ui/kept_framebuffer.hpp"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace mirefold::ui {
+
+// The framebuffer functions of OpenGL 3, which the GUI library's renderer does not load.
+struct KeptFramebuffer::Functions {
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blit_framebuffer = nullptr;
+
+    bool complete() const
+    {
+        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status && blit_framebuffer;
+    }
+};
+
+namespace {
+
+template<class F>
+void load(F& f, const char* name)
+{
+    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+constexpr int GLX_SCREEN = 0x800C;
+
+}
+
+// The GLX calls that copy a rectangle of the back buffer to the window, loaded by name so this
+// file needs no window-system headers; the window's display and drawable are the current ones.
+struct KeptFramebuffer::SubBufferCopy {
+    void* display = nullptr;
+    unsigned long drawable = 0;
+    void (*copy)(void*, unsigned long, int, int, int, int) = nullptr;
+
+    // Only under X with a GLX context that offers the extension.
+    static const SubBufferCopy* find()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string_view(driver) != "x11")
+            return nullptr;
+        void* (*current_context)() = nullptr;
+        void* (*current_display)() = nullptr;
+        unsigned long (*current_drawable)() = nullptr;
+        int (*query_context)(void*, void*, int, int*) = nullptr;
+        const char* (*extensions)(void*, int) = nullptr;
+        SubBufferCopy found;
+        load(current_context, "glXGetCurrentContext");
+        load(current_display, "glXGetCurrentDisplay");
+        load(current_drawable, "glXGetCurrentDrawable");
+        load(query_context, "glXQueryContext");
+        load(extensions, "glXQueryExtensionsString");
+        load(found.copy, "glXCopySubBufferMESA");
+        if (!current_context || !current_display || !current_drawable || !query_context || !extensions || !found.copy)
+            return nullptr;
+        void* context = current_context();
+        found.display = current_display();
+        found.drawable = current_drawable();
+        int screen = 0;
+        if (!context || !found.display || !found.drawable || query_context(found.display, context, GLX_SCREEN, &screen) != 0)
+            return nullptr;
+        const char* names = extensions(found.display, screen);
+        if (!names || !has_name(names, "GLX_MESA_copy_sub_buffer"))
+            return nullptr;
+        static SubBufferCopy kept;
+        kept = found;
+        return &kept;
+    }
+
+    static bool has_name(std::string_view names, std::string_view name)
+    {
+        for (std::size_t at = names.find(name); at != std::string_view::npos; at = names.find(name, at + 1)) {
+            bool starts = at == 0 || names[at - 1] == ' ';
+            bool ends = at + name.size() == names.size() || names[at + name.size()] == ' ';
+            if (starts && ends)
+                return true;
+        }
+        return false;
+    }
+};
+
+KeptFramebuffer::KeptFramebuffer(SDL_Window* window)
+    : m_window(window)
+{
+    static Functions functions = [] {
+        Functions f;
+        load(f.gen_framebuffers, "glGenFramebuffers");
+        load(f.delete_framebuffers, "glDeleteFramebuffers");
+        load(f.bind_framebuffer, "glBindFramebuffer");
+        load(f.framebuffer_texture_2d, "glFramebufferTexture2D");
+        load(f.check_framebuffer_status, "glCheckFramebufferStatus");
+        load(f.blit_framebuffer, "glBlitFramebuffer");
+        return f;
+    }();
+    m_gl = &functions;
+    m_direct = !m_gl->complete();
+    if (!m_direct)
+        m_copy = SubBufferCopy::find();
+}
+
+KeptFramebuffer::~KeptFramebuffer()
+{
+    release();
+}
+
+bool KeptFramebuffer::make(Buffer& buffer, int width, int height)
+{
+    m_gl->gen_framebuffers(1, &buffer.framebuffer);
+    // A texture rather than a renderbuffer: a part of it can be cleared by writing its pixels.
+    glGenTextures(1, &buffer.colour);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, buffer.colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
+    m_gl->framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.colour, 0);
+    bool complete = m_gl->check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete)
+        drop(buffer);
+    return complete;
+}
+
+void KeptFramebuffer::drop(Buffer& buffer)
+{
+    if (m_direct)
+        return;
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    if (buffer.framebuffer)
+        m_gl->delete_framebuffers(1, &buffer.framebuffer);
+    if (buffer.colour)
+        glDeleteTextures(1, &buffer.colour);
+    buffer = {};
+}
+
+bool KeptFramebuffer::holds(int width, int height) const
+{
+    return !m_direct && m_kept.framebuffer && m_width == width && m_height == height;
+}
+
+void KeptFramebuffer::begin(int width, int height)
+{
+    if (!m_direct && !holds(width, height)) {
+        // The window's buffers are made anew at another size too.
+        m_back_holds = false;
+        drop(m_kept);
+        // A framebuffer the driver cannot make leaves the window drawn straight, whole each time.
+        m_direct = !make(m_kept, width, height);
+        m_width = width;
+        m_height = height;
+    }
+    if (!m_direct)
+        m_gl->bind_framebuffer(GL_FRAMEBUFFER, m_kept.framebuffer);
+    glViewport(0, 0, width, height);
+}
+
+void KeptFramebuffer::clear(const PixelBox& box, const std::array<float, 4>& color)
+{
+    PixelBox part = intersect(box, { 0, 0, m_width, m_height });
+    bool whole = part == PixelBox { 0, 0, m_width, m_height };
+    if (whole || m_direct) {
+        glClearColor(color[0], color[1], color[2], color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (part.empty())
+        return;
+    // A software renderer clears a part of a buffer by drawing a rectangle with shaders of its
+    // own, compiled on first use and kept for the context's life: half a megabyte for a clear.
+    // Writing the clear colour's pixels into the texture is a copy.
+    auto unorm = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(part.area()) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            pixels[i + c] = unorm(color[c]);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, m_kept.colour);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, part.x0, m_height - part.y1, part.x1 - part.x0, part.y1 - part.y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+void KeptFramebuffer::draw(ImDrawData& frame)
+{
+    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+}
+
+void KeptFramebuffer::present(const Damage& changed)
+{
+    if (m_direct) {
+        SDL_GL_SwapWindow(m_window);
+        return;
+    }
+    // The window's buffers learn a new size of the window only at a swap: a frame of another size
+    // than the last one shown is swapped onto the screen whole, and the frames after it copy
+    // again once the back buffer has been filled at that size.
+    bool swap = !m_copy || m_shown_width != m_width || m_shown_height != m_height;
+    std::vector<PixelBox> boxes = changed.boxes;
+    if (changed.full || swap || !m_back_holds)
+        boxes = { { 0, 0, m_width, m_height } };
+    // A software renderer copies between buffers of different layouts pixel by pixel: the whole
+    // window costs milliseconds, a changed line next to nothing.
+    m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
+    m_gl->bind_framebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (auto const& b : boxes) {
+        int y0 = m_height - b.y1, y1 = m_height - b.y0;
+        m_gl->blit_framebuffer(b.x0, y0, b.x1, y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    if (swap) {
+        SDL_GL_SwapWindow(m_window);
+        // What the back buffer holds after a swap is the window system's business.
+        m_back_holds = false;
+        m_shown_width = m_width;
+        m_shown_height = m_height;
+        return;
+    }
+    for (auto const& b : boxes)
+        m_copy->copy(m_copy->display, m_copy->drawable, b.x0, m_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    m_back_holds = true;
+}
+
+void KeptFramebuffer::release()
+{
+    m_back_holds = false;
+    drop(m_kept);
+    m_width = 0;
+    m_height = 0;
+}
+
+std::optional<PixelDifference> KeptFramebuffer::differs_from_full_redraw(ImDrawData& frame, const std::array<float, 4>& clear_color)
+{
+    if (!holds(m_width, m_height) || m_width <= 0 || m_height <= 0)
+        return std::nullopt;
+    Buffer fresh;
+    if (!make(fresh, m_width, m_height))
+        return std::nullopt;
+    glViewport(0, 0, m_width, m_height);
+    glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    std::vector<std::uint32_t> drawn(size), kept(size);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, fresh.framebuffer);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
+    drop(fresh);
+    // A back buffer that is copied to the screen piece by piece must hold the kept frame as well.
+    std::vector<std::uint32_t> shown;
+    if (m_copy && m_back_holds) {
+        shown.resize(size);
+        m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    }
+    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    PixelDifference difference;
+    for (int row = 0; row < m_height; ++row)
+        for (int col = 0; col < m_width; ++col) {
+            std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(col);
+            if (drawn[at] == kept[at] && (shown.empty() || shown[at] == kept[at]))
+                continue;
+            ++difference.pixels;
+            // Rows read from the bottom; the box counts them from the top.
+            int top = m_height - 1 - row;
+            difference.box = unite(difference.box, PixelBox { col, top, col + 1, top + 1 });
+        }
+    if (difference.pixels == 0)
+        return std::nullopt;
+    return difference;
+}
+
+}

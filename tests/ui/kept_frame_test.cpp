@@ -1,0 +1,167 @@
+#include "synthetic_frames.hpp"
+
+#include "ui/kept_frame.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace mirefold::ui;
+using mirefold::test_support::Quad;
+using mirefold::test_support::SyntheticFrame;
+
+namespace {
+
+constexpr std::array<float, 4> SCREEN { 0, 0, 200, 100 };
+constexpr std::array<float, 4> CLEAR { 0.1f, 0.1f, 0.1f, 1.0f };
+
+// Records what reaches the target: the boxes cleared, and per draw the scissor each command gets
+// from the renderer (as it computes it from the clip rectangle), skipped commands left out.
+class RecordingTarget final : public FrameTarget {
+public:
+    bool holds(int width, int height) const override { return m_width == width && m_height == height; }
+    void begin(int width, int height) override
+    {
+        m_width = width;
+        m_height = height;
+    }
+    void clear(const PixelBox& box, const std::array<float, 4>&) override { clears.push_back(box); }
+    void draw(ImDrawData& frame) override
+    {
+        std::vector<PixelBox> scissors;
+        for (int n = 0; n < frame.CmdListsCount; ++n)
+            for (const ImDrawCmd& command : frame.CmdLists[n]->CmdBuffer) {
+                PixelBox box = scissor_box({ command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w }, frame.DisplayPos.x,
+                    frame.DisplayPos.y, frame.FramebufferScale.x, frame.FramebufferScale.y, m_height);
+                if (!box.empty())
+                    scissors.push_back(box);
+            }
+        draws.push_back(scissors);
+    }
+    void present(const Damage& changed) override
+    {
+        ++presents;
+        shown = changed;
+    }
+    void release() override { m_width = m_height = 0; }
+
+    void forget()
+    {
+        clears.clear();
+        draws.clear();
+        presents = 0;
+    }
+
+    std::vector<PixelBox> clears;
+    std::vector<std::vector<PixelBox>> draws;
+    int presents = 0;
+    Damage shown;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+};
+
+// Two commands: a line of text at the top left and a status count at the bottom right.
+std::vector<std::vector<Quad>> page(ImU32 count_color = IM_COL32_WHITE)
+{
+    return { { { SCREEN, 1, 10, 10, 90, 20 }, { SCREEN, 1, 10, 22, 90, 32 } }, { { { 150, 80, 200, 100 }, 2, 160, 85, 190, 95, count_color } } };
+}
+
+// A kept frame that has presented PAGE once, whole, with the target's record of that cleared.
+struct Kept {
+    RecordingTarget target;
+    KeptFrame kept { target };
+
+    Kept()
+    {
+        SyntheticFrame first(page());
+        EXPECT_TRUE(kept.present(first.data(), CLEAR, false));
+        target.forget();
+    }
+};
+
+}
+
+TEST(KeptFrame, SameDrawDataPresentsNothing)
+{
+    Kept k;
+    SyntheticFrame again(page());
+    EXPECT_FALSE(k.kept.present(again.data(), CLEAR, false));
+    EXPECT_TRUE(k.target.clears.empty());
+    EXPECT_TRUE(k.target.draws.empty());
+    EXPECT_EQ(k.target.presents, 0);
+}
+
+// Only the count's box is cleared and drawn: every command the renderer is given draws within it,
+// the text's command, outside it, is not drawn at all, and the clip rectangles are back as they
+// were afterwards.
+TEST(KeptFrame, AChangedCommandIsDrawnOnlyWithinItsBox)
+{
+    Kept k;
+    SyntheticFrame next(page(IM_COL32(255, 0, 0, 255)));
+    EXPECT_TRUE(k.kept.present(next.data(), CLEAR, false));
+    PixelBox count { 159, 84, 191, 96 };
+    EXPECT_EQ(k.target.clears, (std::vector<PixelBox> { count }));
+    ASSERT_EQ(k.target.draws.size(), 1u);
+    EXPECT_EQ(k.target.draws[0], (std::vector<PixelBox> { count }));
+    EXPECT_EQ(k.target.presents, 1);
+    EXPECT_FALSE(k.target.shown.full);
+    EXPECT_EQ(k.target.shown.boxes, (std::vector<PixelBox> { count }));
+    const ImVec4& clip = next.data().CmdLists[1]->CmdBuffer[0].ClipRect;
+    EXPECT_EQ((std::array<float, 4> { clip.x, clip.y, clip.z, clip.w }), (std::array<float, 4> { 150, 80, 200, 100 }));
+}
+
+TEST(KeptFrame, ACropToAPixelEdgeIsExactAtAScaleOfTwo)
+{
+    SyntheticFrame frame(page(), 200, 100, 2);
+    // Odd pixel edges fall between two window points.
+    PixelBox box { 13, 7, 101, 55 };
+    auto clip = clip_for_scissor(frame.data(), box, 200);
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_EQ(scissor_box(*clip, 0, 0, 2, 2, 200), box);
+}
+
+TEST(KeptFrame, SomeChangesDrawTheWholeFrame)
+{
+    struct Case {
+        std::string name;
+        float width, height, scale;
+        std::array<float, 4> clear;
+        bool redraw_all;
+        bool released;
+    };
+    const Case cases[] = {
+        { "another size", 220, 100, 1, CLEAR, false, false },
+        { "another display scale", 100, 50, 2, CLEAR, false, false },
+        { "another palette", 200, 100, 1, { 1, 1, 1, 1 }, false, false },
+        { "a texture changed", 200, 100, 1, CLEAR, true, false },
+        { "the kept frame was released", 200, 100, 1, CLEAR, false, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kept k;
+        if (c.released)
+            k.kept.release();
+        SyntheticFrame next(page(), c.width, c.height, c.scale);
+        EXPECT_TRUE(k.kept.present(next.data(), c.clear, c.redraw_all));
+        PixelBox whole { 0, 0, static_cast<int>(c.width * c.scale), static_cast<int>(c.height * c.scale) };
+        EXPECT_EQ(k.target.clears, (std::vector<PixelBox> { whole }));
+        ASSERT_EQ(k.target.draws.size(), 1u);
+        EXPECT_EQ(k.target.draws[0].size(), 2u);
+        EXPECT_EQ(k.target.presents, 1);
+        EXPECT_TRUE(k.target.shown.full);
+    }
+}
+
+// A minimised window has no pixels: nothing is drawn, and the frame after it is drawn whole.
+TEST(KeptFrame, AFrameWithoutPixelsDrawsNothingAndTheNextOneWhole)
+{
+    Kept k;
+    SyntheticFrame empty(page(), 0, 0);
+    EXPECT_FALSE(k.kept.present(empty.data(), CLEAR, false));
+    EXPECT_EQ(k.target.presents, 0);
+    SyntheticFrame back(page());
+    EXPECT_TRUE(k.kept.present(back.data(), CLEAR, false));
+    EXPECT_TRUE(k.kept.last_damage().full);
+}
