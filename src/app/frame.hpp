@@ -1,5 +1,7 @@
 #pragma once
 
+// One frame of the application, its autosaves and the forced saves of Ctrl+S, closing and updates.
+
 #include "app/app_state.hpp"
 #include "app/update_state.hpp"
 #include "ui/input.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The spell checker kept in step with the settings, frame by frame.
+
 #include "app/app_state.hpp"
 
 namespace mirefold::app {

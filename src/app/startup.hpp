@@ -1,5 +1,7 @@
 #pragma once
 
+// Start-up: building the application state under the library lock, and the first frame's debug line.
+
 #include "app/app_state.hpp"
 #include "platform/result.hpp"
 #include "store/data_folder.hpp"

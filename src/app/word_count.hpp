@@ -1,5 +1,8 @@
 #pragma once
 
+// The open project's manuscript word count: kept per block, counted again on a worker when much
+// changed.
+
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
 #include "core/derived_text.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The JSON text of each manuscript file as last written, kept so that saving a large project after
+// an edit writes only the changed chapters anew.
+
 #include "core/model.hpp"
 
 #include <string>

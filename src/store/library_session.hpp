@@ -1,5 +1,8 @@
 #pragma once
 
+// The open library's session: its lock, the commands run on the open project with undo and redo,
+// autosave timing and the progress ledger.
+
 #include "core/commands.hpp"
 #include "core/model.hpp"
 #include "core/progress.hpp"

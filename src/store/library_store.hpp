@@ -1,5 +1,8 @@
 #pragma once
 
+// The store of the open library and project: what it holds, what the chrome shows of saving, and the
+// saves under way on their own threads.
+
 #include "core/model.hpp"
 #include "core/progress.hpp"
 #include "core/project_state.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The project's JSON text as the project files hold it, written straight from the model.
+
 #include "core/model.hpp"
 #include "platform/result.hpp"
 #include "store/file_text_cache.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Project files on disk: writing a project's records with their revision, reading and validating them
+// back, and the revision a file holds.
+
 #include "core/model.hpp"
 #include "platform/result.hpp"
 #include "store/atomic_write.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// SDL, the window and its OpenGL context, each released when its owner goes out of scope.
+
 #include "platform/unique_handle.hpp"
 
 #include <SDL.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window shell the application runs in: the frameless window, its loop and input, and what a frame
+// may ask of it (repaints, cursors, drag areas, the clipboard).
+
 #include "platform/result.hpp"
 #include "ui/input.hpp"
 #include "ui/text_layout.hpp"
