@@ -1,6 +1,7 @@
 #include "workspace/workspace_view.hpp"
 
 #include "ui/gui_scope.hpp"
+#include "ui/input.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/outline.hpp"
 #include "workspace/pane_frame.hpp"
@@ -148,6 +149,7 @@ void draw_workspace_view(Workspace& workspace, store::LibraryStore& store, ui::S
         draw_panes(workspace, store, shell, input, view, palette, options, focus_mode, right_inset);
     else
         draw_outline_view(workspace, store, shell, palette);
+    note_caret_place(workspace, ui::close_requested(input));
     write_view_state_if_changed(workspace, store);
 }
 
