@@ -1,6 +1,7 @@
 #include "workspace/workspace_view.hpp"
 
 #include "ui/gui_scope.hpp"
+#include "ui/input.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/outline.hpp"
 #include "workspace/pane_frame.hpp"
@@ -52,7 +53,12 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
         vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
         tab_strip(workspace, shell, store, palette, StripOf::SplitPane, focused, geometry, options);
         ui::FrameInput none;
+        // A caret handed to a pane that is not focused (one put back at the start) scrolls it into
+        // view there but is not shown: only the focused pane shows its caret.
+        bool handed = !focused && workspace.editor && workspace.editor->focus_request;
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
+        if (handed)
+            view.focused.reset();
     }
     ImGui::EndChild();
 }
@@ -148,6 +154,7 @@ void draw_workspace_view(Workspace& workspace, store::LibraryStore& store, ui::S
         draw_panes(workspace, store, shell, input, view, palette, options, focus_mode, right_inset);
     else
         draw_outline_view(workspace, store, shell, palette);
+    note_caret_place(workspace, ui::close_requested(input));
     write_view_state_if_changed(workspace, store);
 }
 

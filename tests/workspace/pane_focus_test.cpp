@@ -2,6 +2,8 @@
 
 #include "support/headless_gui.hpp"
 #include "ui/palette.hpp"
+#include "workspace/tabs.hpp"
+#include "workspace/view_state.hpp"
 #include "workspace/workspace_view.hpp"
 
 #include <imgui.h>
@@ -101,4 +103,30 @@ TEST_F(PaneFocusTest, TheFirstPressIntoAnotherPaneFocusesItAndTypingGoesWhereItL
 TEST_F(PaneFocusTest, AClickReleasedWithinOneFrameFocusesThePaneToo)
 {
     press_then_type(true);
+}
+
+// After a restart with two panes, each gets its caret back, but only the focused one shows it.
+TEST_F(PaneFocusTest, ACaretPutBackInThePaneNotFocusedIsNotShownThere)
+{
+    std::string other = add_file("Two");
+    workspace = new_workspace(store);
+    refresh_after_project_change(workspace, store);
+    note_caret_place(workspace, false);
+    split_pane(workspace, SplitDirection::Vertical);
+    focus_pane(workspace, store, 0);
+    const std::string side = workspace.pane_id;
+    open_document_tab(workspace, store, other);
+    refresh_after_project_change(workspace, store);
+    note_caret_place(workspace, false);
+    focus_pane(workspace, store, 0);
+    write_view_state_if_changed(workspace, store);
+
+    workspace = Workspace {};
+    refresh_after_project_change(workspace, store);
+    ASSERT_EQ(workspace.panes.size(), 1u);
+    ASSERT_TRUE(workspace.panes[0].editor && workspace.panes[0].editor->focus_request) << "the other pane got its caret back";
+    frame();
+    frame();
+    EXPECT_TRUE(view.focused) << "the focused pane shows its caret";
+    EXPECT_FALSE(workspace.side_views[side].focused) << "the other pane shows none";
 }

@@ -212,3 +212,70 @@ TEST_F(ViewStateTest, AWriteThatFailsIsIgnored)
     EXPECT_FALSE(workspace.view_changed);
     EXPECT_FALSE(workspace.error) << "a failed view write is not reported";
 }
+
+namespace {
+
+// The first document as four blocks: two paragraphs, a rule (no text to hold a caret) and a third
+// paragraph.
+void write_four_blocks(store::LibraryStore& store, const std::string& file_id)
+{
+    ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { file_id,
+        { core::new_block("p", "Once upon"), core::new_block("p", "a time there"), core::new_block("hr", ""), core::new_block("p", "the end") } }));
+}
+
+Json place(Json block, Json unit, Json offset)
+{
+    return { { "block", std::move(block) }, { "offset", std::move(offset) }, { "unit", std::move(unit) } };
+}
+
+}
+
+TEST_F(ViewStateTest, StoredCaretPlacesAreRestoredWithinTheDocumentAsItIsNow)
+{
+    write_four_blocks(store, file_id);
+    std::string other = add_file("Two");
+    struct Case {
+        const char* name;
+        std::optional<Json> places;
+        CaretPlace caret;
+        bool other_kept = false;
+    } cases[] = {
+        { "a valid place", Json { { file_id, place(1, 0, 5) }, { other, place(0, 0, 1) } }, { 1, 0, 5 }, true },
+        { "an offset past the unit's end", Json { { file_id, place(1, 0, 99) } }, { 1, 0, 12 } },
+        { "a unit past the block's end", Json { { file_id, place(0, 4, 2) } }, { 0, 0, 9 } },
+        { "a block past the end", Json { { file_id, place(40, 0, 0) } }, { 3, 0, 7 } },
+        { "a block without text", Json { { file_id, place(2, 0, 3) } }, { 3, 0, 0 } },
+        { "a negative offset", Json { { file_id, place(1, 0, -1) } }, { 0, 0, 0 } },
+        { "a fractional block", Json { { file_id, place(1.5, 0, 2) } }, { 0, 0, 0 } },
+        { "a block as text", Json { { file_id, place("1", 0, 2) } }, { 0, 0, 0 } },
+        { "no unit", Json { { file_id, { { "block", 1 }, { "offset", 2 } } } }, { 0, 0, 0 } },
+        { "a place that is an array", Json { { file_id, Json::array({ 1, 0, 2 }) } }, { 0, 0, 0 } },
+        { "places as an array", Json::array({ place(1, 0, 2) }), { 0, 0, 0 } },
+        { "a file id no tab shows", Json { { "nobody", place(1, 0, 2) } }, { 0, 0, 0 } },
+        { "no places", std::nullopt, { 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json view = { { "tree", pane_with_active("p1", { file_id, other }, file_id) }, { "focused", "p1" }, { "sort", "title" } };
+        if (c.places)
+            view["places"] = *c.places;
+        store_view(view);
+        Workspace workspace = reopened();
+        refresh_after_project_change(workspace, store);
+        EXPECT_TRUE(workspace.sort_by_title) << "the other keys are read as ever";
+        ASSERT_TRUE(workspace.editor);
+        ASSERT_TRUE(workspace.editor->focus);
+        EXPECT_EQ((CaretPlace { workspace.editor->focus->block, workspace.editor->focus->unit, workspace.editor->selection_start }), c.caret);
+        EXPECT_EQ(workspace.editor->selection_end, workspace.editor->selection_start) << "the caret comes back without a selection";
+
+        note_caret_place(workspace, false);
+        Json written = view_state_json(workspace);
+        ASSERT_TRUE(written.contains("places"));
+        EXPECT_EQ(written["places"][file_id], place(c.caret.block, c.caret.unit, c.caret.offset)) << "what is written is where the caret is";
+        EXPECT_EQ(written["places"].contains(other), c.other_kept) << "a document in a tab not shown keeps its stored place";
+        EXPECT_FALSE(written["places"].contains("nobody"));
+        if (c.other_kept) {
+            EXPECT_EQ(written["places"][other], place(0, 0, 1));
+        }
+    }
+}

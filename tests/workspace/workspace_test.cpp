@@ -368,3 +368,115 @@ TEST_F(WorkspaceTest, RefusedCommandBecomesTheWorkspaceError)
     ASSERT_TRUE(workspace.error);
     EXPECT_FALSE(workspace.error->empty());
 }
+
+namespace {
+
+class CaretPlaceTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { file_id,
+            { core::new_block("p", "Once upon"), core::new_block("p", "a time there"), core::new_block("p", "the end") } }));
+    }
+
+    // The workspace as the next start of the program builds it from what was written.
+    Workspace restarted()
+    {
+        Workspace workspace;
+        workspace.project_id = "shown-before";
+        open_project_workspace(workspace, store);
+        refresh_after_project_change(workspace, store);
+        return workspace;
+    }
+
+    static void draw_one_frame(document::EditorDocument& editor)
+    {
+        editor.focus_request.reset();
+        editor.scroll_to_caret = false;
+    }
+};
+
+}
+
+TEST_F(CaretPlaceTest, ARestartPutsTheCaretBackWhereItWasAndScrollsToIt)
+{
+    Workspace workspace = new_workspace(store);
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(workspace.editor);
+    note_caret_place(workspace, false);
+    write_view_state_if_changed(workspace, store);
+    document::place_caret(*workspace.editor, 2, 0, 4, 4);
+    note_caret_place(workspace, false);
+    EXPECT_TRUE(workspace.view_changed) << "a caret in another paragraph is worth a write";
+    write_view_state_if_changed(workspace, store);
+
+    Workspace again = restarted();
+    ASSERT_TRUE(again.editor);
+    EXPECT_EQ(again.editor->file_id, file_id);
+    ASSERT_TRUE(again.editor->focus);
+    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(again.editor->selection_start, 4u);
+    ASSERT_TRUE(again.editor->focus_request) << "the caret is handed to the unit";
+    EXPECT_EQ(again.editor->focus_request->unit, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(again.editor->focus_request->end, 4u);
+    EXPECT_TRUE(again.editor->scroll_to_caret) << "the pane scrolls to the caret";
+    note_caret_place(again, false);
+    EXPECT_FALSE(again.view_changed) << "a caret where it was stored is nothing new";
+}
+
+TEST_F(CaretPlaceTest, TypingWithinAParagraphWritesOnlyAtTheClose)
+{
+    Workspace workspace = new_workspace(store);
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(workspace.editor);
+    document::place_caret(*workspace.editor, 1, 0, 2, 2);
+    note_caret_place(workspace, false);
+    write_view_state_if_changed(workspace, store);
+    draw_one_frame(*workspace.editor);
+
+    workspace.editor->selection_start = workspace.editor->selection_end = 7;
+    note_caret_place(workspace, false);
+    EXPECT_FALSE(workspace.view_changed) << "a caret moving within its paragraph writes nothing";
+    note_caret_place(workspace, true);
+    EXPECT_TRUE(workspace.view_changed) << "the close writes the place the caret moved to";
+    write_view_state_if_changed(workspace, store);
+    note_caret_place(workspace, true);
+    EXPECT_FALSE(workspace.view_changed) << "nothing is left to write";
+
+    Workspace again = restarted();
+    ASSERT_TRUE(again.editor && again.editor->focus);
+    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 1, 0 }));
+    EXPECT_EQ(again.editor->selection_start, 7u);
+}
+
+TEST_F(CaretPlaceTest, EachPaneOfASplitGetsItsDocumentsPlace)
+{
+    std::string other = add_file("Two");
+    ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { other, { core::new_block("p", "one"), core::new_block("p", "two") } }));
+    Workspace workspace = new_workspace(store);
+    refresh_after_project_change(workspace, store);
+    document::place_caret(*workspace.editor, 2, 0, 3, 3);
+    note_caret_place(workspace, false);
+    split_pane(workspace, SplitDirection::Horizontal);
+    focus_pane(workspace, store, 0);
+    open_document_tab(workspace, store, other);
+    refresh_after_project_change(workspace, store);
+    ASSERT_EQ(workspace.editor->file_id, other);
+    document::place_caret(*workspace.editor, 1, 0, 1, 1);
+    note_caret_place(workspace, false);
+    write_view_state_if_changed(workspace, store);
+
+    Workspace again = restarted();
+    ASSERT_EQ(again.panes.size(), 1u);
+    ASSERT_TRUE(again.editor && again.editor->focus);
+    EXPECT_EQ(again.editor->file_id, other);
+    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 1, 0 }));
+    EXPECT_EQ(again.editor->selection_start, 1u);
+    const auto& side = again.panes[0].editor;
+    ASSERT_TRUE(side && side->focus) << "the pane not focused also gets its caret back";
+    EXPECT_EQ(side->file_id, file_id);
+    EXPECT_EQ(*side->focus, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(side->selection_start, 3u);
+    EXPECT_TRUE(side->scroll_to_caret);
+}
