@@ -1,5 +1,8 @@
 #pragma once
 
+// The editor's document opened from a file: loading it into blocks, reloading it after an undo, and
+// placing the caret, selecting a text, and what the caret stands in.
+
 #include "core/model.hpp"
 #include "document/document.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The per-project view state: the panes' layout and tabs, the binder's state and each open document's
+// caret place, read back at open and written when they change.
+
 #include "store/json_read.hpp"
 #include "store/library_store.hpp"
 #include "workspace/workspace.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The writing space's state: panes and tabs, the open editor, the binder's choices and what the frame
+// must save or show.
+
 #include "document/document.hpp"
 #include "editor/document_column.hpp"
 #include "store/library_session.hpp"
