@@ -23,8 +23,10 @@ A key whose first frame after it did not hold the key down (a frame of a timer c
 changed pixels may be that frame's) is left out of the times and counted as "disturbed".
 
 Over the keys of a round it also takes the processor time of all the program's threads (the run
-time in /proc/PID/task/*/schedstat; a thread that ended during the round is not counted) and the
-frames the window drew (the frame log's frame lines), each divided by the number of keys: a
+time in /proc/PID/task/*/schedstat; a thread that ended during the round is not counted), the
+frames the window ran (the frame log's frame lines) and, of those, the frames it drew (a frame whose
+draw data equals what is on screen presents nothing, and its line says so), each divided by the
+number of keys: a
 keystroke's cost with its pause, drawing, saving and whatever else it set off, the frame log's
 own writing included (the same for every APP).
 
@@ -235,12 +237,15 @@ class Keys:
             time.sleep(self.pause)
         self.window.wait(frame_log.at_rest(self.window.log), KEY_DEADLINE_S, "rest after the last pause")
         end_ns = run_time_ns(pid)
-        frames = len(frame_lines(self.window.log, start_log, frame_log.size_of(self.window.log)))
+        lines = frame_lines(self.window.log, start_log, frame_log.size_of(self.window.log))
+        frames = len(lines)
+        # A frame whose draw data equals the one on screen presents nothing; its line says so.
+        drawn = sum(1 for line in lines if b'"drawn":false' not in line)
         keys = len(chars)
         return {"keys": keys, "key_to_pixels_ms": [round(1000 * t, 1) for t in times], "disturbed": disturbed,
             "median_key_to_pixels_ms": in_ms(median(times)), "grab_ms": in_ms(median(grab_times)),
             "cpu_ms_per_key": round((end_ns - start_ns) / 1e6 / keys, 2), "frames_per_key": round(frames / keys, 2),
-            "threads": [threads, len(os.listdir(f"/proc/{pid}/task"))]}
+            "drawn_frames_per_key": round(drawn / keys, 2), "threads": [threads, len(os.listdir(f"/proc/{pid}/task"))]}
 
 
 def in_ms(seconds):
@@ -285,6 +290,7 @@ def collected(name, app, words, rounds):
         "median_key_to_pixels_ms": rounded(median(times)), "disturbed": sum(r["disturbed"] for r in rounds),
         "median_cpu_ms_per_key": rounded(median([r["cpu_ms_per_key"] for r in rounds])),
         "median_frames_per_key": rounded(median([r["frames_per_key"] for r in rounds])),
+        "median_drawn_frames_per_key": rounded(median([r["drawn_frames_per_key"] for r in rounds])),
         "median_grab_ms": rounded(median([r["grab_ms"] for r in rounds])), "per_round": rounds}
 
 
@@ -294,11 +300,13 @@ def rounded(value):
 
 def summary(results, programs, pause):
     out = [f"medians (key to changed pixels over all keys; processor time and frames per key over the rounds; a {pause} s pause after each key)"]
-    out.append("%-8s %9s %22s %20s %15s %10s %9s" % ("app", "words", "key->pixels ms", "cpu ms/key+pause", "frames/key", "disturbed", "grab ms"))
+    out.append("%-8s %9s %22s %20s %15s %12s %10s %9s" % ("app", "words", "key->pixels ms", "cpu ms/key+pause", "frames/key",
+        "drawn/key", "disturbed", "grab ms"))
     fmt = lambda v: "-" if v is None else "%.2f" % v
     for r in results:
-        out.append("%-8s %9d %22s %20s %15s %10d %9s" % (r["name"], r["words"], fmt(r["median_key_to_pixels_ms"]),
-            fmt(r["median_cpu_ms_per_key"]), fmt(r["median_frames_per_key"]), r["disturbed"], fmt(r["median_grab_ms"])))
+        out.append("%-8s %9d %22s %20s %15s %12s %10d %9s" % (r["name"], r["words"], fmt(r["median_key_to_pixels_ms"]),
+            fmt(r["median_cpu_ms_per_key"]), fmt(r["median_frames_per_key"]), fmt(r["median_drawn_frames_per_key"]),
+            r["disturbed"], fmt(r["median_grab_ms"])))
     if len(programs) == 2:
         first, second = (name for name, _ in programs)
         for words in sorted({r["words"] for r in results}):
