@@ -194,16 +194,26 @@ void BM_LexicalStats100kWords(benchmark::State& state)
 
 // The research snapshot (passages and A4 pages) and its keyword index, against the plain text of
 // every manuscript file; the goal is a ratio of at most 3.
-void BM_SnapshotAndIndexBuild(benchmark::State& state)
+// The generated manuscript the snapshot benchmarks read, and one snapshot and index build of it.
+const core::Project& snapshot_project()
 {
     static const core::Project project = *gen::gen_project(200'000, 1);
+    return project;
+}
+
+void build_snapshot_and_index(const core::Project& project)
+{
+    const ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
+    PassageIndex index = build_passage_index(snapshot, {});
+    benchmark::DoNotOptimize(index);
+}
+
+void BM_SnapshotAndIndexBuild(benchmark::State& state)
+{
+    const core::Project& project = snapshot_project();
     bench::run_against(
         state,
-        [&] {
-            const ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
-            PassageIndex index = build_passage_index(snapshot, {});
-            benchmark::DoNotOptimize(index);
-        },
+        [&] { build_snapshot_and_index(project); },
         [&] {
             std::size_t bytes = 0;
             plain_text_of(project.tree, bytes);
@@ -217,14 +227,10 @@ void BM_SnapshotAndIndexBuild(benchmark::State& state)
 // bare parse that BM_SnapshotAndIndexBuild reads against.
 void BM_SnapshotAndIndexBuildVsPlainExport(benchmark::State& state)
 {
-    static const core::Project project = *gen::gen_project(200'000, 1);
+    const core::Project& project = snapshot_project();
     bench::run_against(
         state,
-        [&] {
-            const ResearchSnapshot snapshot = research::build_research_snapshot(project, false);
-            PassageIndex index = build_passage_index(snapshot, {});
-            benchmark::DoNotOptimize(index);
-        },
+        [&] { build_snapshot_and_index(project); },
         [&] {
             auto document = exporter::build_export_document(project, project.tree.id, false);
             if (!document) {

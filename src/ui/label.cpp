@@ -9,8 +9,10 @@
 
 namespace mirefold::ui {
 
-Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
-    std::optional<float> line_height)
+namespace {
+
+// One run of text in one face and colour, laid out at the width.
+LayoutJob one_face_job(std::string_view text, TextFace face, Color32 color, float wrap_width)
 {
     LayoutJob job;
     job.text = std::string(text);
@@ -20,8 +22,17 @@ Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 
     section.format.family = std::string(face.family);
     section.format.size = face.size;
     section.format.color = color;
-    section.format.line_height = line_height;
-    job.sections.push_back(section);
+    job.sections.push_back(std::move(section));
+    return job;
+}
+
+}
+
+Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
+    std::optional<float> line_height)
+{
+    LayoutJob job = one_face_job(text, face, color, wrap_width);
+    job.sections.front().format.line_height = line_height;
     return layout_text(shell.fonts(), std::move(job));
 }
 
@@ -65,15 +76,8 @@ Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, C
 
 Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float letter_spacing)
 {
-    LayoutJob job;
-    job.text = std::string(text);
-    LayoutSection section;
-    section.byte_end = job.text.size();
-    section.format.family = std::string(face.family);
-    section.format.size = face.size;
-    section.format.color = color;
-    section.format.letter_spacing = letter_spacing;
-    job.sections.push_back(std::move(section));
+    LayoutJob job = one_face_job(text, face, color, LayoutJob {}.wrap_width);
+    job.sections.front().format.letter_spacing = letter_spacing;
     return layout_text(shell.fonts(), std::move(job));
 }
 

@@ -44,7 +44,6 @@ TEST_F(DialogLook, EveryDialogFloatsOnTheWindowShadow)
             state.palette = palette;
             test_support::HeadlessGui gui { W, H, &test_support::interface_font_atlas() };
             test_support::HeadlessShell shell { W, H };
-            std::optional<ui::Rect> blur;
             ImVec2 pos, size;
             // The dialog sizes itself to its content in its first frames.
             for (int frame = 0; frame < 3; ++frame) {
@@ -57,16 +56,10 @@ TEST_F(DialogLook, EveryDialogFloatsOnTheWindowShadow)
                 pos = window->Pos;
                 size = window->Size;
                 ImGui::Render();
-                ui::Color32 shadow = palette.dark ? ui::rgba(0, 0, 0, 51) : ui::rgba(3, 4, 5, 18);
-                blur = test_support::colour_box(*ImGui::GetDrawData(), ui::scale_color(shadow, 0.2f));
                 shell.count_frame();
             }
-            ASSERT_TRUE(blur) << "no shadow under the dialog";
-            // The outermost of the blur's layers reaches 25 points beyond the moved window.
-            EXPECT_NEAR(blur->min_x, pos.x - 25, 1);
-            EXPECT_NEAR(blur->max_x, pos.x + size.x + 25, 1);
-            EXPECT_NEAR(blur->min_y, pos.y + 16 - 25, 1);
-            EXPECT_NEAR(blur->max_y, pos.y + size.y + 16 + 25, 1);
+            test_support::expect_floating_shadow(test_support::shadow_box(*ImGui::GetDrawData(), palette.dark),
+                { pos.x, pos.y, pos.x + size.x, pos.y + size.y });
         }
     }
 }

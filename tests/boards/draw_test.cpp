@@ -27,8 +27,6 @@ namespace {
 
 constexpr float WINDOW_W = 1000, WINDOW_H = 800;
 
-using test_support::colour_box;
-
 class BoardDrawing : public test::BoardsSession {
 protected:
     // One frame of `draw` in a window over the whole area, recorded in a frame log whose path it
@@ -133,7 +131,6 @@ TEST_F(BoardDrawing, ThePopoverLiesOverTheFloatingShadow)
                 state.popover = CardMenu { card_id, { 300, 200 } };
             else
                 state.popover = BackgroundMenu { { 300, 200 }, { 0, 0 } };
-            std::optional<ui::Rect> blur;
             ImVec2 pos, size;
             // The popover takes its size in its first frames; the third shows it as it stays.
             for (int frame = 0; frame < 3; ++frame) {
@@ -144,18 +141,12 @@ TEST_F(BoardDrawing, ThePopoverLiesOverTheFloatingShadow)
                 pos = window->Pos;
                 size = window->Size;
                 ImGui::Render();
-                ui::Color32 shadow = palette.dark ? ui::rgba(0, 0, 0, 51) : ui::rgba(3, 4, 5, 18);
-                blur = colour_box(*ImGui::GetDrawData(), ui::scale_color(shadow, 0.2f));
             }
             queue.clear();
             EXPECT_EQ(pos.x, 300);
             EXPECT_EQ(pos.y, 200);
-            ASSERT_TRUE(blur);
-            // The blur is layered: the outermost layer reaches 25 points beyond the moved rectangle.
-            EXPECT_NEAR(blur->min_x, pos.x - 25, 1);
-            EXPECT_NEAR(blur->max_x, pos.x + size.x + 25, 1);
-            EXPECT_NEAR(blur->min_y, pos.y + 16 - 25, 1);
-            EXPECT_NEAR(blur->max_y, pos.y + size.y + 16 + 25, 1);
+            test_support::expect_floating_shadow(test_support::shadow_box(*ImGui::GetDrawData(), palette.dark),
+                { pos.x, pos.y, pos.x + size.x, pos.y + size.y });
         }
     }
 }

@@ -39,9 +39,7 @@ Drawn draw(const ui::Palette& palette, ui::Color32 fill, Show&& show)
         ImGui::End();
         ImGui::Render();
     }
-    ui::Color32 shadow = palette.dark ? ui::rgba(0, 0, 0, 51) : ui::rgba(3, 4, 5, 18);
-    return { test_support::colour_box(*ImGui::GetDrawData(), fill),
-        test_support::colour_box(*ImGui::GetDrawData(), ui::scale_color(shadow, 0.2f)) };
+    return { test_support::colour_box(*ImGui::GetDrawData(), fill), test_support::shadow_box(*ImGui::GetDrawData(), palette.dark) };
 }
 
 }
@@ -57,12 +55,7 @@ TEST(MessageFrames, TheErrorBannerFloatsOnTheShadowAndTheToastDoesNot)
         Drawn banner = draw(palette, palette[ui::PaletteRole::Surface],
             [&](ui::Shell& shell) { ui::show_error_banner(shell, palette, texts, dismiss); });
         ASSERT_TRUE(banner.frame);
-        ASSERT_TRUE(banner.blur) << "the banner has no shadow";
-        // The outermost of the blur's layers reaches 25 points beyond the moved frame.
-        EXPECT_NEAR(banner.blur->min_x, banner.frame->min_x - 25, 1);
-        EXPECT_NEAR(banner.blur->max_x, banner.frame->max_x + 25, 1);
-        EXPECT_NEAR(banner.blur->min_y, banner.frame->min_y + 16 - 25, 1);
-        EXPECT_NEAR(banner.blur->max_y, banner.frame->max_y + 16 + 25, 1);
+        test_support::expect_floating_shadow(banner.blur, *banner.frame);
 
         Drawn toast = draw(palette, palette[ui::PaletteRole::Text],
             [&](ui::Shell& shell) { ui::show_notice_toast(shell, palette, "Copied", dismiss); });
