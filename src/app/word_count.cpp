@@ -2,6 +2,7 @@
 
 #include "core/block_html.hpp"
 #include "core/text.hpp"
+#include "platform/memory.hpp"
 #include "platform/thread.hpp"
 
 #include <memory>
@@ -9,9 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace mirefold::app {
 
@@ -29,14 +27,6 @@ struct ChannelCloser {
     ChannelCloser& operator=(const ChannelCloser&) = delete;
     ~ChannelCloser() { channel->close(); }
 };
-
-// The count yields to the window thread: on a single processor a worker of equal standing would
-// take half of each frame it overlaps. Not the lowest priority, which any busy program beside it
-// would starve. A refusal only leaves it at the usual priority.
-void yield_to_the_window()
-{
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-}
 
 // What the count reads of the project: the manuscript's documents with their blocks, one list of
 // them, without their versions, notes and the boards, so the copy made in the frame is no larger
@@ -138,12 +128,13 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
     auto closer = std::make_shared<ChannelCloser>(channel);
     auto project = std::make_shared<const core::Project>(manuscript_copy(*store.project));
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
-        yield_to_the_window();
+        // On a single processor a worker of equal standing would take half of each frame it overlaps.
+        platform::lower_this_thread_priority();
         CountedWords counted = count_copy(*project);
         project.reset();
         // The copy was made on the window thread and freed here; its memory goes back to the
         // system rather than stay with the allocator as free space the window never uses again.
-        malloc_trim(0);
+        platform::release_free_memory();
         closer->channel->send(std::move(counted));
         closer.reset();
         if (done)

@@ -4,8 +4,10 @@
 #include <exception>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace mirefold::platform {
 
@@ -88,6 +90,11 @@ std::optional<std::string> exception_what(std::exception_ptr failure)
 std::string current_exception_text()
 {
     return exception_what(std::current_exception()).value_or("an exception of an unknown kind");
+}
+
+void lower_this_thread_priority()
+{
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 }
 
 }

@@ -18,6 +18,11 @@ namespace mirefold::platform {
 // its name is not listed then.
 [[nodiscard]] Status spawn_named(std::string name, std::function<void()> body);
 
+// Lowers the calling thread below the others of the process, so that on a single processor a
+// background worker yields to the window. Not to the lowest priority, which any busy program
+// beside it would starve. A refusal leaves the thread at the usual priority.
+void lower_this_thread_priority();
+
 // Names of the workers started through spawn_named that are still running.
 std::vector<std::string> running_thread_names();
 

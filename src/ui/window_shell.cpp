@@ -28,13 +28,13 @@
 #include <imgui_internal.h>
 #include <iterator>
 #include <limits>
-#include <malloc.h>
 #include <utility>
 #include <csignal>
 #include <pthread.h>
 
 #include "platform/clock.hpp"
 #include "platform/fs.hpp"
+#include "platform/memory.hpp"
 #include "platform/thread.hpp"
 #include "platform/unique_handle.hpp"
 
@@ -460,7 +460,7 @@ public:
         release_gui_draw_buffers();
         // The kept frame is a window-sized buffer of its own; the next frame draws whole again.
         m_kept.release();
-        malloc_trim(0);
+        platform::release_free_memory();
         m_released_frames = m_frames;
     }
 
