@@ -62,11 +62,21 @@ constexpr char ascii_lower(char c)
     return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Refills `out` with the text, ASCII capitals made small and every other byte as it is; written
+// without a branch per byte, so that it runs many bytes a step over a long text.
+inline void ascii_lower_into(std::string_view text, std::string& out)
+{
+    out.resize(text.size());
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        dst[i] = static_cast<unsigned char>(src[i] + (static_cast<unsigned char>(src[i] - 'A') < 26 ? 32 : 0));
+}
+
 inline std::string ascii_lower(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out)
-        c = ascii_lower(c);
+    std::string out;
+    ascii_lower_into(text, out);
     return out;
 }
 

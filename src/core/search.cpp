@@ -104,16 +104,6 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
     return std::string_view::npos;
 }
 
-// ASCII capitals to small letters, every other byte as it is; written so that it runs many bytes a step.
-void lower_ascii_into(std::string_view text, std::string& out)
-{
-    out.resize(text.size());
-    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        dst[i] = static_cast<unsigned char>(src[i] + (static_cast<unsigned char>(src[i] - 'A') < 26 ? 32 : 0));
-}
-
 // A query made ready once for every text it is looked for in, with the buffers the texts are
 // lowered or folded into, kept from text to text.
 class QueryScanner {
@@ -139,7 +129,7 @@ public:
             std::string_view needle = m_match_case ? m_query : std::string_view(m_lowered_query);
             // Lowering changes only ASCII capitals: a query without letters is found in the text as it is.
             if (!m_match_case && m_has_letter) {
-                lower_ascii_into(text, m_lowered_text);
+                ascii_lower_into(text, m_lowered_text);
                 hay = m_lowered_text;
             }
             for (std::size_t pos = find_bytes(hay, needle, 0); pos != std::string_view::npos;
