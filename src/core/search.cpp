@@ -212,22 +212,41 @@ std::string match_excerpt(std::string_view text, MatchRange match)
     return out;
 }
 
+namespace {
+
+// Scans one entry and reports it when the query is found in it.
+void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_words,
+    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    std::optional<MatchRange> first;
+    std::uint64_t count = 0;
+    scan_kept_matches(scanner, entry.text, whole_words, [&](std::size_t start, std::size_t end) {
+        if (count++ == 0)
+            first = MatchRange { start, end };
+    });
+    if (first)
+        hit(entry, match_excerpt(entry.text, *first), count);
+}
+
+}
+
 void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
     bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
 {
     if (query.empty())
         return;
     QueryScanner scanner(query, match_case);
-    for (const SearchEntry& entry : entries) {
-        std::optional<MatchRange> first;
-        std::uint64_t count = 0;
-        scan_kept_matches(scanner, entry.text, whole_words, [&](std::size_t start, std::size_t end) {
-            if (count++ == 0)
-                first = MatchRange { start, end };
-        });
-        if (first)
-            hit(entry, match_excerpt(entry.text, *first), count);
-    }
+    for (const SearchEntry& entry : entries)
+        search_entry(scanner, entry, whole_words, hit);
+}
+
+void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
+    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    if (query.empty())
+        return;
+    QueryScanner scanner(query, match_case);
+    for_each_search_entry(project, [&](SearchEntry& entry) { search_entry(scanner, entry, whole_words, hit); });
 }
 
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
@@ -252,96 +271,160 @@ std::string block_plain_text(const Block& block)
     return html_to_plain_text(block.html);
 }
 
-void collect_folder_entries(const Folder& folder, const std::string& prefix, std::vector<SearchEntry>& entries)
-{
-    std::string label = prefix + folder.title;
-    entries.push_back({folder.id, label, folder.title, {}, std::nullopt, std::nullopt, "folder"});
-    std::string child_prefix = label + " / ";
-    for (const auto& child : folder.children)
-        collect_tree_search_entries(child, child_prefix, entries);
-}
-
-void collect_board_folder_entries(const BoardFolder& folder, const std::string& prefix, const Project& project,
-    std::vector<SearchEntry>& entries)
-{
-    entries.push_back({folder.id, prefix + folder.title, folder.title, {}, std::nullopt, std::nullopt, "wbfolder"});
-    std::string child_prefix = fmt::format("{}{} / ", prefix, folder.title);
-    for (const auto& child : folder.children)
-        collect_board_search_entries(child, child_prefix, project, entries);
-}
-
-}
-
-void collect_tree_search_entries(const ManuscriptNode& node, const std::string& prefix, std::vector<SearchEntry>& entries)
-{
-    if (const auto* folder = std::get_if<Folder>(&node)) {
-        collect_folder_entries(*folder, prefix, entries);
-        return;
-    }
-    const auto& file = std::get<File>(node);
-    std::string label = prefix + file.title;
-    entries.push_back({file.id, label, file.title, {}, file.id, std::nullopt, "file"});
-    for (std::size_t n = 0; n < file.blocks.size(); ++n) {
-        const Block& block = file.blocks[n];
-        entries.push_back({block.id, fmt::format("{} · Passage {}", label, n + 1), block_plain_text(block), {}, file.id,
-            std::nullopt, "block"});
-    }
-    if (file.notes)
-        for (const Note& note : *file.notes)
-            entries.push_back({note.id, fmt::format("{} · {}", label, note.kind), note.text, {}, file.id, std::nullopt, "note"});
-}
-
-void collect_board_search_entries(const BoardNode& node, const std::string& prefix, const Project& project,
-    std::vector<SearchEntry>& entries)
-{
-    if (const auto* folder = std::get_if<BoardFolder>(&node)) {
-        collect_board_folder_entries(*folder, prefix, project, entries);
-        return;
-    }
-    const auto& ref = std::get<BoardRef>(node);
-    auto board = std::find_if(project.whiteboards.begin(), project.whiteboards.end(),
-        [&](const Whiteboard& w) { return w.id == ref.wb_id; });
-    if (board == project.whiteboards.end())
-        return;
-    entries.push_back({board->id, prefix + board->title, board->title, {}, std::nullopt, board->id, "whiteboard"});
-    for (const Card& card : board->nodes) {
-        std::string tags;
-        for (std::size_t i = 0; i < card.tags.size(); ++i) {
-            if (i > 0)
-                tags += ' ';
-            tags += card.tags[i];
+// Gathers the project's entries one at a time into one entry that each visit may take from:
+// a search that keeps none of them allocates no list, and every label is built in a string kept
+// from entry to entry. A link is titled by the first entry with its endpoint's id, so the titles of
+// the ids that links name are noted on the way.
+class EntryWalker {
+public:
+    EntryWalker(const Project& project, const std::function<void(SearchEntry&)>& visit)
+        : m_project(project), m_visit(visit)
+    {
+        for (const Link& link : project.links) {
+            m_link_titles.try_emplace(link.from.id);
+            m_link_titles.try_emplace(link.to.id);
         }
-        entries.push_back({card.id, fmt::format("{}{} / {}", prefix, board->title, card.title),
-            fmt::format("{}\n{}\n{}", card.title, card.content, tags), {}, std::nullopt, board->id, "node"});
     }
+
+    void walk()
+    {
+        folder(m_project.tree, "");
+        board_folder(m_project.wb_folder_tree, "");
+        for (const Link& link : m_project.links)
+            link_entry(link);
+    }
+
+private:
+    void tree_node(const ManuscriptNode& node, const std::string& prefix)
+    {
+        if (const auto* f = std::get_if<Folder>(&node)) {
+            folder(*f, prefix);
+            return;
+        }
+        const auto& file = std::get<File>(node);
+        const std::string label = prefix + file.title;
+        emit(file.id, label, file.title, file.id, std::nullopt, "file");
+        for (std::size_t n = 0; n < file.blocks.size(); ++n) {
+            const Block& block = file.blocks[n];
+            start(block.id, file.id, std::nullopt, "block");
+            fmt::format_to(std::back_inserter(m_entry.title), "{} · Passage {}", label, n + 1);
+            m_entry.text = block_plain_text(block);
+            finish();
+        }
+        if (file.notes)
+            for (const Note& note : *file.notes) {
+                start(note.id, file.id, std::nullopt, "note");
+                fmt::format_to(std::back_inserter(m_entry.title), "{} · {}", label, note.kind);
+                m_entry.text.assign(note.text);
+                finish();
+            }
+    }
+
+    void board_node(const BoardNode& node, const std::string& prefix)
+    {
+        if (const auto* f = std::get_if<BoardFolder>(&node)) {
+            board_folder(*f, prefix);
+            return;
+        }
+        const auto& ref = std::get<BoardRef>(node);
+        auto board = std::find_if(m_project.whiteboards.begin(), m_project.whiteboards.end(),
+            [&](const Whiteboard& w) { return w.id == ref.wb_id; });
+        if (board == m_project.whiteboards.end())
+            return;
+        emit(board->id, prefix + board->title, board->title, std::nullopt, board->id, "whiteboard");
+        for (const Card& card : board->nodes) {
+            start(card.id, std::nullopt, board->id, "node");
+            fmt::format_to(std::back_inserter(m_entry.title), "{}{} / {}", prefix, board->title, card.title);
+            fmt::format_to(std::back_inserter(m_entry.text), "{}\n{}\n", card.title, card.content);
+            for (std::size_t i = 0; i < card.tags.size(); ++i) {
+                if (i > 0)
+                    m_entry.text += ' ';
+                m_entry.text += card.tags[i];
+            }
+            finish();
+        }
+    }
+
+    void folder(const Folder& f, const std::string& prefix)
+    {
+        const std::string label = prefix + f.title;
+        emit(f.id, label, f.title, std::nullopt, std::nullopt, "folder");
+        const std::string child_prefix = label + " / ";
+        for (const auto& child : f.children)
+            tree_node(child, child_prefix);
+    }
+
+    void board_folder(const BoardFolder& f, const std::string& prefix)
+    {
+        emit(f.id, prefix + f.title, f.title, std::nullopt, std::nullopt, "wbfolder");
+        const std::string child_prefix = fmt::format("{}{} / ", prefix, f.title);
+        for (const auto& child : f.children)
+            board_node(child, child_prefix);
+    }
+
+    void link_entry(const Link& link)
+    {
+        const std::optional<std::string>& from = m_link_titles.at(link.from.id);
+        const std::optional<std::string>& to = m_link_titles.at(link.to.id);
+        start(link.id, std::nullopt, std::nullopt, "link");
+        fmt::format_to(std::back_inserter(m_entry.title), "{} \u2194 {}", from ? *from : "undefined",
+            to ? *to : "undefined");
+        m_entry.text.assign(link.label);
+        if (from)
+            m_entry.endpoints.emplace_back(*from, link.from.id);
+        if (to)
+            m_entry.endpoints.emplace_back(*to, link.to.id);
+        // Links name the tree's and the boards' entries only.
+        finish(false);
+    }
+
+    void start(const std::string& id, const std::optional<std::string>& file_id,
+        const std::optional<std::string>& board_id, std::string_view kind)
+    {
+        m_entry.id.assign(id);
+        m_entry.title.clear();
+        m_entry.text.clear();
+        m_entry.endpoints.clear();
+        m_entry.file_id = file_id;
+        m_entry.board_id = board_id;
+        m_entry.kind = kind;
+    }
+
+    void emit(const std::string& id, std::string_view title, std::string_view text,
+        const std::optional<std::string>& file_id, const std::optional<std::string>& board_id, std::string_view kind)
+    {
+        start(id, file_id, board_id, kind);
+        m_entry.title.assign(title);
+        m_entry.text.assign(text);
+        finish();
+    }
+
+    void finish(bool names_links = true)
+    {
+        if (names_links && !m_link_titles.empty())
+            if (auto it = m_link_titles.find(m_entry.id); it != m_link_titles.end() && !it->second)
+                it->second = m_entry.title;
+        m_visit(m_entry);
+    }
+
+    const Project& m_project;
+    const std::function<void(SearchEntry&)>& m_visit;
+    SearchEntry m_entry;
+    // The ids links name, with the title of the first entry of each id once it has come.
+    std::unordered_map<std::string, std::optional<std::string>> m_link_titles;
+};
+
+}
+
+void for_each_search_entry(const Project& project, const std::function<void(SearchEntry&)>& visit)
+{
+    EntryWalker(project, visit).walk();
 }
 
 std::vector<SearchEntry> collect_search_entries(const Project& project)
 {
     std::vector<SearchEntry> entries;
-    collect_folder_entries(project.tree, "", entries);
-    collect_board_folder_entries(project.wb_folder_tree, "", project, entries);
-    std::unordered_map<std::string_view, std::size_t> first_by_id;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        first_by_id.try_emplace(entries[i].id, i);
-    std::vector<SearchEntry> link_entries;
-    auto find_entry = [&](const std::string& id) -> const SearchEntry* {
-        auto it = first_by_id.find(id);
-        return it == first_by_id.end() ? nullptr : &entries[it->second];
-    };
-    for (const Link& link : project.links) {
-        const SearchEntry* from = find_entry(link.from.id);
-        const SearchEntry* to = find_entry(link.to.id);
-        SearchEntry entry{link.id,
-            fmt::format("{} \u2194 {}", from ? from->title : "undefined", to ? to->title : "undefined"), link.label, {},
-            std::nullopt, std::nullopt, "link"};
-        if (from)
-            entry.endpoints.emplace_back(from->title, from->id);
-        if (to)
-            entry.endpoints.emplace_back(to->title, to->id);
-        link_entries.push_back(std::move(entry));
-    }
-    std::move(link_entries.begin(), link_entries.end(), std::back_inserter(entries));
+    for_each_search_entry(project, [&entries](SearchEntry& entry) { entries.push_back(std::move(entry)); });
     return entries;
 }
 

@@ -43,15 +43,20 @@ struct MatchRange {
     bool operator==(const MatchRange&) const = default;
 };
 
+// Calls `visit` with each entry a search reads, in the order `collect_search_entries` lists them.
+// One entry is refilled for every visit, and a visit may move from it.
+void for_each_search_entry(const Project& project, const std::function<void(SearchEntry&)>& visit);
 std::vector<SearchEntry> collect_search_entries(const Project& project);
-void collect_tree_search_entries(const ManuscriptNode& node, const std::string& prefix, std::vector<SearchEntry>& entries);
-void collect_board_search_entries(const BoardNode& node, const std::string& prefix, const Project& project,
-    std::vector<SearchEntry>& entries);
 
 // Calls `hit` with the entry, the excerpt and the number of matches for each hit that
 // `search_project_text` gives, in the same order, without copying the entries.
 void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
     bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit);
+
+// As `for_each_search_hit` over the project's entries, gathering each only while it is searched:
+// for a search that keeps no entry, such as one from the command line.
+void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
+    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit);
 
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
     bool match_case, bool whole_words);

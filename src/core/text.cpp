@@ -100,8 +100,12 @@ void skip_word_body(std::string_view text, std::size_t& pos)
     }
 }
 
-// Text with no markup and no character reference is its own plain text, as it is stored.
-bool is_markup_free(std::string_view html) { return html.find_first_of("&<") == std::string_view::npos; }
+// Text with no markup and no character reference is its own plain text, as it is stored. Two byte
+// scans: looking each character up in a set of two cost several times as much.
+bool is_markup_free(std::string_view html)
+{
+    return html.find('<') == std::string_view::npos && html.find('&') == std::string_view::npos;
+}
 
 // The plain text of inline markup the simple reader takes whole, or of a list of items of it,
 // without building a tree; false when the markup goes beyond that, and `out` is then to be dropped.

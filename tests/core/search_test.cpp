@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mirefold::core {
 namespace {
 
@@ -129,6 +131,16 @@ TEST(CollectSearchEntries, ListsEveryItemInOrder)
     EXPECT_EQ(entries[8].endpoints.size(), 2u);
     EXPECT_EQ(entries[9].endpoints,
         (std::vector<std::pair<std::string, std::string>>{{"Manuscript / Chapter 1 \u00b7 Passage 1", "b1"}}));
+}
+
+TEST(CollectSearchEntries, ALinkIsTitledByTheTreeAndTheBoardsNotByOtherLinks)
+{
+    Project p = harbour_project();
+    p.links.push_back(Link{"l3", {"link", "l1"}, {"card", "c1"}, "a link to a link", std::nullopt});
+    const std::vector<SearchEntry> entries = collect_search_entries(p);
+    ASSERT_EQ(entries.back().id, "l3");
+    EXPECT_EQ(entries.back().title, "undefined \u2194 Boards / Places / Harbour");
+    EXPECT_EQ(entries.back().endpoints, (std::vector<std::pair<std::string, std::string>>{{"Boards / Places / Harbour", "c1"}}));
 }
 
 TEST(SearchProjectText, HitsInEntryOrderWithCounts)
@@ -295,7 +307,8 @@ TEST(SearchProjectText, QueriesOverAVariedProject)
             {{"f1:1", "b1:8", "b2:7", "b3:7", "b4:4", "b5:8", "b6:1", "b7:6", "n1:2", "c1:4", "l1:1"}, "The Sea"}},
         {"", false, false, {{}, ""}},
     };
-    const std::vector<SearchEntry> entries = collect_search_entries(varied_project());
+    const Project project = varied_project();
+    const std::vector<SearchEntry> entries = collect_search_entries(project);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query + (c.match_case ? " case" : "") + (c.whole_words ? " whole" : ""));
         Outcome seen;
@@ -304,6 +317,18 @@ TEST(SearchProjectText, QueriesOverAVariedProject)
         if (const auto hits = search_project_text(entries, c.query, c.match_case, c.whole_words); !hits.empty())
             seen.first_excerpt = hits.front().excerpt;
         EXPECT_EQ(seen, c.expected);
+        // The search that gathers each entry only while it reads it finds the same, entries and all.
+        Outcome streamed;
+        for_each_project_search_hit(project, c.query, c.match_case, c.whole_words,
+            [&](const SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+                const auto kept = std::find_if(entries.begin(), entries.end(),
+                    [&](const SearchEntry& e) { return e.id == entry.id && e.kind == entry.kind; });
+                EXPECT_TRUE(kept != entries.end() && *kept == entry) << entry.id;
+                streamed.hits.push_back(entry.id + ":" + std::to_string(count));
+                if (streamed.first_excerpt.empty())
+                    streamed.first_excerpt = std::move(excerpt);
+            });
+        EXPECT_EQ(streamed, c.expected);
     }
 }
 

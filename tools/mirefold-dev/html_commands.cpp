@@ -28,16 +28,14 @@ const dev::Registrar plain_command("plain", "plain < block.html", [](auto) {
 });
 
 // One line per hit: line breaks inside a title or excerpt are written as "\\n".
-std::string one_line(std::string_view text)
+void append_one_line(std::string& out, std::string_view text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n')) {
+        out.append(text.substr(0, at));
+        out += "\\n";
+        text.remove_prefix(at + 1);
     }
-    return out;
+    out.append(text);
 }
 
 int search(std::span<const std::string> args)
@@ -64,10 +62,13 @@ int search(std::span<const std::string> args)
     }
     std::size_t hits = 0;
     std::string lines;
-    core::for_each_search_hit(core::collect_search_entries(*project), positional[1], match_case, whole_words,
+    core::for_each_project_search_hit(*project, positional[1], match_case, whole_words,
         [&](const core::SearchEntry& entry, std::string excerpt, std::uint64_t) {
             ++hits;
-            lines += one_line(entry.title) + "\t" + one_line(excerpt) + "\n";
+            append_one_line(lines, entry.title);
+            lines += '\t';
+            append_one_line(lines, excerpt);
+            lines += '\n';
         });
     print(std::to_string(hits) + "\n" + lines);
     return 0;
