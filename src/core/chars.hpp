@@ -3,6 +3,8 @@
 // Character classes and trimming for UTF-8 text: ASCII classes that are safe on single bytes, and the Unicode
 // ones.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -62,15 +64,29 @@ constexpr char ascii_lower(char c)
     return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Refills `out` with the text, ASCII capitals made small and every other byte as it is; written
-// without a branch per byte, so that it runs many bytes a step over a long text.
+// Refills `out` with the text, ASCII capitals made small and every other byte as it is. Eight
+// bytes go at a time: a capital is a byte below 0x80 from 'A' to 'Z', found by adding to each byte's
+// low seven bits what carries exactly those into the top bit, and made small by setting 0x20.
 inline void ascii_lower_into(std::string_view text, std::string& out)
 {
     out.resize(text.size());
-    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        dst[i] = static_cast<unsigned char>(src[i] + (static_cast<unsigned char>(src[i] - 'A') < 26 ? 32 : 0));
+    const char* src = text.data();
+    char* dst = out.data();
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t tops = 0x80 * ones;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, src + i, 8);
+        const std::uint64_t low = v & ~tops;
+        const std::uint64_t from_a = low + (0x80 - 'A') * ones;
+        const std::uint64_t past_z = low + (0x80 - 'Z' - 1) * ones;
+        const std::uint64_t capitals = from_a & ~past_z & ~v & tops;
+        v |= capitals >> 2;
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < text.size(); ++i)
+        dst[i] = ascii_lower(src[i]);
 }
 
 inline std::string ascii_lower(std::string_view text)

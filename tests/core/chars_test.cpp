@@ -20,6 +20,26 @@ TEST(Chars, AsciiClassesLeaveEveryNonAsciiByteOut)
     EXPECT_FALSE(is_lower_hex_digit('g'));
 }
 
+TEST(Chars, LoweringALongTextChangesOnlyAsciiCapitalsAtEveryPlace)
+{
+    // Every byte value at each of the places of an eight-byte step and in the tail after it.
+    std::string text;
+    for (int b = 0; b < 256; ++b)
+        text += static_cast<char>(b);
+    text += text.substr(0, 13);
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+        const std::string_view part = std::string_view(text).substr(shift);
+        std::string lowered = "left over";
+        ascii_lower_into(part, lowered);
+        ASSERT_EQ(lowered.size(), part.size());
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(part[i]);
+            const unsigned char expected = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+            ASSERT_EQ(static_cast<unsigned char>(lowered[i]), expected) << "shift " << shift << " byte " << int(byte);
+        }
+    }
+}
+
 TEST(Chars, TrimsTakeWholeCharactersFromBothEnds)
 {
     struct Case {
