@@ -7,6 +7,7 @@
 #include "core/ids.hpp"
 #include "paired_timing.hpp"
 #include "platform/fs.hpp"
+#include "store/autosave.hpp"
 #include "store/library_session.hpp"
 #include "store/stored_project.hpp"
 

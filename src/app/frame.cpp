@@ -15,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/desktop_open.hpp"
 #include "platform/thread.hpp"
+#include "store/autosave.hpp"
 #include "store/library_session.hpp"
 #include "toolpanel/tool_files.hpp"
 #include "workspace/save.hpp"

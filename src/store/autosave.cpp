@@ -1,3 +1,5 @@
+#include "store/autosave.hpp"
+
 #include "store/library_session.hpp"
 
 #include "core/load.hpp"
@@ -141,42 +143,52 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
     return {};
 }
 
-// write_project_revision for a project known to be valid, whose file text `make_text` gives; it
-// writes into store.save_text on a worker of its own.
-LibraryResult<std::uint64_t> write_revision_files(LibraryStore& store, const std::string& project_id,
-    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, std::function<Status(std::string&)> make_text,
-    RevisionWrite* done)
-{
-    if (MF_TRY(stored_revision(store, project_id)) != expected)
-        return std::unexpected(LibraryError::conflict());
-    auto path = MF_TRY(project_file_path(store.root, project_id));
-    ProjectFileStager stager(std::move(make_text), path, store.save_text);
+// Where a revision is written and what writing it keeps: the library's folder, the project file
+// last written there (so the next save need not read it back), and the text's memory.
+struct RevisionTarget {
+    const std::filesystem::path& root;
+    std::optional<WrittenProjectFile>& last_written;
+    std::string& save_text;
+};
 
-    if (!events.empty() || holds_unplaced_save(store.root, project_id, expected)) {
-        MF_TRY_STATUS(update_library_settings(store.root, [&](LibrarySettings& settings) {
+RevisionTarget revision_target(LibraryStore& store) { return { store.root, store.last_written, store.save_text }; }
+
+// What writing a revision got done before it failed.
+struct RevisionWrite {
+    // The project file holds the new revision, but its folder flush failed.
+    bool not_yet_durable = false;
+};
+
+// Checks the stored revision, merges the events into settings.json, then writes the project file
+// at `expected` + 1, for a project known to be valid, whose file text `make_text` gives on a worker
+// of its own into the target's text. The ledger keeps what the merge added under `expected` + 1;
+// what an earlier save of that same revision added, whose project file never got there, is taken
+// back first, and a save without events writes settings.json only to take such a share back.
+LibraryResult<std::uint64_t> write_revision_files(const RevisionTarget& target, const std::string& project_id,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, std::function<Status(std::string&)> make_text,
+    RevisionWrite& done)
+{
+    if (MF_TRY(stored_revision(target.root, target.last_written, project_id)) != expected)
+        return std::unexpected(LibraryError::conflict());
+    auto path = MF_TRY(project_file_path(target.root, project_id));
+    ProjectFileStager stager(std::move(make_text), path, target.save_text);
+
+    if (!events.empty() || holds_unplaced_save(target.root, project_id, expected)) {
+        MF_TRY_STATUS(update_library_settings(target.root, [&](LibrarySettings& settings) {
             return merge_revision_events(settings, project_id, expected, events);
         }));
     }
     auto staged = MF_TRY(stager.get());
-    store.last_written.reset();
+    target.last_written.reset();
     std::optional<platform::FileIdentity> placed;
     auto placing = place_staged_file(staged, &placed);
     if (!placing)
         return std::unexpected(library_io_error(placing.error()));
     if (placed)
-        store.last_written = WrittenProjectFile { project_id, expected + 1, *placed };
-    if (done && *placing == Durability::NotYetDurable)
-        done->not_yet_durable = true;
+        target.last_written = WrittenProjectFile { project_id, expected + 1, *placed };
+    if (*placing == Durability::NotYetDurable)
+        done.not_yet_durable = true;
     return expected + 1;
-}
-
-LibraryResult<std::uint64_t> write_valid_revision(LibraryStore& store, const core::Project& project,
-    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
-{
-    auto make_text = [&project, revision = expected + 1, cache = &store.save_text_cache](std::string& text) {
-        return write_project_file_text(project, revision, text, cache);
-    };
-    return write_revision_files(store, project.id, expected, events, make_text, done);
 }
 
 // What a save of the draft taken at `taken` leaves in the store. Edits made after the draft was
@@ -250,14 +262,10 @@ struct BackgroundWork {
     std::promise<BackgroundSaveResult> result;
 };
 
-// The revision files of the draft, its text made and written on the save's threads with a store of
-// their own that knows only the library's folder and the project file last written.
+// The revision files of the draft, its text made and written on the save's threads into what the
+// work carries: the library's folder, the project file last written and the text's memory.
 BackgroundSaveResult write_in_background(BackgroundWork& work)
 {
-    LibraryStore own;
-    own.root = std::move(work.root);
-    own.last_written = std::move(work.last_written);
-    own.save_text = std::move(work.text);
     // False until the text is made: a save that fails before it (a conflict) kept nothing either.
     bool text_made = false;
     auto make_text = [&work, &text_made, revision = work.expected + 1](std::string& text) {
@@ -266,8 +274,9 @@ BackgroundSaveResult write_in_background(BackgroundWork& work)
         return made;
     };
     RevisionWrite done;
-    auto written = write_revision_files(own, work.draft.id, work.expected, work.events, make_text, &done);
-    return { std::move(written), done.not_yet_durable, std::move(own.last_written), std::move(own.save_text),
+    const RevisionTarget target { work.root, work.last_written, work.text };
+    auto written = write_revision_files(target, work.draft.id, work.expected, work.events, make_text, done);
+    return { std::move(written), done.not_yet_durable, std::move(work.last_written), std::move(work.text),
         std::move(work.cache), text_made };
 }
 
@@ -362,14 +371,6 @@ void set_save_text_test_hook(std::function<void()> hook)
     save_text_hook = std::move(hook);
 }
 
-LibraryResult<std::uint64_t> write_project_revision(LibraryStore& store, const core::Project& project,
-    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, RevisionWrite* done)
-{
-    if (auto invalid = core::validation_error_of(project))
-        return library_fail(store_error_to_string(*invalid));
-    return write_valid_revision(store, project, expected, events, done);
-}
-
 LibraryStatus save_project_checked(LibraryStore& store)
 {
     (void)finish_background_save(store, SaveWait::Yes);
@@ -386,7 +387,10 @@ LibraryStatus save_project_checked(LibraryStore& store)
     RevisionWrite done;
     // The open project is valid: every way into store.project (opening, a command, undo and redo,
     // creating or importing) validates it first, so it is not validated again on each save.
-    auto written = write_valid_revision(store, draft, store.revision, events, &done);
+    auto make_text = [&draft, revision = store.revision + 1, cache = &store.save_text_cache](std::string& text) {
+        return write_project_file_text(draft, revision, text, cache);
+    };
+    auto written = write_revision_files(revision_target(store), draft.id, store.revision, events, make_text, done);
     return apply_save_outcome(store, std::move(written), done.not_yet_durable, taken);
 }
 

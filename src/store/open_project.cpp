@@ -5,6 +5,7 @@
 #include "core/ids.hpp"
 #include "core/load.hpp"
 #include "core/sanitize.hpp"
+#include "store/autosave.hpp"
 #include "store/library_settings.hpp"
 #include "store/project_files.hpp"
 #include "store/recovery.hpp"

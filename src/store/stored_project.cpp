@@ -21,12 +21,12 @@ std::unexpected<LibraryError> metadata_unreadable()
 
 // Any write since ours, in place or by replacement, shows in the identity: only a file exactly as
 // we left it is trusted without reading.
-bool unchanged_since_written(const LibraryStore& store, std::string_view project_id)
+bool unchanged_since_written(const std::filesystem::path& root, const std::optional<WrittenProjectFile>& written,
+    std::string_view project_id)
 {
-    const auto& written = store.last_written;
     if (!written || written->project_id != project_id)
         return false;
-    auto path = project_file_path(store.root, project_id);
+    auto path = project_file_path(root, project_id);
     if (!path)
         return false;
     auto now = platform::file_identity(*path);
@@ -69,9 +69,11 @@ LibraryResult<Durability> write_project_file(const std::filesystem::path& root, 
     return replace_library_file(path, *text);
 }
 
-LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
+namespace {
+
+LibraryResult<StoredProject> read_stored_project_at(const std::filesystem::path& root, std::string_view project_id)
 {
-    auto bytes = MF_TRY(read_project_file_bytes(store.root, project_id));
+    auto bytes = MF_TRY(read_project_file_bytes(root, project_id));
     // A file as the library writes it reads straight into the project; any other (a byte-order
     // mark, which the strict parse refuses, a member more or less, a text near a limit) is read
     // through its JSON value, which words every refusal.
@@ -104,11 +106,19 @@ LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std:
     return StoredProject { std::move(*project), *revision };
 }
 
-LibraryResult<std::uint64_t> stored_revision(const LibraryStore& store, std::string_view project_id)
+}
+
+LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id)
 {
-    if (unchanged_since_written(store, project_id))
-        return store.last_written->revision;
-    auto stored = MF_TRY(read_stored_project(store, project_id));
+    return read_stored_project_at(store.root, project_id);
+}
+
+LibraryResult<std::uint64_t> stored_revision(const std::filesystem::path& root,
+    const std::optional<WrittenProjectFile>& last_written, std::string_view project_id)
+{
+    if (unchanged_since_written(root, last_written, project_id))
+        return last_written->revision;
+    auto stored = MF_TRY(read_stored_project_at(root, project_id));
     return stored.revision;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,10 @@ struct StoredProject {
 // The project loaded and validated, with its revision (1 or more) and an id equal to the project's.
 [[nodiscard]] LibraryResult<StoredProject> read_stored_project(const LibraryStore& store, std::string_view project_id);
 
-// The revision the project file holds: the one of store.last_written while the file is exactly as
-// that write left it, else read_stored_project's, failing as it does.
-[[nodiscard]] LibraryResult<std::uint64_t> stored_revision(const LibraryStore& store, std::string_view project_id);
+// The revision the project file in the library at `root` holds: the one of `last_written` while the
+// file is exactly as that write left it, else read_stored_project's, failing as it does.
+[[nodiscard]] LibraryResult<std::uint64_t> stored_revision(const std::filesystem::path& root,
+    const std::optional<WrittenProjectFile>& last_written, std::string_view project_id);
 
 // Writes a validated project unless something already stands at its file (then false); a revision
 // of 0 is written as 1.

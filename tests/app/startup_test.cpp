@@ -5,6 +5,7 @@
 #include "app/startup.hpp"
 #include "models/pack_manifest.hpp"
 #include "store/atomic_write.hpp"
+#include "store/autosave.hpp"
 #include "store/legacy_import.hpp"
 
 #include <csignal>

@@ -1,5 +1,6 @@
 #include "../support/file_dialog_answer.hpp"
 #include "../store/session_fixture.hpp"
+#include "store/autosave.hpp"
 #include "support/headless_gui.hpp"
 
 #include "app/frame.hpp"

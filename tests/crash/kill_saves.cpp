@@ -18,6 +18,7 @@
 #include "gen_project.hpp"
 #include "options.hpp"
 #include "store/atomic_write.hpp"
+#include "store/autosave.hpp"
 #include "store/library_session.hpp"
 #include "store/library_settings.hpp"
 #include "store/project_json.hpp"

@@ -3,6 +3,7 @@
 #include "core/commands.hpp"
 #include "core/ids.hpp"
 #include "store/atomic_write.hpp"
+#include "store/autosave.hpp"
 #include "store/legacy_import.hpp"
 #include "store/library_error.hpp"
 #include "store/library_session.hpp"

@@ -1,5 +1,6 @@
 #include "session_fixture.hpp"
 
+#include "store/autosave.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
 

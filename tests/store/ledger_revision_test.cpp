@@ -1,6 +1,7 @@
 #include "session_fixture.hpp"
 
 #include "platform/fs.hpp"
+#include "store/autosave.hpp"
 #include "store/library_settings.hpp"
 
 #include <sys/wait.h>

@@ -1,6 +1,7 @@
 #include "session_fixture.hpp"
 
 #include "core/ids.hpp"
+#include "store/autosave.hpp"
 #include "store/library_paths.hpp"
 
 namespace mirefold::store {

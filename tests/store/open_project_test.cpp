@@ -1,6 +1,7 @@
 #include "session_fixture.hpp"
 
 #include "core/backup.hpp"
+#include "store/autosave.hpp"
 #include "store/library_settings.hpp"
 #include "store/project_files.hpp"
 #include "store/recovery.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ids.hpp"
+#include "store/autosave.hpp"
 #include "store/library_session.hpp"
 #include "store/stored_project.hpp"
 #include "temp_folder.hpp"

@@ -1,5 +1,6 @@
 #include "session_fixture.hpp"
 
+#include "store/autosave.hpp"
 #include "store/recovery.hpp"
 
 #include <fcntl.h>

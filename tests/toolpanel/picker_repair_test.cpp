@@ -1,5 +1,6 @@
 #include "panel_fixture.hpp"
 
+#include "store/autosave.hpp"
 #include "toolpanel/publication_notes.hpp"
 #include "toolpanel/relationships.hpp"
 #include "store/stored_project.hpp"

@@ -2,6 +2,7 @@
 
 #include "../support/time_zone.hpp"
 
+#include "store/autosave.hpp"
 #include "toolpanel/progress_tools.hpp"
 #include "store/library_settings.hpp"
 

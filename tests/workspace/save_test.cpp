@@ -1,3 +1,4 @@
+#include "store/autosave.hpp"
 #include "workspace_fixture.hpp"
 
 #include "store/library_session.hpp"
