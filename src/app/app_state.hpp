@@ -79,6 +79,20 @@ struct ProgressCache {
     std::uint64_t revision = 0;
 };
 
+// What the window keeps for the open project alone. Opening, creating or importing another project
+// drops it whole and starts a fresh one, so nothing one project's views held reaches the next.
+struct ProjectViews {
+    std::optional<workspace::Workspace> workspace;
+    // The project whose title is being edited, and the text typed so far.
+    std::optional<std::pair<std::string, std::string>> title_edit;
+    // The chosen Tools panel tab, 0 to 4; nothing while the panel is closed.
+    std::optional<int> open_tool;
+    // What the Tools panel's tabs keep for the open project.
+    toolpanel::ToolsPanelState tools_panel;
+    std::optional<ProgressCache> progress_cache;
+    bool focus_mode = false;
+};
+
 // The one application record, owned by the window thread for the whole run.
 struct AppState {
     std::filesystem::path data_dir;
@@ -91,14 +105,12 @@ struct AppState {
     std::string new_project_name;
     std::vector<store::ProjectSummary> project_list;
     std::vector<store::RecoveryCopy> recovery_list;
-    std::optional<workspace::Workspace> workspace;
     // The editor's cursors, keyboard focus and laid-out paragraphs, kept between frames.
     editor::EditorView editor_view;
     // Made the first frame spell checking is on, then kept for the run with its personal and
     // ignored words.
     editor::SpellingHandle spelling;
     mirefold::boards::BoardsState boards;
-    std::optional<std::pair<std::string, std::string>> title_edit;
     UpdateUi update_state;
     models::ContinuityPackState continuity_pack;
     // The open project's quiet continuity checks while the research helper is on.
@@ -109,18 +121,13 @@ struct AppState {
     assist::SharedPassageFinder passage_finder_slot = std::make_shared<assist::PassageFinderSlot>();
     SettingsPageMemory settings_page;
     ListsKey lists_key;
+    ProjectViews views;
     WordCounter word_counter;
-    std::optional<ProgressCache> progress_cache;
     Palette palette;
     bool boards_space = false;
-    bool focus_mode = false;
     bool close_handled = false;
     bool sidebar_open_narrow = false;
     std::optional<bool> applied_theme;
-    // The chosen Tools panel tab, 0 to 4; nothing while the panel is closed.
-    std::optional<int> open_tool;
-    // What the Tools panel's tabs keep for the open project.
-    toolpanel::ToolsPanelState tools_panel;
 };
 
 }

@@ -169,8 +169,8 @@ ui::Galley text_galley(ui::Shell& shell, std::string_view text, ui::TextFace fac
 
 void switch_space(AppState& state, Space space)
 {
-    if (state.store && state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.store && state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
     state.boards_space = space == Space::Boards;
 }
 

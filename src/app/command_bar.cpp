@@ -26,12 +26,12 @@ namespace mirefold::app {
 
 bool document_dirty(const AppState& state)
 {
-    return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
+    return state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->dirty;
 }
 
 bool edits_refused(const AppState& state)
 {
-    return state.workspace && workspace::holds_refused_edits(*state.workspace);
+    return state.views.workspace && workspace::holds_refused_edits(*state.views.workspace);
 }
 
 namespace {
@@ -117,7 +117,7 @@ float view_mode_switch_width(ui::Shell& shell)
 void view_mode_switch(AppState& state, ui::Shell& shell, bool labels)
 {
     const Palette& p = state.palette;
-    auto& ws = *state.workspace;
+    auto& ws = *state.views.workspace;
     ImGui::SameLine();
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, ImVec2(2, 0));
@@ -144,7 +144,7 @@ constexpr Split SPLITS[] = { { "split", "Split side by side", workspace::SplitDi
 // At most four panes: the focused one and three others.
 void split_button(AppState& state, ui::Shell& shell, const Split& split, float width, float height)
 {
-    auto& ws = *state.workspace;
+    auto& ws = *state.views.workspace;
     bool can_split = ws.panes.size() < 3;
     ui::EnabledArea area(can_split);
     std::string_view hover = can_split ? split.hover : ui::SPLIT_DISABLED_HOVER;
@@ -238,10 +238,10 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
     float x = rect.max_x - FOCUS_BUTTON_WIDTH;
     float top = (rect.min_y + rect.max_y - ROW_HEIGHT) / 2;
     ImGui::SetCursorScreenPos(ImVec2(x, top));
-    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, FOCUS_BUTTON_WIDTH, ROW_HEIGHT, 18,
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.views.focus_mode }, FOCUS_BUTTON_WIDTH, ROW_HEIGHT, 18,
             p[Role::Muted]).clicked) {
-        state.open_tool.reset();
-        state.focus_mode = true;
+        state.views.open_tool.reset();
+        state.views.focus_mode = true;
     }
     const std::optional<std::size_t> pending = pending_reviews(state);
     for (auto it = std::rbegin(TOOL_TABS); it != std::rend(TOOL_TABS); ++it) {
@@ -256,11 +256,11 @@ void tool_buttons(AppState& state, ui::Shell& shell, ui::Rect rect, bool wide, C
         x -= TOOL_SPACING + tool_tab_width(shell, *it, wide);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
         ui::IdScope id_scope(it->value);
-        ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.open_tool == it->value);
+        ui::Response tab = ui::tool_tab_button(shell, p, it->icon, label, state.views.open_tool == it->value);
         if (tab.hovered)
             ui::tooltip(shell, tab.rect, it->hover);
         if (tab.clicked)
-            state.tools_panel.focus_search = click_tool_tab(state.open_tool, it->value);
+            state.views.tools_panel.focus_search = click_tool_tab(state.views.open_tool, it->value);
     }
 }
 
@@ -328,7 +328,7 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
 {
     CommandBarRequests requests;
     bool wide = wide_command_bar(rect.max_x - rect.min_x);
-    bool workspace_part = !state.boards_space && state.workspace;
+    bool workspace_part = !state.boards_space && state.views.workspace;
     const CommandBarFit fit = fit_command_bar({ rect.max_x - rect.min_x, save_status_slot_width(shell, state.palette), view_mode_switch_width(shell),
         workspace_part, tool_buttons_width(state, shell, wide) });
     ui::StyleVars vars;
@@ -356,10 +356,10 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
 
 void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor, float bottom)
 {
-    if (state.boards_space || !state.workspace)
+    if (state.boards_space || !state.views.workspace)
         return;
     const Palette& p = state.palette;
-    auto& ws = *state.workspace;
+    auto& ws = *state.views.workspace;
     float left = ImGui::GetCursorScreenPos().x;
     auto next = [&](float space) { ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + space)); };
     next(3);

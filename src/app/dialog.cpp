@@ -57,32 +57,32 @@ DialogFrame dialog_frame(const AppDialog& dialog)
 
 void close_dialog(AppState& state)
 {
-    if (state.dialog && std::holds_alternative<dialog::DeleteManuscriptItem>(*state.dialog) && state.workspace)
-        state.workspace->pending_delete.reset();
+    if (state.dialog && std::holds_alternative<dialog::DeleteManuscriptItem>(*state.dialog) && state.views.workspace)
+        state.views.workspace->pending_delete.reset();
     state.dialog.reset();
 }
 
 void open_research_target(AppState& state, const ResearchOpenTarget& target)
 {
-    if (state.store && state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.store && state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
     auto show_in_write_space = [&] {
         state.boards_space = false;
-        if (!state.workspace)
+        if (!state.views.workspace)
             return false;
-        state.workspace->outline_mode = false;
-        state.workspace->view_changed = true;
+        state.views.workspace->outline_mode = false;
+        state.views.workspace->view_changed = true;
         return true;
     };
     if (target.kind == "file" || target.kind == "block") {
         if (show_in_write_space() && state.store) {
-            workspace::open_document_tab(*state.workspace, *state.store, target.file_id);
+            workspace::open_document_tab(*state.views.workspace, *state.store, target.file_id);
             if (target.kind == "block")
-                state.workspace->pending_jump = workspace::PendingJump { target.file_id, target.block_id, target.text };
+                state.views.workspace->pending_jump = workspace::PendingJump { target.file_id, target.block_id, target.text };
         }
     } else if (target.kind == "folder") {
         if (show_in_write_space())
-            state.workspace->selected_item = target.folder_id;
+            state.views.workspace->selected_item = target.folder_id;
     } else if (!target.board_id.empty()) {
         state.boards_space = true;
         if (has_open_project(state)) {
@@ -90,8 +90,8 @@ void open_research_target(AppState& state, const ResearchOpenTarget& target)
             state.boards.focus_card = target.card_id;
         }
     }
-    state.open_tool.reset();
-    state.focus_mode = false;
+    state.views.open_tool.reset();
+    state.views.focus_mode = false;
 }
 
 namespace {
@@ -158,19 +158,19 @@ void recovery_copy_content(AppState& state, ui::Shell& shell, const store::Recov
 void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& close)
 {
     const Palette& p = state.palette;
-    std::string title = state.workspace && state.workspace->pending_delete ? state.workspace->pending_delete->title : std::string();
+    std::string title = state.views.workspace && state.views.workspace->pending_delete ? state.views.workspace->pending_delete->title : std::string();
     ui::text_label(shell, delete_item_question(title), ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, "You can undo this from the command bar. Relationships to removed writing are cleaned up.", width);
     ImGui::Dummy(ImVec2(0, 8));
     if (danger_text_button(shell, p, "##delete-item", "Delete item and contents")) {
-        if (state.store && state.workspace)
-            workspace::confirm_pending_delete(*state.workspace, *state.store);
+        if (state.store && state.views.workspace)
+            workspace::confirm_pending_delete(*state.views.workspace, *state.store);
         close = true;
     }
     ImGui::SameLine(0, 10);
     if (framed_text_button(shell, p, "##cancel-delete", "Cancel", 40)) {
-        if (state.workspace)
-            state.workspace->pending_delete.reset();
+        if (state.views.workspace)
+            state.views.workspace->pending_delete.reset();
         close = true;
     }
 }
@@ -216,10 +216,10 @@ bool open_dialog_by_name(AppState& state, std::string_view name)
         return true;
     }
     if (name == "DeleteManuscriptItem") {
-        if (!state.workspace || !state.store->project || state.store->project->tree.children.empty())
+        if (!state.views.workspace || !state.store->project || state.store->project->tree.children.empty())
             return false;
         auto [id, title] = std::visit([](const auto& item) { return std::pair { item.id, item.title }; }, state.store->project->tree.children.front());
-        state.workspace->pending_delete = workspace::PendingDelete { id, title };
+        state.views.workspace->pending_delete = workspace::PendingDelete { id, title };
         state.dialog = dialog::DeleteManuscriptItem {};
         return true;
     }

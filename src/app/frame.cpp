@@ -61,7 +61,7 @@ void edge_resize_cursor(ui::Shell& shell, const ui::FrameInput& input)
 void error_banner(AppState& state, ui::Shell& shell)
 {
     std::optional<std::string> none;
-    std::optional<std::string>* texts[] = { &state.action_error, &state.error, state.workspace ? &state.workspace->error : &none,
+    std::optional<std::string>* texts[] = { &state.action_error, &state.error, state.views.workspace ? &state.views.workspace->error : &none,
         &state.boards.error };
     const std::string* shown = nullptr;
     for (auto* text : texts)
@@ -138,7 +138,7 @@ void show_opener_failures(AppState& state)
 {
     for (const auto& failure : platform::take_opener_failures()) {
         std::string sentence = toolpanel::opener_failure_text(failure);
-        state.tools_panel.status_message = sentence;
+        state.views.tools_panel.status_message = sentence;
         state.action_error = std::move(sentence);
     }
 }
@@ -151,7 +151,7 @@ std::optional<double> background_work(AppState& state)
     if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
         state.dialog.reset();
     assist::ContinuityFrame checks { state.settings.research_helper, state.settings.continuity_pack,
-        state.store ? &*state.store : nullptr, state.workspace && state.workspace->editor && state.workspace->editor->dirty,
+        state.store ? &*state.store : nullptr, state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->dirty,
         &state.continuity_pack, Clock::now() };
     auto checks_wait = seconds(assist::poll_continuity_checks(state.research, checks,
         assist::continuity_worker_thread(ui::wake_window_thread)));
@@ -169,8 +169,8 @@ std::optional<std::string> save_open_work(AppState& state)
 {
     if (!state.store)
         return std::nullopt;
-    if (state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
     if (auto saved = store::save_project_checked(*state.store); !saved)
         return saved.error().to_string();
     return std::nullopt;
@@ -216,8 +216,8 @@ std::optional<double> run_autosaves(AppState& state)
     if (!state.store)
         return std::nullopt;
     std::optional<double> deadline;
-    if (state.workspace)
-        deadline = seconds(workspace::autosave_after_pause(*state.workspace, *state.store));
+    if (state.views.workspace)
+        deadline = seconds(workspace::autosave_after_pause(*state.views.workspace, *state.store));
     bool stopped = autosave_stopped(state.store->save_state);
     // The save writes on a thread of its own and wakes the window when done, so this frame does
     // not wait on the disk; a later one takes the outcome.
@@ -256,8 +256,8 @@ void apply_global_shortcuts(AppState& state, ui::FrameInput& input)
     using ui::Modifiers;
     if (state.dialog || !has_open_project(state))
         return;
-    if (state.workspace) {
-        auto& current = *state.workspace;
+    if (state.views.workspace) {
+        auto& current = *state.views.workspace;
         if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::Z) || ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Y))
             workspace::undo_redo_project_change(current, *state.store, workspace::HistoryStep::Redo);
         if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::Z))
@@ -266,11 +266,11 @@ void apply_global_shortcuts(AppState& state, ui::FrameInput& input)
     if (ui::consume_shortcut(input, Modifiers::ctrl_only(), Key::S))
         save_project_now(state);
     if (ui::consume_shortcut(input, Modifiers::ctrl_shift(), Key::F)) {
-        state.focus_mode = !state.focus_mode;
-        state.open_tool.reset();
+        state.views.focus_mode = !state.views.focus_mode;
+        state.views.open_tool.reset();
     }
-    if (ui::escape_pressed(input) && state.focus_mode)
-        state.focus_mode = false;
+    if (ui::escape_pressed(input) && state.views.focus_mode)
+        state.views.focus_mode = false;
 }
 
 bool has_open_project(const AppState& state)
@@ -291,9 +291,9 @@ void save_project_now(AppState& state)
 
 void announce_boards_step(AppState& state, std::chrono::steady_clock::time_point now)
 {
-    if (!state.workspace)
+    if (!state.views.workspace)
         return;
-    std::optional<workspace::HistoryStep> step = std::exchange(state.workspace->boards_step, std::nullopt);
+    std::optional<workspace::HistoryStep> step = std::exchange(state.views.workspace->boards_step, std::nullopt);
     if (!step || state.boards_space)
         return;
     state.notice = Notice { std::string(*step == workspace::HistoryStep::Redo ? BOARDS_REDONE_NOTICE : BOARDS_UNDONE_NOTICE), now };

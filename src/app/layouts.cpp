@@ -68,18 +68,18 @@ void no_project_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
 // The workspace follows the project while writing; on the boards its typing is flushed instead.
 void sync_workspace(AppState& state)
 {
-    if (!state.store || !state.workspace)
+    if (!state.store || !state.views.workspace)
         return;
     if (state.boards_space)
-        workspace::save_workspace(*state.workspace, *state.store);
+        workspace::save_workspace(*state.views.workspace, *state.store);
     else
-        workspace::refresh_after_project_change(*state.workspace, *state.store);
+        workspace::refresh_after_project_change(*state.views.workspace, *state.store);
 }
 
 // A binder deletion waits for its confirmation, which opens once no other dialog is showing.
 void ask_pending_deletion(AppState& state)
 {
-    if (!state.boards_space && state.workspace && state.workspace->pending_delete && !state.dialog)
+    if (!state.boards_space && state.views.workspace && state.views.workspace->pending_delete && !state.dialog)
         state.dialog = dialog::DeleteManuscriptItem {};
 }
 
@@ -94,8 +94,8 @@ void apply_sidebar_toggle(AppState& state, ui::Shell& shell)
 // The continuity research opens over whatever dialog was open, with the typing flushed first.
 void open_continuity_research(AppState& state)
 {
-    if (state.store && state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.store && state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
     // Notes typed for source reviews are not kept from one opening to the next.
     if (state.research) {
         state.research->review_notes.clear();
@@ -116,7 +116,7 @@ void workspace_rail(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui
             pending_reviews(state).value_or(0), state);
     }
     if (requests.search_focus)
-        state.tools_panel.focus_search = true;
+        state.views.tools_panel.focus_search = true;
     if (requests.continuity_research)
         open_continuity_research(state);
 }
@@ -164,7 +164,7 @@ void focus_bar(AppState& state, ui::Shell& shell)
     ui::StyleColors colors;
     colors.push(ImGuiCol_WindowBg, 0);
     ui::WindowScope window("##focus-bar", FLOATING_FLAGS);
-    (void)ui::draw_focus_bar(shell, state.palette, state.focus_mode);
+    (void)ui::draw_focus_bar(shell, state.palette, state.views.focus_mode);
 }
 
 editor::EditorOptions editor_options(const Settings& settings, bool full_page_layout, editor::SpellingHandle spelling)
@@ -183,12 +183,12 @@ editor::EditorOptions editor_options(const Settings& settings, bool full_page_la
 // editor sees no input.
 void writing_area(AppState& state, ui::Shell& shell, ui::FrameInput& input, UiLayout layout, float right_inset = 0)
 {
-    if (state.boards_space || !state.workspace || !state.store)
+    if (state.boards_space || !state.views.workspace || !state.store)
         return;
     ui::FrameInput none;
     ui::FrameInput& seen = state.dialog ? none : input;
-    workspace::draw_workspace_view(*state.workspace, *state.store, shell, seen, state.editor_view, state.palette,
-        editor_options(state.settings, layout == UiLayout::Mirefold, editor_spelling(state)), state.focus_mode, right_inset);
+    workspace::draw_workspace_view(*state.views.workspace, *state.store, shell, seen, state.editor_view, state.palette,
+        editor_options(state.settings, layout == UiLayout::Mirefold, editor_spelling(state)), state.views.focus_mode, right_inset);
 }
 
 // The Tools panel takes its side before the central area, whose panes then show what its actions
@@ -197,14 +197,14 @@ void project_tools(AppState& state, ui::Shell& shell, ui::PanelLayout& layout, f
 {
     toolpanel::ToolHost host = tool_host(state);
     toolpanel::show_project_tools(shell, layout, host, state.palette, top_inset);
-    if (!state.boards_space && state.store && state.workspace)
-        workspace::refresh_after_project_change(*state.workspace, *state.store);
+    if (!state.boards_space && state.store && state.views.workspace)
+        workspace::refresh_after_project_change(*state.views.workspace, *state.store);
 }
 
 void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout, DragAreas& drag)
 {
     const Palette& p = state.palette;
-    if (!state.focus_mode) {
+    if (!state.views.focus_mode) {
         workspace_rail(state, shell, input, layout);
         workspace_sidebar(state, shell, input, layout);
     }
@@ -212,12 +212,12 @@ void mirefold_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, u
     {
         auto central = layout.open_central("central", p[Role::Background]);
         if (state.boards_space)
-            draw_boards_central(state, shell, input, central.rect(), true, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
+            draw_boards_central(state, shell, input, central.rect(), true, state.views.focus_mode || state.views.open_tool ? 0.0f : 138.0f);
         else
-            writing_area(state, shell, input, UiLayout::Mirefold, state.focus_mode || state.open_tool ? 0.0f : 138.0f);
+            writing_area(state, shell, input, UiLayout::Mirefold, state.views.focus_mode || state.views.open_tool ? 0.0f : 138.0f);
     }
     // Drawn after the central area, so both stand in front of it.
-    if (state.focus_mode)
+    if (state.views.focus_mode)
         focus_bar(state, shell);
     else
         floating_buttons(state, shell, drag);
@@ -227,8 +227,8 @@ void apply_command_bar_requests(AppState& state, const CommandBarRequests& reque
 {
     if (requests.rename && has_open_project(state))
         edit_project_title(state, state.store->project->id, *requests.rename);
-    if (requests.history && state.store && state.workspace)
-        workspace::undo_redo_project_change(*state.workspace, *state.store, *requests.history);
+    if (requests.history && state.store && state.views.workspace)
+        workspace::undo_redo_project_change(*state.views.workspace, *state.store, *requests.history);
     if (requests.research)
         open_continuity_research(state);
 }
@@ -236,7 +236,7 @@ void apply_command_bar_requests(AppState& state, const CommandBarRequests& reque
 void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
     const Palette& p = state.palette;
-    if (!state.focus_mode) {
+    if (!state.views.focus_mode) {
         CommandBarRequests requests;
         {
             auto spec = command_bar_panel(p);
@@ -254,7 +254,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
             clicked = draw_status_bar(state, shell, bar.rect(), inner_rect(spec, bar.rect()), *summary);
         }
         if (clicked)
-            state.open_tool = PROGRESS_TOOL;
+            state.views.open_tool = PROGRESS_TOOL;
     }
     project_tools(state, shell, layout, 0);
     if (state.boards_space) {
@@ -265,7 +265,7 @@ void classical_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input, 
         auto central = layout.open_central("central", p[Role::Background]);
         writing_area(state, shell, input, UiLayout::Classical);
     }
-    if (state.focus_mode)
+    if (state.views.focus_mode)
         focus_bar(state, shell);
 }
 
@@ -316,7 +316,7 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
     // (`hand_over_drag_areas`), when every window in front of them is known.
     DragAreas drag;
     bool mirefold = has_open_project(state) && state.settings.ui_layout == UiLayout::Mirefold;
-    if (!mirefold && !state.focus_mode) {
+    if (!mirefold && !state.views.focus_mode) {
         auto spec = title_bar_panel(state.palette);
         auto bar = layout.open_panel(spec);
         draw_title_bar(state, shell, drag, bar.rect(), inner_rect(spec, bar.rect()));
@@ -334,8 +334,8 @@ void draw_window_layout(AppState& state, ui::Shell& shell, ui::FrameInput& input
         else
             classical_layout(state, shell, input, layout);
         // The view settings changed while drawing are stored once the central area is done.
-        if (state.workspace)
-            workspace::write_view_state_if_changed(*state.workspace, *state.store);
+        if (state.views.workspace)
+            workspace::write_view_state_if_changed(*state.views.workspace, *state.store);
         ask_pending_deletion(state);
     }
 }

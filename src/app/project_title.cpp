@@ -17,7 +17,7 @@ bool blank(std::string_view text)
 const core::Progress& project_progress_cached(AppState& state)
 {
     const auto& store = *state.store;
-    auto& cache = state.progress_cache;
+    auto& cache = state.views.progress_cache;
     if (!cache || cache->change_count != store.change_count || cache->revision != store.revision)
         cache = ProgressCache { store::project_progress(store, store.project->id), store.change_count, store.revision };
     return cache->progress;
@@ -27,11 +27,11 @@ const core::Progress& project_progress_cached(AppState& state)
 
 void edit_project_title(AppState& state, std::string_view project_id, std::string_view text)
 {
-    state.title_edit = std::pair { std::string(project_id), std::string(text) };
+    state.views.title_edit = std::pair { std::string(project_id), std::string(text) };
     if (blank(text) || !state.store)
         return;
-    if (state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
     core::ProjectCommand rename = core::Rename { std::string(project_id), std::string(text) };
     if (auto done = store::apply_project_command(*state.store, rename, std::string(PROJECT_TITLE_MERGE_KEY)); !done)
         state.action_error = done.error().to_string();
@@ -42,8 +42,8 @@ std::string project_title_text(const AppState& state)
     if (!state.store || !state.store->project)
         return {};
     const auto& project = *state.store->project;
-    if (state.title_edit && state.title_edit->first == project.id)
-        return state.title_edit->second;
+    if (state.views.title_edit && state.views.title_edit->first == project.id)
+        return state.views.title_edit->second;
     return project.project_name;
 }
 

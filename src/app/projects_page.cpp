@@ -218,8 +218,8 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
 
 void save_open_workspace(AppState& state)
 {
-    if (state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
 }
 
 void project_opened(AppState& state)
@@ -291,15 +291,9 @@ void reload_library_lists(AppState& state)
 void reset_project_views(AppState& state)
 {
     state.lists_key.loaded = false;
-    state.title_edit.reset();
-    state.open_tool.reset();
-    toolpanel::reset_tools_panel(state.tools_panel);
-    state.focus_mode = false;
-    state.progress_cache.reset();
+    state.views = ProjectViews {};
     if (state.store && state.store->project)
-        state.workspace = workspace::new_workspace(*state.store);
-    else
-        state.workspace.reset();
+        state.views.workspace = workspace::new_workspace(*state.store);
 }
 
 void import_into_library(AppState& state, std::string_view bytes)

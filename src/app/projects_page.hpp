@@ -23,7 +23,8 @@ struct LibraryPageRequests {
 // Reads the project and recovery-copy lists again when the store moved on since they were read.
 void reload_library_lists(AppState& state);
 
-// Rebuilds the per-project parts of the state after the open project changed.
+// Drops the views of the project that was open and starts fresh ones for the one open now, and has
+// the library lists read again.
 void reset_project_views(AppState& state);
 
 // Imports a project or backup file's text as a new project and opens it.

@@ -100,9 +100,9 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
         centred(RAIL_BUTTON_WIDTH);
         {
             ui::IdScope id_scope(tool.value);
-            bool selected = state.open_tool == tool.value;
+            bool selected = state.views.open_tool == tool.value;
             if (ui::rounded_choice_button(shell, p, tool.icon, tool.hover, ui::Selected { selected }, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked)
-                requests.search_focus = click_tool_tab(state.open_tool, tool.value);
+                requests.search_focus = click_tool_tab(state.views.open_tool, tool.value);
         }
         if (tool.value == SEARCH_TOOL && research_helper) {
             centred(RAIL_BUTTON_WIDTH);
@@ -110,19 +110,19 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
         }
     }
     centred(RAIL_BUTTON_WIDTH);
-    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.focus_mode }, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked) {
-        state.open_tool.reset();
-        state.focus_mode = true;
+    if (ui::rounded_choice_button(shell, p, "expand", "Focus mode (Ctrl+Shift+F)", ui::Selected { state.views.focus_mode }, RAIL_BUTTON_WIDTH, h, 17, p[Role::Muted]).clicked) {
+        state.views.open_tool.reset();
+        state.views.focus_mode = true;
     }
     return requests;
 }
 
 void binder_side_panel(AppState& state, ui::Shell& shell, ui::FrameInput& input, ui::PanelLayout& layout)
 {
-    if (state.focus_mode || !state.workspace || !state.store)
+    if (state.views.focus_mode || !state.views.workspace || !state.store)
         return;
     const Palette& p = state.palette;
-    workspace::Workspace& ws = *state.workspace;
+    workspace::Workspace& ws = *state.views.workspace;
     if (ws.binder_open) {
         ui::PanelSpec spec { .id = "manuscript-binder", .side = ui::PanelSide::Left, .size = 238, .resizable = true, .min_size = 190,
             .max_size = ui::CHROME.side_panel_max_width, .fill = p[Role::SurfaceAlt], .margin = { .left = 12, .right = 12, .top = 16, .bottom = 16 } };

@@ -40,8 +40,8 @@ bool can_redo(const AppState& state)
 
 void step_history(AppState& state, store::HistoryStep step)
 {
-    if (state.store && state.workspace)
-        workspace::undo_redo_project_change(*state.workspace, *state.store, step);
+    if (state.store && state.views.workspace)
+        workspace::undo_redo_project_change(*state.views.workspace, *state.store, step);
 }
 
 void fill(ui::Rect r, ui::Color32 color)
@@ -118,7 +118,7 @@ void footer_panel(ui::Shell& shell, ui::Rect rect, AppState& state)
     space_indicator(shell, state.boards_space, p, summary->words);
     const TodayFigures today = today_figures(*summary);
     if (draw_writing_progress(shell, p, today, summary->goal))
-        state.open_tool = PROGRESS_TOOL;
+        state.views.open_tool = PROGRESS_TOOL;
 }
 
 }
@@ -144,10 +144,10 @@ bool draw_sidebar(ui::Shell& shell, ui::Rect rect, AppState& state, ui::FrameInp
     ui::Rect middle { rect.min_x + 8, identity.max_y + 10, rect.max_x - 8, footer.min_y - 8 };
     if (state.boards_space && state.store && state.store->project) {
         draw_boards_sidebar(state, shell, middle);
-    } else if (state.workspace && state.store) {
+    } else if (state.views.workspace && state.store) {
         ImGui::SetCursorScreenPos(vec(middle.min_x, middle.min_y));
         ImGui::BeginChild("binder-panel", vec(middle.max_x - middle.min_x, middle.max_y - middle.min_y));
-        workspace::draw_binder_panel(*state.workspace, shell, input, *state.store, state.palette, ui::CollapseButton::Hidden);
+        workspace::draw_binder_panel(*state.views.workspace, shell, input, *state.store, state.palette, ui::CollapseButton::Hidden);
         ImGui::EndChild();
     }
     return toggle;

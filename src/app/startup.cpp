@@ -212,7 +212,7 @@ AppState create_app(const store::DataFolderChoice& choice)
         state.settings = default_settings();
     }
     if (has_open_project(state))
-        state.workspace = workspace::new_workspace(*state.store);
+        state.views.workspace = workspace::new_workspace(*state.store);
     state.palette = ui::palette_for_theme(state.settings.theme);
     // A browser that could not be started is told about when its opener ends, a frame later.
     platform::set_opener_failure_hook(ui::wake_window_thread);

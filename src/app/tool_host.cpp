@@ -29,13 +29,13 @@ bool import_as_new_project(AppState& state, std::string_view text)
 toolpanel::ToolHost tool_host(AppState& state)
 {
     // The recovery list is read from disk, so only while its tab is shown.
-    if (state.open_tool == static_cast<int>(toolpanel::ToolTab::ExportAndRecovery))
+    if (state.views.open_tool == static_cast<int>(toolpanel::ToolTab::ExportAndRecovery))
         reload_library_lists(state);
     return toolpanel::ToolHost {
         .store = state.store,
-        .workspace = state.workspace,
-        .panel = state.tools_panel,
-        .tool_tab = state.open_tool,
+        .workspace = state.views.workspace,
+        .panel = state.views.tools_panel,
+        .tool_tab = state.views.open_tool,
         .boards_space = state.boards_space,
         .error_text = state.action_error,
         .show_notice = [&state](std::string text) { state.notice = Notice { std::move(text), std::chrono::steady_clock::now() }; },
@@ -50,7 +50,7 @@ toolpanel::ToolHost tool_host(AppState& state)
         .library_changed =
             [&state] {
                 state.lists_key.loaded = false;
-                state.progress_cache.reset();
+                state.views.progress_cache.reset();
             },
     };
 }

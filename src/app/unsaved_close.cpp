@@ -27,13 +27,13 @@ dialog::UnsavedClose* unsaved_close_dialog(AppState& state)
 
 const workspace::Workspace* workspace_of(const AppState& state)
 {
-    return state.workspace ? &*state.workspace : nullptr;
+    return state.views.workspace ? &*state.views.workspace : nullptr;
 }
 
 void flush_workspace(AppState& state)
 {
-    if (state.store && state.workspace)
-        workspace::save_workspace(*state.workspace, *state.store);
+    if (state.store && state.views.workspace)
+        workspace::save_workspace(*state.views.workspace, *state.store);
 }
 
 // The copy in the cache folder, made before anything else: the system that asked may not wait.

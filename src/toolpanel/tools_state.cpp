@@ -42,8 +42,6 @@ std::vector<const core::File*> manuscript_documents(const core::Project& project
     return files;
 }
 
-void reset_tools_panel(ToolsPanelState& state) { state = ToolsPanelState {}; }
-
 std::uint64_t cached_word_count(ToolsPanelState& state, const store::LibraryStore& store)
 {
     if (!store.project)

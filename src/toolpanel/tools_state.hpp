@@ -130,9 +130,6 @@ struct ToolsPanelState {
 // The manuscript documents in tree order.
 std::vector<const core::File*> manuscript_documents(const core::Project& project);
 
-// Empties every field: called when another project is opened, created or imported.
-void reset_tools_panel(ToolsPanelState& state);
-
 // The open project's manuscript word count, counted again only when the store's change counter
 // moved since the last count. Zero without an open project.
 std::uint64_t cached_word_count(ToolsPanelState& state, const store::LibraryStore& store);

@@ -79,7 +79,7 @@ protected:
         AppState state;
         state.data_dir = tmp.path();
         state.store = std::move(store);
-        state.workspace = workspace::new_workspace(*state.store);
+        state.views.workspace = workspace::new_workspace(*state.store);
         return state;
     }
 };
@@ -274,8 +274,8 @@ TEST_F(LibraryPageTest, CreateTrimsTheNameAndIgnoresABlankOne)
 {
     AppState state = state_with_store();
     state.dialog = dialog::ProjectsPage {};
-    state.focus_mode = true;
-    state.open_tool = 2;
+    state.views.focus_mode = true;
+    state.views.open_tool = 2;
     std::string first = state.store->project->id;
     state.new_project_name = "   ";
     carry_out_library_requests(state, create_request());
@@ -288,10 +288,10 @@ TEST_F(LibraryPageTest, CreateTrimsTheNameAndIgnoresABlankOne)
     EXPECT_NE(state.store->project->id, first);
     EXPECT_TRUE(state.new_project_name.empty());
     EXPECT_FALSE(state.dialog);
-    EXPECT_FALSE(state.focus_mode);
-    EXPECT_FALSE(state.open_tool);
-    ASSERT_TRUE(state.workspace);
-    EXPECT_EQ(state.workspace->project_id, state.store->project->id);
+    EXPECT_FALSE(state.views.focus_mode);
+    EXPECT_FALSE(state.views.open_tool);
+    ASSERT_TRUE(state.views.workspace);
+    EXPECT_EQ(state.views.workspace->project_id, state.store->project->id);
 
     reload_library_lists(state);
     EXPECT_EQ(state.project_list.size(), 2u);

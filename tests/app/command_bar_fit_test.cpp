@@ -27,8 +27,8 @@ protected:
     {
         test::SessionTest::SetUp();
         state.store = std::move(store);
-        state.workspace = workspace::new_workspace(*state.store);
-        workspace::open_document_tab(*state.workspace, *state.store, file_id);
+        state.views.workspace = workspace::new_workspace(*state.store);
+        workspace::open_document_tab(*state.views.workspace, *state.store, file_id);
         state.settings.research_helper = true;
         state.research.emplace();
     }

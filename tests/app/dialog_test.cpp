@@ -29,7 +29,7 @@ TEST_F(DialogLook, EveryDialogFloatsOnTheWindowShadow)
     AppState state;
     state.data_dir = tmp.path();
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     struct Case {
         const char* name;
         AppDialog dialog;

@@ -150,9 +150,9 @@ TEST_F(DragAreasTest, NoDragPieceCoversAControlInEitherLayout)
     std::string second_id = std::get<core::File>(store.project->tree.children.back()).id;
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
-    workspace::open_document_tab(*state.workspace, *state.store, file_id);
-    workspace::open_document_tab(*state.workspace, *state.store, second_id);
+    state.views.workspace = workspace::new_workspace(*state.store);
+    workspace::open_document_tab(*state.views.workspace, *state.store, file_id);
+    workspace::open_document_tab(*state.views.workspace, *state.store, second_id);
     for (UiLayout layout : { UiLayout::Mirefold, UiLayout::Classical }) {
         SCOPED_TRACE(layout == UiLayout::Mirefold ? "mirefold" : "classical");
         state.settings.ui_layout = layout;
@@ -173,7 +173,7 @@ TEST_F(DragAreasTest, ThePlanningSpacesTopRowMovesTheWindow)
 {
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     state.settings.ui_layout = UiLayout::Mirefold;
     state.boards_space = true;
     for (bool with_board : { false, true }) {
@@ -203,7 +203,7 @@ TEST_F(DragAreasTest, AClickAnywhereOnTheCollapsedBoardsStripExpandsIt)
 {
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     state.settings.ui_layout = UiLayout::Classical;
     state.boards_space = true;
     state.boards.rail_collapsed = true;

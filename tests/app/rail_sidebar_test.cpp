@@ -175,8 +175,8 @@ TEST(Sidebar, TitleFieldShowsThePendingEditOfTheOpenProjectOnly)
     store.project = project;
     state.store = std::move(store);
     EXPECT_EQ(project_title_text(state), "The Moor");
-    state.title_edit = std::pair { std::string("p1"), std::string("  ") };
+    state.views.title_edit = std::pair { std::string("p1"), std::string("  ") };
     EXPECT_EQ(project_title_text(state), "  ") << "a blank edit is still shown";
-    state.title_edit = std::pair { std::string("p0"), std::string("Other") };
+    state.views.title_edit = std::pair { std::string("p0"), std::string("Other") };
     EXPECT_EQ(project_title_text(state), "The Moor");
 }

@@ -56,15 +56,15 @@ TEST_F(RailToolbarTest, TheEditorToolbarIsDrawnOnlyWhileThePanesAreShown)
 {
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
-    workspace::open_document_tab(*state.workspace, *state.store, file_id);
-    workspace::refresh_after_project_change(*state.workspace, *state.store);
-    ASSERT_TRUE(state.workspace->editor);
+    state.views.workspace = workspace::new_workspace(*state.store);
+    workspace::open_document_tab(*state.views.workspace, *state.store, file_id);
+    workspace::refresh_after_project_change(*state.views.workspace, *state.store);
+    ASSERT_TRUE(state.views.workspace->editor);
     // Below the reserve, the view buttons and the splits (4 x 30), above the tool group (6 x 30 + 8).
     float splits_end = 34 + 3 + 4 * 30, tools_top = RAIL_TEST_H - (6 * 30 + 8);
     for (bool outline : { false, true }) {
         SCOPED_TRACE(outline);
-        state.workspace->outline_mode = outline;
+        state.views.workspace->outline_mode = outline;
         auto items = rail_items(state);
         auto between = std::count_if(items.begin(), items.end(), [&](const ui::Rect& r) { return r.min_y >= splits_end && r.min_y < tools_top; });
         if (outline) {

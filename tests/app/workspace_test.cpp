@@ -32,17 +32,17 @@ class WorkspaceTest : public test::SessionTest { };
 TEST_F(WorkspaceTest, ClosingTheDeleteDialogCancelsThePendingDeletion)
 {
     AppState state;
-    state.workspace = workspace::new_workspace(store);
-    state.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
+    state.views.workspace = workspace::new_workspace(store);
+    state.views.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
     state.dialog = dialog::DeleteManuscriptItem {};
     close_dialog(state);
     EXPECT_FALSE(state.dialog);
-    EXPECT_FALSE(state.workspace->pending_delete);
+    EXPECT_FALSE(state.views.workspace->pending_delete);
 
-    state.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
+    state.views.workspace->pending_delete = workspace::PendingDelete { file_id, "One" };
     state.dialog = dialog::SettingsPage {};
     close_dialog(state);
-    EXPECT_TRUE(state.workspace->pending_delete) << "only the deletion's own dialog cancels it";
+    EXPECT_TRUE(state.views.workspace->pending_delete) << "only the deletion's own dialog cancels it";
 }
 
 TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
@@ -66,30 +66,30 @@ TEST_F(WorkspaceTest, ResearchTargetsOpenTheirSource)
         SCOPED_TRACE(c.target.kind);
         AppState state;
         state.store = std::move(store);
-        state.workspace = workspace::new_workspace(*state.store);
-        state.workspace->tabs.clear();
-        state.workspace->active_tab.reset();
-        state.workspace->outline_mode = true;
+        state.views.workspace = workspace::new_workspace(*state.store);
+        state.views.workspace->tabs.clear();
+        state.views.workspace->active_tab.reset();
+        state.views.workspace->outline_mode = true;
         state.boards_space = !c.boards_space;
-        state.focus_mode = true;
-        state.open_tool = 2;
+        state.views.focus_mode = true;
+        state.views.open_tool = 2;
         open_research_target(state, c.target);
         EXPECT_EQ(state.boards_space, c.boards_space);
-        EXPECT_EQ(state.workspace->active_tab, c.active_tab);
-        EXPECT_EQ(state.workspace->pending_jump.has_value(), c.jump);
+        EXPECT_EQ(state.views.workspace->active_tab, c.active_tab);
+        EXPECT_EQ(state.views.workspace->pending_jump.has_value(), c.jump);
         if (c.jump) {
-            EXPECT_EQ(state.workspace->pending_jump->text, c.target.text) << "the matched text is selected in the block";
+            EXPECT_EQ(state.views.workspace->pending_jump->text, c.target.text) << "the matched text is selected in the block";
         }
-        EXPECT_FALSE(state.focus_mode);
-        EXPECT_FALSE(state.open_tool);
+        EXPECT_FALSE(state.views.focus_mode);
+        EXPECT_FALSE(state.views.open_tool);
         if (c.target.kind == "folder") {
-            EXPECT_EQ(state.workspace->selected_item, "f1");
+            EXPECT_EQ(state.views.workspace->selected_item, "f1");
         }
         if (c.boards_space) {
             EXPECT_EQ(state.boards.selected_board, board_id);
             EXPECT_EQ(state.boards.focus_card, "c9");
         } else {
-            EXPECT_FALSE(state.workspace->outline_mode);
+            EXPECT_FALSE(state.views.workspace->outline_mode);
         }
         store = std::move(*state.store);
     }
@@ -104,13 +104,13 @@ TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
     ASSERT_TRUE(store::apply_project_command(store, core::CreateBoard { store.project->wb_folder_tree.id, std::nullopt, std::move(board) }));
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
-    state.workspace->tabs.clear();
-    state.workspace->active_tab.reset();
-    state.workspace->outline_mode = true;
+    state.views.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace->tabs.clear();
+    state.views.workspace->active_tab.reset();
+    state.views.workspace->outline_mode = true;
     auto host = tool_host(state);
 
-    state.open_tool = 4;
+    state.views.open_tool = 4;
     std::vector<toolpanel::ToolAction> actions { toolpanel::tool_action::OpenItem { toolpanel::OpenKind::BoardItem, board_id },
         toolpanel::tool_action::Notice { "Shown." } };
     toolpanel::carry_out_tool_actions(host, actions);
@@ -118,9 +118,9 @@ TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
     EXPECT_EQ(state.boards.selected_board, board_id);
     ASSERT_TRUE(state.notice);
     EXPECT_EQ(state.notice->text, "Shown.");
-    EXPECT_FALSE(state.open_tool);
+    EXPECT_FALSE(state.views.open_tool);
 
-    state.open_tool = 0;
+    state.views.open_tool = 0;
     actions = { toolpanel::tool_action::RunCommand { core::CreateSnapshot { "missing-file", "Kept" }, std::nullopt },
         toolpanel::tool_action::Notice { "Snapshot saved with this document.", toolpanel::ConfirmsCommand::Yes },
         toolpanel::tool_action::OpenItem { toolpanel::OpenKind::DocumentItem, file_id } };
@@ -128,14 +128,14 @@ TEST_F(WorkspaceTest, ToolActionsChangeTheWindowThroughTheHost)
     EXPECT_TRUE(state.action_error) << "a refused command shows in the error banner";
     EXPECT_EQ(state.notice->text, "Shown.") << "and its confirming notice is not shown";
     EXPECT_FALSE(state.boards_space);
-    EXPECT_EQ(state.workspace->active_tab, file_id);
-    EXPECT_FALSE(state.workspace->outline_mode);
+    EXPECT_EQ(state.views.workspace->active_tab, file_id);
+    EXPECT_FALSE(state.views.workspace->outline_mode);
 
-    state.tools_panel.search_query = "fen";
-    state.tools_panel.snapshot_name = "Kept";
+    state.views.tools_panel.search_query = "fen";
+    state.views.tools_panel.snapshot_name = "Kept";
     reset_project_views(state);
-    EXPECT_TRUE(state.tools_panel.search_query.empty());
-    EXPECT_TRUE(state.tools_panel.snapshot_name.empty());
+    EXPECT_TRUE(state.views.tools_panel.search_query.empty());
+    EXPECT_TRUE(state.views.tools_panel.snapshot_name.empty());
     store = std::move(*state.store);
 }
 
@@ -164,7 +164,7 @@ TEST_F(WorkspaceTest, RedoShortcutRedoesOnceAndLeavesUndoAlone)
 
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     auto input = presses({ { ui::Modifiers::ctrl_shift(), ui::Key::Z }, { ui::Modifiers::ctrl_only(), ui::Key::Y } });
     apply_global_shortcuts(state, input);
     store = std::move(*state.store);
@@ -197,13 +197,13 @@ TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
         SCOPED_TRACE(c.name);
         AppState state;
         state.store = std::move(store);
-        state.workspace = workspace::new_workspace(*state.store);
-        workspace::refresh_after_project_change(*state.workspace, *state.store);
-        auto& document = *state.workspace->editor;
+        state.views.workspace = workspace::new_workspace(*state.store);
+        workspace::refresh_after_project_change(*state.views.workspace, *state.store);
+        auto& document = *state.views.workspace->editor;
         editor::insert_text_at(document, document::UnitPoint { { 0, 0 }, 0 }, c.text);
         document.last_edit = workspace::now_millis(*state.store);
         clock.advance(100ms);
-        ASSERT_TRUE(workspace::autosave_after_pause(*state.workspace, *state.store)) << "still inside the typing pause";
+        ASSERT_TRUE(workspace::autosave_after_pause(*state.views.workspace, *state.store)) << "still inside the typing pause";
         if (c.shortcut) {
             auto input = presses({ { ui::Modifiers::ctrl_only(), ui::Key::S } });
             apply_global_shortcuts(state, input);
@@ -212,7 +212,7 @@ TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
             save_project_now(state);
         }
         EXPECT_FALSE(state.action_error);
-        EXPECT_FALSE(state.workspace->editor->dirty);
+        EXPECT_FALSE(state.views.workspace->editor->dirty);
         store = std::move(*state.store);
         EXPECT_FALSE(store.dirty);
         EXPECT_NE(stored_bytes().find(c.text), std::string::npos);
@@ -252,7 +252,7 @@ TEST_F(WorkspaceTest, DialogsOpenByNameOnlyOverSomethingToDelete)
     AppState state;
     state.store = std::move(store);
     EXPECT_FALSE(open_dialog_by_name(state, "DeleteManuscriptItem")) << "no workspace, no binder item";
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     EXPECT_FALSE(open_dialog_by_name(state, "DeleteRecoveryCopy")) << "no recovery copy yet";
     EXPECT_FALSE(open_dialog_by_name(state, "SettingsPage"));
     EXPECT_FALSE(state.dialog);
@@ -262,9 +262,9 @@ TEST_F(WorkspaceTest, DialogsOpenByNameOnlyOverSomethingToDelete)
     ASSERT_TRUE(open_dialog_by_name(state, "DeleteManuscriptItem"));
     EXPECT_TRUE(state.dialog && std::holds_alternative<dialog::DeleteManuscriptItem>(*state.dialog));
     const auto& first = state.store->project->tree.children.front();
-    ASSERT_TRUE(state.workspace->pending_delete);
-    EXPECT_EQ(state.workspace->pending_delete->item_id, std::visit([](const auto& item) { return item.id; }, first));
-    EXPECT_EQ(state.workspace->pending_delete->title, std::visit([](const auto& item) { return item.title; }, first));
+    ASSERT_TRUE(state.views.workspace->pending_delete);
+    EXPECT_EQ(state.views.workspace->pending_delete->item_id, std::visit([](const auto& item) { return item.id; }, first));
+    EXPECT_EQ(state.views.workspace->pending_delete->title, std::visit([](const auto& item) { return item.title; }, first));
 
     // Opening another project keeps a recovery copy of the one that was open.
     std::string first_id = state.store->project->id;
@@ -346,9 +346,9 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
 {
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     core::File file = *core::find_file_from_root(*state.store->project, file_id);
-    auto& editor = state.workspace->editor.emplace(editor::new_editor_document(file, state.store->change_count));
+    auto& editor = state.views.workspace->editor.emplace(editor::new_editor_document(file, state.store->change_count));
     document::ensure_trailing_text_block(editor);
     ASSERT_FALSE(editor.blocks.empty());
     std::string huge(core::BLOCK_HTML_MAX_UNITS + 1, 'w');
@@ -357,27 +357,27 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
     document::record_block_edit(editor);
     auto changes = state.store->change_count;
 
-    workspace::save_workspace(*state.workspace, *state.store);
-    EXPECT_TRUE(state.workspace->error);
+    workspace::save_workspace(*state.views.workspace, *state.store);
+    EXPECT_TRUE(state.views.workspace->error);
     EXPECT_EQ(state.store->change_count, changes);
-    EXPECT_TRUE(workspace::holds_refused_edits(*state.workspace));
+    EXPECT_TRUE(workspace::holds_refused_edits(*state.views.workspace));
     EXPECT_TRUE(holds_unwritten_work(state)) << "a close asks";
     EXPECT_EQ(save_status(*state.store, document_dirty(state), edits_refused(state), state.palette).text, NOT_SAVED_TEXT);
 
-    state.workspace->error.reset();
+    state.views.workspace->error.reset();
     clock.advance(2s);
-    EXPECT_FALSE(workspace::autosave_after_pause(*state.workspace, *state.store));
-    EXPECT_FALSE(state.workspace->error) << "the same text is not offered to the store again";
+    EXPECT_FALSE(workspace::autosave_after_pause(*state.views.workspace, *state.store));
+    EXPECT_FALSE(state.views.workspace->error) << "the same text is not offered to the store again";
 
-    auto copy = unsaved_copy_bytes(*state.store, &*state.workspace);
+    auto copy = unsaved_copy_bytes(*state.store, &*state.views.workspace);
     ASSERT_TRUE(copy);
     EXPECT_NE(copy->find(huge), std::string::npos);
 
     document::replace_unit_text(editor.blocks[0].units[0], "Short again.", std::nullopt);
     document::record_block_edit(editor);
-    workspace::save_workspace(*state.workspace, *state.store);
-    EXPECT_FALSE(state.workspace->error);
-    EXPECT_FALSE(workspace::holds_refused_edits(*state.workspace));
+    workspace::save_workspace(*state.views.workspace, *state.store);
+    EXPECT_FALSE(state.views.workspace->error);
+    EXPECT_FALSE(workspace::holds_refused_edits(*state.views.workspace));
     EXPECT_FALSE(holds_unwritten_work(state));
     store = std::move(*state.store);
 }
@@ -389,7 +389,7 @@ TEST_F(WorkspaceTest, AnUndoOfABoardChangeInTheWritingSpaceSaysWhatItDid)
 {
     AppState state;
     state.store = std::move(store);
-    state.workspace = workspace::new_workspace(*state.store);
+    state.views.workspace = workspace::new_workspace(*state.store);
     const auto now = std::chrono::steady_clock::now();
     auto create_board = [&] {
         ASSERT_TRUE(store::apply_project_command(*state.store,
@@ -417,13 +417,13 @@ TEST_F(WorkspaceTest, AnUndoOfABoardChangeInTheWritingSpaceSaysWhatItDid)
             else
                 ASSERT_TRUE(store::apply_project_command(*state.store, write_text("Fog over the wall")));
         }
-        workspace::undo_redo_project_change(*state.workspace, *state.store, c.step);
+        workspace::undo_redo_project_change(*state.views.workspace, *state.store, c.step);
         announce_boards_step(state, now);
         ASSERT_EQ(state.notice.has_value(), c.notice.has_value());
         if (c.notice) {
             EXPECT_EQ(state.notice->text, *c.notice);
         }
-        EXPECT_FALSE(state.workspace->boards_step) << "taken by the window";
+        EXPECT_FALSE(state.views.workspace->boards_step) << "taken by the window";
     }
     store = std::move(*state.store);
 }

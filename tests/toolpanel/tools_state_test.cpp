@@ -24,35 +24,6 @@ TEST_F(ToolsStateTest, TheWordCountIsCountedOncePerChangeOfTheProject)
     EXPECT_EQ(cached_word_count(panel, *open_store), 1u) << "any applied command moves the key";
 }
 
-TEST_F(ToolsStateTest, ResetEmptiesEveryTabsMemory)
-{
-    panel.search_query = "Anna";
-    panel.match_case = true;
-    panel.focus_search = true;
-    panel.replace_review.emplace();
-    panel.snapshot_choice = "s1";
-    panel.confirm_restore = true;
-    panel.export_preview = ExportPreview {};
-    panel.status_message = "Saved.";
-    panel.link_label = "echo";
-    (void)cached_word_count(panel, *open_store);
-    (void)cached_search_entries(panel, *open_store);
-
-    reset_tools_panel(panel);
-
-    EXPECT_TRUE(panel.search_query.empty());
-    EXPECT_FALSE(panel.match_case);
-    EXPECT_FALSE(panel.focus_search);
-    EXPECT_FALSE(panel.replace_review);
-    EXPECT_TRUE(panel.snapshot_choice.empty());
-    EXPECT_FALSE(panel.confirm_restore);
-    EXPECT_FALSE(panel.export_preview);
-    EXPECT_TRUE(panel.status_message.empty());
-    EXPECT_TRUE(panel.link_label.empty());
-    EXPECT_FALSE(panel.word_count_cached);
-    EXPECT_FALSE(panel.search_entries);
-}
-
 TEST_F(ToolsStateTest, TabsByNumber)
 {
     EXPECT_EQ(tool_tab_from_index(std::nullopt), std::nullopt);
