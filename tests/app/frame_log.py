@@ -28,14 +28,21 @@ log costs nothing to wait on.
                                              every TEXT (any case), as the words of write
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
-  frame_log.py write LOG NAME                NAME.json, NAME.txt and NAME.tsv of the frame on screen
-  frame_log.py find NAME.json TEXT [X0 Y0 X1 Y1]
-                                             the centre of the first drawn text TEXT (any case, a
-                                             closing ellipsis aside) whose centre lies in the box,
-                                             in reading order
+  frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--rect] [--word]
+                                             the centre (with --rect the rectangle) of the Nth
+                                             (first unless given) drawn text or word TEXT (any
+                                             case, a closing ellipsis aside) whose centre lies in
+                                             the box, in reading order; --word takes only words
+  frame_log.py item NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--below] [--rect]
+                                             the centre (with --rect the rectangle) of the
+                                             interactive item whose rectangle holds that text or
+                                             word, the smallest of them; with --below, of the
+                                             nearest item under it that spans its middle (a field
+                                             under its label)
   frame_log.py within NAME.json X0 Y0 X1 Y1  the drawn texts whose centre lies in the box
-  frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
-                                             centre lies in the box (the TSV's boxes from its corner)
+  frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt of the words of NAME.json whose centre lies
+                                             in the box
   frame_log.py sized LOG WIDTH HEIGHT [SECONDS]
                                              waits until the window rests on a frame drawn at
                                              WIDTH x HEIGHT points
@@ -350,18 +357,105 @@ def showing(path, texts, rest=True):
     return test
 
 
-def find(name, text, box):
+def load_frame(name):
     with open(name, encoding="utf-8") as f:
-        frame = json.load(f)
+        return json.load(f)
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
+
+
+def matches(frame, text, box, words_only=False):
+    """The rectangles of every drawn text and word TEXT (any case, a closing ellipsis aside) whose
+    centre lies in the box, in reading order: lines on screen top to bottom, each left to right. A
+    text of one word is one match, not two."""
+    wanted = text.lower()
     lo_x, lo_y, hi_x, hi_y = box
     items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
-    for item in items:
-        x0, y0, x1, y1 = item["rect"]
-        x, y = (x0 + x1) / 2, (y0 + y1) / 2
-        if item["text"].lower().rstrip("…") == text.lower() and lo_x <= x <= hi_x and lo_y <= y <= hi_y:
-            print(int(x), int(y))
-            return True
-    return False
+    found = []
+    first_line = {}
+    for number, line in enumerate(visual_lines(frame)):
+        for w, block, _ in line:
+            first_line.setdefault(block, (number, w["rect"][0]))
+            if w["word"].lower().rstrip("…") == wanted:
+                found.append(((number, w["rect"][0]), w["rect"]))
+    if not words_only:
+        for block, item in enumerate(items, start=1):
+            if item["text"].lower().rstrip("…") == wanted and block in first_line:
+                found.append((first_line[block], item["rect"]))
+    out = []
+    for _, rect in sorted(found, key=lambda f: f[0]):
+        x, y = centre(rect)
+        if lo_x <= x <= hi_x and lo_y <= y <= hi_y and all(max(abs(a - b) for a, b in zip(rect, r)) > 0.5 for r in out):
+            out.append(rect)
+    return out
+
+
+def holding(frame, rect, below=False):
+    """The smallest interactive item whose rectangle holds the middle of RECT; with BELOW, the
+    nearest one under RECT whose width spans its middle."""
+    x, y = centre(rect)
+    best = None
+    for item in frame.get("items", []):
+        r = item["rect"]
+        if below:
+            if not (r[0] <= x <= r[2] and r[1] >= rect[3] - 0.5):
+                continue
+            key = r[1]
+        else:
+            if not (r[0] <= x <= r[2] and r[1] <= y <= r[3]):
+                continue
+            key = (r[2] - r[0]) * (r[3] - r[1])
+        if best is None or key < best[0]:
+            best = (key, r)
+    return best and best[1]
+
+
+def show_point_or_rect(rect, as_rect):
+    if as_rect:
+        print(" ".join(str(int(round(v))) for v in rect))
+    else:
+        x, y = centre(rect)
+        print(int(x), int(y))
+
+
+def parse_find(args):
+    """TEXT, then --in X0 Y0 X1 Y1, --nth N, --rect, --word and --below in any order."""
+    options = {"box": [0, 0, 1e9, 1e9], "nth": 1, "rect": False, "word": False, "below": False}
+    text = None
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a == "--in":
+            options["box"] = [float(v) for v in args[i + 1:i + 5]]
+            i += 5
+            continue
+        if a == "--nth":
+            options["nth"] = int(args[i + 1])
+            i += 2
+            continue
+        if a in ("--rect", "--word", "--below"):
+            options[a[2:]] = True
+        elif text is None:
+            text = a
+        i += 1
+    return text, options
+
+
+def find(name, args, item=False):
+    text, o = parse_find(args)
+    frame = load_frame(name)
+    found = matches(frame, text or "", o["box"], o["word"])
+    if len(found) < o["nth"]:
+        return False
+    rect = found[o["nth"] - 1]
+    if item:
+        rect = holding(frame, rect, o["below"])
+        if rect is None:
+            return False
+    show_point_or_rect(rect, o["rect"])
+    return True
 
 
 def within(name, box):
@@ -482,8 +576,9 @@ def main(argv):
     elif command == "write":
         write(log, argv[3])
     elif command == "find":
-        box = [float(v) for v in argv[4:8]] + [0, 0, 1e9, 1e9][len(argv[4:8]):]
-        return 0 if find(log, argv[3], box) else 1
+        return 0 if find(log, argv[3:]) else 1
+    elif command == "item":
+        return 0 if find(log, argv[3:], item=True) else 1
     elif command == "within":
         within(log, [float(v) for v in argv[3:7]])
     elif command == "sized":

@@ -126,7 +126,48 @@ rests_for_5s() {
   [ "$(frames)" = "$from" ] || problem "$1: $(($(frames) - from)) frames drawn in 5 idle seconds"
 }
 
-# Clicks (a script may define its own finder instead) the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
+# Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
+# the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
+# aside) in reading order. Options: --in X0 Y0 X1 Y1 (its centre in that box), --nth N (the Nth
+# such), --word (a word only, not a whole text). False when the frame drew none.
+find_text() {
+  local name=$1
+  shift
+  /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$@"
+}
+
+# As find_text, for the interactive item whose rectangle holds that text or word (the smallest, a
+# button inside its card rather than the card); with --below, the nearest item under it that
+# spans its middle: the field under its label.
+find_item() {
+  local name=$1
+  shift
+  /usr/bin/python3 "$FRAME_LOG_PY" item "$OUT/$name.json" "$@"
+}
+
+# Clicks the point X Y (window points; one word "X Y" too), for a point that nothing drawn names.
+click_at() {
+  # shellcheck disable=SC2086,SC2048
+  xdotool mousemove --window "$wid" $* click 1
+  settle
+}
+
+# Clicks the centre of the drawn text or word TEXT in the screenshot NAME (the options of find_text).
+click_text() {
+  local at
+  at=$(find_text "$@") || { problem "$1: no $2 to click"; return 1; }
+  click_at "$at"
+}
+
+# Clicks the centre of the interactive item that holds the drawn text TEXT in the screenshot NAME
+# (the options of find_item).
+click_item() {
+  local at
+  at=$(find_item "$@") || { problem "$1: no item of $2 to click"; return 1; }
+  click_at "$at"
+}
+
+# TRANSITIONAL: the word-table finders of the scripts not yet on find_text.
 click_word() {
   local name=$1 word=$2 min_y=${3:-0} at
   at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
@@ -140,13 +181,10 @@ click_word() {
   xdotool mousemove --window "$wid" $at click 1
   settle
 }
-
-# The centre (window points) of the first text drawn as TEXT (any case, a whole text item such as
-# a button's label, with or without a closing ellipsis) in the screenshot NAME whose centre lies in
-# the box X0 Y0 X1 Y1.
 text_at() {
   local name=$1 text=$2
   shift 2
+  if [ $# -ge 4 ]; then set -- --in "$@"; fi
   /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$text" "$@"
 }
 
@@ -286,9 +324,8 @@ ask() {
 }
 
 # Waits until the window is at rest (its last frame is on screen), then takes the screenshot NAME.png
-# and writes what that frame drew: NAME.json (the frame's log line), NAME.txt (its words, line by
-# line) and NAME.tsv (its word boxes in tesseract's TSV layout at twice the size, as the finders of
-# the scripts read them). A frame drawn while the screenshot was taken means another try. With
+# and writes what that frame drew: NAME.json (the frame's log line, which the finders read) and
+# NAME.txt (its words, line by line). A frame drawn while the screenshot was taken means another try. With
 # NO_SETTLE set the window is taken as it is, for one that does not rest (a moving progress bar).
 shot() {
   local name=$1 before
