@@ -29,11 +29,12 @@ log costs nothing to wait on.
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
   frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
-  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--rect] [--word]
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--rect] [--word] [--case]
                                              the centre (with --rect the rectangle) of the Nth
                                              (first unless given) drawn text or word TEXT (any
-                                             case, a closing ellipsis aside) whose centre lies in
-                                             the box, in reading order; --word takes only words
+                                             case unless --case, a closing ellipsis aside) whose
+                                             centre lies in the box, in reading order; --word
+                                             takes only words
   frame_log.py item NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--below] [--rect]
                                              the centre (with --rect the rectangle) of the
                                              interactive item whose rectangle holds that text or
@@ -366,11 +367,12 @@ def centre(rect):
     return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
 
 
-def matches(frame, text, box, words_only=False):
-    """The rectangles of every drawn text and word TEXT (any case, a closing ellipsis aside) whose
-    centre lies in the box, in reading order: lines on screen top to bottom, each left to right. A
-    text of one word is one match, not two."""
-    wanted = text.lower()
+def matches(frame, text, box, words_only=False, exact_case=False):
+    """The rectangles of every drawn text and word TEXT (any case unless EXACT_CASE, a closing
+    ellipsis aside) whose centre lies in the box, in reading order: lines on screen top to bottom,
+    each left to right. A text of one word is one match, not two."""
+    fold = (lambda t: t) if exact_case else str.lower
+    wanted = fold(text)
     lo_x, lo_y, hi_x, hi_y = box
     items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
     found = []
@@ -378,11 +380,11 @@ def matches(frame, text, box, words_only=False):
     for number, line in enumerate(visual_lines(frame)):
         for w, block, _ in line:
             first_line.setdefault(block, (number, w["rect"][0]))
-            if w["word"].lower().rstrip("…") == wanted:
+            if fold(w["word"]).rstrip("…") == wanted:
                 found.append(((number, w["rect"][0]), w["rect"]))
     if not words_only:
         for block, item in enumerate(items, start=1):
-            if item["text"].lower().rstrip("…") == wanted and block in first_line:
+            if fold(item["text"]).rstrip("…") == wanted and block in first_line:
                 found.append((first_line[block], item["rect"]))
     out = []
     for _, rect in sorted(found, key=lambda f: f[0]):
@@ -421,8 +423,8 @@ def show_point_or_rect(rect, as_rect):
 
 
 def parse_find(args):
-    """TEXT, then --in X0 Y0 X1 Y1, --nth N, --rect, --word and --below in any order."""
-    options = {"box": [0, 0, 1e9, 1e9], "nth": 1, "rect": False, "word": False, "below": False}
+    """TEXT, then --in X0 Y0 X1 Y1, --nth N, --rect, --word, --case and --below in any order."""
+    options = {"box": [0, 0, 1e9, 1e9], "nth": 1, "rect": False, "word": False, "case": False, "below": False}
     text = None
     i = 0
     while i < len(args):
@@ -435,7 +437,7 @@ def parse_find(args):
             options["nth"] = int(args[i + 1])
             i += 2
             continue
-        if a in ("--rect", "--word", "--below"):
+        if a in ("--rect", "--word", "--case", "--below"):
             options[a[2:]] = True
         elif text is None:
             text = a
@@ -446,7 +448,7 @@ def parse_find(args):
 def find(name, args, item=False):
     text, o = parse_find(args)
     frame = load_frame(name)
-    found = matches(frame, text or "", o["box"], o["word"])
+    found = matches(frame, text or "", o["box"], o["word"], o["case"])
     if len(found) < o["nth"]:
         return False
     rect = found[o["nth"] - 1]

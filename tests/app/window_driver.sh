@@ -129,7 +129,8 @@ rests_for_5s() {
 # Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
 # the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
 # aside) in reading order. Options: --in X0 Y0 X1 Y1 (its centre in that box), --nth N (the Nth
-# such), --word (a word only, not a whole text). False when the frame drew none.
+# such), --word (a word only, not a whole text), --case (in that case only). False when the frame
+# drew none.
 find_text() {
   local name=$1
   shift
