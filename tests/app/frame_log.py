@@ -416,7 +416,7 @@ def holding(frame, rect, below=False):
 
 def show_point_or_rect(rect, as_rect):
     if as_rect:
-        print(" ".join(str(int(round(v))) for v in rect))
+        print(" ".join(str(int(v)) for v in rect))
     else:
         x, y = centre(rect)
         print(int(x), int(y))

@@ -146,11 +146,13 @@ find_item() {
   /usr/bin/python3 "$FRAME_LOG_PY" item "$OUT/$name.json" "$@"
 }
 
-# Clicks the point X Y (window points; one word "X Y" too), for a point that nothing drawn names.
+# Clicks the point X Y (window points; one word "X Y" too), for a point that nothing drawn names,
+# and waits for the window to rest after it, unless NO_SETTLE is set (a window that draws without
+# rest, such as one with a moving progress bar).
 click_at() {
   # shellcheck disable=SC2086,SC2048
   xdotool mousemove --window "$wid" $* click 1
-  settle
+  [ -n "${NO_SETTLE:-}" ] || settle
 }
 
 # Clicks the centre of the drawn text or word TEXT in the screenshot NAME (the options of find_text).
