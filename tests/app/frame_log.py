@@ -29,13 +29,14 @@ log costs nothing to wait on.
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
   frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
-  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--rect] [--word] [--case]
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y] [--nth N] [--rect] [--word] [--case] [--icon]
                                              the centre (with --rect the rectangle) of the Nth
                                              (first unless given) drawn text or word TEXT (any
                                              case unless --case, a closing ellipsis aside) whose
                                              centre lies in the box, in reading order; --word
-                                             takes only words
-  frame_log.py item NAME.json TEXT [--in X0 Y0 X1 Y1] [--nth N] [--below] [--rect]
+                                             takes only words; with --icon, of the icon so named;
+                                             --near Y takes the nearest to the height Y first
+  frame_log.py item NAME.json TEXT [the options of find] [--below]
                                              the centre (with --rect the rectangle) of the
                                              interactive item whose rectangle holds that text or
                                              word, the smallest of them; with --below, of the
@@ -367,13 +368,17 @@ def centre(rect):
     return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
 
 
-def matches(frame, text, box, words_only=False, exact_case=False):
+def matches(frame, text, box, words_only=False, exact_case=False, icon=False):
     """The rectangles of every drawn text and word TEXT (any case unless EXACT_CASE, a closing
     ellipsis aside) whose centre lies in the box, in reading order: lines on screen top to bottom,
-    each left to right. A text of one word is one match, not two."""
+    each left to right. A text of one word is one match, not two. With ICON, of every icon named
+    TEXT instead, top to bottom and left to right."""
+    lo_x, lo_y, hi_x, hi_y = box
+    if icon:
+        icons = sorted((i["rect"] for i in frame.get("icons", []) if i["icon"] == text), key=lambda r: (round(r[1]), r[0]))
+        return [r for r in icons if lo_x <= centre(r)[0] <= hi_x and lo_y <= centre(r)[1] <= hi_y]
     fold = (lambda t: t) if exact_case else str.lower
     wanted = fold(text)
-    lo_x, lo_y, hi_x, hi_y = box
     items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
     found = []
     first_line = {}
@@ -423,8 +428,8 @@ def show_point_or_rect(rect, as_rect):
 
 
 def parse_find(args):
-    """TEXT, then --in X0 Y0 X1 Y1, --nth N, --rect, --word, --case and --below in any order."""
-    options = {"box": [0, 0, 1e9, 1e9], "nth": 1, "rect": False, "word": False, "case": False, "below": False}
+    """TEXT, then --in X0 Y0 X1 Y1, --near Y, --nth N, --rect, --word, --case, --icon and --below in any order."""
+    options = {"box": [0, 0, 1e9, 1e9], "near": None, "nth": 1, "rect": False, "word": False, "case": False, "icon": False, "below": False}
     text = None
     i = 0
     while i < len(args):
@@ -433,11 +438,15 @@ def parse_find(args):
             options["box"] = [float(v) for v in args[i + 1:i + 5]]
             i += 5
             continue
+        if a == "--near":
+            options["near"] = float(args[i + 1])
+            i += 2
+            continue
         if a == "--nth":
             options["nth"] = int(args[i + 1])
             i += 2
             continue
-        if a in ("--rect", "--word", "--case", "--below"):
+        if a in ("--rect", "--word", "--case", "--icon", "--below"):
             options[a[2:]] = True
         elif text is None:
             text = a
@@ -448,7 +457,9 @@ def parse_find(args):
 def find(name, args, item=False):
     text, o = parse_find(args)
     frame = load_frame(name)
-    found = matches(frame, text or "", o["box"], o["word"], o["case"])
+    found = matches(frame, text or "", o["box"], o["word"], o["case"], o["icon"])
+    if o["near"] is not None:
+        found.sort(key=lambda r: abs(centre(r)[1] - o["near"]))
     if len(found) < o["nth"]:
         return False
     rect = found[o["nth"] - 1]
