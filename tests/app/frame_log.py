@@ -29,13 +29,17 @@ log costs nothing to wait on.
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
   frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
-  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y] [--nth N] [--rect] [--word] [--case] [--icon]
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y] [--nth N] [--rect]
+                  [--word | --text | --any] [--last] [--case] [--prefix] [--icon]
                                              the centre (with --rect the rectangle) of the Nth
                                              (first unless given) drawn text or word TEXT (any
                                              case unless --case, a closing ellipsis aside) whose
                                              centre lies in the box, in reading order; --word
-                                             takes only words; with --icon, of the icon so named;
-                                             --near Y takes the nearest to the height Y first
+                                             takes only words, --text only whole texts, --any
+                                             every text (no TEXT given); --last a text's last
+                                             word; --prefix any that starts with TEXT; with
+                                             --icon, of the icon so named; --near Y
+                                             takes the nearest to the height Y first
   frame_log.py item NAME.json TEXT [the options of find] [--below]
                                              the centre (with --rect the rectangle) of the
                                              interactive item whose rectangle holds that text or
@@ -368,29 +372,39 @@ def centre(rect):
     return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
 
 
-def matches(frame, text, box, words_only=False, exact_case=False, icon=False):
-    """The rectangles of every drawn text and word TEXT (any case unless EXACT_CASE, a closing
-    ellipsis aside) whose centre lies in the box, in reading order: lines on screen top to bottom,
-    each left to right. A text of one word is one match, not two. With ICON, of every icon named
-    TEXT instead, top to bottom and left to right."""
+def matches(frame, text, box, o):
+    """The rectangles of every drawn text and word TEXT (any case unless o["case"], a closing
+    ellipsis aside; with o["prefix"] any that starts so) whose centre lies in the box, in reading
+    order: lines on screen top to bottom, each left to right. A text of one word is one match, not
+    two. o["word"] takes words only,
+    o["text"] whole texts only, o["any"] every whole text whatever it says; o["last"] gives a text's
+    last word in its place (where a click puts the caret at its end). With o["icon"], of every icon
+    named TEXT instead, top to bottom and left to right."""
     lo_x, lo_y, hi_x, hi_y = box
-    if icon:
+    if o["icon"]:
         icons = sorted((i["rect"] for i in frame.get("icons", []) if i["icon"] == text), key=lambda r: (round(r[1]), r[0]))
         return [r for r in icons if lo_x <= centre(r)[0] <= hi_x and lo_y <= centre(r)[1] <= hi_y]
-    fold = (lambda t: t) if exact_case else str.lower
+    fold = (lambda t: t) if o["case"] else str.lower
     wanted = fold(text)
+
+    def same(drawn):
+        drawn = fold(drawn)
+        return drawn.startswith(wanted) if o["prefix"] else drawn.rstrip("…") == wanted
     items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
     found = []
     first_line = {}
     for number, line in enumerate(visual_lines(frame)):
         for w, block, _ in line:
             first_line.setdefault(block, (number, w["rect"][0]))
-            if fold(w["word"]).rstrip("…") == wanted:
+            if not (o["text"] or o["any"]) and same(w["word"]):
                 found.append(((number, w["rect"][0]), w["rect"]))
-    if not words_only:
+    if not o["word"]:
         for block, item in enumerate(items, start=1):
-            if fold(item["text"]).rstrip("…") == wanted and block in first_line:
-                found.append((first_line[block], item["rect"]))
+            if (o["any"] or same(item["text"])) and block in first_line:
+                rect = item["rect"]
+                if o["last"] and item.get("words"):
+                    rect = max(item["words"], key=lambda w: (w["line"], w["rect"][0]))["rect"]
+                found.append((first_line[block], rect))
     out = []
     for _, rect in sorted(found, key=lambda f: f[0]):
         x, y = centre(rect)
@@ -428,8 +442,10 @@ def show_point_or_rect(rect, as_rect):
 
 
 def parse_find(args):
-    """TEXT, then --in X0 Y0 X1 Y1, --near Y, --nth N, --rect, --word, --case, --icon and --below in any order."""
-    options = {"box": [0, 0, 1e9, 1e9], "near": None, "nth": 1, "rect": False, "word": False, "case": False, "icon": False, "below": False}
+    """TEXT (none with --any), then --in X0 Y0 X1 Y1, --near Y, --nth N and the flags, in any order."""
+    flags = ("rect", "word", "text", "any", "last", "case", "prefix", "icon", "below")
+    options = {"box": [0, 0, 1e9, 1e9], "near": None, "nth": 1}
+    options.update((f, False) for f in flags)
     text = None
     i = 0
     while i < len(args):
@@ -446,7 +462,7 @@ def parse_find(args):
             options["nth"] = int(args[i + 1])
             i += 2
             continue
-        if a in ("--rect", "--word", "--case", "--icon", "--below"):
+        if a.startswith("--") and a[2:] in flags:
             options[a[2:]] = True
         elif text is None:
             text = a
@@ -457,7 +473,7 @@ def parse_find(args):
 def find(name, args, item=False):
     text, o = parse_find(args)
     frame = load_frame(name)
-    found = matches(frame, text or "", o["box"], o["word"], o["case"], o["icon"])
+    found = matches(frame, text or "", o["box"], o)
     if o["near"] is not None:
         found.sort(key=lambda r: abs(centre(r)[1] - o["near"]))
     if len(found) < o["nth"]:

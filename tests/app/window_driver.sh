@@ -129,9 +129,10 @@ rests_for_5s() {
 # Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
 # the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
 # aside) in reading order. Options: --in X0 Y0 X1 Y1 (its centre in that box), --near Y (the
-# nearest to the height Y rather than the first), --nth N (the Nth
-# such), --word (a word only, not a whole text), --case (in that case only), --icon (the icon of
-# that name instead, for a control that shows no text). False when the frame drew none.
+# nearest to the height Y rather than the first), --nth N (the Nth such), --word (a word only),
+# --text (a whole text only), --any (any whole text, no TEXT given), --last (a text's last word),
+# --case (in that case only), --prefix (any that starts with TEXT), --icon (the icon of that name instead, for a control that shows no
+# text). False when the frame drew none.
 find_text() {
   local name=$1
   shift
