@@ -29,7 +29,7 @@ log costs nothing to wait on.
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
   frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
-  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y] [--nth N] [--rect]
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y | --leftmost] [--nth N] [--rect]
                   [--word | --text | --any] [--last] [--case] [--prefix] [--icon]
                                              the centre (with --rect the rectangle) of the Nth
                                              (first unless given) drawn text or word TEXT (any
@@ -39,7 +39,8 @@ log costs nothing to wait on.
                                              every text (no TEXT given); --last a text's last
                                              word; --prefix any that starts with TEXT; with
                                              --icon, of the icon so named; --near Y
-                                             takes the nearest to the height Y first
+                                             takes the nearest to the height Y first,
+                                             --leftmost the leftmost; --nth -1 the last
   frame_log.py item NAME.json TEXT [the options of find] [--below]
                                              the centre (with --rect the rectangle) of the
                                              interactive item whose rectangle holds that text or
@@ -443,7 +444,7 @@ def show_point_or_rect(rect, as_rect):
 
 def parse_find(args):
     """TEXT (none with --any), then --in X0 Y0 X1 Y1, --near Y, --nth N and the flags, in any order."""
-    flags = ("rect", "word", "text", "any", "last", "case", "prefix", "icon", "below")
+    flags = ("rect", "word", "text", "any", "last", "case", "prefix", "icon", "leftmost", "below")
     options = {"box": [0, 0, 1e9, 1e9], "near": None, "nth": 1}
     options.update((f, False) for f in flags)
     text = None
@@ -476,9 +477,12 @@ def find(name, args, item=False):
     found = matches(frame, text or "", o["box"], o)
     if o["near"] is not None:
         found.sort(key=lambda r: abs(centre(r)[1] - o["near"]))
-    if len(found) < o["nth"]:
+    if o["leftmost"]:
+        found.sort(key=lambda r: centre(r)[0])
+    # A negative N counts from the last: -1 is the last match.
+    if len(found) < abs(o["nth"]) or o["nth"] == 0:
         return False
-    rect = found[o["nth"] - 1]
+    rect = found[o["nth"] - 1 if o["nth"] > 0 else o["nth"]]
     if item:
         rect = holding(frame, rect, o["below"])
         if rect is None:

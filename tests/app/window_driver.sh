@@ -129,7 +129,7 @@ rests_for_5s() {
 # Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
 # the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
 # aside) in reading order. Options: --in X0 Y0 X1 Y1 (its centre in that box), --near Y (the
-# nearest to the height Y rather than the first), --nth N (the Nth such), --word (a word only),
+# nearest to the height Y rather than the first), --leftmost (the leftmost), --nth N (the Nth such; -1 the last), --word (a word only),
 # --text (a whole text only), --any (any whole text, no TEXT given), --last (a text's last word),
 # --case (in that case only), --prefix (any that starts with TEXT), --icon (the icon of that name instead, for a control that shows no
 # text). False when the frame drew none.
@@ -149,11 +149,12 @@ find_item() {
 }
 
 # Clicks the point X Y (window points; one word "X Y" too), for a point that nothing drawn names,
-# and waits for the window to rest after it, unless NO_SETTLE is set (a window that draws without
-# rest, such as one with a moving progress bar).
+# with the button CLICK_BUTTON (1 unless set; 3 opens a context menu), and waits for the window to
+# rest after it, unless NO_SETTLE is set (a window that draws without rest, such as one with a
+# moving progress bar).
 click_at() {
   # shellcheck disable=SC2086,SC2048
-  xdotool mousemove --window "$wid" $* click 1
+  xdotool mousemove --window "$wid" $* click "${CLICK_BUTTON:-1}"
   [ -n "${NO_SETTLE:-}" ] || settle
 }
 
