@@ -4,7 +4,7 @@
 # moves the copy up with the context menu, deletes it through the confirmation; after each step the
 # project file's tree is recorded, then once more after Ctrl+Z (and Ctrl+Y goes forward again). Then
 # splits the editor area, opens a document in each pane, drags a tab across and closes a pane,
-# recording the view-state file after each. Everything goes to $OUT. Run inside xvfb-run.
+# recording the view-state file after each. Everything goes to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -3,7 +3,7 @@
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
 # dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
 # with its own Close button in both layouts and both palettes, once over an open dropdown list.
-# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -5,8 +5,8 @@
 # the Research button counts it, dismissing it writes the decision, and after a restart the card
 # shows the decision again with the memory file unchanged byte for byte. An evidence button opens
 # its chapter. Last, the same dates told in two chapters beside a board whose one card is a note
-# titled "Anna" still give the finding. Screenshots and the words they show go to $OUT. Run inside
-# xvfb-run.
+# titled "Anna" still give the finding. Screenshots and the words they show go to $OUT. Run on a
+# virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -7,7 +7,7 @@
 # split. Then the chapter in A4 page view, a document of every block kind in both palettes with a
 # word selected by a pointer drag, a click under a short table cell and Ctrl+End and Ctrl+Home,
 # and the empty pane of a project without documents making one. Screenshots and the words each one
-# shows go to $OUT. Run inside xvfb-run.
+# shows go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

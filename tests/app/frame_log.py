@@ -309,21 +309,9 @@ def text_lines(frame):
     return [" ".join(w["word"] for w, _, _ in line) for line in visual_lines(frame)]
 
 
-def tsv(frame):
-    """The words in tesseract's TSV layout at twice the window's size."""
-    out = ["level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext"]
-    for line in visual_lines(frame):
-        for number, (w, block, line_num) in enumerate(line, start=1):
-            x0, y0, x1, y1 = (round(2 * v) for v in w["rect"])
-            out.append(f"5\t1\t{block}\t1\t{line_num}\t{number}\t{x0}\t{y0}\t{x1 - x0}\t{y1 - y0}\t96\t{w['word']}")
-    return "\n".join(out) + "\n"
-
-
 def write_words(frame, name):
     with open(name + ".txt", "w", encoding="utf-8") as f:
         f.write("".join(line + "\n" for line in text_lines(frame)))
-    with open(name + ".tsv", "w", encoding="utf-8") as f:
-        f.write(tsv(frame))
 
 
 def write(log, name):

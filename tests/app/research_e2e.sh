@@ -6,7 +6,7 @@
 # that passage to the memory file, and the button then reads "Source saved for review". In the light
 # palette three more questions follow in a row, each typed right after the answer before it and
 # asked with the Ask button; the last, a writing request, is refused. Screenshots and the words they
-# show go to $OUT. Run inside xvfb-run.
+# show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 ROOT=$2

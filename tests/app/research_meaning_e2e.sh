@@ -6,7 +6,7 @@
 # by meaning, its first source chips in the order `mirefold-dev research` prints for it; the same
 # question with a quoted phrase goes to the word search; a rewrite request is refused; and one
 # question for each other answer the project can give. Each newest answer's words are also taken
-# alone, as NAME-newest.txt. Screenshots and the words they show go to $OUT. Run inside xvfb-run.
+# alone, as NAME-newest.txt. Screenshots and the words they show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -3,7 +3,7 @@
 # palettes, the bring-over of a real browser profile pressed twice, and the update row through the
 # check, the download and the hand-over to the stub installer against the loopback server, after
 # which the program must have ended with code 0. The caller starts the server and makes the profile.
-# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run on a virtual display.
 # Usage: settings_e2e.sh APP ROOT OUT MANIFEST_URL PUBLIC_KEY CA_FILE STUB_OUT
 set -u
 APP=$1

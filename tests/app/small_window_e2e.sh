@@ -5,7 +5,7 @@
 # items of the bars, the tab strip and the pane's header band lie on each other, and no text there
 # runs onto a control it is not the label of. Then, in the default window, a project and a document
 # with 200-character titles: each title is cut with "…" inside its own space, on the projects page
-# and in the Outliner. The problems found go to $OUT/problems. Run inside xvfb-run.
+# and in the Outliner. The problems found go to $OUT/problems. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -4,8 +4,8 @@
 # be underlined in the danger colour once the checker answers; a right-click opens its menu, whose
 # first spelling replaces it, and the project file on disk then holds the corrected word. A second
 # misspelt word goes into the personal dictionary through the menu: dictionary.txt holds it and its
-# underline goes. Screenshots, the words they show and the red-pixel counts go to $OUT. Run inside
-# xvfb-run.
+# underline goes. Screenshots, the words they show and the red-pixel counts go to $OUT. Run on a
+# virtual display.
 set -u
 APP=$1
 DEV=$2

@@ -5,7 +5,7 @@
 # documents, attaches a note to a passage, keeps a recovery copy, restores it as a new project and
 # finds both projects on the library page.
 # The project, settings and library files are copied after each step; screenshots and the words they
-# show go to $OUT. Run inside xvfb-run.
+# show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

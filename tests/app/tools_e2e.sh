@@ -5,7 +5,7 @@
 # exports the project to DOCX and Markdown through the save dialog, saves a complete backup, reads
 # it back with the developer command and imports it on the library page as a separate copy. The
 # project file is copied after the replacement and after the restore; screenshots and the words
-# they show go to $OUT. Run inside xvfb-run.
+# they show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2

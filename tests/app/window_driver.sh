@@ -173,27 +173,6 @@ click_item() {
   click_at "$at"
 }
 
-# TRANSITIONAL: the word-table finders of the scripts not yet on find_text.
-click_word() {
-  local name=$1 word=$2 min_y=${3:-0} at
-  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
-}
-text_at() {
-  local name=$1 text=$2
-  shift 2
-  if [ $# -ge 4 ]; then set -- --in "$@"; fi
-  /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$text" "$@"
-}
-
 # A small move of the pointer: the frame it draws shows what the frame before placed, such as a
 # hover text.
 nudge() {
