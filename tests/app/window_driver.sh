@@ -128,11 +128,13 @@ rests_for_5s() {
 
 # Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
 # the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
-# aside) in reading order. Options: --in X0 Y0 X1 Y1 (its centre in that box), --near Y (the
-# nearest to the height Y rather than the first), --leftmost (the leftmost), --nth N (the Nth such; -1 the last), --word (a word only),
-# --text (a whole text only), --any (any whole text, no TEXT given), --last (a text's last word),
-# --case (in that case only), --prefix (any that starts with TEXT), --icon (the icon of that name instead, for a control that shows no
-# text). False when the frame drew none.
+# aside) in reading order. False when the frame drew none. Options:
+#   --in X0 Y0 X1 Y1  its centre in that box      --nth N    the Nth such (-1: the last)
+#   --near Y          the nearest to the height Y --leftmost the leftmost
+#   --word            a word only                 --text     a whole text only
+#   --any             any whole text (no TEXT)    --last     a text's last word (its end)
+#   --case            in that case only           --prefix   any that starts with TEXT
+#   --icon            the icon of that name, for a control that shows no text
 find_text() {
   local name=$1
   shift
@@ -310,8 +312,9 @@ ask() {
 
 # Waits until the window is at rest (its last frame is on screen), then takes the screenshot NAME.png
 # and writes what that frame drew: NAME.json (the frame's log line, which the finders read) and
-# NAME.txt (its words, line by line). A frame drawn while the screenshot was taken means another try. With
-# NO_SETTLE set the window is taken as it is, for one that does not rest (a moving progress bar).
+# NAME.txt (its words, line by line). A frame drawn while the screenshot was taken means another
+# try. With NO_SETTLE set the window is taken as it is, for one that does not rest (a moving
+# progress bar).
 shot() {
   local name=$1 before
   if [ -n "${NO_SETTLE:-}" ]; then

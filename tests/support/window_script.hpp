@@ -44,7 +44,10 @@ struct WindowRun {
 
 namespace window_script_detail {
 
-inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keep_fd)
+// Starts ARGV with the environment ENV, keeping KEEP_FD open in it and, when ERRORS is given,
+// writing its standard error there.
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keep_fd,
+    const std::filesystem::path& errors = {})
 {
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
@@ -57,6 +60,11 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
     if (pid == 0) {
         if (keep_fd >= 0)
             ::fcntl(keep_fd, F_SETFD, 0);
+        if (!errors.empty()) {
+            int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::dup2(fd, STDERR_FILENO);
+        }
         ::execvpe(args[0], args.data(), envp.data());
         ::_exit(127);
     }
@@ -92,15 +100,16 @@ inline std::vector<std::string> environment(const std::vector<std::pair<std::str
     return out;
 }
 
-// A virtual display at WIDTH x HEIGHT; its number once the server accepts clients, or -1.
-inline int start_display(int width, int height, pid_t& server)
+// A virtual display at WIDTH x HEIGHT; its number once the server accepts clients, or -1. The
+// server's own messages (it names each number it found taken) go to ERRORS.
+inline int start_display(int width, int height, const std::filesystem::path& errors, pid_t& server)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
     server = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
                        "-nolisten", "tcp" },
-        environment({}), fds[1]);
+        environment({}), fds[1], errors);
     ::close(fds[1]);
     // The server writes its number and a line feed once it listens; a server that fails closes
     // the pipe first.
@@ -144,13 +153,13 @@ inline WindowRun run_window_script(const WindowScript& check)
     std::filesystem::create_directories(check.out, ignored);
 
     pid_t server = -1;
-    int display = d::start_display(check.width, check.height, server);
+    int display = d::start_display(check.width, check.height, check.out / "display.err", server);
     if (display < 0) {
         if (server > 0) {
             ::kill(server, SIGTERM);
             d::wait_for(server);
         }
-        run.problems = "The virtual display did not start.\n";
+        run.problems = "The virtual display did not start (" + (check.out / "display.err").string() + " tells why).\n";
         return run;
     }
     auto env = check.env;
