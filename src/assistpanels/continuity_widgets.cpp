@@ -2,6 +2,7 @@
 
 #include "core/text_offsets.hpp"
 #include "ui/font_families.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
@@ -17,9 +18,6 @@ namespace mirefold::assistpanels {
 namespace {
 
 using Role = ui::PaletteRole;
-
-// The log of the frame being drawn, or none.
-DrawnItemLog* g_log = nullptr;
 
 float region_width()
 {
@@ -128,18 +126,7 @@ RightEdge::~RightEdge()
 
 void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, DrawnAs kind)
 {
-    if (g_log)
-        g_log->items.push_back({ std::string(text), rect, color, kind == DrawnAs::Button, ui::area_enabled() });
-}
-
-DrawnItemLog::DrawnItemLog()
-{
-    g_log = this;
-}
-
-DrawnItemLog::~DrawnItemLog()
-{
-    g_log = nullptr;
+    ui::frame_log::add_drawn(text, rect, color, kind == DrawnAs::Button, ui::area_enabled());
 }
 
 ui::Response panel_label(ui::Shell& shell, std::string_view text, ui::TextFace face, ui::Color32 color,

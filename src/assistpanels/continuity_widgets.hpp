@@ -1,7 +1,6 @@
 #pragma once
 
-// The small widgets the continuity column is drawn with, and the log of what it drew that headless tests read
-// back.
+// The small widgets the continuity column is drawn with.
 
 #include "ui/palette.hpp"
 #include "ui/widgets.hpp"
@@ -19,26 +18,6 @@ class Shell;
 
 namespace mirefold::assistpanels {
 
-// One text or button the continuity column drew in a frame, as a headless test reads it back.
-struct DrawnItem {
-    std::string text;
-    ui::Rect rect;
-    ui::Color32 color = 0;
-    bool button = false;
-    bool enabled = true;
-};
-
-// While one lives, every label and button the continuity column draws is copied into its list.
-class [[nodiscard]] DrawnItemLog {
-public:
-    DrawnItemLog();
-    ~DrawnItemLog();
-    DrawnItemLog(const DrawnItemLog&) = delete;
-    DrawnItemLog& operator=(const DrawnItemLog&) = delete;
-
-    std::vector<DrawnItem> items;
-};
-
 // Narrows the region's right edge while it lives, so widgets that fill the width stop there.
 class [[nodiscard]] RightEdge {
 public:
@@ -55,7 +34,8 @@ private:
 // Whether a logged item takes clicks.
 enum class DrawnAs : bool { Text, Button };
 
-// Copies an item into the log while one lives.
+// Hands a label or button drawn as one whole to the frame log, whose in-memory form headless tests
+// read back.
 void log_drawn(std::string_view text, ui::Rect rect, ui::Color32 color, DrawnAs kind);
 
 // A checkbox with its label in 13 points of the text colour; true in the frame it flipped.

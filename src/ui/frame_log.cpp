@@ -87,6 +87,8 @@ struct FrameState {
 int g_fd = -1;
 FrameState g_frame;
 std::uint64_t g_markers = 0;
+// The in-memory log that lives now, or none.
+MemoryLog* g_memory_log = nullptr;
 
 Box clip_of(const ImDrawList& list)
 {
@@ -469,6 +471,22 @@ void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, 
     }
     if (!item.words.empty())
         g_frame.texts.push_back(std::move(item));
+}
+
+MemoryLog::MemoryLog()
+{
+    g_memory_log = this;
+}
+
+MemoryLog::~MemoryLog()
+{
+    g_memory_log = nullptr;
+}
+
+void add_drawn(std::string_view text, Rect rect, Color32 color, bool button, bool enabled)
+{
+    if (g_memory_log)
+        g_memory_log->items.push_back({ std::string(text), rect, color, button, enabled });
 }
 
 }

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef MIREFOLD_FRAME_LOG_BUILT
 #define MIREFOLD_FRAME_LOG_BUILT 0
@@ -76,5 +78,30 @@ void add_item(std::uint32_t id, float min_x, float min_y, float max_x, float max
 void add_icon(const ImDrawList& list, std::string_view name, float min_x, float min_y, float max_x, float max_y, std::uint32_t tint);
 // A laid-out galley drawn at (x, y): one word box per word on the row it shows on.
 void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts);
+
+// A label or control drawn as one whole: its text, its rectangle, its ink, whether it takes clicks
+// and whether the area it was drawn in took input.
+struct DrawnItem {
+    std::string text;
+    Rect rect;
+    Color32 color = 0;
+    bool button = false;
+    bool enabled = true;
+};
+
+// The log's in-memory form, for headless tests: while one lives, every label and control drawn
+// as one whole is kept in `items`, in the order drawn, with no file and in any build.
+class [[nodiscard]] MemoryLog {
+public:
+    MemoryLog();
+    ~MemoryLog();
+    MemoryLog(const MemoryLog&) = delete;
+    MemoryLog& operator=(const MemoryLog&) = delete;
+
+    std::vector<DrawnItem> items;
+};
+
+// A label or control drawn as one whole, kept while a MemoryLog lives.
+void add_drawn(std::string_view text, Rect rect, Color32 color, bool button, bool enabled);
 
 }

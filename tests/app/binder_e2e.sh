@@ -4,7 +4,7 @@
 # moves the copy up with the context menu, deletes it through the confirmation; after each step the
 # project file's tree is recorded, then once more after Ctrl+Z (and Ctrl+Y goes forward again). Then
 # splits the editor area, opens a document in each pane, drags a tab across and closes a pane,
-# recording the view-state file after each. Everything goes to $OUT. Run inside xvfb-run.
+# recording the view-state file after each. Everything goes to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -12,26 +12,10 @@ ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 
-# The centre (window points) of the Nth word starting with WORD read in the screenshot NAME inside the box
-# x < MAX_X, MIN_Y < y < MAX_Y (MAX_Y from $BELOW, unbounded when unset).
-word_at() {
-  awk -F'\t' -v w="$2" -v lo="${3:-0}" -v hi="${4:-100000}" -v n="${5:-1}" -v bottom="${BELOW:-100000}" '
-    NR > 1 && index(tolower($12), tolower(w)) == 1 { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y < lo || x > hi || y > bottom) next; if (++seen == n) { print int(x) " " int(y); exit } }' "$OUT/$1.tsv"
-}
-
-# Clicks (button 1, or 3 for the context menu) on a word found as above.
-click_word() {
-  local name=$1 word=$2 lo=${3:-0} hi=${4:-100000} n=${5:-1} button=${6:-1} at
-  at=$(word_at "$name" "$word" "$lo" "$hi" "$n")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click "$button"
-  settle
-}
+# The centre (window points) of the Nth binder row whose word starts with WORD in the screenshot
+# NAME: below the binder's header, left of its edge.
+row_at() { find_text "$1" "$2" --word --prefix --in 0 150 "$BINDER_X" 100000 --nth "${3:-1}"; }
+click_row() { click_text "$1" "$2" --word --prefix --in 0 150 "$BINDER_X" 100000; }
 
 ROOT_MENU=("New document" "New folder")
 ITEM_MENU=("Rename" "Move up" "Move down" "Move to folder" "Duplicate" "Delete")
@@ -43,7 +27,7 @@ menu_entry() {
   local name=$1 word=$2 n=$3 entries=$4 entry=$5 at x y index=-1 i
   local -n list=$entries
   for i in "${!list[@]}"; do [ "${list[$i]}" = "$entry" ] && index=$i; done
-  at=$(word_at "$name" "$word" 150 "$BINDER_X" "$n")
+  at=$(row_at "$name" "$word" "$n")
   if [ -z "$at" ] || [ "$index" -lt 0 ]; then
     problem "$name: no row $word to open the menu of for $entry"
     return 1
@@ -52,7 +36,7 @@ menu_entry() {
   xdotool mousemove --window "$wid" "$x" "$y" click 3
   settle
   shot_showing "$name-menu" "$entry"
-  at=$(text_at "$name-menu" "$entry" "$((x - 2))" "$((y - 2))")
+  at=$(find_text "$name-menu" "$entry" --text --in "$((x - 2))" "$((y - 2))" 100000 100000)
   if [ -z "$at" ]; then
     problem "$name-menu: no entry $entry"
     return 1
@@ -120,23 +104,14 @@ record_view() {
 BINDER_X=235
 start binder "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
 shot_showing start Import
-click_word start Import
+click_item start Import
 shot_showing imported "Add inside"
 record_tree imported
 
 # A folder from the "Folder" button, its rename field left with Escape so it keeps the title it was
 # given: committing the field renames the folder even to the same title, and that rename is an undo
-# step of its own, so Ctrl+Z would then take back the rename rather than the folder. The small button labels
-# are found from the sort chooser above them ("Manuscript order"): the right button's centre lies
-# 174 points in and 67 below the chooser's text.
-at=$(word_at imported order 600 "$BINDER_X")
-if [ -n "$at" ]; then
-  read -r _ sy <<<"$at"
-  xdotool mousemove --window "$wid" 174 $((sy + 67)) click 1
-  settle
-else
-  problem "imported: no sort chooser"
-fi
+# step of its own, so Ctrl+Z would then take back the rename rather than the folder.
+click_item imported Folder --in 0 600 "$BINDER_X" 100000
 hold Escape
 record_tree folder
 record_undo folder
@@ -161,8 +136,8 @@ record_undo rename
 
 # Drag it into the new folder.
 shot_showing renamed Marsh
-from=$(word_at renamed Marsh 150 "$BINDER_X")
-to=$(word_at renamed New 150 "$BINDER_X")
+from=$(row_at renamed Marsh)
+to=$(row_at renamed New)
 if [ -n "$from" ] && [ -n "$to" ]; then drag_between "$from" "$to"; else problem "renamed: no rows to drag"; fi
 record_tree drop
 record_undo drop
@@ -181,21 +156,21 @@ record_undo moveup
 shot_showing moved Marsh
 menu_entry moved Marsh 1 ITEM_MENU Delete
 shot_showing delete-dialog "contents"
-click_word delete-dialog contents 150
+click_item delete-dialog contents --word --prefix --in 0 150 100000 100000
 record_tree delete
 record_undo delete
 
 # Marsh Notes in the editor (its tab went with the delete), then split the editor area side by side:
 # the button right of "Outliner" in the command bar.
 shot_showing deleted Marsh
-click_word deleted Marsh 150 "$BINDER_X"
+click_row deleted Marsh
 
 # The document title takes a CJK character typed and an emoji past U+FFFF pasted, and the project
 # file holds them as given; the field draws them.
 EMOJI=$'\U0001F600'
 CJK=$'\u5869'
 shot_showing opened Marsh
-at=$(text_at opened "Marsh Notes" $((BINDER_X + 40)) 140 4000 500)
+at=$(find_text opened "Marsh Notes" --text --in $((BINDER_X + 40)) 140 4000 500)
 if [ -n "$at" ]; then
   read -r tx ty <<<"$at"
   xdotool mousemove --window "$wid" "$tx" "$ty" click 1
@@ -222,17 +197,11 @@ for i in $(seq 15); do
   xdotool mousemove --window "$wid" $((700 + i % 2 * 20)) 600
   settle
   shot before-split
-  [ -n "$(BELOW=100 word_at before-split Saved 0)" ] && break
+  find_text before-split Saved --word --prefix --in 0 0 100000 100 >/dev/null && break
   quiet
 done
-at=$(word_at before-split Outliner 0)
-if [ -n "$at" ]; then
-  read -r ox oy <<<"$at"
-  xdotool mousemove --window "$wid" $((ox + 60)) "$oy" click 1
-  settle
-else
-  problem "before-split: no Outliner"
-fi
+# The split button right of "Outliner" in the command bar.
+click_item before-split split --icon --in 0 48 100000 100
 record_view split
 
 # Focus the right pane by clicking into its body, then open CHAPTER VI there from the binder.
@@ -240,20 +209,16 @@ width=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); 
 xdotool mousemove --window "$wid" $((width - 120)) 600 click 1
 settle
 shot_showing split CHAPTER
-click_word split CHAPTER 150 "$BINDER_X"
+click_row split CHAPTER
 record_view two-documents
 
 # Drag the left pane's "Marsh" tab into the right pane's strip, to the right of its last tab. Both
 # strips show a Marsh Notes tab, so the leftmost Marsh and rightmost CHAPTER are taken.
 shot_showing two-panes Marsh
 person_reads two-panes
-strip_word() {
-  awk -F'\t' -v lo="$BINDER_X" -v w="$1" -v pick="$2" 'NR > 1 && index($12, w) == 1 { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (x > lo && y > 90 && y < 140 && (best == "" || (pick == "left" ? x < bx : x > bx))) { best = int(x) " " int(y); bx = x } }
-    END { print best }' "$OUT/two-panes.tsv"
-}
-from=$(strip_word Marsh left)
-tab=$(strip_word CHAPTER right)
+strip_word() { find_text two-panes "$1" --word --case --prefix --in "$BINDER_X" 90 100000 140 --nth "$2"; }
+from=$(strip_word Marsh 1)
+tab=$(strip_word CHAPTER -1)
 if [ -n "$from" ] && [ -n "$tab" ]; then
   read -r tx ty <<<"$tab"
   drag_between "$from" "$((tx + 80)) $ty"
@@ -264,11 +229,7 @@ record_view tab-drag
 shot tab-dragged
 
 # Close the right pane with its "Close this pane" button at the strip's right end.
-if [ -n "$tab" ]; then
-  read -r tx ty <<<"$tab"
-  xdotool mousemove --window "$wid" $((width - 30)) "$ty" click 1
-  settle
-fi
+click_item tab-dragged close --icon --in "$BINDER_X" 90 100000 140 --nth -1
 record_view close-pane
 shot closed
 kill -TERM "$app"

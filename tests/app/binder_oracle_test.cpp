@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -102,12 +103,11 @@ TEST(OracleBinder, BinderStepsReachTheProjectFileAndPaneStepsTheViewState)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-binder-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "binder";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 174 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_BINDER_SCRIPT) + " " + MIREFOLD_APP_BIN
-        + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_BINDER_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     using T = std::vector<std::pair<int, std::string>>;
     EXPECT_EQ(titles(tree(out, "imported")), (T { { 0, "Part One" }, { 1, "CHAPTER VI" } }));

@@ -4,7 +4,7 @@
 # and titled, two are connected, one is dragged, one resized, one copied and pasted, the view is
 # zoomed and fitted, and the board is deleted and the deletion undone. After each step the project
 # file on disk is summarised into $OUT/disk-STEP.txt; screenshots and the words they show go to
-# $OUT. Run inside xvfb-run.
+# $OUT. Run on a virtual display.
 set -u
 APP=$1
 ROOT=$2
@@ -12,29 +12,6 @@ OUT=$3
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 # Every frame the runs draw is compared with the same frame drawn whole.
 export MIREFOLD_CHECK_KEPT_FRAME=1
-
-# The window point of the word WORD (any case) shown in the screenshot NAME, between MIN_Y and
-# MAX_Y and, among those, nearest MIN_X.
-word_at() {
-  local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} min_x=${5:-0}
-  awk -F'\t' -v w="$word" -v lo="$min_y" -v hi="$max_y" -v left="$min_x" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y < lo || y > hi || x < left) next
-      if (pick == "" || x < best) { best = x; pick = int(x) " " int(y) } }
-    END { print pick }' "$OUT/$name.tsv"
-}
-
-click_word() {
-  local at
-  at=$(word_at "$@")
-  if [ -z "$at" ]; then
-    problem "$1: no word $2 to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click "${CLICK_BUTTON:-1}"
-  settle
-}
 
 # A press, a movement in steps and a release, as a hand drags; each step waits for a frame that
 # saw it.
@@ -82,22 +59,20 @@ xdotool windowsize "$wid" 1400 900
 settle
 
 shot projects
-click_word projects "Give" || xdotool mousemove --window "$wid" 500 300 click 1
+click_text projects "Give" || xdotool mousemove --window "$wid" 500 300 click 1
 xdotool type --delay 20 "Marsh Plans"
 hold Return
 shot writing
-click_word writing "Boards" 0 48
+click_text writing "Boards" --in 0 0 100000 48
 xdotool mousemove --window "$wid" 700 600
 settle
 shot empty
 
 # The library's header: "Boards" with its count, then the buttons from the panel's right edge
-# (collapse, new folder, new board), each 23 wide and 2 apart.
-header=$(word_at empty "Boards" 60 300)
-header_y=${header#* }
-[ -n "$header" ] || problem "no library header"
-xdotool mousemove --window "$wid" $((192 - 25 - 12)) "${header_y:-125}" click 1
-settle
+# (collapse, new folder, new board); the new folder button shows a folder.
+header=$(find_text empty "Boards" --in 0 60 100000 300 --rect) || problem "no library header"
+read -r _ header_top _ header_bottom <<<"$header"
+click_item empty folder --icon --in 0 "${header_top:-60}" 200 "${header_bottom:-300}"
 await_field
 xdotool type --delay 20 "Act One"
 hold Return
@@ -105,9 +80,9 @@ disk folder
 shot folder
 
 # The folder's row: "New board inside" from its menu, then the new board's title typed over.
-CLICK_BUTTON=3 click_word folder "Act" 100 400
+CLICK_BUTTON=3 click_text folder "Act" --in 0 100 100000 400 --leftmost
 shot folder-menu
-click_word folder-menu "inside" 100 600
+click_text folder-menu "inside" --in 0 100 100000 600 --leftmost
 await_field
 xdotool type --delay 20 "Cast"
 hold Return
@@ -130,7 +105,7 @@ for title in Hero Villain Harbour; do
   xdotool mousemove --window "$wid" $((380 + 300 * (n - 1))) $((260 + 40 * (n - 1))) click 3
   settle
   shot "menu-$n"
-  click_word "menu-$n" "here" 100 900 300
+  click_text "menu-$n" "here" --in 300 100 100000 900 --leftmost
   await_field
   xdotool type --delay 30 "$title"
   settle
@@ -146,11 +121,13 @@ x=${x%.*} y=${y%.*} w=${w%.*}
 xdotool mousemove --window "$wid" $((CANVAS_X + x + w / 2)) $((CANVAS_Y + y + 12)) click 3
 settle
 shot editor
-click_word editor "Choose" 100 900
+click_text editor "Choose" --in 0 100 100000 900 --leftmost
 shot chooser
-click_word chooser "Villain" 100 900 "$(word_at editor Choose 100 900 | cut -d' ' -f1)"
+# The list and the button lie right of where the editor showed its chooser.
+choose_x=$(find_text editor Choose --in 0 100 100000 900 --leftmost | cut -d' ' -f1)
+click_text chooser "Villain" --in "${choose_x:-0}" 100 100000 900 --leftmost
 shot chosen
-click_word chosen "Connect" 100 900 "$(word_at editor Choose 100 900 | cut -d' ' -f1)"
+click_text chosen "Connect" --in "${choose_x:-0}" 100 100000 900 --leftmost
 hold Escape
 disk connected
 shot connected
@@ -194,28 +171,25 @@ hold ctrl+v
 disk pasted
 shot pasted
 
-# The toolbar ends 8 points left of the window's right edge and is laid out leftwards: hand and
-# grid (28 wide, 1 apart, 1 between them), a 13-point separator, then fit and zoom in.
-TOOL_Y=119
-xdotool mousemove --window "$wid" $((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 28 - 1 - 14)) $TOOL_Y click 1
-settle
+# The board's toolbar, along the top of the canvas: zoom in (a plus), then fit.
+click_item pasted plus --icon --in 200 105 100000 133
 xdotool mousemove --window "$wid" 700 840
 settle
 shot zoomed
 person_reads zoomed
-# The zoom label: what the window drew in its place left of the zoom-in button.
-zoom_left=$((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 28 - 1 - 28 - 1 - 36))
+# The zoom label: what the window drew in the 36 points left of the zoom-in button.
+read -r zoom_in _ <<<"$(find_item zoomed plus --icon --in 200 105 100000 133 --rect)"
+zoom_left=$((${zoom_in:-0} - 1 - 36))
 /usr/bin/python3 "$FRAME_LOG_PY" within "$OUT/zoomed.json" "$zoom_left" 105 $((zoom_left + 36)) 133 >"$OUT/zoom-label.txt"
-xdotool mousemove --window "$wid" $((1400 - 8 - 28 - 1 - 1 - 28 - 1 - 13 - 14)) $TOOL_Y click 1
-settle
+click_item zoomed fit --icon --in 200 105 100000 133
 xdotool mousemove --window "$wid" 700 840
 settle
 shot fitted
 
 # The board deleted from its row's menu, and the deletion undone.
-CLICK_BUTTON=3 click_word fitted "Cast" 100 400 0
+CLICK_BUTTON=3 click_text fitted "Cast" --in 0 100 100000 400 --leftmost
 shot board-menu
-click_word board-menu "Delete" 100 600 60
+click_text board-menu "Delete" --in 60 100 100000 600 --leftmost
 disk deleted
 shot deleted
 xdotool mousemove --window "$wid" 700 600

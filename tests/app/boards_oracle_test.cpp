@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -47,13 +48,12 @@ TEST(OracleBoards, ABoardIsPlannedStepByStepAndEachStepReachesTheDisk)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-boards-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "boards";
-    fs::remove_all(out);
-    fs::create_directories(out);
     fs::path script = fs::path(MIREFOLD_CHROME_SCRIPT).parent_path() / "boards_e2e.sh";
-    std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' bash " + script.string() + " " + MIREFOLD_APP_BIN + " " + root.string() + " "
-        + out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = script.string(),
+        .args = { MIREFOLD_APP_BIN, root.string(), out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     EXPECT_EQ(lines_of(out, "folder", "folder"), std::vector<std::string> { "folder Act One" });
     ASSERT_EQ(lines_of(out, "board", "board").size(), 1u);

@@ -3,7 +3,7 @@
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
 # dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
 # with its own Close button in both layouts and both palettes, once over an open dropdown list.
-# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -12,31 +12,6 @@ OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 # Every frame the runs draw is compared with the same frame drawn whole.
 export MIREFOLD_CHECK_KEPT_FRAME=1
-
-# Clicks the centre of the word shown in the screenshot NAME that equals WORD in any case, looking
-# only below y MIN_Y and above MAX_Y (window points); near NEAR_Y when given.
-click_word() {
-  local name=$1 word=$2 min_y=${3:-0} max_y=${4:-100000} near_y=${5:-}
-  local at
-  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" -v hi="$max_y" -v near="$near_y" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y < lo || y > hi) next
-      d = near == "" ? 0 : (y > near ? y - near : near - y)
-      if (best == "" || d < best) { best = d; pick = int(x) " " int(y) } }
-    END { print pick }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
-}
-
-# The y (window points) of the first word WORD shown in the screenshot NAME.
-word_y() {
-  awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
-}
 
 resize() {
   xdotool windowsize "$wid" "$1" "$2"
@@ -65,9 +40,9 @@ close_with_mouse() {
 # With a dropdown list open, the one click on the Close button folds the list and closes the window.
 close_over_open_list() {
   shot_showing "wide-bar-$palette" "Links"
-  click_word "wide-bar-$palette" "Links" 48 100
+  click_text "wide-bar-$palette" "Links" --in 0 48 100000 100
   shot_showing "links-$palette" "Relationship source"
-  click_word "links-$palette" "idea" 100
+  click_text "links-$palette" "idea" --in 0 100 100000 100000
   shot "links-list-$palette"
   /usr/bin/python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1]))["popups"] else 1)' "$OUT/links-list-$palette.json" \
     || problem "$run: the source dropdown's list did not open"
@@ -105,7 +80,7 @@ classical_group() {
     "On this device" "0 projects" "Your stories will live here." "Import project as a separate copy" \
     "Private by default. Your writing saves on this device."
   [ "$palette" = light ] && person_reads "projects-page-$palette"
-  click_word "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
+  click_text "projects-page-$palette" "Give" || xdotool mousemove --window "$wid" 500 300 click 1
   xdotool type --delay 20 "$name"
   settle
   # A CJK character and an emoji past U+FFFF pasted: the project file holds them as they were
@@ -119,8 +94,8 @@ classical_group() {
   [ -n "$(project_with "$data" "$name $CJK$EMOJI")" ] || problem "$palette: no project named $name $CJK$EMOJI on disk"
   shot_showing "classical-$palette" "${bar[@]}" "$CJK$EMOJI"
 
-  # The command bar's title field stands at its left end, 200 points wide.
-  xdotool mousemove --window "$wid" 110 74 click 1
+  # The command bar's title field, at its left end, shows the project's name.
+  click_item "classical-$palette" "${name%% *}" --in 0 48 100000 100
   hold ctrl+a
   xdotool type --delay 20 "$renamed"
   hold Return
@@ -128,32 +103,32 @@ classical_group() {
   [ -n "$(project_with "$data" "\"projectName\":\"$renamed\"")$(project_with "$data" "\"projectName\": \"$renamed\"")" ] \
     || problem "$palette: the renamed project $renamed is not on disk"
 
-  click_word "classical-$palette" "Boards" 0 48
+  click_text "classical-$palette" "Boards" --in 0 0 100000 48
   shot_showing "boards-$palette" "Planning space"
   # The switch stays where it was; its muted label reads better where it was active.
-  click_word "classical-$palette" "Write" 0 48
+  click_text "classical-$palette" "Write" --in 0 0 100000 48
   shot_showing "write-$palette" "Settings"
 
-  click_word "write-$palette" "Settings" 0 48
+  click_text "write-$palette" "Settings" --in 0 0 100000 48
   shot_showing "settings-$palette" "Settings" "Open projects" "Appearance"
   hold Escape
   shot_showing "settings-closed-$palette" "Writing space"
 
-  click_word "settings-closed-$palette" "Settings" 0 48
+  click_text "settings-closed-$palette" "Settings" --in 0 0 100000 48
   shot_showing "settings-again-$palette" "Open projects"
-  click_word "settings-again-$palette" "Open" 48
+  click_text "settings-again-$palette" "Open" --in 0 48 100000 100000
   shot_showing "projects-dialog-$palette" "Projects" "Your project library" "1 project" "Currently open" "Import project as a separate copy"
-  click_word "projects-dialog-$palette" "Import" 48
+  click_text "projects-dialog-$palette" "Import" --in 0 48 100000 100000
   [ "$(ls "$data"/library/projects/*.json | wc -l)" = 2 ] || problem "$palette: the import made no second project"
   shot_showing "imported-$palette" "Settings"
 
-  click_word "imported-$palette" "Settings" 0 48
+  click_text "imported-$palette" "Settings" --in 0 0 100000 48
   shot_showing "settings-third-$palette" "Open projects"
-  click_word "settings-third-$palette" "Open" 48
+  click_text "settings-third-$palette" "Open" --in 0 48 100000 100000
   shot_showing "projects-two-$palette" "2 projects" "Currently open" "$renamed"
   local row
-  row=$(word_y "${renamed##* }" "projects-two-$palette")
-  click_word "projects-two-$palette" "Open" 48 100000 "${row:-0}"
+  row=$(find_text "projects-two-$palette" "${renamed##* }" --word --case | cut -d' ' -f2)
+  click_item "projects-two-$palette" "Open" --in 0 48 100000 100000 --near "${row:-0}"
   local wanted
   wanted=$(basename "$(project_with "$data" "$renamed")" .json)
   quiet
@@ -163,7 +138,7 @@ classical_group() {
   # Focus mode keeps the status bar and puts the focus bar where the bars were; it leads back.
   hold ctrl+shift+f
   shot_showing "focus-$palette" "Leave focus" "Writing space"
-  click_word "focus-$palette" "Leave" 0 48
+  click_text "focus-$palette" "Leave" --in 0 0 100000 48
   shot_showing "focus-left-$palette" "Settings" "Search" "Writing space"
 
   resize 1200 860

@@ -5,8 +5,8 @@
 # the Research button counts it, dismissing it writes the decision, and after a restart the card
 # shows the decision again with the memory file unchanged byte for byte. An evidence button opens
 # its chapter. Last, the same dates told in two chapters beside a board whose one card is a note
-# titled "Anna" still give the finding. Screenshots and the words they show go to $OUT. Run inside
-# xvfb-run.
+# titled "Anna" still give the finding. Screenshots and the words they show go to $OUT. Run on a
+# virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -22,8 +22,7 @@ FINGERPRINT=74db842dce658570578436bb0df35142c2b1460a654e40b65315dbcbe1cca462
 # frame in which the hover text, placed in the frame before, shows.
 hover_word() {
   local at
-  at=$(awk -F'\t' -v w="$2" 'NR > 1 && $12 == w { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv")
-  [ -n "$at" ] || { problem "$1: no word $2 to hover"; return 1; }
+  at=$(find_text "$1" "$2" --word --case) || { problem "$1: no word $2 to hover"; return 1; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $at
   settle
@@ -34,11 +33,6 @@ hover_word() {
 # Scrolls the research window's column by N notches of the wheel, down or up.
 scroll_down() { wheel_at 660 520 "${2:-5}" "$1"; }
 scroll_up() { scroll_down "$1" 4; }
-
-# The y (window points) of the first word WORD shown in the screenshot NAME.
-word_y() {
-  awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print int(($8 + $10 / 2) / 2); exit }' "$OUT/$2.tsv"
-}
 
 memory_file() { find "$DATA" -path "*research*" -name "$ID.json" 2>/dev/null | head -1; }
 
@@ -59,14 +53,14 @@ for palette in light dark; do
   start "first-$palette" "$DATA" "$settings"
   nudge
   shot_showing "workspace-$palette" "Research"
-  click_word "workspace-$palette" Research
+  click_text "workspace-$palette" Research
   shot_showing "research-$palette" "Quiet continuity checks"
   # Only the words either side of the title's middle dot are compared.
   grep -q -i "Quiet continuity checks.\{1,4\}Off" "$OUT/research-$palette.txt" \
     || problem "$palette: the card title does not read Quiet continuity checks · Off"
-  click_word "research-$palette" Quiet
+  click_text "research-$palette" Quiet
   shot_showing "checks-off-$palette" "Enable quiet checks for this project"
-  click_word "checks-off-$palette" Enable
+  click_text "checks-off-$palette" Enable
   file=$(memory_file)
   [ -n "$file" ] && grep -q '"enabled":true' "$file" || problem "$palette: the memory file does not have enabled true"
   await_check "card-$palette"
@@ -80,10 +74,10 @@ for palette in light dark; do
   shot "closed-$palette"
   hover_word "workspace-$palette" Research
   shot_showing "pending-$palette" "1 possible continuity item to review"
-  click_word "workspace-$palette" Research
+  click_text "workspace-$palette" Research
   scroll_down 8
   shot_showing "reopened-$palette" "Dismiss continuity item"
-  click_word "reopened-$palette" Dismiss
+  click_text "reopened-$palette" Dismiss
   grep -q "\"fingerprint\":\"$FINGERPRINT\"" "$file" && grep -q '"decision":"dismissed"' "$file" \
     || problem "$palette: the dismissal is not in the memory file"
   [ "$(grep -o '"fingerprint"' "$file" | wc -l)" = 1 ] || problem "$palette: the memory file holds other than one decision"
@@ -99,16 +93,16 @@ for palette in light dark; do
   start "second-$palette" "$DATA" "$settings"
   nudge
   shot_showing "restarted-$palette" "Research"
-  click_word "restarted-$palette" Research
+  click_text "restarted-$palette" Research
   shot_showing "research-again-$palette" "Quiet continuity checks"
-  click_word "research-again-$palette" Quiet
+  click_text "research-again-$palette" Quiet
   await_check "dismissed-again-$palette"
   scroll_down 3
   shot_showing "dismissed-again-$palette" "Dismissed by you" "Death dated before birth for Anna" "Anna died in 1849"
   cmp -s "$file" "$OUT/memory-$palette.json" || problem "$palette: the memory file changed across the restart"
   # The evidence's location button names the chapter; it opens it in the writing space.
-  y=$(word_y "Dismissed" "dismissed-again-$palette")
-  click_word "dismissed-again-$palette" "One" "${y:-0}"
+  y=$(find_text "dismissed-again-$palette" Dismissed --word --case | cut -d' ' -f2)
+  click_item "dismissed-again-$palette" One --in 0 "${y:-0}" 100000 100000
   # The view state is written once the window has nothing more to do.
   quiet
   shot "opened-$palette"
@@ -135,11 +129,11 @@ library_with_project "$DATA" "$ID" "$ROOT/note-card.json"
 start note-card "$DATA" '{"theme": "light", "uiLayout": "classical", "researchHelper": true}'
 nudge
 shot_showing note-workspace "Research"
-click_word note-workspace Research
+click_text note-workspace Research
 shot_showing note-research "Quiet continuity checks"
-click_word note-research Quiet
+click_text note-research Quiet
 shot_showing note-checks-off "Enable quiet checks for this project"
-click_word note-checks-off Enable
+click_text note-checks-off Enable
 await_check note-card
 scroll_down 3
 shot_showing note-card "Review available" "Death dated before birth for Anna" "Anna died in 1849"

@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -45,12 +46,11 @@ TEST(OracleContinuity, ChecksTurnOnShowDismissAndSurviveARestartInBothPalettes)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-continuity-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "continuity";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 173 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_CONTINUITY_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + MIREFOLD_CONTINUITY_FIXTURE;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_CONTINUITY_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), MIREFOLD_CONTINUITY_FIXTURE },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     for (const char* palette : { "light", "dark" }) {
         mirefold::test_support::expect_shots(out, continuity_shot_cases(palette));
     }

@@ -4,7 +4,7 @@
 # presses the window's own Close button, finds the window still open with its three choices, and
 # saves a copy elsewhere (a folder on the ordinary file system), which must read back as a project.
 # Needs root to mount the small file system; exits 77 (skipped) when the mount is refused. Run
-# inside xvfb-run; writes its findings into $OUT.
+# on a virtual display; writes its findings into $OUT.
 set -u
 APP=$1
 DEV=$2
@@ -31,10 +31,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-word_at() {
-  awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv"
-}
-
 library_with_project "$DATA" proj-toolbar "$FIXTURE"
 DIALOG_ANSWER=$COPY start diskfull "$DATA" '{"theme": "light", "uiLayout": "classical"}'
 shot_showing open Fog Keepers
@@ -42,11 +38,7 @@ shot_showing open Fog Keepers
 dd if=/dev/zero of="$DATA/filler" bs=64k 2>/dev/null
 cp "$DATA/library/projects/proj-toolbar.json" "$OUT/before.json"
 
-at=$(word_at open Keepers)
-[ -n "$at" ] || { problem "open: no paragraph to type into"; exit 0; }
-# shellcheck disable=SC2086
-xdotool mousemove --window "$wid" $at click 1
-settle
+click_text open Keepers --word || exit 0
 xdotool key --delay 120 End
 settle
 xdotool type --delay 40 " $TYPED"
@@ -61,8 +53,7 @@ shot_showing asking "Save a copy elsewhere" "Keep writing" "Close without saving
 kill -0 "$app" 2>/dev/null || problem "asking: the window closed with the words unsaved"
 cp "$DATA/library/projects/proj-toolbar.json" "$OUT/after.json"
 
-at=$(text_at asking "Save a copy elsewhere")
-[ -n "$at" ] || { problem "asking: no button to save a copy"; exit 0; }
+at=$(find_item asking "Save a copy elsewhere") || { problem "asking: no button to save a copy"; exit 0; }
 # shellcheck disable=SC2086
 xdotool mousemove --window "$wid" $at click 1
 # The copy written, the window goes.

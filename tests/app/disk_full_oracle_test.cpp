@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -25,19 +26,16 @@ TEST(OracleDiskFull, TheCloseButtonAsksAndACopyElsewhereKeepsTheTypedWords)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-diskfull-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "diskfull";
-    fs::remove_all(out);
-    fs::create_directories(out);
     fs::path fixture = fs::path(MIREFOLD_FIXTURES_DIR) / "app" / "toolbar_project.json";
-    std::string command = "xvfb-run -a -n 188 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_DISK_FULL_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string() + " '"
-        + DISK_FULL_TYPED + "'";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == DISK_FULL_SKIPPED) {
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_DISK_FULL_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), fixture.string(), DISK_FULL_TYPED },
+        .out = out });
+    if (run.exit_code == DISK_FULL_SKIPPED) {
         fs::remove_all(root);
         GTEST_SKIP() << slurp(out / "skipped");
     }
-    ASSERT_EQ(status, 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     std::string failed = slurp(out / "failed.txt");
     EXPECT_NE(failed.find("Not saved"), std::string::npos) << failed;

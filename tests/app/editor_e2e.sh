@@ -7,33 +7,13 @@
 # split. Then the chapter in A4 page view, a document of every block kind in both palettes with a
 # word selected by a pointer drag, a click under a short table cell and Ctrl+End and Ctrl+Home,
 # and the empty pane of a project without documents making one. Screenshots and the words each one
-# shows go to $OUT. Run inside xvfb-run.
+# shows go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
 ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
-
-# The centre (window points) of the first word WORD shown in the screenshot NAME below MIN_Y, or of
-# its right end with "end".
-word_at() {
-  awk -F'\t' -v w="$2" -v lo="${3:-0}" -v where="${4:-centre}" '
-    NR > 1 && tolower($12) == tolower(w) { y = ($8 + $10 / 2) / 2; if (y < lo) next
-      x = where == "end" ? ($7 + $9) / 2 + 1 : ($7 + $9 / 2) / 2; print int(x) " " int(y); exit }' "$OUT/$1.tsv"
-}
-
-click_word() {
-  local at
-  at=$(word_at "$1" "$2" "${3:-0}" "${4:-centre}")
-  if [ -z "$at" ]; then
-    problem "$1: no word $2 to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
-}
 
 # The editor reads every press of a frame, so its keys need no holding: a held key would repeat
 # when the machine is slow.
@@ -47,11 +27,10 @@ project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 # Selects the first word WORD of the screenshot NAME by a drag of the primary button from its left
 # edge to its right edge in 15-point steps, as a hand moves.
 drag_select() {
-  local box x0 x1 y x
-  box=$(awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) {
-      print int($7 / 2), int(($7 + $9) / 2) + 1, int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv")
-  [ -n "$box" ] || { problem "$1: no word $2 to drag over"; return 1; }
-  read -r x0 x1 y <<<"$box"
+  local box x0 y0 x1 y1 y x
+  box=$(find_text "$1" "$2" --word --rect) || { problem "$1: no word $2 to drag over"; return 1; }
+  read -r x0 y0 x1 y1 <<<"$box"
+  x1=$((x1 + 1)) y=$(((y0 + y1) / 2))
   press_at "$x0" "$y" down
   for ((x = x0 + 15; x < x1; x += 15)); do drag_to "$x" "$y" down; done
   drag_to "$x1" "$y" down
@@ -62,46 +41,41 @@ drag_select() {
 # Just right of the last word of the first paragraph under the chapter heading in the screenshot
 # NAME: a click there puts the caret at the end of that paragraph.
 paragraph_end() {
-  awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
-      if ($12 == "CHAPTER") { heading = $8 + $10; next }
-      if (heading && !block && $8 > heading + 20) block = $3
-      if (block && $3 == block) at = int(($7 + $9) / 2) + 2 " " int(($8 + $10 / 2) / 2) } END { print at }' "$OUT/$1.tsv"
+  local heading x0 y0 x1 y1
+  read -r _ _ _ heading <<<"$(find_text "$1" CHAPTER --word --case --in 300 200 100000 100000 --rect)"
+  [ -n "$heading" ] || return 0
+  read -r x0 y0 x1 y1 <<<"$(find_text "$1" --any --last --in 300 $((heading + 10)) 100000 100000 --rect)"
+  [ -n "${y1:-}" ] && echo "$((x1 + 2)) $(((y0 + y1) / 2))"
 }
 
 # The x of the text item TEXT drawn in the command bar of the screenshot NAME.
-bar_x() { text_at "$1" "$2" 0 50 1600 100 | cut -d' ' -f1; }
+bar_x() { find_text "$1" "$2" --text --in 0 50 1600 100 | cut -d' ' -f1; }
 
 "$DEV" gen-project --words 9000 --seed 11 "$ROOT/generated.json" >/dev/null || problem "gen-project failed"
 "$DEV" backup-write "$ROOT/generated.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
 
 # The Nth document row of the outline whose first word is WORD: its title chips start right of the
 # binder (at most 240 points wide), in the table's first column.
-nth_row() {
-  awk -F'\t' -v w="$2" -v n="$3" 'NR > 1 && $12 == w && $7 > 2 * 240 && $7 < 2 * 500 { y = ($8 + $10 / 2) / 2; if (y < 200) next
-      if (++seen == n) { print int(($7 + $9 / 2) / 2) " " int(y); exit } }' "$OUT/$1.tsv"
-}
+nth_row() { find_text "$1" "$2" --word --case --in 240 200 560 100000 --nth "$3"; }
 
 writing_group() {
   local data=$ROOT/data
   start writing "$data" '{"theme": "light", "uiLayout": "classical"}'
   shot start
-  click_word start Import
+  click_item start Import
   shot imported
-  click_word imported Outliner 48
+  click_item imported Outliner --in 0 48 100000 100000
   shot outline
   local row
-  row=$(nth_row outline CHAPTER 2)
-  [ -n "$row" ] || { problem "outline: no second chapter row"; return; }
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $row click 1
-  settle
+  row=$(nth_row outline CHAPTER 2) || { problem "outline: no second chapter row"; return; }
+  click_at "$row"
   shot chapter
   grep -q "CHAPTER IX" "$OUT/chapter.txt" || problem "chapter: the outline click did not open the second chapter"
   person_reads chapter
 
   # A toolbar button shows its hover text while the pointer rests on it, and not after it left.
   local bold
-  bold=$(text_at chapter B 250 100 800 220)
+  bold=$(find_text chapter B --text --in 250 100 800 220)
   if [ -z "$bold" ]; then
     problem "chapter: no Bold button"
   else
@@ -109,22 +83,18 @@ writing_group() {
     xdotool mousemove --window "$wid" $bold
     settle
     shot hover
-    text_at hover "Bold (Ctrl+B)" >/dev/null || problem "hover: the Bold button shows no hover text"
+    find_text hover "Bold (Ctrl+B)" >/dev/null || problem "hover: the Bold button shows no hover text"
     xdotool mousemove --window "$wid" 1200 700
     settle
     shot hover-left
-    text_at hover-left "Bold (Ctrl+B)" >/dev/null && problem "hover-left: the hover text stayed after the pointer left"
+    find_text hover-left "Bold (Ctrl+B)" >/dev/null && problem "hover-left: the hover text stayed after the pointer left"
   fi
 
   # Into the first body paragraph below the chapter heading (past the bars and tabs above the
   # page, which name the chapter too), then to its end.
-  local first
-  first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
-      if ($12 == "CHAPTER") { heading = $8 + $10; next }
-      if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
-  [ -n "$first" ] || { problem "chapter: no paragraph to click"; return; }
   local first_end
   first_end=$(paragraph_end chapter)
+  [ -n "$first_end" ] || { problem "chapter: no paragraph to click"; return; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $first_end click 1
   settle
@@ -147,7 +117,7 @@ writing_group() {
   # Once the save has run the label says so, and the buttons right of it stand where they stood
   # while it said "Saving…".
   shot saved-label
-  text_at saved-label "Saved on this device" 0 50 700 100 >/dev/null || problem "saved-label: the command bar does not say the work is saved"
+  find_text saved-label "Saved on this device" --in 0 50 700 100 >/dev/null || problem "saved-label: the command bar does not say the work is saved"
   [ "$(bar_x typed Writing)" = "$(bar_x saved-label Writing)" ] ||
     problem "saved-label: the Writing button moved from $(bar_x typed Writing) to $(bar_x saved-label Writing) as the save state changed"
   sleep 1.6
@@ -172,22 +142,13 @@ writing_group() {
   xdotool mousemove --window "$wid" $first_end click 1
   settle
   shot tab-before
-  tab=$(text_at tab-before "CHAPTER IX" 250 90 900 140)
-  [ -n "$tab" ] || problem "tab-before: no tab CHAPTER IX"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $tab click 1
-  settle
+  click_item tab-before "CHAPTER IX" --in 250 90 900 140
   xdotool type --delay 80 ' Tabmark'
   settle
   shot_showing tab-click Tabmark
 
   # Side by side, the caret well down the chapter, then focus mode: the caret's line is in view.
-  local outliner
-  outliner=$(text_at tab-click Outliner 0 50 1600 100)
-  # shellcheck disable=SC2086
-  set -- $outliner
-  xdotool mousemove --window "$wid" $(($1 + 70)) "$2" click 1
-  settle
+  click_item tab-click split --icon --in 0 50 1600 100
   xdotool mousemove --window "$wid" 500 500
   for _ in $(seq 20); do xdotool click 5; done
   settle
@@ -261,7 +222,7 @@ kinds_group() {
   DIALOG_ANSWER=$ROOT/kinds-backup.json start "kinds-$palette" "$ROOT/kinds" "{\"theme\": \"$palette\", \"uiLayout\": \"classical\"}"
   if [ "$palette" = light ]; then
     shot kinds-start
-    click_word kinds-start Import
+    click_item kinds-start Import
   fi
   shot_showing "kinds-$palette" Harbour apples seventh quoted sample
   # A drag over a word selects it; what is typed then takes its place.
@@ -283,7 +244,7 @@ kinds_group() {
     settle
     shot kinds-table
     local at
-    at=$(word_at kinds-table south)
+    at=$(find_text kinds-table south --word)
     if [ -z "$at" ]; then
       problem "kinds-table: no cell word south"
     else
@@ -328,9 +289,9 @@ empty_group() {
   dark=0
   DIALOG_ANSWER=$ROOT/empty-backup.json start empty "$ROOT/empty" '{"theme": "light", "uiLayout": "classical"}'
   shot empty-start
-  click_word empty-start Import
+  click_item empty-start Import
   shot_showing empty "next chapter"
-  click_word empty Create
+  click_item empty Create
   shot_showing created "Start writing"
   quiet
   cp "$(project_file "$ROOT/empty")" "$OUT/created.json"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -35,12 +36,11 @@ TEST(OracleEditor, TypedTextWithMarksAndClipboardIsSavedAndUndone)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-editor-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "editor";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 173 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_EDITOR_SCRIPT) + " " + MIREFOLD_APP_BIN
-        + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_EDITOR_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     std::string saved = slurp(out / "saved.json");
     EXPECT_NE(saved.find(TYPED + " here\""), std::string::npos);

@@ -28,14 +28,28 @@ log costs nothing to wait on.
                                              every TEXT (any case), as the words of write
   frame_log.py drawn LOG SECONDS TEXT...     as showing, on any frame, at rest or not (a moving
                                              progress bar never rests)
-  frame_log.py write LOG NAME                NAME.json, NAME.txt and NAME.tsv of the frame on screen
-  frame_log.py find NAME.json TEXT [X0 Y0 X1 Y1]
-                                             the centre of the first drawn text TEXT (any case, a
-                                             closing ellipsis aside) whose centre lies in the box,
-                                             in reading order
+  frame_log.py write LOG NAME                NAME.json and NAME.txt of the frame on screen
+  frame_log.py find NAME.json TEXT [--in X0 Y0 X1 Y1] [--near Y | --leftmost] [--nth N] [--rect]
+                  [--word | --text | --any] [--last] [--case] [--prefix] [--icon]
+                                             the centre (with --rect the rectangle) of the Nth
+                                             (first unless given) drawn text or word TEXT (any
+                                             case unless --case, a closing ellipsis aside) whose
+                                             centre lies in the box, in reading order; --word
+                                             takes only words, --text only whole texts, --any
+                                             every text (no TEXT given); --last a text's last
+                                             word; --prefix any that starts with TEXT; with
+                                             --icon, of the icon so named; --near Y
+                                             takes the nearest to the height Y first,
+                                             --leftmost the leftmost; --nth -1 the last
+  frame_log.py item NAME.json TEXT [the options of find] [--below]
+                                             the centre (with --rect the rectangle) of the
+                                             interactive item whose rectangle holds that text or
+                                             word, the smallest of them; with --below, of the
+                                             nearest item under it that spans its middle (a field
+                                             under its label)
   frame_log.py within NAME.json X0 Y0 X1 Y1  the drawn texts whose centre lies in the box
-  frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt and OUT.tsv of the words of NAME.json whose
-                                             centre lies in the box (the TSV's boxes from its corner)
+  frame_log.py crop NAME X0 Y0 X1 Y1 OUT     OUT.txt of the words of NAME.json whose centre lies
+                                             in the box
   frame_log.py sized LOG WIDTH HEIGHT [SECONDS]
                                              waits until the window rests on a frame drawn at
                                              WIDTH x HEIGHT points
@@ -295,21 +309,9 @@ def text_lines(frame):
     return [" ".join(w["word"] for w, _, _ in line) for line in visual_lines(frame)]
 
 
-def tsv(frame):
-    """The words in tesseract's TSV layout at twice the window's size."""
-    out = ["level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext"]
-    for line in visual_lines(frame):
-        for number, (w, block, line_num) in enumerate(line, start=1):
-            x0, y0, x1, y1 = (round(2 * v) for v in w["rect"])
-            out.append(f"5\t1\t{block}\t1\t{line_num}\t{number}\t{x0}\t{y0}\t{x1 - x0}\t{y1 - y0}\t96\t{w['word']}")
-    return "\n".join(out) + "\n"
-
-
 def write_words(frame, name):
     with open(name + ".txt", "w", encoding="utf-8") as f:
         f.write("".join(line + "\n" for line in text_lines(frame)))
-    with open(name + ".tsv", "w", encoding="utf-8") as f:
-        f.write(tsv(frame))
 
 
 def write(log, name):
@@ -350,18 +352,131 @@ def showing(path, texts, rest=True):
     return test
 
 
-def find(name, text, box):
+def load_frame(name):
     with open(name, encoding="utf-8") as f:
-        frame = json.load(f)
+        return json.load(f)
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
+
+
+def matches(frame, text, box, o):
+    """The rectangles of every drawn text and word TEXT (any case unless o["case"], a closing
+    ellipsis aside; with o["prefix"] any that starts so) whose centre lies in the box, in reading
+    order: lines on screen top to bottom, each left to right. A text of one word is one match, not
+    two. o["word"] takes words only,
+    o["text"] whole texts only, o["any"] every whole text whatever it says; o["last"] gives a text's
+    last word in its place (where a click puts the caret at its end). With o["icon"], of every icon
+    named TEXT instead, top to bottom and left to right."""
     lo_x, lo_y, hi_x, hi_y = box
+    if o["icon"]:
+        icons = sorted((i["rect"] for i in frame.get("icons", []) if i["icon"] == text), key=lambda r: (round(r[1]), r[0]))
+        return [r for r in icons if lo_x <= centre(r)[0] <= hi_x and lo_y <= centre(r)[1] <= hi_y]
+    fold = (lambda t: t) if o["case"] else str.lower
+    wanted = fold(text)
+
+    def same(drawn):
+        drawn = fold(drawn)
+        return drawn.startswith(wanted) if o["prefix"] else drawn.rstrip("…") == wanted
     items = sorted(frame.get("texts", []), key=lambda t: (round(t["rect"][1]), t["rect"][0]))
-    for item in items:
-        x0, y0, x1, y1 = item["rect"]
-        x, y = (x0 + x1) / 2, (y0 + y1) / 2
-        if item["text"].lower().rstrip("…") == text.lower() and lo_x <= x <= hi_x and lo_y <= y <= hi_y:
-            print(int(x), int(y))
-            return True
-    return False
+    found = []
+    first_line = {}
+    for number, line in enumerate(visual_lines(frame)):
+        for w, block, _ in line:
+            first_line.setdefault(block, (number, w["rect"][0]))
+            if not (o["text"] or o["any"]) and same(w["word"]):
+                found.append(((number, w["rect"][0]), w["rect"]))
+    if not o["word"]:
+        for block, item in enumerate(items, start=1):
+            if (o["any"] or same(item["text"])) and block in first_line:
+                rect = item["rect"]
+                if o["last"] and item.get("words"):
+                    rect = max(item["words"], key=lambda w: (w["line"], w["rect"][0]))["rect"]
+                found.append((first_line[block], rect))
+    out = []
+    for _, rect in sorted(found, key=lambda f: f[0]):
+        x, y = centre(rect)
+        if lo_x <= x <= hi_x and lo_y <= y <= hi_y and all(max(abs(a - b) for a, b in zip(rect, r)) > 0.5 for r in out):
+            out.append(rect)
+    return out
+
+
+def holding(frame, rect, below=False):
+    """The smallest interactive item whose rectangle holds the middle of RECT; with BELOW, the
+    nearest one under RECT whose width spans its middle."""
+    x, y = centre(rect)
+    best = None
+    for item in frame.get("items", []):
+        r = item["rect"]
+        if below:
+            if not (r[0] <= x <= r[2] and r[1] >= rect[3] - 0.5):
+                continue
+            key = r[1]
+        else:
+            if not (r[0] <= x <= r[2] and r[1] <= y <= r[3]):
+                continue
+            key = (r[2] - r[0]) * (r[3] - r[1])
+        if best is None or key < best[0]:
+            best = (key, r)
+    return best and best[1]
+
+
+def show_point_or_rect(rect, as_rect):
+    if as_rect:
+        print(" ".join(str(int(v)) for v in rect))
+    else:
+        x, y = centre(rect)
+        print(int(x), int(y))
+
+
+def parse_find(args):
+    """TEXT (none with --any), then --in X0 Y0 X1 Y1, --near Y, --nth N and the flags, in any order."""
+    flags = ("rect", "word", "text", "any", "last", "case", "prefix", "icon", "leftmost", "below")
+    options = {"box": [0, 0, 1e9, 1e9], "near": None, "nth": 1}
+    options.update((f, False) for f in flags)
+    text = None
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a == "--in":
+            options["box"] = [float(v) for v in args[i + 1:i + 5]]
+            i += 5
+            continue
+        if a == "--near":
+            options["near"] = float(args[i + 1])
+            i += 2
+            continue
+        if a == "--nth":
+            options["nth"] = int(args[i + 1])
+            i += 2
+            continue
+        if a.startswith("--") and a[2:] in flags:
+            options[a[2:]] = True
+        elif text is None:
+            text = a
+        i += 1
+    return text, options
+
+
+def find(name, args, item=False):
+    text, o = parse_find(args)
+    frame = load_frame(name)
+    found = matches(frame, text or "", o["box"], o)
+    if o["near"] is not None:
+        found.sort(key=lambda r: abs(centre(r)[1] - o["near"]))
+    if o["leftmost"]:
+        found.sort(key=lambda r: centre(r)[0])
+    # A negative N counts from the last: -1 is the last match.
+    if len(found) < abs(o["nth"]) or o["nth"] == 0:
+        return False
+    rect = found[o["nth"] - 1 if o["nth"] > 0 else o["nth"]]
+    if item:
+        rect = holding(frame, rect, o["below"])
+        if rect is None:
+            return False
+    show_point_or_rect(rect, o["rect"])
+    return True
 
 
 def within(name, box):
@@ -482,8 +597,9 @@ def main(argv):
     elif command == "write":
         write(log, argv[3])
     elif command == "find":
-        box = [float(v) for v in argv[4:8]] + [0, 0, 1e9, 1e9][len(argv[4:8]):]
-        return 0 if find(log, argv[3], box) else 1
+        return 0 if find(log, argv[3:]) else 1
+    elif command == "item":
+        return 0 if find(log, argv[3:], item=True) else 1
     elif command == "within":
         within(log, [float(v) for v in argv[3:7]])
     elif command == "sized":

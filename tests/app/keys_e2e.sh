@@ -3,7 +3,7 @@
 # together: three tables inserted from the command palette take "A", Tab, "B", Tab, "C" (keys held
 # as a person holds them) in their cells, and the document's title stays; then " abcd" and Return,
 # sent with no pause between them so that they share frames, five rounds in a row at the end of a
-# paragraph. The project file is copied after each part's save. Run inside xvfb-run.
+# paragraph. The project file is copied after each part's save. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -13,10 +13,6 @@ FIXTURE=$5
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
 # Every frame the runs draw is compared with the same frame drawn whole.
 export MIREFOLD_CHECK_KEPT_FRAME=1
-
-word_at() {
-  awk -F'\t' -v w="$2" 'NR > 1 && tolower($12) == tolower(w) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/$1.tsv"
-}
 
 press() {
   xdotool key --delay 120 "$@"
@@ -30,12 +26,7 @@ keep_project() {
 
 # Puts the caret at the end of the paragraph that holds WORD in the screenshot NAME.
 caret_after() {
-  local at
-  at=$(word_at "$1" "$2")
-  [ -n "$at" ] || { problem "$1: no word $2 to click"; return 1; }
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
+  click_text "$1" "$2" --word || return 1
   press End
 }
 

@@ -6,7 +6,7 @@
 # that passage to the memory file, and the button then reads "Source saved for review". In the light
 # palette three more questions follow in a row, each typed right after the answer before it and
 # asked with the Ask button; the last, a writing request, is refused. Screenshots and the words they
-# show go to $OUT. Run inside xvfb-run.
+# show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 ROOT=$2
@@ -28,18 +28,15 @@ questions_in_a_row() {
   wheel 4 10
   shot_showing rows-form "Explore your project"
   local ask_at n=0 question
-  ask_at=$(text_at rows-form Ask)
-  [ -n "$ask_at" ] || { problem "rows-form: no Ask button"; return; }
-  click_word rows-form Explore
+  ask_at=$(find_item rows-form Ask) || { problem "rows-form: no Ask button"; return; }
+  click_text rows-form Explore
   for question in 'Count "Anna"' "How many words are in Chapter One?" "Write the next paragraph for me"; do
     n=$((n + 1))
     xdotool type --delay 20 "$question"
     settle
-    # shellcheck disable=SC2086
-    xdotool mousemove --window "$wid" $ask_at click 1
-    settle
+    click_at "$ask_at"
     shot "row-$n"
-    [ -n "$(text_at "row-$n" "$question")" ] || problem "row-$n: no exchange headed $question"
+    find_text "row-$n" "$question" >/dev/null || problem "row-$n: no exchange headed $question"
     shows_all "row-$n" "Selected analysis" && problem "row-$n: an empty question was asked"
   done
   shows_all row-3 "This sandbox does not write or rewrite prose" || problem "row-3: the writing request is not refused"
@@ -55,9 +52,9 @@ for palette in light dark; do
   start "run-$palette" "$DATA" "$settings"
   nudge
   shot_showing "workspace-$palette" "Research"
-  click_word "workspace-$palette" Research
+  click_text "workspace-$palette" Research
   shot_showing "form-$palette" "Explore your project" "Scope and analysis"
-  click_word "form-$palette" Explore
+  click_text "form-$palette" Explore
   ask 'Where is "the inn" mentioned?'
   shot_showing "search-$palette" "matched." "MANUSCRIPT PASSAGE" "The inn was quiet."
   [ "$palette" = light ] && person_reads "search-$palette"
@@ -65,7 +62,7 @@ for palette in light dark; do
   ask "Rewrite this scene about the storm"
   shot_showing "refusal-$palette" "This sandbox does not write or rewrite prose"
   # The refusal is on top; the search answer's review button is found further down.
-  click_word "refusal-$palette" Save
+  click_text "refusal-$palette" Save
   file=$(memory_file)
   if [ -z "$file" ]; then
     problem "$palette: no memory file"
@@ -79,7 +76,7 @@ for palette in light dark; do
   nudge
   shot_showing "saved-$palette" "Source saved for review"
   # The memory card lists the saved source to review.
-  click_word "saved-$palette" names
+  click_text "saved-$palette" names
   wheel 5 10
   shot_showing "memory-$palette" "SOURCE REVIEWS" "To review"
   [ "$palette" = light ] && questions_in_a_row

@@ -6,7 +6,7 @@
 # by meaning, its first source chips in the order `mirefold-dev research` prints for it; the same
 # question with a quoted phrase goes to the word search; a rewrite request is refused; and one
 # question for each other answer the project can give. Each newest answer's words are also taken
-# alone, as NAME-newest.txt. Screenshots and the words they show go to $OUT. Run inside xvfb-run.
+# alone, as NAME-newest.txt. Screenshots and the words they show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -86,7 +86,7 @@ await_reading() {
 
 # Cuts the newest answer out of the screenshot NAME: from its question, whose first word WORD is
 # looked for below the question field's hint, down to where the answer's frame ends (or the
-# visible column does); its picture is NAME-newest.png and its words NAME-newest.txt and .tsv.
+# visible column does); its picture is NAME-newest.png and its words NAME-newest.txt.
 NEWEST_FRAME='
 import sys
 w, h, x, y = (int(a) for a in sys.argv[1:5])
@@ -108,9 +108,8 @@ print(right + 1, bottom + 1)
 '
 read_newest() {
   local name=$1 word=$2 hint_y at left top ends
-  hint_y=$(awk -F'\t' 'NR > 1 && $12 == "Explore" { print int(($8 + $10) / 2); exit }' "$OUT/$name.tsv")
-  at=$(awk -F'\t' -v w="$word" -v lo="${hint_y:-0}" '
-    NR > 1 && $12 == w && $8 / 2 > lo { print int($7 / 2), int($8 / 2); exit }' "$OUT/$name.tsv")
+  read -r _ _ _ hint_y <<<"$(find_text "$name" Explore --word --case --rect)"
+  at=$(find_text "$name" "$word" --word --case --rect --in 0 "${hint_y:-0}" 100000 100000)
   if [ -z "$at" ]; then
     problem "$name: no question beginning $word below the question field"
     return 1
@@ -140,7 +139,7 @@ for palette in light dark; do
   start "run-$palette" "$DATA" "$settings"
   nudge
   shot_showing "workspace-$palette" "Research"
-  click_word "workspace-$palette" Research
+  click_text "workspace-$palette" Research
   await_reading
   grep -q "libonnxruntime" "/proc/$app/maps" || problem "$palette: the program has not loaded ONNX Runtime"
   settle
@@ -149,7 +148,7 @@ for palette in light dark; do
   # Meaning search has read the project: the window rests until input comes.
   rests_for_5s "$palette, the project read"
 
-  click_word "read-$palette" Explore
+  click_text "read-$palette" Explore
   # The pointer leaves the field, whose hover text would stand over the hint; the GUI library
   # follows a pointer put in place only once it moves a little (nudge).
   xdotool mousemove --window "$wid" 1200 820

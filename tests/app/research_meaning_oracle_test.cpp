@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -48,14 +49,12 @@ TEST(OracleResearch, MeaningSearchRanksPassagesInTheWindowInBothPalettes)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-research-meaning-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "research-meaning";
-    fs::remove_all(out);
-    fs::create_directories(out);
     fs::path fixtures = MIREFOLD_FIXTURES_DIR;
-    std::string command = "xvfb-run -a -n 182 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_RESEARCH_MEANING_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " "
-        + (fixtures / "meaning" / "project.json").string() + " " + (fixtures / "models").string() + " " + MIREFOLD_ORT_LIBRARY;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_RESEARCH_MEANING_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), (fixtures / "meaning" / "project.json").string(), (fixtures / "models").string(), MIREFOLD_ORT_LIBRARY },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     for (const char* palette : { "light", "dark" }) {
         mirefold::test_support::expect_shots(out, meaning_shot_cases(palette));
     }

@@ -3,7 +3,7 @@
 # palettes, the bring-over of a real browser profile pressed twice, and the update row through the
 # check, the download and the hand-over to the stub installer against the loopback server, after
 # which the program must have ended with code 0. The caller starts the server and makes the profile.
-# Screenshots and the words each one shows go to $OUT. Run inside xvfb-run.
+# Screenshots and the words each one shows go to $OUT. Run on a virtual display.
 # Usage: settings_e2e.sh APP ROOT OUT MANIFEST_URL PUBLIC_KEY CA_FILE STUB_OUT
 set -u
 APP=$1
@@ -11,20 +11,6 @@ ROOT=$2
 OUT=$3
 export MIREFOLD_TEST_UPDATE_MANIFEST=$4 MIREFOLD_TEST_UPDATE_KEY=$5 MIREFOLD_TEST_UPDATE_CA=$6 MIREFOLD_STUB_OUT=$7
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
-
-# Clicks the centre of the first word shown in the screenshot NAME that starts with WORD (any case).
-click_word() {
-  local name=$1 word=$2 at
-  at=$(awk -F'\t' -v w="$word" 'NR > 1 && index(tolower($12), tolower(w)) == 1 {
-      print int(($7 + $9 / 2) / 2), int(($8 + $10 / 2) / 2); exit }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  [ -n "${NO_SETTLE:-}" ] || settle
-}
 
 # Scrolls the settings page to its end, with the pointer over the page.
 scroll_to_end() {
@@ -53,10 +39,10 @@ shot_waiting() {
 bring_over() {
   local name=$1
   shift
-  click_word end-light "Bring" || return 1
+  click_text end-light "Bring" || return 1
   hold Escape
   shot_waiting "$name" "$@"
-  click_word projects-light "Settings" || return 1
+  click_text projects-light "Settings" || return 1
   scroll_to_end
   shot_showing "$name-page" "Bring over projects"
 }
@@ -73,7 +59,7 @@ page_in() {
   local -n top="top_$1" end="end_$1"
   start "page-$palette" "$data" "{\"theme\": \"$palette\"}"
   shot_showing "projects-$palette" "Settings"
-  click_word "projects-$palette" "Settings"
+  click_text "projects-$palette" "Settings"
   shot_showing "top-$palette" "${top[@]}"
   scroll_to_end
   shot_showing "end-$palette" "${end[@]}"
@@ -87,11 +73,11 @@ page_in light
 bring_over bring-first "Brought 1 project over"
 bring_over bring-second "No new projects to bring over"
 
-click_word bring-second-page "Check" || true
+click_text bring-second-page "Check" || true
 shot_waiting update-available "is available" "Update and restart"
 # The download lasts some twenty seconds at the server's pace: the first screenshot is taken at
 # once, without waiting for the window to rest, which it does not while the bar moves.
-NO_SETTLE=1 click_word update-available "restart" || true
+NO_SETTLE=1 click_text update-available "restart" || true
 NO_SETTLE=1 shot_waiting update-downloading "Downloading"
 # The program ending after the hand-over is the state waited for.
 if ! await_exit 60; then

@@ -1,5 +1,6 @@
 #include "../update/signing.hpp"
 #include "support/loopback_https.hpp"
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 #include "platform/fs.hpp"
@@ -53,8 +54,6 @@ TEST(OracleSettings, PageBringOverAndUpdateHandOver)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-settings-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "settings";
-    fs::remove_all(out);
-    fs::create_directories(out);
     ASSERT_TRUE(make_profile(root / "light"));
 
     test_support::LoopbackHttps server(root / "https");
@@ -70,11 +69,11 @@ TEST(OracleSettings, PageBringOverAndUpdateHandOver)
     ASSERT_TRUE(platform::write_file_synced(server.served() / "latest.json", manifest));
 
     fs::path stub_out = root / "stub-arguments";
-    std::string command = "xvfb-run -a -n 173 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SETTINGS_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + root.string() + " " + out.string() + " " + server.base() + "latest.json " + key.public_key_text()
-        + " " + server.ca_file().string() + " " + stub_out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_SETTINGS_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, root.string(), out.string(), server.base() + "latest.json", key.public_key_text(), server.ca_file().string(), stub_out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     struct Shot {
         std::string name;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the real executable under a virtual display: first start, a second instance on the same
-# data folder, an idle stretch, and a close. Run inside xvfb-run; writes its findings into $OUT.
+# data folder, an idle stretch, and a close. Run on a virtual display; writes its findings into $OUT.
 set -u
 APP=$1
 DATA=$2

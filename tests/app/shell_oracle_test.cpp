@@ -9,6 +9,7 @@
 #include <stb_image.h>
 #include <string>
 #include <vector>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -73,9 +74,11 @@ TEST(OracleShell, StartsSecondInstanceIdlesAndCloses)
     fs::path data = root / "data", out = root / "out";
     fs::create_directories(data);
     fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 160 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SHELL_SCRIPT) + " " + MIREFOLD_APP_BIN + " " + data.string() + " " + out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_SHELL_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, data.string(), out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     Image first = Image::load(out / "first.png");
     ASSERT_GT(first.width, 0);

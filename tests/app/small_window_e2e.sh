@@ -5,7 +5,7 @@
 # items of the bars, the tab strip and the pane's header band lie on each other, and no text there
 # runs onto a control it is not the label of. Then, in the default window, a project and a document
 # with 200-character titles: each title is cut with "…" inside its own space, on the projects page
-# and in the Outliner. The problems found go to $OUT/problems. Run inside xvfb-run.
+# and in the Outliner. The problems found go to $OUT/problems. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -40,7 +40,7 @@ check_layout() {
   local layout=$1
   start "small-$layout" "$ROOT/$layout" "{\"theme\": \"light\", \"uiLayout\": \"$layout\", \"researchHelper\": true}"
   shot "$layout-start"
-  click_word "$layout-start" Import || return
+  click_item "$layout-start" Import || return
   shot_showing "$layout-open" Fog Keepers
   local size
   for size in "760 520" "1024 700"; do
@@ -92,44 +92,7 @@ PY
 }
 
 # The left edge of the first drawn text TEXT in the screenshot NAME, below TOP.
-text_left() {
-  /usr/bin/python3 - "$OUT/$1.json" "$2" "$3" <<'PY'
-import json, sys
-frame = json.load(open(sys.argv[1]))
-for text in sorted(frame.get("texts", []), key=lambda t: t["rect"][1]):
-    if text["text"] == sys.argv[2] and text["rect"][1] > float(sys.argv[3]):
-        print(int(text["rect"][0]))
-        break
-PY
-}
-
-# The left edge of the interactive item holding the first drawn text TEXT of the screenshot NAME.
-button_left() {
-  /usr/bin/python3 - "$OUT/$1.json" "$2" <<'PY'
-import json, sys
-frame = json.load(open(sys.argv[1]))
-for text in frame.get("texts", []):
-    if text["text"] != sys.argv[2]:
-        continue
-    x, y = (text["rect"][0] + text["rect"][2]) / 2, (text["rect"][1] + text["rect"][3]) / 2
-    holding = [i["rect"] for i in frame.get("items", []) if i["rect"][0] <= x <= i["rect"][2] and i["rect"][1] <= y <= i["rect"][3]]
-    if holding:
-        print(int(min(holding, key=lambda r: (r[2] - r[0]) * (r[3] - r[1]))[0]))
-        break
-PY
-}
-
-# The top of the first drawn text TEXT of the screenshot NAME.
-text_top() {
-  /usr/bin/python3 - "$OUT/$1.json" "$2" <<'PY'
-import json, sys
-frame = json.load(open(sys.argv[1]))
-for text in frame.get("texts", []):
-    if text["text"] == sys.argv[2]:
-        print(int(text["rect"][1]))
-        break
-PY
-}
+text_left() { find_text "$1" "$2" --case --in 0 "$3" 100000 100000 --rect | cut -d' ' -f1; }
 
 # Each line of long_title_in's answer ends with "…" and at the right edge given, or before it.
 cut_within() {
@@ -144,9 +107,9 @@ cut_within() {
 check_long_titles() {
   DIALOG_ANSWER=$ROOT/long-backup.json start long "$ROOT/long" '{"theme": "light", "uiLayout": "classical"}'
   shot long-start
-  click_word long-start Import || return
+  click_item long-start Import || return
   shot long-open
-  click_word long-open Outliner 0 48 || return
+  click_item long-open Outliner || return
   shot long-outline
   # The table starts at its heading, right of the binder.
   local status table
@@ -156,20 +119,20 @@ check_long_titles() {
   cut_within long-outline "$status" "$(long_title_in long-outline "$table" 100 100000 900)"
 
   # A second copy of the project, so that the page lists a row with an Open button.
-  click_word long-outline Settings 0 48 || return
+  click_item long-outline Settings || return
   shot long-settings
-  click_word long-settings Open 48 || return
+  click_item long-settings Open --in 0 48 100000 100000 || return
   shot long-projects
-  click_word long-projects Import 48 || return
+  click_item long-projects Import --in 0 48 100000 100000 || return
   shot long-imported
-  click_word long-imported Settings 0 48 || return
+  click_item long-imported Settings || return
   shot long-settings-again
-  click_word long-settings-again Open 48 || return
+  click_item long-settings-again Open --in 0 48 100000 100000 || return
   shot_showing long-projects-two "2 projects"
   # The rows lie below the page's "On this device" heading; each name ends before its Open button.
   local open top
-  open=$(button_left long-projects-two Open)
-  top=$(text_top long-projects-two "On this device")
+  open=$(find_item long-projects-two Open --case --rect | cut -d' ' -f1)
+  top=$(find_text long-projects-two "On this device" --case --rect | cut -d' ' -f2)
   [ -n "$open" ] && [ -n "$top" ] || { problem "long-projects-two: no row with an Open button"; stop_app; return; }
   cut_within long-projects-two "$open" "$(long_title_in long-projects-two 0 "$top" "$open" 100000)"
   stop_app

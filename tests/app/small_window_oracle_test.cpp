@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -18,13 +19,12 @@ TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-small-window-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "small-window";
-    fs::remove_all(out);
-    fs::create_directories(out);
     fs::path fixture = fs::path(MIREFOLD_FIXTURES_DIR) / "app" / "toolbar_project.json";
-    std::string command = "xvfb-run -a -n 191 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SMALL_WINDOW_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << mirefold::test_support::slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_SMALL_WINDOW_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), fixture.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     for (const char* shot : { "classical-760x520", "classical-1024x700", "mirefold-760x520", "mirefold-1024x700", "long-outline", "long-projects-two" })
         EXPECT_TRUE(fs::exists(out / (std::string(shot) + ".json"))) << shot;
     fs::remove_all(root);

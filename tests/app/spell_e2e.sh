@@ -4,8 +4,8 @@
 # be underlined in the danger colour once the checker answers; a right-click opens its menu, whose
 # first spelling replaces it, and the project file on disk then holds the corrected word. A second
 # misspelt word goes into the personal dictionary through the menu: dictionary.txt holds it and its
-# underline goes. Screenshots, the words they show and the red-pixel counts go to $OUT. Run inside
-# xvfb-run.
+# underline goes. Screenshots, the words they show and the red-pixel counts go to $OUT. Run on a
+# virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -15,14 +15,6 @@ MISSPELT=$5
 CORRECTED=$6
 ADDED=$7
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
-
-# The box (window points: left top right bottom) of the first word beginning with WORD shown in
-# the screenshot NAME whose top left corner lies in MIN_X MIN_Y MAX_X MAX_Y (default: anywhere).
-word_box() {
-  awk -F'\t' -v w="$2" -v lx="${3:-0}" -v ly="${4:-0}" -v hx="${5:-100000}" -v hy="${6:-100000}" '
-    NR > 1 && index(tolower($12), tolower(w)) == 1 { x = $7 / 2; y = $8 / 2; if (x < lx || y < ly || x > hx || y > hy) next
-      print int(x) " " int(y) " " int(($7 + $9) / 2) " " int(($8 + $10) / 2); exit }' "$OUT/$1.tsv"
-}
 
 # How many pixels of the danger colour (or its blend with the paper) the screenshot NAME has
 # in the box LEFT TOP RIGHT BOTTOM.
@@ -47,7 +39,7 @@ shot_underlined() {
   local name=$1 word=$2 box=""
   for _ in 1 2 3 4 5; do
     shot "$name"
-    box=$(word_box "$name" "$word")
+    box=$(find_text "$name" "$word" --word --rect)
     if [ -n "$box" ] && [ "$(red_under "$name" "$box")" -gt 3 ]; then
       break
     fi
@@ -65,11 +57,7 @@ choose_in_menu() {
   settle
   shot_showing "$name" "$row"
   # The menu opens at the pointer.
-  at=$(word_box "$name" "$row" $((x - 2)) $((y - 2)) $((x + 220)) $((y + 260)))
-  [ -n "$at" ] || { problem "$name: no menu row $row below the word"; return 1; }
-  read -r left top right bottom <<<"$at"
-  xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-  settle
+  click_item "$name" "$row" --word --in $((x - 2)) $((y - 2)) $((x + 220)) $((y + 260)) || return 1
 }
 
 project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
@@ -80,36 +68,21 @@ project_file() { ls "$1"/library/projects/*.json 2>/dev/null | head -1; }
 data=$ROOT/data
 start spelling "$data" '{"theme": "light", "uiLayout": "classical", "spellcheck": true, "spellingLanguage": "en-GB"}'
 shot start
-at=$(word_box start Import)
-[ -n "$at" ] || problem "start: no Import button"
-read -r left top right bottom <<<"$at"
-xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-settle
+click_item start Import
 shot imported
-at=$(word_box imported Outliner 0 48)
-[ -n "$at" ] || problem "imported: no Outliner"
-read -r left top right bottom <<<"$at"
-xdotool mousemove --window "$wid" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-settle
+click_item imported Outliner --word --in 0 48 100000 100000
 shot outline
 # The second chapter row of the outline, right of the binder.
-row=$(awk -F'\t' 'NR > 1 && $12 == "CHAPTER" && $7 > 2 * 240 && $7 < 2 * 500 && $8 / 2 > 200 { if (++seen == 2) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/outline.tsv")
-[ -n "$row" ] || problem "outline: no chapter row"
-# shellcheck disable=SC2086
-xdotool mousemove --window "$wid" $row click 1
-settle
+click_text outline CHAPTER --word --in 240 200 560 100000 --nth 2
 shot chapter
 person_reads chapter
 
 # A new paragraph after the chapter's first: the misspelt words stand at its start, clear of the
 # caret, which ends the paragraph.
-first=$(awk -F'\t' 'NR > 1 && $12 != "" && $7 > 2 * 300 && $8 > 2 * 200 {
-    if ($12 == "CHAPTER") { heading = $8 + $10; next }
-    if (heading && $8 > heading + 20) { print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit } }' "$OUT/chapter.tsv")
-[ -n "$first" ] || problem "chapter: no paragraph to click"
-# shellcheck disable=SC2086
-xdotool mousemove --window "$wid" $first click 1
-settle
+# The first word drawn below the chapter's heading, right of the binder.
+read -r _ _ _ heading <<<"$(find_text chapter CHAPTER --word --in 300 200 100000 100000 --rect)"
+first=$(/usr/bin/python3 "$FRAME_LOG_PY" within "$OUT/chapter.json" 300 $((${heading:-0} + 10)) 100000 100000 | head -1)
+click_text chapter "${first%% *}" --word --in 300 $((${heading:-0} + 10)) 100000 100000 || problem "chapter: no paragraph to click"
 xdotool key --delay 120 End ctrl+End Return
 settle
 xdotool type --delay 80 "$MISSPELT we leave at dawn, said $ADDED to the others."
@@ -137,7 +110,7 @@ else
   xdotool mousemove --window "$wid" 1200 150
   settle
   shot added
-  box=$(word_box added "$ADDED")
+  box=$(find_text added "$ADDED" --word --rect)
   [ -n "$box" ] && red_under added "$box" >"$OUT/added.red"
 fi
 cp "$data/dictionary.txt" "$OUT/dictionary.txt" 2>/dev/null

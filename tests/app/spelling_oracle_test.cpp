@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -52,12 +53,11 @@ TEST(OracleSpelling, UnderlinedWordIsCorrectedFromItsMenuAndAnotherIsAddedToTheD
     std::string tmpl = (fs::temp_directory_path() / "mirefold-spelling-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "spelling";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 187 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_SPELL_SCRIPT) + " " + MIREFOLD_APP_BIN
-        + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + MISSPELT + " " + corrected + " " + ADDED;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_SPELL_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), MISSPELT, corrected, ADDED },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     EXPECT_GT(number_in(out / "typed.red"), 3) << "no underline under " << MISSPELT;
     std::string saved = slurp(out / "saved.json");

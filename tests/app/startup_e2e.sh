@@ -3,7 +3,7 @@
 # and leaves it alone: records when the first frame was shown, what the window reads, how often
 # the window thread ran and how many frames were drawn during ten idle seconds, and whether a
 # termination request still ends the sleeping process. A click into the chapter's first paragraph
-# before that close is where a letter typed after a second start lands. Run inside xvfb-run;
+# before that close is where a letter typed after a second start lands. Run on a virtual display;
 # writes into $OUT.
 set -u
 APP=$1
@@ -56,7 +56,7 @@ PY
 }
 at=$(caret_target) || problem "no paragraph below the heading to click into"
 # shellcheck disable=SC2086
-[ -n "$at" ] && { xdotool mousemove --window "$wid" $at click 1; settle; }
+[ -n "$at" ] && click_at "$at"
 
 kill -TERM $app
 if ! await_exit 10; then

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -27,10 +28,11 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     fs::path data = root / "data", out = root / "out";
     fs::create_directories(data);
     fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 240 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_STARTUP_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + data.string() + " " + out.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_STARTUP_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, data.string(), out.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     // A bound for a loaded machine and a sanitizer build; the real figure is far below it.
     double first_frame = std::strtod(slurp(out / "first-frame").c_str(), nullptr);

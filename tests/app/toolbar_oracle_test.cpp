@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 namespace fs = std::filesystem;
@@ -46,13 +47,12 @@ TEST(OracleToolbar, FormattingFromBothLayoutsReachesTheProjectFile)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-toolbar-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "toolbar";
-    fs::remove_all(out);
-    fs::create_directories(out);
     fs::path fixture = fs::path(MIREFOLD_FIXTURES_DIR) / "app" / "toolbar_project.json";
-    std::string command = "xvfb-run -a -n 177 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_TOOLBAR_SCRIPT) + " " + MIREFOLD_APP_BIN
-        + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + fixture.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_TOOLBAR_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), fixture.string() },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
 
     for (std::string layout : { "classical", "mirefold" }) {
         SCOPED_TRACE(layout);

@@ -5,7 +5,7 @@
 # documents, attaches a note to a passage, keeps a recovery copy, restores it as a new project and
 # finds both projects on the library page.
 # The project, settings and library files are copied after each step; screenshots and the words they
-# show go to $OUT. Run inside xvfb-run.
+# show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -17,8 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/tools_driver.sh"
 
 LIBRARY="$ROOT/data/library"
 
-# The height (window points) of the first word WORD at or right of MIN_X.
-y_of() { word_at "$@" | cut -d' ' -f2; }
+# The height (window points) of the first text or word TEXT of the screenshot NAME at or right of
+# MIN_X (and below MIN_Y when given).
+y_of() { find_text "$1" "$2" --in "${3:-0}" "${4:-0}" 100000 100000 | cut -d' ' -f2; }
 
 # The command bar's tab buttons lie between the title bar and this height; the Tools panel's own
 # headings below it repeat some of their words.
@@ -47,45 +48,44 @@ json.dump(project, open(sys.argv[1], "w"))' "$ROOT/generated.json" || problem "c
 progress_steps() {
   local left
   left=$(panel_left)
-  click_word imported Progress 0 20 $BAR || return
+  click_text imported Progress --in 0 20 100000 $BAR || return
   shot_showing goal "Daily word goal"
   person_reads goal
   # "word" stands alone only in the field's label.
-  click_below goal word 26 "$left" || return
+  click_item goal word --below --in "$left" 0 100000 100000 || return
   # The field's own text is taken away key by key.
   press End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "40"
-  click_word goal Save "$left" "$(y_of goal word "$left")" || return
+  click_text goal Save --in "$left" "$(y_of goal word "$left")" 100000 100000 || return
   shot_showing saved "Daily goal saved"
   keep_files goal
 
   # The panel closes and the words go into the open chapter's text: a word of its body, below the
   # folder's name, the title field and the heading above the first paragraph.
-  click_word saved Progress 0 20 $BAR
+  click_text saved Progress --in 0 20 100000 $BAR
   shot chapter
   local text
-  text=$(awk -F'\t' 'NR > 1 && length($12) > 3 && $11 > 60 && $7 > 2 * 400 && $8 > 2 * 470 {
-      print int(($7 + $9 / 2) / 2) " " int(($8 + $10 / 2) / 2); exit }' "$OUT/chapter.tsv")
+  text=$(/usr/bin/python3 "$FRAME_LOG_PY" within "$OUT/chapter.json" 400 470 100000 100000 | tr ' ' '\n' | awk 'length($0) > 3 { print; exit }')
   [ -n "$text" ] || { problem "chapter: no text to click"; return; }
-  click_at "$text"
+  click_text chapter "$text" --word --case --in 400 470 100000 100000 || return
   press ctrl+End
   type_text " heron heron heron heron heron heron heron heron heron heron heron heron"
   keep_files typed
   shot typed
-  click_word typed Progress 0 20 $BAR || return
+  click_text typed Progress --in 0 20 100000 $BAR || return
   shot_showing figures "+12" "28 net words"
 }
 
 links_steps() {
   local left label
   left=$(panel_left)
-  click_word figures Links 0 20 $BAR || return
+  click_text figures Links --in 0 20 100000 $BAR || return
   shot_showing links "Relationship source"
-  click_below links source 26 "$left" || return
+  click_item links source --below --in "$left" 0 100000 100000 || return
   shot_showing sources "Choose writing or an idea"
-  click_word sources Document "$left" "$(($(y_of sources source "$left") + 40))" || return
+  click_text sources Document --in "$left" "$(($(y_of sources source "$left") + 40))" 100000 100000 || return
   shot_showing source "Relationship target"
-  click_below source target 26 "$left" || return
+  click_item source target --below --in "$left" 0 100000 100000 || return
   shot_showing targets "Choose related material"
   # The first document below the target's own label is the second one of the manuscript, past
   # the passages of the first: the list is turned until it shows.
@@ -96,15 +96,15 @@ links_steps() {
     xdotool click 5 click 5
     settle
     shot "targets-$turn"
-    at=$(word_at "targets-$turn" Document "$left" "$below")
+    at=$(find_text "targets-$turn" Document --in "$left" "$below" 100000 100000)
     [ -n "$at" ] && break
   done
   [ -n "$at" ] || { problem "targets: no second document in the list"; return; }
   click_at "$at"
   shot_showing target "Relationship label"
-  click_below target label 26 "$left" || return
+  click_item target label --below --in "$left" 0 100000 100000 || return
   type_text "echoes"
-  click_word target Add "$left" || return
+  click_text target Add --in "$left" 0 100000 100000 || return
   shot_showing linked "Remove"
   keep_files linked
 }
@@ -112,13 +112,13 @@ links_steps() {
 notes_steps() {
   local left
   left=$(panel_left)
-  click_word linked Notes 0 20 $BAR || return
+  click_text linked Notes --in 0 20 100000 $BAR || return
   scroll_panel 5 10
   shot_showing notes "New note body"
-  click_below notes body 26 "$left" || return
+  click_item notes body --below --in "$left" 0 100000 100000 || return
   type_text "Tide tables, 1888"
   shot_showing body "Attach note"
-  click_word body Attach "$left" || return
+  click_text body Attach --in "$left" 0 100000 100000 || return
   shot_showing attached "footnote 1"
   keep_files attached
 }
@@ -126,23 +126,23 @@ notes_steps() {
 recovery_steps() {
   local left
   left=$(panel_left)
-  click_word attached Export 0 20 $BAR || return
+  click_text attached Export --in 0 20 100000 $BAR || return
   scroll_panel 5 40
   shot_showing recovery "Keep recovery copy"
   # "copy" alone is only the button's last word while no copy is listed.
-  click_word recovery copy "$left" || return
+  click_item recovery copy --in "$left" 0 100000 100000 || return
   scroll_panel 5 40
   shot_showing kept "Kept before a revision"
   keep_files kept
-  click_word kept Restore "$left" "$(y_of kept Kept "$left")" || return
+  click_text kept Restore --in "$left" "$(y_of kept Kept "$left")" 100000 100000 || return
   shot_showing restored "Imported as a separate project"
   keep_files restored
 
   # The library page lists the open copy and the project it came from.
-  click_word restored Settings 0 0 || return
+  click_text restored Settings || return
   shot_showing settings "Open projects"
   # The button's "projects", beside the line "Project library" and below the section heading.
-  click_word settings projects 0 "$(($(y_of settings library) - 10))" || return
+  click_text settings projects --in 0 "$(($(y_of settings library) - 10))" 100000 100000 || return
   shot_showing library "Currently open" "Saved locally"
 }
 
@@ -154,7 +154,7 @@ stop() {
 
 start tools2 "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
 shot start
-click_word start Import
+click_item start Import
 shot imported
 progress_steps
 links_steps

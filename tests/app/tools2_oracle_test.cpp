@@ -4,6 +4,7 @@
 #include "toolpanel/tools_state.hpp"
 #include "store/library_settings.hpp"
 #include "store/recovery.hpp"
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 #include <algorithm>
@@ -74,12 +75,11 @@ TEST(OracleTools2, GoalLinksNotesAndRecoveryFromThePanel)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-tools2-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "tools2";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 175 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_TOOLS2_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + std::to_string(PROJECT_WORDS);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_TOOLS2_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), std::to_string(PROJECT_WORDS) },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     EXPECT_EQ(slurp(out / "tools2.rc"), "0\n");
 
     auto project = project_in(out / "goal.project.json");

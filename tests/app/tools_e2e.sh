@@ -5,7 +5,7 @@
 # exports the project to DOCX and Markdown through the save dialog, saves a complete backup, reads
 # it back with the developer command and imports it on the library page as a separate copy. The
 # project file is copied after the replacement and after the restore; screenshots and the words
-# they show go to $OUT. Run inside xvfb-run.
+# they show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -30,50 +30,50 @@ keep_project_file() {
 search_group() {
   start tools "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
   shot start
-  click_word start Import
+  click_item start Import
   shot imported
   local left
   left=$(panel_left)
 
   # A snapshot of the first document before anything changes.
-  click_word imported Search 0 20
+  click_text imported Search --in 0 20 100000 100000
   shot_showing panel "Find & review" "Document snapshots"
-  click_word panel snapshots "$left" 200
+  click_text panel snapshots --in "$left" 200 100000 100000
   scroll_panel 5
   shot_showing snapshots "Snapshot name"
-  click_below snapshots name 26 "$left"
+  click_item snapshots name --below --in "$left" 0 100000 100000
   type_text "Before"
   shot named
   # The button below the name field, not the hint that also starts with "Keep".
-  local name_at
-  name_at=$(word_at snapshots name "$left" 200)
-  click_word named Keep "$left" "$((${name_at#* } + 20))" || return
+  local name_y
+  name_y=$(find_text snapshots name --in "$left" 200 100000 100000 | cut -d' ' -f2)
+  click_text named Keep --in "$left" "$((name_y + 20))" 100000 100000 || return
   shot_showing kept "Snapshot saved"
 
   # The search field takes the keys once the tab opens.
-  click_word kept Search 0 20
-  click_word kept Search 0 20
+  click_text kept Search --in 0 20 100000 100000
+  click_text kept Search --in 0 20 100000 100000
   type_text "$WORD"
   shot_showing found "Go to source" "CHAPTER IX"
   person_reads found
   # The result in the second chapter, which is not the one on screen.
   local second
-  second=$(word_at found IX "$left" 200)
+  second=$(find_text found IX --in "$left" 200 100000 100000 | cut -d' ' -f2)
   [ -n "$second" ] || { problem "found: no result in CHAPTER IX"; return; }
-  click_word found Go "$left" "${second#* }" || return
+  click_item found Go --in "$left" "$second" 100000 100000 || return
   shot opened
 
   # The query stays in the panel; the replacement is reviewed, then applied.
-  click_word opened Search 0 20
+  click_text opened Search --in 0 20 100000 100000
   scroll_panel 5
   shot_showing replace "Replacement text"
-  click_below replace Replacement 26 "$left"
+  click_item replace Replacement --below --in "$left" 0 100000 100000
   type_text "$REPLACEMENT"
   shot typed
-  click_word typed Review "$left" || return
+  click_text typed Review --in "$left" 0 100000 100000 || return
   scroll_panel 5 40
   shot_showing review "Apply reviewed replacement"
-  click_word review Apply "$left" || return
+  click_text review Apply --in "$left" 0 100000 100000 || return
   # The screenshots are named apart from the project files kept as replaced.json and restored.json.
   shot replace-applied
   keep_project_file replaced
@@ -81,15 +81,15 @@ search_group() {
   # Back to the snapshot at the foot of the panel.
   scroll_panel 5 60
   shot_showing bottom "Saved snapshot"
-  click_below bottom Saved 26 "$left" 200
+  click_item bottom Saved --below --in "$left" 200 100000 100000
   shot_showing versions "Before"
-  click_word versions Before "$left" "$(($(word_at bottom Saved "$left" 200 | cut -d' ' -f2) + 40))" || return
+  click_text versions Before --in "$left" "$(($(find_text bottom Saved --in "$left" 200 100000 100000 | cut -d' ' -f2) + 40))" 100000 100000 || return
   scroll_panel 5 60
   shot_showing chosen "Review snapshot restore"
-  click_word chosen Review "$left" "$(($(word_at chosen Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
+  click_text chosen Review --in "$left" "$(($(find_text chosen Saved --in "$left" 200 100000 100000 | cut -d' ' -f2) + 20))" 100000 100000 || return
   scroll_panel 5 60
   shot_showing confirm "Restore reviewed snapshot"
-  click_word confirm reviewed "$left" "$(($(word_at confirm Saved "$left" 200 | cut -d' ' -f2) + 20))" || return
+  click_text confirm reviewed --in "$left" "$(($(find_text confirm Saved --in "$left" 200 100000 100000 | cut -d' ' -f2) + 20))" 100000 100000 || return
   shot restore-applied
   keep_project_file restored
 }
@@ -100,15 +100,15 @@ export_as() {
   left=$(panel_left)
   scroll_panel 4 40
   shot "before-$name"
-  click_below "before-$name" format 26 "$left"
+  click_item "before-$name" format --below --in "$left" 0 100000 100000
   shot_showing "formats-$name" "$format"
-  click_word "formats-$name" "$format" "$left" || return
+  click_text "formats-$name" "$format" --in "$left" 0 100000 100000 || return
   shot "format-$name"
-  click_word "format-$name" Preview "$left" || return
+  click_text "format-$name" Preview --in "$left" 0 100000 100000 || return
   # The save button lies below the preview, past the foot of the panel.
   scroll_panel 5
   shot_showing "preview-$name" "Save previewed manuscript"
-  click_word "preview-$name" previewed "$left" || return
+  click_text "preview-$name" previewed --in "$left" 0 100000 100000 || return
   scroll_panel 5
   shot_showing "saved-$name" "Saved the previewed draft"
   mv "$ROOT/exported" "$OUT/$name" || problem "$name: nothing was saved"
@@ -116,24 +116,20 @@ export_as() {
 
 # The backup is saved where the dialog answers, which is also what the library page's import reads.
 backup_steps() {
-  local left at
+  local left
   left=$(panel_left)
   scroll_panel 4 60
   shot_showing backup-tab "Save complete project backup"
-  at=$(text_at backup-tab "Save complete project backup" "$left" 0 100000 100000)
-  [ -n "$at" ] || { problem "backup-tab: no backup button"; return; }
-  click_at "$at"
+  click_item backup-tab "Save complete project backup" --text --in "$left" 0 100000 100000 || return
   shot_showing backup-saved "Complete backup saved to $ROOT/exported"
   cp "$ROOT/exported" "$OUT/complete-backup.json" || { problem "backup: nothing was saved"; return; }
   "$DEV" backup-read "$ROOT/exported" >"$OUT/backup-read.txt" 2>&1 || problem "backup-read refused the saved backup"
-  click_word backup-saved Settings 0 0 || return
+  click_text backup-saved Settings || return
   shot_showing backup-settings "Open projects"
-  click_word backup-settings projects 0 "$(($(word_at backup-settings library | cut -d' ' -f2) - 10))" || return
+  click_text backup-settings projects --in 0 "$(($(find_text backup-settings library | cut -d' ' -f2) - 10))" 100000 100000 || return
   shot_showing backup-library "Import project as a separate copy"
   # The whole button text: the notice about the saved backup names the import too.
-  at=$(text_at backup-library "Import project as a separate copy")
-  [ -n "$at" ] || { problem "backup-library: no import button"; return; }
-  click_at "$at"
+  click_item backup-library "Import project as a separate copy" --text || return
   quiet
   shot backup-imported
   rm -rf "$OUT/backup-imported.projects"
@@ -143,7 +139,7 @@ backup_steps() {
 export_group() {
   DIALOG_ANSWER="$ROOT/exported" start export "$ROOT/data" '{"theme": "light", "uiLayout": "classical"}'
   shot reopened
-  click_word reopened Export 0 20
+  click_text reopened Export --in 0 20 100000 100000
   export_as Word export.docx
   export_as Markdown export.md
   backup_steps

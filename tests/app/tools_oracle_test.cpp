@@ -3,6 +3,7 @@
 #include "core/load.hpp"
 #include "core/text.hpp"
 #include "toolpanel/tools_state.hpp"
+#include "support/window_script.hpp"
 #include "support/window_text.hpp"
 
 #include <cstdlib>
@@ -64,12 +65,11 @@ TEST(OracleTools, SearchReplaceSnapshotAndExportFromThePanel)
     std::string tmpl = (fs::temp_directory_path() / "mirefold-tools-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
     fs::path out = fs::path(MIREFOLD_ARTEFACTS_DIR) / "tools";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    std::string command = "xvfb-run -a -n 174 -s '-screen 0 1600x1000x24' bash " + std::string(MIREFOLD_TOOLS_SCRIPT) + " "
-        + MIREFOLD_APP_BIN + " " + MIREFOLD_DEV_BIN + " " + root.string() + " " + out.string() + " " + WORD + " " + REPLACEMENT;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(fs::exists(out / "problems")) << slurp(out / "problems");
+    auto run = mirefold::test_support::run_window_script({ .script = MIREFOLD_TOOLS_SCRIPT,
+        .args = { MIREFOLD_APP_BIN, MIREFOLD_DEV_BIN, root.string(), out.string(), WORD, REPLACEMENT },
+        .out = out });
+    ASSERT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     EXPECT_EQ(slurp(out / "tools.rc"), "0\n");
     EXPECT_EQ(slurp(out / "export.rc"), "0\n");
 

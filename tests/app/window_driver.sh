@@ -126,28 +126,53 @@ rests_for_5s() {
   [ "$(frames)" = "$from" ] || problem "$1: $(($(frames) - from)) frames drawn in 5 idle seconds"
 }
 
-# Clicks (a script may define its own finder instead) the centre of the first word WORD (any case) read in the screenshot NAME, below MIN_Y.
-click_word() {
-  local name=$1 word=$2 min_y=${3:-0} at
-  at=$(awk -F'\t' -v w="$word" -v lo="$min_y" '
-    NR > 1 && tolower($12) == tolower(w) { x = ($7 + $9 / 2) / 2; y = ($8 + $10 / 2) / 2
-      if (y >= lo) { print int(x) " " int(y); exit } }' "$OUT/$name.tsv")
-  if [ -z "$at" ]; then
-    problem "$name: no word $word to click"
-    return 1
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at click 1
-  settle
+# Where the frame of the screenshot NAME drew TEXT, in window points: the centre, or with --rect
+# the rectangle X0 Y0 X1 Y1, of the first drawn text or word TEXT (any case, a closing ellipsis
+# aside) in reading order. False when the frame drew none. Options:
+#   --in X0 Y0 X1 Y1  its centre in that box      --nth N    the Nth such (-1: the last)
+#   --near Y          the nearest to the height Y --leftmost the leftmost
+#   --word            a word only                 --text     a whole text only
+#   --any             any whole text (no TEXT)    --last     a text's last word (its end)
+#   --case            in that case only           --prefix   any that starts with TEXT
+#   --icon            the icon of that name, for a control that shows no text
+find_text() {
+  local name=$1
+  shift
+  /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$@"
 }
 
-# The centre (window points) of the first text drawn as TEXT (any case, a whole text item such as
-# a button's label, with or without a closing ellipsis) in the screenshot NAME whose centre lies in
-# the box X0 Y0 X1 Y1.
-text_at() {
-  local name=$1 text=$2
-  shift 2
-  /usr/bin/python3 "$FRAME_LOG_PY" find "$OUT/$name.json" "$text" "$@"
+# As find_text, for the interactive item whose rectangle holds that text or word (the smallest, a
+# button inside its card rather than the card); with --below, the nearest item under it that
+# spans its middle: the field under its label.
+find_item() {
+  local name=$1
+  shift
+  /usr/bin/python3 "$FRAME_LOG_PY" item "$OUT/$name.json" "$@"
+}
+
+# Clicks the point X Y (window points; one word "X Y" too), for a point that nothing drawn names,
+# with the button CLICK_BUTTON (1 unless set; 3 opens a context menu), and waits for the window to
+# rest after it, unless NO_SETTLE is set (a window that draws without rest, such as one with a
+# moving progress bar).
+click_at() {
+  # shellcheck disable=SC2086,SC2048
+  xdotool mousemove --window "$wid" $* click "${CLICK_BUTTON:-1}"
+  [ -n "${NO_SETTLE:-}" ] || settle
+}
+
+# Clicks the centre of the drawn text or word TEXT in the screenshot NAME (the options of find_text).
+click_text() {
+  local at
+  at=$(find_text "$@") || { problem "$1: no $2 to click"; return 1; }
+  click_at "$at"
+}
+
+# Clicks the centre of the interactive item that holds the drawn text TEXT in the screenshot NAME
+# (the options of find_item).
+click_item() {
+  local at
+  at=$(find_item "$@") || { problem "$1: no item of $2 to click"; return 1; }
+  click_at "$at"
 }
 
 # A small move of the pointer: the frame it draws shows what the frame before placed, such as a
@@ -286,10 +311,10 @@ ask() {
 }
 
 # Waits until the window is at rest (its last frame is on screen), then takes the screenshot NAME.png
-# and writes what that frame drew: NAME.json (the frame's log line), NAME.txt (its words, line by
-# line) and NAME.tsv (its word boxes in tesseract's TSV layout at twice the size, as the finders of
-# the scripts read them). A frame drawn while the screenshot was taken means another try. With
-# NO_SETTLE set the window is taken as it is, for one that does not rest (a moving progress bar).
+# and writes what that frame drew: NAME.json (the frame's log line, which the finders read) and
+# NAME.txt (its words, line by line). A frame drawn while the screenshot was taken means another
+# try. With NO_SETTLE set the window is taken as it is, for one that does not rest (a moving
+# progress bar).
 shot() {
   local name=$1 before
   if [ -n "${NO_SETTLE:-}" ]; then

@@ -75,7 +75,7 @@ TEST_F(ContinuityCheckTypes, ElevenRowsInTheirOrderOneUnderTheOther)
         SCOPED_TRACE(row.label);
         ASSERT_EQ(count(last, row.label), 1u);
         const std::size_t at = index_of(last, row.label);
-        const assistpanels::DrawnItem& item = last[at];
+        const ui::frame_log::DrawnItem& item = last[at];
         EXPECT_GT(item.rect.min_y, above) << "below the row before";
         EXPECT_GE(at, index_above);
         EXPECT_EQ(item.color, palette[ui::PaletteRole::Text]);

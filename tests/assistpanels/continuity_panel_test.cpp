@@ -271,7 +271,7 @@ TEST_F(ContinuityPanel, NoteFieldTakesTypedAndPastedCharactersWholeWithinItsUnit
         frame(fields);
     };
     frame(fields);
-    const assistpanels::DrawnItem* field = find(last, "continuity-note" + f.fingerprint);
+    const ui::frame_log::DrawnItem* field = find(last, "continuity-note" + f.fingerprint);
     ASSERT_NE(field, nullptr);
     test_support::click_at((field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2, [&] { frame(fields); });
     type("a" + emoji + salt);

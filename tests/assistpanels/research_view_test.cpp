@@ -26,6 +26,7 @@ namespace mirefold::test {
 namespace {
 
 using namespace assistpanels;
+using ui::frame_log::DrawnItem;
 using DrawnItems = std::vector<DrawnItem>;
 
 using test_support::storm_project;

@@ -8,6 +8,7 @@
 #include "assist/research_panel.hpp"
 #include "assistpanels/research_panel_view.hpp"
 #include "assistpanels/research_window.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/palette.hpp"
 
 #include <imgui.h>
@@ -19,7 +20,7 @@ namespace mirefold::test {
 namespace {
 
 using namespace std::chrono_literals;
-using assistpanels::DrawnItem;
+using ui::frame_log::DrawnItem;
 
 // The whole research window over a real store: the index is built on its own thread.
 class ResearchWindow : public ContinuitySession {
@@ -38,7 +39,7 @@ protected:
     std::vector<DrawnItem> frame(float window_height = 1000)
     {
         test_support::HeadlessShell& shell = window_height < 500 ? short_shell : tall_shell;
-        assistpanels::DrawnItemLog log;
+        ui::frame_log::MemoryLog log;
         ImGui::GetIO().DisplaySize = ImVec2(900, window_height);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));

@@ -7,6 +7,8 @@
 #include <stb_image.h>
 #include <string>
 
+#include "support/window_script.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,9 +27,18 @@ struct Image {
 Image shoot(const std::string& extra)
 {
     fs::path out = fs::temp_directory_path() / ("mirefold-text-page-" + std::to_string(::getpid()) + extra + ".png");
+    fs::path run_dir = fs::temp_directory_path() / ("mirefold-text-page-" + std::to_string(::getpid()) + extra + "-run");
+    std::vector<std::string> args { out.string() };
+    if (!extra.empty())
+        args.push_back(extra);
     // The windowing libraries keep a few allocations to the end of the process; they are not ours.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n 140 -s '-screen 0 1400x1000x24' " + std::string(MIREFOLD_TEXT_PAGE_BIN) + " " + out.string() + " " + extra;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    auto run = mirefold::test_support::run_window_script({ .program = MIREFOLD_TEXT_PAGE_BIN,
+        .args = args,
+        .env = { { "ASAN_OPTIONS", "detect_leaks=0" } },
+        .out = run_dir,
+        .width = 1400 });
+    EXPECT_EQ(run.exit_code, 0) << run.command;
+    EXPECT_EQ(run.problems, "");
     Image image;
     int channels = 0;
     unsigned char* data = stbi_load(out.c_str(), &image.width, &image.height, &channels, 4);
@@ -36,6 +47,7 @@ Image shoot(const std::string& extra)
         stbi_image_free(data);
     }
     fs::remove(out);
+    fs::remove_all(run_dir);
     return image;
 }
 
