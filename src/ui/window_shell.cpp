@@ -9,6 +9,7 @@
 #include "ui/icons.hpp"
 #include "ui/kept_frame.hpp"
 #include "ui/kept_framebuffer.hpp"
+#include "ui/sdl_events.hpp"
 #include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
@@ -62,60 +63,6 @@ std::atomic<bool>& wake_pending()
     return flag;
 }
 
-std::optional<Key> key_from_sdl(SDL_Keycode code)
-{
-    if (code >= SDLK_a && code <= SDLK_z)
-        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
-    switch (code) {
-    case SDLK_DOWN: return Key::ArrowDown;
-    case SDLK_LEFT: return Key::ArrowLeft;
-    case SDLK_RIGHT: return Key::ArrowRight;
-    case SDLK_UP: return Key::ArrowUp;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    default: return std::nullopt;
-    }
-}
-
-SDL_Scancode scancode_for(Key key)
-{
-    if (key >= Key::A && key <= Key::Z)
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (static_cast<int>(key) - static_cast<int>(Key::A)));
-    switch (key) {
-    case Key::ArrowDown: return SDL_SCANCODE_DOWN;
-    case Key::ArrowLeft: return SDL_SCANCODE_LEFT;
-    case Key::ArrowRight: return SDL_SCANCODE_RIGHT;
-    case Key::ArrowUp: return SDL_SCANCODE_UP;
-    case Key::Escape: return SDL_SCANCODE_ESCAPE;
-    case Key::Backspace: return SDL_SCANCODE_BACKSPACE;
-    case Key::Enter: return SDL_SCANCODE_RETURN;
-    case Key::Delete: return SDL_SCANCODE_DELETE;
-    case Key::Tab: return SDL_SCANCODE_TAB;
-    case Key::Home: return SDL_SCANCODE_HOME;
-    case Key::End: return SDL_SCANCODE_END;
-    case Key::PageUp: return SDL_SCANCODE_PAGEUP;
-    case Key::PageDown: return SDL_SCANCODE_PAGEDOWN;
-    default: return SDL_SCANCODE_UNKNOWN;
-    }
-}
-
-Modifiers modifiers_from_sdl(Uint16 mod)
-{
-    Modifiers m;
-    m.alt = (mod & KMOD_ALT) != 0;
-    m.ctrl = (mod & KMOD_CTRL) != 0;
-    m.shift = (mod & KMOD_SHIFT) != 0;
-    m.command = m.ctrl;
-    return m;
-}
 
 using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
 
@@ -328,7 +275,7 @@ public:
         }
         if (!tab_for_this_program(event))
             ImGui_ImplSDL2_ProcessEvent(&event);
-        translate(event, input);
+        translate_event(event, input, m_track);
         return true;
     }
 
@@ -342,66 +289,6 @@ public:
         if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_TAB)
             return false;
         return !text_field_has_keyboard();
-    }
-
-    // Events are built in place in the list: pushing a temporary event moves a whole variant,
-    // which g++ 12 at -O2 takes for a read of the text of an alternative the event does not hold.
-    void translate(const SDL_Event& event, FrameInput& input)
-    {
-        switch (event.type) {
-        case SDL_QUIT:
-            input.close_requested = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                input.close_requested = true;
-            if (event.window.event == SDL_WINDOWEVENT_LEAVE)
-                m_pointer.reset();
-            // The window system lost what the window showed there: a frame that changes nothing
-            // shows the kept one again.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                m_exposed = true;
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (auto key = key_from_sdl(event.key.keysym.sym))
-                input.events.emplace_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
-            break;
-        case SDL_TEXTINPUT:
-            input.events.emplace_back(TextEvent { event.text.text });
-            break;
-        case SDL_MOUSEMOTION:
-            m_pointer = Point { float(event.motion.x), float(event.motion.y) };
-            input.events.emplace_back(PointerMoved { *m_pointer });
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            Point pos { float(event.button.x), float(event.button.y) };
-            m_pointer = pos;
-            int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            input.events.emplace_back(PointerButton { pos, button, down });
-            if (button == 0)
-                m_primary_down = down;
-            if (down)
-                m_press_origin = pos;
-            else if (!(SDL_GetMouseState(nullptr, nullptr) & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)))
-                m_press_origin.reset();
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-            if (ctrl)
-                input.zoom_delta *= event.wheel.preciseY > 0 ? 1.1f : (event.wheel.preciseY < 0 ? 1.0f / 1.1f : 1.0f);
-            else {
-                input.scroll_delta.x += event.wheel.preciseX * 50.0f;
-                input.scroll_delta.y += event.wheel.preciseY * 50.0f;
-            }
-            break;
-        }
-        default:
-            break;
-        }
     }
 
     // The state file is written at its interval only while there is something new to keep: an
@@ -533,9 +420,9 @@ public:
     void draw_frame(ShellApp& app, FrameInput& input, double t)
     {
         input.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
-        input.pointer = m_pointer;
-        input.press_origin = m_press_origin;
-        input.primary_down = m_primary_down;
+        input.pointer = m_track.pointer;
+        input.press_origin = m_track.press_origin;
+        input.primary_down = m_track.primary_down;
         input.time = t - m_start;
         Uint32 flags = SDL_GetWindowFlags(m_window);
         input.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -586,9 +473,9 @@ public:
         m_texture.fit_coordinates(data);
         std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
         bool drawn = m_kept.present(data, clear, glyphs_changed);
-        if (!drawn && m_exposed)
+        if (!drawn && m_track.exposed)
             drawn = m_kept.show_again();
-        m_exposed = false;
+        m_track.exposed = false;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
         if (m_check_kept_frame)
@@ -619,7 +506,7 @@ public:
     void give_gui_the_pointer()
     {
         ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = m_pointer ? ImVec2(m_pointer->x, m_pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
+        io.MousePos = m_track.pointer ? ImVec2(m_track.pointer->x, m_track.pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
     }
 
     void apply_cursor()
@@ -647,7 +534,6 @@ private:
     KeptFrame m_kept;
     std::uint64_t m_presented_atlas_generation = 0;
     bool m_check_kept_frame = false;
-    bool m_exposed = false;
     FontLibrary m_fonts;
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
@@ -666,9 +552,8 @@ private:
     unsigned m_popup_frames = 0;
     bool m_close = false;
     bool m_close_request = false;
-    std::optional<Point> m_pointer;
-    std::optional<Point> m_press_origin;
-    bool m_primary_down = false;
+    // What the events so far left of the pointer and the window's picture.
+    EventTrack m_track;
     std::optional<WindowState> m_restored;
     double m_last_save = 0;
     double m_start = now();

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the window's SDL events mean to the interface: the key and modifier tables, and the frame
+// input each event gives.
+
+#include "ui/input.hpp"
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace mirefold::ui {
+
+// The interface's key for an SDL key, for the keys the interface takes.
+std::optional<Key> key_from_sdl(SDL_Keycode code);
+// The scan code the GUI library files the key under; unknown for a key it has none for.
+SDL_Scancode scancode_for(Key key);
+// Ctrl is the command key on these systems.
+Modifiers modifiers_from_sdl(Uint16 mod);
+
+// What events leave besides a frame's input: where the pointer is, where the press that still
+// holds a button began, whether the primary button is down, and whether the window system lost
+// the window's picture since the last frame.
+struct EventTrack {
+    std::optional<Point> pointer;
+    std::optional<Point> press_origin;
+    bool primary_down = false;
+    bool exposed = false;
+};
+
+// Adds what the event means to the frame's input and keeps the track up to date.
+void translate_event(const SDL_Event& event, FrameInput& input, EventTrack& track);
+
+}
