@@ -26,7 +26,7 @@ namespace mirefold::app {
 
 bool document_dirty(const AppState& state)
 {
-    return state.workspace && state.workspace->editor && state.workspace->editor->dirty;
+    return state.workspace && state.workspace->editor && state.workspace->editor->document.dirty;
 }
 
 bool edits_refused(const AppState& state)
