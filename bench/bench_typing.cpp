@@ -42,7 +42,7 @@ constexpr std::size_t CHAPTER_WORDS = 10000;
 }
 
 // Every block of a generated 10,000-word project in one chapter.
-document::EditorDocument chapter()
+editor::OpenDocument chapter()
 {
     auto project = gen::gen_project(CHAPTER_WORDS, 7);
     if (!project)
@@ -53,9 +53,9 @@ document::EditorDocument chapter()
     file.id = "chapter";
     for (const core::File* f : files)
         file.blocks.insert(file.blocks.end(), f->blocks.begin(), f->blocks.end());
-    document::EditorDocument document = editor::new_editor_document(file, 1);
-    document.pane_id = "p1";
-    return document;
+    editor::OpenDocument open { editor::new_editor_document(file, 1), {} };
+    open.session.pane_id = "p1";
+    return open;
 }
 
 struct Frames {
@@ -64,14 +64,14 @@ struct Frames {
     ui::Palette palette = ui::light_palette();
 
     // One frame's walk with the visible area at `top`; the number of units laid out.
-    std::size_t walk(document::EditorDocument& document, float top)
+    std::size_t walk(document::EditorDocument& document, editor::Session& session, float top)
     {
         cache.begin_frame();
         std::size_t before = cache.layouts;
         editor::BlockWalkView view { WIDTH, false, top, top + VIEW_HEIGHT, std::nullopt };
-        if (document.focus)
-            view.focused_widget = ui::editor_unit_id("p1", document.blocks[document.focus->block].id, document.focus->unit);
-        editor::walk_blocks(document, {}, view, [&](std::size_t b, float, std::optional<unsigned>) {
+        if (session.focus)
+            view.focused_widget = ui::editor_unit_id("p1", document.blocks[session.focus->block].id, session.focus->unit);
+        editor::walk_blocks(document, session, {}, view, [&](std::size_t b, float, std::optional<unsigned>) {
             float height = 0;
             for (std::size_t u = 0; u < document.blocks[b].units.size(); ++u) {
                 const auto& unit = document.blocks[b].units[u];
@@ -96,24 +96,24 @@ struct Window {
     editor::EditorOptions options;
 
     // One frame; the number of units laid out in it.
-    std::size_t frame(document::EditorDocument& document, ui::FrameInput& input)
+    std::size_t frame(document::EditorDocument& document, editor::Session& session, ui::FrameInput& input)
     {
         std::size_t before = view.paragraphs.layouts;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(WIDTH + 72, VIEW_HEIGHT));
         ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        editor::handle_editor_events(shell, input, view, document, palette, options, {});
+        editor::handle_editor_events(shell, input, view, document, session, palette, options, {});
         ImGui::End();
         ImGui::Render();
         shell.count_frame();
         return view.paragraphs.layouts - before;
     }
 
-    std::size_t idle_frame(document::EditorDocument& document)
+    std::size_t idle_frame(document::EditorDocument& document, editor::Session& session)
     {
         ui::FrameInput input;
-        return frame(document, input);
+        return frame(document, session, input);
     }
 };
 
@@ -129,22 +129,22 @@ int main()
 {
     ui::FontLibrary fonts;
     ui::install_font_families(fonts);
-    document::EditorDocument document = chapter();
+    auto [document, session] = chapter();
     Frames frames { fonts, {} };
 
     // Scrolling from top to bottom, 300 points a frame.
     std::size_t most = 0, most_expected = 0;
-    frames.walk(document, 0);
+    frames.walk(document, session, 0);
     float total = 0;
     for (const auto& b : document.blocks)
-        total += document.block_heights[b.id];
+        total += session.block_heights[b.id];
     for (float top = 0; top < total; top += 300) {
-        std::size_t laid_out = frames.walk(document, top);
+        std::size_t laid_out = frames.walk(document, session, top);
         // The units of the blocks that lie within the visible area and its margins.
         std::size_t expected = 0;
         float y = 0;
         for (const auto& b : document.blocks) {
-            float h = document.block_heights[b.id];
+            float h = session.block_heights[b.id];
             if (y + h >= top - editor::DRAW_MARGIN && y <= top + VIEW_HEIGHT + editor::DRAW_MARGIN)
                 expected += b.units.size();
             y += h;
@@ -161,11 +161,11 @@ int main()
     while (document.blocks[middle].units.empty())
         ++middle;
     std::size_t end = document::char_count(document.blocks[middle].units[0].text);
-    document::place_caret(document, middle, 0, end, end);
+    editor::place_caret(session, middle, 0, core::CharIndex { end }, core::CharIndex { end });
     Window window;
     for (int i = 0; i < 5; ++i)
-        window.idle_frame(document);
-    ui::WidgetId caret_widget = ui::editor_unit_id(document.pane_id, document.blocks[middle].id, 0);
+        window.idle_frame(document, session);
+    ui::WidgetId caret_widget = ui::editor_unit_id(session.pane_id, document.blocks[middle].id, 0);
     if (window.view.focused != caret_widget)
         stop("the placed caret did not take the keyboard focus");
     std::vector<double> times, cpu_times;
@@ -176,15 +176,15 @@ int main()
         input.events = { ui::TextEvent { std::string(1, typed[static_cast<std::size_t>(i) % typed.size()]) } };
         auto start = std::chrono::steady_clock::now();
         double cpu = bench::thread_seconds();
-        most_typing = std::max(most_typing, window.frame(document, input));
+        most_typing = std::max(most_typing, window.frame(document, session, input));
         cpu_times.push_back((bench::thread_seconds() - cpu) * 1000);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     if (document::char_count(document.blocks[middle].units[0].text) != end + 600)
         stop("the typed text did not reach the paragraph");
     // The caret's scroll settles in the frame after the last key; the one after that is idle.
-    window.idle_frame(document);
-    std::size_t idle = window.idle_frame(document);
+    window.idle_frame(document, session);
+    std::size_t idle = window.idle_frame(document, session);
     fmt::print("typing frame: median {:.3f} ms, 99th percentile {:.3f} ms ({} frames, {} blocks); at most {} units laid out in one\n",
         percentile(times, 0.5), percentile(times, 0.99), times.size(), document.blocks.size(), most_typing);
     // The same frames in this thread's processor time, which other programs on a busy machine

@@ -26,7 +26,7 @@ namespace mirefold::app {
 
 bool document_dirty(const AppState& state)
 {
-    return state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->dirty;
+    return state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->document.dirty;
 }
 
 bool edits_refused(const AppState& state)

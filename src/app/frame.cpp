@@ -151,7 +151,7 @@ std::optional<double> background_work(AppState& state)
     if (!research && state.dialog && std::holds_alternative<dialog::ContinuityResearch>(*state.dialog))
         state.dialog.reset();
     assist::ContinuityFrame checks { state.settings.research_helper, state.settings.continuity_pack,
-        state.store ? &*state.store : nullptr, state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->dirty,
+        state.store ? &*state.store : nullptr, state.views.workspace && state.views.workspace->editor && state.views.workspace->editor->document.dirty,
         &state.continuity_pack, Clock::now() };
     auto checks_wait = seconds(assist::poll_continuity_checks(state.research, checks,
         assist::continuity_worker_thread(ui::wake_window_thread)));

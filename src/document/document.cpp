@@ -109,16 +109,6 @@ bool unit_exists(const EditorDocument& document, UnitRef ref)
     return ref.block < document.blocks.size() && ref.unit < document.blocks[ref.block].units.size();
 }
 
-void place_caret(EditorDocument& document, std::size_t block, std::size_t unit, std::size_t start, std::size_t end)
-{
-    document.focus = UnitRef { block, unit };
-    document.focus_request = FocusRequest { { block, unit }, start, end };
-    document.focus_request_frames = 0;
-    document.selection_start = start;
-    document.selection_end = end;
-    document.scroll_to_caret = true;
-}
-
 void record_block_edit(EditorDocument& document)
 {
     document.dirty = true;

@@ -1,7 +1,6 @@
 #pragma once
 
-// The document as the editor holds it: blocks of text units, tables and kept blocks, with the caret and
-// selection over them.
+// The document as the editor holds it: blocks of text units, tables and kept blocks.
 
 #include "core/model.hpp"
 #include "document/text_unit.hpp"
@@ -9,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,61 +70,10 @@ struct UnitRef {
     bool operator==(const UnitRef&) const = default;
 };
 
-// A position in the document: a unit and a character offset in its text.
-struct UnitPoint {
-    UnitRef unit;
-    std::size_t char_offset = 0;
-
-    bool operator==(const UnitPoint&) const = default;
-};
-
-// The unit's text widget takes the focus on its next frame and selects start to end (characters).
-struct FocusRequest {
-    UnitRef unit;
-    std::size_t start = 0;
-    std::size_t end = 0;
-
-    bool operator==(const FocusRequest&) const = default;
-};
-
-// A selection over several units; `start` is not after `end`. Code, Rule and Kept units inside the
-// range take no part in it.
-struct CrossSelection {
-    // The unit whose widget holds the drag; focusing another unit drops the selection.
-    UnitRef owner;
-    UnitPoint start;
-    UnitPoint end;
-
-    bool operator==(const CrossSelection&) const = default;
-};
-
-// The style that text typed next at a collapsed caret in `unit` takes.
-struct PendingStyle {
-    UnitRef unit;
-    TextStyle style;
-};
-
-// Approximate page breaks: the blocks at which pages 2, 3, ... begin, for one revision and page size.
-struct PageBreaks {
-    std::vector<std::size_t> blocks;
-    std::uint64_t revision = 0;
-    bool letter = false;
-};
-
-// The editor's copy of one manuscript file, with the view's caches of page breaks and block heights.
+// The editor's copy of one manuscript file: its blocks and where they stand against the store.
 struct EditorDocument {
     std::string file_id;
     std::vector<EditorBlock> blocks;
-    std::optional<UnitRef> focus;
-    // Character offsets in the focused unit: the caret (the end that moves) and the anchor.
-    std::size_t selection_start = 0;
-    std::size_t selection_end = 0;
-    std::optional<FocusRequest> focus_request;
-    // Frames the current focus request has waited, saturating at 255.
-    std::uint8_t focus_request_frames = 0;
-    std::optional<CrossSelection> cross_selection;
-    std::optional<UnitRef> frame_focus;
-    std::optional<PendingStyle> pending_style;
     // Monotonic milliseconds of the last change.
     std::optional<std::int64_t> last_edit;
     bool dirty = false;
@@ -135,11 +82,6 @@ struct EditorDocument {
     std::optional<std::uint64_t> refused_revision;
     // The library store's project revision the blocks were loaded from.
     std::uint64_t loaded_revision = 0;
-    std::string pane_id;
-    bool scroll_to_caret = false;
-    std::optional<PageBreaks> page_breaks;
-    // Measured or estimated heights of blocks by id, so that undrawn blocks still take their space.
-    std::unordered_map<std::string, float> block_heights;
 };
 
 inline constexpr std::string_view TABLE_HAS_GRID = "a table has a grid";
@@ -176,8 +118,6 @@ void ensure_trailing_text_block(EditorDocument& document);
 // Whether (block, unit) names an existing unit.
 bool unit_exists(const EditorDocument& document, UnitRef ref);
 
-// The caret step of every structural edit: focus, focus request, selection, scroll.
-void place_caret(EditorDocument& document, std::size_t block, std::size_t unit, std::size_t start, std::size_t end);
 // The finishing step of every edit that changes content: dirty, last edit now, revision + 1.
 void record_block_edit(EditorDocument& document);
 

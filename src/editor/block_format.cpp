@@ -11,7 +11,6 @@ using document::TextUnit;
 using document::UnitRef;
 using document::is_heading_tag;
 using document::is_list_or_quote;
-using document::place_caret;
 using document::record_block_edit;
 
 namespace {
@@ -133,12 +132,12 @@ UnitRef join_neighbours(EditorDocument& document, std::size_t n)
 
 }
 
-std::optional<std::string_view> set_block_kind(EditorDocument& document, BlockFormat format_code, std::uint8_t level)
+std::optional<std::string_view> set_block_kind(EditorDocument& document, Session& session, BlockFormat format_code, std::uint8_t level)
 {
-    document.cross_selection.reset();
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    session.cross_selection.reset();
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return std::nullopt;
-    std::size_t b = document.focus->block;
+    std::size_t b = session.focus->block;
     EditorBlock& block = document.blocks[b];
     auto current = current_format(block);
     Format wanted { format_code, format_code == BlockFormat::Heading ? level : std::uint8_t { 0 } };
@@ -146,12 +145,12 @@ std::optional<std::string_view> set_block_kind(EditorDocument& document, BlockFo
         return std::nullopt;
     if (format_code == BlockFormat::Heading && (level < 1 || level > 6))
         return std::nullopt;
-    std::size_t u = std::min(document.focus->unit, block.units.size() - 1);
+    std::size_t u = std::min(session.focus->unit, block.units.size() - 1);
     if (format_code == BlockFormat::CodeBlock && document::holds_note_marker(block.units[u]))
         return NOTE_IN_CODE_BLOCK;
 
-    std::size_t s = document.selection_start;
-    std::size_t e = document.selection_end;
+    core::CharIndex caret_at = session.caret;
+    core::CharIndex anchor_at = session.anchor;
     EditorBlock old = std::move(block);
     document.blocks.erase(document.blocks.begin() + static_cast<std::ptrdiff_t>(b));
     std::vector<EditorBlock> replacement;
@@ -181,7 +180,7 @@ std::optional<std::string_view> set_block_kind(EditorDocument& document, BlockFo
     UnitRef caret { n, 0 };
     if (format_code == BlockFormat::BulletedList || format_code == BlockFormat::NumberedList || format_code == BlockFormat::Quote)
         caret = join_neighbours(document, n);
-    place_caret(document, caret.block, caret.unit, s, e);
+    place_caret(session, caret.block, caret.unit, caret_at, anchor_at);
     record_block_edit(document);
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // Changing the format of the block at the caret: paragraph, heading, list, quote or code block.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,6 @@ inline constexpr std::string_view NOTE_IN_CODE_BLOCK = "A note marker can't go i
 // list or quote only the caret's unit changes; a new list item or quote paragraph joins a
 // neighbouring block of its kind. Nothing when the format is the block's own, when no unit has the
 // caret, or for Rule, Table and Kept blocks. Returns the sentence of a refused change.
-std::optional<std::string_view> set_block_kind(document::EditorDocument& document, BlockFormat format, std::uint8_t level = 1);
+std::optional<std::string_view> set_block_kind(document::EditorDocument& document, Session& session, BlockFormat format, std::uint8_t level = 1);
 
 }

@@ -20,7 +20,6 @@ using document::EditorBlock;
 using document::EditorDocument;
 using document::TableGrid;
 using document::TextUnit;
-using document::UnitPoint;
 using document::UnitRef;
 using document::ensure_trailing_text_block;
 using document::table_grid;
@@ -62,6 +61,7 @@ struct Frame {
     ui::FrameInput& input;
     EditorView& view;
     EditorDocument& document;
+    Session& session;
     const ui::Palette& palette;
     const EditorOptions& options;
     // The visible part of the scroll area, in screen points.
@@ -103,16 +103,17 @@ public:
         : m_frame(frame)
         , m_ref { block, unit }
         , m_width(std::max(width, 20.0f))
-        , m_id(ui::editor_unit_id(frame.document.pane_id, frame.document.blocks[block].id, unit))
+        , m_id(ui::editor_unit_id(frame.session.pane_id, frame.document.blocks[block].id, unit))
     {
     }
 
     std::optional<StructureEdit> draw()
     {
         EditorDocument& document = m_frame.document;
+        Session& session = m_frame.session;
         UnitCursor& cursor = m_frame.view.cursors[m_id];
         bool focused_at_entry = m_frame.view.focused == m_id;
-        FocusStep step = run_focus_request(document, m_ref, cursor, focused_at_entry);
+        FocusStep step = run_focus_request(document, session, m_ref, cursor, focused_at_entry);
         if (step.take_focus)
             m_frame.view.focused = m_id;
         if (step.repaint)
@@ -122,13 +123,13 @@ public:
         bool moved = false;
         // A unit that takes the caret in this frame takes the keys held back for it at once; the
         // one that had the caret lets them pass while the caret is on its way elsewhere.
-        const auto& moving = document.focus_request;
+        const auto& moving = session.focus_request;
         bool leaving = moving && moving->unit != m_ref && unit_exists(document, moving->unit);
         if (m_frame.view.focused == m_id && !leaving) {
             auto before = layout(cursor);
             UnitCursor was = cursor;
             UnitEditOptions edit_options { m_frame.options.smart_typography, m_frame.options.plain_paste };
-            UnitEditOutcome out = edit_focused_unit(document, m_ref, cursor, m_frame.input, edit_options, row_moves(*before));
+            UnitEditOutcome out = edit_focused_unit(document, session, m_ref, cursor, m_frame.input, edit_options, row_moves(*before));
             request = out.request;
             if (out.refused)
                 m_frame.view.refused = out.refused;
@@ -150,12 +151,12 @@ public:
         if (auto replace = spelling(*galley, pos, cursor, secondary_click))
             request = replace;
         if (m_frame.view.focused == m_id) {
-            document.focus = m_ref;
-            document.selection_start = cursor.caret;
-            document.selection_end = cursor.anchor;
-            if (moved || document.scroll_to_caret || m_frame.centre_caret)
+            session.focus = m_ref;
+            session.caret = core::CharIndex { cursor.caret };
+            session.anchor = core::CharIndex { cursor.anchor };
+            if (moved || session.scroll_to_caret || m_frame.centre_caret)
                 keep_caret_visible(*galley, pos, cursor);
-            document.scroll_to_caret = false;
+            session.scroll_to_caret = false;
         }
         return request;
     }
@@ -173,16 +174,16 @@ private:
 
     std::shared_ptr<const ui::Galley> layout(const UnitCursor& cursor)
     {
-        const EditorDocument& document = m_frame.document;
+        const Session& session = m_frame.session;
         ui::ParagraphInput in;
         in.stored = &unit();
         in.text = unit().text;
-        if (document.pending_style && document.pending_style->unit == m_ref)
-            in.pending = document.pending_style->style;
+        if (session.pending_style && session.pending_style->unit == m_ref)
+            in.pending = session.pending_style->style;
         in.style = style();
         in.accent = m_frame.palette[Role::Accent];
         in.hover_fill = m_frame.palette[Role::Subtle];
-        in.fade = m_frame.options.focus_paragraph && document.focus && document.focus->block != m_ref.block;
+        in.fade = m_frame.options.focus_paragraph && session.focus && session.focus->block != m_ref.block;
         if (m_frame.view.focused == m_id && !cursor.collapsed())
             in.selection = ui::CharRange { cursor.start(), cursor.end() };
         else if (auto range = cross_highlight())
@@ -194,15 +195,15 @@ private:
     // The part of this unit a selection across units covers, unless this unit's own widget shows it.
     std::optional<ui::CharRange> cross_highlight() const
     {
-        const auto& cross = m_frame.document.cross_selection;
+        const auto& cross = m_frame.session.cross_selection;
         if (!cross || (cross->owner == m_ref && m_frame.view.focused == m_id))
             return std::nullopt;
         auto order = [](UnitRef r) { return std::pair { r.block, r.unit }; };
         if (order(m_ref) < order(cross->start.unit) || order(cross->end.unit) < order(m_ref))
             return std::nullopt;
         std::size_t n = document::char_count(unit().text);
-        std::size_t start = m_ref == cross->start.unit ? std::min(cross->start.char_offset, n) : 0;
-        std::size_t end = m_ref == cross->end.unit ? std::min(cross->end.char_offset, n) : n;
+        std::size_t start = m_ref == cross->start.unit ? std::min(core::to_size(cross->start.char_offset), n) : 0;
+        std::size_t end = m_ref == cross->end.unit ? std::min(core::to_size(cross->end.char_offset), n) : n;
         if (start >= end)
             return std::nullopt;
         return ui::CharRange { start, end };
@@ -228,10 +229,10 @@ private:
                 cursor = { under, extend ? cursor.anchor : under };
             }
             m_frame.view.focused = m_id;
-            m_frame.document.cross_selection.reset();
+            m_frame.session.cross_selection.reset();
         } else if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
             cursor.caret = under;
-            m_frame.document.frame_focus = m_ref;
+            m_frame.session.frame_focus = m_ref;
         }
     }
 
@@ -359,7 +360,7 @@ std::optional<StructureEdit> cell_click(Frame& frame, std::size_t b, std::span<c
     std::optional<StructureEdit> request;
     for (const CellClickArea& area : cell_click_areas(table, b, cells, row_bottom)) {
         ImGui::SetCursorScreenPos(vec(area.left, area.top));
-        ui::IdScope id_scope(static_cast<int>(table_cell_id(frame.document.pane_id, table.id, area.row, area.column)));
+        ui::IdScope id_scope(static_cast<int>(table_cell_id(frame.session.pane_id, table.id, area.row, area.column)));
         ImGui::InvisibleButton("##cell", vec(area.right - area.left, std::max(area.bottom - area.top, 1.0f)));
         if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
             request = area.caret;
@@ -478,7 +479,7 @@ void draw_document_blocks(Frame& frame, const ColumnGeometry& g, const std::vect
     float blocks_top = ImGui::GetCursorScreenPos().y;
     float x = ImGui::GetCursorScreenPos().x;
     BlockWalkView walk { g.text_width, page_view, frame.visible_top - blocks_top, frame.visible_bottom - blocks_top, frame.view.focused };
-    BlockWalkResult result = walk_blocks(frame.document, breaks, walk, [&](std::size_t b, float gap, std::optional<unsigned> page) {
+    BlockWalkResult result = walk_blocks(frame.document, frame.session, breaks, walk, [&](std::size_t b, float gap, std::optional<unsigned> page) {
         space(gap);
         ImGui::SetCursorScreenPos(vec(x, ImGui::GetCursorScreenPos().y));
         float top = ImGui::GetCursorScreenPos().y;
@@ -527,9 +528,10 @@ void paint_background(Frame& frame, float x0, float outer, float top, float head
 void extend_drag_selection(Frame& frame)
 {
     EditorDocument& document = frame.document;
-    if (!document.frame_focus || !unit_exists(document, *document.frame_focus))
+    Session& session = frame.session;
+    if (!session.frame_focus || !unit_exists(document, *session.frame_focus))
         return;
-    UnitRef anchor_unit = *document.frame_focus;
+    UnitRef anchor_unit = *session.frame_focus;
     ImVec2 mouse = ImGui::GetIO().MousePos;
     std::vector<ui::Rect> rects;
     for (const auto& drawn : frame.view.drawn_units)
@@ -538,15 +540,15 @@ void extend_drag_selection(Frame& frame)
     if (!nearest)
         return;
     const EditorView::DrawnUnit& over = frame.view.drawn_units[*nearest];
-    ui::WidgetId anchor_id = ui::editor_unit_id(document.pane_id, document.blocks[anchor_unit.block].id, anchor_unit.unit);
+    ui::WidgetId anchor_id = ui::editor_unit_id(session.pane_id, document.blocks[anchor_unit.block].id, anchor_unit.unit);
     UnitCursor& cursor = frame.view.cursors[anchor_id];
     if (over.unit == anchor_unit) {
-        document.cross_selection.reset();
+        session.cross_selection.reset();
     } else {
         std::size_t at = ui::caret_at(*over.galley, mouse.x - over.rect.min_x, mouse.y - over.rect.min_y).index;
-        UnitPoint anchor { anchor_unit, cursor.anchor };
-        document.cross_selection = drag_selection(anchor, { over.unit, at });
-        bool forward = document.cross_selection->start == anchor;
+        UnitPoint anchor { anchor_unit, core::CharIndex { cursor.anchor } };
+        session.cross_selection = drag_selection(anchor, { over.unit, core::CharIndex { at } });
+        bool forward = session.cross_selection->start == anchor;
         cursor.caret = forward ? document::char_count(document.blocks[anchor_unit.block].units[anchor_unit.unit].text) : 0;
     }
     if (float step = drag_scroll_step(mouse.y, frame.visible_top, frame.visible_bottom); step != 0) {
@@ -593,12 +595,12 @@ void draw_document_column(Frame& frame, float available, const ColumnGeometry& g
 }
 
 // A unit of this document holds the keyboard focus.
-bool holds_focus(const EditorView& view, const EditorDocument& document)
+bool holds_focus(const EditorView& view, const EditorDocument& document, const Session& session)
 {
-    if (!view.focused || !document.focus || !unit_exists(document, *document.focus))
+    if (!view.focused || !session.focus || !unit_exists(document, *session.focus))
         return false;
-    const EditorBlock& block = document.blocks[document.focus->block];
-    return ui::editor_unit_id(document.pane_id, block.id, document.focus->unit) == *view.focused;
+    const EditorBlock& block = document.blocks[session.focus->block];
+    return ui::editor_unit_id(session.pane_id, block.id, session.focus->unit) == *view.focused;
 }
 
 }
@@ -608,26 +610,26 @@ ui::WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, 
     return ui::IdHasher {}.text("mirefold-cell").text(pane_id).text(block_id).number(row).number(column).seed;
 }
 
-void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, const ui::Palette& palette,
+void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, EditorDocument& document, Session& session, const ui::Palette& palette,
     const EditorOptions& options, const DocumentHeader& header)
 {
     ensure_trailing_text_block(document);
     view.paragraphs.begin_frame();
     view.drawn_units.clear();
-    document.frame_focus.reset();
+    session.frame_focus.reset();
     // Another text field took the keyboard: the editor lets go of it.
     if (ImGui::GetIO().WantTextInput)
         view.focused.reset();
-    validate_cross_selection(document);
+    validate_cross_selection(document, session);
     {
         ImVec2 at = ImGui::GetCursorScreenPos(), size = ImGui::GetContentRegionAvail();
-        drop_cross_selection_on_press(document, input, { at.x, at.y, at.x + size.x, at.y + size.y });
+        drop_cross_selection_on_press(session, input, { at.x, at.y, at.x + size.x, at.y + size.y });
     }
-    if (holds_focus(view, document)) {
+    if (holds_focus(view, document, session)) {
         clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
-        if (select_all_across_units(document, input))
-            view.cursors[*view.focused] = { document.selection_start, 0 };
-        SelectionOutcome taken = take_editor_events(document, input, options.plain_paste);
+        if (select_all_across_units(document, session, input))
+            view.cursors[*view.focused] = { core::to_size(session.caret), 0 };
+        SelectionOutcome taken = take_editor_events(document, session, input, options.plain_paste);
         if (taken.copied)
             shell.set_clipboard_text(*taken.copied);
         if (taken.refused)
@@ -635,27 +637,27 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
     }
     std::vector<std::size_t> breaks;
     if (options.page_view)
-        breaks = compute_page_breaks(document, options.letter_page);
+        breaks = compute_page_breaks(document, session, options.letter_page);
     ImVec2 avail = ImGui::GetContentRegionAvail();
     ColumnGeometry g = column_geometry(avail.x, options.page_view, options.letter_page, options.full_page_layout && !options.page_view);
-    Frame frame { shell, input, view, document, palette, options, 0, 0, std::nullopt };
+    Frame frame { shell, input, view, document, session, palette, options, 0, 0, std::nullopt };
     {
         ui::StyleVars vars;
         vars.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
         std::string id = "document" + document.file_id;
         ImGui::BeginChild(id.c_str(), avail, false, ImGuiWindowFlags_NoBackground);
-        frame.centre_caret = ImGui::IsWindowAppearing() && !document.focus_request;
+        frame.centre_caret = ImGui::IsWindowAppearing() && !session.focus_request;
         frame.visible_top = ImGui::GetWindowPos().y;
         frame.visible_bottom = frame.visible_top + ImGui::GetWindowHeight();
         draw_document_column(frame, avail.x, g, breaks, header);
         ImGui::EndChild();
     }
     if (frame.slot) {
-        restructure_blocks(document, *frame.slot);
+        restructure_blocks(document, session, *frame.slot);
         // The unit the edit put the caret in takes the next frame's keys at once: a key pressed
         // before it has drawn (a held Tab's next repeat) must not act on the unit it left.
-        if (auto const& request = document.focus_request; request && unit_exists(document, request->unit))
-            view.focused = ui::editor_unit_id(document.pane_id, document.blocks[request->unit.block].id, request->unit.unit);
+        if (auto const& request = session.focus_request; request && unit_exists(document, request->unit))
+            view.focused = ui::editor_unit_id(session.pane_id, document.blocks[request->unit.block].id, request->unit.unit);
         shell.request_repaint();
     }
 }

@@ -3,6 +3,7 @@
 // The editor's document column: the settings it follows and the view it keeps between frames.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 #include "editor/text_unit_edit.hpp"
 #include "editor/unit_spelling.hpp"
 #include "ui/input.hpp"
@@ -66,7 +67,7 @@ using DocumentHeader = std::function<void(float width)>;
 
 // One frame of the editor for a document: the focused unit's input becomes edits, the column is
 // drawn in the document's own scroll area, and a change across units is applied after drawing.
-void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, document::EditorDocument& document, const ui::Palette& palette,
-    const EditorOptions& options, const DocumentHeader& header);
+void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& view, document::EditorDocument& document, Session& session,
+    const ui::Palette& palette, const EditorOptions& options, const DocumentHeader& header);
 
 }

@@ -11,12 +11,9 @@
 namespace mirefold::editor {
 
 using document::BlockKind;
-using document::CrossSelection;
 using document::EditorBlock;
 using document::EditorDocument;
-using document::FocusRequest;
 using document::TextUnit;
-using document::UnitPoint;
 using document::unit_exists;
 
 namespace {
@@ -44,7 +41,7 @@ using SelectionAction = std::variant<Delete, InsertText, Paste, Enter, Indent, C
 bool point_valid(const EditorDocument& document, const UnitPoint& point)
 {
     return unit_exists(document, point.unit)
-        && point.char_offset <= document::char_count(document.blocks[point.unit.block].units[point.unit.unit].text);
+        && core::to_size(point.char_offset) <= document::char_count(document.blocks[point.unit.block].units[point.unit.unit].text);
 }
 
 // What one event asks of the selection; the event is taken out of the input when it acts.
@@ -121,44 +118,45 @@ struct EventReader {
     }
 };
 
-void collapse(EditorDocument& document, const UnitPoint& point)
+void collapse(Session& session, const UnitPoint& point)
 {
-    document.cross_selection.reset();
-    document.focus = point.unit;
-    document.focus_request = FocusRequest { point.unit, point.char_offset, point.char_offset };
-    document.selection_start = point.char_offset;
-    document.selection_end = point.char_offset;
-    document.scroll_to_caret = true;
-    document.focus_request_frames = 0;
+    session.cross_selection.reset();
+    session.focus = point.unit;
+    session.focus_request = FocusRequest { point.unit, point.char_offset, point.char_offset };
+    session.caret = point.char_offset;
+    session.anchor = point.char_offset;
+    session.scroll_to_caret = true;
+    session.focus_request_frames = 0;
 }
 
-void apply_action(EditorDocument& document, const CrossSelection& selection, const SelectionAction& action, bool plain_paste)
+void apply_action(EditorDocument& document, Session& session, const CrossSelection& selection, const SelectionAction& action, bool plain_paste)
 {
     const UnitPoint start = selection.start;
     bool code = document.blocks[start.unit.block].kind == BlockKind::Code;
     if (auto const* c = std::get_if<Collapse>(&action)) {
-        collapse(document, c->to_end ? selection.end : selection.start);
+        collapse(session, c->to_end ? selection.end : selection.start);
         return;
     }
     if (auto const* indent = std::get_if<Indent>(&action)) {
-        indent_paragraphs(document, indent->increase);
+        indent_paragraphs(document, session, indent->increase);
         return;
     }
-    delete_cross_selection(document, selection);
+    delete_cross_selection(document, session, selection);
     if (auto const* insert = std::get_if<InsertText>(&action)) {
-        insert_text_at(document, start, insert->text);
+        insert_text_at(document, session, start, insert->text);
     } else if (auto const* paste = std::get_if<Paste>(&action)) {
         std::vector<std::string> lines = document::normalize_line_endings(paste->text, plain_paste);
         if (code || lines.size() < 2) {
-            insert_text_at(document, start, document::crlf_to_lf(paste->text));
+            insert_text_at(document, session, start, document::crlf_to_lf(paste->text));
         } else {
-            restructure_blocks(document, PasteLines { start.unit.block, start.unit.unit, start.char_offset, start.char_offset, std::move(lines) });
+            std::size_t at = core::to_size(start.char_offset);
+            restructure_blocks(document, session, PasteLines { start.unit.block, start.unit.unit, at, at, std::move(lines) });
         }
     } else if (std::holds_alternative<Enter>(action)) {
         if (code)
-            insert_text_at(document, start, "\n");
+            insert_text_at(document, session, start, "\n");
         else
-            restructure_blocks(document, Split { start.char_offset, start.unit.block, start.unit.unit });
+            restructure_blocks(document, session, Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
     }
 }
 
@@ -171,25 +169,27 @@ bool paste_fits_store(const EditorDocument& document, const UnitPoint& start, co
     const EditorBlock& block = document.blocks[start.unit.block];
     const std::string& first = block.units[start.unit.unit].text;
     const std::string& last = document.blocks[end.unit.block].units[end.unit.unit].text;
-    std::string_view head = std::string_view(first).substr(0, std::min(document::char_to_byte_offset(first, start.char_offset), first.size()));
-    std::string_view tail = std::string_view(last).substr(std::min(document::char_to_byte_offset(last, end.char_offset), last.size()));
+    std::size_t head_end = document::char_to_byte_offset(first, core::to_size(start.char_offset));
+    std::size_t tail_start = document::char_to_byte_offset(last, core::to_size(end.char_offset));
+    std::string_view head = std::string_view(first).substr(0, std::min(head_end, first.size()));
+    std::string_view tail = std::string_view(last).substr(std::min(tail_start, last.size()));
     auto lines = document::paste_lines(text, block.kind == BlockKind::Code, plain_paste);
     return document::paste_fits_store(block, start.unit.unit, head, lines, tail);
 }
 
-void validate_cross_selection(EditorDocument& document)
+void validate_cross_selection(EditorDocument& document, Session& session)
 {
-    if (!document.cross_selection)
+    if (!session.cross_selection)
         return;
-    const CrossSelection& s = *document.cross_selection;
+    const CrossSelection& s = *session.cross_selection;
     if (!point_valid(document, s.start) || !point_valid(document, s.end) || !unit_exists(document, s.owner))
-        document.cross_selection.reset();
+        session.cross_selection.reset();
 }
 
-void drop_cross_selection_on_press(EditorDocument& document, const ui::FrameInput& input, const ui::Rect& area)
+void drop_cross_selection_on_press(Session& session, const ui::FrameInput& input, const ui::Rect& area)
 {
     constexpr float SCROLL_STRIP = 14.0f;
-    if (!document.cross_selection)
+    if (!session.cross_selection)
         return;
     bool pressed_inside = std::ranges::any_of(input.events, [&](const InputEvent& e) {
         auto const* b = std::get_if<ui::PointerButton>(&e);
@@ -197,12 +197,12 @@ void drop_cross_selection_on_press(EditorDocument& document, const ui::FrameInpu
             && b->pos.y <= area.max_y;
     });
     if (pressed_inside)
-        document.cross_selection.reset();
+        session.cross_selection.reset();
 }
 
-bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
+bool select_all_across_units(EditorDocument& document, Session& session, ui::FrameInput& input)
 {
-    if (!document.focus || !unit_exists(document, *document.focus))
+    if (!session.focus || !unit_exists(document, *session.focus))
         return false;
     std::optional<std::size_t> first, last;
     for (std::size_t b = 0; b < document.blocks.size(); ++b) {
@@ -218,20 +218,20 @@ bool select_all_across_units(EditorDocument& document, ui::FrameInput& input)
         return false;
     const EditorBlock& end_block = document.blocks[*last];
     std::size_t end_unit = end_block.units.size() - 1;
-    document.cross_selection = CrossSelection { *document.focus, { { *first, 0 }, 0 },
-        { { *last, end_unit }, document::char_count(end_block.units[end_unit].text) } };
-    const TextUnit& focused = document.blocks[document.focus->block].units[document.focus->unit];
-    document.selection_start = document::char_count(focused.text);
-    document.selection_end = 0;
+    session.cross_selection = CrossSelection { *session.focus, { { *first, 0 }, core::CharIndex {} },
+        { { *last, end_unit }, core::CharIndex { document::char_count(end_block.units[end_unit].text) } } };
+    const TextUnit& focused = document.blocks[session.focus->block].units[session.focus->unit];
+    session.caret = core::CharIndex { document::char_count(focused.text) };
+    session.anchor = core::CharIndex {};
     return true;
 }
 
-SelectionOutcome take_editor_events(EditorDocument& document, ui::FrameInput& input, bool plain_paste)
+SelectionOutcome take_editor_events(EditorDocument& document, Session& session, ui::FrameInput& input, bool plain_paste)
 {
-    if (!document.cross_selection)
+    if (!session.cross_selection)
         return {};
-    if (document.cross_selection->owner != document.focus) {
-        document.cross_selection.reset();
+    if (session.cross_selection->owner != session.focus) {
+        session.cross_selection.reset();
         return {};
     }
     // One action per frame acts on the selection; typing extends a pending insertion. Any other
@@ -252,20 +252,20 @@ SelectionOutcome take_editor_events(EditorDocument& document, ui::FrameInput& in
         else
             ++i;
     }
-    CrossSelection selection = *document.cross_selection;
+    CrossSelection selection = *session.cross_selection;
     SelectionOutcome out;
     if (reader.copy)
         out.copied = cross_selection_text(document, selection);
     if (!reader.action) {
         if (reader.other_key)
-            document.cross_selection.reset();
+            session.cross_selection.reset();
         return out;
     }
     if (auto const* paste = std::get_if<Paste>(&*reader.action); paste && !paste_fits_store(document, selection.start, selection.end, paste->text, plain_paste)) {
         out.refused = std::string(document::PASTE_TOO_LONG);
         return out;
     }
-    apply_action(document, selection, *reader.action, plain_paste);
+    apply_action(document, session, selection, *reader.action, plain_paste);
     return out;
 }
 

@@ -11,7 +11,6 @@ namespace mirefold::editor {
 using document::BlockKind;
 using document::EditorBlock;
 using document::EditorDocument;
-using document::PageBreaks;
 using document::default_typography;
 using document::is_heading_tag;
 
@@ -84,13 +83,13 @@ std::size_t unbroken_lines(const EditorBlock& block, std::size_t per_line)
     return std::max<std::size_t>(lines, 1);
 }
 
-bool holds_focused_widget(const EditorDocument& document, std::size_t index, std::optional<std::uint32_t> focused)
+bool holds_focused_widget(const EditorDocument& document, const Session& session, std::size_t index, std::optional<std::uint32_t> focused)
 {
-    if (!focused || !document.focus || document.focus->block != index)
+    if (!focused || !session.focus || session.focus->block != index)
         return false;
     const EditorBlock& block = document.blocks[index];
     for (std::size_t u = 0; u < block.units.size(); ++u)
-        if (ui::editor_unit_id(document.pane_id, block.id, u) == *focused)
+        if (ui::editor_unit_id(session.pane_id, block.id, u) == *focused)
             return true;
     return false;
 }
@@ -130,10 +129,10 @@ float estimate_block_height(const EditorBlock& block, float inner_width, bool pa
     return size + line * (lines + extra_units);
 }
 
-const std::vector<std::size_t>& compute_page_breaks(EditorDocument& document, bool letter)
+const std::vector<std::size_t>& compute_page_breaks(EditorDocument& document, Session& session, bool letter)
 {
-    if (document.page_breaks && document.page_breaks->revision == document.revision && document.page_breaks->letter == letter)
-        return document.page_breaks->blocks;
+    if (session.page_breaks && session.page_breaks->revision == document.revision && session.page_breaks->letter == letter)
+        return session.page_breaks->blocks;
     PageWalk page { letter ? 890.0 : 957.0, {} };
     double text_width = letter ? 650 : 628;
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
@@ -155,11 +154,11 @@ const std::vector<std::size_t>& compute_page_breaks(EditorDocument& document, bo
     }
     auto repeated = std::ranges::unique(page.breaks);
     page.breaks.erase(repeated.begin(), repeated.end());
-    document.page_breaks = PageBreaks { std::move(page.breaks), document.revision, letter };
-    return document.page_breaks->blocks;
+    session.page_breaks = PageBreaks { std::move(page.breaks), document.revision, letter };
+    return session.page_breaks->blocks;
 }
 
-BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
+BlockWalkResult walk_blocks(EditorDocument& document, Session& session, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
     const DrawBlock& draw)
 {
     BlockWalkResult result;
@@ -169,13 +168,13 @@ BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::siz
         std::optional<unsigned> page;
         if (auto at = std::ranges::find(page_breaks, i); at != page_breaks.end())
             page = static_cast<unsigned>(at - page_breaks.begin()) + 2;
-        auto known = document.block_heights.find(block.id);
-        float height = known != document.block_heights.end()
+        auto known = session.block_heights.find(block.id);
+        float height = known != session.block_heights.end()
             ? known->second
-            : document.block_heights[block.id] = estimate_block_height(block, view.inner_width, view.page_view) + (page ? PAGE_BREAK_MARKER_HEIGHT : 0);
-        bool requested = document.focus_request && document.focus_request->unit.block == i;
+            : session.block_heights[block.id] = estimate_block_height(block, view.inner_width, view.page_view) + (page ? PAGE_BREAK_MARKER_HEIGHT : 0);
+        bool requested = session.focus_request && session.focus_request->unit.block == i;
         bool near = top + height >= view.visible_top - DRAW_MARGIN && top <= view.visible_bottom + DRAW_MARGIN;
-        if (!requested && !near && !holds_focused_widget(document, i, view.focused_widget)) {
+        if (!requested && !near && !holds_focused_widget(document, session, i, view.focused_widget)) {
             result.trailing_gap += height;
             top += height;
             continue;
@@ -184,7 +183,7 @@ BlockWalkResult walk_blocks(EditorDocument& document, const std::vector<std::siz
         result.trailing_gap = 0;
         std::string id = block.id;
         float measured = draw(i, gap, page);
-        document.block_heights[id] = measured;
+        session.block_heights[id] = measured;
         top += measured;
         ++result.drawn;
     }

@@ -3,6 +3,7 @@
 // Laying the document column out in a frame: its geometry, page breaks and the walk over the blocks in view.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 #include "editor/structure.hpp"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ float estimate_block_height(const document::EditorBlock& block, float inner_widt
 
 // The blocks at which pages 2, 3, ... begin, from character counts; computed again only when the
 // revision or the page size changed.
-const std::vector<std::size_t>& compute_page_breaks(document::EditorDocument& document, bool letter);
+const std::vector<std::size_t>& compute_page_breaks(document::EditorDocument& document, Session& session, bool letter);
 
 struct BlockWalkView {
     float inner_width = 0;
@@ -65,7 +66,7 @@ struct BlockWalkResult {
 // Walks the blocks top to bottom, drawing those near the visible part, the caret's block and the
 // block of a pending caret placement; the others take their remembered or estimated height as
 // space. Measured heights are remembered by block id.
-BlockWalkResult walk_blocks(document::EditorDocument& document, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
+BlockWalkResult walk_blocks(document::EditorDocument& document, Session& session, const std::vector<std::size_t>& page_breaks, const BlockWalkView& view,
     const DrawBlock& draw);
 
 // A table cell as drawn: its column's edges, the bottom of its padding, and the table's flat index

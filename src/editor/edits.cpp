@@ -6,16 +6,13 @@
 namespace mirefold::editor {
 
 using document::BlockKind;
-using document::CrossSelection;
 using document::EditorBlock;
 using document::EditorDocument;
 using document::TableGrid;
 using document::TextUnit;
-using document::UnitPoint;
 using document::UnitRef;
 using document::cell_of_unit;
 using document::default_typography;
-using document::place_caret;
 using document::record_block_edit;
 using document::remove_unit_range;
 using document::table_grid;
@@ -86,13 +83,13 @@ void delete_across_blocks(EditorDocument& document, std::size_t sb, std::size_t 
         document::append_unit(kept_start.units[su], tail);
 }
 
-void text_block_range(const EditorDocument& document, std::size_t& first, std::size_t& last)
+void text_block_range(const Session& session, std::size_t& first, std::size_t& last)
 {
-    if (document.cross_selection) {
-        first = document.cross_selection->start.unit.block;
-        last = document.cross_selection->end.unit.block;
+    if (session.cross_selection) {
+        first = session.cross_selection->start.unit.block;
+        last = session.cross_selection->end.unit.block;
     } else {
-        first = last = document.focus->block;
+        first = last = session.focus->block;
     }
 }
 
@@ -111,9 +108,9 @@ std::optional<core::Typography> indented(const EditorBlock& block, bool increase
 
 }
 
-void delete_cross_selection(EditorDocument& document, const CrossSelection& selection)
+void delete_cross_selection(EditorDocument& document, Session& session, const CrossSelection& selection)
 {
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     const UnitPoint& from = selection.start;
     const UnitPoint& to = selection.end;
     if (!unit_exists(document, from.unit) || !unit_exists(document, to.unit))
@@ -122,40 +119,40 @@ void delete_cross_selection(EditorDocument& document, const CrossSelection& sele
     std::size_t su = from.unit.unit;
     std::size_t eb = to.unit.block;
     std::size_t eu = to.unit.unit;
-    TextUnit tail = cut_at_char(document.blocks[eb].units[eu], to.char_offset);
-    cut_at_char(document.blocks[sb].units[su], from.char_offset);
+    TextUnit tail = cut_at_char(document.blocks[eb].units[eu], core::to_size(to.char_offset));
+    cut_at_char(document.blocks[sb].units[su], core::to_size(from.char_offset));
     if (sb == eb)
         delete_within_block(document.blocks[sb], su, eu, std::move(tail));
     else
         delete_across_blocks(document, sb, su, eb, eu, std::move(tail));
     document.blocks[sb].source.reset();
-    document.pending_style.reset();
-    place_caret(document, sb, su, from.char_offset, from.char_offset);
+    session.pending_style.reset();
+    place_caret(session, sb, su, from.char_offset, from.char_offset);
     record_block_edit(document);
 }
 
-void insert_text_at(EditorDocument& document, UnitPoint point, std::string_view text)
+void insert_text_at(EditorDocument& document, Session& session, UnitPoint point, std::string_view text)
 {
     if (!unit_exists(document, point.unit))
         return;
     EditorBlock& block = document.blocks[point.unit.block];
     TextUnit& unit = block.units[point.unit.unit];
     std::string changed = unit.text;
-    changed.insert(document::char_to_byte_offset(unit.text, point.char_offset), text);
+    changed.insert(document::char_to_byte_offset(unit.text, core::to_size(point.char_offset)), text);
     document::replace_unit_text(unit, std::move(changed), std::nullopt);
     block.source.reset();
-    std::size_t caret = point.char_offset + document::char_count(text);
-    place_caret(document, point.unit.block, point.unit.unit, caret, caret);
+    core::CharIndex caret = point.char_offset + document::char_count(text);
+    place_caret(session, point.unit.block, point.unit.unit, caret, caret);
     record_block_edit(document);
 }
 
-void indent_paragraphs(EditorDocument& document, bool increase)
+void indent_paragraphs(EditorDocument& document, Session& session, bool increase)
 {
-    if (!document.focus)
+    if (!session.focus)
         return;
     std::size_t first = 0;
     std::size_t last = 0;
-    text_block_range(document, first, last);
+    text_block_range(session, first, last);
     bool changed = false;
     for (std::size_t i = first; i <= last && i < document.blocks.size(); ++i) {
         EditorBlock& block = document.blocks[i];
@@ -170,8 +167,8 @@ void indent_paragraphs(EditorDocument& document, bool increase)
     if (!changed)
         return;
     record_block_edit(document);
-    UnitRef focus = *document.focus;
-    place_caret(document, focus.block, focus.unit, document.selection_start, document.selection_end);
+    UnitRef focus = *session.focus;
+    place_caret(session, focus.block, focus.unit, session.caret, session.anchor);
 }
 
 std::string cross_selection_text(const EditorDocument& document, const CrossSelection& selection)
@@ -189,8 +186,8 @@ std::string cross_selection_text(const EditorDocument& document, const CrossSele
         std::size_t last = b == to.unit.block ? to.unit.unit + 1 : block.units.size();
         for (std::size_t u = first; u < last && u < block.units.size(); ++u) {
             const std::string& text = block.units[u].text;
-            std::size_t start = b == from.unit.block && u == from.unit.unit ? document::char_to_byte_offset(text, from.char_offset) : 0;
-            std::size_t end = b == to.unit.block && u == to.unit.unit ? document::char_to_byte_offset(text, to.char_offset) : text.size();
+            std::size_t start = b == from.unit.block && u == from.unit.unit ? document::char_to_byte_offset(text, core::to_size(from.char_offset)) : 0;
+            std::size_t end = b == to.unit.block && u == to.unit.unit ? document::char_to_byte_offset(text, core::to_size(to.char_offset)) : text.size();
             pieces.push_back(text.substr(start, end > start ? end - start : 0));
         }
     }

@@ -5,16 +5,12 @@
 namespace mirefold::editor {
 
 using document::BlockKind;
-using document::CrossSelection;
 using document::EditorBlock;
 using document::EditorDocument;
-using document::FocusRequest;
 using document::InlineLink;
 using document::InlineMarks;
-using document::PendingStyle;
 using document::TextStyle;
 using document::TextUnit;
-using document::UnitPoint;
 using document::UnitRef;
 using document::record_block_edit;
 using document::unit_exists;
@@ -27,24 +23,24 @@ bool takes_marks(BlockKind kind)
         || kind == BlockKind::Quote || kind == BlockKind::Table;
 }
 
-const TextUnit* focused_unit(const EditorDocument& document)
+const TextUnit* focused_unit(const EditorDocument& document, const Session& session)
 {
-    if (!document.focus || !unit_exists(document, *document.focus))
+    if (!session.focus || !unit_exists(document, *session.focus))
         return nullptr;
-    return &document.blocks[document.focus->block].units[document.focus->unit];
+    return &document.blocks[session.focus->block].units[session.focus->unit];
 }
 
 // The focused unit's selection in bytes, smaller end first.
-std::pair<std::size_t, std::size_t> selection_bytes(const EditorDocument& document, const TextUnit& unit)
+std::pair<std::size_t, std::size_t> selection_bytes(const Session& session, const TextUnit& unit)
 {
-    std::size_t from = std::min(document.selection_start, document.selection_end);
-    std::size_t to = std::max(document.selection_start, document.selection_end);
+    std::size_t from = core::to_size(std::min(session.caret, session.anchor));
+    std::size_t to = core::to_size(std::max(session.caret, session.anchor));
     return { document::char_to_byte_offset(unit.text, from), document::char_to_byte_offset(unit.text, to) };
 }
 
-bool pending_here(const EditorDocument& document)
+bool pending_here(const Session& session)
 {
-    return document.pending_style && document.focus && document.pending_style->unit == *document.focus;
+    return session.pending_style && session.focus && session.pending_style->unit == *session.focus;
 }
 
 void switch_mark(TextStyle& style, InlineMarks mark, bool on)
@@ -60,23 +56,23 @@ void switch_mark(TextStyle& style, InlineMarks mark, bool on)
     style.marks = static_cast<InlineMarks>(style.marks | mark);
 }
 
-void refocus(EditorDocument& document)
+void refocus(Session& session)
 {
-    UnitRef focus = *document.focus;
-    document.focus_request = FocusRequest { focus, document.selection_start, document.selection_end };
-    document.focus_request_frames = 0;
-    document.scroll_to_caret = true;
+    UnitRef focus = *session.focus;
+    session.focus_request = FocusRequest { focus, session.caret, session.anchor };
+    session.focus_request_frames = 0;
+    session.scroll_to_caret = true;
 }
 
-void toggle_collapsed(EditorDocument& document, const TextUnit& unit, InlineMarks mark, bool on)
+void toggle_collapsed(Session& session, const TextUnit& unit, InlineMarks mark, bool on)
 {
     TextStyle base;
-    if (pending_here(document))
-        base = document.pending_style->style;
+    if (pending_here(session))
+        base = session.pending_style->style;
     else
-        base = document::find_run_at(unit.runs, document::char_to_byte_offset(unit.text, document.selection_start));
+        base = document::find_run_at(unit.runs, document::char_to_byte_offset(unit.text, core::to_size(session.caret)));
     switch_mark(base, mark, on);
-    document.pending_style = PendingStyle { *document.focus, std::move(base) };
+    session.pending_style = PendingStyle { *session.focus, std::move(base) };
 }
 
 std::optional<InlineLink> link_of(const std::optional<std::string>& text)
@@ -109,8 +105,8 @@ std::vector<UnitSpan> selection_unit_spans(const std::vector<EditorBlock>& block
             std::size_t n = document::char_count(text);
             bool is_start = b == from.unit.block && u == from.unit.unit;
             bool is_end = b == to.unit.block && u == to.unit.unit;
-            std::size_t start_char = is_start ? std::min(from.char_offset, n) : 0;
-            std::size_t end_char = is_end ? std::min(to.char_offset, n) : n;
+            std::size_t start_char = is_start ? std::min(core::to_size(from.char_offset), n) : 0;
+            std::size_t end_char = is_end ? std::min(core::to_size(to.char_offset), n) : n;
             if (start_char < end_char)
                 spans.push_back({ b, u, document::char_to_byte_offset(text, start_char), document::char_to_byte_offset(text, end_char) });
         }
@@ -118,10 +114,10 @@ std::vector<UnitSpan> selection_unit_spans(const std::vector<EditorBlock>& block
     return spans;
 }
 
-bool selection_has_mark(const EditorDocument& document, InlineMarks mark)
+bool selection_has_mark(const EditorDocument& document, const Session& session, InlineMarks mark)
 {
-    if (document.cross_selection) {
-        auto spans = selection_unit_spans(document.blocks, *document.cross_selection);
+    if (session.cross_selection) {
+        auto spans = selection_unit_spans(document.blocks, *session.cross_selection);
         if (spans.empty())
             return false;
         for (auto const& span : spans)
@@ -129,55 +125,55 @@ bool selection_has_mark(const EditorDocument& document, InlineMarks mark)
                 return false;
         return true;
     }
-    const TextUnit* unit = focused_unit(document);
+    const TextUnit* unit = focused_unit(document, session);
     if (!unit)
         return false;
-    if (pending_here(document) && document.selection_start == document.selection_end)
-        return (document.pending_style->style.marks & mark) != 0;
-    auto [from, to] = selection_bytes(document, *unit);
+    if (pending_here(session) && session.caret == session.anchor)
+        return (session.pending_style->style.marks & mark) != 0;
+    auto [from, to] = selection_bytes(session, *unit);
     return document::range_text_has_mark(*unit, from, to, mark);
 }
 
-void toggle_inline_mark(EditorDocument& document, InlineMarks mark)
+void toggle_inline_mark(EditorDocument& document, Session& session, InlineMarks mark)
 {
-    if (!document.focus)
+    if (!session.focus)
         return;
-    if (document.cross_selection) {
-        bool on = !selection_has_mark(document, mark);
-        for (auto const& span : selection_unit_spans(document.blocks, *document.cross_selection)) {
+    if (session.cross_selection) {
+        bool on = !selection_has_mark(document, session, mark);
+        for (auto const& span : selection_unit_spans(document.blocks, *session.cross_selection)) {
             EditorBlock& block = document.blocks[span.block];
             document::set_mark_in_range(block.units[span.unit], span.byte_start, span.byte_end, mark, on);
             block.source.reset();
         }
         record_block_edit(document);
-        refocus(document);
+        refocus(session);
         return;
     }
-    if (document.focus->block >= document.blocks.size() || !takes_marks(document.blocks[document.focus->block].kind))
+    if (session.focus->block >= document.blocks.size() || !takes_marks(document.blocks[session.focus->block].kind))
         return;
-    const TextUnit* unit = focused_unit(document);
+    const TextUnit* unit = focused_unit(document, session);
     if (!unit)
         return;
-    bool on = !selection_has_mark(document, mark);
-    if (document.selection_start == document.selection_end) {
-        toggle_collapsed(document, *unit, mark, on);
+    bool on = !selection_has_mark(document, session, mark);
+    if (session.caret == session.anchor) {
+        toggle_collapsed(session, *unit, mark, on);
     } else {
-        EditorBlock& block = document.blocks[document.focus->block];
-        auto [from, to] = selection_bytes(document, *unit);
-        document::set_mark_in_range(block.units[document.focus->unit], from, to, mark, on);
+        EditorBlock& block = document.blocks[session.focus->block];
+        auto [from, to] = selection_bytes(session, *unit);
+        document::set_mark_in_range(block.units[session.focus->unit], from, to, mark, on);
         block.source.reset();
         record_block_edit(document);
     }
-    refocus(document);
+    refocus(session);
 }
 
-std::optional<std::string_view> apply_link(EditorDocument& document, const std::optional<std::string>& link_text)
+std::optional<std::string_view> apply_link(EditorDocument& document, Session& session, const std::optional<std::string>& link_text)
 {
-    if (!document.focus)
+    if (!session.focus)
         return SELECT_WORDS_TO_LINK;
     bool acceptable = acceptable_link(link_text);
-    if (document.cross_selection) {
-        auto spans = selection_unit_spans(document.blocks, *document.cross_selection);
+    if (session.cross_selection) {
+        auto spans = selection_unit_spans(document.blocks, *session.cross_selection);
         if (spans.empty())
             return NO_LINKS_HERE;
         if (!acceptable)
@@ -188,22 +184,22 @@ std::optional<std::string_view> apply_link(EditorDocument& document, const std::
             block.source.reset();
         }
     } else {
-        if (document.selection_start == document.selection_end || document.focus->block >= document.blocks.size())
+        if (session.caret == session.anchor || session.focus->block >= document.blocks.size())
             return SELECT_WORDS_TO_LINK;
-        EditorBlock& block = document.blocks[document.focus->block];
+        EditorBlock& block = document.blocks[session.focus->block];
         if (!takes_marks(block.kind))
             return NO_LINKS_HERE;
         if (!acceptable)
             return ENTER_A_LINK;
-        const TextUnit* unit = focused_unit(document);
+        const TextUnit* unit = focused_unit(document, session);
         if (!unit)
             return SELECT_WORDS_TO_LINK;
-        auto [from, to] = selection_bytes(document, *unit);
-        document::set_link_in_range(block.units[document.focus->unit], from, to, link_of(link_text));
+        auto [from, to] = selection_bytes(session, *unit);
+        document::set_link_in_range(block.units[session.focus->unit], from, to, link_of(link_text));
         block.source.reset();
     }
     record_block_edit(document);
-    refocus(document);
+    refocus(session);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // Inline marks and links over a selection.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 
 #include <optional>
 #include <string>
@@ -26,18 +27,18 @@ inline constexpr std::string_view NO_LINKS_HERE = "Links can't go in this kind o
 inline constexpr std::string_view ENTER_A_LINK = "Enter an http, https, or mailto link.";
 
 // The shares of the units that take marks, in document order.
-std::vector<UnitSpan> selection_unit_spans(const std::vector<document::EditorBlock>& blocks, const document::CrossSelection& selection);
+std::vector<UnitSpan> selection_unit_spans(const std::vector<document::EditorBlock>& blocks, const CrossSelection& selection);
 
 // Whether the selection (or the text typed next at a collapsed caret) carries the mark. Note
 // markers never take a mark, so they are passed over wherever other text is selected.
-bool selection_has_mark(const document::EditorDocument& document, document::InlineMarks mark);
+bool selection_has_mark(const document::EditorDocument& document, const Session& session, document::InlineMarks mark);
 
 // Switches the mark on over the selection unless it is on throughout, then off; at a collapsed
 // caret the mark goes into the pending style.
-void toggle_inline_mark(document::EditorDocument& document, document::InlineMarks mark);
+void toggle_inline_mark(document::EditorDocument& document, Session& session, document::InlineMarks mark);
 
 // Sets the link over the selection, or removes links when no text is given; the sentence says why
 // nothing changed.
-std::optional<std::string_view> apply_link(document::EditorDocument& document, const std::optional<std::string>& link_text);
+std::optional<std::string_view> apply_link(document::EditorDocument& document, Session& session, const std::optional<std::string>& link_text);
 
 }

@@ -18,7 +18,6 @@ using document::block_to_editor_block;
 using document::default_typography;
 using document::ensure_trailing_text_block;
 using document::map_blocks_by_key;
-using document::place_caret;
 using document::unit_exists;
 
 namespace {
@@ -36,11 +35,21 @@ std::optional<std::size_t> first_block_with_units(const EditorDocument& document
     return std::nullopt;
 }
 
-void caret_at_block_start(EditorDocument& document, std::size_t block)
+void caret_at_block_start(Session& session, std::size_t block)
 {
-    place_caret(document, block, 0, 0, 0);
+    place_caret(session, block, 0, core::CharIndex {}, core::CharIndex {});
 }
 
+}
+
+void place_caret(Session& session, std::size_t block, std::size_t unit, core::CharIndex caret, core::CharIndex anchor)
+{
+    session.focus = UnitRef { block, unit };
+    session.focus_request = FocusRequest { { block, unit }, caret, anchor };
+    session.focus_request_frames = 0;
+    session.caret = caret;
+    session.anchor = anchor;
+    session.scroll_to_caret = true;
 }
 
 EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision)
@@ -59,8 +68,9 @@ namespace {
 // A character offset of `before` carried over to `after`: offsets before the changed stretch stay,
 // those after it move by the change in length, and those inside it or at its edges go to the
 // stretch's new end (after an undone letter, where the letter stood; after a redone one, past it).
-std::size_t carried_offset(const std::u32string& before, const std::u32string& after, std::size_t offset)
+core::CharIndex carried_offset(const std::u32string& before, const std::u32string& after, core::CharIndex caret)
 {
+    std::size_t offset = core::to_size(caret);
     std::size_t shorter = std::min(before.size(), after.size());
     std::size_t prefix = 0;
     while (prefix < shorter && before[prefix] == after[prefix])
@@ -69,10 +79,10 @@ std::size_t carried_offset(const std::u32string& before, const std::u32string& a
     while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
     if (offset < prefix)
-        return offset;
+        return caret;
     if (offset > before.size() - suffix)
-        return std::min(offset, before.size()) - before.size() + after.size();
-    return after.size() - suffix;
+        return core::CharIndex { std::min(offset, before.size()) - before.size() + after.size() };
+    return core::CharIndex { after.size() - suffix };
 }
 
 const TextUnit* unit_at(const std::vector<EditorBlock>& blocks, UnitRef ref)
@@ -85,24 +95,24 @@ const TextUnit* unit_at(const std::vector<EditorBlock>& blocks, UnitRef ref)
 // The caret and the anchor in the focused unit follow a change the reload made to its text (an
 // undone or redone edit): the unit widget keeps its offsets, which would otherwise point past the
 // change by its length.
-void carry_caret(EditorDocument& document, const std::vector<EditorBlock>& old)
+void carry_caret(const EditorDocument& document, Session& session, const std::vector<EditorBlock>& old)
 {
-    if (!document.focus)
+    if (!session.focus)
         return;
-    const TextUnit* before = unit_at(old, *document.focus);
-    const TextUnit* after = unit_at(document.blocks, *document.focus);
+    const TextUnit* before = unit_at(old, *session.focus);
+    const TextUnit* after = unit_at(document.blocks, *session.focus);
     if (!before || !after || before->text == after->text)
         return;
     std::u32string was = core::to_utf32(before->text), now = core::to_utf32(after->text);
-    document.selection_start = carried_offset(was, now, document.selection_start);
-    document.selection_end = carried_offset(was, now, document.selection_end);
-    document.focus_request = document::FocusRequest { *document.focus, document.selection_end, document.selection_start };
-    document.focus_request_frames = 0;
+    session.caret = carried_offset(was, now, session.caret);
+    session.anchor = carried_offset(was, now, session.anchor);
+    session.focus_request = FocusRequest { *session.focus, session.anchor, session.caret };
+    session.focus_request_frames = 0;
 }
 
 }
 
-void reload_document_blocks(EditorDocument& document, const core::File& file, std::uint64_t loaded_revision)
+void reload_document_blocks(EditorDocument& document, Session& session, const core::File& file, std::uint64_t loaded_revision)
 {
     std::vector<EditorBlock> old = std::move(document.blocks);
     auto by_id = map_blocks_by_key(old);
@@ -116,32 +126,33 @@ void reload_document_blocks(EditorDocument& document, const core::File& file, st
             blocks.push_back(block_to_editor_block(stored));
     }
     document.blocks = std::move(blocks);
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     document.loaded_revision = loaded_revision;
     document.dirty = false;
     document.last_edit.reset();
     ++document.revision;
-    if (document.focus) {
-        UnitRef focus = *document.focus;
+    if (session.focus) {
+        UnitRef focus = *session.focus;
         if (focus.block >= document.blocks.size() || focus.unit >= std::max<std::size_t>(document.blocks[focus.block].units.size(), 1))
-            document.focus.reset();
+            session.focus.reset();
     }
-    carry_caret(document, old);
+    carry_caret(document, session, old);
 }
 
-void place_caret_at_start(EditorDocument& document)
+void place_caret_at_start(EditorDocument& document, Session& session)
 {
     ensure_trailing_text_block(document);
     if (auto block = first_block_with_units(document, 0))
-        caret_at_block_start(document, *block);
+        caret_at_block_start(session, *block);
 }
 
-void place_caret_near(EditorDocument& document, std::size_t block, std::size_t unit, std::size_t offset)
+void place_caret_near(EditorDocument& document, Session& session, std::size_t block, std::size_t unit, core::CharIndex offset)
 {
     ensure_trailing_text_block(document);
     auto at_end_of = [&](std::size_t b) {
         const auto& units = document.blocks[b].units;
-        place_caret(document, b, units.size() - 1, document::char_count(units.back().text), document::char_count(units.back().text));
+        core::CharIndex end { document::char_count(units.back().text) };
+        place_caret(session, b, units.size() - 1, end, end);
     };
     auto last_before = [&](std::size_t end) -> std::optional<std::size_t> {
         for (std::size_t i = end; i-- > 0;)
@@ -157,7 +168,7 @@ void place_caret_near(EditorDocument& document, std::size_t block, std::size_t u
     const auto& units = document.blocks[block].units;
     if (units.empty()) {
         if (auto next = first_block_with_units(document, block))
-            caret_at_block_start(document, *next);
+            caret_at_block_start(session, *next);
         else if (auto before = last_before(block))
             at_end_of(*before);
         return;
@@ -166,11 +177,11 @@ void place_caret_near(EditorDocument& document, std::size_t block, std::size_t u
         at_end_of(block);
         return;
     }
-    std::size_t at = std::min(offset, document::char_count(units[unit].text));
-    place_caret(document, block, unit, at, at);
+    core::CharIndex at = std::min(offset, core::CharIndex { document::char_count(units[unit].text) });
+    place_caret(session, block, unit, at, at);
 }
 
-bool select_text_in_block(EditorDocument& document, std::string_view block_id, std::string_view text)
+bool select_text_in_block(EditorDocument& document, Session& session, std::string_view block_id, std::string_view text)
 {
     std::size_t found = 0;
     while (found < document.blocks.size() && document.blocks[found].id != block_id)
@@ -183,8 +194,8 @@ bool select_text_in_block(EditorDocument& document, std::string_view block_id, s
             std::size_t at = units[u].text.find(text);
             if (at == std::string::npos)
                 continue;
-            std::size_t start = document::char_count(std::string_view(units[u].text).substr(0, at));
-            place_caret(document, found, u, start, start + document::char_count(text));
+            core::CharIndex start { document::char_count(std::string_view(units[u].text).substr(0, at)) };
+            place_caret(session, found, u, start, start + document::char_count(text));
             return true;
         }
     }
@@ -193,26 +204,26 @@ bool select_text_in_block(EditorDocument& document, std::string_view block_id, s
         if (!document.blocks[i].units.empty())
             target = i;
     if (target)
-        caret_at_block_start(document, *target);
+        caret_at_block_start(session, *target);
     return true;
 }
 
-std::optional<core::Typography> caret_block_typography(const EditorDocument& document)
+std::optional<core::Typography> caret_block_typography(const EditorDocument& document, const Session& session)
 {
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return std::nullopt;
-    const EditorBlock& block = document.blocks[document.focus->block];
+    const EditorBlock& block = document.blocks[session.focus->block];
     if (block.kind != BlockKind::Text)
         return std::nullopt;
     return block.typography ? *block.typography : default_typography();
 }
 
-std::optional<std::string> link_at_caret(const EditorDocument& document)
+std::optional<std::string> link_at_caret(const EditorDocument& document, const Session& session)
 {
-    if (!document.focus || !unit_exists(document, *document.focus))
+    if (!session.focus || !unit_exists(document, *session.focus))
         return std::nullopt;
-    const TextUnit& unit = document.blocks[document.focus->block].units[document.focus->unit];
-    std::size_t byte_offset = document::char_to_byte_offset(unit.text, std::min(document.selection_start, document.selection_end));
+    const TextUnit& unit = document.blocks[session.focus->block].units[session.focus->unit];
+    std::size_t byte_offset = document::char_to_byte_offset(unit.text, core::to_size(std::min(session.caret, session.anchor)));
     TextStyle style = document::find_run_at(unit.runs, byte_offset);
     if (!style.link)
         return std::nullopt;

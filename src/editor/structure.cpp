@@ -18,7 +18,6 @@ using document::insert_unit;
 using document::is_heading_tag;
 using document::is_list_or_quote;
 using document::new_text_block;
-using document::place_caret;
 using document::record_block_edit;
 using document::remove_unit_range;
 using document::table_grid;
@@ -58,7 +57,7 @@ TextUnit take_unit(EditorBlock& block, std::size_t index)
 }
 
 // Enter on an empty list item or quote paragraph: the block is cut around a new paragraph.
-void leave_list(EditorDocument& document, std::size_t b, std::size_t u)
+void leave_list(EditorDocument& document, Session& session, std::size_t b, std::size_t u)
 {
     EditorBlock& block = document.blocks[b];
     BlockKind kind = block.kind;
@@ -84,11 +83,11 @@ void leave_list(EditorDocument& document, std::size_t b, std::size_t u)
         remainder.item_values = std::move(rest_values);
         insert_block(document, p + 1, std::move(remainder));
     }
-    place_caret(document, p, 0, 0, 0);
+    place_caret(session, p, 0, core::CharIndex {}, core::CharIndex {});
     record_block_edit(document);
 }
 
-void split(EditorDocument& document, const Split& edit)
+void split(EditorDocument& document, Session& session, const Split& edit)
 {
     std::size_t b = edit.block;
     std::size_t u = edit.unit;
@@ -97,7 +96,7 @@ void split(EditorDocument& document, const Split& edit)
     if (kind == BlockKind::Code || kind == BlockKind::Rule || kind == BlockKind::Kept)
         return;
     if (is_list_or_quote(kind) && block.units[u].text.empty()) {
-        leave_list(document, b, u);
+        leave_list(document, session, b, u);
         return;
     }
     TextUnit tail = document::split_unit_at(block.units[u], byte_at(block.units[u], edit.char_offset));
@@ -108,25 +107,25 @@ void split(EditorDocument& document, const Split& edit)
         if (!plain)
             next.typography = block.typography;
         insert_block(document, b + 1, std::move(next));
-        place_caret(document, b + 1, 0, 0, 0);
+        place_caret(session, b + 1, 0, core::CharIndex {}, core::CharIndex {});
     } else {
         if (kind == BlockKind::Table)
             ++table_grid(block).cells[cell_of_unit(table_grid(block), u)].unit_count;
         insert_unit(block, u + 1, std::move(tail));
-        place_caret(document, b, u + 1, 0, 0);
+        place_caret(session, b, u + 1, core::CharIndex {}, core::CharIndex {});
     }
     record_block_edit(document);
 }
 
 // Joins unit u into unit u - 1 of the same block.
-void join_previous_unit(EditorDocument& document, std::size_t b, std::size_t u)
+void join_previous_unit(EditorDocument& document, Session& session, std::size_t b, std::size_t u)
 {
     EditorBlock& block = document.blocks[b];
     std::size_t n = document::char_count(block.units[u - 1].text);
     TextUnit moved = take_unit(block, u);
     document::append_unit(block.units[u - 1], moved);
     block.source.reset();
-    place_caret(document, b, u - 1, n, n);
+    place_caret(session, b, u - 1, core::CharIndex { n }, core::CharIndex { n });
     record_block_edit(document);
 }
 
@@ -137,7 +136,7 @@ bool refused_into_code(const EditorBlock& target, const TextUnit& joined)
     return target.kind == BlockKind::Code && document::holds_note_marker(joined);
 }
 
-void join_into_previous_block(EditorDocument& document, std::size_t b)
+void join_into_previous_block(EditorDocument& document, Session& session, std::size_t b)
 {
     EditorBlock& previous = document.blocks[b - 1];
     if (previous.units.empty())
@@ -160,11 +159,11 @@ void join_into_previous_block(EditorDocument& document, std::size_t b)
             document::append_unit(unit, *first);
     }
     target.source.reset();
-    place_caret(document, b - 1, last, n, n);
+    place_caret(session, b - 1, last, core::CharIndex { n }, core::CharIndex { n });
     record_block_edit(document);
 }
 
-void join_backward(EditorDocument& document, const JoinBackward& edit)
+void join_backward(EditorDocument& document, Session& session, const JoinBackward& edit)
 {
     std::size_t b = edit.block;
     std::size_t u = edit.unit;
@@ -175,17 +174,17 @@ void join_backward(EditorDocument& document, const JoinBackward& edit)
         if (u == first_unit_of_cell(grid, cell))
             return;
         --grid.cells[cell].unit_count;
-        join_previous_unit(document, b, u);
+        join_previous_unit(document, session, b, u);
         return;
     }
     if (u > 0) {
-        join_previous_unit(document, b, u);
+        join_previous_unit(document, session, b, u);
         return;
     }
     if (is_list_or_quote(block.kind)) {
-        document.focus = UnitRef { b, 0 };
-        document.selection_start = document.selection_end = 0;
-        (void)set_block_kind(document, BlockFormat::Paragraph);
+        session.focus = UnitRef { b, 0 };
+        session.caret = session.anchor = core::CharIndex {};
+        (void)set_block_kind(document, session, BlockFormat::Paragraph);
         return;
     }
     if (b == 0)
@@ -195,26 +194,26 @@ void join_backward(EditorDocument& document, const JoinBackward& edit)
         return;
     if (previous == BlockKind::Rule) {
         erase_block(document, b - 1);
-        place_caret(document, b - 1, 0, 0, 0);
+        place_caret(session, b - 1, 0, core::CharIndex {}, core::CharIndex {});
         record_block_edit(document);
         return;
     }
-    join_into_previous_block(document, b);
+    join_into_previous_block(document, session, b);
 }
 
 // Joins unit u + 1 of the same block into unit u.
-void join_next_unit(EditorDocument& document, std::size_t b, std::size_t u)
+void join_next_unit(EditorDocument& document, Session& session, std::size_t b, std::size_t u)
 {
     EditorBlock& block = document.blocks[b];
     std::size_t n = document::char_count(block.units[u].text);
     TextUnit moved = take_unit(block, u + 1);
     document::append_unit(block.units[u], moved);
     block.source.reset();
-    place_caret(document, b, u, n, n);
+    place_caret(session, b, u, core::CharIndex { n }, core::CharIndex { n });
     record_block_edit(document);
 }
 
-void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
+void join_next_block(EditorDocument& document, Session& session, std::size_t b, std::size_t u)
 {
     if (b + 1 >= document.blocks.size())
         return;
@@ -224,7 +223,7 @@ void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
         return;
     if (next.kind == BlockKind::Rule) {
         erase_block(document, b + 1);
-        place_caret(document, b, u, n, n);
+        place_caret(session, b, u, core::CharIndex { n }, core::CharIndex { n });
         record_block_edit(document);
         return;
     }
@@ -237,11 +236,11 @@ void join_next_block(EditorDocument& document, std::size_t b, std::size_t u)
     EditorBlock& block = document.blocks[b];
     document::append_unit(block.units[u], moved);
     block.source.reset();
-    place_caret(document, b, u, n, n);
+    place_caret(session, b, u, core::CharIndex { n }, core::CharIndex { n });
     record_block_edit(document);
 }
 
-void join_forward(EditorDocument& document, const JoinForward& edit)
+void join_forward(EditorDocument& document, Session& session, const JoinForward& edit)
 {
     std::size_t b = edit.block;
     std::size_t u = edit.unit;
@@ -252,16 +251,16 @@ void join_forward(EditorDocument& document, const JoinForward& edit)
         if (u + 1 >= first_unit_of_cell(grid, cell) + grid.cells[cell].unit_count)
             return;
         --grid.cells[cell].unit_count;
-        join_next_unit(document, b, u);
+        join_next_unit(document, session, b, u);
         return;
     }
     if (u + 1 < block.units.size())
-        join_next_unit(document, b, u);
+        join_next_unit(document, session, b, u);
     else
-        join_next_block(document, b, u);
+        join_next_block(document, session, b, u);
 }
 
-void step_cell(EditorDocument& document, const StepCell& edit)
+void step_cell(EditorDocument& document, Session& session, const StepCell& edit)
 {
     const EditorBlock& block = document.blocks[edit.block];
     if (!block.table)
@@ -274,13 +273,13 @@ void step_cell(EditorDocument& document, const StepCell& edit)
     std::size_t first = first_unit_of_cell(grid, target);
     if (first >= block.units.size())
         return;
-    place_caret(document, edit.block, first, 0, document::char_count(block.units[first].text));
+    place_caret(session, edit.block, first, core::CharIndex {}, core::CharIndex { document::char_count(block.units[first].text) });
 }
 
-TextStyle paste_style(const EditorDocument& document, std::size_t b, std::size_t u, const TextUnit& unit, std::size_t start)
+TextStyle paste_style(const Session& session, std::size_t b, std::size_t u, const TextUnit& unit, std::size_t start)
 {
-    if (document.pending_style && document.pending_style->unit == UnitRef { b, u })
-        return document.pending_style->style;
+    if (session.pending_style && session.pending_style->unit == UnitRef { b, u })
+        return session.pending_style->style;
     return document::find_run_at(unit.runs, byte_at(unit, start));
 }
 
@@ -292,7 +291,7 @@ TextUnit cut_range(TextUnit& unit, std::size_t start, std::size_t end)
     return tail;
 }
 
-void paste_lines(EditorDocument& document, const PasteLines& edit)
+void paste_lines(EditorDocument& document, Session& session, const PasteLines& edit)
 {
     std::size_t b = edit.block;
     std::size_t u = edit.unit;
@@ -303,7 +302,7 @@ void paste_lines(EditorDocument& document, const PasteLines& edit)
     std::size_t start = std::min(edit.range_start, edit.range_end);
     std::size_t end = std::max(edit.range_start, edit.range_end);
     TextUnit& unit = block.units[u];
-    TextStyle style = paste_style(document, b, u, unit, start);
+    TextStyle style = paste_style(session, b, u, unit, start);
     TextUnit tail = cut_range(unit, start, end);
     document::append_unit(unit, document::new_text_unit(edit.lines.front(), style));
     std::vector<TextUnit> added;
@@ -316,19 +315,19 @@ void paste_lines(EditorDocument& document, const PasteLines& edit)
     if (kind == BlockKind::Text) {
         for (std::size_t i = 0; i < m; ++i)
             insert_block(document, b + 1 + i, new_text_block("p", std::move(added[i])));
-        place_caret(document, b + m, 0, c, c);
+        place_caret(session, b + m, 0, core::CharIndex { c }, core::CharIndex { c });
     } else {
         if (kind == BlockKind::Table)
             table_grid(block).cells[cell_of_unit(table_grid(block), u)].unit_count += m;
         for (std::size_t i = 0; i < m; ++i)
             insert_unit(block, u + 1 + i, std::move(added[i]));
-        place_caret(document, b, u + m, c, c);
+        place_caret(session, b, u + m, core::CharIndex { c }, core::CharIndex { c });
     }
-    document.pending_style.reset();
+    session.pending_style.reset();
     record_block_edit(document);
 }
 
-void replace_range(EditorDocument& document, const ReplaceRange& edit)
+void replace_range(EditorDocument& document, Session& session, const ReplaceRange& edit)
 {
     EditorBlock& block = document.blocks[edit.block];
     if (block.kind == BlockKind::Rule || block.kind == BlockKind::Kept)
@@ -342,9 +341,9 @@ void replace_range(EditorDocument& document, const ReplaceRange& edit)
     document::append_unit(unit, document::new_text_unit(edit.text, style));
     document::append_unit(unit, tail);
     block.source.reset();
-    document.pending_style.reset();
+    session.pending_style.reset();
     std::size_t caret = start + document::char_count(edit.text);
-    place_caret(document, edit.block, edit.unit, caret, caret);
+    place_caret(session, edit.block, edit.unit, core::CharIndex { caret }, core::CharIndex { caret });
     record_block_edit(document);
 }
 
@@ -364,51 +363,51 @@ EditorBlock rule_block()
 
 }
 
-void restructure_blocks(EditorDocument& document, const StructureEdit& edit)
+void restructure_blocks(EditorDocument& document, Session& session, const StructureEdit& edit)
 {
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     if (!unit_exists(document, target_of(edit)))
         return;
     std::visit(
         [&](auto const& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, Split>)
-                split(document, e);
+                split(document, session, e);
             else if constexpr (std::is_same_v<E, JoinBackward>)
-                join_backward(document, e);
+                join_backward(document, session, e);
             else if constexpr (std::is_same_v<E, JoinForward>)
-                join_forward(document, e);
+                join_forward(document, session, e);
             else if constexpr (std::is_same_v<E, MoveCaret>)
-                place_caret(document, e.block, e.unit, e.char_offset, e.char_offset);
+                place_caret(session, e.block, e.unit, core::CharIndex { e.char_offset }, core::CharIndex { e.char_offset });
             else if constexpr (std::is_same_v<E, StepCell>)
-                step_cell(document, e);
+                step_cell(document, session, e);
             else if constexpr (std::is_same_v<E, PasteLines>)
-                paste_lines(document, e);
+                paste_lines(document, session, e);
             else
-                replace_range(document, e);
+                replace_range(document, session, e);
         },
         edit);
 }
 
-void insert_scene_divider(EditorDocument& document)
+void insert_scene_divider(EditorDocument& document, Session& session)
 {
-    document.cross_selection.reset();
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    session.cross_selection.reset();
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return;
-    std::size_t b = document.focus->block;
-    std::size_t u = document.focus->unit;
+    std::size_t b = session.focus->block;
+    std::size_t u = session.focus->unit;
     const EditorBlock& block = document.blocks[b];
     std::size_t c = u < block.units.size() ? document::char_count(block.units[u].text) : 0;
-    std::size_t o = std::max(document.selection_start, document.selection_end);
+    std::size_t o = core::to_size(std::max(session.caret, session.anchor));
     std::size_t at = b + 1;
     if (block.kind == BlockKind::Text && o > 0 && o < c)
-        restructure_blocks(document, Split { o, b, u });
+        restructure_blocks(document, session, Split { o, b, u });
     else if (block.kind == BlockKind::Text && o == 0 && c > 0)
         at = b;
     insert_block(document, at, rule_block());
     if (at + 1 == document.blocks.size() || breaks_text_flow(document.blocks[at + 1].kind))
         insert_block(document, at + 1, new_text_block("p", TextUnit {}));
-    place_caret(document, at + 1, 0, 0, 0);
+    place_caret(session, at + 1, 0, core::CharIndex {}, core::CharIndex {});
     record_block_edit(document);
 }
 

@@ -4,6 +4,7 @@
 // pasting lines.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 
 #include <cstddef>
 #include <string>
@@ -69,10 +70,10 @@ using StructureEdit = std::variant<Split, JoinBackward, JoinForward, MoveCaret, 
 
 // Applies one request; the cross selection is dropped whatever the request. A request that does
 // not apply changes nothing else.
-void restructure_blocks(document::EditorDocument& document, const StructureEdit& edit);
+void restructure_blocks(document::EditorDocument& document, Session& session, const StructureEdit& edit);
 
 // A scene divider (a Rule block) at the caret, with an empty paragraph after it where no block
 // that takes text would follow.
-void insert_scene_divider(document::EditorDocument& document);
+void insert_scene_divider(document::EditorDocument& document, Session& session);
 
 }

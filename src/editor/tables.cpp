@@ -16,7 +16,6 @@ using document::cell_of_unit;
 using document::ensure_trailing_text_block;
 using document::first_unit_of_cell;
 using document::new_text_block;
-using document::place_caret;
 using document::record_block_edit;
 
 namespace {
@@ -30,17 +29,17 @@ struct TableCaret {
     std::size_t column = 0;
 };
 
-std::optional<TableCaret> caret_in_table(const EditorDocument& document)
+std::optional<TableCaret> caret_in_table(const EditorDocument& document, const Session& session)
 {
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return std::nullopt;
-    const EditorBlock& block = document.blocks[document.focus->block];
+    const EditorBlock& block = document.blocks[session.focus->block];
     if (block.kind != BlockKind::Table || !block.table)
         return std::nullopt;
     const TableGrid& grid = *block.table;
     std::size_t columns = std::max<std::uint64_t>(grid.columns, 1);
-    std::size_t cell = cell_of_unit(grid, document.focus->unit);
-    return TableCaret { document.focus->block, cell / columns, cell % columns };
+    std::size_t cell = cell_of_unit(grid, session.focus->unit);
+    return TableCaret { session.focus->block, cell / columns, cell % columns };
 }
 
 Rows rows_of(const EditorBlock& block)
@@ -61,15 +60,15 @@ bool all_headers(const std::vector<RowCell>& row)
     return true;
 }
 
-void caret_to_cell(EditorDocument& document, std::size_t b, std::size_t cell)
+void caret_to_cell(EditorDocument& document, Session& session, std::size_t b, std::size_t cell)
 {
     const TableGrid& grid = *document.blocks[b].table;
     std::size_t unit = first_unit_of_cell(grid, std::min(cell, grid.cells.size()));
-    place_caret(document, b, unit, 0, 0);
+    place_caret(session, b, unit, core::CharIndex {}, core::CharIndex {});
 }
 
 // Rebuilds the grid and units from the rows and puts the caret at the start of cell `target`.
-void finish_table_change(EditorDocument& document, std::size_t b, Rows rows, std::size_t target)
+void finish_table_change(EditorDocument& document, Session& session, std::size_t b, Rows rows, std::size_t target)
 {
     EditorBlock& block = document.blocks[b];
     TableGrid grid;
@@ -85,7 +84,7 @@ void finish_table_change(EditorDocument& document, std::size_t b, Rows rows, std
     block.item_values.assign(block.units.size(), std::nullopt);
     block.table = std::move(grid);
     block.source.reset();
-    caret_to_cell(document, b, target);
+    caret_to_cell(document, session, b, target);
     record_block_edit(document);
 }
 
@@ -102,10 +101,10 @@ EditorBlock new_table_block()
 }
 
 // Where a new table goes for the caret; may split or remove the caret's block first.
-std::size_t table_insertion_index(EditorDocument& document)
+std::size_t table_insertion_index(EditorDocument& document, Session& session)
 {
-    std::size_t b = document.focus->block;
-    std::size_t u = document.focus->unit;
+    std::size_t b = session.focus->block;
+    std::size_t u = session.focus->unit;
     EditorBlock& block = document.blocks[b];
     bool text = block.kind == BlockKind::Text;
     if (u >= block.units.size() || (text && block.units[u].text.empty())) {
@@ -116,12 +115,12 @@ std::size_t table_insertion_index(EditorDocument& document)
     }
     if (!text)
         return b + 1;
-    std::size_t s = std::max(document.selection_start, document.selection_end);
+    std::size_t s = core::to_size(std::max(session.caret, session.anchor));
     std::size_t n = document::char_count(block.units[u].text);
     if (s == 0)
         return b;
     if (s < n)
-        restructure_blocks(document, Split { s, b, u });
+        restructure_blocks(document, session, Split { s, b, u });
     return b + 1;
 }
 
@@ -161,26 +160,26 @@ Rows cells_into_rows(const std::vector<TableCell>& cells, std::uint64_t columns,
     return rows;
 }
 
-bool insert_table(EditorDocument& document)
+bool insert_table(EditorDocument& document, Session& session)
 {
-    document.cross_selection.reset();
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    session.cross_selection.reset();
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return false;
-    std::size_t p = table_insertion_index(document);
+    std::size_t p = table_insertion_index(document, session);
     document.blocks.insert(document.blocks.begin() + static_cast<std::ptrdiff_t>(p), new_table_block());
     if (p + 1 == document.blocks.size() || breaks_text_flow(document.blocks[p + 1].kind))
         document.blocks.insert(document.blocks.begin() + static_cast<std::ptrdiff_t>(p + 1), new_text_block("p", TextUnit {}));
-    place_caret(document, p, 0, 0, 0);
+    place_caret(session, p, 0, core::CharIndex {}, core::CharIndex {});
     record_block_edit(document);
     return true;
 }
 
-bool table_add_row(EditorDocument& document)
+bool table_add_row(EditorDocument& document, Session& session)
 {
-    auto caret = caret_in_table(document);
+    auto caret = caret_in_table(document, session);
     if (!caret)
         return false;
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     Rows rows = rows_of(document.blocks[caret->block]);
     const std::vector<RowCell>& row = rows[caret->row];
     const std::vector<RowCell>* source = nullptr;
@@ -193,16 +192,16 @@ bool table_add_row(EditorDocument& document)
         added.push_back(new_cell(source && j < source->size() && (*source)[j].header));
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(caret->row + 1), std::move(added));
     std::size_t columns = rows.front().size();
-    finish_table_change(document, caret->block, std::move(rows), caret->row * columns + caret->column);
+    finish_table_change(document, session, caret->block, std::move(rows), caret->row * columns + caret->column);
     return true;
 }
 
-bool table_add_column(EditorDocument& document)
+bool table_add_column(EditorDocument& document, Session& session)
 {
-    auto caret = caret_in_table(document);
+    auto caret = caret_in_table(document, session);
     if (!caret)
         return false;
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     Rows rows = rows_of(document.blocks[caret->block]);
     std::size_t col = caret->column;
     auto is_header_column = [&](std::size_t c) {
@@ -221,55 +220,55 @@ bool table_add_column(EditorDocument& document)
         bool header = source && *source < row.size() && row[*source].header;
         row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(col + 1, row.size())), new_cell(header));
     }
-    finish_table_change(document, caret->block, std::move(rows), caret->row * (columns + 1) + col);
+    finish_table_change(document, session, caret->block, std::move(rows), caret->row * (columns + 1) + col);
     return true;
 }
 
-bool table_delete_row(EditorDocument& document)
+bool table_delete_row(EditorDocument& document, Session& session)
 {
-    auto caret = caret_in_table(document);
+    auto caret = caret_in_table(document, session);
     if (!caret)
         return false;
     const TableGrid& grid = *document.blocks[caret->block].table;
     std::size_t columns = std::max<std::uint64_t>(grid.columns, 1);
     if (grid.cells.size() / columns <= 1)
         return false;
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     Rows rows = rows_of(document.blocks[caret->block]);
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(caret->row));
     std::size_t target = std::min(caret->row, rows.size() - 1) * columns + caret->column;
-    finish_table_change(document, caret->block, std::move(rows), target);
+    finish_table_change(document, session, caret->block, std::move(rows), target);
     return true;
 }
 
-bool table_delete_column(EditorDocument& document)
+bool table_delete_column(EditorDocument& document, Session& session)
 {
-    auto caret = caret_in_table(document);
+    auto caret = caret_in_table(document, session);
     if (!caret)
         return false;
     if (document.blocks[caret->block].table->columns <= 1)
         return false;
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     Rows rows = rows_of(document.blocks[caret->block]);
     for (auto& row : rows)
         if (caret->column < row.size())
             row.erase(row.begin() + static_cast<std::ptrdiff_t>(caret->column));
     std::size_t width = rows.front().size();
     std::size_t target = caret->row * width + std::min(caret->column, width - 1);
-    finish_table_change(document, caret->block, std::move(rows), target);
+    finish_table_change(document, session, caret->block, std::move(rows), target);
     return true;
 }
 
-bool table_delete(EditorDocument& document)
+bool table_delete(EditorDocument& document, Session& session)
 {
-    auto caret = caret_in_table(document);
+    auto caret = caret_in_table(document, session);
     if (!caret)
         return false;
-    document.cross_selection.reset();
+    session.cross_selection.reset();
     std::size_t i = caret->block;
     document.blocks.erase(document.blocks.begin() + static_cast<std::ptrdiff_t>(i));
     ensure_trailing_text_block(document);
-    place_caret(document, caret_target_after_removal(document, i), 0, 0, 0);
+    place_caret(session, caret_target_after_removal(document, i), 0, core::CharIndex {}, core::CharIndex {});
     record_block_edit(document);
     return true;
 }

@@ -354,25 +354,25 @@ void clipboard_keys_to_events(ui::FrameInput& input, const std::function<std::st
     }
 }
 
-FocusStep run_focus_request(EditorDocument& document, UnitRef unit, UnitCursor& cursor, bool focused_at_entry)
+FocusStep run_focus_request(EditorDocument& document, Session& session, UnitRef unit, UnitCursor& cursor, bool focused_at_entry)
 {
     FocusStep step;
-    if (!document.focus_request || document.focus_request->unit != unit || !unit_exists(document, unit))
+    if (!session.focus_request || session.focus_request->unit != unit || !unit_exists(document, unit))
         return step;
     std::size_t n = document::char_count(document.blocks[unit.block].units[unit.unit].text);
-    if (!(document.focus_request_frames > 0 && focused_at_entry)) {
-        cursor.anchor = std::min(document.focus_request->start, n);
-        cursor.caret = std::min(document.focus_request->end, n);
+    if (!(session.focus_request_frames > 0 && focused_at_entry)) {
+        cursor.anchor = std::min(core::to_size(session.focus_request->anchor), n);
+        cursor.caret = std::min(core::to_size(session.focus_request->caret), n);
         step.take_focus = true;
     }
-    if (document.focus_request_frames < 255)
-        ++document.focus_request_frames;
-    std::uint8_t frames = document.focus_request_frames;
+    if (session.focus_request_frames < 255)
+        ++session.focus_request_frames;
+    std::uint8_t frames = session.focus_request_frames;
     if ((focused_at_entry && frames <= 1) || (!focused_at_entry && frames <= FOCUS_REQUEST_LIMIT)) {
         step.repaint = true;
     } else {
-        document.focus_request.reset();
-        document.focus_request_frames = 0;
+        session.focus_request.reset();
+        session.focus_request_frames = 0;
     }
     return step;
 }
@@ -383,8 +383,9 @@ namespace {
 // indent or a change across the unit's edge needs the document to be up to date.
 class LiveUnit {
 public:
-    LiveUnit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, const UnitEditOptions& options, const RowMoves& rows)
+    LiveUnit(EditorDocument& document, Session& session, UnitRef unit, UnitCursor& cursor, const UnitEditOptions& options, const RowMoves& rows)
         : m_document(document)
+        , m_session(session)
         , m_unit(unit)
         , m_cursor(cursor)
         , m_options(options)
@@ -411,21 +412,22 @@ public:
             return false;
         m_cursor = m_edit->cursor();
         EditorDocument& document = m_document;
-        document.focus = m_unit;
-        document.selection_start = m_cursor.caret;
-        document.selection_end = m_cursor.anchor;
+        Session& session = m_session;
+        session.focus = m_unit;
+        session.caret = core::CharIndex { m_cursor.caret };
+        session.anchor = core::CharIndex { m_cursor.anchor };
         std::string edited = core::to_utf8(m_edit->text());
         m_edit.reset();
         const std::string& stored = document.blocks[m_unit.block].units[m_unit.unit].text;
-        bool pending_here = document.pending_style && document.pending_style->unit == m_unit;
+        bool pending_here = session.pending_style && session.pending_style->unit == m_unit;
         if (edited == stored) {
             if (pending_here && !m_cursor.collapsed())
-                document.pending_style.reset();
+                session.pending_style.reset();
             return false;
         }
         std::optional<TextStyle> pending;
         if (pending_here)
-            pending = document.pending_style->style;
+            pending = session.pending_style->style;
         EditorBlock& changed = document.blocks[m_unit.block];
         document::replace_unit_text(changed.units[m_unit.unit], std::move(edited), pending);
         changed.source.reset();
@@ -435,6 +437,7 @@ public:
 
 private:
     EditorDocument& m_document;
+    Session& m_session;
     UnitRef m_unit;
     UnitCursor& m_cursor;
     const UnitEditOptions& m_options;
@@ -444,13 +447,13 @@ private:
 
 }
 
-UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
+UnitEditOutcome edit_focused_unit(EditorDocument& document, Session& session, UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
     const UnitEditOptions& options, const RowMoves& rows)
 {
     UnitEditOutcome out;
     if (!unit_exists(document, unit))
         return out;
-    LiveUnit live(document, unit, cursor, options, rows);
+    LiveUnit live(document, session, unit, cursor, options, rows);
     // Each event acts on the text as the events before it left it. A change across the unit's
     // edge ends the unit's part of the frame: it is applied after the document is drawn, and the
     // keys after it wait for the next frame, where they reach the unit that then has the caret.
@@ -462,7 +465,7 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
         // unit as the events before it left it.
         if (auto const* paste = std::get_if<ui::PasteEvent>(&event)) {
             out.text_changed = live.write_back() || out.text_changed;
-            if (!paste_fits_store(document, { unit, cursor.start() }, { unit, cursor.end() }, paste->text, options.plain_paste)) {
+            if (!paste_fits_store(document, { unit, core::CharIndex { cursor.start() } }, { unit, core::CharIndex { cursor.end() } }, paste->text, options.plain_paste)) {
                 out.refused = std::string(document::PASTE_TOO_LONG);
                 input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
@@ -478,7 +481,7 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
         auto const* k = std::get_if<KeyEvent>(&event);
         if (auto mark = k ? mark_shortcut(*k) : std::nullopt) {
             out.text_changed = live.write_back() || out.text_changed;
-            toggle_inline_mark(document, *mark);
+            toggle_inline_mark(document, session, *mark);
             if (input.on_consume)
                 input.on_consume(k->key);
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
@@ -487,7 +490,7 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
         if (k && k->key == Key::Tab) {
             if (tab_key(*k) && document.blocks[unit.block].kind == BlockKind::Text) {
                 out.text_changed = live.write_back() || out.text_changed;
-                indent_paragraphs(document, !k->modifiers.shift);
+                indent_paragraphs(document, session, !k->modifiers.shift);
             }
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
@@ -498,9 +501,9 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, UnitRef unit, UnitCu
             ++i;
     }
     out.text_changed = live.write_back() || out.text_changed;
-    document.focus = unit;
-    document.selection_start = cursor.caret;
-    document.selection_end = cursor.anchor;
+    session.focus = unit;
+    session.caret = core::CharIndex { cursor.caret };
+    session.anchor = core::CharIndex { cursor.anchor };
     return out;
 }
 

@@ -3,6 +3,7 @@
 // Editing the focused text unit: the caret, smart typography and moving to the neighbouring unit.
 
 #include "document/document.hpp"
+#include "editor/session.hpp"
 #include "editor/structure.hpp"
 #include "ui/input.hpp"
 
@@ -78,12 +79,12 @@ struct FocusStep {
 
 // Runs a pending focus request that names `unit`: it sets the cursor and asks for the focus until
 // the widget holds it at the start of a frame, and gives up after 21 frames.
-FocusStep run_focus_request(document::EditorDocument& document, document::UnitRef unit, UnitCursor& cursor, bool focused_at_entry);
+FocusStep run_focus_request(document::EditorDocument& document, Session& session, document::UnitRef unit, UnitCursor& cursor, bool focused_at_entry);
 
 // One frame of keyboard, text and clipboard input for the focused unit: the keys that cross the
 // unit's edge become a request, the rest edit a copy of the text, which then replaces the unit's
 // text with smart typography applied. The events acted on are removed from the input.
-UnitEditOutcome edit_focused_unit(document::EditorDocument& document, document::UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
+UnitEditOutcome edit_focused_unit(document::EditorDocument& document, Session& session, document::UnitRef unit, UnitCursor& cursor, ui::FrameInput& input,
     const UnitEditOptions& options, const RowMoves& rows = {});
 
 }

@@ -11,7 +11,6 @@
 namespace mirefold::editor {
 
 using document::EditorDocument;
-using document::FocusRequest;
 using document::default_typography;
 
 namespace {
@@ -100,19 +99,19 @@ void apply_typography_pick(core::Typography& typography, const TypographyPick& p
     *value = read_number(pick.value).value_or(typography_field_default(pick.field));
 }
 
-void apply_typography_to_selection(EditorDocument& document, const TypographyPick& pick)
+void apply_typography_to_selection(EditorDocument& document, Session& session, const TypographyPick& pick)
 {
-    apply_typography_edit(document, [pick](core::Typography& typography) { apply_typography_pick(typography, pick); });
+    apply_typography_edit(document, session, [pick](core::Typography& typography) { apply_typography_pick(typography, pick); });
 }
 
-void return_focus_to_document(EditorDocument& document)
+void return_focus_to_document(EditorDocument& document, Session& session)
 {
-    if (!document.focus) {
-        place_caret_at_start(document);
+    if (!session.focus) {
+        place_caret_at_start(document, session);
         return;
     }
-    document.focus_request = FocusRequest { *document.focus, document.selection_start, document.selection_end };
-    document.focus_request_frames = 0;
+    session.focus_request = FocusRequest { *session.focus, session.caret, session.anchor };
+    session.focus_request_frames = 0;
 }
 
 }

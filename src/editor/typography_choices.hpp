@@ -4,6 +4,7 @@
 
 #include "core/model.hpp"
 #include "document/document.hpp"
+#include "editor/session.hpp"
 #include "ui/controls.hpp"
 
 #include <cstdint>
@@ -50,10 +51,10 @@ std::string typography_value_text(const core::Typography& typography, Typography
 void apply_typography_pick(core::Typography& typography, const TypographyPick& pick);
 
 // The pick over every paragraph and heading of the selection, or over the caret block.
-void apply_typography_to_selection(document::EditorDocument& document, const TypographyPick& pick);
+void apply_typography_to_selection(document::EditorDocument& document, Session& session, const TypographyPick& pick);
 
 // A popup that held the keyboard gives it back: at the caret with its selection, or with no caret
 // at the start of the document.
-void return_focus_to_document(document::EditorDocument& document);
+void return_focus_to_document(document::EditorDocument& document, Session& session);
 
 }

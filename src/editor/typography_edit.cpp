@@ -7,7 +7,6 @@ namespace mirefold::editor {
 using document::BlockKind;
 using document::EditorBlock;
 using document::EditorDocument;
-using document::FocusRequest;
 using document::default_typography;
 using document::record_block_edit;
 
@@ -19,11 +18,11 @@ struct BlockRange {
 };
 
 // The caret's block, or the selection's blocks; nothing when the range leaves the document.
-std::optional<BlockRange> chosen_blocks(const EditorDocument& document)
+std::optional<BlockRange> chosen_blocks(const EditorDocument& document, const Session& session)
 {
-    BlockRange range { document.focus->block, document.focus->block };
-    if (document.cross_selection)
-        range = { document.cross_selection->start.unit.block, document.cross_selection->end.unit.block };
+    BlockRange range { session.focus->block, session.focus->block };
+    if (session.cross_selection)
+        range = { session.cross_selection->start.unit.block, session.cross_selection->end.unit.block };
     if (range.first > range.last || range.last >= document.blocks.size())
         return std::nullopt;
     return range;
@@ -41,22 +40,22 @@ bool apply_to_block(EditorBlock& block, const TypographyChange& change)
     return true;
 }
 
-void give_focus_back(EditorDocument& document)
+void give_focus_back(Session& session)
 {
-    document.focus_request = FocusRequest { *document.focus, document.selection_start, document.selection_end };
-    document.scroll_to_caret = true;
-    document.focus_request_frames = 0;
+    session.focus_request = FocusRequest { *session.focus, session.caret, session.anchor };
+    session.scroll_to_caret = true;
+    session.focus_request_frames = 0;
 }
 
 }
 
-void apply_typography_edit(EditorDocument& document, TypographyChange change)
+void apply_typography_edit(EditorDocument& document, Session& session, TypographyChange change)
 {
     // Whatever the change holds goes when this returns, on every path.
     TypographyChange owned = std::move(change);
-    if (!document.focus)
+    if (!session.focus)
         return;
-    auto range = chosen_blocks(document);
+    auto range = chosen_blocks(document, session);
     if (!range)
         return;
     bool changed = false;
@@ -68,7 +67,7 @@ void apply_typography_edit(EditorDocument& document, TypographyChange change)
     if (!changed)
         return;
     record_block_edit(document);
-    give_focus_back(document);
+    give_focus_back(session);
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include "core/model.hpp"
 #include "document/document.hpp"
+#include "editor/session.hpp"
 
 #include <functional>
 
@@ -16,6 +17,6 @@ using TypographyChange = std::function<void(core::Typography&)>;
 // its last block; other kinds keep theirs. A block whose typography comes out as it was stays
 // untouched, stored block included. When one changed, the document is marked edited and the caret's
 // unit gets the keyboard focus back where it was. The change is released before this returns.
-void apply_typography_edit(document::EditorDocument& document, TypographyChange change);
+void apply_typography_edit(document::EditorDocument& document, Session& session, TypographyChange change);
 
 }

@@ -29,21 +29,21 @@ using document::InlineMarks;
 constexpr float BODY_WIDTH = 326;
 
 template <BlockFormat Format, std::uint8_t Level = 1>
-void block_kind(EditorDocument& document)
+void block_kind(EditorDocument& document, editor::Session& session)
 {
-    (void)editor::set_block_kind(document, Format, Level);
+    (void)editor::set_block_kind(document, session, Format, Level);
 }
 
 template <document::InlineMarks Mark>
-void mark(EditorDocument& document)
+void mark(EditorDocument& document, editor::Session& session)
 {
-    editor::toggle_inline_mark(document, Mark);
+    editor::toggle_inline_mark(document, session, Mark);
 }
 
-template <bool (*Command)(EditorDocument&)>
-void table(EditorDocument& document)
+template <bool (*Command)(EditorDocument&, editor::Session&)>
+void table(EditorDocument& document, editor::Session& session)
 {
-    (void)Command(document);
+    (void)Command(document, session);
 }
 
 constexpr CommandEntry COMMANDS[] = {
@@ -176,19 +176,19 @@ void toggle_command_palette(Workspace& workspace)
     workspace.palette_query.clear();
 }
 
-void close_command_palette(Workspace& workspace, EditorDocument& document)
+void close_command_palette(Workspace& workspace, EditorDocument& document, editor::Session& session)
 {
     workspace.palette_open = false;
     workspace.palette_query.clear();
-    editor::return_focus_to_document(document);
+    editor::return_focus_to_document(document, session);
 }
 
-void run_first_match(Workspace& workspace, EditorDocument& document)
+void run_first_match(Workspace& workspace, EditorDocument& document, editor::Session& session)
 {
     auto matches = matching_commands(workspace.palette_query);
     if (!matches.empty())
-        matches.front()->action(document);
-    close_command_palette(workspace, document);
+        matches.front()->action(document, session);
+    close_command_palette(workspace, document, session);
 }
 
 void draw_command_palette(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, const ui::Palette& p, ui::Rect opener,
@@ -202,11 +202,12 @@ void draw_command_palette(Workspace& workspace, ui::Shell& shell, ui::FrameInput
     ImVec2 pointer = ImGui::GetIO().MousePos;
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered && !inside(opener, pointer))
         out.close = true;
-    EditorDocument& document = *workspace.editor;
+    EditorDocument& document = workspace.editor->document;
+    editor::Session& session = workspace.editor->session;
     if (out.chosen)
-        out.chosen->action(document);
+        out.chosen->action(document, session);
     if (out.close)
-        close_command_palette(workspace, document);
+        close_command_palette(workspace, document, session);
 }
 
 }

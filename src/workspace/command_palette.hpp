@@ -21,7 +21,7 @@ namespace mirefold::workspace {
 // One row of the palette: its label and the editing command it runs on the focused document.
 struct CommandEntry {
     std::string_view label;
-    void (*action)(document::EditorDocument& document);
+    void (*action)(document::EditorDocument& document, editor::Session& session);
 };
 
 // The eighteen commands in the order the palette lists them.
@@ -35,11 +35,11 @@ std::vector<const CommandEntry*> matching_commands(std::string_view query);
 void toggle_command_palette(Workspace& workspace);
 
 // Closes the palette, empties its query and gives the keyboard back to the document.
-void close_command_palette(Workspace& workspace, document::EditorDocument& document);
+void close_command_palette(Workspace& workspace, document::EditorDocument& document, editor::Session& session);
 
 // Enter in the query field: the first listed command runs, and the palette closes even when none
 // is listed.
-void run_first_match(Workspace& workspace, document::EditorDocument& document);
+void run_first_match(Workspace& workspace, document::EditorDocument& document, editor::Session& session);
 
 // The palette for one frame at the placement; a click in the opener's rectangle is left to the
 // opener. Nothing while the focused pane has no document.

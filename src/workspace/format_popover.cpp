@@ -73,9 +73,9 @@ std::optional<std::string> labelled_choice(ui::Shell& shell, const ui::Palette& 
     return current;
 }
 
-void typography_rows(ui::Shell& shell, const ui::Palette& p, EditorDocument& document)
+void typography_rows(ui::Shell& shell, const ui::Palette& p, EditorDocument& document, editor::Session& session)
 {
-    std::optional<core::Typography> typography = editor::caret_block_typography(document);
+    std::optional<core::Typography> typography = editor::caret_block_typography(document, session);
     if (!typography)
         return;
     std::optional<editor::TypographyPick> pick;
@@ -88,7 +88,7 @@ void typography_rows(ui::Shell& shell, const ui::Palette& p, EditorDocument& doc
             pick = editor::TypographyPick { control.field, *value };
     }
     if (pick)
-        editor::apply_typography_to_selection(document, *pick);
+        editor::apply_typography_to_selection(document, session, *pick);
 }
 
 }
@@ -113,7 +113,7 @@ void draw_link_url_field(ui::Shell& shell, const ui::Palette& p, std::string& li
     (void)ui::text_field(shell, "##link-url", link_url_text, options);
 }
 
-void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document)
+void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link_url_text, const EditorDocument& document, const editor::Session& session)
 {
     ui::GroupScope section;
     ui::StyleVars vars;
@@ -136,7 +136,7 @@ void draw_link_section(ui::Shell& shell, const ui::Palette& p, std::string& link
     draw.ChannelsMerge();
     ImGui::SetCursorScreenPos(frame_min);
     ImGui::Dummy(ImVec2(frame_max.x - frame_min.x, frame_max.y - frame_min.y));
-    if (auto link = editor::link_at_caret(document))
+    if (auto link = editor::link_at_caret(document, session))
         ui::text_label(shell, linked_to_label(*link), ui::FACE_CAPTION, p[Role::Muted]);
 }
 
@@ -144,7 +144,8 @@ namespace {
 
 void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
 {
-    EditorDocument& document = *workspace.editor;
+    EditorDocument& document = workspace.editor->document;
+    editor::Session& session = workspace.editor->session;
     auto& message = workspace.format_message;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP, GAP));
     ImGui::Dummy(ImVec2(POPOVER_BODY_WIDTH, 0));
@@ -160,14 +161,14 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     WrapRow inserts;
     for (const Mark& mark : marks) {
         inserts.place(32);
-        if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, mark.mark), Underlined::No, 32, 32)
+        if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, session, mark.mark), Underlined::No, 32, 32)
                 .clicked)
-            editor::toggle_inline_mark(document, mark.mark);
+            editor::toggle_inline_mark(document, session, mark.mark);
     }
     if (text_tool_button(shell, p, inserts, "Insert table", ui::Selected::No))
-        run_popover_command(document, message, PopoverCommand::InsertTable);
+        run_popover_command(document, session, message, PopoverCommand::InsertTable);
     if (text_tool_button(shell, p, inserts, "Scene divider", ui::Selected::No))
-        editor::insert_scene_divider(document);
+        editor::insert_scene_divider(document, session);
     struct Table {
         std::string_view label;
         PopoverCommand command;
@@ -177,21 +178,21 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     WrapRow table_row;
     for (const Table& table : tables)
         if (text_tool_button(shell, p, table_row, table.label, ui::Selected::No))
-            run_popover_command(document, message, table.command);
-    typography_rows(shell, p, document);
+            run_popover_command(document, session, message, table.command);
+    typography_rows(shell, p, document, session);
     WrapRow tools;
-    bool in_code = document.focus && document.focus->block < document.blocks.size()
-        && document.blocks[document.focus->block].kind == document::BlockKind::Code;
+    bool in_code = session.focus && session.focus->block < document.blocks.size()
+        && document.blocks[session.focus->block].kind == document::BlockKind::Code;
     if (text_tool_button(shell, p, tools, "Code block", ui::Selected { in_code }))
-        toggle_code_block(document);
+        toggle_code_block(document, session);
     if (text_tool_button(shell, p, tools, "Unwrap / outdent", ui::Selected::No))
-        (void)editor::set_block_kind(document, editor::BlockFormat::Paragraph);
-    draw_link_section(shell, p, workspace.link_url_text, document);
+        (void)editor::set_block_kind(document, session, editor::BlockFormat::Paragraph);
+    draw_link_section(shell, p, workspace.link_url_text, document, session);
     WrapRow links;
     if (text_tool_button(shell, p, links, "Add link", ui::Selected::No))
-        add_link_from_field(document, workspace.link_url_text, message);
+        add_link_from_field(document, session, workspace.link_url_text, message);
     if (text_tool_button(shell, p, links, "Remove link", ui::Selected::No))
-        remove_link(document, message);
+        remove_link(document, session, message);
     if (message)
         ui::text_label(shell, *message, ui::FACE_SMALL, p[Role::Danger], POPOVER_BODY_WIDTH);
     ImGui::PopStyleVar();
@@ -211,27 +212,27 @@ std::string trimmed(std::string_view text)
 
 }
 
-void run_popover_command(EditorDocument& document, std::optional<std::string>& message, PopoverCommand command)
+void run_popover_command(EditorDocument& document, editor::Session& session, std::optional<std::string>& message, PopoverCommand command)
 {
     bool done = false;
     switch (command) {
     case PopoverCommand::InsertTable:
-        done = editor::insert_table(document);
+        done = editor::insert_table(document, session);
         break;
     case PopoverCommand::AddRow:
-        done = editor::table_add_row(document);
+        done = editor::table_add_row(document, session);
         break;
     case PopoverCommand::AddColumn:
-        done = editor::table_add_column(document);
+        done = editor::table_add_column(document, session);
         break;
     case PopoverCommand::DeleteRow:
-        done = editor::table_delete_row(document);
+        done = editor::table_delete_row(document, session);
         break;
     case PopoverCommand::DeleteColumn:
-        done = editor::table_delete_column(document);
+        done = editor::table_delete_column(document, session);
         break;
     case PopoverCommand::DeleteTable:
-        done = editor::table_delete(document);
+        done = editor::table_delete(document, session);
         break;
     }
     if (done)
@@ -240,9 +241,9 @@ void run_popover_command(EditorDocument& document, std::optional<std::string>& m
         message = std::string(editor::TABLE_NEEDS_CARET);
 }
 
-void add_link_from_field(EditorDocument& document, std::string& link_url_text, std::optional<std::string>& message)
+void add_link_from_field(EditorDocument& document, editor::Session& session, std::string& link_url_text, std::optional<std::string>& message)
 {
-    if (auto refused = editor::apply_link(document, trimmed(link_url_text))) {
+    if (auto refused = editor::apply_link(document, session, trimmed(link_url_text))) {
         message = std::string(*refused);
         return;
     }
@@ -250,18 +251,18 @@ void add_link_from_field(EditorDocument& document, std::string& link_url_text, s
     message.reset();
 }
 
-void remove_link(EditorDocument& document, std::optional<std::string>& message)
+void remove_link(EditorDocument& document, editor::Session& session, std::optional<std::string>& message)
 {
-    if (auto refused = editor::apply_link(document, std::nullopt))
+    if (auto refused = editor::apply_link(document, session, std::nullopt))
         message = std::string(*refused);
     else
         message.reset();
 }
 
-void toggle_code_block(EditorDocument& document)
+void toggle_code_block(EditorDocument& document, editor::Session& session)
 {
-    bool code = document.focus && document.focus->block < document.blocks.size() && document.blocks[document.focus->block].kind == document::BlockKind::Code;
-    (void)editor::set_block_kind(document, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock);
+    bool code = session.focus && session.focus->block < document.blocks.size() && document.blocks[session.focus->block].kind == document::BlockKind::Code;
+    (void)editor::set_block_kind(document, session, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock);
 }
 
 void draw_format_popover(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p, ui::Rect exempt,
@@ -274,7 +275,7 @@ void draw_format_popover(Workspace& workspace, ui::Shell& shell, const ui::Frame
     bool hovered = floating_surface(id.c_str(), placement, 8, 16, p, [&] { popover_body(workspace, shell, p); });
     if (ui::escape_pressed(input)) {
         workspace.format_popover_open = false;
-        editor::return_focus_to_document(*workspace.editor);
+        editor::return_focus_to_document(workspace.editor->document, workspace.editor->session);
         return;
     }
     ImVec2 pointer = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : ImVec2(0, 0);

@@ -156,13 +156,13 @@ void create_document(Workspace& workspace, store::LibraryStore& store)
         open_document_tab(workspace, store, id);
 }
 
-std::size_t caret_page(const std::vector<std::size_t>& breaks, const document::EditorDocument& document)
+std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::Session& session)
 {
-    std::size_t block = document.focus ? document.focus->block : 0;
+    std::size_t block = session.focus ? session.focus->block : 0;
     return 1 + static_cast<std::size_t>(std::ranges::count_if(breaks, [&](std::size_t b) { return b <= block; }));
 }
 
-void jump_to_page(document::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page)
+void jump_to_page(document::EditorDocument& document, editor::Session& session, const std::vector<std::size_t>& breaks, std::size_t page)
 {
     std::size_t target = page >= 2 && page - 2 < breaks.size() ? breaks[page - 2] : 0;
     auto takes_text = [&](std::size_t b) { return !document.blocks[b].units.empty(); };
@@ -174,13 +174,13 @@ void jump_to_page(document::EditorDocument& document, const std::vector<std::siz
         if (takes_text(b))
             found = b;
     if (found)
-        document::place_caret(document, *found, 0, 0, 0);
+        editor::place_caret(session, *found, 0, core::CharIndex {}, core::CharIndex {});
 }
 
-void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+void page_jump(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette, const editor::EditorOptions& options,
     float leading_space)
 {
-    const std::vector<std::size_t> breaks = editor::compute_page_breaks(document, options.letter_page);
+    const std::vector<std::size_t> breaks = editor::compute_page_breaks(document, session, options.letter_page);
     std::size_t pages = breaks.size() + 1;
     if (pages == 1)
         return;
@@ -189,12 +189,12 @@ void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::P
     std::vector<ui::Choice> choices;
     for (const auto& page : collect_page_numbers(pages))
         choices.push_back({ page.value, page.label });
-    std::string current = std::to_string(caret_page(breaks, document));
+    std::string current = std::to_string(caret_page(breaks, session));
     if (!ui::choice_dropdown(shell, palette, "page-jump", current, choices, PAGE_JUMP_WIDTH, PAGE_JUMP_HEIGHT, ui::FACE_SMALL))
         return;
     std::size_t picked = 0;
     std::from_chars(current.data(), current.data() + current.size(), picked);
-    jump_to_page(document, breaks, picked);
+    jump_to_page(document, session, breaks, picked);
 }
 
 void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Shell& shell, ui::FrameInput& input, editor::EditorView& view,
@@ -220,13 +220,13 @@ void draw_pane_document(Workspace& workspace, store::LibraryStore& store, ui::Sh
     if (!workspace.editor)
         return;
     TitleBarOutcome title;
-    editor::handle_editor_events(shell, input, view, *workspace.editor, palette, options, [&](float width) {
+    editor::handle_editor_events(shell, input, view, workspace.editor->document, workspace.editor->session, palette, options, [&](float width) {
         title = draw_document_title_bar(shell, input, palette, width, folder, text, options.full_page_layout);
     });
     if (auto refused = std::exchange(view.refused, std::nullopt))
         workspace.error = std::move(refused);
     if (title.enter && workspace.editor)
-        editor::place_caret_at_start(*workspace.editor);
+        editor::place_caret_at_start(workspace.editor->document, workspace.editor->session);
     if (title.changed)
         edit_document_title(workspace, store, file_id, *title.changed);
 }

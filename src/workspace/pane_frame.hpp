@@ -34,18 +34,18 @@ void edit_document_title(Workspace& workspace, store::LibraryStore& store, const
 void create_document(Workspace& workspace, store::LibraryStore& store);
 
 // The page the caret is on (1 when there is no caret) among the document's approximate pages.
-std::size_t caret_page(const std::vector<std::size_t>& breaks, const document::EditorDocument& document);
+std::size_t caret_page(const std::vector<std::size_t>& breaks, const editor::Session& session);
 
 // The caret goes to the start of the first block with text at or after the page's first block,
 // else to the first such block of the document; nothing when no block takes text.
-void jump_to_page(document::EditorDocument& document, const std::vector<std::size_t>& breaks, std::size_t page);
+void jump_to_page(document::EditorDocument& document, editor::Session& session, const std::vector<std::size_t>& breaks, std::size_t page);
 
 inline constexpr float PAGE_JUMP_WIDTH = 94;
 inline constexpr float PAGE_JUMP_HEIGHT = 26;
 
 // The page jump of a document in page view: a dropdown of its approximate pages that moves the
 // caret to the chosen one; nothing for a one-page document.
-void page_jump(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette, const editor::EditorOptions& options,
+void page_jump(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette, const editor::EditorOptions& options,
     float leading_space);
 
 // The body of the focused pane: the empty state without a document, else the document's title

@@ -146,7 +146,7 @@ void header_right_end(Workspace& workspace, ui::Shell& shell, const ui::Palette&
     }
     if (fit.page_jump && workspace.editor) {
         ImGui::SetCursorScreenPos(vec(right - 8 - PAGE_JUMP_WIDTH, in.band_centre - PAGE_JUMP_HEIGHT / 2));
-        page_jump(shell, *workspace.editor, p, in.options, 0);
+        page_jump(shell, workspace.editor->document, workspace.editor->session, p, in.options, 0);
     }
 }
 
@@ -191,9 +191,10 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     PaneHeaderSlots slots;
     ui::StyleVars vars;
     vars.push(ImGuiStyleVar_ItemSpacing, vec(2, 0));
-    document::EditorDocument& document = *workspace.editor;
+    document::EditorDocument& document = workspace.editor->document;
+    editor::Session& session = workspace.editor->session;
     ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 16));
-    block_format_menu(shell, document, p, std::nullopt, [&] { header_divider(p, in.band_centre); });
+    block_format_menu(shell, document, session, p, std::nullopt, [&] { header_divider(p, in.band_centre); });
     header_divider(p, in.band_centre);
     ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 33.0f / 2));
     ui::Response format = header_format_button(workspace, shell, p, in.focused);
@@ -214,11 +215,11 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     return slots;
 }
 
-std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document)
+std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document, const editor::Session& session)
 {
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return std::nullopt;
-    const document::EditorBlock& block = document.blocks[document.focus->block];
+    const document::EditorBlock& block = document.blocks[session.focus->block];
     switch (block.kind) {
     case document::BlockKind::Text:
         if (auto level = document::heading_level(block.tag))
@@ -242,9 +243,9 @@ std::optional<CaretFormat> caret_block_format(const document::EditorDocument& do
     return std::nullopt;
 }
 
-editor::BlockFormat toggled_block_format(const document::EditorDocument& document, editor::BlockFormat format)
+editor::BlockFormat toggled_block_format(const document::EditorDocument& document, const editor::Session& session, editor::BlockFormat format)
 {
-    return is_format(caret_block_format(document), format) ? BlockFormat::Paragraph : format;
+    return is_format(caret_block_format(document, session), format) ? BlockFormat::Paragraph : format;
 }
 
 bool floating_surface(const char* id, Placement placement, float rounding, float margin, const ui::Palette& p,
@@ -312,23 +313,23 @@ void rail_toolbar_divider(const ui::Palette& p)
     ImGui::Dummy(vec(0, 3));
 }
 
-void block_format_menu(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& p, std::optional<FormatButtonSize> size,
+void block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& p, std::optional<FormatButtonSize> size,
     const std::function<void()>& divider)
 {
     // The rail lays its column out top to bottom; the header band left to right.
     bool vertical = size.has_value();
-    std::optional<CaretFormat> caret = caret_block_format(document);
+    std::optional<CaretFormat> caret = caret_block_format(document, session);
     constexpr FormatButton PARAGRAPH { "¶", ui::FAMILY_PROPORTIONAL, "Paragraph", 32 };
     constexpr FormatButton HEADING1 { "H₁", ui::FAMILY_PROPORTIONAL, "Heading 1", 32 };
     constexpr FormatButton HEADING2 { "H₂", ui::FAMILY_PROPORTIONAL, "Heading 2", 32 };
     if (format_button(shell, p, PARAGRAPH, false, size).clicked)
-        (void)editor::set_block_kind(document, BlockFormat::Paragraph);
+        (void)editor::set_block_kind(document, session, BlockFormat::Paragraph);
     next_item(vertical);
     if (format_button(shell, p, HEADING1, heading_of_level(caret, 1), size).clicked)
-        (void)editor::set_block_kind(document, BlockFormat::Heading, 1);
+        (void)editor::set_block_kind(document, session, BlockFormat::Heading, 1);
     next_item(vertical);
     if (format_button(shell, p, HEADING2, heading_of_level(caret, 2), size).clicked)
-        (void)editor::set_block_kind(document, BlockFormat::Heading, 2);
+        (void)editor::set_block_kind(document, session, BlockFormat::Heading, 2);
     divider();
     struct Mark {
         FormatButton button;
@@ -341,8 +342,8 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, con
     for (const Mark& mark : marks) {
         if (!std::exchange(first, false))
             next_item(vertical);
-        if (format_button(shell, p, mark.button, editor::selection_has_mark(document, mark.mark), size).clicked)
-            editor::toggle_inline_mark(document, mark.mark);
+        if (format_button(shell, p, mark.button, editor::selection_has_mark(document, session, mark.mark), size).clicked)
+            editor::toggle_inline_mark(document, session, mark.mark);
     }
     divider();
     struct Kind {
@@ -357,7 +358,7 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, con
         if (!std::exchange(first, false))
             next_item(vertical);
         if (format_button(shell, p, kind.button, is_format(caret, kind.format), size).clicked)
-            (void)editor::set_block_kind(document, toggled_block_format(document, kind.format));
+            (void)editor::set_block_kind(document, session, toggled_block_format(document, session, kind.format));
     }
 }
 
@@ -380,7 +381,7 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
     // The group keeps every button of the column at the column's left edge.
     ImGui::BeginGroup();
     if (block_menu == BlockMenu::Shown) {
-        block_format_menu(shell, *workspace.editor, p, size, [&] { rail_toolbar_divider(p); });
+        block_format_menu(shell, workspace.editor->document, workspace.editor->session, p, size, [&] { rail_toolbar_divider(p); });
         rail_toolbar_divider(p);
     }
     ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", ui::FACE_CAPTION), "More formatting", workspace.format_popover_open, size);

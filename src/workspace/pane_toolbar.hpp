@@ -31,10 +31,10 @@ struct CaretFormat {
 
     bool operator==(const CaretFormat&) const = default;
 };
-std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document);
+std::optional<CaretFormat> caret_block_format(const document::EditorDocument& document, const editor::Session& session);
 
 // The list and quote buttons switch back to a paragraph when the caret block already has their kind.
-editor::BlockFormat toggled_block_format(const document::EditorDocument& document, editor::BlockFormat format);
+editor::BlockFormat toggled_block_format(const document::EditorDocument& document, const editor::Session& session, editor::BlockFormat format);
 
 // Where a floating surface opens: the point and the corner of the surface placed on it (0 or 1 across
 // and down).
@@ -67,7 +67,7 @@ struct FormatButtonSize {
 
 // Paragraph kinds, the three main marks, lists and quote, in the current layout direction, with the
 // divider called between the three groups.
-void block_format_menu(ui::Shell& shell, document::EditorDocument& document, const ui::Palette& palette,
+void block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette,
     std::optional<FormatButtonSize> size, const std::function<void()>& divider);
 
 // Whether the rail's formatting column carries the block format menu: a rail too short for all of

@@ -16,9 +16,9 @@ bool refused(const document::EditorDocument& document)
 }
 
 // A document the store refused is not offered again each frame: only an edit can change the answer.
-bool needs_save(const std::optional<document::EditorDocument>& editor)
+bool needs_save(const std::optional<editor::OpenDocument>& editor)
 {
-    return editor && editor->dirty && !refused(*editor);
+    return editor && editor->document.dirty && !refused(editor->document);
 }
 
 void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
@@ -39,10 +39,10 @@ template<class Visit>
 void each_editor(const Workspace& workspace, Visit visit)
 {
     if (workspace.editor)
-        visit(*workspace.editor);
+        visit(workspace.editor->document);
     for (auto const& pane : workspace.panes)
         if (pane.editor)
-            visit(*pane.editor);
+            visit(pane.editor->document);
 }
 
 }
@@ -89,17 +89,17 @@ std::chrono::nanoseconds shortest_idle_time(const std::vector<Pane>& panes, std:
     std::chrono::nanoseconds shortest = start;
     for (const auto& pane : panes)
         if (needs_save(pane.editor))
-            shortest = std::min(shortest, idle_time(*pane.editor, now_ms));
+            shortest = std::min(shortest, idle_time(pane.editor->document, now_ms));
     return shortest;
 }
 
 void save_workspace(Workspace& workspace, store::LibraryStore& store)
 {
     if (needs_save(workspace.editor))
-        save_editor(*workspace.editor, workspace.error, store);
+        save_editor(workspace.editor->document, workspace.error, store);
     for (auto& pane : workspace.panes)
         if (needs_save(pane.editor))
-            save_editor(*pane.editor, workspace.error, store);
+            save_editor(pane.editor->document, workspace.error, store);
 }
 
 std::optional<std::chrono::nanoseconds> autosave_after_pause(Workspace& workspace, store::LibraryStore& store)
@@ -108,7 +108,7 @@ std::optional<std::chrono::nanoseconds> autosave_after_pause(Workspace& workspac
     if (!focused_dirty && std::ranges::none_of(workspace.panes, [](const Pane& pane) { return needs_save(pane.editor); }))
         return std::nullopt;
     std::int64_t now = now_millis(store);
-    auto start = focused_dirty ? idle_time(*workspace.editor, now) : LONGEST_IDLE;
+    auto start = focused_dirty ? idle_time(workspace.editor->document, now) : LONGEST_IDLE;
     auto shortest = shortest_idle_time(workspace.panes, start, now);
     if (shortest < EDITOR_PAUSE)
         return EDITOR_PAUSE - shortest;

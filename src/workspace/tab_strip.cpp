@@ -148,7 +148,7 @@ void tab_strip(Workspace& workspace, ui::Shell& shell, store::LibraryStore& stor
     }
     if (jump && workspace.editor) {
         ImGui::SetCursorScreenPos(vec(x_end + 4, mid - 13));
-        page_jump(shell, *workspace.editor, p, options, 0);
+        page_jump(shell, workspace.editor->document, workspace.editor->session, p, options, 0);
         controls.push_back({ x_end + 4, mid - 13, x_end + 4 + PAGE_JUMP_WIDTH, mid - 13 + PAGE_JUMP_HEIGHT });
     }
     // After the tabs and buttons, whose rectangles are known only now.

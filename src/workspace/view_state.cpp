@@ -189,9 +189,10 @@ void restore_view_state(Workspace& workspace, const store::LibraryStore& store)
 void note_caret_place(Workspace& workspace, bool closing)
 {
     const auto& editor = workspace.editor;
-    if (editor && editor->focus) {
-        CaretPlace now { editor->focus->block, editor->focus->unit, editor->selection_start };
-        auto [known, added] = workspace.places.try_emplace(editor->file_id, now);
+    if (editor && editor->session.focus) {
+        const editor::Session& session = editor->session;
+        CaretPlace now { session.focus->block, session.focus->unit, core::to_size(session.caret) };
+        auto [known, added] = workspace.places.try_emplace(editor->document.file_id, now);
         if (added || known->second.block != now.block || known->second.unit != now.unit)
             workspace.view_changed = true;
         else if (known->second.offset != now.offset)

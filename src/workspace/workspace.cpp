@@ -50,25 +50,26 @@ void open_first_document(Workspace& workspace, const core::Project& project)
 void load_editor(Workspace& workspace, const core::File& file, std::uint64_t stamp, NewEditorCaret caret)
 {
     auto& current = workspace.editor;
-    if (!current || current->file_id != file.id) {
-        current = editor::new_editor_document(file, stamp);
-        current->pane_id = workspace.pane_id;
+    if (!current || current->document.file_id != file.id) {
+        current = editor::OpenDocument { editor::new_editor_document(file, stamp), {} };
+        current->session.pane_id = workspace.pane_id;
         if (auto restored = workspace.restored_places.extract(file.id))
-            editor::place_caret_near(*current, restored.mapped().block, restored.mapped().unit, restored.mapped().offset);
+            editor::place_caret_near(current->document, current->session, restored.mapped().block, restored.mapped().unit,
+                core::CharIndex { restored.mapped().offset });
         else if (caret == NewEditorCaret::AtStart)
-            editor::place_caret_at_start(*current);
+            editor::place_caret_at_start(current->document, current->session);
         workspace.title_edit.reset();
         return;
     }
-    if (current->loaded_revision != stamp && !current->dirty)
-        editor::reload_document_blocks(*current, file, stamp);
+    if (current->document.loaded_revision != stamp && !current->document.dirty)
+        editor::reload_document_blocks(current->document, current->session, file, stamp);
 }
 
 void run_pending_jump(Workspace& workspace)
 {
     auto jump = std::exchange(workspace.pending_jump, std::nullopt);
-    if (jump && workspace.editor && workspace.editor->file_id == jump->file_id)
-        editor::select_text_in_block(*workspace.editor, jump->block_id, jump->text);
+    if (jump && workspace.editor && workspace.editor->document.file_id == jump->file_id)
+        editor::select_text_in_block(workspace.editor->document, workspace.editor->session, jump->block_id, jump->text);
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "document/document.hpp"
 #include "editor/document_column.hpp"
+#include "editor/session.hpp"
 #include "store/library_session.hpp"
 #include "store/library_store.hpp"
 #include "ui/text_layout.hpp"
@@ -71,7 +72,7 @@ struct Pane {
     std::string id;
     std::vector<std::string> tabs;
     std::optional<std::string> active_tab;
-    std::optional<document::EditorDocument> editor;
+    std::optional<editor::OpenDocument> editor;
     std::optional<TitleEdit> title_edit;
 };
 
@@ -82,7 +83,7 @@ struct Workspace {
     std::optional<std::string> active_tab;
     std::optional<std::string> selected_item;
     std::set<std::string> collapsed;
-    std::optional<document::EditorDocument> editor;
+    std::optional<editor::OpenDocument> editor;
     std::optional<TitleEdit> rename;
     std::optional<TitleEdit> title_edit;
     std::optional<PendingDelete> pending_delete;

@@ -55,7 +55,7 @@ void draw_split_pane(Workspace& workspace, store::LibraryStore& store, ui::Shell
         ui::FrameInput none;
         // A caret handed to a pane that is not focused (one put back at the start) scrolls it into
         // view there but is not shown: only the focused pane shows its caret.
-        bool handed = !focused && workspace.editor && workspace.editor->focus_request;
+        bool handed = !focused && workspace.editor && workspace.editor->session.focus_request;
         draw_pane_document(workspace, store, shell, focused ? input : none, view, palette, options);
         if (handed)
             view.focused.reset();

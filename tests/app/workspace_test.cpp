@@ -199,8 +199,8 @@ TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
         state.store = std::move(store);
         state.views.workspace = workspace::new_workspace(*state.store);
         workspace::refresh_after_project_change(*state.views.workspace, *state.store);
-        auto& document = *state.views.workspace->editor;
-        editor::insert_text_at(document, document::UnitPoint { { 0, 0 }, 0 }, c.text);
+        auto& document = state.views.workspace->editor->document;
+        editor::insert_text_at(document, state.views.workspace->editor->session, editor::UnitPoint { { 0, 0 }, core::CharIndex {} }, c.text);
         document.last_edit = workspace::now_millis(*state.store);
         clock.advance(100ms);
         ASSERT_TRUE(workspace::autosave_after_pause(*state.views.workspace, *state.store)) << "still inside the typing pause";
@@ -212,7 +212,7 @@ TEST_F(WorkspaceTest, TypingJustBeforeSaveCloseOrExitReachesTheDisk)
             save_project_now(state);
         }
         EXPECT_FALSE(state.action_error);
-        EXPECT_FALSE(state.views.workspace->editor->dirty);
+        EXPECT_FALSE(state.views.workspace->editor->document.dirty);
         store = std::move(*state.store);
         EXPECT_FALSE(store.dirty);
         EXPECT_NE(stored_bytes().find(c.text), std::string::npos);
@@ -348,7 +348,7 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
     state.store = std::move(store);
     state.views.workspace = workspace::new_workspace(*state.store);
     core::File file = *core::find_file_from_root(*state.store->project, file_id);
-    auto& editor = state.views.workspace->editor.emplace(editor::new_editor_document(file, state.store->change_count));
+    auto& editor = state.views.workspace->editor.emplace(editor::OpenDocument { editor::new_editor_document(file, state.store->change_count), {} }).document;
     document::ensure_trailing_text_block(editor);
     ASSERT_FALSE(editor.blocks.empty());
     std::string huge(core::BLOCK_HTML_MAX_UNITS + 1, 'w');

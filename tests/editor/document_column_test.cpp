@@ -37,6 +37,7 @@ std::vector<ColumnVertex> column_frame_vertices(const ui::Palette& palette, cons
     test_support::HeadlessGui gui { COLUMN_W, COLUMN_H };
     test_support::HeadlessShell shell { COLUMN_W, COLUMN_H };
     EditorDocument document = document_of({ core::new_block("p", "Mist on the harbour wall.") });
+    Session session;
     EditorView view;
     ui::FrameInput input;
     ImGui::NewFrame();
@@ -44,7 +45,7 @@ std::vector<ColumnVertex> column_frame_vertices(const ui::Palette& palette, cons
     ImGui::SetNextWindowSize(ImVec2(COLUMN_W, COLUMN_H));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::Begin("##column", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
-    handle_editor_events(shell, input, view, document, palette, options, {});
+    handle_editor_events(shell, input, view, document, session, palette, options, {});
     ImGui::End();
     ImGui::PopStyleVar();
     ImGui::Render();

@@ -15,18 +15,18 @@ using ui::Modifiers;
 
 namespace {
 
-EditorDocument three_paragraphs()
+OpenDocument three_paragraphs()
 {
     core::Project project = one_document_project({ block("p", "alpha"), block("p", "beta"), block("p", "gamma") });
-    EditorDocument document = new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-    document.focus = UnitRef { 1, 0 };
-    return document;
+    OpenDocument open { new_editor_document(std::get<core::File>(project.tree.children[0]), 1), {} };
+    open.session.focus = UnitRef { 1, 0 };
+    return open;
 }
 
 // From "ph" in the first paragraph to "ga" in the last.
-void select_across(EditorDocument& document)
+void select_across(Session& session)
 {
-    document.cross_selection = CrossSelection { { 1, 0 }, { { 0, 0 }, 3 }, { { 2, 0 }, 2 } };
+    session.cross_selection = CrossSelection { { 1, 0 }, { { 0, 0 }, core::CharIndex { 3 } }, { { 2, 0 }, core::CharIndex { 2 } } };
 }
 
 std::string texts(const EditorDocument& document)
@@ -60,73 +60,74 @@ TEST(EditorEvents, ActionsOnASelectionAcrossUnits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EditorDocument document = three_paragraphs();
-        select_across(document);
+        auto [document, session] = three_paragraphs();
+        select_across(session);
         ui::FrameInput input;
         input.events = c.events;
-        (void)take_editor_events(document, input, false);
+        (void)take_editor_events(document, session, input, false);
         EXPECT_EQ(texts(document), c.blocks);
-        EXPECT_EQ(document.cross_selection.has_value(), c.kept);
+        EXPECT_EQ(session.cross_selection.has_value(), c.kept);
     }
 }
 
 TEST(EditorEvents, CutCopiesThePlainTextThenDeletes)
 {
-    EditorDocument document = three_paragraphs();
-    select_across(document);
+    auto [document, session] = three_paragraphs();
+    select_across(session);
     ui::FrameInput input;
     input.events = { ui::CutEvent {} };
-    EXPECT_EQ(take_editor_events(document, input, false).copied, "ha\nbeta\nga");
+    EXPECT_EQ(take_editor_events(document, session, input, false).copied, "ha\nbeta\nga");
     EXPECT_EQ(texts(document), "alpmma");
     EXPECT_TRUE(input.events.empty());
 }
 
 TEST(EditorEvents, CollapseGoesToTheEndPointAndAFocusChangeDropsTheSelection)
 {
-    EditorDocument document = three_paragraphs();
-    select_across(document);
+    auto [document, session] = three_paragraphs();
+    select_across(session);
     ui::FrameInput input;
     input.events = { press(Key::Escape) };
-    (void)take_editor_events(document, input, false);
-    EXPECT_EQ(document.focus, (UnitRef { 2, 0 }));
-    ASSERT_TRUE(document.focus_request);
-    EXPECT_EQ(document.focus_request->start, 2u);
+    (void)take_editor_events(document, session, input, false);
+    EXPECT_EQ(session.focus, (UnitRef { 2, 0 }));
+    ASSERT_TRUE(session.focus_request);
+    EXPECT_EQ(core::to_size(session.focus_request->anchor), 2u);
     EXPECT_FALSE(document.dirty);
 
-    select_across(document);
-    document.focus = UnitRef { 0, 0 };
+    select_across(session);
+    session.focus = UnitRef { 0, 0 };
     input.events = { ui::TextEvent { "x" } };
-    (void)take_editor_events(document, input, false);
-    EXPECT_FALSE(document.cross_selection);
+    (void)take_editor_events(document, session, input, false);
+    EXPECT_FALSE(session.cross_selection);
     EXPECT_EQ(input.events.size(), 1u);
 }
 
 TEST(EditorEvents, SelectAllSpansTheDocumentOnlyWhenItHasMoreThanOneUnit)
 {
-    EditorDocument document = three_paragraphs();
+    auto [document, session] = three_paragraphs();
     ui::FrameInput input;
     input.events = { press(Key::A, Modifiers::ctrl_only()) };
-    ASSERT_TRUE(select_all_across_units(document, input));
-    EXPECT_EQ(document.cross_selection, (CrossSelection { { 1, 0 }, { { 0, 0 }, 0 }, { { 2, 0 }, 5 } }));
+    ASSERT_TRUE(select_all_across_units(document, session, input));
+    EXPECT_EQ(session.cross_selection, (CrossSelection { { 1, 0 }, { { 0, 0 }, core::CharIndex { 0 } }, { { 2, 0 }, core::CharIndex { 5 } } }));
     EXPECT_TRUE(input.events.empty());
 
     core::Project one = one_document_project({ block("p", "only") });
     EditorDocument single = new_editor_document(std::get<core::File>(one.tree.children[0]), 1);
-    single.focus = UnitRef { 0, 0 };
+    Session single_session;
+    single_session.focus = UnitRef { 0, 0 };
     input.events = { press(Key::A, Modifiers::ctrl_only()) };
-    EXPECT_FALSE(select_all_across_units(single, input));
+    EXPECT_FALSE(select_all_across_units(single, single_session, input));
     EXPECT_EQ(input.events.size(), 1u);
 }
 
 TEST(EditorEvents, ASelectionNamingAMissingUnitOrOffsetIsDropped)
 {
-    EditorDocument document = three_paragraphs();
-    document.cross_selection = CrossSelection { { 1, 0 }, { { 0, 0 }, 3 }, { { 2, 0 }, 9 } };
-    validate_cross_selection(document);
-    EXPECT_FALSE(document.cross_selection);
-    document.cross_selection = CrossSelection { { 5, 0 }, { { 0, 0 }, 3 }, { { 2, 0 }, 1 } };
-    validate_cross_selection(document);
-    EXPECT_FALSE(document.cross_selection);
+    auto [document, session] = three_paragraphs();
+    session.cross_selection = CrossSelection { { 1, 0 }, { { 0, 0 }, core::CharIndex { 3 } }, { { 2, 0 }, core::CharIndex { 9 } } };
+    validate_cross_selection(document, session);
+    EXPECT_FALSE(session.cross_selection);
+    session.cross_selection = CrossSelection { { 5, 0 }, { { 0, 0 }, core::CharIndex { 3 } }, { { 2, 0 }, core::CharIndex { 1 } } };
+    validate_cross_selection(document, session);
+    EXPECT_FALSE(session.cross_selection);
 }
 
 TEST(EditorEvents, DragAcrossUnitsSelectsInDocumentOrderAndScrollsNearTheEdge)
@@ -139,7 +140,7 @@ TEST(EditorEvents, DragAcrossUnitsSelectsInDocumentOrderAndScrollsNearTheEdge)
 
     // Dragging from a paragraph onto the one above: the start is in the upper one, the end at the
     // drag's starting cursor.
-    UnitPoint anchor { { 2, 0 }, 4 }, pointer { { 0, 0 }, 1 };
+    UnitPoint anchor { { 2, 0 }, core::CharIndex { 4 } }, pointer { { 0, 0 }, core::CharIndex { 1 } };
     EXPECT_EQ(drag_selection(anchor, pointer), (CrossSelection { { 2, 0 }, pointer, anchor }));
     EXPECT_EQ(drag_selection(pointer, anchor), (CrossSelection { { 0, 0 }, pointer, anchor }));
 
@@ -153,11 +154,11 @@ TEST(EditorEvents, DragAcrossUnitsSelectsInDocumentOrderAndScrollsNearTheEdge)
 // replacing it, so typing and then Return over a selection keep both.
 TEST(EditorEvents, EventsAfterTheSelectionsActionWaitForTheNextFrame)
 {
-    EditorDocument document = three_paragraphs();
-    select_across(document);
+    auto [document, session] = three_paragraphs();
+    select_across(session);
     ui::FrameInput input;
     input.events = { ui::TextEvent { "x" }, ui::TextEvent { "y" }, ui::KeyEvent { Key::Enter, true, false, {} }, ui::TextEvent { "z" } };
-    (void)take_editor_events(document, input, false);
+    (void)take_editor_events(document, session, input, false);
     EXPECT_EQ(texts(document), "alpxymma");
     EXPECT_TRUE(input.events.empty());
     EXPECT_EQ(input.held, (std::vector<ui::InputEvent> { ui::KeyEvent { Key::Enter, true, false, {} }, ui::TextEvent { "z" } }));
@@ -179,17 +180,17 @@ TEST(EditorEvents, APressInTheEditorAreaButNotOnItsScrollBarDropsTheSelection)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EditorDocument document = three_paragraphs();
-        select_across(document);
+        auto [document, session] = three_paragraphs();
+        select_across(session);
         ui::FrameInput input;
         input.events = { ui::PointerButton { c.press, 0, true } };
-        drop_cross_selection_on_press(document, input, area);
-        EXPECT_EQ(!document.cross_selection, c.dropped);
+        drop_cross_selection_on_press(session, input, area);
+        EXPECT_EQ(!session.cross_selection, c.dropped);
     }
-    EditorDocument document = three_paragraphs();
-    select_across(document);
+    auto [document, session] = three_paragraphs();
+    select_across(session);
     ui::FrameInput release;
     release.events = { ui::PointerButton { { 300, 200 }, 0, false } };
-    drop_cross_selection_on_press(document, release, area);
-    EXPECT_TRUE(document.cross_selection) << "a release is no press";
+    drop_cross_selection_on_press(session, release, area);
+    EXPECT_TRUE(session.cross_selection) << "a release is no press";
 }

@@ -57,39 +57,43 @@ TEST(EditorFrame, BlockHeightEstimates)
 TEST(EditorFrame, PageBreaksFollowPageSizeAndRevision)
 {
     EditorDocument document = document_of(paragraphs(40, 1000));
-    std::vector<std::size_t> a4 = compute_page_breaks(document, false);
+    Session session;
+    std::vector<std::size_t> a4 = compute_page_breaks(document, session, false);
     ASSERT_GE(a4.size(), 3u);
     EXPECT_TRUE(std::ranges::is_sorted(a4));
-    std::vector<std::size_t> letter = compute_page_breaks(document, true);
+    std::vector<std::size_t> letter = compute_page_breaks(document, session, true);
     EXPECT_NE(a4, letter);
     // The cache answers for the same revision; a new revision computes again.
     document.blocks.resize(2);
-    EXPECT_EQ(compute_page_breaks(document, true), letter);
+    EXPECT_EQ(compute_page_breaks(document, session, true), letter);
     ++document.revision;
-    EXPECT_TRUE(compute_page_breaks(document, true).empty());
+    EXPECT_TRUE(compute_page_breaks(document, session, true).empty());
 
     // A paragraph longer than a page is listed once, not once per page it spans.
     EditorDocument tall = document_of({ block("p", "a"), block("p", std::string(20000, 'a')) });
-    EXPECT_EQ(compute_page_breaks(tall, false), (std::vector<std::size_t> { 1 }));
+    Session tall_session;
+    EXPECT_EQ(compute_page_breaks(tall, tall_session, false), (std::vector<std::size_t> { 1 }));
     // A list taller than a page starts a new page and is not split.
     std::string items;
     for (int i = 0; i < 60; ++i)
         items += "<li>item</li>";
     EditorDocument list = document_of({ block("p", std::string(1000, 'a')), block("ul", items), block("p", "after") });
-    EXPECT_EQ(compute_page_breaks(list, false), (std::vector<std::size_t> { 1, 2 }));
+    Session list_session;
+    EXPECT_EQ(compute_page_breaks(list, list_session, false), (std::vector<std::size_t> { 1, 2 }));
 }
 
 TEST(EditorFrame, WalkDrawsOnlyBlocksNearTheViewAndTheCaretBlock)
 {
     EditorDocument document = document_of(paragraphs(2000, 300));
-    document.pane_id = "p1";
+    Session session;
+    session.pane_id = "p1";
     BlockWalkView view { 600, false, 5000, 5800, std::nullopt };
     std::vector<std::size_t> drawn;
     auto draw = [&](std::size_t block, float, std::optional<unsigned>) {
         drawn.push_back(block);
         return estimate_block_height(document.blocks[block], 600, false);
     };
-    BlockWalkResult result = walk_blocks(document, {}, view, draw);
+    BlockWalkResult result = walk_blocks(document, session, {}, view, draw);
     // Each block is 18 + 33.3 x 5 = 184.5 high: the view and its margins span 2000 points.
     EXPECT_EQ(result.drawn, drawn.size());
     EXPECT_LE(drawn.size(), 13u);
@@ -97,15 +101,15 @@ TEST(EditorFrame, WalkDrawsOnlyBlocksNearTheViewAndTheCaretBlock)
     EXPECT_GT(result.trailing_gap, 1000 * 184.0f);
 
     // The caret's block is drawn however far it is, once its widget holds the focus.
-    document.focus = UnitRef { 1500, 0 };
+    session.focus = UnitRef { 1500, 0 };
     view.focused_widget = ui::editor_unit_id("p1", document.blocks[1500].id, 0);
     drawn.clear();
-    walk_blocks(document, {}, view, draw);
+    walk_blocks(document, session, {}, view, draw);
     EXPECT_NE(std::ranges::find(drawn, 1500u), drawn.end());
     // So is the block of a pending caret placement.
-    document.focus_request = FocusRequest { { 1900, 0 }, 0, 0 };
+    session.focus_request = FocusRequest { { 1900, 0 }, core::CharIndex { 0 }, core::CharIndex { 0 } };
     drawn.clear();
-    walk_blocks(document, {}, view, draw);
+    walk_blocks(document, session, {}, view, draw);
     EXPECT_NE(std::ranges::find(drawn, 1900u), drawn.end());
 }
 

@@ -28,6 +28,7 @@ struct EditorPane {
     ui::Palette palette = ui::light_palette();
     EditorOptions options;
     document::EditorDocument document;
+    Session session;
     std::vector<ui::InputEvent> held;
     unsigned frames_drawn = 0;
 
@@ -38,8 +39,8 @@ struct EditorPane {
         file.id = "doc";
         file.blocks = std::move(blocks);
         document = new_editor_document(file, 1);
-        document.pane_id = "p1";
-        document::place_caret(document, 0, 0, 0, 0);
+        session.pane_id = "p1";
+        place_caret(session, 0, 0, core::CharIndex {}, core::CharIndex {});
     }
 
     void draw_one(std::vector<ui::InputEvent> events)
@@ -52,7 +53,7 @@ struct EditorPane {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(PANE_WIDTH, PANE_HEIGHT));
         ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        handle_editor_events(shell, input, view, document, palette, options, {});
+        handle_editor_events(shell, input, view, document, session, palette, options, {});
         ImGui::End();
         ImGui::Render();
         shell.count_frame();

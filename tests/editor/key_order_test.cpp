@@ -32,9 +32,9 @@ std::string outcome(const editor::testing::EditorPane& pane)
     std::string out;
     for (auto const& block : pane.document.blocks)
         out += document::editor_block_to_block(block).html + "\n";
-    const auto& d = pane.document;
-    if (d.focus)
-        out += "caret " + std::to_string(d.focus->block) + "/" + std::to_string(d.focus->unit) + "/" + std::to_string(d.selection_start);
+    const auto& session = pane.session;
+    if (session.focus)
+        out += "caret " + std::to_string(session.focus->block) + "/" + std::to_string(session.focus->unit) + "/" + std::to_string(core::to_size(session.caret));
     return out;
 }
 
@@ -63,8 +63,8 @@ TEST(KeyOrder, EventsSharingAFrameLandAsOneFrameEach)
         editor::testing::EditorPane together(blocks), apart(blocks);
         for (auto* pane : { &together, &apart }) {
             pane->frame();
-            document::place_caret(pane->document, 1, 0, 0, 0);
-            document::place_caret(pane->document, 0, 0, c.caret, c.caret);
+            place_caret(pane->session, 1, 0, core::CharIndex {}, core::CharIndex {});
+            place_caret(pane->session, 0, 0, core::CharIndex { c.caret }, core::CharIndex { c.caret });
             pane->frame();
             pane->frame();
         }
@@ -81,7 +81,7 @@ TEST(KeyOrder, TabIndentsAndTheNextKeysStayInTheParagraph)
 {
     editor::testing::EditorPane pane({ { "b0", "p", "Miles", std::nullopt } });
     pane.frame();
-    document::place_caret(pane.document, 0, 0, 5, 5);
+    place_caret(pane.session, 0, 0, core::CharIndex { 5 }, core::CharIndex { 5 });
     pane.frame();
     pane.frame();
     pane.frame({ key(Key::Tab), text("B"), key(Key::Tab), text("C") });
@@ -96,7 +96,7 @@ TEST(PasteLimit, APasteTheStoreWouldRefuseIsRefusedAtTheEdit)
 {
     editor::testing::EditorPane pane({ { "b0", "p", "Salt biscuits", std::nullopt } });
     pane.frame();
-    document::place_caret(pane.document, 0, 0, 4, 4);
+    place_caret(pane.session, 0, 0, core::CharIndex { 4 }, core::CharIndex { 4 });
     pane.frame();
     pane.frame();
     std::string huge(core::BLOCK_HTML_MAX_UNITS, 'w');
@@ -123,8 +123,8 @@ TEST(PointerSelection, ATripleClickSelectsTheParagraph)
     auto click = [&] { test_support::click_at(x, y, [&] { pane.frame(); }); };
     click();
     click();
-    EXPECT_EQ(std::pair(pane.document.selection_end, pane.document.selection_start), std::pair(std::size_t(5), std::size_t(13)))
+    EXPECT_EQ(std::pair(core::to_size(pane.session.anchor), core::to_size(pane.session.caret)), std::pair(std::size_t(5), std::size_t(13)))
         << "the double click selects \"biscuits\"";
     click();
-    EXPECT_EQ(std::pair(pane.document.selection_end, pane.document.selection_start), std::pair(std::size_t(0), std::size_t(25)));
+    EXPECT_EQ(std::pair(core::to_size(pane.session.anchor), core::to_size(pane.session.caret)), std::pair(std::size_t(0), std::size_t(25)));
 }

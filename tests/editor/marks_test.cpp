@@ -27,10 +27,11 @@ TEST(MarksLinks, WebTargetsNeedAHost)
         SCOPED_TRACE(c.href);
         core::Project project = one_document_project({ block("p", "ab") });
         EditorDocument document = new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-        document.focus = UnitRef { 0, 0 };
-        document.selection_start = 0;
-        document.selection_end = 2;
-        auto refusal = apply_link(document, c.href);
+        Session session;
+        session.focus = UnitRef { 0, 0 };
+        session.caret = core::CharIndex { 0 };
+        session.anchor = core::CharIndex { 2 };
+        auto refusal = apply_link(document, session, c.href);
         std::string attribute;
         core::escape_html_attribute(c.href, attribute);
         std::string linked = "<a href=\"" + attribute + "\">ab</a>";

@@ -30,58 +30,62 @@ core::Block b(std::string id, std::string tag, std::string html)
 TEST(Session, ReloadReusesUnchangedBlocksAndDropsAStaleFocus)
 {
     EditorDocument document = new_editor_document(file_of({ b("b1", "p", "one"), b("b2", "p", "two"), b("b3", "p", "three") }), 4);
+    Session session;
     document.blocks[0].units[0].text = "marked as the reused copy";
-    document.focus = UnitRef { 2, 0 };
-    document.cross_selection = CrossSelection {};
-    reload_document_blocks(document, file_of({ b("b1", "p", "one"), b("b2", "p", "changed") }), 9);
+    session.focus = UnitRef { 2, 0 };
+    session.cross_selection = CrossSelection {};
+    reload_document_blocks(document, session, file_of({ b("b1", "p", "one"), b("b2", "p", "changed") }), 9);
     ASSERT_EQ(document.blocks.size(), 2u);
     EXPECT_EQ(document.blocks[0].units[0].text, "marked as the reused copy") << "an unchanged block is reused, not converted again";
     EXPECT_EQ(document.blocks[1].units[0].text, "changed");
     EXPECT_EQ(document.loaded_revision, 9u);
     EXPECT_EQ(document.revision, 1u);
-    EXPECT_FALSE(document.focus);
-    EXPECT_FALSE(document.cross_selection);
+    EXPECT_FALSE(session.focus);
+    EXPECT_FALSE(session.cross_selection);
 }
 
 TEST(Session, CaretAtStartAppendsAParagraphAfterARule)
 {
     EditorDocument document = new_editor_document(file_of({ b("r", "hr", "") }), 0);
-    place_caret_at_start(document);
+    Session session;
+    place_caret_at_start(document, session);
     ASSERT_EQ(document.blocks.size(), 2u);
     EXPECT_EQ(document.blocks[1].tag, "p");
-    EXPECT_EQ(document.focus, (UnitRef { 1, 0 }));
+    EXPECT_EQ(session.focus, (UnitRef { 1, 0 }));
     EXPECT_FALSE(document.dirty);
 }
 
 TEST(Session, SelectTextInBlock)
 {
     EditorDocument document = new_editor_document(file_of({ b("r", "hr", ""), b("l", "ul", "<li>a \xF0\x9F\x98\x80 b</li><li>x \xF0\x9F\x98\x80 b</li>") }), 0);
-    EXPECT_TRUE(select_text_in_block(document, "l", "\xF0\x9F\x98\x80 b"));
-    EXPECT_EQ(document.focus, (UnitRef { 1, 0 }));
-    EXPECT_EQ(document.selection_start, 2u);
-    EXPECT_EQ(document.selection_end, 5u);
-    EXPECT_TRUE(select_text_in_block(document, "r", ""));
-    EXPECT_EQ(document.focus, (UnitRef { 1, 0 })) << "a rule has no unit: the next block that has one";
-    EXPECT_FALSE(select_text_in_block(document, "missing", "a"));
+    Session session;
+    EXPECT_TRUE(select_text_in_block(document, session, "l", "\xF0\x9F\x98\x80 b"));
+    EXPECT_EQ(session.focus, (UnitRef { 1, 0 }));
+    EXPECT_EQ(core::to_size(session.caret), 2u);
+    EXPECT_EQ(core::to_size(session.anchor), 5u);
+    EXPECT_TRUE(select_text_in_block(document, session, "r", ""));
+    EXPECT_EQ(session.focus, (UnitRef { 1, 0 })) << "a rule has no unit: the next block that has one";
+    EXPECT_FALSE(select_text_in_block(document, session, "missing", "a"));
 }
 
 TEST(Session, CaretTypographyAndLink)
 {
     EditorDocument document = new_editor_document(file_of({ b("p", "p", "a<a href=\"https://h.example\">bc</a>"), b("q", "blockquote", "<p>x</p>") }), 0);
-    document.focus = UnitRef { 0, 0 };
-    document.selection_start = document.selection_end = 2;
-    EXPECT_EQ(caret_block_typography(document), (core::Typography { "left", 1.6, 0, 12, 0 }));
-    EXPECT_EQ(link_at_caret(document), "https://h.example");
-    document.selection_start = document.selection_end = 3;
-    EXPECT_FALSE(link_at_caret(document)) << "at the link's end it does not continue";
-    document.focus = UnitRef { 1, 0 };
-    EXPECT_FALSE(caret_block_typography(document));
+    Session session;
+    session.focus = UnitRef { 0, 0 };
+    session.caret = session.anchor = core::CharIndex { 2 };
+    EXPECT_EQ(caret_block_typography(document, session), (core::Typography { "left", 1.6, 0, 12, 0 }));
+    EXPECT_EQ(link_at_caret(document, session), "https://h.example");
+    session.caret = session.anchor = core::CharIndex { 3 };
+    EXPECT_FALSE(link_at_caret(document, session)) << "at the link's end it does not continue";
+    session.focus = UnitRef { 1, 0 };
+    EXPECT_FALSE(caret_block_typography(document, session));
 }
 
 TEST(Session, CopiedTextOfACrossSelection)
 {
     EditorDocument document = new_editor_document(file_of({ b("a", "p", "abc"), b("k", "div", "<p>kept</p>"), b("c", "p", "def") }), 0);
-    CrossSelection selection { { 0, 0 }, { { 0, 0 }, 1 }, { { 2, 0 }, 2 } };
+    CrossSelection selection { { 0, 0 }, { { 0, 0 }, core::CharIndex { 1 } }, { { 2, 0 }, core::CharIndex { 2 } } };
     EXPECT_EQ(cross_selection_text(document, selection), "bc\nkept\nde");
 }
 
@@ -119,15 +123,16 @@ TEST(Session, ReloadCarriesTheCaretAcrossAChangeOfTheFocusedUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditorDocument document = new_editor_document(file_of({ b("b0", "p", "above"), b("b1", "p", c.before) }), 4);
-        document.focus = UnitRef { 1, 0 };
-        document.selection_start = c.caret;
-        document.selection_end = c.anchor;
-        reload_document_blocks(document, file_of({ b("b0", "p", "above"), b("b1", "p", c.after) }), 5);
-        EXPECT_EQ(document.selection_start, c.carried_caret);
-        EXPECT_EQ(document.selection_end, c.carried_anchor);
+        Session session;
+        session.focus = UnitRef { 1, 0 };
+        session.caret = core::CharIndex { c.caret };
+        session.anchor = core::CharIndex { c.anchor };
+        reload_document_blocks(document, session, file_of({ b("b0", "p", "above"), b("b1", "p", c.after) }), 5);
+        EXPECT_EQ(core::to_size(session.caret), c.carried_caret);
+        EXPECT_EQ(core::to_size(session.anchor), c.carried_anchor);
         // The widget had the caret where the writer left it; the reload's request moves it.
         UnitCursor cursor { c.caret, c.anchor };
-        run_focus_request(document, UnitRef { 1, 0 }, cursor, true);
+        run_focus_request(document, session, UnitRef { 1, 0 }, cursor, true);
         EXPECT_EQ(cursor.caret, c.carried_caret);
         EXPECT_EQ(cursor.anchor, c.carried_anchor);
     }

@@ -10,11 +10,11 @@ using namespace mirefold;
 namespace {
 
 // The table cell holding the caret, or none outside the table.
-std::optional<std::size_t> caret_cell(const document::EditorDocument& document)
+std::optional<std::size_t> caret_cell(const document::EditorDocument& document, const editor::Session& session)
 {
-    if (!document.focus || !document.blocks[document.focus->block].table)
+    if (!session.focus || !document.blocks[session.focus->block].table)
         return std::nullopt;
-    return document::cell_of_unit(*document.blocks[document.focus->block].table, document.focus->unit);
+    return document::cell_of_unit(*document.blocks[session.focus->block].table, session.focus->unit);
 }
 
 ui::InputEvent tab_key(bool repeat, bool shift = false)
@@ -30,11 +30,11 @@ TEST(TableTab, EveryTabOfAHeldKeyMovesOneCellOn)
 {
     editor::testing::EditorPane pane;
     pane.frame();
-    ASSERT_TRUE(editor::insert_table(pane.document));
+    ASSERT_TRUE(editor::insert_table(pane.document, pane.session));
     for (int i = 0; i < 3; ++i)
         pane.frame();
-    ASSERT_EQ(caret_cell(pane.document), 0u);
-    std::size_t cells = pane.document.blocks[pane.document.focus->block].table->cells.size();
+    ASSERT_EQ(caret_cell(pane.document, pane.session), 0u);
+    std::size_t cells = pane.document.blocks[pane.session.focus->block].table->cells.size();
     // A held key sends a press each repeat, one a frame or several in one frame when a frame is
     // slow; each one is a step.
     std::vector<std::vector<ui::InputEvent>> frames = { { tab_key(false) }, { tab_key(true) }, {}, { tab_key(true), tab_key(true) },
@@ -44,8 +44,8 @@ TEST(TableTab, EveryTabOfAHeldKeyMovesOneCellOn)
         presses += events.size();
         pane.frame(events);
         SCOPED_TRACE(presses);
-        EXPECT_EQ(caret_cell(pane.document), std::min(presses, cells - 1));
+        EXPECT_EQ(caret_cell(pane.document, pane.session), std::min(presses, cells - 1));
     }
     pane.frame({ tab_key(false, true) });
-    EXPECT_EQ(caret_cell(pane.document), std::min(presses, cells - 1) - 1);
+    EXPECT_EQ(caret_cell(pane.document, pane.session), std::min(presses, cells - 1) - 1);
 }

@@ -31,12 +31,13 @@ struct Typing {
     UnitEditOptions options;
     std::optional<StructureEdit> request;
     std::optional<std::string> copied;
+    Session session;
 
     Typing& frame(std::vector<ui::InputEvent> events)
     {
         ui::FrameInput input;
         input.events = std::move(events);
-        UnitEditOutcome out = edit_focused_unit(document, unit, cursor, input, options);
+        UnitEditOutcome out = edit_focused_unit(document, session, unit, cursor, input, options);
         if (out.request)
             request = out.request;
         if (out.copied)
@@ -61,7 +62,7 @@ struct Typing {
 
 Typing typing(const std::string& html, std::size_t caret, std::string tag = "p")
 {
-    Typing t { document_of({ block(std::move(tag), html) }), { 0, 0 }, { caret, caret }, {}, {}, {} };
+    Typing t { document_of({ block(std::move(tag), html) }), { 0, 0 }, { caret, caret }, {}, {}, {}, {} };
     return t;
 }
 
@@ -152,8 +153,8 @@ TEST(TextUnitEdit, CaretMovesOverCharactersClustersAndWords)
     EXPECT_EQ(words.cursor, (UnitCursor { 9, 14 }));
     words.frame({ press(Key::Home, shift()) });
     EXPECT_EQ(words.cursor, (UnitCursor { 0, 14 }));
-    EXPECT_EQ(words.document.selection_start, 0u);
-    EXPECT_EQ(words.document.selection_end, 14u);
+    EXPECT_EQ(core::to_size(words.session.caret), 0u);
+    EXPECT_EQ(core::to_size(words.session.anchor), 14u);
 }
 
 TEST(TextUnitEdit, DoubleClickWordSelection)
@@ -201,7 +202,7 @@ TEST(TextUnitEdit, ClipboardKeysBecomeClipboardEvents)
 TEST(TextUnitEdit, KeysThatCrossTheUnitEdgeBecomeRequests)
 {
     auto two = [] {
-        Typing t { document_of({ block("p", "first"), block("hr", ""), block("p", "second") }), { 2, 0 }, {}, {}, {}, {} };
+        Typing t { document_of({ block("p", "first"), block("hr", ""), block("p", "second") }), { 2, 0 }, {}, {}, {}, {}, {} };
         return t;
     };
     struct Case {
@@ -274,7 +275,7 @@ TEST(TextUnitEdit, CtrlHomeAndCtrlEndGoToTheDocumentsStartAndEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Typing t { document_of({ block("p", "first"), block("p", "middle"), block("hr", ""), block("p", "last") }), { c.block, 0 }, c.cursor,
-            {}, {}, {} };
+            {}, {}, {}, {} };
         t.frame({ press(c.key, Modifiers::ctrl_only()) });
         if (!c.to_block) {
             EXPECT_FALSE(t.request);
@@ -309,22 +310,23 @@ TEST(TextUnitEdit, BoldShortcutStylesTheNextTypedWordAndTheSelection)
 TEST(TextUnitEdit, FocusRequestSetsTheCursorUntilTheWidgetHoldsTheFocus)
 {
     EditorDocument document = document_of({ block("p", "hello") });
-    document.focus_request = FocusRequest { { 0, 0 }, 2, 9 };
+    Session session;
+    session.focus_request = FocusRequest { { 0, 0 }, core::CharIndex { 2 }, core::CharIndex { 9 } };
     UnitCursor cursor;
-    FocusStep first = run_focus_request(document, { 0, 0 }, cursor, false);
+    FocusStep first = run_focus_request(document, session, { 0, 0 }, cursor, false);
     EXPECT_TRUE(first.take_focus);
     EXPECT_EQ(cursor, (UnitCursor { 5, 2 }));
     cursor = { 1, 1 };
-    FocusStep second = run_focus_request(document, { 0, 0 }, cursor, true);
+    FocusStep second = run_focus_request(document, session, { 0, 0 }, cursor, true);
     EXPECT_FALSE(second.take_focus);
     EXPECT_EQ(cursor, (UnitCursor { 1, 1 }));
-    EXPECT_FALSE(document.focus_request);
+    EXPECT_FALSE(session.focus_request);
 
-    document.focus_request = FocusRequest { { 0, 0 }, 0, 0 };
-    document.focus_request_frames = 0;
+    session.focus_request = FocusRequest { { 0, 0 }, core::CharIndex { 0 }, core::CharIndex { 0 } };
+    session.focus_request_frames = 0;
     int frames = 0;
-    while (document.focus_request && frames < 100) {
-        run_focus_request(document, { 0, 0 }, cursor, false);
+    while (session.focus_request && frames < 100) {
+        run_focus_request(document, session, { 0, 0 }, cursor, false);
         ++frames;
     }
     EXPECT_EQ(frames, 21);
@@ -366,12 +368,12 @@ TEST(TextUnitEdit, TypedAstralCharactersAndCombiningMarksThenEnter)
         EXPECT_EQ(t.cursor, (UnitCursor { c.caret + typed_chars, c.caret + typed_chars }));
         t.frame({ press(Key::Enter) });
         ASSERT_TRUE(t.request.has_value());
-        restructure_blocks(t.document, *t.request);
+        restructure_blocks(t.document, t.session, *t.request);
         std::string blocks;
         for (const auto& b : t.document.blocks)
             blocks += (blocks.empty() ? "" : " | ") + editor_block_to_block(b).html;
         EXPECT_EQ(blocks, c.blocks);
-        ASSERT_TRUE(t.document.focus_request.has_value());
-        EXPECT_EQ(t.document.focus_request->unit, (UnitRef { 1, 0 }));
+        ASSERT_TRUE(t.session.focus_request.has_value());
+        EXPECT_EQ(t.session.focus_request->unit, (UnitRef { 1, 0 }));
     }
 }

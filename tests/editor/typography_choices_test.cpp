@@ -105,11 +105,12 @@ TEST(TypographyChoices, APickReachesEveryParagraphOfTheSelectionAndLeavesOneAlre
     after24.after = 24;
     core::Project project = one_document_project({ block("p", "One"), block("p", "Two", after24), block("p", "Three"), block("p", "Four") });
     EditorDocument document = new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-    document.focus = UnitRef { 0, 0 };
-    document.cross_selection = CrossSelection { { 0, 0 }, { { 0, 0 }, 0 }, { { 2, 0 }, 2 } };
+    Session session;
+    session.focus = UnitRef { 0, 0 };
+    session.cross_selection = CrossSelection { { 0, 0 }, { { 0, 0 }, core::CharIndex { 0 } }, { { 2, 0 }, core::CharIndex { 2 } } };
     auto untouched = document.blocks[1];
 
-    apply_typography_to_selection(document, { TypographyField::After, "24" });
+    apply_typography_to_selection(document, session, { TypographyField::After, "24" });
 
     for (std::size_t b = 0; b < 3; ++b)
         EXPECT_EQ(document.blocks[b].typography.value_or(default_typography()).after, 24) << b;
@@ -122,14 +123,15 @@ TEST(TypographyChoices, FocusGoesBackToTheCaretOrToTheDocumentsStart)
 {
     core::Project project = one_document_project({ block("hr", ""), block("p", "Fog over the marsh") });
     EditorDocument document = new_editor_document(std::get<core::File>(project.tree.children[0]), 1);
-    return_focus_to_document(document);
-    ASSERT_TRUE(document.focus_request);
-    EXPECT_EQ(document.focus_request->unit, (UnitRef { 1, 0 })) << "the first block that takes text";
+    Session session;
+    return_focus_to_document(document, session);
+    ASSERT_TRUE(session.focus_request);
+    EXPECT_EQ(session.focus_request->unit, (UnitRef { 1, 0 })) << "the first block that takes text";
 
-    document.focus = UnitRef { 1, 0 };
-    document.selection_start = 4;
-    document.selection_end = 8;
-    document.focus_request.reset();
-    return_focus_to_document(document);
-    EXPECT_EQ(document.focus_request, (FocusRequest { { 1, 0 }, 4, 8 }));
+    session.focus = UnitRef { 1, 0 };
+    session.caret = core::CharIndex { 4 };
+    session.anchor = core::CharIndex { 8 };
+    session.focus_request.reset();
+    return_focus_to_document(document, session);
+    EXPECT_EQ(session.focus_request, (FocusRequest { { 1, 0 }, core::CharIndex { 4 }, core::CharIndex { 8 } }));
 }

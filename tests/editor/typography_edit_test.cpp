@@ -35,17 +35,17 @@ EditorDocument mixed_document()
     return document;
 }
 
-void put_caret(EditorDocument& document, std::size_t block)
+void put_caret(Session& session, std::size_t block)
 {
-    document.focus = UnitRef { block, 0 };
-    document.selection_start = 1;
-    document.selection_end = 3;
+    session.focus = UnitRef { block, 0 };
+    session.caret = core::CharIndex { 1 };
+    session.anchor = core::CharIndex { 3 };
 }
 
-void select_blocks(EditorDocument& document, std::size_t first, std::size_t last)
+void select_blocks(Session& session, std::size_t first, std::size_t last)
 {
-    put_caret(document, first);
-    document.cross_selection = CrossSelection { { first, 0 }, { { first, 0 }, 0 }, { { last, 0 }, 0 } };
+    put_caret(session, first);
+    session.cross_selection = CrossSelection { { first, 0 }, { { first, 0 }, core::CharIndex { 0 } }, { { last, 0 }, core::CharIndex { 0 } } };
 }
 
 TypographyChange set_align(std::string align)
@@ -53,13 +53,13 @@ TypographyChange set_align(std::string align)
     return [align](core::Typography& typography) { typography.align = align; };
 }
 
-void expect_untouched(const EditorDocument& before, const EditorDocument& after)
+void expect_untouched(const EditorDocument& before, const EditorDocument& after, const Session& session)
 {
     EXPECT_EQ(after.blocks, before.blocks);
     EXPECT_EQ(after.revision, before.revision);
     EXPECT_FALSE(after.dirty);
-    EXPECT_FALSE(after.focus_request.has_value());
-    EXPECT_FALSE(after.scroll_to_caret);
+    EXPECT_FALSE(session.focus_request.has_value());
+    EXPECT_FALSE(session.scroll_to_caret);
 }
 
 TEST(TypographyEdit, FixtureHasEveryBlockKind)
@@ -77,21 +77,23 @@ TEST(TypographyEdit, CaretOutsideParagraphsChangesNothing)
     for (std::size_t block : { 2u, 3u, 4u, 5u, 6u }) {
         SCOPED_TRACE(block);
         EditorDocument document = mixed_document();
-        put_caret(document, block);
+        Session session;
+        put_caret(session, block);
         EditorDocument before = document;
-        apply_typography_edit(document, set_align("right"));
-        expect_untouched(before, document);
+        apply_typography_edit(document, session, set_align("right"));
+        expect_untouched(before, document, session);
     }
 }
 
 TEST(TypographyEdit, SelectionChangesParagraphsAndHeadingsOnly)
 {
     EditorDocument document = mixed_document();
+    Session session;
     document.blocks[6].typography = CENTRED_INDENTED;
-    select_blocks(document, 0, 7);
-    document.focus_request_frames = 9;
+    select_blocks(session, 0, 7);
+    session.focus_request_frames = 9;
     EditorDocument before = document;
-    apply_typography_edit(document, set_align("right"));
+    apply_typography_edit(document, session, set_align("right"));
 
     for (std::size_t index : { 0u, 1u, 7u }) {
         ASSERT_TRUE(document.blocks[index].typography);
@@ -105,17 +107,18 @@ TEST(TypographyEdit, SelectionChangesParagraphsAndHeadingsOnly)
     EXPECT_TRUE(document.dirty);
     EXPECT_EQ(document.revision, before.revision + 1);
     EXPECT_TRUE(document.last_edit.has_value());
-    EXPECT_EQ(document.focus_request, (FocusRequest { { 0, 0 }, 1, 3 }));
-    EXPECT_TRUE(document.scroll_to_caret);
-    EXPECT_EQ(document.focus_request_frames, 0);
+    EXPECT_EQ(session.focus_request, (FocusRequest { { 0, 0 }, core::CharIndex { 1 }, core::CharIndex { 3 } }));
+    EXPECT_TRUE(session.scroll_to_caret);
+    EXPECT_EQ(session.focus_request_frames, 0);
 }
 
 TEST(TypographyEdit, DefaultValuesBecomeExplicitOnABlockWithout)
 {
     EditorDocument document = mixed_document();
-    put_caret(document, 7);
+    Session session;
+    put_caret(session, 7);
     ASSERT_FALSE(document.blocks[7].typography.has_value());
-    apply_typography_edit(document, [](core::Typography&) {});
+    apply_typography_edit(document, session, [](core::Typography&) {});
     EXPECT_EQ(document.blocks[7].typography, (core::Typography { "left", 1.6, 0.0, 12.0, 0.0 }));
     EXPECT_FALSE(document.blocks[7].source.has_value());
     EXPECT_TRUE(document.dirty);
@@ -124,11 +127,12 @@ TEST(TypographyEdit, DefaultValuesBecomeExplicitOnABlockWithout)
 TEST(TypographyEdit, AValueAlreadyHeldLeavesThatBlockAsItWas)
 {
     EditorDocument document = mixed_document();
+    Session session;
     document.blocks[1].typography = core::Typography { "right", 1.6, 0.0, 12.0, 0.0 };
     document.blocks[1].source = core::Block { "kept", "h2", "Heading", document.blocks[1].typography };
-    select_blocks(document, 0, 1);
+    select_blocks(session, 0, 1);
     EditorDocument before = document;
-    apply_typography_edit(document, set_align("right"));
+    apply_typography_edit(document, session, set_align("right"));
     EXPECT_EQ(document.blocks[1], before.blocks[1]);
     EXPECT_EQ(document.blocks[0].typography->align, "right");
     EXPECT_TRUE(document.dirty);
@@ -137,11 +141,12 @@ TEST(TypographyEdit, AValueAlreadyHeldLeavesThatBlockAsItWas)
 TEST(TypographyEdit, NoBlockChangedMeansNoEdit)
 {
     EditorDocument document = mixed_document();
+    Session session;
     document.blocks[1].typography = CENTRED_INDENTED;
-    select_blocks(document, 0, 1);
+    select_blocks(session, 0, 1);
     EditorDocument before = document;
-    apply_typography_edit(document, set_align("center"));
-    expect_untouched(before, document);
+    apply_typography_edit(document, session, set_align("center"));
+    expect_untouched(before, document, session);
 }
 
 TEST(TypographyEdit, SelectionOutsideTheDocumentChangesNothing)
@@ -153,10 +158,11 @@ TEST(TypographyEdit, SelectionOutsideTheDocumentChangesNothing)
     for (Case range : { Case { 7, 8 }, Case { 0, 40 }, Case { 7, 1 } }) {
         SCOPED_TRACE(::testing::Message() << range.first << ".." << range.last);
         EditorDocument document = mixed_document();
-        select_blocks(document, range.first, range.last);
+        Session session;
+        select_blocks(session, range.first, range.last);
         EditorDocument before = document;
-        apply_typography_edit(document, set_align("justify"));
-        expect_untouched(before, document);
+        apply_typography_edit(document, session, set_align("justify"));
+        expect_untouched(before, document, session);
     }
 }
 
@@ -164,10 +170,11 @@ TEST(TypographyEdit, TheChangeIsReleasedOnEveryPath)
 {
     for (bool with_caret : { false, true }) {
         EditorDocument document = mixed_document();
+        Session session;
         if (with_caret)
-            put_caret(document, 0);
+            put_caret(session, 0);
         auto held = std::make_shared<int>(0);
-        apply_typography_edit(document, [held](core::Typography& typography) { typography.line = 3.0; });
+        apply_typography_edit(document, session, [held](core::Typography& typography) { typography.line = 3.0; });
         EXPECT_EQ(held.use_count(), 1) << with_caret;
     }
 }

@@ -58,9 +58,9 @@ protected:
     void type_unsaved(const std::string& text)
     {
         auto& editor = *open_workspace->editor;
-        document::ensure_trailing_text_block(editor);
-        editor::insert_text_at(editor, document::UnitPoint { { 0, 0 }, 0 }, text);
-        editor.last_edit = workspace::now_millis(*open_store);
+        document::ensure_trailing_text_block(editor.document);
+        editor::insert_text_at(editor.document, editor.session, editor::UnitPoint { { 0, 0 }, core::CharIndex {} }, text);
+        editor.document.last_edit = workspace::now_millis(*open_store);
     }
 
     std::optional<store::LibraryStore> open_store;

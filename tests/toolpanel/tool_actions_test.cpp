@@ -41,13 +41,13 @@ TEST_F(ToolActionsTest, ActionsRunInOrderAndARefusedCommandStopsOnlyItsOwnNotice
 TEST_F(ToolActionsTest, PendingTypingIsCommittedBeforeEachAction)
 {
     type_unsaved("Marsh lights ");
-    ASSERT_TRUE(open_workspace->editor->dirty);
+    ASSERT_TRUE(open_workspace->editor->document.dirty);
     carry_out({ snapshot_of(file_id, "Typed") });
 
     ASSERT_EQ(document(file_id).versions.size(), 1u);
     EXPECT_EQ(core::blocks_plain_text(document(file_id).versions[0].blocks), "Marsh lights ")
         << "the snapshot holds what was typed but not yet autosaved";
-    EXPECT_FALSE(open_workspace->editor->dirty);
+    EXPECT_FALSE(open_workspace->editor->document.dirty);
 }
 
 TEST_F(ToolActionsTest, OpeningAFolderSelectsItInTheBinderWithoutOpeningADocument)

@@ -56,7 +56,7 @@ protected:
     {
         workspace.palette_open = true;
         workspace.palette_query = std::string(query);
-        run_first_match(workspace, *workspace.editor);
+        run_first_match(workspace, workspace.editor->document, workspace.editor->session);
     }
 
     Workspace workspace;
@@ -100,25 +100,25 @@ TEST(CommandPalette, FiltersByLowerCasedSubstringInTableOrder)
 TEST_F(PaletteTest, EnterRunsTheFirstMatchAndClosesWithAnEmptyQuery)
 {
     open({ core::new_block("p", "Fog over the marsh") });
-    document::place_caret(*workspace.editor, 0, 0, 0, 3);
+    editor::place_caret(workspace.editor->session, 0, 0, core::CharIndex { 0 }, core::CharIndex { 3 });
     run("de");
     EXPECT_FALSE(workspace.palette_open);
     EXPECT_EQ(workspace.palette_query, "");
-    EXPECT_TRUE(workspace.editor->focus_request) << "the editor takes the keyboard back";
+    EXPECT_TRUE(workspace.editor->session.focus_request) << "the editor takes the keyboard back";
     EXPECT_EQ(count_of(saved_blocks(), "hr:"), 1u) << "the scene divider, first of six matches";
 }
 
 TEST_F(PaletteTest, EnterWithNothingListedClosesAndLeavesTheDocument)
 {
     open({ core::new_block("p", "Fog over the marsh") });
-    workspace.editor->focus.reset();
+    workspace.editor->session.focus.reset();
     std::string before = saved_blocks();
-    auto revision = workspace.editor->revision;
+    auto revision = workspace.editor->document.revision;
     run("xyz");
     EXPECT_FALSE(workspace.palette_open);
-    EXPECT_EQ(workspace.editor->revision, revision);
+    EXPECT_EQ(workspace.editor->document.revision, revision);
     EXPECT_EQ(saved_blocks(), before);
-    EXPECT_EQ(workspace.editor->focus, (document::UnitRef { 0, 0 })) << "without a caret the keyboard goes to the start";
+    EXPECT_EQ(workspace.editor->session.focus, (document::UnitRef { 0, 0 })) << "without a caret the keyboard goes to the start";
 }
 
 // Each command, run through the palette on a document in a real store, shows in the saved project.
@@ -161,9 +161,9 @@ TEST_F(PaletteTest, EveryCommandReachesTheProjectThroughTheSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         open({ core::new_block(c.start_tag, "Fog over the marsh") });
-        document::place_caret(*workspace.editor, 0, 0, 0, 3);
+        editor::place_caret(workspace.editor->session, 0, 0, core::CharIndex { 0 }, core::CharIndex { 3 });
         if (c.in_table) {
-            ASSERT_TRUE(editor::insert_table(*workspace.editor));
+            ASSERT_TRUE(editor::insert_table(workspace.editor->document, workspace.editor->session));
         }
         run(c.label);
         c.check(saved_blocks());

@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(workspace.editor);
     }
 
-    document::EditorDocument& document() { return *workspace.editor; }
+    document::EditorDocument& document() { return workspace.editor->document; }
+    editor::Session& session() { return workspace.editor->session; }
 
     std::string first_html()
     {
@@ -50,7 +51,7 @@ protected:
         draw_link_url_field(shell, ui::light_palette(), workspace.link_url_text, 200);
         float field = ImGui::GetItemRectSize().y;
         ImGui::EndGroup();
-        draw_link_section(shell, ui::light_palette(), workspace.link_url_text, document());
+        draw_link_section(shell, ui::light_palette(), workspace.link_url_text, document(), session());
         float section = ImGui::GetItemRectSize().y;
         float font_after = ImGui::GetFontSize();
         ImGui::End();
@@ -80,15 +81,15 @@ TEST(LinkSection, LinkedToLabelCutsTheAddressAtFortyCharacters)
 
 TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
 {
-    document::place_caret(document(), 0, 0, 0, 3);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 3 });
     auto [plain, field] = link_section_heights();
     EXPECT_FLOAT_EQ(field, LINK_FIELD_HEIGHT);
     EXPECT_GE(plain, 4 + 2 * LINK_FRAME_MARGIN + LINK_FIELD_HEIGHT);
 
     workspace.link_url_text = "https://marsh.example/fog";
-    add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
+    add_link_from_field(document(), session(), workspace.link_url_text, workspace.format_message);
     ASSERT_EQ(workspace.format_message, std::nullopt);
-    document::place_caret(document(), 0, 0, 0, 1);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 1 });
     auto [linked, linked_field] = link_section_heights();
     EXPECT_FLOAT_EQ(linked_field, LINK_FIELD_HEIGHT);
     // The label, 4 points, the framed field (6 + 15 + 6) and, in a link, 4 points and two lines.
@@ -97,28 +98,28 @@ TEST_F(FormatTest, TheLinkSectionShowsTheLinkedAddressOnlyWithTheCaretInALink)
 
 TEST_F(FormatTest, ATableCommandThatFindsNoTableLeavesTheMessageAndASuccessClearsIt)
 {
-    document::place_caret(document(), 0, 0, 0, 0);
-    run_popover_command(document(), workspace.format_message, PopoverCommand::DeleteRow);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    run_popover_command(document(), session(), workspace.format_message, PopoverCommand::DeleteRow);
     EXPECT_EQ(workspace.format_message, "Select text or place the cursor in a suitable paragraph first.");
-    run_popover_command(document(), workspace.format_message, PopoverCommand::InsertTable);
+    run_popover_command(document(), session(), workspace.format_message, PopoverCommand::InsertTable);
     EXPECT_EQ(workspace.format_message, std::nullopt);
-    run_popover_command(document(), workspace.format_message, PopoverCommand::DeleteColumn);
-    run_popover_command(document(), workspace.format_message, PopoverCommand::DeleteColumn);
+    run_popover_command(document(), session(), workspace.format_message, PopoverCommand::DeleteColumn);
+    run_popover_command(document(), session(), workspace.format_message, PopoverCommand::DeleteColumn);
     EXPECT_TRUE(workspace.format_message) << "the last column stays";
-    run_popover_command(document(), workspace.format_message, PopoverCommand::AddRow);
+    run_popover_command(document(), session(), workspace.format_message, PopoverCommand::AddRow);
     EXPECT_EQ(workspace.format_message, std::nullopt);
 }
 
 TEST_F(FormatTest, AddLinkTrimsTheFieldAndEmptiesItOnlyWhenTheLinkApplied)
 {
-    document::place_caret(document(), 0, 0, 0, 3);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 3 });
     workspace.link_url_text = "  ftp://marsh.example  ";
-    add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
+    add_link_from_field(document(), session(), workspace.link_url_text, workspace.format_message);
     EXPECT_EQ(workspace.format_message, "Enter an http, https, or mailto link.");
     EXPECT_EQ(workspace.link_url_text, "  ftp://marsh.example  ");
 
     workspace.link_url_text = " \thttps://marsh.example/fog  ";
-    add_link_from_field(document(), workspace.link_url_text, workspace.format_message);
+    add_link_from_field(document(), session(), workspace.link_url_text, workspace.format_message);
     EXPECT_EQ(workspace.format_message, std::nullopt);
     EXPECT_EQ(workspace.link_url_text, "");
     EXPECT_EQ(first_html(), "<a href=\"https://marsh.example/fog\">Fog</a> over the marsh");
@@ -126,18 +127,18 @@ TEST_F(FormatTest, AddLinkTrimsTheFieldAndEmptiesItOnlyWhenTheLinkApplied)
 
 TEST_F(FormatTest, RemoveLinkWithNothingSelectedSaysToSelectTheWords)
 {
-    document::place_caret(document(), 0, 0, 2, 2);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 2 }, core::CharIndex { 2 });
     workspace.format_message = "Select text or place the cursor in a suitable paragraph first.";
-    remove_link(document(), workspace.format_message);
+    remove_link(document(), session(), workspace.format_message);
     EXPECT_EQ(workspace.format_message, "Select the words to link first.");
 }
 
 TEST_F(FormatTest, CodeBlockSwitchesBackAndForthAndAsksForCodeWithoutACaret)
 {
-    document::place_caret(document(), 0, 0, 0, 0);
-    toggle_code_block(document());
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    toggle_code_block(document(), session());
     EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Code);
-    toggle_code_block(document());
+    toggle_code_block(document(), session());
     EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Text);
     EXPECT_EQ(document().blocks[0].tag, "p");
 }
@@ -156,11 +157,11 @@ TEST_F(FormatTest, TheBlockFormatMenuSeesTheCaretBlocksKind)
         { std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
-        document().focus = c.block ? std::optional(document::UnitRef { *c.block, 0 }) : std::nullopt;
-        EXPECT_EQ(caret_block_format(document()), c.expected) << c.block.value_or(99);
+        session().focus = c.block ? std::optional(document::UnitRef { *c.block, 0 }) : std::nullopt;
+        EXPECT_EQ(caret_block_format(document(), session()), c.expected) << c.block.value_or(99);
     }
-    document::place_caret(document(), 0, 0, 0, 0);
-    ASSERT_FALSE(editor::set_block_kind(document(), editor::BlockFormat::BulletedList));
-    EXPECT_EQ(toggled_block_format(document(), editor::BlockFormat::BulletedList), editor::BlockFormat::Paragraph);
-    EXPECT_EQ(toggled_block_format(document(), editor::BlockFormat::Quote), editor::BlockFormat::Quote);
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    ASSERT_FALSE(editor::set_block_kind(document(), session(), editor::BlockFormat::BulletedList));
+    EXPECT_EQ(toggled_block_format(document(), session(), editor::BlockFormat::BulletedList), editor::BlockFormat::Paragraph);
+    EXPECT_EQ(toggled_block_format(document(), session(), editor::BlockFormat::Quote), editor::BlockFormat::Quote);
 }

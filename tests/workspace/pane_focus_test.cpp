@@ -80,10 +80,10 @@ protected:
         frame();
 
         ASSERT_TRUE(workspace.editor);
-        EXPECT_EQ(first_text(*workspace.editor), "Zed") << "one press placed the caret";
+        EXPECT_EQ(first_text(workspace.editor->document), "Zed") << "one press placed the caret";
         ASSERT_EQ(workspace.panes.size(), 1u);
         EXPECT_EQ(workspace.panes[0].id, first);
-        EXPECT_EQ(first_text(*workspace.panes[0].editor), "") << "the pane left behind got none of it";
+        EXPECT_EQ(first_text(workspace.panes[0].editor->document), "") << "the pane left behind got none of it";
         EXPECT_FALSE(workspace.side_views[first].focused) << "nor does it show a caret";
     }
 
@@ -124,7 +124,7 @@ TEST_F(PaneFocusTest, ACaretPutBackInThePaneNotFocusedIsNotShownThere)
     workspace = Workspace {};
     refresh_after_project_change(workspace, store);
     ASSERT_EQ(workspace.panes.size(), 1u);
-    ASSERT_TRUE(workspace.panes[0].editor && workspace.panes[0].editor->focus_request) << "the other pane got its caret back";
+    ASSERT_TRUE(workspace.panes[0].editor && workspace.panes[0].editor->session.focus_request) << "the other pane got its caret back";
     frame();
     frame();
     EXPECT_TRUE(view.focused) << "the focused pane shows its caret";

@@ -270,25 +270,26 @@ TEST_F(PaneFrameTest, CreateADocumentGoesToTheEndOfTheRootWhateverIsSelectedAndO
     EXPECT_FALSE(workspace.error.has_value());
     refresh_after_project_change(workspace, store);
     ASSERT_TRUE(workspace.editor.has_value());
-    EXPECT_EQ(workspace.editor->file_id, created->id);
+    EXPECT_EQ(workspace.editor->document.file_id, created->id);
 }
 
 TEST(PageJump, CurrentPageAndJumpsPastBlocksWithoutText)
 {
     document::EditorDocument document = paragraphs(6);
+    editor::Session session;
     const std::vector<std::size_t> breaks = { 2, 4 };
-    EXPECT_EQ(caret_page(breaks, document), 1u);
-    document.focus = document::UnitRef { 4, 0 };
-    EXPECT_EQ(caret_page(breaks, document), 3u);
+    EXPECT_EQ(caret_page(breaks, session), 1u);
+    session.focus = document::UnitRef { 4, 0 };
+    EXPECT_EQ(caret_page(breaks, session), 3u);
     // Page 2 begins with the rule at block 2: the caret goes to the next block with text.
-    jump_to_page(document, breaks, 2);
-    EXPECT_EQ(document.focus, (document::UnitRef { 3, 0 }));
-    ASSERT_TRUE(document.focus_request);
-    EXPECT_EQ(document.focus_request->unit, (document::UnitRef { 3, 0 }));
-    jump_to_page(document, breaks, 1);
-    EXPECT_EQ(document.focus, (document::UnitRef { 0, 0 }));
-    jump_to_page(document, breaks, 9);
-    EXPECT_EQ(document.focus, (document::UnitRef { 0, 0 }));
+    jump_to_page(document, session, breaks, 2);
+    EXPECT_EQ(session.focus, (document::UnitRef { 3, 0 }));
+    ASSERT_TRUE(session.focus_request);
+    EXPECT_EQ(session.focus_request->unit, (document::UnitRef { 3, 0 }));
+    jump_to_page(document, session, breaks, 1);
+    EXPECT_EQ(session.focus, (document::UnitRef { 0, 0 }));
+    jump_to_page(document, session, breaks, 9);
+    EXPECT_EQ(session.focus, (document::UnitRef { 0, 0 }));
 }
 
 #if MIREFOLD_FRAME_LOG_BUILT

@@ -39,8 +39,8 @@ TEST_F(SaveTest, AnEditBecomesOneReplaceDocumentAfterThePauseAndReachesTheDisk)
     EXPECT_EQ(autosave_after_pause(workspace, store), std::nullopt);
     EXPECT_EQ(store.change_count, changes + 1) << "exactly one command";
     EXPECT_EQ(html_of(file_id), "Marsh Fog ");
-    EXPECT_FALSE(workspace.editor->dirty);
-    EXPECT_EQ(workspace.editor->loaded_revision, store.change_count);
+    EXPECT_FALSE(workspace.editor->document.dirty);
+    EXPECT_EQ(workspace.editor->document.loaded_revision, store.change_count);
     EXPECT_EQ(store.merge_key, "doc:" + file_id);
     EXPECT_EQ(autosave_after_pause(workspace, store), std::nullopt) << "nothing dirty, nothing to wait for";
 
@@ -49,7 +49,7 @@ TEST_F(SaveTest, AnEditBecomesOneReplaceDocumentAfterThePauseAndReachesTheDisk)
     EXPECT_NE(stored_bytes().find("Marsh Fog "), std::string::npos);
 
     refresh_after_project_change(workspace, store);
-    EXPECT_FALSE(workspace.editor->dirty) << "the saved stamp keeps the refresh from reloading its own save";
+    EXPECT_FALSE(workspace.editor->document.dirty) << "the saved stamp keeps the refresh from reloading its own save";
 }
 
 TEST_F(SaveTest, SavesCloserThanTheMergeWindowUndoAsOneStep)
@@ -83,7 +83,7 @@ TEST_F(SaveTest, UndoFirstSavesPendingTypingSoTheSameUndoRemovesIt)
     EXPECT_EQ(html_of(file_id), "Kept");
     EXPECT_FALSE(workspace.title_edit) << "a title being typed is abandoned";
     refresh_after_project_change(workspace, store);
-    EXPECT_EQ(workspace.editor->blocks.at(0).units.at(0).text, "Kept") << "the clean editor follows the undo";
+    EXPECT_EQ(workspace.editor->document.blocks.at(0).units.at(0).text, "Kept") << "the clean editor follows the undo";
     undo_redo_project_change(workspace, store, HistoryStep::Redo);
     EXPECT_EQ(html_of(file_id), "Typed Kept");
     undo_redo_project_change(workspace, store, HistoryStep::Redo);
@@ -110,9 +110,9 @@ TEST_F(SaveTest, AFailingSaveKeepsTheDocumentDirtyWithItsSentenceAndOthersStillG
     EXPECT_EQ(autosave_after_pause(workspace, store), std::nullopt);
     ASSERT_TRUE(workspace.error);
     EXPECT_FALSE(workspace.error->empty());
-    EXPECT_TRUE(workspace.editor->dirty);
-    EXPECT_EQ(workspace.editor->blocks.at(0).units.at(0).text, "Lost? ");
-    EXPECT_FALSE(workspace.panes[0].editor->dirty) << "a failure does not stop the next document";
+    EXPECT_TRUE(workspace.editor->document.dirty);
+    EXPECT_EQ(workspace.editor->document.blocks.at(0).units.at(0).text, "Lost? ");
+    EXPECT_FALSE(workspace.panes[0].editor->document.dirty) << "a failure does not stop the next document";
     EXPECT_EQ(html_of(second), "Saved ");
 }
 
@@ -122,7 +122,7 @@ TEST_F(SaveTest, TheStoresFailureSentencesReachTheErrorUnchanged)
     store.project.reset();
     save_workspace(workspace, store);
     EXPECT_EQ(workspace.error, std::string(store::WAIT_FOR_OPEN_TEXT));
-    EXPECT_TRUE(workspace.editor->dirty);
+    EXPECT_TRUE(workspace.editor->document.dirty);
 
 }
 
@@ -165,14 +165,14 @@ TEST_F(SaveTest, IdleTimes)
     EXPECT_EQ(idle_time(fresh, now), LONGEST_IDLE);
     EXPECT_EQ(idle_time(late, now), 0ns) << "a clock reading earlier than the edit counts as no time";
     std::vector<Pane> panes(4);
-    panes[0].editor = dirty_09;
-    panes[1].editor = clean;
-    panes[2].editor = dirty_02;
+    panes[0].editor = editor::OpenDocument { dirty_09, {} };
+    panes[1].editor = editor::OpenDocument { clean, {} };
+    panes[2].editor = editor::OpenDocument { dirty_02, {} };
     EXPECT_EQ(shortest_idle_time(panes, LONGEST_IDLE, now), 200ms) << "clean and empty panes do not count";
     EXPECT_EQ(shortest_idle_time({}, 5ms, now), 5ms);
 
-    workspace.editor->dirty = true;
-    workspace.editor->last_edit.reset();
+    workspace.editor->document.dirty = true;
+    workspace.editor->document.last_edit.reset();
     auto changes = store.change_count;
     EXPECT_EQ(autosave_after_pause(workspace, store), std::nullopt) << "no recorded edit never delays the save";
     EXPECT_EQ(store.change_count, changes + 1);

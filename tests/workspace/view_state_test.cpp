@@ -264,9 +264,9 @@ TEST_F(ViewStateTest, StoredCaretPlacesAreRestoredWithinTheDocumentAsItIsNow)
         refresh_after_project_change(workspace, store);
         EXPECT_TRUE(workspace.sort_by_title) << "the other keys are read as ever";
         ASSERT_TRUE(workspace.editor);
-        ASSERT_TRUE(workspace.editor->focus);
-        EXPECT_EQ((CaretPlace { workspace.editor->focus->block, workspace.editor->focus->unit, workspace.editor->selection_start }), c.caret);
-        EXPECT_EQ(workspace.editor->selection_end, workspace.editor->selection_start) << "the caret comes back without a selection";
+        ASSERT_TRUE(workspace.editor->session.focus);
+        EXPECT_EQ((CaretPlace { workspace.editor->session.focus->block, workspace.editor->session.focus->unit, core::to_size(workspace.editor->session.caret) }), c.caret);
+        EXPECT_EQ(workspace.editor->session.anchor, workspace.editor->session.caret) << "the caret comes back without a selection";
 
         note_caret_place(workspace, false);
         Json written = view_state_json(workspace);

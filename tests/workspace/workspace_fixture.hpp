@@ -23,11 +23,11 @@ protected:
     }
 
     // Types at the start of the document's first paragraph, as the editor does, at the test clock's time.
-    void type_into(document::EditorDocument& document, const std::string& text)
+    void type_into(editor::OpenDocument& open, const std::string& text)
     {
-        document::ensure_trailing_text_block(document);
-        editor::insert_text_at(document, document::UnitPoint { { 0, 0 }, 0 }, text);
-        document.last_edit = workspace::now_millis(store);
+        document::ensure_trailing_text_block(open.document);
+        editor::insert_text_at(open.document, open.session, editor::UnitPoint { { 0, 0 }, core::CharIndex {} }, text);
+        open.document.last_edit = workspace::now_millis(store);
     }
 
     // The text of the document's first unit; empty for a document without blocks.

@@ -35,9 +35,9 @@ TEST_F(WorkspaceTest, NewWorkspaceShowsTheFirstDocumentInTreeOrder)
     EXPECT_FALSE(workspace.editor) << "the first refresh loads the editors";
     refresh_after_project_change(workspace, store);
     ASSERT_TRUE(workspace.editor);
-    EXPECT_EQ(workspace.editor->file_id, inner_id);
-    EXPECT_EQ(workspace.editor->pane_id, "p1");
-    EXPECT_TRUE(workspace.editor->focus) << "the focused pane's new document gets the caret";
+    EXPECT_EQ(workspace.editor->document.file_id, inner_id);
+    EXPECT_EQ(workspace.editor->session.pane_id, "p1");
+    EXPECT_TRUE(workspace.editor->session.focus) << "the focused pane's new document gets the caret";
 }
 
 TEST_F(WorkspaceTest, RefreshDropsTabsOfDeletedDocumentsAndFollowsAProjectSwitch)
@@ -55,7 +55,7 @@ TEST_F(WorkspaceTest, RefreshDropsTabsOfDeletedDocumentsAndFollowsAProjectSwitch
     EXPECT_TRUE(workspace.view_changed);
     EXPECT_FALSE(workspace.pending_jump);
     ASSERT_TRUE(workspace.editor);
-    EXPECT_EQ(workspace.editor->file_id, second_id);
+    EXPECT_EQ(workspace.editor->document.file_id, second_id);
 
     ASSERT_TRUE(store::create_and_open_project(store, "Another Book"));
     workspace.outline_mode = true;
@@ -85,14 +85,14 @@ TEST_F(WorkspaceTest, AReloadUnderOpenEditorsKeepsTheirTextAndDropsOnlyDeletedTa
     refresh_after_project_change(workspace, store);
     EXPECT_EQ(workspace.tabs, (Ids { file_id, kept }));
     EXPECT_EQ(workspace.active_tab, kept);
-    EXPECT_TRUE(workspace.editor->dirty);
-    EXPECT_EQ(workspace.editor->blocks.at(0).units.at(0).text, "unsaved ") << "an editor with unsaved edits keeps its text";
+    EXPECT_TRUE(workspace.editor->document.dirty);
+    EXPECT_EQ(workspace.editor->document.blocks.at(0).units.at(0).text, "unsaved ") << "an editor with unsaved edits keeps its text";
     EXPECT_EQ(workspace.panes[0].tabs, Ids { file_id });
     EXPECT_EQ(workspace.panes[0].active_tab, file_id);
     ASSERT_TRUE(workspace.panes[0].editor);
-    EXPECT_EQ(workspace.panes[0].editor->file_id, file_id);
-    EXPECT_EQ(workspace.panes[0].editor->pane_id, workspace.panes[0].id);
-    EXPECT_FALSE(workspace.panes[0].editor->focus) << "other panes get no caret";
+    EXPECT_EQ(workspace.panes[0].editor->document.file_id, file_id);
+    EXPECT_EQ(workspace.panes[0].editor->session.pane_id, workspace.panes[0].id);
+    EXPECT_FALSE(workspace.panes[0].editor->session.focus) << "other panes get no caret";
 }
 
 TEST_F(WorkspaceTest, UndoInOnePaneRefreshesEveryCleanPaneShowingTheFile)
@@ -105,7 +105,7 @@ TEST_F(WorkspaceTest, UndoInOnePaneRefreshesEveryCleanPaneShowingTheFile)
     save_workspace(workspace, store);
     refresh_after_project_change(workspace, store);
     ASSERT_EQ(workspace.panes.size(), 2u);
-    EXPECT_EQ(workspace.panes[0].editor->blocks.at(0).units.at(0).text, "Typed");
+    EXPECT_EQ(workspace.panes[0].editor->document.blocks.at(0).units.at(0).text, "Typed");
     clock.advance(2s);
     type_into(*workspace.panes[1].editor, "mine ");
 
@@ -113,10 +113,10 @@ TEST_F(WorkspaceTest, UndoInOnePaneRefreshesEveryCleanPaneShowingTheFile)
     ASSERT_TRUE(store::undo_or_redo(store, store::HistoryStep::Undo));
     refresh_after_project_change(workspace, store);
     EXPECT_EQ(html_of(file_id), "");
-    EXPECT_EQ(first_text(*workspace.editor), "");
-    EXPECT_EQ(first_text(*workspace.panes[0].editor), "");
-    EXPECT_EQ(first_text(*workspace.panes[1].editor), "mine Typed") << "a pane with unsaved edits keeps them";
-    EXPECT_TRUE(workspace.panes[1].editor->dirty);
+    EXPECT_EQ(first_text(workspace.editor->document), "");
+    EXPECT_EQ(first_text(workspace.panes[0].editor->document), "");
+    EXPECT_EQ(first_text(workspace.panes[1].editor->document), "mine Typed") << "a pane with unsaved edits keeps them";
+    EXPECT_TRUE(workspace.panes[1].editor->document.dirty);
 }
 
 TEST_F(WorkspaceTest, SplittingStopsAtFourPanes)
@@ -192,7 +192,7 @@ TEST_F(WorkspaceTest, FocusingAPaneSelectsItsDocument)
     EXPECT_EQ(workspace.pane_id, other);
     EXPECT_EQ(workspace.selected_item, second);
     EXPECT_EQ(workspace.panes[0].id, "p1");
-    EXPECT_FALSE(workspace.panes[0].editor->dirty);
+    EXPECT_FALSE(workspace.panes[0].editor->document.dirty);
     EXPECT_EQ(html_of(file_id), "left ");
     EXPECT_FALSE(workspace.palette_open);
     EXPECT_TRUE(workspace.view_changed);
@@ -231,9 +231,9 @@ TEST_F(WorkspaceTest, APendingJumpSelectsItsTextInTheSameRefresh)
     workspace.pending_jump = PendingJump { second, block_id, "heron" };
     refresh_after_project_change(workspace, store);
     EXPECT_FALSE(workspace.pending_jump);
-    ASSERT_TRUE(workspace.editor && workspace.editor->focus);
-    EXPECT_EQ(workspace.editor->selection_start, 4u);
-    EXPECT_EQ(workspace.editor->selection_end, 9u);
+    ASSERT_TRUE(workspace.editor && workspace.editor->session.focus);
+    EXPECT_EQ(core::to_size(workspace.editor->session.caret), 4u);
+    EXPECT_EQ(core::to_size(workspace.editor->session.anchor), 9u);
 
     workspace.pending_jump = PendingJump { file_id, block_id, "heron" };
     refresh_after_project_change(workspace, store);
@@ -390,10 +390,10 @@ protected:
         return workspace;
     }
 
-    static void draw_one_frame(document::EditorDocument& editor)
+    static void draw_one_frame(editor::Session& session)
     {
-        editor.focus_request.reset();
-        editor.scroll_to_caret = false;
+        session.focus_request.reset();
+        session.scroll_to_caret = false;
     }
 };
 
@@ -406,21 +406,21 @@ TEST_F(CaretPlaceTest, ARestartPutsTheCaretBackWhereItWasAndScrollsToIt)
     ASSERT_TRUE(workspace.editor);
     note_caret_place(workspace, false);
     write_view_state_if_changed(workspace, store);
-    document::place_caret(*workspace.editor, 2, 0, 4, 4);
+    editor::place_caret(workspace.editor->session, 2, 0, core::CharIndex { 4 }, core::CharIndex { 4 });
     note_caret_place(workspace, false);
     EXPECT_TRUE(workspace.view_changed) << "a caret in another paragraph is worth a write";
     write_view_state_if_changed(workspace, store);
 
     Workspace again = restarted();
     ASSERT_TRUE(again.editor);
-    EXPECT_EQ(again.editor->file_id, file_id);
-    ASSERT_TRUE(again.editor->focus);
-    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 2, 0 }));
-    EXPECT_EQ(again.editor->selection_start, 4u);
-    ASSERT_TRUE(again.editor->focus_request) << "the caret is handed to the unit";
-    EXPECT_EQ(again.editor->focus_request->unit, (document::UnitRef { 2, 0 }));
-    EXPECT_EQ(again.editor->focus_request->end, 4u);
-    EXPECT_TRUE(again.editor->scroll_to_caret) << "the pane scrolls to the caret";
+    EXPECT_EQ(again.editor->document.file_id, file_id);
+    ASSERT_TRUE(again.editor->session.focus);
+    EXPECT_EQ(*again.editor->session.focus, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(core::to_size(again.editor->session.caret), 4u);
+    ASSERT_TRUE(again.editor->session.focus_request) << "the caret is handed to the unit";
+    EXPECT_EQ(again.editor->session.focus_request->unit, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(core::to_size(again.editor->session.focus_request->caret), 4u);
+    EXPECT_TRUE(again.editor->session.scroll_to_caret) << "the pane scrolls to the caret";
     note_caret_place(again, false);
     EXPECT_FALSE(again.view_changed) << "a caret where it was stored is nothing new";
 }
@@ -430,12 +430,12 @@ TEST_F(CaretPlaceTest, TypingWithinAParagraphWritesOnlyAtTheClose)
     Workspace workspace = new_workspace(store);
     refresh_after_project_change(workspace, store);
     ASSERT_TRUE(workspace.editor);
-    document::place_caret(*workspace.editor, 1, 0, 2, 2);
+    editor::place_caret(workspace.editor->session, 1, 0, core::CharIndex { 2 }, core::CharIndex { 2 });
     note_caret_place(workspace, false);
     write_view_state_if_changed(workspace, store);
-    draw_one_frame(*workspace.editor);
+    draw_one_frame(workspace.editor->session);
 
-    workspace.editor->selection_start = workspace.editor->selection_end = 7;
+    workspace.editor->session.caret = workspace.editor->session.anchor = core::CharIndex { 7 };
     note_caret_place(workspace, false);
     EXPECT_FALSE(workspace.view_changed) << "a caret moving within its paragraph writes nothing";
     note_caret_place(workspace, true);
@@ -445,9 +445,9 @@ TEST_F(CaretPlaceTest, TypingWithinAParagraphWritesOnlyAtTheClose)
     EXPECT_FALSE(workspace.view_changed) << "nothing is left to write";
 
     Workspace again = restarted();
-    ASSERT_TRUE(again.editor && again.editor->focus);
-    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 1, 0 }));
-    EXPECT_EQ(again.editor->selection_start, 7u);
+    ASSERT_TRUE(again.editor && again.editor->session.focus);
+    EXPECT_EQ(*again.editor->session.focus, (document::UnitRef { 1, 0 }));
+    EXPECT_EQ(core::to_size(again.editor->session.caret), 7u);
 }
 
 TEST_F(CaretPlaceTest, EachPaneOfASplitGetsItsDocumentsPlace)
@@ -456,27 +456,27 @@ TEST_F(CaretPlaceTest, EachPaneOfASplitGetsItsDocumentsPlace)
     ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { other, { core::new_block("p", "one"), core::new_block("p", "two") } }));
     Workspace workspace = new_workspace(store);
     refresh_after_project_change(workspace, store);
-    document::place_caret(*workspace.editor, 2, 0, 3, 3);
+    editor::place_caret(workspace.editor->session, 2, 0, core::CharIndex { 3 }, core::CharIndex { 3 });
     note_caret_place(workspace, false);
     split_pane(workspace, SplitDirection::Horizontal);
     focus_pane(workspace, store, 0);
     open_document_tab(workspace, store, other);
     refresh_after_project_change(workspace, store);
-    ASSERT_EQ(workspace.editor->file_id, other);
-    document::place_caret(*workspace.editor, 1, 0, 1, 1);
+    ASSERT_EQ(workspace.editor->document.file_id, other);
+    editor::place_caret(workspace.editor->session, 1, 0, core::CharIndex { 1 }, core::CharIndex { 1 });
     note_caret_place(workspace, false);
     write_view_state_if_changed(workspace, store);
 
     Workspace again = restarted();
     ASSERT_EQ(again.panes.size(), 1u);
-    ASSERT_TRUE(again.editor && again.editor->focus);
-    EXPECT_EQ(again.editor->file_id, other);
-    EXPECT_EQ(*again.editor->focus, (document::UnitRef { 1, 0 }));
-    EXPECT_EQ(again.editor->selection_start, 1u);
+    ASSERT_TRUE(again.editor && again.editor->session.focus);
+    EXPECT_EQ(again.editor->document.file_id, other);
+    EXPECT_EQ(*again.editor->session.focus, (document::UnitRef { 1, 0 }));
+    EXPECT_EQ(core::to_size(again.editor->session.caret), 1u);
     const auto& side = again.panes[0].editor;
-    ASSERT_TRUE(side && side->focus) << "the pane not focused also gets its caret back";
-    EXPECT_EQ(side->file_id, file_id);
-    EXPECT_EQ(*side->focus, (document::UnitRef { 2, 0 }));
-    EXPECT_EQ(side->selection_start, 3u);
-    EXPECT_TRUE(side->scroll_to_caret);
+    ASSERT_TRUE(side && side->session.focus) << "the pane not focused also gets its caret back";
+    EXPECT_EQ(side->document.file_id, file_id);
+    EXPECT_EQ(*side->session.focus, (document::UnitRef { 2, 0 }));
+    EXPECT_EQ(core::to_size(side->session.caret), 3u);
+    EXPECT_TRUE(side->session.scroll_to_caret);
 }

@@ -23,7 +23,7 @@ namespace {
 
 using namespace mirefold;
 using document::EditorDocument;
-using document::UnitPoint;
+using editor::UnitPoint;
 using document::UnitRef;
 
 constexpr const char* EDIT_USAGE = R"(edit FILE DOC_ID [SCRIPT]
@@ -123,8 +123,9 @@ private:
 // The keys a text unit widget and the editor frame turn into edits, as far as a script needs them.
 class ScriptRunner {
 public:
-    explicit ScriptRunner(EditorDocument& document)
+    ScriptRunner(EditorDocument& document, editor::Session& session)
         : m_document(document)
+        , m_session(session)
     {
     }
 
@@ -149,18 +150,19 @@ private:
     static const std::map<std::string, Command, std::less<>>& commands();
 
     EditorDocument& doc() { return m_document; }
+    editor::Session& session() { return m_session; }
 
     document::EditorBlock* focused_block()
     {
-        if (!m_document.focus || !document::unit_exists(m_document, *m_document.focus))
+        if (!m_session.focus || !document::unit_exists(m_document, *m_session.focus))
             return nullptr;
-        return &m_document.blocks[m_document.focus->block];
+        return &m_document.blocks[m_session.focus->block];
     }
 
     document::TextUnit* focused_unit()
     {
         auto* block = focused_block();
-        return block ? &block->units[m_document.focus->unit] : nullptr;
+        return block ? &block->units[m_session.focus->unit] : nullptr;
     }
 
     void require_unit(UnitRef ref)
@@ -172,26 +174,26 @@ private:
     void caret(UnitRef ref, std::size_t anchor, std::size_t caret_at)
     {
         require_unit(ref);
-        m_document.cross_selection.reset();
-        if (m_document.pending_style && !(m_document.pending_style->unit == ref && anchor == caret_at))
-            m_document.pending_style.reset();
-        m_document.focus = ref;
-        m_document.selection_end = anchor;
-        m_document.selection_start = caret_at;
+        m_session.cross_selection.reset();
+        if (m_session.pending_style && !(m_session.pending_style->unit == ref && anchor == caret_at))
+            m_session.pending_style.reset();
+        m_session.focus = ref;
+        m_session.anchor = core::CharIndex { anchor };
+        m_session.caret = core::CharIndex { caret_at };
     }
 
     void cross(UnitPoint from, UnitPoint to)
     {
         require_unit(from.unit);
         require_unit(to.unit);
-        caret(from.unit, from.char_offset, from.char_offset);
+        caret(from.unit, core::to_size(from.char_offset), core::to_size(from.char_offset));
         // The edits expect the start point first, so a backwards pair is ordered as a drag would be.
-        m_document.cross_selection = editor::drag_selection(from, to);
+        m_session.cross_selection = editor::drag_selection(from, to);
     }
 
     void select_all()
     {
-        if (!m_document.focus)
+        if (!m_session.focus)
             throw ScriptError { "select-all needs a caret" };
         std::optional<std::size_t> first;
         std::optional<std::size_t> last;
@@ -203,23 +205,23 @@ private:
             }
         if (!first || (*first == *last && m_document.blocks[*first].units.size() == 1)) {
             if (auto* unit = focused_unit())
-                caret(*m_document.focus, 0, document::char_count(unit->text));
+                caret(*m_session.focus, 0, document::char_count(unit->text));
             return;
         }
         const document::EditorBlock& end_block = m_document.blocks[*last];
         std::size_t end_unit = end_block.units.size() - 1;
-        m_document.cross_selection = document::CrossSelection { *m_document.focus, { { *first, 0 }, 0 },
-            { { *last, end_unit }, document::char_count(end_block.units[end_unit].text) } };
+        m_session.cross_selection = editor::CrossSelection { *m_session.focus, { { *first, 0 }, core::CharIndex {} },
+            { { *last, end_unit }, core::CharIndex { document::char_count(end_block.units[end_unit].text) } } };
         if (auto* unit = focused_unit()) {
-            m_document.selection_start = document::char_count(unit->text);
-            m_document.selection_end = 0;
+            m_session.caret = core::CharIndex { document::char_count(unit->text) };
+            m_session.anchor = core::CharIndex {};
         }
     }
 
     bool in_code() const
     {
-        return m_document.focus && m_document.focus->block < m_document.blocks.size()
-            && m_document.blocks[m_document.focus->block].kind == document::BlockKind::Code;
+        return m_session.focus && m_session.focus->block < m_document.blocks.size()
+            && m_document.blocks[m_session.focus->block].kind == document::BlockKind::Code;
     }
 
     // Replaces the focused unit's selection with text, as the unit's own text field does.
@@ -228,8 +230,8 @@ private:
         auto* unit = focused_unit();
         if (!unit)
             return;
-        std::size_t from = std::min(m_document.selection_start, m_document.selection_end);
-        std::size_t to = std::max(m_document.selection_start, m_document.selection_end);
+        std::size_t from = core::to_size(std::min(m_session.caret, m_session.anchor));
+        std::size_t to = core::to_size(std::max(m_session.caret, m_session.anchor));
         std::size_t byte_from = document::char_to_byte_offset(unit->text, from);
         std::size_t byte_to = document::char_to_byte_offset(unit->text, to);
         if (text.empty() && byte_from == byte_to)
@@ -238,36 +240,36 @@ private:
         changed += text;
         changed += unit->text.substr(byte_to);
         std::optional<document::TextStyle> style;
-        if (m_document.pending_style && m_document.pending_style->unit == *m_document.focus)
-            style = m_document.pending_style->style;
+        if (m_session.pending_style && m_session.pending_style->unit == *m_session.focus)
+            style = m_session.pending_style->style;
         document::replace_unit_text(*unit, std::move(changed), style);
         focused_block()->source.reset();
-        std::size_t caret_at = from + document::char_count(text);
-        UnitRef focus = *m_document.focus;
-        document::place_caret(m_document, focus.block, focus.unit, caret_at, caret_at);
+        core::CharIndex caret_at { from + document::char_count(text) };
+        UnitRef focus = *m_session.focus;
+        editor::place_caret(m_session, focus.block, focus.unit, caret_at, caret_at);
         document::record_block_edit(m_document);
     }
 
-    UnitPoint cross_start() const { return m_document.cross_selection->start; }
+    UnitPoint cross_start() const { return m_session.cross_selection->start; }
 
     // As the window refuses it: a paste that would give a paragraph the project cannot store.
     bool paste_fits(const std::string& text, bool plain) const
     {
-        if (m_document.cross_selection)
-            return editor::paste_fits_store(m_document, m_document.cross_selection->start, m_document.cross_selection->end, text, plain);
-        if (!m_document.focus)
+        if (m_session.cross_selection)
+            return editor::paste_fits_store(m_document, m_session.cross_selection->start, m_session.cross_selection->end, text, plain);
+        if (!m_session.focus)
             return true;
-        std::size_t from = std::min(m_document.selection_start, m_document.selection_end);
-        std::size_t to = std::max(m_document.selection_start, m_document.selection_end);
-        return editor::paste_fits_store(m_document, { *m_document.focus, from }, { *m_document.focus, to }, text, plain);
+        core::CharIndex from = std::min(m_session.caret, m_session.anchor);
+        core::CharIndex to = std::max(m_session.caret, m_session.anchor);
+        return editor::paste_fits_store(m_document, { *m_session.focus, from }, { *m_session.focus, to }, text, plain);
     }
 
     void type(std::string_view text)
     {
-        if (m_document.cross_selection) {
+        if (m_session.cross_selection) {
             UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, *m_document.cross_selection);
-            editor::insert_text_at(m_document, start, text);
+            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+            editor::insert_text_at(m_document, m_session, start, text);
             return;
         }
         replace_selection(text);
@@ -275,13 +277,13 @@ private:
 
     void enter()
     {
-        if (m_document.cross_selection) {
+        if (m_session.cross_selection) {
             UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, *m_document.cross_selection);
+            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
             if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code)
-                editor::insert_text_at(m_document, start, "\n");
+                editor::insert_text_at(m_document, m_session, start, "\n");
             else
-                editor::restructure_blocks(m_document, editor::Split { start.char_offset, start.unit.block, start.unit.unit });
+                editor::restructure_blocks(m_document, m_session, editor::Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
             return;
         }
         if (!focused_unit())
@@ -291,36 +293,36 @@ private:
             return;
         }
         // As the unit's widget does: the split goes at the selection's start and keeps the selected text.
-        UnitRef focus = *m_document.focus;
-        std::size_t at = std::min(m_document.selection_start, m_document.selection_end);
-        editor::restructure_blocks(m_document, editor::Split { at, focus.block, focus.unit });
+        UnitRef focus = *m_session.focus;
+        std::size_t at = core::to_size(std::min(m_session.caret, m_session.anchor));
+        editor::restructure_blocks(m_document, m_session, editor::Split { at, focus.block, focus.unit });
     }
 
     void erase(bool forward)
     {
-        if (m_document.cross_selection) {
-            editor::delete_cross_selection(m_document, *m_document.cross_selection);
+        if (m_session.cross_selection) {
+            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
             return;
         }
         auto* unit = focused_unit();
         if (!unit)
             return;
-        if (m_document.selection_start != m_document.selection_end) {
+        if (m_session.caret != m_session.anchor) {
             replace_selection("");
             return;
         }
-        UnitRef focus = *m_document.focus;
-        std::size_t at = m_document.selection_start;
+        UnitRef focus = *m_session.focus;
+        std::size_t at = core::to_size(m_session.caret);
         std::size_t count = document::char_count(unit->text);
         if (!forward && at == 0) {
-            editor::restructure_blocks(m_document, editor::JoinBackward { focus.block, focus.unit });
+            editor::restructure_blocks(m_document, m_session, editor::JoinBackward { focus.block, focus.unit });
             return;
         }
         if (forward && at >= count) {
-            editor::restructure_blocks(m_document, editor::JoinForward { focus.block, focus.unit });
+            editor::restructure_blocks(m_document, m_session, editor::JoinForward { focus.block, focus.unit });
             return;
         }
-        m_document.selection_end = forward ? at + 1 : at - 1;
+        m_session.anchor = core::CharIndex { forward ? at + 1 : at - 1 };
         replace_selection("");
     }
 
@@ -332,14 +334,14 @@ private:
         }
         std::vector<std::string> pieces = document::normalize_line_endings(text, plain);
         std::string unified = document::crlf_to_lf(text);
-        if (m_document.cross_selection) {
+        if (m_session.cross_selection) {
             UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, *m_document.cross_selection);
+            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
             if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code || pieces.size() < 2)
-                editor::insert_text_at(m_document, start, unified);
+                editor::insert_text_at(m_document, m_session, start, unified);
             else
-                editor::restructure_blocks(m_document,
-                    editor::PasteLines { start.unit.block, start.unit.unit, start.char_offset, start.char_offset, std::move(pieces) });
+                editor::restructure_blocks(m_document, m_session,
+                    editor::PasteLines { start.unit.block, start.unit.unit, core::to_size(start.char_offset), core::to_size(start.char_offset), std::move(pieces) });
             return;
         }
         if (!focused_unit())
@@ -348,19 +350,19 @@ private:
             replace_selection(unified);
             return;
         }
-        UnitRef focus = *m_document.focus;
-        editor::restructure_blocks(m_document,
-            editor::PasteLines { focus.block, focus.unit, m_document.selection_end, m_document.selection_start, std::move(pieces) });
+        UnitRef focus = *m_session.focus;
+        editor::restructure_blocks(m_document, m_session,
+            editor::PasteLines { focus.block, focus.unit, core::to_size(m_session.anchor), core::to_size(m_session.caret), std::move(pieces) });
     }
 
     void tab(bool forward)
     {
         auto* block = focused_block();
-        if (!m_document.cross_selection && block && block->kind == document::BlockKind::Table) {
-            editor::restructure_blocks(m_document, editor::StepCell { forward, m_document.focus->block, m_document.focus->unit });
+        if (!m_session.cross_selection && block && block->kind == document::BlockKind::Table) {
+            editor::restructure_blocks(m_document, m_session, editor::StepCell { forward, m_session.focus->block, m_session.focus->unit });
             return;
         }
-        editor::indent_paragraphs(m_document, forward);
+        editor::indent_paragraphs(m_document, m_session, forward);
     }
 
     void notice(std::optional<std::string_view> sentence)
@@ -376,6 +378,7 @@ private:
     }
 
     EditorDocument& m_document;
+    editor::Session& m_session;
 };
 
 document::InlineMarks mark_named(const std::string& name)
@@ -432,7 +435,7 @@ const std::map<std::string, ScriptRunner::Command, std::less<>>& ScriptRunner::c
              }
              LineReader unit_reader(next);
              UnitRef to = unit_reader.unit();
-             r.cross({ u, a }, { to, l.number() });
+             r.cross({ u, core::CharIndex { a } }, { to, core::CharIndex { l.number() } });
          } },
         { "select-all", [](R& r, L&) { r.select_all(); } },
         { "type", [](R& r, L& l) { r.type(l.text()); } },
@@ -444,18 +447,18 @@ const std::map<std::string, ScriptRunner::Command, std::less<>>& ScriptRunner::c
         { "delete", [](R& r, L&) { r.erase(true); } },
         { "tab", [](R& r, L&) { r.tab(true); } },
         { "shift-tab", [](R& r, L&) { r.tab(false); } },
-        { "indent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), true); } },
-        { "outdent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), false); } },
-        { "mark", [](R& r, L& l) { editor::toggle_inline_mark(r.doc(), mark_named(l.word())); } },
-        { "link", [](R& r, L& l) { r.notice(editor::apply_link(r.doc(), l.text())); } },
-        { "unlink", [](R& r, L&) { r.notice(editor::apply_link(r.doc(), std::nullopt)); } },
+        { "indent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), r.session(), true); } },
+        { "outdent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), r.session(), false); } },
+        { "mark", [](R& r, L& l) { editor::toggle_inline_mark(r.doc(), r.session(), mark_named(l.word())); } },
+        { "link", [](R& r, L& l) { r.notice(editor::apply_link(r.doc(), r.session(), l.text())); } },
+        { "unlink", [](R& r, L&) { r.notice(editor::apply_link(r.doc(), r.session(), std::nullopt)); } },
         { "format", [](R& r, L& l) {
              auto [format, level] = format_named(l.word());
-             r.notice(editor::set_block_kind(r.doc(), format, level));
+             r.notice(editor::set_block_kind(r.doc(), r.session(), format, level));
          } },
-        { "divider", [](R& r, L&) { editor::insert_scene_divider(r.doc()); } },
+        { "divider", [](R& r, L&) { editor::insert_scene_divider(r.doc(), r.session()); } },
         { "table", [](R& r, L& l) {
-             static const std::map<std::string, bool (*)(EditorDocument&), std::less<>> tables = {
+             static const std::map<std::string, bool (*)(EditorDocument&, editor::Session&), std::less<>> tables = {
                  { "insert", editor::insert_table },
                  { "add-row", editor::table_add_row },
                  { "add-column", editor::table_add_column },
@@ -467,17 +470,17 @@ const std::map<std::string, ScriptRunner::Command, std::less<>>& ScriptRunner::c
              auto found = tables.find(name);
              if (found == tables.end())
                  throw ScriptError { "unknown table command: " + name };
-             r.table_command(found->second(r.doc()));
+             r.table_command(found->second(r.doc(), r.session()));
          } },
         { "move", [](R& r, L& l) {
              UnitRef u = l.unit();
-             editor::restructure_blocks(r.doc(), editor::MoveCaret { l.number(), u.block, u.unit });
+             editor::restructure_blocks(r.doc(), r.session(), editor::MoveCaret { l.number(), u.block, u.unit });
          } },
         { "replace", [](R& r, L& l) {
              UnitRef u = l.unit();
              std::size_t a = l.number();
              std::size_t c = l.number();
-             editor::restructure_blocks(r.doc(), editor::ReplaceRange { u.block, u.unit, a, c, l.text() });
+             editor::restructure_blocks(r.doc(), r.session(), editor::ReplaceRange { u.block, u.unit, a, c, l.text() });
          } },
     };
     return table;
@@ -493,12 +496,12 @@ const core::File* find_file(const core::Project& project, std::string_view id)
     return nullptr;
 }
 
-core::Json caret_json(const EditorDocument& document)
+core::Json caret_json(const EditorDocument& document, const editor::Session& session)
 {
-    if (!document.focus || document.focus->block >= document.blocks.size())
+    if (!session.focus || session.focus->block >= document.blocks.size())
         return nullptr;
-    return core::Json { { "block", document.blocks[document.focus->block].id }, { "unit", document.focus->unit },
-        { "offset", document.selection_start } };
+    return core::Json { { "block", document.blocks[session.focus->block].id }, { "unit", session.focus->unit },
+        { "offset", core::to_size(session.caret) } };
 }
 
 int fail_with(const std::string& sentence)
@@ -518,7 +521,8 @@ int edit(std::span<const std::string> args)
     if (!file)
         return fail_with("no document " + args[1]);
     EditorDocument document = editor::new_editor_document(*file, 0);
-    ScriptRunner runner(document);
+    editor::Session session;
+    ScriptRunner runner(document, session);
     if (args.size() == 3) {
         std::string script;
         std::string error;
@@ -544,7 +548,7 @@ int edit(std::span<const std::string> args)
     core::Json blocks = core::Json::array();
     for (auto const& block : document::document_to_blocks(document))
         blocks.push_back(core::block_to_json(block));
-    core::Json out { { "blocks", std::move(blocks) }, { "caret", caret_json(document) } };
+    core::Json out { { "blocks", std::move(blocks) }, { "caret", caret_json(document, session) } };
     if (!runner.notices.empty())
         out["notices"] = runner.notices;
     std::string text = core::to_compact_json(out) + "\n";
