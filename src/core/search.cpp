@@ -264,11 +264,12 @@ namespace {
 
 // The text a block's kept derivation holds, else its plain text read for this alone: a search reads
 // nothing else a derivation gives, so one gathering of the entries leaves the slots as they were.
-std::string block_plain_text(const Block& block)
+void block_plain_text_into(const Block& block, std::string& out)
 {
     if (std::shared_ptr<const DerivedText> kept = kept_derived_text(block))
-        return kept->plain_text();
-    return html_to_plain_text(block.html);
+        out.assign(kept->plain_text());
+    else
+        html_to_plain_text_into(block.html, out);
 }
 
 // Gathers the project's entries one at a time into one entry that each visit may take from:
@@ -308,7 +309,7 @@ private:
             const Block& block = file.blocks[n];
             start(block.id, file.id, std::nullopt, "block");
             fmt::format_to(std::back_inserter(m_entry.title), "{} · Passage {}", label, n + 1);
-            m_entry.text = block_plain_text(block);
+            block_plain_text_into(block, m_entry.text);
             finish();
         }
         if (file.notes)

@@ -182,14 +182,24 @@ std::string nodes_plain_text(const HtmlNodes& nodes)
     return out;
 }
 
+void html_to_plain_text_into(std::string_view html, std::string& out)
+{
+    out.clear();
+    if (is_markup_free(html)) {
+        out.assign(html);
+        return;
+    }
+    // Most blocks hold only simple inline markup: read directly, that costs a small part of a parse.
+    if (read_simple_block_plain_text(html, out))
+        return;
+    out = nodes_plain_text(parse_block_nodes(html));
+}
+
 std::string html_to_plain_text(std::string_view html)
 {
-    if (is_markup_free(html))
-        return std::string(html);
-    // Most blocks hold only simple inline markup: read directly, that costs a small part of a parse.
-    if (std::string out; read_simple_block_plain_text(html, out))
-        return out;
-    return nodes_plain_text(parse_block_nodes(html));
+    std::string out;
+    html_to_plain_text_into(html, out);
+    return out;
 }
 
 std::string detail::html_to_plain_text_parsed(std::string_view html)

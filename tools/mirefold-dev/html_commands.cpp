@@ -70,7 +70,8 @@ int search(std::span<const std::string> args)
             append_one_line(lines, excerpt);
             lines += '\n';
         });
-    print(std::to_string(hits) + "\n" + lines);
+    print(std::to_string(hits) + "\n");
+    print(lines);
     return 0;
 }
 
