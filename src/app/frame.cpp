@@ -191,6 +191,10 @@ constexpr auto COUNT_HOLDS_REST = std::chrono::seconds(3);
 
 void count_manuscript_words(AppState& state, ui::Shell& shell)
 {
+    // The editors' saves of this frame: the count reads those documents again rather than the book.
+    if (state.workspace)
+        for (workspace::SavedDocument& saved : std::exchange(state.workspace->saved_documents, {}))
+            note_replaced_document(state.word_counter, ReplacedDocument { std::move(saved.file_id), saved.change_count });
     if (!state.store || !state.store->project || shell.frame_count() == 0)
         return;
     start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);
