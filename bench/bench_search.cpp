@@ -158,7 +158,7 @@ void BM_SearchBeyondLoadVsRipgrep(benchmark::State& state)
 }
 
 // The window's search of a query over the entries it keeps for the project's revision, as the Tools
-// panel runs it each frame (processor time of this thread), against the same ripgrep process;
+// panel runs it after a change (processor time of this thread), against the same ripgrep process;
 // arguments as above.
 void BM_KeptEntriesSearchVsRipgrep(benchmark::State& state)
 {
@@ -179,8 +179,11 @@ void BM_KeptEntriesSearchVsRipgrep(benchmark::State& state)
         std::vector<double> search_times;
         std::vector<double> rg_times;
         for (auto _ : state) {
+            // The panel keeps the hits until the query, an option or the project changes: each round
+            // times the search that such a change runs.
+            panel.search_hits.reset();
             search_times.push_back(bench::timed([&] {
-                auto found = toolpanel::project_search_hits(panel, store);
+                const auto& found = toolpanel::project_search_hits(panel, store);
                 hits = found.total;
                 benchmark::DoNotOptimize(found);
             }));

@@ -192,6 +192,10 @@ constexpr auto COUNT_HOLDS_REST = std::chrono::seconds(3);
 
 void count_manuscript_words(AppState& state, ui::Shell& shell)
 {
+    // The editors' saves of this frame: the count reads those documents again rather than the book.
+    if (state.views.workspace)
+        for (workspace::SavedDocument& saved : std::exchange(state.views.workspace->saved_documents, {}))
+            note_replaced_document(state.word_counter, ReplacedDocument { std::move(saved.file_id), saved.change_count });
     if (!state.store || !state.store->project || shell.frame_count() == 0)
         return;
     start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);
@@ -331,9 +335,12 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     if (debug)
         ui::input_debug_print(input);
     refresh_theme(state);
-    // Before the drawing, so that a count that came in is drawn by this frame.
-    if (state.store)
+    // Before the drawing, so that a count that came in is drawn by this frame; and the look over
+    // the opened book before any command of this frame, which then may run in place.
+    if (state.store) {
         collect_word_count(state.word_counter, *state.store);
+        store::collect_settled_state(*state.store);
+    }
     edge_resize_cursor(shell, input);
     apply_global_shortcuts(state, input);
     // The first frame shows no underlines either way: the checker's load starts once it is on
@@ -341,7 +348,7 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     // opened book that lets the first edit run in place.
     if (shell.frame_count() > 0) {
         if (state.store)
-            store::settle_open_project(*state.store);
+            store::settle_open_project(*state.store, platform::spawn_named);
         sync_spellchecker(state);
     } else {
         shell.request_repaint();

@@ -1,10 +1,13 @@
 #include "app/word_count.hpp"
 
 #include "core/block_html.hpp"
+#include "core/lookup.hpp"
 #include "core/text.hpp"
 #include "platform/memory.hpp"
 #include "platform/thread.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -50,17 +53,107 @@ core::Project manuscript_copy(const core::Project& project)
 // Counts the copy, which derives the text of each of its blocks, and takes those texts with it.
 CountedWords count_copy(const core::Project& copy)
 {
-    CountedWords counted { core::manuscript_word_count(copy), {} };
+    CountedWords counted { core::manuscript_word_count(copy), {}, {} };
     counted.texts.reserve(copy.tree.children.size());
+    counted.document_words.reserve(copy.tree.children.size());
     for (const core::ManuscriptNode& node : copy.tree.children) {
         const auto& file = std::get<core::File>(node);
         std::vector<std::shared_ptr<const core::DerivedText>> texts;
         texts.reserve(file.blocks.size());
-        for (const core::Block& block : file.blocks)
+        std::uint64_t words = 0;
+        for (const core::Block& block : file.blocks) {
             texts.push_back(core::kept_derived_text(block));
+            words += texts.back()->words;
+        }
+        counted.document_words[file.id] += words;
         counted.texts.emplace_back(file.id, std::move(texts));
     }
     return counted;
+}
+
+// Adds the words of the document's blocks to `words`, deriving the texts of those not derived yet
+// while `new_bytes` of their markup stay within `max_new_bytes`; false once they would not.
+bool count_document_within(const core::File& file, std::uint64_t& words, std::size_t& new_bytes, std::size_t max_new_bytes)
+{
+    for (const core::Block& block : file.blocks) {
+        std::shared_ptr<const core::DerivedText> text = core::kept_derived_text(block);
+        if (!text) {
+            new_bytes += block.html.size();
+            if (new_bytes > max_new_bytes)
+                return false;
+            text = core::derived_text(block);
+        }
+        words += text->words;
+    }
+    return true;
+}
+
+// The project's count, document by document, when the blocks whose text is not derived yet hold at
+// most `max_new_bytes` of markup between them: the count core::manuscript_word_count_within gives.
+std::optional<WordCount> count_within(const core::Project& project, std::uint64_t change_count, std::size_t max_new_bytes)
+{
+    std::vector<const core::File*> files;
+    core::collect_files(project.tree.children, files);
+    WordCount count { project.id, change_count, 0, {} };
+    count.document_words.reserve(files.size());
+    std::size_t new_bytes = 0;
+    for (const core::File* file : files) {
+        std::uint64_t words = 0;
+        if (!count_document_within(*file, words, new_bytes, max_new_bytes))
+            return std::nullopt;
+        count.document_words[file->id] += words;
+        count.words += words;
+    }
+    return count;
+}
+
+// Brings the latest count to the store's change when every change since replaced documents the
+// counter was told of: those documents are read again, within `max_new_bytes` of new markup, and
+// the others keep their words. False, leaving the count as it was, otherwise.
+bool count_replaced_documents(WordCounter& counter, const store::LibraryStore& store, std::size_t max_new_bytes)
+{
+    if (!counter.latest || counter.latest->project_id != store.project->id || counter.latest->change_count >= store.change_count)
+        return false;
+    WordCount& latest = *counter.latest;
+    std::vector<std::string_view> ids;
+    std::uint64_t next = latest.change_count + 1;
+    for (const ReplacedDocument& replaced : counter.replaced) {
+        if (replaced.change_count < next)
+            continue;
+        if (replaced.change_count != next || next > store.change_count)
+            break;
+        if (std::ranges::find(ids, replaced.file_id) == ids.end())
+            ids.push_back(replaced.file_id);
+        ++next;
+    }
+    if (next != store.change_count + 1)
+        return false;
+    std::vector<std::pair<std::string_view, std::uint64_t>> recounted;
+    std::size_t new_bytes = 0;
+    for (std::string_view id : ids) {
+        const core::File* file = core::find_file_from_root(*store.project, std::string(id));
+        if (!file || !latest.document_words.contains(std::string(id)))
+            return false;
+        std::uint64_t words = 0;
+        if (!count_document_within(*file, words, new_bytes, max_new_bytes))
+            return false;
+        recounted.emplace_back(id, words);
+    }
+    for (auto [id, words] : recounted) {
+        std::uint64_t& before = latest.document_words.find(std::string(id))->second;
+        latest.words = latest.words - before + words;
+        before = words;
+    }
+    latest.change_count = store.change_count;
+    return true;
+}
+
+// Forgets the replacements the latest count already holds.
+void drop_counted_replacements(WordCounter& counter)
+{
+    if (!counter.latest)
+        return;
+    std::erase_if(counter.replaced, [&](const ReplacedDocument& replaced) { return replaced.change_count <= counter.latest->change_count; });
 }
 
 // Gives the open project's blocks the texts a worker derived, where their markup is still the same.
@@ -89,6 +182,15 @@ bool counted_for(const std::optional<WordCount>& count, const core::Project& pro
 
 }
 
+void note_replaced_document(WordCounter& counter, ReplacedDocument replaced)
+{
+    // A counter nobody asks to count keeps no more than this; a count then reads the whole book.
+    constexpr std::size_t KEPT = 256;
+    if (counter.replaced.size() >= KEPT)
+        counter.replaced.clear();
+    counter.replaced.push_back(std::move(replaced));
+}
+
 std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const store::LibraryStore& store)
 {
     if (!store.project || !counter.latest || counter.latest->project_id != store.project->id)
@@ -106,8 +208,9 @@ bool collect_word_count(WordCounter& counter, const store::LibraryStore& store)
             keep_counted_texts(*counted, *store.project);
         std::optional<std::uint64_t> before = counter.latest ? std::optional(counter.latest->words) : std::nullopt;
         bool same_project = counter.latest && counter.latest->project_id == job.project_id;
-        counter.latest = WordCount { std::move(job.project_id), job.change_count, counted->words };
+        counter.latest = WordCount { std::move(job.project_id), job.change_count, counted->words, std::move(counted->document_words) };
         counter.running.reset();
+        drop_counted_replacements(counter);
         return !same_project || before != counted->words;
     }
     if (job.channel->is_closed())
@@ -120,8 +223,13 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
 {
     if (!store.project || counted_for(counter.latest, *store.project, store.change_count) || counter.running)
         return;
-    if (auto words = core::manuscript_word_count_within(*store.project, frame_bytes)) {
-        counter.latest = WordCount { store.project->id, store.change_count, *words };
+    if (count_replaced_documents(counter, store, frame_bytes)) {
+        drop_counted_replacements(counter);
+        return;
+    }
+    if (auto count = count_within(*store.project, store.change_count, frame_bytes)) {
+        counter.latest = std::move(*count);
+        drop_counted_replacements(counter);
         return;
     }
     auto channel = std::make_shared<platform::Channel<CountedWords>>();
@@ -141,7 +249,8 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
             done();
     });
     if (!started) {
-        counter.latest = WordCount { store.project->id, store.change_count, core::manuscript_word_count(*store.project) };
+        counter.latest = count_within(*store.project, store.change_count, SIZE_MAX);
+        drop_counted_replacements(counter);
         return;
     }
     counter.running = WordCounter::Job { store.project->id, store.change_count, std::move(channel), std::chrono::steady_clock::now() };

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct WordCount {
     std::string project_id;
     std::uint64_t change_count = 0;
     std::uint64_t words = 0;
+    // The words of each document, by id, for counting a change that replaced some documents' blocks
+    // alone from those documents and the rest of this count.
+    std::unordered_map<std::string, std::uint64_t> document_words;
+};
+
+// A store change known to have replaced the blocks of one document and changed no other block of the
+// manuscript: the document's id and the store's change count after it.
+struct ReplacedDocument {
+    std::string file_id;
+    std::uint64_t change_count = 0;
 };
 
 // Markup a frame reads anew for a count of its own: about a millisecond of parsing.
@@ -40,6 +51,7 @@ inline constexpr std::size_t WORD_COUNT_FRAME_BYTES = 32 * 1024;
 struct CountedWords {
     std::uint64_t words = 0;
     std::vector<std::pair<std::string, std::vector<std::shared_ptr<const core::DerivedText>>>> texts;
+    std::unordered_map<std::string, std::uint64_t> document_words;
 };
 
 // The open project's manuscript word count. Blocks keep the text their markup gives, so after an
@@ -58,7 +70,13 @@ struct WordCounter {
         std::chrono::steady_clock::time_point started;
     };
     std::optional<Job> running;
+    // The replacements told since the latest count, oldest first.
+    std::vector<ReplacedDocument> replaced;
 };
+
+// Tells the counter of a store change that replaced one document's blocks alone: when every change
+// since its latest count is such a one, the next count reads those documents' blocks and no other.
+void note_replaced_document(WordCounter& counter, ReplacedDocument replaced);
 
 // The count to show for the open project: the latest counted for it, current or not.
 std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const store::LibraryStore& store);
@@ -69,7 +87,9 @@ std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const 
 bool collect_word_count(WordCounter& counter, const store::LibraryStore& store);
 
 // Counts the open project unless the latest or the running count is of its current change: here
-// and then when at most `frame_bytes` of markup are new to it, else on a worker. A count under way
+// and then when at most `frame_bytes` of markup are new to it, else on a worker. When every change
+// since the latest count replaced documents told through note_replaced_document, only those
+// documents are read, and the rest of the count is the latest's. A count under way
 // for an older change goes on to its end and the next start after it counts the current one, so
 // one worker at most counts at any time. `done` runs on the worker once its words are sent (the
 // window thread's wake-up). When no thread can start, the count is made here and then.

@@ -424,6 +424,10 @@ bool start_background_save(LibraryStore& store, std::function<void()> on_done)
     store.files_kept_current.set_every();
     store.background_save.emplace(work->result.get_future(), taken);
     auto job = [work] {
+        // On a single processor a save of equal standing takes the rest of the frame that started
+        // it, and of the frames it overlaps; its text's own worker, started from here, stays below
+        // the window as well.
+        platform::lower_this_thread_priority();
         work->result.set_value(write_in_background(*work));
         if (work->on_done)
             work->on_done();

@@ -6,6 +6,7 @@
 #include "core/commands.hpp"
 #include "core/model.hpp"
 #include "core/progress.hpp"
+#include "platform/result.hpp"
 #include "store/library_error.hpp"
 #include "store/library_store.hpp"
 
@@ -54,9 +55,23 @@ std::uint64_t merge_time_ms(const LibraryStore& store, MonotonicInstant now);
 // left to settle_open_project, so that start-up shows the window without that pass over the book.
 void open_active_project(LibraryStore& store);
 
+inline constexpr std::string_view SETTLE_THREAD = "mirefold-settle";
+
+// Starts a detached thread; fails with the system's text when it cannot. Tests replace it.
+using SettleSpawner = std::function<Status(std::string name, std::function<void()> body)>;
+
 // Looks whether the project open_active_project opened is settled, once; until then it is Unchecked,
-// and a command run before takes the longer way that settles it.
-void settle_open_project(LibraryStore& store);
+// and a command run before takes the longer way that settles it. The look is a pass over the whole
+// book: here the frame only copies the documents' blocks and notes, and a worker started through
+// `spawn` looks at the copy; collect_settled_state takes its outcome. When no thread can start, the
+// look is made here and then. `done` runs on the worker once the outcome is sent.
+void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done = {});
+
+// Takes the outcome of the look under way once its worker sent it, as settle_open_project in place
+// would have set it: only while the project is still the one looked at, unchanged since and
+// Unchecked; an outcome for an older change, or another project, is dropped. True when an outcome
+// was taken (applied or dropped), or the worker ended without one.
+bool collect_settled_state(LibraryStore& store);
 
 // Saves and keeps a recovery copy of the open project, then opens the stored project.
 [[nodiscard]] LibraryStatus open_project(LibraryStore& store, std::string_view project_id);

@@ -6,6 +6,7 @@
 #include "core/model.hpp"
 #include "core/progress.hpp"
 #include "core/project_state.hpp"
+#include "platform/channel.hpp"
 #include "platform/fs.hpp"
 #include "store/file_text_cache.hpp"
 #include "store/library_error.hpp"
@@ -124,6 +125,13 @@ struct FileStep {
 // what FileStep keeps, which a large project copies far faster.
 using HistoryEntry = std::variant<core::Project, FileStep>;
 
+// The look over the opened book that settle_open_project started on a worker: the store's change it
+// looked at, and the channel its worker sends the outcome on once, closing it as it ends.
+struct SettleLook {
+    std::uint64_t change_count = 0;
+    platform::SharedChannel<core::ProjectState> channel;
+};
+
 // The handle of the project library: the open project with its history, pending writing progress
 // and save bookkeeping. The file operations use only its folder and recovery budget.
 struct LibraryStore {
@@ -146,6 +154,8 @@ struct LibraryStore {
     core::ProjectState project_state = core::ProjectState::Unchecked;
     // Opened Unchecked without looking whether it is settled already: settle_open_project looks.
     bool settle_pending = false;
+    // That look while its worker is under way; collect_settled_state takes its outcome.
+    std::optional<SettleLook> settle_look;
     std::optional<std::string> error;
     MonotonicInstant started {};
     std::optional<MonotonicInstant> first_unsaved_at;

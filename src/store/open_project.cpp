@@ -4,7 +4,10 @@
 #include "core/commands.hpp"
 #include "core/ids.hpp"
 #include "core/load.hpp"
+#include "core/block_html.hpp"
 #include "core/sanitize.hpp"
+#include "platform/memory.hpp"
+#include "platform/thread.hpp"
 #include "store/autosave.hpp"
 #include "store/library_settings.hpp"
 #include "store/project_files.hpp"
@@ -12,6 +15,7 @@
 #include "store/stored_project.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <fmt/format.h>
 
@@ -32,6 +36,38 @@ LibraryStatus switch_preamble(LibraryStore& store)
     return {};
 }
 
+// The worker's hold on its channel: closed when the worker's body goes, whether it ran or not, so
+// that an outcome that will never come is told apart from one under way.
+struct SettleChannelCloser {
+    explicit SettleChannelCloser(platform::SharedChannel<core::ProjectState> shared)
+        : channel(std::move(shared))
+    {
+    }
+    platform::SharedChannel<core::ProjectState> channel;
+    SettleChannelCloser(const SettleChannelCloser&) = delete;
+    SettleChannelCloser& operator=(const SettleChannelCloser&) = delete;
+    ~SettleChannelCloser() { channel->close(); }
+};
+
+// What the anchor pass reads of the project: each manuscript document's blocks and notes, in one
+// list, without the rest of the document (its versions above all), which the pass leaves as it is.
+core::Project anchor_copy(const core::Project& project)
+{
+    std::vector<const core::File*> files;
+    core::collect_files(project.tree.children, files);
+    core::Project copy;
+    copy.id = project.id;
+    copy.tree.children.reserve(files.size());
+    for (const core::File* file : files) {
+        core::File part;
+        part.id = file->id;
+        part.blocks = file->blocks;
+        part.notes = file->notes;
+        copy.tree.children.emplace_back(std::move(part));
+    }
+    return copy;
+}
+
 // Whether opening checks that the anchor pass leaves the project as it is, or leaves that to
 // settle_open_project.
 enum class SettleCheck : bool { Now, Later };
@@ -43,6 +79,7 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.merge_key.reset();
     store.pending_progress.clear();
     store.files_kept_current.forget_all();
+    store.settle_look.reset();
     store.project = std::move(project);
     // Every project opened here has been validated; one the anchor pass leaves as it is takes the
     // first command in place, as after any command.
@@ -84,14 +121,51 @@ LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
     return open_project_with(store, project_id, SettleCheck::Now);
 }
 
-void settle_open_project(LibraryStore& store)
+void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done)
 {
     if (!std::exchange(store.settle_pending, false) || !store.project)
         return;
     // Every project the store holds has been validated, so the check holds for it as it is now; a
     // command since the open has settled it already.
-    if (store.project_state == core::ProjectState::Unchecked)
+    if (store.project_state != core::ProjectState::Unchecked)
+        return;
+    auto channel = std::make_shared<platform::Channel<core::ProjectState>>();
+    auto closer = std::make_shared<SettleChannelCloser>(channel);
+    auto copy = std::make_shared<const core::Project>(anchor_copy(*store.project));
+    auto started = spawn(std::string(SETTLE_THREAD), [closer, copy, done = std::move(done)]() mutable {
+        // On a single processor a worker of equal standing would take half of each frame it overlaps.
+        platform::lower_this_thread_priority();
+        core::ProjectState state = core::state_of_valid_project(*copy);
+        copy.reset();
+        // The copy was made on the window thread and is freed here: its memory goes back to the
+        // system rather than stay with the allocator as free space the window never uses again.
+        platform::release_free_memory();
+        closer->channel->send(state);
+        closer.reset();
+        if (done)
+            done();
+    });
+    if (!started) {
         store.project_state = core::state_of_valid_project(*store.project);
+        return;
+    }
+    store.settle_look = SettleLook { store.change_count, std::move(channel) };
+}
+
+bool collect_settled_state(LibraryStore& store)
+{
+    if (!store.settle_look)
+        return false;
+    const SettleLook& look = *store.settle_look;
+    std::optional<core::ProjectState> state = look.channel->try_receive();
+    if (!state && !look.channel->is_closed())
+        return false;
+    // An edit, an undo or another project since the copy was taken moved the change count: the
+    // outcome is of a project no longer open, and the commands since have settled it or will.
+    if (state && store.project && store.change_count == look.change_count && store.project_state == core::ProjectState::Unchecked)
+        store.project_state = *state;
+    store.settle_look.reset();
+    return true;
 }
 
 void open_active_project(LibraryStore& store)

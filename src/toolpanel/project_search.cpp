@@ -6,9 +6,13 @@
 
 namespace mirefold::toolpanel {
 
-ProjectSearchHits project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
+const ProjectSearchHits& project_search_hits(ToolsPanelState& state, const store::LibraryStore& store)
 {
     const auto& entries = cached_search_entries(state, store);
+    if (const auto& kept = state.search_hits; kept && kept->change_counter == state.search_entries_counter
+        && kept->match_case == state.match_case && kept->whole_words == state.whole_words && kept->query == state.search_query)
+        return kept->hits;
+    ++state.searches_run;
     ProjectSearchHits hits;
     // A hit copies its entry, the entry's whole text included: beyond the cards that copy is wasted,
     // and on a large project it cost more than the search.
@@ -17,7 +21,9 @@ ProjectSearchHits project_search_hits(ToolsPanelState& state, const store::Libra
             if (hits.total++ < SEARCH_CARD_LIMIT)
                 hits.shown.push_back(core::SearchHit { entry, std::move(excerpt), count });
         });
-    return hits;
+    state.search_hits = KeptSearchHits { state.search_query, state.match_case, state.whole_words, state.search_entries_counter,
+        std::move(hits) };
+    return state.search_hits->hits;
 }
 
 std::string search_count_line(std::size_t hits)

@@ -20,17 +20,10 @@ inline constexpr std::size_t SEARCH_CARD_LIMIT = 200;
 inline constexpr std::string_view SEARCH_HINT
     = "Search document and folder titles, manuscript passages, cards, boards and relationship labels.";
 
-// What one frame's search shows: every hit is counted, only those that get a card are copied.
-struct ProjectSearchHits {
-    // The first SEARCH_CARD_LIMIT hits, in entry order.
-    std::vector<core::SearchHit> shown;
-    // Every hit, shown or not.
-    std::size_t total = 0;
-};
-
 // The hits of the query over the open project; none for an empty query. The entries are collected
-// again only after the project changed.
-ProjectSearchHits project_search_hits(ToolsPanelState& state, const store::LibraryStore& store);
+// again only after the project changed, and the search runs again only when the query, an option
+// or the project changed since the last; the hits stay kept in `state` until then.
+const ProjectSearchHits& project_search_hits(ToolsPanelState& state, const store::LibraryStore& store);
 
 // "0 matching items", "1 matching item", "1,234 matching items · Showing the first 200".
 std::string search_count_line(std::size_t hits);

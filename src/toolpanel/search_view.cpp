@@ -45,7 +45,7 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     ImGui::Checkbox("Match case", &state.match_case);
     ImGui::SameLine();
     ImGui::Checkbox("Whole words", &state.whole_words);
-    auto hits = project_search_hits(state, store);
+    const ProjectSearchHits& hits = project_search_hits(state, store);
     if (state.search_query.empty()) {
         wrapped(shell, SEARCH_HINT, ui::FACE_LABEL, p[Role::Muted], width);
     } else {

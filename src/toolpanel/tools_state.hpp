@@ -7,6 +7,7 @@
 #include "export/document.hpp"
 #include "store/library_store.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,6 +89,24 @@ struct ToolsProgressCache {
     std::optional<core::Progress> progress;
 };
 
+// What one frame's search shows: every hit is counted, only those that get a card are copied.
+struct ProjectSearchHits {
+    // The first SEARCH_CARD_LIMIT hits, in entry order.
+    std::vector<core::SearchHit> shown;
+    // Every hit, shown or not.
+    std::size_t total = 0;
+};
+
+// The hits of the last search with what they were searched for: the same query and options over
+// the same change of the project give the same hits, so the frames in between draw these.
+struct KeptSearchHits {
+    std::string query;
+    bool match_case = false;
+    bool whole_words = false;
+    std::uint64_t change_counter = 0;
+    ProjectSearchHits hits;
+};
+
 // What every tab of the Tools panel keeps between frames for the open project; in memory only,
 // and put back to its initial values whenever another project becomes the open one.
 struct ToolsPanelState {
@@ -117,6 +136,9 @@ struct ToolsPanelState {
     std::optional<std::pair<std::string, std::string>> tags_buffer;
     std::uint64_t search_entries_counter = 0;
     std::optional<std::vector<core::SearchEntry>> search_entries;
+    std::optional<KeptSearchHits> search_hits;
+    // How many times the hits were searched for, rather than drawn from those kept.
+    std::uint64_t searches_run = 0;
     ToolsProgressCache progress_cache;
     bool match_case = false;
     bool whole_words = false;

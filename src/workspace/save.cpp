@@ -21,14 +21,28 @@ bool needs_save(const std::optional<editor::OpenDocument>& editor)
     return editor && editor->document.dirty && !refused(editor->document);
 }
 
-void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store)
+// The saves kept for a window that does not take them: past this many they are dropped, and a
+// reader that then misses one reads the whole book.
+constexpr std::size_t SAVED_DOCUMENTS_KEPT = 256;
+
+void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store,
+    std::vector<SavedDocument>& saved)
 {
     core::ReplaceDocument command { document.file_id, document::document_to_blocks(document) };
+    const bool settled = store.project_state == core::ProjectState::Settled;
+    const std::uint64_t change_count = store.change_count;
     auto outcome = store::apply_project_command(store, command, document_merge_key(document.file_id));
     if (!outcome) {
         error = outcome.error().to_string();
         document.refused_revision = document.revision;
         return;
+    }
+    // A settled project's document replacement changes its one file's blocks and nothing else of
+    // the manuscript; what it makes of an unchecked one is not told apart here.
+    if (settled && store.change_count == change_count + 1) {
+        if (saved.size() >= SAVED_DOCUMENTS_KEPT)
+            saved.clear();
+        saved.push_back(SavedDocument { document.file_id, store.change_count });
     }
     document.dirty = false;
     document.refused_revision.reset();
@@ -96,10 +110,10 @@ std::chrono::nanoseconds shortest_idle_time(const std::vector<Pane>& panes, std:
 void save_workspace(Workspace& workspace, store::LibraryStore& store)
 {
     if (needs_save(workspace.editor))
-        save_editor(workspace.editor->document, workspace.error, store);
+        save_editor(workspace.editor->document, workspace.error, store, workspace.saved_documents);
     for (auto& pane : workspace.panes)
         if (needs_save(pane.editor))
-            save_editor(pane.editor->document, workspace.error, store);
+            save_editor(pane.editor->document, workspace.error, store, workspace.saved_documents);
 }
 
 std::optional<std::chrono::nanoseconds> autosave_after_pause(Workspace& workspace, store::LibraryStore& store)

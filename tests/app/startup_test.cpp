@@ -236,9 +236,10 @@ TEST(StartUp, WhatTheFirstFrameDoesNotShowStartsOnceItIsOnScreen)
         bool settled = false;
         bool operator==(const Started&) const = default;
     };
+    // The look over the book runs on a worker of its own: started once it is under way or done.
     auto started = [&] {
         return Started { state.spelling != nullptr, state.word_counter.running || state.word_counter.latest,
-            state.store->project_state == core::ProjectState::Settled };
+            state.store->settle_look || state.store->project_state == core::ProjectState::Settled };
     };
     test_support::HeadlessGui gui { 1320, 860 };
     test_support::HeadlessShell shell { 1320, 860 };
@@ -254,4 +255,8 @@ TEST(StartUp, WhatTheFirstFrameDoesNotShowStartsOnceItIsOnScreen)
     shell.count_frame();
     frame();
     EXPECT_EQ(started(), (Started { true, true, true })) << "in the frame after the first is on screen";
+    // A later frame takes the look's outcome: the first edit may run in place.
+    while (state.store->settle_look)
+        frame();
+    EXPECT_EQ(state.store->project_state, core::ProjectState::Settled);
 }

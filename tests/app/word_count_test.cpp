@@ -195,3 +195,79 @@ TEST(WordCount, AfterTheFirstCountAnEditIsCountedInTheFrame)
     EXPECT_EQ(app::shown_word_count(counter, store), 8u);
     expect_count_lands(workers.bodies[1], counter, store, 10);
 }
+
+// After a count, a change known to replace documents reads those documents again and no other:
+// the count stays the full recount's through a series of such edits, and a change the counter
+// was not told of, or a gap in what it was told, has the whole book read again.
+TEST(WordCount, ADocumentsReplacementIsCountedFromThatDocumentAlone)
+{
+    store::LibraryStore store;
+    core::Project project = counted_project("p1", { "One two three.", "<em>Four</em> five" });
+    for (const char* title : { "Two", "Three" })
+        project.tree.children.push_back(core::ManuscriptNode(core::new_file_node(title)));
+    open_in(store, std::move(project));
+    auto file = [&](std::size_t i) -> core::File& { return std::get<core::File>(store.project->tree.children[i]); };
+    file(1).blocks = { core::new_block("p", "Six seven."), core::new_block("p", "Eight.") };
+    file(2).blocks = { core::new_block("p", "Nine ten eleven.") };
+    WordCounter counter;
+    HeldWorkers workers;
+    const std::size_t frame_bytes = 64;
+    auto count = [&] {
+        app::start_word_count(counter, store, {}, workers.spawner(), frame_bytes);
+        EXPECT_TRUE(workers.bodies.empty()) << "every count here fits in the frame";
+        return app::shown_word_count(counter, store);
+    };
+    auto replace = [&](std::size_t i, std::vector<std::string> paragraphs) {
+        core::File& replaced = file(i);
+        std::vector<core::Block> blocks;
+        for (std::string& html : paragraphs)
+            blocks.push_back(core::new_block("p", std::move(html)));
+        replaced.blocks = std::move(blocks);
+        ++store.change_count;
+        app::note_replaced_document(counter, { replaced.id, store.change_count });
+    };
+    ASSERT_EQ(count(), 11u);
+
+    struct Edit {
+        std::size_t file;
+        std::vector<std::string> paragraphs;
+    };
+    const Edit edits[] = {
+        { 0, { "One two three.", "<em>Four</em> five", "and six more words here" } },
+        { 1, {} },
+        { 2, { "<b>Nine</b> ten", "eleven" } },
+        { 0, { "One" } },
+        { 1, { "Back again, <i>two</i> words." } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.file);
+        replace(edit.file, edit.paragraphs);
+        EXPECT_EQ(count(), core::manuscript_word_count(*store.project));
+    }
+    const std::uint64_t counted = *count();
+
+    // Changed behind the store: a count that read every block would see it.
+    file(2).blocks[1].html = "eleven twelve thirteen";
+    replace(0, { "One", "two" });
+    EXPECT_EQ(count(), counted + 1) << "only the replaced document is read";
+    EXPECT_NE(count(), core::manuscript_word_count(*store.project));
+
+    struct Unknown {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Unknown unknowns[] = {
+        { "a change not told of", [&] { ++store.change_count; } },
+        { "a gap in what was told",
+            [&] {
+                ++store.change_count;
+                replace(0, { "One", "two", "three" });
+            } },
+    };
+    for (const Unknown& unknown : unknowns) {
+        SCOPED_TRACE(unknown.name);
+        file(2).blocks[0].html = std::string(file(2).blocks[0].html == "<b>Nine</b> ten" ? "Nine" : "<b>Nine</b> ten");
+        unknown.change();
+        EXPECT_EQ(count(), core::manuscript_word_count(*store.project));
+    }
+}

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <fmt/format.h>
 #include <functional>
+#include <future>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace mirefold::store {
 namespace {
@@ -37,6 +40,22 @@ protected:
         ASSERT_TRUE(save_project_checked(store));
     }
 };
+
+// The save and its text's worker share a single processor with the window: both stay below it.
+TEST_F(BackgroundSaveTest, TheSavesThreadsRunBelowTheWindowThread)
+{
+    auto priority = std::make_shared<std::promise<int>>();
+    std::future<int> seen = priority->get_future();
+    set_save_text_test_hook([priority] { priority->set_value(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))); });
+    type("a background save");
+    ASSERT_TRUE(start_background_save(store));
+    auto outcome = finish_background_save(store, SaveWait::Yes);
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(*outcome);
+    const int saving = seen.get();
+    set_save_text_test_hook({});
+    EXPECT_GE(saving, 10);
+}
 
 TEST_F(BackgroundSaveTest, WritesTheBytesTheSynchronousSaveWrites)
 {

@@ -7,6 +7,9 @@
 #include "store/recovery.hpp"
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,6 +212,139 @@ TEST_F(SessionTest, FailedImportLeavesEverythingAlone)
     auto copies = list_recovery_copies(store);
     ASSERT_TRUE(copies);
     EXPECT_TRUE(copies->empty());
+}
+
+// A spawner that keeps each worker's body instead of starting it: the test runs it when it likes.
+struct HeldWorkers {
+    std::vector<std::string> names;
+    std::vector<std::function<void()>> bodies;
+
+    SettleSpawner spawner()
+    {
+        return [this](std::string name, std::function<void()> body) -> Status {
+            names.push_back(std::move(name));
+            bodies.push_back(std::move(body));
+            return {};
+        };
+    }
+
+    // Runs the one held body and lets it go, as its thread would end.
+    void run_the_one()
+    {
+        ASSERT_EQ(bodies.size(), 1u);
+        std::function<void()> body = std::move(bodies.front());
+        bodies.clear();
+        body();
+    }
+};
+
+std::string note_anchor(const std::string& id) { return "<sup data-note-id=\"" + id + "\">\u2020</sup>"; }
+
+class SettleTest : public SessionTest {
+protected:
+    // The open project with the one file's blocks and notes as given.
+    core::Project with_file(std::vector<std::string> paragraphs, std::vector<std::string> note_ids) const
+    {
+        core::Project project = *store.project;
+        core::File& file = std::get<core::File>(project.tree.children.back());
+        file.blocks.clear();
+        for (const std::string& paragraph : paragraphs)
+            file.blocks.push_back(core::new_block("p", paragraph));
+        std::vector<core::Note> notes;
+        for (const std::string& id : note_ids)
+            notes.push_back(core::Note { id, "footnote", "A note." });
+        file.notes = std::move(notes);
+        return project;
+    }
+
+    // Stores the project as the next revision and starts again on it, as the window does.
+    void restart_on(const core::Project& project)
+    {
+        ASSERT_TRUE(write_project_file(root, project, store.revision + 1));
+        store = LibraryStore {};
+        store = make_store();
+        open_active_project(store);
+        ASSERT_TRUE(store.project) << store.error.value_or("");
+        ASSERT_EQ(store.project_state, core::ProjectState::Unchecked);
+    }
+};
+
+TEST_F(SettleTest, TheLookOverTheBookRunsOnItsWorkerAndLandsAsInPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> paragraphs;
+        std::vector<std::string> notes;
+        core::ProjectState state;
+    };
+    const Case cases[] = {
+        { "without notes", { "Seven." }, {}, core::ProjectState::Settled },
+        { "notes in anchor order", { "Seven." + note_anchor("q1") + note_anchor("q2") }, { "q1", "q2" }, core::ProjectState::Settled },
+        { "notes out of anchor order", { "Seven." + note_anchor("q2") + note_anchor("q1") }, { "q1", "q2" }, core::ProjectState::Unchecked },
+        { "an anchor the pass rewrites", { "<span data-note-id=\"q1\">x</span>" }, { "q1" }, core::ProjectState::Unchecked },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_on(with_file(c.paragraphs, c.notes));
+        const core::ProjectState in_place = core::state_of_valid_project(*store.project);
+        ASSERT_EQ(in_place, c.state);
+
+        HeldWorkers held;
+        settle_open_project(store, held.spawner());
+        EXPECT_EQ(store.project_state, core::ProjectState::Unchecked) << "the frame's call only hands the look over";
+        ASSERT_EQ(held.names, std::vector<std::string> { std::string(SETTLE_THREAD) });
+        EXPECT_FALSE(collect_settled_state(store)) << "nothing has come yet";
+        settle_open_project(store, held.spawner());
+        EXPECT_EQ(held.bodies.size(), 1u) << "the book is looked over once";
+
+        held.run_the_one();
+        EXPECT_TRUE(collect_settled_state(store));
+        EXPECT_EQ(store.project_state, in_place);
+        EXPECT_FALSE(store.settle_look);
+
+        // Where no thread can start, the frame looks itself.
+        restart_on(with_file(c.paragraphs, c.notes));
+        settle_open_project(store, [](std::string, std::function<void()>) -> Status { return fail("no threads left"); });
+        EXPECT_EQ(store.project_state, in_place);
+        EXPECT_FALSE(store.settle_look);
+        EXPECT_FALSE(collect_settled_state(store));
+    }
+}
+
+TEST_F(SettleTest, AnOutcomeForAProjectNoLongerAsLookedAtIsDropped)
+{
+    // The held look will find the opened project settled; what the store holds by then is not.
+    struct Case {
+        const char* name;
+        std::function<void()> since;
+    };
+    const Case cases[] = {
+        { "another project opened",
+            [this] {
+                core::Project other = with_file({ "Seven." + note_anchor("q2") + note_anchor("q1") }, { "q1", "q2" });
+                other.id = core::new_uuid_text();
+                ASSERT_TRUE(write_project_file(root, other, 1));
+                ASSERT_TRUE(open_project(store, other.id));
+                ASSERT_EQ(store.project_state, core::ProjectState::Unchecked);
+            } },
+        { "an edit and its undo",
+            [this] {
+                type("an edit");
+                ASSERT_TRUE(undo_or_redo(store, HistoryStep::Undo));
+                ASSERT_EQ(store.project_state, core::ProjectState::Unchecked);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_on(with_file({ "Seven." + note_anchor("q1") }, { "q1" }));
+        HeldWorkers held;
+        settle_open_project(store, held.spawner());
+        c.since();
+        held.run_the_one();
+        (void)collect_settled_state(store);
+        EXPECT_EQ(store.project_state, core::ProjectState::Unchecked);
+        EXPECT_FALSE(store.settle_look);
+    }
 }
 
 TEST_F(SessionTest, AddingAProjectWhoseFileExistsFails)

@@ -2,6 +2,9 @@
 
 #include "toolpanel/project_search.hpp"
 
+#include <functional>
+#include <string_view>
+
 using namespace mirefold;
 using namespace mirefold::toolpanel;
 
@@ -135,5 +138,34 @@ TEST_F(ToolsStateTest, EveryHitIsCountedButOnlyTheCardsAreKept)
         EXPECT_EQ(hits.shown, std::vector<core::SearchHit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.shown)));
         EXPECT_EQ(search_count_line(hits.total), search_count_line(c.blocks));
         ASSERT_TRUE(store::apply_project_command(*open_store, core::DeleteItem { fen }));
+    }
+}
+
+TEST_F(ToolsStateTest, TheHitsAreSearchedAgainOnlyWhenTheQueryAnOptionOrTheProjectChanged)
+{
+    std::string fen = add_document("Fen", { "a Heron", "herons", "heron", "Heron" });
+    panel.search_query = "heron";
+    ASSERT_EQ(project_search_hits(panel, *open_store).total, 4u);
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::size_t total;
+    };
+    const Case cases[] = {
+        { "nothing", [] {}, 4 },
+        { "match case", [&] { panel.match_case = true; }, 2 },
+        { "whole words", [&] { panel.whole_words = true; }, 1 },
+        { "query", [&] { panel.search_query = "Heron"; }, 2 },
+        { "project", [&] { ASSERT_TRUE(store::apply_project_command(*open_store, core::ReplaceDocument { fen, { core::new_block("p", "Heron") } })); }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::uint64_t before = panel.searches_run;
+        c.make();
+        // Several frames draw the tab after the change; only the first of them may search.
+        for (int frame = 0; frame < 4; ++frame)
+            EXPECT_EQ(project_search_hits(panel, *open_store).total, c.total);
+        EXPECT_EQ(panel.searches_run - before, std::string_view(c.change) == "nothing" ? 0u : 1u);
     }
 }

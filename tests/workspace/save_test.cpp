@@ -205,3 +205,36 @@ TEST_F(SaveTest, AQueueStopsAtItsFirstFailure)
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
 }
+
+TEST_F(SaveTest, EachSaveOfASettledProjectTellsWhichDocumentItReplacedAndInWhichChange)
+{
+    std::string second = add_file("Two");
+    split_pane(workspace, SplitDirection::Horizontal);
+    workspace.panes[0].tabs = { second };
+    workspace.panes[0].active_tab = second;
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(workspace.panes[0].editor);
+    ASSERT_EQ(store.project_state, core::ProjectState::Settled);
+    workspace.saved_documents.clear();
+
+    type_into(*workspace.editor, "first ");
+    type_into(*workspace.panes[0].editor, "second ");
+    save_workspace(workspace, store);
+    const std::uint64_t changes = store.change_count;
+    EXPECT_EQ(workspace.saved_documents, (std::vector<SavedDocument> { { file_id, changes - 1 }, { second, changes } }));
+    workspace.saved_documents.clear();
+
+    // An undo leaves the project unchecked: the next save's command may change other documents too.
+    undo_redo_project_change(workspace, store, HistoryStep::Undo);
+    ASSERT_EQ(store.project_state, core::ProjectState::Unchecked);
+    refresh_after_project_change(workspace, store);
+    type_into(*workspace.editor, "again ");
+    save_workspace(workspace, store);
+    EXPECT_TRUE(workspace.saved_documents.empty());
+
+    // That save settled the project again: the next one is told.
+    ASSERT_EQ(store.project_state, core::ProjectState::Settled);
+    type_into(*workspace.editor, "more ");
+    save_workspace(workspace, store);
+    EXPECT_EQ(workspace.saved_documents, (std::vector<SavedDocument> { { file_id, store.change_count } }));
+}
