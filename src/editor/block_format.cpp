@@ -180,7 +180,7 @@ std::optional<std::string_view> set_block_kind(EditorDocument& document, Session
     UnitRef caret { n, 0 };
     if (format_code == BlockFormat::BulletedList || format_code == BlockFormat::NumberedList || format_code == BlockFormat::Quote)
         caret = join_neighbours(document, n);
-    place_caret(session, caret.block, caret.unit, caret_at, anchor_at);
+    place_caret(session, caret.block, caret.unit, anchor_at, caret_at);
     record_block_edit(document);
     return std::nullopt;
 }

@@ -121,12 +121,7 @@ struct EventReader {
 void collapse(Session& session, const UnitPoint& point)
 {
     session.cross_selection.reset();
-    session.focus = point.unit;
-    session.focus_request = FocusRequest { point.unit, point.char_offset, point.char_offset };
-    session.caret = point.char_offset;
-    session.anchor = point.char_offset;
-    session.scroll_to_caret = true;
-    session.focus_request_frames = 0;
+    place_caret(session, point.unit.block, point.unit.unit, point.char_offset, point.char_offset);
 }
 
 void apply_action(EditorDocument& document, Session& session, const CrossSelection& selection, const SelectionAction& action, bool plain_paste)

@@ -168,7 +168,7 @@ void indent_paragraphs(EditorDocument& document, Session& session, bool increase
         return;
     record_block_edit(document);
     UnitRef focus = *session.focus;
-    place_caret(session, focus.block, focus.unit, session.caret, session.anchor);
+    place_caret(session, focus.block, focus.unit, session.anchor, session.caret);
 }
 
 std::string cross_selection_text(const EditorDocument& document, const CrossSelection& selection)

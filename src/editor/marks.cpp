@@ -58,9 +58,7 @@ void switch_mark(TextStyle& style, InlineMarks mark, bool on)
 
 void refocus(Session& session)
 {
-    UnitRef focus = *session.focus;
-    session.focus_request = FocusRequest { focus, session.caret, session.anchor };
-    session.focus_request_frames = 0;
+    refocus_selection(session);
     session.scroll_to_caret = true;
 }
 

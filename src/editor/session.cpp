@@ -42,14 +42,21 @@ void caret_at_block_start(Session& session, std::size_t block)
 
 }
 
-void place_caret(Session& session, std::size_t block, std::size_t unit, core::CharIndex caret, core::CharIndex anchor)
+void place_caret(Session& session, std::size_t block, std::size_t unit, core::CharIndex anchor, core::CharIndex caret)
 {
     session.focus = UnitRef { block, unit };
-    session.focus_request = FocusRequest { { block, unit }, caret, anchor };
-    session.focus_request_frames = 0;
     session.caret = caret;
     session.anchor = anchor;
+    refocus_selection(session);
     session.scroll_to_caret = true;
+}
+
+void refocus_selection(Session& session)
+{
+    if (!session.focus)
+        return;
+    session.focus_request = FocusRequest { .unit = *session.focus, .anchor = session.anchor, .caret = session.caret };
+    session.focus_request_frames = 0;
 }
 
 EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision)
@@ -106,8 +113,7 @@ void carry_caret(const EditorDocument& document, Session& session, const std::ve
     std::u32string was = core::to_utf32(before->text), now = core::to_utf32(after->text);
     session.caret = carried_offset(was, now, session.caret);
     session.anchor = carried_offset(was, now, session.anchor);
-    session.focus_request = FocusRequest { *session.focus, session.anchor, session.caret };
-    session.focus_request_frames = 0;
+    refocus_selection(session);
 }
 
 }

@@ -87,8 +87,15 @@ struct OpenDocument {
     Session session;
 };
 
-// The caret step of every structural edit: focus, focus request, caret and anchor, scroll.
-void place_caret(Session& session, std::size_t block, std::size_t unit, core::CharIndex caret, core::CharIndex anchor);
+// The caret step of every structural edit: focus, focus request, caret and anchor, scroll. The
+// selection runs from `anchor`, the end that stays, to `caret`, the end that moves on the next
+// Shift+Arrow; both are the same offset for a collapsed caret.
+void place_caret(Session& session, std::size_t block, std::size_t unit, core::CharIndex anchor, core::CharIndex caret);
+
+// The focused unit's widget takes the session's own caret and anchor on its next frame, each end as
+// it is, so that an edit made away from the widget (a mark, a format) leaves the selection's moving
+// end where the writer had it. Every focus request over a selection is made here.
+void refocus_selection(Session& session);
 
 // A document for the file: every stored block converted in order, nothing focused, clean.
 document::EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision);

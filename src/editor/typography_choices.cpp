@@ -110,8 +110,7 @@ void return_focus_to_document(EditorDocument& document, Session& session)
         place_caret_at_start(document, session);
         return;
     }
-    session.focus_request = FocusRequest { *session.focus, session.caret, session.anchor };
-    session.focus_request_frames = 0;
+    refocus_selection(session);
 }
 
 }

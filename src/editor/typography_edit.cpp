@@ -42,9 +42,8 @@ bool apply_to_block(EditorBlock& block, const TypographyChange& change)
 
 void give_focus_back(Session& session)
 {
-    session.focus_request = FocusRequest { *session.focus, session.caret, session.anchor };
+    refocus_selection(session);
     session.scroll_to_caret = true;
-    session.focus_request_frames = 0;
 }
 
 }

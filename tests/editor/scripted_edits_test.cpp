@@ -305,8 +305,8 @@ TEST(ScriptedEdits, Tables)
         { "no row deleted from a one-row table", { block("table", "<tr><td>a</td><td>b</td></tr>") }, "caret 0.0 0\ntable delete-row",
             "table:<tr><td>a</td><td>b</td></tr> | p:", "b0/0/0", {}, { no_table } },
         { "delete the only table", { block("table", TWO_BY_TWO) }, "caret 0.0 0\ntable delete", "p:", "*/0/0" },
-        { "Tab selects the next cell's first paragraph, caret at its start", { block("table", TWO_BY_TWO) }, "caret 0.0 0\ntab",
-            "table:" + TWO_BY_TWO + " | p:", "b0/1/0" },
+        { "Tab selects the next cell's first paragraph, caret at its end", { block("table", TWO_BY_TWO) }, "caret 0.0 0\ntab",
+            "table:" + TWO_BY_TWO + " | p:", "b0/1/1" },
         { "Tab in the last cell does nothing", { block("table", TWO_BY_TWO) }, "caret 0.3 0\ntab", "table:" + TWO_BY_TWO + " | p:", "b0/3/0" },
         { "outside a table", { block("p", "x") }, "caret 0.0 0\ntable add-row", "p:x", "b0/0/0", {}, { no_table } },
     });

@@ -61,8 +61,9 @@ TEST(Session, SelectTextInBlock)
     Session session;
     EXPECT_TRUE(select_text_in_block(document, session, "l", "\xF0\x9F\x98\x80 b"));
     EXPECT_EQ(session.focus, (UnitRef { 1, 0 }));
-    EXPECT_EQ(core::to_size(session.caret), 2u);
-    EXPECT_EQ(core::to_size(session.anchor), 5u);
+    EXPECT_EQ(core::to_size(session.anchor), 2u);
+    EXPECT_EQ(core::to_size(session.caret), 5u) << "the found text is selected from its start, the caret at its end";
+    EXPECT_EQ(session.focus_request, (FocusRequest { .unit = { 1, 0 }, .anchor = core::CharIndex { 2 }, .caret = core::CharIndex { 5 } }));
     EXPECT_TRUE(select_text_in_block(document, session, "r", ""));
     EXPECT_EQ(session.focus, (UnitRef { 1, 0 })) << "a rule has no unit: the next block that has one";
     EXPECT_FALSE(select_text_in_block(document, session, "missing", "a"));

@@ -133,5 +133,5 @@ TEST(TypographyChoices, FocusGoesBackToTheCaretOrToTheDocumentsStart)
     session.anchor = core::CharIndex { 8 };
     session.focus_request.reset();
     return_focus_to_document(document, session);
-    EXPECT_EQ(session.focus_request, (FocusRequest { { 1, 0 }, core::CharIndex { 4 }, core::CharIndex { 8 } }));
+    EXPECT_EQ(session.focus_request, (FocusRequest { .unit = { 1, 0 }, .anchor = core::CharIndex { 8 }, .caret = core::CharIndex { 4 } }));
 }

@@ -107,7 +107,7 @@ TEST(TypographyEdit, SelectionChangesParagraphsAndHeadingsOnly)
     EXPECT_TRUE(document.dirty);
     EXPECT_EQ(document.revision, before.revision + 1);
     EXPECT_TRUE(document.last_edit.has_value());
-    EXPECT_EQ(session.focus_request, (FocusRequest { { 0, 0 }, core::CharIndex { 1 }, core::CharIndex { 3 } }));
+    EXPECT_EQ(session.focus_request, (FocusRequest { .unit = { 0, 0 }, .anchor = core::CharIndex { 3 }, .caret = core::CharIndex { 1 } }));
     EXPECT_TRUE(session.scroll_to_caret);
     EXPECT_EQ(session.focus_request_frames, 0);
 }

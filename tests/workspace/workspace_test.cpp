@@ -232,8 +232,8 @@ TEST_F(WorkspaceTest, APendingJumpSelectsItsTextInTheSameRefresh)
     refresh_after_project_change(workspace, store);
     EXPECT_FALSE(workspace.pending_jump);
     ASSERT_TRUE(workspace.editor && workspace.editor->session.focus);
-    EXPECT_EQ(core::to_size(workspace.editor->session.caret), 4u);
-    EXPECT_EQ(core::to_size(workspace.editor->session.anchor), 9u);
+    EXPECT_EQ(core::to_size(workspace.editor->session.anchor), 4u);
+    EXPECT_EQ(core::to_size(workspace.editor->session.caret), 9u);
 
     workspace.pending_jump = PendingJump { file_id, block_id, "heron" };
     refresh_after_project_change(workspace, store);
