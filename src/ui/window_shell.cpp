@@ -586,8 +586,10 @@ public:
         m_texture.fit_coordinates(data);
         std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
         bool drawn = m_kept.present(data, clear, glyphs_changed);
+        // Where nothing is kept to show again (the first frame went straight to the screen), the
+        // frame is drawn again whole.
         if (!drawn && m_exposed)
-            drawn = m_kept.show_again();
+            drawn = m_kept.show_again() || m_kept.present(data, clear, true);
         m_exposed = false;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
