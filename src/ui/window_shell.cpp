@@ -578,9 +578,12 @@ public:
         // not stay in memory as well.
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
-        // Glyph pixels uploaded again, or an atlas started afresh, change what the kept commands
-        // sample without changing the commands.
-        bool glyphs_changed = m_atlas.dirty || m_atlas.generation() != m_presented_atlas_generation;
+        // An atlas started afresh changes what the kept commands sample without changing the
+        // commands. New glyphs do not: they land in pixels no glyph drawn so far samples (every
+        // glyph keeps a pixel of space around it), and a taller texture moves every glyph's
+        // coordinates, which the damage sees. A whole frame costs a software renderer tens of
+        // milliseconds, and a writer's first uses of a letter would each pay for one.
+        bool glyphs_changed = m_atlas.generation() != m_presented_atlas_generation;
         m_texture.sync(m_atlas);
         ImDrawData& data = *ImGui::GetDrawData();
         m_texture.fit_coordinates(data);
