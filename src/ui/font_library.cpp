@@ -3,6 +3,8 @@
 #include "platform/font_folders.hpp"
 #include "platform/unique_handle.hpp"
 
+#include <atomic>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ot.h>
@@ -86,7 +88,10 @@ void FontLibrary::install(const FontDefinitions& definitions)
                 }
         m_families.emplace_back(family, std::move(faces));
     }
-    ++m_generation;
+    // Numbered across every library of the process, so what was made from one library's fonts
+    // is never taken for another's.
+    static std::atomic<std::uint64_t> installs { 0 };
+    m_generation = ++installs;
 }
 
 const std::vector<std::uint16_t>& FontLibrary::family_faces(std::string_view family) const

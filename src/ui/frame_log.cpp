@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -17,7 +18,9 @@
 #include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace mirefold::ui::frame_log {
@@ -74,11 +77,19 @@ struct Icon {
     std::uint32_t tint = 0;
 };
 
+// The input state a frame saw, kept as it was at its start.
+struct InputState {
+    std::vector<std::string> keys;
+    std::vector<std::string_view> mods;
+    std::vector<int> buttons;
+    std::optional<std::pair<float, float>> pointer;
+};
+
 struct FrameState {
     std::uint64_t frame = 0;
     float width = 0;
     float height = 0;
-    nlohmann::json input;
+    InputState input;
     std::vector<TextItem> texts;
     std::vector<Item> items;
     std::vector<Icon> icons;
@@ -123,41 +134,266 @@ void split_line(TextItem& item, const ImFont* font, float size, float x, float y
     }
 }
 
-std::string hex_id(std::uint32_t id) { return fmt::format("{:08x}", id); }
+// A JSON line written straight into one buffer that lives for the whole run: a frame line of a
+// page of text holds thousands of numbers and words, and building a document tree of them first
+// cost more than the frame it describes. Keys are written in the order a sorted object gives them,
+// numbers and escapes as the JSON library writes them, so the lines read as they always have.
+class LineWriter {
+public:
+    void start()
+    {
+        m_text.clear();
+        m_first.clear();
+        m_after_key = false;
+    }
+    // The line with its line feed; the buffer keeps its room for the next line.
+    const std::string& finish()
+    {
+        m_text += '\n';
+        return m_text;
+    }
 
-nlohmann::json box_json(Box b)
+    void begin_object()
+    {
+        value_start();
+        m_text += '{';
+        m_first.push_back(true);
+    }
+    void end_object()
+    {
+        m_text += '}';
+        m_first.pop_back();
+    }
+    void begin_array()
+    {
+        value_start();
+        m_text += '[';
+        m_first.push_back(true);
+    }
+    void end_array()
+    {
+        m_text += ']';
+        m_first.pop_back();
+    }
+    // Keys are this file's own literals: nothing in them needs escaping.
+    void key(std::string_view name)
+    {
+        separate();
+        m_text += '"';
+        m_text += name;
+        m_text += "\":";
+        m_after_key = true;
+    }
+    void string(std::string_view text)
+    {
+        value_start();
+        escaped(text);
+    }
+    void null()
+    {
+        value_start();
+        m_text += "null";
+    }
+    void boolean(bool b)
+    {
+        value_start();
+        m_text += b ? "true" : "false";
+    }
+    void number(std::uint64_t n)
+    {
+        value_start();
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        m_text.append(digits, end);
+    }
+    void number(int n)
+    {
+        value_start();
+        char digits[16];
+        auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        m_text.append(digits, end);
+    }
+    void number(double d)
+    {
+        value_start();
+        if (!std::isfinite(d)) {
+            m_text += "null";
+            return;
+        }
+        char digits[64];
+        char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, d);
+        m_text.append(digits, end);
+    }
+    // A rectangle in window points, to a tenth, as every box of the log is given.
+    void box(Box b)
+    {
+        auto r = [](float v) { return static_cast<double>(std::round(v * 10.0f) / 10.0f); };
+        begin_array();
+        number(r(b.min_x));
+        number(r(b.min_y));
+        number(r(b.max_x));
+        number(r(b.max_y));
+        end_array();
+    }
+    void hex_id(std::uint32_t id)
+    {
+        char digits[8];
+        for (int k = 7; k >= 0; --k, id >>= 4)
+            digits[k] = "0123456789abcdef"[id & 0xf];
+        string({ digits, sizeof digits });
+    }
+    void id_or_null(std::uint32_t id)
+    {
+        if (id)
+            hex_id(id);
+        else
+            null();
+    }
+
+private:
+    void separate()
+    {
+        if (m_first.empty())
+            return;
+        if (!m_first.back())
+            m_text += ',';
+        m_first.back() = false;
+    }
+    void value_start()
+    {
+        if (std::exchange(m_after_key, false))
+            return;
+        separate();
+    }
+
+    // Prose is mostly letters: runs that need nothing are copied whole. A control character other
+    // than the common ones, or bytes that are not UTF-8, go through the JSON library, which
+    // writes and replaces them as it always has.
+    void escaped(std::string_view text)
+    {
+        if (!plain_utf8(text)) {
+            m_text += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+        m_text += '"';
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char* escape = nullptr;
+            switch (text[i]) {
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '\n': escape = "\\n"; break;
+            case '\t': escape = "\\t"; break;
+            case '\r': escape = "\\r"; break;
+            default: continue;
+            }
+            m_text.append(text.data() + run, i - run);
+            m_text += escape;
+            run = i + 1;
+        }
+        m_text.append(text.data() + run, text.size() - run);
+        m_text += '"';
+    }
+
+    // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) with no
+    // control characters but line feeds, tabs and carriage returns.
+    static bool plain_utf8(std::string_view text)
+    {
+        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        std::size_t i = 0, n = text.size();
+        while (i < n) {
+            unsigned char c = byte(i);
+            if (c < 0x80) {
+                if (c < 0x20 && c != '\n' && c != '\t' && c != '\r')
+                    return false;
+                ++i;
+                continue;
+            }
+            std::size_t length = 0;
+            unsigned char low = 0x80, high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF)
+                length = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                low = c == 0xE0 ? 0xA0 : 0x80;
+                high = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                low = c == 0xF0 ? 0x90 : 0x80;
+                high = c == 0xF4 ? 0x8F : 0xBF;
+            } else
+                return false;
+            if (i + length > n || byte(i + 1) < low || byte(i + 1) > high)
+                return false;
+            for (std::size_t k = 2; k < length; ++k)
+                if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+                    return false;
+            i += length;
+        }
+        return true;
+    }
+
+    std::string m_text;
+    // Per open object or array, whether nothing has been written into it yet.
+    std::vector<bool> m_first;
+    bool m_after_key = false;
+};
+
+LineWriter g_line;
+
+void write_input(LineWriter& out, const InputState& input)
 {
-    auto r = [](float v) { return std::round(v * 10.0f) / 10.0f; };
-    return nlohmann::json::array({ r(b.min_x), r(b.min_y), r(b.max_x), r(b.max_y) });
+    out.begin_object();
+    out.key("buttons");
+    out.begin_array();
+    for (int b : input.buttons)
+        out.number(b);
+    out.end_array();
+    out.key("keys");
+    out.begin_array();
+    for (auto const& name : input.keys)
+        out.string(name);
+    out.end_array();
+    out.key("mods");
+    out.begin_array();
+    for (auto const& mod : input.mods)
+        out.string(mod);
+    out.end_array();
+    out.key("pointer");
+    if (input.pointer) {
+        out.begin_array();
+        out.number(static_cast<double>(input.pointer->first));
+        out.number(static_cast<double>(input.pointer->second));
+        out.end_array();
+    } else
+        out.null();
+    out.end_object();
 }
 
-nlohmann::json input_state()
+InputState input_state()
 {
     ImGuiIO& io = ImGui::GetIO();
-    nlohmann::json keys = nlohmann::json::array();
+    InputState state;
     for (int i = 0; i < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)); ++i) {
         if (!io.KeysDown[i])
             continue;
         const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(i));
-        keys.push_back(name && *name ? std::string(name) : fmt::format("scancode {}", i));
+        state.keys.push_back(name && *name ? std::string(name) : fmt::format("scancode {}", i));
     }
-    nlohmann::json mods = nlohmann::json::array();
     if (io.KeyCtrl)
-        mods.push_back("ctrl");
+        state.mods.push_back("ctrl");
     if (io.KeyShift)
-        mods.push_back("shift");
+        state.mods.push_back("shift");
     if (io.KeyAlt)
-        mods.push_back("alt");
+        state.mods.push_back("alt");
     if (io.KeySuper)
-        mods.push_back("super");
-    nlohmann::json buttons = nlohmann::json::array();
+        state.mods.push_back("super");
     for (int b = 0; b < static_cast<int>(IM_ARRAYSIZE(io.MouseDown)); ++b)
         if (io.MouseDown[b])
-            buttons.push_back(b);
-    nlohmann::json pointer = nullptr;
+            state.buttons.push_back(b);
     if (ImGui::IsMousePosValid(&io.MousePos))
-        pointer = nlohmann::json::array({ io.MousePos.x, io.MousePos.y });
-    return { { "keys", keys }, { "mods", mods }, { "pointer", pointer }, { "buttons", buttons } };
+        state.pointer = std::pair { io.MousePos.x, io.MousePos.y };
+    return state;
 }
 
 // A window that paints its background hides what lists drawn before it drew under it.
@@ -199,53 +435,82 @@ bool covered(const Word& word, std::size_t layer, const std::vector<Cover>& over
         [&](const Cover& c) { return c.layer > layer && c.box.holds(word.box.centre_x(), word.box.centre_y()); });
 }
 
-nlohmann::json texts_json()
+void write_texts(LineWriter& out)
 {
     std::vector<const ImDrawList*> layers = draw_layers();
     std::vector<Cover> over = covers(layers);
-    nlohmann::json texts = nlohmann::json::array();
+    std::vector<const Word*> shown;
+    std::string text;
+    out.begin_array();
     for (auto const& item : g_frame.texts) {
         auto at = std::find(layers.begin(), layers.end(), item.list);
         std::size_t layer = at == layers.end() ? layers.size() : static_cast<std::size_t>(at - layers.begin());
-        nlohmann::json words = nlohmann::json::array();
-        std::string text;
-        Box rect;
-        int last_line = -1;
-        for (auto const& word : item.words) {
-            if (covered(word, layer, over))
-                continue;
-            if (last_line >= 0)
-                text += word.line == last_line ? " " : "\n";
-            text += word.text;
-            rect = words.empty() ? word.box
-                                 : Box { std::min(rect.min_x, word.box.min_x), std::min(rect.min_y, word.box.min_y),
-                                       std::max(rect.max_x, word.box.max_x), std::max(rect.max_y, word.box.max_y) };
-            last_line = word.line;
-            words.push_back({ { "word", word.text }, { "line", word.line }, { "rect", box_json(word.box) } });
-        }
-        if (words.empty())
+        shown.clear();
+        for (auto const& word : item.words)
+            if (!covered(word, layer, over))
+                shown.push_back(&word);
+        if (shown.empty())
             continue;
-        texts.push_back({ { "text", text }, { "rect", box_json(rect) }, { "layer", layer }, { "faces", item.faces }, { "words", words } });
+        text.clear();
+        Box rect = shown.front()->box;
+        int last_line = -1;
+        for (const Word* word : shown) {
+            if (last_line >= 0)
+                text += word->line == last_line ? ' ' : '\n';
+            text += word->text;
+            rect = { std::min(rect.min_x, word->box.min_x), std::min(rect.min_y, word->box.min_y), std::max(rect.max_x, word->box.max_x),
+                std::max(rect.max_y, word->box.max_y) };
+            last_line = word->line;
+        }
+        out.begin_object();
+        out.key("faces");
+        out.begin_array();
+        for (auto const& face : item.faces)
+            out.string(face);
+        out.end_array();
+        out.key("layer");
+        out.number(static_cast<std::uint64_t>(layer));
+        out.key("rect");
+        out.box(rect);
+        out.key("text");
+        out.string(text);
+        out.key("words");
+        out.begin_array();
+        for (const Word* word : shown) {
+            out.begin_object();
+            out.key("line");
+            out.number(word->line);
+            out.key("rect");
+            out.box(word->box);
+            out.key("word");
+            out.string(word->text);
+            out.end_object();
+        }
+        out.end_array();
+        out.end_object();
     }
-    return texts;
+    out.end_array();
 }
 
-nlohmann::json state_json()
+void write_popups(LineWriter& out)
 {
     ImGuiContext& g = *GImGui;
-    nlohmann::json popups = nlohmann::json::array();
-    for (auto const& popup : g.OpenPopupStack)
-        popups.push_back({ { "id", hex_id(popup.PopupId) }, { "window", popup.Window ? popup.Window->Name : "" } });
-    auto id_or_null = [](ImGuiID id) -> nlohmann::json { return id ? nlohmann::json(hex_id(id)) : nlohmann::json(nullptr); };
-    return { { "active", id_or_null(g.ActiveId) }, { "focused", id_or_null(g.NavId) }, { "hovered", id_or_null(g.HoveredId) },
-        { "popups", popups } };
+    out.begin_array();
+    for (auto const& popup : g.OpenPopupStack) {
+        out.begin_object();
+        out.key("id");
+        out.hex_id(popup.PopupId);
+        out.key("window");
+        out.string(popup.Window ? popup.Window->Name : "");
+        out.end_object();
+    }
+    out.end_array();
 }
 
-void write_line(const nlohmann::json& line)
+void write_line(LineWriter& line)
 {
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text += '\n';
     // One write per line on an appending file: a reader never sees half a line from us.
+    const std::string& text = line.finish();
     if (::write(g_fd, text.data(), text.size()) < 0)
         close();
 }
@@ -305,18 +570,61 @@ void end_frame(std::optional<bool> drawn)
     if (!recording())
         return;
     detail::g_recording = false;
-    nlohmann::json items = nlohmann::json::array();
-    for (auto const& item : g_frame.items)
-        items.push_back({ { "id", hex_id(item.id) }, { "rect", box_json(item.box) } });
-    nlohmann::json icons = nlohmann::json::array();
-    for (auto const& icon : g_frame.icons)
-        icons.push_back({ { "icon", icon.name }, { "rect", box_json(icon.box) }, { "tint", icon.tint } });
-    nlohmann::json line = { { "frame", g_frame.frame }, { "size", { g_frame.width, g_frame.height } }, { "texts", texts_json() },
-        { "items", items }, { "icons", icons }, { "input", g_frame.input }, { "marks", g_markers } };
-    line.update(state_json());
-    if (drawn)
-        line["drawn"] = *drawn;
-    write_line(line);
+    ImGuiContext& g = *GImGui;
+    LineWriter& out = g_line;
+    out.start();
+    out.begin_object();
+    out.key("active");
+    out.id_or_null(g.ActiveId);
+    if (drawn) {
+        out.key("drawn");
+        out.boolean(*drawn);
+    }
+    out.key("focused");
+    out.id_or_null(g.NavId);
+    out.key("frame");
+    out.number(g_frame.frame);
+    out.key("hovered");
+    out.id_or_null(g.HoveredId);
+    out.key("icons");
+    out.begin_array();
+    for (auto const& icon : g_frame.icons) {
+        out.begin_object();
+        out.key("icon");
+        out.string(icon.name);
+        out.key("rect");
+        out.box(icon.box);
+        out.key("tint");
+        out.number(static_cast<std::uint64_t>(icon.tint));
+        out.end_object();
+    }
+    out.end_array();
+    out.key("input");
+    write_input(out, g_frame.input);
+    out.key("items");
+    out.begin_array();
+    for (auto const& item : g_frame.items) {
+        out.begin_object();
+        out.key("id");
+        out.hex_id(item.id);
+        out.key("rect");
+        out.box(item.box);
+        out.end_object();
+    }
+    out.end_array();
+    out.key("marks");
+    out.number(g_markers);
+    out.key("popups");
+    write_popups(out);
+    out.key("size");
+    out.begin_array();
+    out.number(static_cast<double>(g_frame.width));
+    out.number(static_cast<double>(g_frame.height));
+    out.end_array();
+    out.key("texts");
+    write_texts(out);
+    out.end_object();
+    write_line(out);
     g_frame = FrameState {};
 }
 
@@ -324,13 +632,27 @@ void rest(std::uint64_t frames, std::optional<double> next_repaint)
 {
     if (!BUILT || g_fd < 0)
         return;
-    nlohmann::json next = nullptr;
-    if (next_repaint)
-        next = std::round(*next_repaint * 1000.0) / 1000.0;
     timespec wall {};
     clock_gettime(CLOCK_REALTIME, &wall);
     double t = static_cast<double>(wall.tv_sec) + static_cast<double>(wall.tv_nsec) / 1e9;
-    write_line({ { "rest", true }, { "frames", frames }, { "next", next }, { "marks", g_markers }, { "t", t } });
+    LineWriter& out = g_line;
+    out.start();
+    out.begin_object();
+    out.key("frames");
+    out.number(frames);
+    out.key("marks");
+    out.number(g_markers);
+    out.key("next");
+    if (next_repaint)
+        out.number(std::round(*next_repaint * 1000.0) / 1000.0);
+    else
+        out.null();
+    out.key("rest");
+    out.boolean(true);
+    out.key("t");
+    out.number(t);
+    out.end_object();
+    write_line(out);
 }
 
 void marker()
@@ -356,7 +678,22 @@ void kept_frame_mismatch(std::uint64_t frame, std::uint64_t pixels, int x0, int 
 {
     if (!is_open())
         return;
-    write_line({ { "kept_frame_mismatch", frame }, { "pixels", pixels }, { "box", { x0, y0, x1, y1 } }, { "marks", g_markers } });
+    LineWriter& out = g_line;
+    out.start();
+    out.begin_object();
+    out.key("box");
+    out.begin_array();
+    for (int v : { x0, y0, x1, y1 })
+        out.number(v);
+    out.end_array();
+    out.key("kept_frame_mismatch");
+    out.number(frame);
+    out.key("marks");
+    out.number(g_markers);
+    out.key("pixels");
+    out.number(pixels);
+    out.end_object();
+    write_line(out);
 }
 
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,

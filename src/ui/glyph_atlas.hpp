@@ -5,8 +5,9 @@
 #include "ui/text_layout.hpp"
 
 #include <cstdint>
-#include <map>
+#include <cstddef>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct ImDrawList;
@@ -57,7 +58,17 @@ private:
     int m_shelf_x = 1, m_shelf_y = 1, m_shelf_h = 0;
     std::uint64_t m_generation = 0;
     std::uint64_t m_fonts_generation = 0;
-    std::map<std::tuple<std::uint16_t, std::uint32_t, int>, AtlasGlyph> m_glyphs;
+    using GlyphKey = std::tuple<std::uint16_t, std::uint32_t, int>;
+    // Every glyph of every frame is looked up here: a hash, not a tree walk of compared tuples.
+    struct GlyphKeyHash {
+        std::size_t operator()(const GlyphKey& key) const
+        {
+            std::uint64_t h = (static_cast<std::uint64_t>(std::get<0>(key)) << 32 | std::get<1>(key)) * 0x9e3779b97f4a7c15ull;
+            h ^= static_cast<std::uint32_t>(std::get<2>(key)) + (h >> 29);
+            return static_cast<std::size_t>(h * 0xff51afd7ed558ccdull);
+        }
+    };
+    std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> m_glyphs;
 };
 
 // Draws a galley with its top-left corner at (x, y): selection, section backgrounds, glyphs,

@@ -1,6 +1,8 @@
 #include "ui/kept_frame.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <imgui.h>
 #include <utility>
 
@@ -60,20 +62,33 @@ std::optional<std::array<float, 4>> clip_for_scissor(const ImDrawData& frame, co
 
 bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all)
 {
+    if (!redraw_all && m_last && m_last_data.same(frame, clear_color)) {
+        m_damage = {};
+        return false;
+    }
     FrameRecord next = FrameRecord::of(frame, clear_color);
     // A minimised window has no pixels to draw; it is drawn whole once it has again.
     if (next.width() <= 0 || next.height() <= 0) {
         m_last.reset();
+        m_last_data.forget();
         m_damage = {};
         return false;
     }
-    bool kept = m_last && !redraw_all && m_target.holds(next.width(), next.height());
-    m_damage = kept ? damage_between(*m_last, next) : Damage { true, {} };
+    m_damage = m_last && !redraw_all ? damage_between(*m_last, next) : Damage { true, {} };
     if (m_damage.none()) {
         m_last = std::move(next);
+        m_last_data.keep(frame, clear_color);
         return false;
     }
-    m_target.begin(next.width(), next.height());
+    // Until the target holds the frame on screen, a frame that changes something is drawn whole
+    // into it.
+    bool on_screen = !m_presented;
+    if (on_screen || !m_target.holds(next.width(), next.height()))
+        m_damage = { true, {} };
+    if (on_screen)
+        m_target.begin_on_screen(next.width(), next.height());
+    else
+        m_target.begin(next.width(), next.height());
     PixelBox whole { 0, 0, next.width(), next.height() };
     // Under a scale that cannot put every clip edge on a pixel edge exactly, parts would not be
     // cut as the whole frame cuts them: such a frame is drawn whole.
@@ -89,7 +104,9 @@ bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_col
         }
     }
     m_target.present(m_damage);
+    m_presented = true;
     m_last = std::move(next);
+    m_last_data.keep(frame, clear_color);
     return true;
 }
 
@@ -105,6 +122,87 @@ void KeptFrame::release()
 {
     m_target.release();
     m_last.reset();
+    m_last_data.forget();
+}
+
+namespace {
+
+// A command as the renderer reads it, without the padding of the library's own struct.
+struct CommandBytes {
+    float clip[4];
+    std::uint64_t texture;
+    std::uint32_t vertex_offset;
+    std::uint32_t index_offset;
+    std::uint32_t elements;
+    std::uint32_t unused;
+};
+static_assert(sizeof(CommandBytes) == 40);
+static_assert(sizeof(ImDrawVert) == 2 * sizeof(ImVec2) + sizeof(ImU32), "vertices are compared as bytes");
+
+// Hands SINK every part of FRAME that decides its pixels, as bytes; false when SINK refuses one
+// or a command runs a callback, whose effect no bytes tell.
+template<class Sink>
+bool each_part(const ImDrawData& frame, const std::array<float, 4>& clear_color, Sink&& sink)
+{
+    const float view[6] = { frame.DisplayPos.x, frame.DisplayPos.y, frame.DisplaySize.x, frame.DisplaySize.y, frame.FramebufferScale.x,
+        frame.FramebufferScale.y };
+    const std::int32_t lists = frame.CmdListsCount;
+    if (!sink(view, sizeof view) || !sink(clear_color.data(), sizeof(float) * clear_color.size()) || !sink(&lists, sizeof lists))
+        return false;
+    for (int n = 0; n < frame.CmdListsCount; ++n) {
+        const ImDrawList& list = *frame.CmdLists[n];
+        const std::int32_t sizes[3] = { list.CmdBuffer.Size, list.VtxBuffer.Size, list.IdxBuffer.Size };
+        if (!sink(sizes, sizeof sizes))
+            return false;
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            if (command.UserCallback)
+                return false;
+            CommandBytes c { { command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w },
+                reinterpret_cast<std::uintptr_t>(command.TextureId), command.VtxOffset, command.IdxOffset, command.ElemCount, 0 };
+            if (!sink(&c, sizeof c))
+                return false;
+        }
+        if (!sink(list.VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<std::size_t>(list.VtxBuffer.Size))
+            || !sink(list.IdxBuffer.Data, sizeof(ImDrawIdx) * static_cast<std::size_t>(list.IdxBuffer.Size)))
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool KeptFrame::DrawDataCopy::same(const ImDrawData& frame, const std::array<float, 4>& clear_color) const
+{
+    if (!m_kept)
+        return false;
+    std::size_t at = 0;
+    bool equal = each_part(frame, clear_color, [&](const void* bytes, std::size_t size) {
+        if (size == 0)
+            return true;
+        if (size > m_bytes.size() - at || std::memcmp(m_bytes.data() + at, bytes, size) != 0)
+            return false;
+        at += size;
+        return true;
+    });
+    return equal && at == m_bytes.size();
+}
+
+void KeptFrame::DrawDataCopy::keep(const ImDrawData& frame, const std::array<float, 4>& clear_color)
+{
+    m_bytes.clear();
+    m_kept = each_part(frame, clear_color, [&](const void* bytes, std::size_t size) {
+        if (size > 0)
+            m_bytes.insert(m_bytes.end(), static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + size);
+        return true;
+    });
+    if (!m_kept)
+        m_bytes.clear();
+}
+
+void KeptFrame::DrawDataCopy::forget()
+{
+    std::vector<unsigned char>().swap(m_bytes);
+    m_kept = false;
 }
 
 // Draws the commands of FRAME whose triangles reach into BOX (as RECORD found them) with their

@@ -23,6 +23,9 @@ public:
     virtual bool holds(int width, int height) const = 0;
     // Readies the target to be drawn into at WIDTH × HEIGHT pixels.
     virtual void begin(int width, int height) = 0;
+    // Readies the screen itself to be drawn into, whole, at WIDTH × HEIGHT pixels, for one frame
+    // the target does not keep: it holds no frame afterwards.
+    virtual void begin_on_screen(int width, int height) = 0;
     // Fills BOX with COLOR (premultiplied RGBA, 0-1).
     virtual void clear(const PixelBox& box, const std::array<float, 4>& color) = 0;
     // Draws FRAME as the GUI library's renderer does, each command within its scissor.
@@ -45,21 +48,39 @@ public:
     // when REDRAW_ALL (a texture its commands sample changed under them), when the target lost
     // the last frame, or when the size, scale or CLEAR_COLOR changed. False when nothing
     // differed and nothing was presented. FRAME's clip rectangles are as they were on return.
+    // The first frame goes straight to the screen, so the window shows sooner: the target is made
+    // and filled at the first frame that changes something.
     bool present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all);
     // Forgets the kept frame and lets the target free its pixels.
     void release();
     // Shows the kept frame again, whole, where the window system lost what was on screen; false
-    // when nothing is kept (the next frame is drawn whole anyway).
+    // when the target keeps nothing to show (the frame must then be drawn again).
     bool show_again();
 
     // What the last call to present drew: the whole frame, or these boxes (none when nothing).
     const Damage& last_damage() const { return m_damage; }
 
 private:
+    // The draw data of the frame presented last, as bytes: a frame whose draw data is the same
+    // byte for byte has the same record and differs nowhere, which comparing finds far sooner
+    // than recording it does.
+    class DrawDataCopy {
+    public:
+        bool same(const ImDrawData& frame, const std::array<float, 4>& clear_color) const;
+        void keep(const ImDrawData& frame, const std::array<float, 4>& clear_color);
+        void forget();
+
+    private:
+        std::vector<unsigned char> m_bytes;
+        bool m_kept = false;
+    };
+
     void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box);
 
     FrameTarget& m_target;
+    bool m_presented = false;
     std::optional<FrameRecord> m_last;
+    DrawDataCopy m_last_data;
     Damage m_damage;
     std::vector<ImDrawList*> m_lists;
 };

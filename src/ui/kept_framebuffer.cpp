@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mirefold::ui {
@@ -169,8 +170,23 @@ void KeptFramebuffer::begin(int width, int height)
     glViewport(0, 0, width, height);
 }
 
+// Drawing into the window's back buffer and swapping it shows the frame without making the kept
+// buffer or copying it: both wait for a frame that changes something.
+void KeptFramebuffer::begin_on_screen(int width, int height)
+{
+    m_on_screen = std::pair { width, height };
+    if (!m_direct)
+        m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
 void KeptFramebuffer::clear(const PixelBox& box, const std::array<float, 4>& color)
 {
+    if (m_on_screen) {
+        glClearColor(color[0], color[1], color[2], color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     PixelBox part = intersect(box, { 0, 0, m_width, m_height });
     bool whole = part == PixelBox { 0, 0, m_width, m_height };
     if (whole || m_direct) {
@@ -204,6 +220,13 @@ void KeptFramebuffer::draw(ImDrawData& frame)
 
 void KeptFramebuffer::present(const Damage& changed)
 {
+    if (auto size = std::exchange(m_on_screen, std::nullopt)) {
+        SDL_GL_SwapWindow(m_window);
+        m_back_holds = false;
+        m_shown_width = size->first;
+        m_shown_height = size->second;
+        return;
+    }
     if (m_direct) {
         SDL_GL_SwapWindow(m_window);
         return;
@@ -239,6 +262,7 @@ void KeptFramebuffer::present(const Damage& changed)
 
 void KeptFramebuffer::release()
 {
+    m_on_screen.reset();
     m_back_holds = false;
     drop(m_kept);
     m_width = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 struct SDL_Window;
 
@@ -30,6 +31,7 @@ public:
 
     bool holds(int width, int height) const override;
     void begin(int width, int height) override;
+    void begin_on_screen(int width, int height) override;
     void clear(const PixelBox& box, const std::array<float, 4>& color) override;
     void draw(ImDrawData& frame) override;
     void present(const Damage& changed) override;
@@ -64,6 +66,8 @@ private:
     int m_height = 0;
     // Without framebuffer objects every frame is drawn whole straight into the window.
     bool m_direct = false;
+    // The size of a frame being drawn straight into the window, until it is presented.
+    std::optional<std::pair<int, int>> m_on_screen;
 };
 
 }

@@ -1,11 +1,17 @@
 #include "ui/label.hpp"
 
+#include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <imgui.h>
 #include <ranges>
+#include <string_view>
+#include <unordered_map>
 
 namespace mirefold::ui {
 
@@ -26,6 +32,74 @@ LayoutJob one_face_job(std::string_view text, TextFace face, Color32 color, floa
     return job;
 }
 
+// The window lays its labels out again every frame, mostly the same texts in the same faces: the
+// galleys of this frame and the one before are kept, and a label asked for again is copied
+// rather than shaped again. A galley follows from its job and the fonts alone.
+class LabelGalleys {
+public:
+    Galley layout(Shell& shell, LayoutJob job)
+    {
+        FontLibrary& fonts = shell.fonts();
+        if (fonts.generation() != m_fonts_generation) {
+            m_entries.clear();
+            m_fonts_generation = fonts.generation();
+        }
+        std::uint64_t frame = shell.frame_count();
+        if (frame != m_frame) {
+            std::erase_if(m_entries, [&](auto const& entry) { return entry.second.used != m_frame; });
+            m_frame = frame;
+        }
+        std::size_t key = hash(job);
+        auto [first, last] = m_entries.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second.galley.job == job) {
+                it->second.used = frame;
+                return it->second.galley;
+            }
+        Galley galley = layout_text(fonts, std::move(job));
+        m_entries.emplace(key, Entry { galley, frame });
+        return galley;
+    }
+
+    void release() { std::unordered_multimap<std::size_t, Entry>().swap(m_entries); }
+
+private:
+    struct Entry {
+        Galley galley;
+        std::uint64_t used = 0;
+    };
+
+    // Over what tells labels apart most often; the job's equality settles the rest.
+    static std::size_t hash(const LayoutJob& job)
+    {
+        std::size_t h = std::hash<std::string_view> {}(job.text);
+        auto mix = [&](std::uint64_t v) { h = (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdull; };
+        mix(std::bit_cast<std::uint32_t>(job.wrap_width));
+        mix(job.sections.size());
+        for (auto const& section : job.sections) {
+            mix(std::bit_cast<std::uint32_t>(section.format.size) | static_cast<std::uint64_t>(section.format.color) << 32);
+            mix(std::hash<std::string_view> {}(section.format.family));
+        }
+        return h;
+    }
+
+    std::unordered_multimap<std::size_t, Entry> m_entries;
+    std::uint64_t m_fonts_generation = 0;
+    std::uint64_t m_frame = 0;
+};
+
+// Each thread that draws has its own.
+LabelGalleys& kept_galleys()
+{
+    thread_local LabelGalleys galleys;
+    return galleys;
+}
+
+Galley kept_label_galley(Shell& shell, LayoutJob job)
+{
+    return kept_galleys().layout(shell, std::move(job));
+}
+
 }
 
 Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
@@ -33,7 +107,7 @@ Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 
 {
     LayoutJob job = one_face_job(text, face, color, wrap_width);
     job.sections.front().format.line_height = line_height;
-    return layout_text(shell.fonts(), std::move(job));
+    return kept_label_galley(shell, std::move(job));
 }
 
 std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width)
@@ -69,6 +143,11 @@ std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face
     return cut;
 }
 
+void release_label_galleys()
+{
+    kept_galleys().release();
+}
+
 Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width)
 {
     return label_galley(shell, fit_with_ellipsis(shell, text, face, width), face, color);
@@ -78,7 +157,7 @@ Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, C
 {
     LayoutJob job = one_face_job(text, face, color, LayoutJob {}.wrap_width);
     job.sections.front().format.letter_spacing = letter_spacing;
-    return layout_text(shell.fonts(), std::move(job));
+    return kept_label_galley(shell, std::move(job));
 }
 
 void paint_galley(Shell& shell, const Galley& galley, float x, float y)

@@ -9,6 +9,7 @@
 #include "ui/icons.hpp"
 #include "ui/kept_frame.hpp"
 #include "ui/kept_framebuffer.hpp"
+#include "ui/label.hpp"
 #include "ui/sdl_events.hpp"
 #include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
@@ -327,8 +328,8 @@ public:
     // the next one: megabytes for a page of text, held for as long as the window rests, and the
     // allocator keeps them too once they are freed. A second into a rest the back buffer is cleared,
     // which the next frame does anyway and the screen never shows: that starts the renderer's next
-    // piece of work, which lets the last one go; the GUI library's vertex buffers of that frame go
-    // too, and the free memory goes back to the system. Not at every short pause, so typing does
+    // piece of work, which lets the last one go; the GUI library's vertex buffers of that frame and
+    // the labels kept for the next go too, and the free memory goes back to the system. Not at every short pause, so typing does
     // not pay for it.
     std::optional<double> release_at() const
     {
@@ -345,6 +346,7 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         glFlush();
         release_gui_draw_buffers();
+        release_label_galleys();
         // The kept frame is a window-sized buffer of its own; the next frame draws whole again.
         m_kept.release();
         platform::release_free_memory();
@@ -465,16 +467,21 @@ public:
         // not stay in memory as well.
         if (m_frames == 0)
             ImGui::GetIO().Fonts->ClearTexData();
-        // Glyph pixels uploaded again, or an atlas started afresh, change what the kept commands
-        // sample without changing the commands.
-        bool glyphs_changed = m_atlas.dirty || m_atlas.generation() != m_presented_atlas_generation;
+        // An atlas started afresh changes what the kept commands sample without changing the
+        // commands. New glyphs do not: they land in pixels no glyph drawn so far samples (every
+        // glyph keeps a pixel of space around it), and a taller texture moves every glyph's
+        // coordinates, which the damage sees. A whole frame costs a software renderer tens of
+        // milliseconds, and a writer's first uses of a letter would each pay for one.
+        bool glyphs_changed = m_atlas.generation() != m_presented_atlas_generation;
         m_texture.sync(m_atlas);
         ImDrawData& data = *ImGui::GetDrawData();
         m_texture.fit_coordinates(data);
         std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
         bool drawn = m_kept.present(data, clear, glyphs_changed);
+        // Where nothing is kept to show again (the first frame went straight to the screen), the
+        // frame is drawn again whole.
         if (!drawn && m_track.exposed)
-            drawn = m_kept.show_again();
+            drawn = m_kept.show_again() || m_kept.present(data, clear, true);
         m_track.exposed = false;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();

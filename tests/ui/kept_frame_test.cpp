@@ -22,8 +22,16 @@ public:
     bool holds(int width, int height) const override { return m_width == width && m_height == height; }
     void begin(int width, int height) override
     {
+        ++begins;
         m_width = width;
         m_height = height;
+    }
+    // The screen is drawn into; the target keeps nothing of it.
+    void begin_on_screen(int, int height) override
+    {
+        ++on_screen;
+        m_width = 0;
+        m_drawing_height = height;
     }
     void clear(const PixelBox& box, const std::array<float, 4>&) override { clears.push_back(box); }
     void draw(ImDrawData& frame) override
@@ -32,7 +40,7 @@ public:
         for (int n = 0; n < frame.CmdListsCount; ++n)
             for (const ImDrawCmd& command : frame.CmdLists[n]->CmdBuffer) {
                 PixelBox box = scissor_box({ command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w }, frame.DisplayPos.x,
-                    frame.DisplayPos.y, frame.FramebufferScale.x, frame.FramebufferScale.y, m_height);
+                    frame.DisplayPos.y, frame.FramebufferScale.x, frame.FramebufferScale.y, m_width ? m_height : m_drawing_height);
                 if (!box.empty())
                     scissors.push_back(box);
             }
@@ -50,9 +58,13 @@ public:
         clears.clear();
         draws.clear();
         presents = 0;
+        begins = 0;
+        on_screen = 0;
     }
 
     std::vector<PixelBox> clears;
+    int begins = 0;
+    int on_screen = 0;
     std::vector<std::vector<PixelBox>> draws;
     int presents = 0;
     Damage shown;
@@ -60,6 +72,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
+    int m_drawing_height = 0;
 };
 
 // Two commands: a line of text at the top left and a status count at the bottom right.
@@ -68,19 +81,59 @@ std::vector<std::vector<Quad>> page(ImU32 count_color = IM_COL32_WHITE)
     return { { { SCREEN, 1, 10, 10, 90, 20 }, { SCREEN, 1, 10, 22, 90, 32 } }, { { { 150, 80, 200, 100 }, 2, 160, 85, 190, 95, count_color } } };
 }
 
-// A kept frame that has presented PAGE once, whole, with the target's record of that cleared.
+// A kept frame whose target holds PAGE, with the target's record of that cleared: the first frame
+// (an empty one) went to the screen, PAGE into the target.
 struct Kept {
     RecordingTarget target;
     KeptFrame kept { target };
 
     Kept()
     {
-        SyntheticFrame first(page());
+        SyntheticFrame first({});
         EXPECT_TRUE(kept.present(first.data(), CLEAR, false));
+        SyntheticFrame filled(page());
+        EXPECT_TRUE(kept.present(filled.data(), CLEAR, false));
         target.forget();
     }
 };
 
+}
+
+// The first frame is drawn whole straight onto the screen, the target made for nothing; a frame
+// that changes nothing presents nothing; the first change is drawn whole into the target, which
+// from then on holds the frame and takes only what changes.
+TEST(KeptFrame, TheFirstFrameGoesToTheScreenAndTheFirstChangeFillsTheTarget)
+{
+    RecordingTarget target;
+    KeptFrame kept(target);
+    PixelBox whole { 0, 0, 200, 100 };
+    SyntheticFrame first(page());
+    EXPECT_TRUE(kept.present(first.data(), CLEAR, false));
+    EXPECT_EQ(target.on_screen, 1);
+    EXPECT_EQ(target.begins, 0);
+    EXPECT_EQ(target.clears, (std::vector<PixelBox> { whole }));
+    EXPECT_EQ(target.presents, 1);
+    EXPECT_TRUE(target.shown.full);
+    target.forget();
+
+    SyntheticFrame same(page());
+    EXPECT_FALSE(kept.present(same.data(), CLEAR, false));
+    EXPECT_EQ(target.presents, 0);
+    EXPECT_FALSE(kept.show_again());
+
+    SyntheticFrame changed(page(IM_COL32(255, 0, 0, 255)));
+    EXPECT_TRUE(kept.present(changed.data(), CLEAR, false));
+    EXPECT_EQ(target.on_screen, 0);
+    EXPECT_EQ(target.begins, 1);
+    EXPECT_EQ(target.clears, (std::vector<PixelBox> { whole }));
+    EXPECT_TRUE(target.shown.full);
+    target.forget();
+
+    SyntheticFrame back(page());
+    EXPECT_TRUE(kept.present(back.data(), CLEAR, false));
+    EXPECT_EQ(target.clears, (std::vector<PixelBox> { { 159, 84, 191, 96 } }));
+    EXPECT_FALSE(target.shown.full);
+    EXPECT_TRUE(kept.show_again());
 }
 
 TEST(KeptFrame, SameDrawDataPresentsNothing)
