@@ -8,6 +8,7 @@
 #include "paired_timing.hpp"
 #include "assistpanels/continuity_widgets.hpp"
 #include "assistpanels/research_window.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/palette.hpp"
 #include "ui/sections.hpp"
 #include "ui/window_shell.hpp"
@@ -84,9 +85,9 @@ struct Column {
     }
 
     // One frame of the dialog's scroll area; returns what it drew.
-    std::vector<assistpanels::DrawnItem> frame()
+    std::vector<ui::frame_log::DrawnItem> frame()
     {
-        assistpanels::DrawnItemLog log;
+        ui::frame_log::MemoryLog log;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(330, 60));
         ImGui::SetNextWindowSize(ImVec2(780, 760));
@@ -104,9 +105,9 @@ struct Column {
         return log.items;
     }
 
-    void click(const std::vector<assistpanels::DrawnItem>& items, std::string_view text)
+    void click(const std::vector<ui::frame_log::DrawnItem>& items, std::string_view text)
     {
-        auto found = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& i) { return i.text == text; });
+        auto found = std::ranges::find_if(items, [&](const ui::frame_log::DrawnItem& i) { return i.text == text; });
         if (found == items.end())
             die(fmt::format("nothing drawn as {}", text));
         test_support::click_at((found->rect.min_x + found->rect.max_x) / 2, (found->rect.min_y + found->rect.max_y) / 2, [&] { frame(); });
@@ -130,7 +131,7 @@ void BM_continuity_note_typing(benchmark::State& bench_state)
     // field clicked.
     std::string note_id = "continuity-note" + c.state.last_result->findings.front().fingerprint;
     items = c.frame();
-    auto field = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& i) { return i.text == note_id; });
+    auto field = std::ranges::find_if(items, [&](const ui::frame_log::DrawnItem& i) { return i.text == note_id; });
     if (field == items.end())
         die("no note field");
     c.scroll = field->rect.min_y - 60 - 200;

@@ -21,6 +21,7 @@
 #include "research/meaning_ranking.hpp"
 #include "research/question_router.hpp"
 #include "research/tool_calls.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/palette.hpp"
 #include "ui/sections.hpp"
 #include "ui/window_shell.hpp"
@@ -76,9 +77,9 @@ struct Window {
     research::ResearchPanelState& panel() { return research->panel; }
 
     // One frame of the research dialog; returns what it drew.
-    std::vector<assistpanels::DrawnItem> frame()
+    std::vector<ui::frame_log::DrawnItem> frame()
     {
-        assistpanels::DrawnItemLog log;
+        ui::frame_log::MemoryLog log;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(330, 60));
         ImGui::SetNextWindowSize(ImVec2(780, 780));
@@ -102,11 +103,11 @@ struct Window {
     }
 
     // Frames, scrolling the window's area, until the item drawn with the text is in view.
-    assistpanels::DrawnItem reveal(std::string_view text)
+    ui::frame_log::DrawnItem reveal(std::string_view text)
     {
         for (int i = 0; i < 50; ++i) {
             auto items = frame();
-            auto found = std::ranges::find_if(items, [&](const assistpanels::DrawnItem& item) { return item.text == text; });
+            auto found = std::ranges::find_if(items, [&](const ui::frame_log::DrawnItem& item) { return item.text == text; });
             if (found == items.end())
                 die(fmt::format("nothing drawn as {}", text));
             ImGuiWindow* area = scroll_area();
@@ -119,7 +120,7 @@ struct Window {
 
     void click(std::string_view text)
     {
-        assistpanels::DrawnItem item = reveal(text);
+        ui::frame_log::DrawnItem item = reveal(text);
         test_support::click_at((item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2, [&] { frame(); });
         ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
@@ -214,7 +215,7 @@ void six_exchanges(Window& w)
     w.click("Show 10 more");
     w.click("Show 5 more");
     auto items = w.frame();
-    auto drawn = [&](std::string_view text) { return std::ranges::any_of(items, [&](const assistpanels::DrawnItem& i) { return i.text == text; }); };
+    auto drawn = [&](std::string_view text) { return std::ranges::any_of(items, [&](const ui::frame_log::DrawnItem& i) { return i.text == text; }); };
     if (!drawn("\u25BE Vocabulary (top 50)") || drawn("Show 5 more"))
         die("the vocabulary is not open or not every meaning passage is shown");
     w.scroll_to_top();
