@@ -12,6 +12,9 @@ launch first MIREFOLD_DATA_DIR="$DATA"
 first=$app
 await_window
 shot first
+# What the waits on this window need when the script comes back to it: the markers it has
+# counted so far (those sent to the second went to the second).
+first_wid=$wid first_marks=$marks
 
 library_listing >"$OUT/library-before"
 launch second MIREFOLD_DATA_DIR="$DATA"
@@ -24,8 +27,12 @@ wait $second
 echo $? >"$OUT/second.rc"
 library_listing >"$OUT/library-after"
 
-# Idle: nothing happens for five seconds, so no frame may be drawn.
-run=first app=$first
+# Idle: nothing happens for five seconds, so no frame may be drawn. The second window's going
+# uncovered the first, which draws that part again: the idle stretch starts once it has, which
+# the first window, given the keyboard again, shows by counting the marker sent after that.
+run=first app=$first wid=$first_wid marks=$first_marks
+xdotool windowfocus --sync "$wid"
+settle
 before=$(frames)
 sleep 5
 after=$(frames)
