@@ -61,8 +61,6 @@ public:
         return galley;
     }
 
-    void release() { std::unordered_multimap<std::size_t, Entry>().swap(m_entries); }
-
 private:
     struct Entry {
         Galley galley;
@@ -88,16 +86,11 @@ private:
     std::uint64_t m_frame = 0;
 };
 
-// Each thread that draws has its own.
-LabelGalleys& kept_galleys()
-{
-    thread_local LabelGalleys galleys;
-    return galleys;
-}
-
 Galley kept_label_galley(Shell& shell, LayoutJob job)
 {
-    return kept_galleys().layout(shell, std::move(job));
+    // Each thread that draws has its own.
+    thread_local LabelGalleys galleys;
+    return galleys.layout(shell, std::move(job));
 }
 
 }
@@ -141,11 +134,6 @@ std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face
         cut = cut_at(keep);
     }
     return cut;
-}
-
-void release_label_galleys()
-{
-    kept_galleys().release();
 }
 
 Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width)

@@ -13,15 +13,12 @@ namespace mirefold::ui {
 
 class Shell;
 
-// One text in one face and colour, laid out for drawing. Labels of this frame and the last are
-// kept and copied when asked for again.
+// One text in one face and colour, laid out for drawing.
 Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f,
     std::optional<float> line_height = std::nullopt);
 // One text in one face and colour with `letter_spacing` points of extra advance after every
 // character, as spaced-out capitals have.
 Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float letter_spacing);
-// Lets the labels this thread keeps go; the next frame lays its labels out again.
-void release_label_galleys();
 // Paints a laid-out text with its top-left corner at (x, y), without taking a layout item.
 void paint_galley(Shell& shell, const Galley& galley, float x, float y);
 

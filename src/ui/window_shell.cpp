@@ -9,7 +9,6 @@
 #include "ui/icons.hpp"
 #include "ui/kept_frame.hpp"
 #include "ui/kept_framebuffer.hpp"
-#include "ui/label.hpp"
 #include "ui/sdl_events.hpp"
 #include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
@@ -328,8 +327,8 @@ public:
     // the next one: megabytes for a page of text, held for as long as the window rests, and the
     // allocator keeps them too once they are freed. A second into a rest the back buffer is cleared,
     // which the next frame does anyway and the screen never shows: that starts the renderer's next
-    // piece of work, which lets the last one go; the GUI library's vertex buffers of that frame and
-    // the labels kept for the next go too, and the free memory goes back to the system. Not at every short pause, so typing does
+    // piece of work, which lets the last one go; the GUI library's vertex buffers of that frame go
+    // too, and the free memory goes back to the system. Not at every short pause, so typing does
     // not pay for it.
     std::optional<double> release_at() const
     {
@@ -346,7 +345,6 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         glFlush();
         release_gui_draw_buffers();
-        release_label_galleys();
         // The kept frame is a window-sized buffer of its own; the next frame draws whole again.
         m_kept.release();
         platform::release_free_memory();
