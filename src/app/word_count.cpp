@@ -13,42 +13,9 @@
 #include <unordered_map>
 #include <utility>
 
-
 namespace mirefold::app {
 
 namespace {
-
-// The worker's hold on its channel: closed when the worker's body goes, whether it ran or not, so
-// that a count that will never come is told apart from one under way.
-struct ChannelCloser {
-    explicit ChannelCloser(platform::SharedChannel<CountedWords> shared)
-        : channel(std::move(shared))
-    {
-    }
-    platform::SharedChannel<CountedWords> channel;
-    ChannelCloser(const ChannelCloser&) = delete;
-    ChannelCloser& operator=(const ChannelCloser&) = delete;
-    ~ChannelCloser() { channel->close(); }
-};
-
-// What the count reads of the project: the manuscript's documents with their blocks, one list of
-// them, without their versions, notes and the boards, so the copy made in the frame is no larger
-// than the prose.
-core::Project manuscript_copy(const core::Project& project)
-{
-    std::vector<const core::File*> files;
-    core::collect_files(project.tree.children, files);
-    core::Project copy;
-    copy.id = project.id;
-    copy.tree.children.reserve(files.size());
-    for (const core::File* file : files) {
-        core::File blocks_only;
-        blocks_only.id = file->id;
-        blocks_only.blocks = file->blocks;
-        copy.tree.children.emplace_back(std::move(blocks_only));
-    }
-    return copy;
-}
 
 // Counts the copy, which derives the text of each of its blocks, and takes those texts with it.
 CountedWords count_copy(const core::Project& copy)
@@ -233,8 +200,8 @@ void start_word_count(WordCounter& counter, const store::LibraryStore& store, st
         return;
     }
     auto channel = std::make_shared<platform::Channel<CountedWords>>();
-    auto closer = std::make_shared<ChannelCloser>(channel);
-    auto project = std::make_shared<const core::Project>(manuscript_copy(*store.project));
+    auto closer = std::make_shared<platform::ChannelCloser<CountedWords>>(channel);
+    auto project = std::make_shared<const core::Project>(core::manuscript_documents_copy(*store.project, core::WithNotes::No));
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
         // On a single processor a worker of equal standing would take half of each frame it overlaps.
         platform::lower_this_thread_priority();

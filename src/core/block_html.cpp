@@ -111,4 +111,22 @@ void collect_files(const std::vector<ManuscriptNode>& children, std::vector<cons
     }
 }
 
+Project manuscript_documents_copy(const Project& project, WithNotes notes)
+{
+    std::vector<const File*> files;
+    collect_files(project.tree.children, files);
+    Project copy;
+    copy.id = project.id;
+    copy.tree.children.reserve(files.size());
+    for (const File* file : files) {
+        File part;
+        part.id = file->id;
+        part.blocks = file->blocks;
+        if (notes == WithNotes::Yes)
+            part.notes = file->notes;
+        copy.tree.children.emplace_back(std::move(part));
+    }
+    return copy;
+}
+
 }

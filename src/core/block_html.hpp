@@ -28,4 +28,10 @@ void sanitize_tree_html(Folder& root, bool& changed);
 // Appends every File below `children`, depth first in child order; folders are entered, not listed.
 void collect_files(const std::vector<ManuscriptNode>& children, std::vector<const File*>& files);
 
+enum class WithNotes : bool { No, Yes };
+// A project of the same id holding only its manuscript documents, in one flat list, each with its
+// id and blocks (and its notes when asked), without its versions or the boards: what a worker reads
+// of the prose, copied in a frame no larger than that.
+Project manuscript_documents_copy(const Project& project, WithNotes notes);
+
 }

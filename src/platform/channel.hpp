@@ -86,4 +86,21 @@ private:
 template<class T>
 using SharedChannel = std::shared_ptr<Channel<T>>;
 
+// Closes the channel when the last holder lets it go, however the worker holding it ends (a
+// thread that never started drops its body unrun), so that an outcome that will never come is told
+// apart from one under way.
+template<class T>
+class ChannelCloser {
+public:
+    explicit ChannelCloser(SharedChannel<T> shared)
+        : channel(std::move(shared))
+    {
+    }
+    ChannelCloser(const ChannelCloser&) = delete;
+    ChannelCloser& operator=(const ChannelCloser&) = delete;
+    ~ChannelCloser() { channel->close(); }
+
+    SharedChannel<T> channel;
+};
+
 }

@@ -6,6 +6,7 @@
 #include "core/load.hpp"
 #include "core/block_html.hpp"
 #include "core/sanitize.hpp"
+#include "platform/channel.hpp"
 #include "platform/memory.hpp"
 #include "platform/thread.hpp"
 #include "store/autosave.hpp"
@@ -34,38 +35,6 @@ LibraryStatus switch_preamble(LibraryStore& store)
     if (auto kept = create_recovery_copy(store, *store.project, REASON_BEFORE_SWITCH, false); !kept)
         return std::unexpected(std::move(kept.error()));
     return {};
-}
-
-// The worker's hold on its channel: closed when the worker's body goes, whether it ran or not, so
-// that an outcome that will never come is told apart from one under way.
-struct SettleChannelCloser {
-    explicit SettleChannelCloser(platform::SharedChannel<core::ProjectState> shared)
-        : channel(std::move(shared))
-    {
-    }
-    platform::SharedChannel<core::ProjectState> channel;
-    SettleChannelCloser(const SettleChannelCloser&) = delete;
-    SettleChannelCloser& operator=(const SettleChannelCloser&) = delete;
-    ~SettleChannelCloser() { channel->close(); }
-};
-
-// What the anchor pass reads of the project: each manuscript document's blocks and notes, in one
-// list, without the rest of the document (its versions above all), which the pass leaves as it is.
-core::Project anchor_copy(const core::Project& project)
-{
-    std::vector<const core::File*> files;
-    core::collect_files(project.tree.children, files);
-    core::Project copy;
-    copy.id = project.id;
-    copy.tree.children.reserve(files.size());
-    for (const core::File* file : files) {
-        core::File part;
-        part.id = file->id;
-        part.blocks = file->blocks;
-        part.notes = file->notes;
-        copy.tree.children.emplace_back(std::move(part));
-    }
-    return copy;
 }
 
 // Whether opening checks that the anchor pass leaves the project as it is, or leaves that to
@@ -130,8 +99,8 @@ void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::f
     if (store.project_state != core::ProjectState::Unchecked)
         return;
     auto channel = std::make_shared<platform::Channel<core::ProjectState>>();
-    auto closer = std::make_shared<SettleChannelCloser>(channel);
-    auto copy = std::make_shared<const core::Project>(anchor_copy(*store.project));
+    auto closer = std::make_shared<platform::ChannelCloser<core::ProjectState>>(channel);
+    auto copy = std::make_shared<const core::Project>(core::manuscript_documents_copy(*store.project, core::WithNotes::Yes));
     auto started = spawn(std::string(SETTLE_THREAD), [closer, copy, done = std::move(done)]() mutable {
         // On a single processor a worker of equal standing would take half of each frame it overlaps.
         platform::lower_this_thread_priority();
