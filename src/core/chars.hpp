@@ -59,6 +59,28 @@ constexpr bool is_ascii(std::string_view text)
     return true;
 }
 
+// Tests on eight bytes at a time: each gives the high bit of every byte of a word that passes, and
+// no other bit, exactly (no carry or borrow crosses from one byte to the next).
+namespace swar {
+
+inline constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+inline constexpr std::uint64_t TOPS = 0x80 * ONES;
+
+constexpr std::uint64_t repeated(char c) { return ONES * static_cast<unsigned char>(c); }
+
+constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & ~TOPS) + ~TOPS) | v | ~TOPS); }
+
+constexpr std::uint64_t bytes_equal(std::uint64_t v, char c) { return zero_bytes(v ^ repeated(c)); }
+
+// Bytes below N, for N up to 0x80: a byte's low seven bits plus 0x80 - N reach its high bit
+// exactly when they are N or more.
+constexpr std::uint64_t bytes_below(std::uint64_t v, unsigned char n)
+{
+    return ~((v & ~TOPS) + (0x80 - n) * ONES) & ~v & TOPS;
+}
+
+}
+
 constexpr char ascii_lower(char c)
 {
     return is_ascii_upper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;

@@ -15,6 +15,10 @@
 #include <iterator>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mirefold::core {
 
 bool is_word_char(char32_t c)
@@ -64,42 +68,77 @@ bool word_char_at(std::string_view text, std::size_t pos)
     return is_word_char(decode_utf8(text, pos));
 }
 
-constexpr std::uint64_t BYTE_LOWS = 0x7F7F7F7F7F7F7F7FULL;
+// The bits that make an ASCII capital its small letter, at every byte where `c` is a letter: a byte
+// OR-ed with them equals a small letter exactly when it is that letter in either case, and a byte
+// of a multi-byte character never does.
+constexpr std::uint64_t case_bits(char c) { return is_ascii_letter(static_cast<unsigned char>(c)) ? swar::repeated(' ') : 0; }
 
-constexpr std::uint64_t repeated_byte(char c) { return 0x0101010101010101ULL * static_cast<unsigned char>(c); }
+bool equal_ignoring_ascii_case(const char* text, std::string_view lowered)
+{
+    for (std::size_t k = 0; k < lowered.size(); ++k)
+        if (ascii_lower(text[k]) != lowered[k])
+            return false;
+    return true;
+}
 
-// The high bit of every byte of `v` that is zero, and no other bit: exact, no borrow crosses bytes.
-constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & BYTE_LOWS) + BYTE_LOWS) | v | BYTE_LOWS); }
-
-// Where `needle` (not empty) next starts in `hay` from `from`. Eight starts are tried at once on
-// the needle's first and last bytes, and only where both agree are the bytes between compared: a
-// common word begins with a common letter, and stopping at each of those cost more than the rest.
-std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from)
+// Where `needle` (not empty) next starts in `hay` from `from`; with `ignore_case`, `needle` is
+// ASCII-lowered and the text's ASCII letters match it in either case, without lowering the text
+// first. Several starts are tried at once on the needle's first and last bytes, and only where both
+// agree are the bytes between compared: a common word begins with a common letter, and stopping at
+// each of those cost more than the rest.
+std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from, bool ignore_case)
 {
     const std::size_t m = needle.size();
     if (from > hay.size() || hay.size() - from < m)
         return std::string_view::npos;
-    if (m == 1 || std::endian::native != std::endian::little)
-        return hay.find(needle, from);
     const char* const h = hay.data();
+    const auto same = [&](std::size_t at) {
+        return ignore_case ? equal_ignoring_ascii_case(h + at, needle) : std::memcmp(h + at, needle.data(), m) == 0;
+    };
     const std::size_t last = hay.size() - m;
-    const std::uint64_t first = repeated_byte(needle.front());
-    const std::uint64_t closing = repeated_byte(needle.back());
     std::size_t i = from;
-    for (; i + 7 <= last; i += 8) {
-        std::uint64_t at_first = 0;
-        std::uint64_t at_final = 0;
-        std::memcpy(&at_first, h + i, 8);
-        std::memcpy(&at_final, h + i + m - 1, 8);
-        std::uint64_t both = zero_bytes(at_first ^ first) & zero_bytes(at_final ^ closing);
-        for (; both != 0; both &= both - 1) {
-            const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(both)) / 8;
-            if (std::memcmp(h + start + 1, needle.data() + 1, m - 2) == 0)
-                return start;
+#if defined(__SSE2__)
+    // Sixteen starts at a time where the processor has the instructions (every x86-64 one does).
+    {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i closing = _mm_set1_epi8(needle.back());
+        const __m128i first_case = _mm_set1_epi64x(static_cast<long long>(ignore_case ? case_bits(needle.front()) : 0));
+        const __m128i closing_case = _mm_set1_epi64x(static_cast<long long>(ignore_case ? case_bits(needle.back()) : 0));
+        for (; i + 15 <= last; i += 16) {
+            const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+            const __m128i at_final = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+            auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(_mm_or_si128(at_first, first_case), first),
+                _mm_cmpeq_epi8(_mm_or_si128(at_final, closing_case), closing))));
+            for (; both != 0; both &= both - 1) {
+                const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(both));
+                if (same(start))
+                    return start;
+            }
+        }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t first = swar::repeated(needle.front());
+        const std::uint64_t closing = swar::repeated(needle.back());
+        const std::uint64_t first_case = ignore_case ? case_bits(needle.front()) : 0;
+        const std::uint64_t closing_case = ignore_case ? case_bits(needle.back()) : 0;
+        for (; i + 7 <= last; i += 8) {
+            std::uint64_t at_first = 0;
+            std::uint64_t at_final = 0;
+            std::memcpy(&at_first, h + i, 8);
+            std::memcpy(&at_final, h + i + m - 1, 8);
+            std::uint64_t both
+                = swar::zero_bytes((at_first | first_case) ^ first) & swar::zero_bytes((at_final | closing_case) ^ closing);
+            for (; both != 0; both &= both - 1) {
+                const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(both)) / 8;
+                if (same(start))
+                    return start;
+            }
         }
     }
     for (; i <= last; ++i)
-        if (h[i] == needle.front() && std::memcmp(h + i, needle.data(), m) == 0)
+        if (same(i))
             return i;
     return std::string_view::npos;
 }
@@ -120,21 +159,19 @@ public:
             m_lowered_query = ascii_lower(query);
     }
 
-    // Calls `found(start, end)` for each candidate, left to right; the next search starts at `end`.
+    // Calls `found(start, end)` for each candidate, left to right, while it returns true; the next
+    // search starts at `end`.
     template<class Found>
     void scan(std::string_view text, Found&& found)
     {
         if (m_match_case || ascii_folding_suffices(text)) {
-            std::string_view hay = text;
-            std::string_view needle = m_match_case ? m_query : std::string_view(m_lowered_query);
+            const std::string_view needle = m_match_case ? m_query : std::string_view(m_lowered_query);
             // Lowering changes only ASCII capitals: a query without letters is found in the text as it is.
-            if (!m_match_case && m_has_letter) {
-                ascii_lower_into(text, m_lowered_text);
-                hay = m_lowered_text;
-            }
-            for (std::size_t pos = find_bytes(hay, needle, 0); pos != std::string_view::npos;
-                 pos = find_bytes(hay, needle, pos + needle.size()))
-                found(pos, pos + needle.size());
+            const bool ignore_case = !m_match_case && m_has_letter;
+            for (std::size_t pos = find_bytes(text, needle, 0, ignore_case); pos != std::string_view::npos;
+                 pos = find_bytes(text, needle, pos + needle.size(), ignore_case))
+                if (!found(pos, pos + needle.size()))
+                    return;
             return;
         }
         if (!m_folded_query) {
@@ -148,7 +185,8 @@ public:
         for (auto it = std::search(begin, end, needle.begin(), needle.end()); it != end;
              it = std::search(it + static_cast<std::ptrdiff_t>(needle.size()), end, needle.begin(), needle.end())) {
             auto index = static_cast<std::size_t>(it - begin);
-            found(m_folded_text.offsets[index], m_folded_text.offsets[index + needle.size()]);
+            if (!found(m_folded_text.offsets[index], m_folded_text.offsets[index + needle.size()]))
+                return;
         }
     }
 
@@ -169,19 +207,19 @@ private:
     bool m_has_s = false;
     bool m_has_letter = false;
     std::string m_lowered_query;
-    std::string m_lowered_text;
     std::optional<FoldedText> m_folded_query;
     FoldedText m_folded_text;
 };
 
-// Calls `found(start, end)` for each match the scanner finds in the text that the whole-words rule keeps.
+// Calls `found(start, end)` for each match the scanner finds in the text that the whole-words rule
+// keeps, while it returns true.
 template<class Found>
 void scan_kept_matches(QueryScanner& scanner, std::string_view text, bool whole_words, Found&& found)
 {
     scanner.scan(text, [&](std::size_t start, std::size_t end) {
         if (whole_words && (word_char_before(text, start) || word_char_at(text, end)))
-            return;
-        found(start, end);
+            return true;
+        return found(start, end);
     });
 }
 
@@ -195,7 +233,10 @@ std::vector<MatchRange> find_query_matches(std::string_view text, std::string_vi
         return matches;
     QueryScanner scanner(query, match_case);
     scan_kept_matches(scanner, text, whole_words,
-        [&](std::size_t start, std::size_t end) { matches.push_back({start, end}); });
+        [&](std::size_t start, std::size_t end) {
+            matches.push_back({start, end});
+            return true;
+        });
     return matches;
 }
 
@@ -214,76 +255,52 @@ std::string match_excerpt(std::string_view text, MatchRange match)
 
 namespace {
 
-// Scans one entry and reports it when the query is found in it.
-void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_words,
-    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
-{
-    std::optional<MatchRange> first;
-    std::uint64_t count = 0;
-    scan_kept_matches(scanner, entry.text, whole_words, [&](std::size_t start, std::size_t end) {
-        if (count++ == 0)
-            first = MatchRange { start, end };
-    });
-    if (first)
-        hit(entry, match_excerpt(entry.text, *first), count);
-}
-
-}
-
-void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
-    bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
-{
-    if (query.empty())
-        return;
-    QueryScanner scanner(query, match_case);
-    for (const SearchEntry& entry : entries)
-        search_entry(scanner, entry, whole_words, hit);
-}
-
-void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
-    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
-{
-    if (query.empty())
-        return;
-    QueryScanner scanner(query, match_case);
-    for_each_search_entry(project, [&](SearchEntry& entry) { search_entry(scanner, entry, whole_words, hit); });
-}
-
-std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
-    bool match_case, bool whole_words)
-{
-    std::vector<SearchHit> hits;
-    for_each_search_hit(entries, query, match_case, whole_words,
-        [&](const SearchEntry& entry, std::string excerpt, std::uint64_t count) {
-            hits.push_back(SearchHit { entry, std::move(excerpt), count });
-        });
-    return hits;
-}
-
-namespace {
+// Says whether an entry with this text is visited: asked before a passage's entry is made, so a
+// search builds the title and copies the text of only the passages it finds.
+using EntryText = std::function<bool(std::string_view)>;
 
 // The text a block's kept derivation holds, else its plain text read for this alone: a search reads
 // nothing else a derivation gives, so one gathering of the entries leaves the slots as they were.
-void block_plain_text_into(const Block& block, std::string& out)
+// `kept` holds the derivation the text may lie in, `scratch` the text read.
+std::string_view block_plain_text(const Block& block, std::shared_ptr<const DerivedText>& kept, std::string& scratch)
 {
-    if (std::shared_ptr<const DerivedText> kept = kept_derived_text(block))
-        out.assign(kept->plain_text());
-    else
-        html_to_plain_text_into(block.html, out);
+    kept = kept_derived_text(block);
+    if (kept)
+        return kept->plain_text();
+    return html_plain_text_view(block.html, scratch);
+}
+
+// Asks for the memory of a text that is read next while this one is: each passage's markup lies
+// in a block of memory of its own, and reading them one after the other otherwise waits for each.
+constexpr std::size_t PREFETCH_DISTANCE = 2;
+
+void prefetch_text(std::string_view text)
+{
+    constexpr std::size_t LINE = 64;
+    constexpr std::size_t AHEAD = 16 * LINE;
+    const std::size_t bytes = std::min(text.size(), AHEAD);
+    for (std::size_t at = 0; at < bytes; at += LINE)
+        __builtin_prefetch(text.data() + at);
 }
 
 // Gathers the project's entries one at a time into one entry that each visit may take from:
 // a search that keeps none of them allocates no list, and every label is built in a string kept
 // from entry to entry. A link is titled by the first entry with its endpoint's id, so the titles of
-// the ids that links name are noted on the way.
+// the ids that links name are noted on the way, for entries that are not visited too.
 class EntryWalker {
 public:
-    EntryWalker(const Project& project, const std::function<void(SearchEntry&)>& visit)
-        : m_project(project), m_visit(visit)
+    EntryWalker(const Project& project, const std::function<void(SearchEntry&)>& visit,
+        const EntryText* wanted = nullptr)
+        : m_project(project), m_visit(visit), m_wanted(wanted)
     {
         for (const Link& link : project.links) {
             m_link_titles.try_emplace(link.from.id);
             m_link_titles.try_emplace(link.to.id);
+        }
+        m_link_ids.resize(std::bit_ceil(m_link_titles.size() * 16 / 64 + 1));
+        for (const auto& [id, title] : m_link_titles) {
+            const std::size_t bit = link_id_bit(id);
+            m_link_ids[bit / 64] |= std::uint64_t { 1 } << (bit % 64);
         }
     }
 
@@ -305,12 +322,22 @@ private:
         const auto& file = std::get<File>(node);
         const std::string label = prefix + file.title;
         emit(file.id, label, file.title, file.id, std::nullopt, "file");
+        std::shared_ptr<const DerivedText> kept;
         for (std::size_t n = 0; n < file.blocks.size(); ++n) {
             const Block& block = file.blocks[n];
+            if (n + PREFETCH_DISTANCE < file.blocks.size())
+                prefetch_text(file.blocks[n + PREFETCH_DISTANCE].html);
+            const std::string_view text = block_plain_text(block, kept, m_scratch);
+            if (m_wanted && !(*m_wanted)(text)) {
+                if (std::optional<std::string>* title = untitled_link_end(block.id))
+                    title->emplace(fmt::format("{} · Passage {}", label, n + 1));
+                continue;
+            }
             start(block.id, file.id, std::nullopt, "block");
             fmt::format_to(std::back_inserter(m_entry.title), "{} · Passage {}", label, n + 1);
-            block_plain_text_into(block, m_entry.text);
-            finish();
+            m_entry.text.assign(text);
+            note_link_title();
+            m_visit(m_entry);
         }
         if (file.notes)
             for (const Note& note : *file.notes) {
@@ -376,7 +403,7 @@ private:
         if (to)
             m_entry.endpoints.emplace_back(*to, link.to.id);
         // Links name the tree's and the boards' entries only.
-        finish(false);
+        visit_if_wanted();
     }
 
     void start(const std::string& id, const std::optional<std::string>& file_id,
@@ -400,21 +427,116 @@ private:
         finish();
     }
 
-    void finish(bool names_links = true)
+    // The title slot of a link end with this id that no entry has titled yet, if there is one.
+    std::optional<std::string>* untitled_link_end(const std::string& id)
     {
-        if (names_links && !m_link_titles.empty())
-            if (auto it = m_link_titles.find(m_entry.id); it != m_link_titles.end() && !it->second)
-                it->second = m_entry.title;
-        m_visit(m_entry);
+        if (m_link_titles.empty())
+            return nullptr;
+        if (const std::size_t bit = link_id_bit(id); (m_link_ids[bit / 64] & (std::uint64_t { 1 } << (bit % 64))) == 0)
+            return nullptr;
+        auto it = m_link_titles.find(id);
+        return it != m_link_titles.end() && !it->second ? &it->second : nullptr;
+    }
+
+    // The bit of the filter an id falls on: its last eight bytes, which differ from id to id, mixed.
+    std::size_t link_id_bit(std::string_view id) const
+    {
+        std::uint64_t tail = 0;
+        const std::size_t bytes = std::min<std::size_t>(id.size(), 8);
+        std::memcpy(&tail, id.data() + id.size() - bytes, bytes);
+        tail = (tail ^ id.size()) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(tail >> 32) & (m_link_ids.size() * 64 - 1);
+    }
+
+    void note_link_title()
+    {
+        if (std::optional<std::string>* title = untitled_link_end(m_entry.id))
+            *title = m_entry.title;
+    }
+
+    void visit_if_wanted()
+    {
+        if (!m_wanted || (*m_wanted)(m_entry.text))
+            m_visit(m_entry);
+    }
+
+    void finish()
+    {
+        note_link_title();
+        visit_if_wanted();
     }
 
     const Project& m_project;
     const std::function<void(SearchEntry&)>& m_visit;
+    const EntryText* m_wanted = nullptr;
     SearchEntry m_entry;
+    // A passage's plain text, read here when its markup has to be read.
+    std::string m_scratch;
     // The ids links name, with the title of the first entry of each id once it has come.
     std::unordered_map<std::string, std::optional<std::string>> m_link_titles;
+    // A bit for each of those ids, set: most entries are named by no link, and the bits say so
+    // without looking the id up.
+    std::vector<std::uint64_t> m_link_ids;
 };
 
+}
+
+namespace {
+
+// Scans one entry and reports it when the query is found in it.
+void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_words,
+    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    std::optional<MatchRange> first;
+    std::uint64_t count = 0;
+    scan_kept_matches(scanner, entry.text, whole_words, [&](std::size_t start, std::size_t end) {
+        if (count++ == 0)
+            first = MatchRange { start, end };
+        return true;
+    });
+    if (first)
+        hit(entry, match_excerpt(entry.text, *first), count);
+}
+
+}
+
+void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
+    bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    if (query.empty())
+        return;
+    QueryScanner scanner(query, match_case);
+    for (const SearchEntry& entry : entries)
+        search_entry(scanner, entry, whole_words, hit);
+}
+
+void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
+    const std::function<void(const SearchEntry&, std::string)>& hit)
+{
+    if (query.empty())
+        return;
+    QueryScanner scanner(query, match_case);
+    std::optional<MatchRange> first;
+    const EntryText found = [&](std::string_view text) {
+        first.reset();
+        scan_kept_matches(scanner, text, whole_words, [&](std::size_t start, std::size_t end) {
+            first = MatchRange { start, end };
+            return false;
+        });
+        return first.has_value();
+    };
+    EntryWalker(project, [&](SearchEntry& entry) { hit(entry, match_excerpt(entry.text, *first)); }, &found).walk();
+}
+
+std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
+    bool match_case, bool whole_words)
+{
+    std::vector<SearchHit> hits;
+    for_each_search_hit(entries, query, match_case, whole_words,
+        [&](const SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+            hits.push_back(SearchHit { entry, std::move(excerpt), count });
+        });
+    return hits;
 }
 
 void for_each_search_entry(const Project& project, const std::function<void(SearchEntry&)>& visit)

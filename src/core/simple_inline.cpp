@@ -1,9 +1,12 @@
 #include "core/simple_inline.hpp"
 
+#include "core/chars.hpp"
 #include "core/utf8.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace mirefold::core {
@@ -38,15 +41,25 @@ bool is_tag_space(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-// Bytes of kept characters from `pos`, stopping at any ASCII byte `stop` accepts; npos when a
-// character that is not kept comes first.
-template<class Stop>
-std::size_t kept_run_end(std::string_view text, std::size_t pos, Stop stop)
+// Bytes of kept characters from `pos`, stopping at `stop` or '&'; npos when a character that is not
+// kept comes first. Eight bytes go at a time while all are printable ASCII and none stops the run,
+// which is most of a passage's text.
+std::size_t kept_run_end(std::string_view text, std::size_t pos, char stop)
 {
     while (pos < text.size()) {
+        if (pos + 8 <= text.size()) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, text.data() + pos, 8);
+            if (((v & swar::TOPS) | swar::bytes_below(v, 0x20) | swar::bytes_equal(v, 0x7F) | swar::bytes_equal(v, stop)
+                    | swar::bytes_equal(v, '&'))
+                == 0) {
+                pos += 8;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            if (stop(static_cast<char>(byte)))
+            if (byte == static_cast<unsigned char>(stop) || byte == '&')
                 return pos;
             if (!is_kept_html_char(byte))
                 return std::string_view::npos;
@@ -108,7 +121,7 @@ bool SimpleInlineReader::next(InlinePiece& piece)
         return read_tag(piece);
     if (c == '&')
         return read_reference(piece);
-    const std::size_t end = kept_run_end(html_, pos_, [](char b) { return b == '<' || b == '&'; });
+    const std::size_t end = kept_run_end(html_, pos_, '<');
     if (end == std::string_view::npos)
         return fail();
     piece.kind = InlinePiece::Kind::Text;
@@ -237,7 +250,7 @@ bool SimpleInlineReader::read_attributes(bool void_element)
         std::size_t value_end = 0;
         if (quote == '"' || quote == '\'') {
             value_start = pos_ + 1;
-            value_end = kept_run_end(html_, value_start, [&](char b) { return b == quote || b == '&'; });
+            value_end = kept_run_end(html_, value_start, quote);
             if (value_end == std::string_view::npos || value_end >= html_.size() || html_[value_end] != quote)
                 return false;
             pos_ = value_end + 1;

@@ -182,23 +182,22 @@ std::string nodes_plain_text(const HtmlNodes& nodes)
     return out;
 }
 
-void html_to_plain_text_into(std::string_view html, std::string& out)
+std::string_view html_plain_text_view(std::string_view html, std::string& scratch)
 {
-    out.clear();
-    if (is_markup_free(html)) {
-        out.assign(html);
-        return;
-    }
+    if (is_markup_free(html))
+        return html;
     // Most blocks hold only simple inline markup: read directly, that costs a small part of a parse.
-    if (read_simple_block_plain_text(html, out))
-        return;
-    out = nodes_plain_text(parse_block_nodes(html));
+    scratch.clear();
+    if (!read_simple_block_plain_text(html, scratch))
+        scratch = nodes_plain_text(parse_block_nodes(html));
+    return scratch;
 }
 
 std::string html_to_plain_text(std::string_view html)
 {
     std::string out;
-    html_to_plain_text_into(html, out);
+    if (std::string_view text = html_plain_text_view(html, out); text.data() != out.data())
+        out.assign(text);
     return out;
 }
 

@@ -31,8 +31,9 @@ HtmlText& text_at_path(HtmlNodes& nodes, const NodePath& path);
 // The texts of the runs joined by "\n".
 std::string nodes_plain_text(const HtmlNodes& nodes);
 std::string html_to_plain_text(std::string_view html);
-// The same into `out`, whose storage is kept: for a caller that reads one block after another.
-void html_to_plain_text_into(std::string_view html, std::string& out);
+// The same without copying: `html` itself when it holds no markup, else the text read into
+// `scratch`, whose storage is kept for a caller that reads one block after another.
+std::string_view html_plain_text_view(std::string_view html, std::string& scratch);
 
 std::uint64_t count_words(std::string_view text);
 

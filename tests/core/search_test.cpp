@@ -203,16 +203,18 @@ TEST(CollectSearchEntries, ReadsPlainTextWithoutKeepingDerivations)
 }
 
 // Every length of text and offset of a match, against a plain left-to-right search: the matcher
-// tries several starts at once, and a text's last few bytes are looked at one by one.
+// tries several starts at once, and a text's last few bytes are looked at one by one. Without case,
+// letters match in either case while the signs next to them in the code table ("@", "[", "`", "{")
+// and the bytes of other characters stay themselves.
 TEST(FindQueryMatches, AgreesWithAPlainSearchAtEveryOffset)
 {
-    const std::string_view queries[] = {"ab", "aba", "abcabcabcab", "Ab", "b a", "aa"};
+    const std::string_view queries[] = {"ab", "aba", "abcabcabcab", "Ab", "b a", "aa", "@b", "a{", "[A", "`", "a"};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
-    const std::string_view alphabet = "abcAB ";
+    const std::string_view alphabet = "abcAB @[`{\xC1\xE1";
     for (std::size_t length = 0; length < 40; ++length)
         for (int round = 0; round < 20; ++round) {
             std::string text;
@@ -292,6 +294,8 @@ TEST(SearchProjectText, QueriesOverAVariedProject)
         {"the", false, true, {{"f1:1", "b1:4", "b2:1", "b7:1", "n1:2", "c1:2", "l1:1"}, "The Sea"}},
         {"THE", true, true, {{"b1:1", "n1:1"}, "The THE the; theme and bathe, then the end."}},
         {"middle", false, false, {{"b2:1"}, long_excerpt}},
+        // The link names a passage the query does not find: it is titled by that passage all the same.
+        {"link", false, false, {{"l1:1"}, "the link"}},
         {"king", false, false, {{"b3:3", "c1:1"}, "\xE2\x84\xAA" "ing and king and KING; mi\xC5\xBF" "s and MISS"}},
         {"miss", false, true, {{"b3:2"}, "\xE2\x84\xAA" "ing and king and KING; mi\xC5\xBF" "s and MISS"}},
         {"\xC3\xA9t\xC3\xA9", false, false, {{"b4:2"}, "\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89 cr\xC3\xA8me Cr\xC3\x88me stra\xC3\x9F" "e"}},
@@ -317,18 +321,24 @@ TEST(SearchProjectText, QueriesOverAVariedProject)
         if (const auto hits = search_project_text(entries, c.query, c.match_case, c.whole_words); !hits.empty())
             seen.first_excerpt = hits.front().excerpt;
         EXPECT_EQ(seen, c.expected);
-        // The search that gathers each entry only while it reads it finds the same, entries and all.
-        Outcome streamed;
+        // The search that gathers each entry only while it reads it, and counts nothing, finds the
+        // same entries in the same order with the same excerpts.
+        std::vector<std::string> streamed;
+        std::string streamed_excerpt;
         for_each_project_search_hit(project, c.query, c.match_case, c.whole_words,
-            [&](const SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+            [&](const SearchEntry& entry, std::string excerpt) {
                 const auto kept = std::find_if(entries.begin(), entries.end(),
                     [&](const SearchEntry& e) { return e.id == entry.id && e.kind == entry.kind; });
                 EXPECT_TRUE(kept != entries.end() && *kept == entry) << entry.id;
-                streamed.hits.push_back(entry.id + ":" + std::to_string(count));
-                if (streamed.first_excerpt.empty())
-                    streamed.first_excerpt = std::move(excerpt);
+                streamed.push_back(entry.id);
+                if (streamed.size() == 1)
+                    streamed_excerpt = std::move(excerpt);
             });
-        EXPECT_EQ(streamed, c.expected);
+        std::vector<std::string> expected_ids;
+        for (const std::string& counted : c.expected.hits)
+            expected_ids.push_back(counted.substr(0, counted.find(':')));
+        EXPECT_EQ(streamed, expected_ids);
+        EXPECT_EQ(streamed_excerpt, c.expected.first_excerpt);
     }
 }
 

@@ -132,6 +132,25 @@ TEST(SimpleInlineReader, RefusesWhatItDoesNotReadExactly)
         EXPECT_FALSE(tree_of_pieces(html)) << html;
 }
 
+// Runs of plain text are taken several bytes at a time: whatever ends or spoils a run is seen at
+// every place it can fall within those bytes.
+TEST(SimpleInlineReader, ALongRunEndsAtWhatItMustStopForWhereverThatFalls)
+{
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string before(at, 'a');
+        const std::string after(20, 'b');
+        for (const std::string_view spoiler : {"\x01", "\x7F", "\r", "\xFF", "\xC2\x85"})
+            EXPECT_FALSE(tree_of_pieces(before + std::string(spoiler) + after)) << at << " " << spoiler;
+        for (const std::string& taken : {before + "<em>x</em>" + after, before + "&amp;" + after,
+                 before + "\t\n" + after, before + "caf\xC3\xA9" + after,
+                 "<span title=\"" + before + "\">x</span>" + after, "<span title='" + before + "\"'>x</span>"}) {
+            const std::optional<HtmlNodes> read = tree_of_pieces(taken);
+            ASSERT_TRUE(read) << taken;
+            EXPECT_EQ(*read, parse_html_fragment(taken)) << taken;
+        }
+    }
+}
+
 TEST(SimpleInlineReader, NestingDeeperThanItsLimitIsRefused)
 {
     std::string deep;

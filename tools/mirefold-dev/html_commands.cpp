@@ -63,7 +63,7 @@ int search(std::span<const std::string> args)
     std::size_t hits = 0;
     std::string lines;
     core::for_each_project_search_hit(*project, positional[1], match_case, whole_words,
-        [&](const core::SearchEntry& entry, std::string excerpt, std::uint64_t) {
+        [&](const core::SearchEntry& entry, std::string excerpt) {
             ++hits;
             append_one_line(lines, entry.title);
             lines += '\t';
