@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -240,16 +241,22 @@ std::vector<MatchRange> find_query_matches(std::string_view text, std::string_vi
     return matches;
 }
 
-std::string match_excerpt(std::string_view text, MatchRange match)
+void match_excerpt_into(std::string_view text, MatchRange match, std::string& out)
 {
     std::size_t s = match.start > 45 ? floor_char_boundary(text, match.start - 45) : 0;
     std::size_t e = floor_char_boundary(text, std::min(match.end + 100, text.size()));
-    std::string out;
+    out.clear();
     if (s > 0)
         out += "\u2026";
     out.append(text.substr(s, e - s));
     if (e < text.size())
         out += "\u2026";
+}
+
+std::string match_excerpt(std::string_view text, MatchRange match)
+{
+    std::string out;
+    match_excerpt_into(text, match, out);
     return out;
 }
 
@@ -281,6 +288,18 @@ void prefetch_text(std::string_view text)
     const std::size_t bytes = std::min(text.size(), AHEAD);
     for (std::size_t at = 0; at < bytes; at += LINE)
         __builtin_prefetch(text.data() + at);
+}
+
+// "<label> · Passage <number>", into `out`: made for every passage a search reads, so without
+// a format string.
+void passage_title_into(std::string& out, std::string_view label, std::size_t number)
+{
+    constexpr std::string_view PASSAGE = " \u00B7 Passage ";
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.assign(label);
+    out.append(PASSAGE);
+    out.append(digits, end);
 }
 
 // Gathers the project's entries one at a time into one entry that each visit may take from:
@@ -330,11 +349,11 @@ private:
             const std::string_view text = block_plain_text(block, kept, m_scratch);
             if (m_wanted && !(*m_wanted)(text)) {
                 if (std::optional<std::string>* title = untitled_link_end(block.id))
-                    title->emplace(fmt::format("{} · Passage {}", label, n + 1));
+                    passage_title_into(title->emplace(), label, n + 1);
                 continue;
             }
             start(block.id, file.id, std::nullopt, "block");
-            fmt::format_to(std::back_inserter(m_entry.title), "{} · Passage {}", label, n + 1);
+            passage_title_into(m_entry.title, label, n + 1);
             m_entry.text.assign(text);
             note_link_title();
             m_visit(m_entry);
@@ -511,7 +530,7 @@ void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_vi
 }
 
 void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
-    const std::function<void(const SearchEntry&, std::string)>& hit)
+    const std::function<void(const SearchEntry&, std::string_view)>& hit)
 {
     if (query.empty())
         return;
@@ -525,7 +544,14 @@ void for_each_project_search_hit(const Project& project, std::string_view query,
         });
         return first.has_value();
     };
-    EntryWalker(project, [&](SearchEntry& entry) { hit(entry, match_excerpt(entry.text, *first)); }, &found).walk();
+    std::string excerpt;
+    EntryWalker(project,
+        [&](SearchEntry& entry) {
+            match_excerpt_into(entry.text, *first, excerpt);
+            hit(entry, excerpt);
+        },
+        &found)
+        .walk();
 }
 
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,

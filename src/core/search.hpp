@@ -57,7 +57,7 @@ void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_vi
 // counting no matches, each entry's search ending at its first: for a search that keeps no entry and
 // shows no count, such as one from the command line.
 void for_each_project_search_hit(const Project& project, std::string_view query, bool match_case, bool whole_words,
-    const std::function<void(const SearchEntry&, std::string)>& hit);
+    const std::function<void(const SearchEntry&, std::string_view)>& hit);
 
 std::vector<SearchHit> search_project_text(const std::vector<SearchEntry>& entries, std::string_view query,
     bool match_case, bool whole_words);
@@ -73,5 +73,7 @@ bool is_word_char(char32_t c);
 // The text around a match: up to 45 bytes before and 100 after, cut at character starts, with
 // "…" where text was left out.
 std::string match_excerpt(std::string_view text, MatchRange match);
+// The same into `out`, whose storage is kept.
+void match_excerpt_into(std::string_view text, MatchRange match, std::string& out);
 
 }

@@ -326,13 +326,13 @@ TEST(SearchProjectText, QueriesOverAVariedProject)
         std::vector<std::string> streamed;
         std::string streamed_excerpt;
         for_each_project_search_hit(project, c.query, c.match_case, c.whole_words,
-            [&](const SearchEntry& entry, std::string excerpt) {
+            [&](const SearchEntry& entry, std::string_view excerpt) {
                 const auto kept = std::find_if(entries.begin(), entries.end(),
                     [&](const SearchEntry& e) { return e.id == entry.id && e.kind == entry.kind; });
                 EXPECT_TRUE(kept != entries.end() && *kept == entry) << entry.id;
                 streamed.push_back(entry.id);
                 if (streamed.size() == 1)
-                    streamed_excerpt = std::move(excerpt);
+                    streamed_excerpt = excerpt;
             });
         std::vector<std::string> expected_ids;
         for (const std::string& counted : c.expected.hits)

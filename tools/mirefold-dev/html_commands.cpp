@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -60,18 +62,25 @@ int search(std::span<const std::string> args)
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;
     }
+    // The count comes first, so the lines wait; in parts of a fixed size, since one text growing
+    // to the size of every hit's line would copy them all again each time it grew.
+    constexpr std::size_t PART_BYTES = 1 << 20;
     std::size_t hits = 0;
-    std::string lines;
+    std::vector<std::string> parts(1);
     core::for_each_project_search_hit(*project, positional[1], match_case, whole_words,
-        [&](const core::SearchEntry& entry, std::string excerpt) {
+        [&](const core::SearchEntry& entry, std::string_view excerpt) {
             ++hits;
+            if (parts.back().size() >= PART_BYTES)
+                parts.emplace_back().reserve(PART_BYTES + PART_BYTES / 8);
+            std::string& lines = parts.back();
             append_one_line(lines, entry.title);
             lines += '\t';
             append_one_line(lines, excerpt);
             lines += '\n';
         });
     print(std::to_string(hits) + "\n");
-    print(lines);
+    for (const std::string& lines : parts)
+        print(lines);
     return 0;
 }
 
