@@ -1,5 +1,6 @@
 #include "app/frame.hpp"
 #include "app/startup.hpp"
+#include "platform/memory.hpp"
 #include "store/atomic_write.hpp"
 #include "store/data_folder.hpp"
 #include "ui/frame_log.hpp"
@@ -82,6 +83,7 @@ Status app_main()
 
 int main()
 {
+    mirefold::platform::share_one_heap_among_threads();
     auto result = mirefold::app::app_main();
     if (!result) {
         std::fprintf(stderr, "Error: %s\n", result.error().c_str());
