@@ -20,6 +20,17 @@ protected:
         ASSERT_TRUE(workspace.editor);
     }
 
+    // A document of its own opened in a second pane, beside the first document.
+    std::string open_in_second_pane(const std::string& title)
+    {
+        std::string id = add_file(title);
+        split_pane(workspace, SplitDirection::Horizontal);
+        workspace.panes[0].tabs = { id };
+        workspace.panes[0].active_tab = id;
+        refresh_after_project_change(workspace, store);
+        return id;
+    }
+
     Workspace workspace;
 };
 
@@ -128,11 +139,7 @@ TEST_F(SaveTest, TheStoresFailureSentencesReachTheErrorUnchanged)
 
 TEST_F(SaveTest, TwoDirtyPanesWaitForTheLatestEditThenBothGoFocusedFirst)
 {
-    std::string second = add_file("Two");
-    split_pane(workspace, SplitDirection::Horizontal);
-    workspace.panes[0].tabs = { second };
-    workspace.panes[0].active_tab = second;
-    refresh_after_project_change(workspace, store);
+    std::string second = open_in_second_pane("Two");
     ASSERT_TRUE(workspace.panes[0].editor);
 
     type_into(*workspace.editor, "first ");
@@ -208,11 +215,7 @@ TEST_F(SaveTest, AQueueStopsAtItsFirstFailure)
 
 TEST_F(SaveTest, EachSaveOfASettledProjectTellsWhichDocumentItReplacedAndInWhichChange)
 {
-    std::string second = add_file("Two");
-    split_pane(workspace, SplitDirection::Horizontal);
-    workspace.panes[0].tabs = { second };
-    workspace.panes[0].active_tab = second;
-    refresh_after_project_change(workspace, store);
+    std::string second = open_in_second_pane("Two");
     ASSERT_TRUE(workspace.panes[0].editor);
     ASSERT_EQ(store.project_state, core::ProjectState::Settled);
     workspace.saved_documents.clear();
@@ -221,7 +224,7 @@ TEST_F(SaveTest, EachSaveOfASettledProjectTellsWhichDocumentItReplacedAndInWhich
     type_into(*workspace.panes[0].editor, "second ");
     save_workspace(workspace, store);
     const std::uint64_t changes = store.change_count;
-    EXPECT_EQ(workspace.saved_documents, (std::vector<SavedDocument> { { file_id, changes - 1 }, { second, changes } }));
+    EXPECT_EQ(workspace.saved_documents, (std::vector<store::ReplacedDocument> { { file_id, changes - 1 }, { second, changes } }));
     workspace.saved_documents.clear();
 
     // An undo leaves the project unchecked: the next save's command may change other documents too.
@@ -236,5 +239,5 @@ TEST_F(SaveTest, EachSaveOfASettledProjectTellsWhichDocumentItReplacedAndInWhich
     ASSERT_EQ(store.project_state, core::ProjectState::Settled);
     type_into(*workspace.editor, "more ");
     save_workspace(workspace, store);
-    EXPECT_EQ(workspace.saved_documents, (std::vector<SavedDocument> { { file_id, store.change_count } }));
+    EXPECT_EQ(workspace.saved_documents, (std::vector<store::ReplacedDocument> { { file_id, store.change_count } }));
 }
