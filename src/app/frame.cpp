@@ -194,8 +194,8 @@ void count_manuscript_words(AppState& state, ui::Shell& shell)
 {
     // The editors' saves of this frame: the count reads those documents again rather than the book.
     if (state.views.workspace)
-        for (workspace::SavedDocument& saved : std::exchange(state.views.workspace->saved_documents, {}))
-            note_replaced_document(state.word_counter, ReplacedDocument { std::move(saved.file_id), saved.change_count });
+        for (store::ReplacedDocument& saved : std::exchange(state.views.workspace->saved_documents, {}))
+            store::note_replaced_document(state.word_counter.replaced, std::move(saved));
     if (!state.store || !state.store->project || shell.frame_count() == 0)
         return;
     start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);

@@ -20,7 +20,7 @@ namespace {
 // Counts the copy, which derives the text of each of its blocks, and takes those texts with it.
 CountedWords count_copy(const core::Project& copy)
 {
-    CountedWords counted { core::manuscript_word_count(copy), {}, {} };
+    CountedWords counted;
     counted.texts.reserve(copy.tree.children.size());
     counted.document_words.reserve(copy.tree.children.size());
     for (const core::ManuscriptNode& node : copy.tree.children) {
@@ -29,30 +29,14 @@ CountedWords count_copy(const core::Project& copy)
         texts.reserve(file.blocks.size());
         std::uint64_t words = 0;
         for (const core::Block& block : file.blocks) {
-            texts.push_back(core::kept_derived_text(block));
+            texts.push_back(core::derived_text(block));
             words += texts.back()->words;
         }
         counted.document_words[file.id] += words;
+        counted.words += words;
         counted.texts.emplace_back(file.id, std::move(texts));
     }
     return counted;
-}
-
-// Adds the words of the document's blocks to `words`, deriving the texts of those not derived yet
-// while `new_bytes` of their markup stay within `max_new_bytes`; false once they would not.
-bool count_document_within(const core::File& file, std::uint64_t& words, std::size_t& new_bytes, std::size_t max_new_bytes)
-{
-    for (const core::Block& block : file.blocks) {
-        std::shared_ptr<const core::DerivedText> text = core::kept_derived_text(block);
-        if (!text) {
-            new_bytes += block.html.size();
-            if (new_bytes > max_new_bytes)
-                return false;
-            text = core::derived_text(block);
-        }
-        words += text->words;
-    }
-    return true;
 }
 
 // The project's count, document by document, when the blocks whose text is not derived yet hold at
@@ -66,7 +50,7 @@ std::optional<WordCount> count_within(const core::Project& project, std::uint64_
     std::size_t new_bytes = 0;
     for (const core::File* file : files) {
         std::uint64_t words = 0;
-        if (!count_document_within(*file, words, new_bytes, max_new_bytes))
+        if (!core::add_document_words_within(*file, words, new_bytes, max_new_bytes))
             return std::nullopt;
         count.document_words[file->id] += words;
         count.words += words;
@@ -84,7 +68,7 @@ bool count_replaced_documents(WordCounter& counter, const store::LibraryStore& s
     WordCount& latest = *counter.latest;
     std::vector<std::string_view> ids;
     std::uint64_t next = latest.change_count + 1;
-    for (const ReplacedDocument& replaced : counter.replaced) {
+    for (const store::ReplacedDocument& replaced : counter.replaced) {
         if (replaced.change_count < next)
             continue;
         if (replaced.change_count != next || next > store.change_count)
@@ -102,7 +86,7 @@ bool count_replaced_documents(WordCounter& counter, const store::LibraryStore& s
         if (!file || !latest.document_words.contains(std::string(id)))
             return false;
         std::uint64_t words = 0;
-        if (!count_document_within(*file, words, new_bytes, max_new_bytes))
+        if (!core::add_document_words_within(*file, words, new_bytes, max_new_bytes))
             return false;
         recounted.emplace_back(id, words);
     }
@@ -120,7 +104,7 @@ void drop_counted_replacements(WordCounter& counter)
 {
     if (!counter.latest)
         return;
-    std::erase_if(counter.replaced, [&](const ReplacedDocument& replaced) { return replaced.change_count <= counter.latest->change_count; });
+    std::erase_if(counter.replaced, [&](const store::ReplacedDocument& replaced) { return replaced.change_count <= counter.latest->change_count; });
 }
 
 // Gives the open project's blocks the texts a worker derived, where their markup is still the same.
@@ -147,15 +131,6 @@ bool counted_for(const std::optional<WordCount>& count, const core::Project& pro
     return count && count->project_id == project.id && count->change_count == change_count;
 }
 
-}
-
-void note_replaced_document(WordCounter& counter, ReplacedDocument replaced)
-{
-    // A counter nobody asks to count keeps no more than this; a count then reads the whole book.
-    constexpr std::size_t KEPT = 256;
-    if (counter.replaced.size() >= KEPT)
-        counter.replaced.clear();
-    counter.replaced.push_back(std::move(replaced));
 }
 
 std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const store::LibraryStore& store)

@@ -36,13 +36,6 @@ struct WordCount {
     std::unordered_map<std::string, std::uint64_t> document_words;
 };
 
-// A store change known to have replaced the blocks of one document and changed no other block of the
-// manuscript: the document's id and the store's change count after it.
-struct ReplacedDocument {
-    std::string file_id;
-    std::uint64_t change_count = 0;
-};
-
 // Markup a frame reads anew for a count of its own: about a millisecond of parsing.
 inline constexpr std::size_t WORD_COUNT_FRAME_BYTES = 32 * 1024;
 
@@ -70,13 +63,11 @@ struct WordCounter {
         std::chrono::steady_clock::time_point started;
     };
     std::optional<Job> running;
-    // The replacements told since the latest count, oldest first.
-    std::vector<ReplacedDocument> replaced;
+    // The replacements told since the latest count, oldest first (store::note_replaced_document):
+    // when every change since that count is such a one, the next count reads those documents'
+    // blocks and no other.
+    std::vector<store::ReplacedDocument> replaced;
 };
-
-// Tells the counter of a store change that replaced one document's blocks alone: when every change
-// since its latest count is such a one, the next count reads those documents' blocks and no other.
-void note_replaced_document(WordCounter& counter, ReplacedDocument replaced);
 
 // The count to show for the open project: the latest counted for it, current or not.
 std::optional<std::uint64_t> shown_word_count(const WordCounter& counter, const store::LibraryStore& store);

@@ -121,15 +121,6 @@ bool read_simple_block_plain_text(std::string_view html, std::string& out)
     });
 }
 
-void for_each_manuscript_block(const Project& project, auto&& visit)
-{
-    std::vector<const File*> files;
-    collect_files(project.tree.children, files);
-    for (const File* file : files)
-        for (const Block& block : file->blocks)
-            visit(*file, block);
-}
-
 }
 
 HtmlNodes parse_block_nodes(std::string_view html)
@@ -243,27 +234,30 @@ std::uint64_t manuscript_word_count(const Project& project)
     return *manuscript_word_count_within(project, SIZE_MAX);
 }
 
-std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes)
+bool add_document_words_within(const File& file, std::uint64_t& words, std::size_t& new_bytes, std::size_t max_new_bytes)
 {
-    std::uint64_t total = 0;
-    std::size_t new_bytes = 0;
-    bool within = true;
-    for_each_manuscript_block(project, [&](const File&, const Block& block) {
-        if (!within)
-            return;
+    for (const Block& block : file.blocks) {
         std::shared_ptr<const DerivedText> text = kept_derived_text(block);
         if (!text) {
             new_bytes += block.html.size();
-            if (new_bytes > max_new_bytes) {
-                within = false;
-                return;
-            }
+            if (new_bytes > max_new_bytes)
+                return false;
             text = derived_text(block);
         }
-        total += text->words;
-    });
-    if (!within)
-        return std::nullopt;
+        words += text->words;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes)
+{
+    std::vector<const File*> files;
+    collect_files(project.tree.children, files);
+    std::uint64_t total = 0;
+    std::size_t new_bytes = 0;
+    for (const File* file : files)
+        if (!add_document_words_within(*file, total, new_bytes, max_new_bytes))
+            return std::nullopt;
     return total;
 }
 

@@ -43,6 +43,10 @@ std::uint64_t manuscript_word_count(const Project& project);
 // markup between them, else none: a caller with a deadline counts here what is cheap and leaves a
 // long parse to a worker. The blocks derived on the way keep their values either way.
 std::optional<std::uint64_t> manuscript_word_count_within(const Project& project, std::size_t max_new_bytes);
+// One document's part of that count: adds the words of its blocks to `words`, deriving the texts
+// not derived yet while `new_bytes`, the markup so derived, stays within `max_new_bytes`; false
+// once it would not.
+bool add_document_words_within(const File& file, std::uint64_t& words, std::size_t& new_bytes, std::size_t max_new_bytes);
 
 // The plain texts of the blocks joined by "\n".
 std::string blocks_plain_text(const std::vector<Block>& blocks);

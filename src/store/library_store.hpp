@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -124,6 +125,25 @@ struct FileStep {
 // A state kept for undo or redo: the whole project, or for a step known to change one file alone,
 // what FileStep keeps, which a large project copies far faster.
 using HistoryEntry = std::variant<core::Project, FileStep>;
+
+// A change of the store known to have replaced the blocks of one manuscript document and changed
+// no other manuscript block: the document's id and the store's change count after it.
+struct ReplacedDocument {
+    std::string file_id;
+    std::uint64_t change_count = 0;
+
+    bool operator==(const ReplacedDocument&) const = default;
+};
+
+// Appends `replaced` to a list kept for a reader that may not take it for a while: past this many
+// the list starts again, and a reader that then misses a change reads the whole book.
+inline constexpr std::size_t REPLACED_DOCUMENTS_KEPT = 256;
+inline void note_replaced_document(std::vector<ReplacedDocument>& list, ReplacedDocument replaced)
+{
+    if (list.size() >= REPLACED_DOCUMENTS_KEPT)
+        list.clear();
+    list.push_back(std::move(replaced));
+}
 
 // The look over the opened book that settle_open_project started on a worker: the store's change it
 // looked at, and the channel its worker sends the outcome on once, closing it as it ends.

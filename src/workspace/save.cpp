@@ -21,12 +21,8 @@ bool needs_save(const std::optional<editor::OpenDocument>& editor)
     return editor && editor->document.dirty && !refused(editor->document);
 }
 
-// The saves kept for a window that does not take them: past this many they are dropped, and a
-// reader that then misses one reads the whole book.
-constexpr std::size_t SAVED_DOCUMENTS_KEPT = 256;
-
 void save_editor(document::EditorDocument& document, std::optional<std::string>& error, store::LibraryStore& store,
-    std::vector<SavedDocument>& saved)
+    std::vector<store::ReplacedDocument>& saved)
 {
     core::ReplaceDocument command { document.file_id, document::document_to_blocks(document) };
     const bool settled = store.project_state == core::ProjectState::Settled;
@@ -39,11 +35,8 @@ void save_editor(document::EditorDocument& document, std::optional<std::string>&
     }
     // A settled project's document replacement changes its one file's blocks and nothing else of
     // the manuscript; what it makes of an unchecked one is not told apart here.
-    if (settled && store.change_count == change_count + 1) {
-        if (saved.size() >= SAVED_DOCUMENTS_KEPT)
-            saved.clear();
-        saved.push_back(SavedDocument { document.file_id, store.change_count });
-    }
+    if (settled && store.change_count == change_count + 1)
+        store::note_replaced_document(saved, { document.file_id, store.change_count });
     document.dirty = false;
     document.refused_revision.reset();
     document.loaded_revision = store.change_count;

@@ -76,15 +76,6 @@ struct Pane {
     std::optional<TitleEdit> title_edit;
 };
 
-// An editor's save that replaced one document of a settled project: the store's change to
-// `change_count` changed that document's blocks and no other manuscript block.
-struct SavedDocument {
-    std::string file_id;
-    std::uint64_t change_count = 0;
-
-    bool operator==(const SavedDocument&) const = default;
-};
-
 // The manuscript workspace of the open project, owned by the window thread.
 struct Workspace {
     std::string project_id;
@@ -102,7 +93,7 @@ struct Workspace {
     std::optional<store::HistoryStep> boards_step;
     // The saves of the editors since the window last took them, oldest first: what the window's
     // word count reads again instead of every block of the book.
-    std::vector<SavedDocument> saved_documents;
+    std::vector<store::ReplacedDocument> saved_documents;
     std::string link_url_text;
     std::optional<std::string> format_message;
     std::string palette_query;

@@ -224,7 +224,7 @@ TEST(WordCount, ADocumentsReplacementIsCountedFromThatDocumentAlone)
             blocks.push_back(core::new_block("p", std::move(html)));
         replaced.blocks = std::move(blocks);
         ++store.change_count;
-        app::note_replaced_document(counter, { replaced.id, store.change_count });
+        store::note_replaced_document(counter.replaced, { replaced.id, store.change_count });
     };
     ASSERT_EQ(count(), 11u);
 
