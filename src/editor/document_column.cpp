@@ -507,18 +507,15 @@ void paint_background(Frame& frame, float x0, float outer, float top, float head
     const ui::Palette& p = frame.palette;
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (frame.options.page_view) {
-        ui::floating_shadow(list, { x0, header_bottom, x0 + outer, bottom }, 0, p.dark);
-        list.AddRectFilled(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Surface]);
+        ui::shadowed_fill(list, { x0, header_bottom, x0 + outer, bottom }, 0, p.dark, p[Role::Surface]);
         list.AddRect(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Border]);
     } else if (wide_sheet) {
         float end = std::max(bottom, top + (frame.visible_bottom - frame.visible_top));
-        ui::floating_shadow(list, { x0, top, x0 + outer, end }, 0, p.dark);
-        list.AddRectFilled(vec(x0, top), vec(x0 + outer, end), p[Role::EditorSheet]);
+        ui::shadowed_fill(list, { x0, top, x0 + outer, end }, 0, p.dark, p[Role::EditorSheet]);
         list.AddLine(vec(x0 + 0.5f, top), vec(x0 + 0.5f, end), p[Role::EditorEdge]);
         list.AddLine(vec(x0 + outer - 0.5f, top), vec(x0 + outer - 0.5f, end), p[Role::EditorEdge]);
     } else {
-        ui::floating_shadow(list, { x0, top, x0 + outer, bottom }, 12, p.dark);
-        list.AddRectFilled(vec(x0, top), vec(x0 + outer, bottom), p[Role::EditorSheet], 12);
+        ui::shadowed_fill(list, { x0, top, x0 + outer, bottom }, 12, p.dark, p[Role::EditorSheet]);
         list.AddRect(vec(x0, top), vec(x0 + outer, bottom), p[Role::EditorEdge], 12);
     }
 }

@@ -35,12 +35,10 @@ void framed(Color32 fill, std::optional<Color32> border, float radius, Margin ma
     ImVec2 max(end.x + margin.right, end.y + margin.bottom);
     draw.ChannelsSetCurrent(0);
     // The shadow reaches past the frame's own area, which would clip it.
-    if (shadow_of) {
-        draw.PushClipRectFullScreen();
-        floating_shadow(draw, { start.x, start.y, max.x, max.y }, radius, shadow_of->dark);
-        draw.PopClipRect();
-    }
-    draw.AddRectFilled(start, max, fill, radius);
+    if (shadow_of)
+        shadowed_fill(draw, { start.x, start.y, max.x, max.y }, radius, shadow_of->dark, fill, ShadowClip::WholeScreen);
+    else
+        draw.AddRectFilled(start, max, fill, radius);
     if (border)
         draw.AddRect(vec(start.x + 0.5f, start.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), *border, radius, 0, 1);
     draw.ChannelsMerge();

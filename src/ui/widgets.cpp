@@ -87,16 +87,87 @@ Color32 scale_color(Color32 color, float f)
     return rgba(scaled(0), scaled(8), scaled(16), scaled(24));
 }
 
-void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark)
+namespace {
+
+constexpr int SHADOW_LAYERS = 5;
+constexpr float SHADOW_DROP = 16;
+constexpr float SHADOW_BLUR = 50;
+
+void shadow_layers(ImDrawList& list, Rect rect, float rounding, bool dark)
 {
     // The blur is drawn as a few widening layers whose alphas add up to the shadow's colour.
     Color32 color = dark ? rgba(0, 0, 0, 51) : rgba(3, 4, 5, 18);
-    constexpr int LAYERS = 5;
-    for (int i = LAYERS; i >= 1; --i) {
-        float grow = 50.0f * static_cast<float>(i) / LAYERS / 2;
-        list.AddRectFilled(vec(rect.min_x - grow, rect.min_y + 16 - grow), vec(rect.max_x + grow, rect.max_y + 16 + grow),
-            scale_color(color, 1.0f / LAYERS), rounding + grow);
+    for (int i = SHADOW_LAYERS; i >= 1; --i) {
+        float grow = SHADOW_BLUR * static_cast<float>(i) / SHADOW_LAYERS / 2;
+        list.AddRectFilled(vec(rect.min_x - grow, rect.min_y + SHADOW_DROP - grow), vec(rect.max_x + grow, rect.max_y + SHADOW_DROP + grow),
+            scale_color(color, 1.0f / SHADOW_LAYERS), rounding + grow);
     }
+}
+
+bool whole(float f)
+{
+    return std::isfinite(f) && f == std::floor(f);
+}
+
+// The renderer cuts a command to its clip rectangle with truncated pixel boxes. Boxes whose edges
+// are whole pixels meet exactly, with no row drawn twice or left out; elsewhere they may not.
+bool cuts_exactly(Rect clip)
+{
+    ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    return whole(scale.x) && whole(scale.y) && whole(clip.min_x) && whole(clip.min_y) && whole(clip.max_x) && whole(clip.max_y);
+}
+
+Rect clip_of(const ImDrawList& list)
+{
+    ImVec2 min = list.GetClipRectMin(), max = list.GetClipRectMax();
+    return { min.x, min.y, max.x, max.y };
+}
+
+// The whole pixels of `rect` a fill drawn with `rounding` under the clip rectangle `clip` surely
+// covers: its corners and a pixel more on every side left out, for the rounding's soft edge and
+// the renderer's truncated boxes.
+std::optional<Rect> surely_covered(Rect rect, float rounding, Rect clip)
+{
+    float inset = rounding + 2;
+    Rect inner { std::ceil(std::max(rect.min_x + inset, clip.min_x + 1)), std::ceil(std::max(rect.min_y + inset, clip.min_y + 1)),
+        std::floor(std::min(rect.max_x - inset, clip.max_x - 1)), std::floor(std::min(rect.max_y - inset, clip.max_y - 1)) };
+    if (!(inner.min_x < inner.max_x && inner.min_y < inner.max_y))
+        return std::nullopt;
+    return inner;
+}
+
+}
+
+void shadowed_fill(ImDrawList& list, Rect rect, float rounding, bool dark, Color32 fill, ShadowClip shadow_clip)
+{
+    std::optional<Rect> hidden;
+    if (channel(fill, 24) == 255)
+        hidden = surely_covered(rect, rounding, clip_of(list));
+    if (shadow_clip == ShadowClip::WholeScreen)
+        list.PushClipRectFullScreen();
+    if (hidden && cuts_exactly(clip_of(list))) {
+        // Under an opaque fill the layers are hidden: a page's shadow would otherwise blend five
+        // layers over all the page, several times the window's area for a software renderer. The
+        // layers are drawn whole, each cut to the four bands around the hidden part, so every
+        // pixel left blends exactly the layers it blended before, in the same order.
+        float grow = SHADOW_BLUR / 2;
+        Rect outer { std::floor(rect.min_x - grow) - 1, std::floor(rect.min_y + SHADOW_DROP - grow) - 1, std::ceil(rect.max_x + grow) + 1,
+            std::ceil(rect.max_y + SHADOW_DROP + grow) + 1 };
+        Rect bands[] = { { outer.min_x, outer.min_y, outer.max_x, hidden->min_y }, { outer.min_x, hidden->max_y, outer.max_x, outer.max_y },
+            { outer.min_x, hidden->min_y, hidden->min_x, hidden->max_y }, { hidden->max_x, hidden->min_y, outer.max_x, hidden->max_y } };
+        for (const Rect& band : bands) {
+            list.PushClipRect(vec(band.min_x, band.min_y), vec(band.max_x, band.max_y), true);
+            Rect cut = clip_of(list);
+            if (cut.min_x < cut.max_x && cut.min_y < cut.max_y)
+                shadow_layers(list, rect, rounding, dark);
+            list.PopClipRect();
+        }
+    } else {
+        shadow_layers(list, rect, rounding, dark);
+    }
+    if (shadow_clip == ShadowClip::WholeScreen)
+        list.PopClipRect();
+    list.AddRectFilled(vec(rect.min_x, rect.min_y), vec(rect.max_x, rect.max_y), fill, rounding);
 }
 
 void floating_window_back(const Palette& p, float rounding)
@@ -105,8 +176,7 @@ void floating_window_back(const Palette& p, float rounding)
     ImVec2 max(min.x + size.x, min.y + size.y);
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.PushClipRectFullScreen();
-    floating_shadow(draw, { min.x, min.y, max.x, max.y }, rounding, p.dark);
-    draw.AddRectFilled(min, max, p[PaletteRole::Surface], rounding);
+    shadowed_fill(draw, { min.x, min.y, max.x, max.y }, rounding, p.dark, p[PaletteRole::Surface]);
     draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), p[PaletteRole::Border], rounding, 0, 1);
     draw.PopClipRect();
 }

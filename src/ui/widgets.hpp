@@ -43,9 +43,14 @@ Color32 scale_color(Color32 color, float f);
 // Each of red, green and blue round(a x (1 - t) + b x t), alpha 255.
 Color32 mix_color(Color32 a, Color32 b, float t);
 
-// A floating surface's one shadow under `rect`: 16 down with a 50-point blur, in the theme's
-// shadow colour. Drawn before the surface's fill, which covers all of it that lies under the surface.
-void floating_shadow(ImDrawList& list, Rect rect, float rounding, bool dark);
+// Where a floating surface's shadow may reach: only as far as the list's current clip, or over the
+// whole screen (a surface drawn inside a window whose clip would cut its shadow short).
+enum class ShadowClip { Current, WholeScreen };
+
+// A floating surface over its one shadow: the shadow of `rect`, 16 down with a 50-point blur in
+// the theme's shadow colour, then `fill` over `rect` under the list's current clip, both with
+// `rounding`.
+void shadowed_fill(ImDrawList& list, Rect rect, float rounding, bool dark, Color32 fill, ShadowClip shadow_clip = ShadowClip::Current);
 
 // The back of the current window as a floating surface: its shadow, the surface fill and a 1-point
 // border, painted over the whole screen's clip so the shadow reaches past the window.

@@ -19,8 +19,7 @@ void paint_drag_label(ui::Shell& shell, const ui::Palette& p, ui::Point pointer,
     ImVec2 max(min.x + text.width + 20, min.y + text.height + 12);
     ImDrawList& draw = *ImGui::GetForegroundDrawList();
     // It floats over what it is dragged across, with the shadow of the other floating surfaces.
-    ui::floating_shadow(draw, { min.x, min.y, max.x, max.y }, 6, p.dark);
-    draw.AddRectFilled(min, max, p[Role::Surface], 6);
+    ui::shadowed_fill(draw, { min.x, min.y, max.x, max.y }, 6, p.dark, p[Role::Surface]);
     draw.AddRect(min, max, p[Role::Accent], 6, 0, 1);
     ui::draw_galley(draw, min.x + 10, min.y + 6, text, shell.fonts(), shell.atlas(), shell.glyph_texture());
 }

@@ -1,16 +1,20 @@
 #include "../support/headless_gui.hpp"
 
 #include "ui/controls.hpp"
+#include "ui/frame_damage.hpp"
 #include "ui/label.hpp"
 #include "ui/widgets.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace mirefold::ui;
 using Role = PaletteRole;
@@ -319,4 +323,162 @@ TEST(Label, TextThatDoesNotFitIsCutWithAnEllipsisWithinItsWidth)
     ASSERT_TRUE(fitted.ends_with("\u2026"));
     std::string kept = fitted.substr(0, fitted.size() - std::string("\u2026").size());
     EXPECT_GT(text_width(shell, kept + "w\u2026", face), 150) << "one more character would fit: " << kept.size();
+}
+
+namespace {
+
+// A small stand-in for the renderer: each triangle's colour, interpolated from its corners, is
+// blended over the pixels whose centres it covers within its command's scissor (as the renderer
+// computes it), source over by its alpha in 8-bit channels. Every solid fill samples the atlas's
+// white pixel, so the texture is left out. It counts the blends as well.
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> pixels;
+    long long blends = 0;
+
+    // A light window behind, where the faint layers show.
+    Raster(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, { 245, 240, 235 }) { }
+
+    void draw(const ImDrawData& data)
+    {
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            const ImDrawList& list = *data.CmdLists[l];
+            for (const ImDrawCmd& command : list.CmdBuffer) {
+                PixelBox box = scissor_box({ command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w }, 0, 0, 1, 1, height);
+                if (box.empty())
+                    continue;
+                for (unsigned i = 0; i + 2 < command.ElemCount; i += 3) {
+                    const ImDrawVert* v[3];
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = &list.VtxBuffer[static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i + k)])];
+                    triangle(v, box);
+                }
+            }
+        }
+    }
+
+private:
+    void triangle(const ImDrawVert* const (&v)[3], const PixelBox& box)
+    {
+        auto edge = [](ImVec2 a, ImVec2 b, double x, double y) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+        double area = edge(v[0]->pos, v[1]->pos, v[2]->pos.x, v[2]->pos.y);
+        if (area == 0)
+            return;
+        int x0 = std::max(box.x0, static_cast<int>(std::floor(std::min({ v[0]->pos.x, v[1]->pos.x, v[2]->pos.x }))));
+        int x1 = std::min(box.x1, static_cast<int>(std::ceil(std::max({ v[0]->pos.x, v[1]->pos.x, v[2]->pos.x }))));
+        int y0 = std::max(box.y0, static_cast<int>(std::floor(std::min({ v[0]->pos.y, v[1]->pos.y, v[2]->pos.y }))));
+        int y1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({ v[0]->pos.y, v[1]->pos.y, v[2]->pos.y }))));
+        double sign = area > 0 ? 1 : -1;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+            // The row's span inside all three edges, a pixel wider for rounding; the weights decide.
+            double cy = y + 0.5, lo = x0, hi = x1;
+            for (int k = 0; k < 3; ++k) {
+                ImVec2 a = v[(k + 1) % 3]->pos, b = v[(k + 2) % 3]->pos;
+                double slope = -sign * (b.y - a.y), at_zero = sign * ((b.x - a.x) * (cy - a.y) + (b.y - a.y) * a.x);
+                if (slope > 0)
+                    lo = std::max(lo, -at_zero / slope - 1);
+                else if (slope < 0)
+                    hi = std::min(hi, -at_zero / slope + 1);
+                else if (at_zero < 0)
+                    hi = lo - 1;
+            }
+            for (int x = std::max(static_cast<int>(std::floor(lo)), 0); x < std::min(static_cast<int>(std::ceil(hi)), width); ++x) {
+                double cx = x + 0.5;
+                double w0 = edge(v[1]->pos, v[2]->pos, cx, cy) / area, w1 = edge(v[2]->pos, v[0]->pos, cx, cy) / area;
+                double w2 = 1 - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0)
+                    continue;
+                auto at = [&](int shift) {
+                    return w0 * ((v[0]->col >> shift) & 0xff) + w1 * ((v[1]->col >> shift) & 0xff) + w2 * ((v[2]->col >> shift) & 0xff);
+                };
+                double alpha = std::round(at(24)) / 255;
+                auto& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+                for (int c = 0; c < 3; ++c)
+                    pixel[c] = static_cast<int>(std::lround(std::round(at(8 * c)) * alpha + pixel[c] * (1 - alpha)));
+                ++blends;
+            }
+        }
+    }
+};
+
+constexpr float SHADOW_W = 200, SHADOW_H = 150;
+
+// One frame that draws `paint` into a window's list under the clip `clip`.
+template<class Paint>
+Raster draw_shadowed(Rect clip, Paint&& paint)
+{
+    mirefold::test_support::HeadlessGui gui { SHADOW_W, SHADOW_H };
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(SHADOW_W, SHADOW_H));
+    ImGui::Begin("##shadowed", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.PushClipRect(ImVec2(clip.min_x, clip.min_y), ImVec2(clip.max_x, clip.max_y), false);
+    paint(list);
+    list.PopClipRect();
+    ImGui::End();
+    ImGui::Render();
+    Raster raster(static_cast<int>(SHADOW_W), static_cast<int>(SHADOW_H));
+    raster.draw(*ImGui::GetDrawData());
+    return raster;
+}
+
+}
+
+// A surface's shadow is five layers 5 to 25 points wider than the surface, 16 down, each a fifth
+// of the theme's shadow colour, under the surface's fill. Where the fill is opaque, the layers it
+// hides are left out, and the picture is the same to the last pixel, wherever the surface and the
+// clip fall; a page then blends far less than five whole layers do.
+TEST(Widgets, AShadowUnderAnOpaqueFillGivesThePictureOfItsWholeLayersWithFewerBlends)
+{
+    const Color32 opaque = rgba(250, 248, 240), translucent = rgba(120, 130, 140, 200);
+    struct Case {
+        const char* what;
+        Rect rect;
+        float rounding;
+        Color32 fill;
+        Rect clip;
+        ShadowClip shadow_clip;
+        // The most of the whole layers' blends it may take; 1 where nothing may be left out.
+        double share;
+    };
+    const Rect screen { 0, 0, SHADOW_W, SHADOW_H };
+    const Case cases[] = {
+        { "a square page", { 30, 15, 170, 110 }, 0, opaque, screen, ShadowClip::Current, 0.75 },
+        { "a card, rounded, at fractions", { 30.3f, 15.7f, 169.6f, 109.2f }, 12, opaque, screen, ShadowClip::Current, 0.75 },
+        { "a page cut by the clip", { 30, 15, 170, 400 }, 0, opaque, { 20, 0, 180, 140 }, ShadowClip::Current, 0.75 },
+        { "a clip at fractions", { 30, 15, 170, 110 }, 0, opaque, { 20.5f, 0, 180, 140.25f }, ShadowClip::Current, 1 },
+        { "a framed notice over a clip that would cut its shadow", { 40.5f, 30, 160, 100.5f }, 8, opaque, { 50, 40, 150, 90 },
+            ShadowClip::WholeScreen, 0.95 },
+        { "a framed notice under a clip at fractions", { 40.5f, 30, 160, 100.5f }, 8, opaque, { 50.5f, 40, 150.2f, 90.6f }, ShadowClip::WholeScreen,
+            0.95 },
+        { "a dragged label smaller than its rounding", { 80, 60, 90, 68 }, 6, opaque, screen, ShadowClip::Current, 1 },
+        { "a translucent fill", { 30, 15, 170, 110 }, 12, translucent, screen, ShadowClip::Current, 1 },
+        { "a surface off the clip", { 30, 15, 170, 110 }, 0, opaque, { 0, 120, SHADOW_W, SHADOW_H }, ShadowClip::Current, 1 },
+    };
+    for (bool dark : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (dark ? ", dark" : ", light"));
+            Raster drawn = draw_shadowed(c.clip, [&](ImDrawList& list) { shadowed_fill(list, c.rect, c.rounding, dark, c.fill, c.shadow_clip); });
+            Raster whole = draw_shadowed(c.clip, [&](ImDrawList& list) {
+                Color32 layer = scale_color(dark ? rgba(0, 0, 0, 51) : rgba(3, 4, 5, 18), 0.2f);
+                if (c.shadow_clip == ShadowClip::WholeScreen)
+                    list.PushClipRectFullScreen();
+                for (float grow : { 25.0f, 20.0f, 15.0f, 10.0f, 5.0f })
+                    list.AddRectFilled(ImVec2(c.rect.min_x - grow, c.rect.min_y + 16 - grow), ImVec2(c.rect.max_x + grow, c.rect.max_y + 16 + grow), layer,
+                        c.rounding + grow);
+                if (c.shadow_clip == ShadowClip::WholeScreen)
+                    list.PopClipRect();
+                list.AddRectFilled(ImVec2(c.rect.min_x, c.rect.min_y), ImVec2(c.rect.max_x, c.rect.max_y), c.fill, c.rounding);
+            });
+            ASSERT_GT(whole.blends, 0);
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < drawn.pixels.size(); ++i)
+                differing += drawn.pixels[i] != whole.pixels[i];
+            EXPECT_EQ(differing, 0u);
+            if (c.share < 1)
+                EXPECT_LT(static_cast<double>(drawn.blends), c.share * static_cast<double>(whole.blends));
+            else
+                EXPECT_EQ(drawn.blends, whole.blends);
+        }
 }
