@@ -11,8 +11,8 @@ namespace {
 
 // One frame of a settings row in a 500-point column; returns whether it reported a flip.
 struct ToggleRow {
-    test_support::HeadlessGui gui { 600, 300 };
-    test_support::HeadlessShell shell { 600, 300 };
+    mirefold::test_support::HeadlessGui gui { 600, 300 };
+    mirefold::test_support::HeadlessShell shell { 600, 300 };
     ui::Palette palette = ui::light_palette();
     bool flag = false;
     int flips = 0;
@@ -57,10 +57,10 @@ TEST(SettingsToggleRow, ItsTextFlipsTheSwitchAsTheSwitchDoes)
         ToggleRow row;
         row.frame();
         float x = c.from_right ? row.max.x - c.dx : row.min.x + c.dx, y = row.min.y + c.dy;
-        test_support::click_at(x, y, [&] { row.frame(); });
+        mirefold::test_support::click_at(x, y, [&] { row.frame(); });
         EXPECT_TRUE(row.flag);
         EXPECT_EQ(row.flips, 1);
-        test_support::click_at(x, y, [&] { row.frame(); });
+        mirefold::test_support::click_at(x, y, [&] { row.frame(); });
         EXPECT_FALSE(row.flag);
         EXPECT_EQ(row.flips, 2);
     }
