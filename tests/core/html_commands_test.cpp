@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,41 @@ TEST(DevHtmlCommands, SearchPrintsCountThenHits)
     EXPECT_EQ(run_dev("search '" + path + "' harbour --case", ""), "0\n");
     EXPECT_EQ(run_dev("search '" + path + "' was --whole-word", ""),
         "1\nManuscript / Part One / Chapter One \u00b7 Passage 2\tIt was late.\n");
+    std::filesystem::remove(path);
+}
+
+// The lines wait for the count in memory the command reuses and then in parts of a fixed size: a
+// long label makes the lines far outgrow the file they came from, and more than a part.
+TEST(DevHtmlCommands, SearchPrintsEveryHitWholeWhenItsLinesOutgrowTheFile)
+{
+    using namespace mirefold::core;
+    using namespace mirefold::core::command_testing;
+    // Titles hold at most 1000 characters: a document two folders down makes a label of 3000.
+    const std::string title(1000, 'x');
+    const std::string label = "Manuscript / " + title + " / " + title + " / " + title;
+    constexpr int PASSAGES = 800;
+    std::vector<Block> blocks;
+    std::string expected = std::to_string(PASSAGES) + "\n";
+    for (int n = 1; n <= PASSAGES; ++n) {
+        blocks.push_back(block("b" + std::to_string(n), "the " + std::to_string(n)));
+        expected += label + " \u00b7 Passage " + std::to_string(n) + "\tthe " + std::to_string(n) + "\n";
+    }
+    Project p;
+    p.id = "proj";
+    p.project_name = "Long title";
+    p.created = command_testing::T0;
+    p.content_modified = command_testing::T0;
+    p.tree = folder("root", "Manuscript", { folder("f1", title, { folder("f2", title, { file("ch1", title, std::move(blocks)) }) }) });
+    p.wb_folder_tree = board_folder("wbroot", "Boards", {});
+    auto path = std::filesystem::temp_directory_path() / ("mirefold-search-long-" + std::to_string(::getpid()) + ".json");
+    const std::string stored = to_compact_json(project_to_json(p));
+    std::ofstream(path, std::ios::binary) << stored;
+    ASSERT_GT(expected.size(), 2 * std::max<std::size_t>(stored.size(), 1 << 20));
+    const std::string out = run_dev("search '" + path.string() + "' the", "");
+    // Megabytes of lines: the first difference says more than both texts printed whole.
+    const auto [differs, _] = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(out == expected) << "sizes " << out.size() << " and " << expected.size() << ", first difference at byte "
+                                 << (differs - out.begin()) << ": " << out.substr(differs - out.begin(), 80);
     std::filesystem::remove(path);
 }
 

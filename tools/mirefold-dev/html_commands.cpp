@@ -57,21 +57,28 @@ int search(std::span<const std::string> args)
         std::fputs("usage: mirefold-dev search FILE QUERY [--whole-word] [--case]\n", stderr);
         return 2;
     }
-    auto project = dev::load_project_file(positional[0]);
+    std::string file_text;
+    auto project = dev::load_project_file(positional[0], file_text);
     if (!project) {
         std::fprintf(stderr, "%s\n", project.error().c_str());
         return 1;
     }
-    // The count comes first, so the lines wait; in parts of a fixed size, since one text growing
-    // to the size of every hit's line would copy them all again each time it grew.
+    // The count comes first, so the lines wait. They go first into the memory the file was read
+    // into, whose pages the reading has already touched: megabytes of lines in fresh memory cost a
+    // page fault every 4 KiB, about a quarter of what a search of a long book adds to its load.
+    // Past that they go into parts of a fixed size, since one text growing to the size of every
+    // hit's line would copy them all again each time it grew.
     constexpr std::size_t PART_BYTES = 1 << 20;
+    constexpr std::size_t LINE_ROOM = PART_BYTES / 8;
     std::size_t hits = 0;
-    std::vector<std::string> parts(1);
+    std::vector<std::string> parts;
+    parts.push_back(std::move(file_text));
+    parts.back().clear();
     core::for_each_project_search_hit(*project, positional[1], match_case, whole_words,
         [&](const core::SearchEntry& entry, std::string_view excerpt) {
             ++hits;
-            if (parts.back().size() >= PART_BYTES)
-                parts.emplace_back().reserve(PART_BYTES + PART_BYTES / 8);
+            if (parts.back().capacity() - parts.back().size() < LINE_ROOM)
+                parts.emplace_back().reserve(PART_BYTES + LINE_ROOM);
             std::string& lines = parts.back();
             append_one_line(lines, entry.title);
             lines += '\t';

@@ -27,5 +27,7 @@ std::string read_stdin();
 bool read_file(const std::string& path, std::string& out, std::string& error);
 // Reads FILE and loads it as a stored project; the error is the reading or loading sentence.
 [[nodiscard]] Result<core::Project> load_project_file(const std::string& path);
+// The same, leaving the file's bytes in `text` for a caller that reuses that memory.
+[[nodiscard]] Result<core::Project> load_project_file(const std::string& path, std::string& text);
 
 }
