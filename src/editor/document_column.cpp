@@ -501,22 +501,27 @@ void draw_document_blocks(Frame& frame, const ColumnGeometry& g, const std::vect
     }
 }
 
-// The card, sheet or page behind the text, each over its drop shadow.
+// The card, sheet or page behind the text, each over its drop shadow. Each is cut to a little past
+// the view: a line typed into a long document moves the end below, and a card drawn whole would
+// then redraw all of the view.
 void paint_background(Frame& frame, float x0, float outer, float top, float header_bottom, float bottom, bool wide_sheet)
 {
     const ui::Palette& p = frame.palette;
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (frame.options.page_view) {
-        ui::shadowed_fill(list, { x0, header_bottom, x0 + outer, bottom }, 0, p.dark, p[Role::Surface]);
-        list.AddRect(vec(x0, header_bottom), vec(x0 + outer, bottom), p[Role::Border]);
+        ui::Rect page = ui::surface_in_clip(list, { x0, header_bottom, x0 + outer, bottom }, 0);
+        ui::shadowed_fill(list, page, 0, p.dark, p[Role::Surface]);
+        list.AddRect(vec(page.min_x, page.min_y), vec(page.max_x, page.max_y), p[Role::Border]);
     } else if (wide_sheet) {
         float end = std::max(bottom, top + (frame.visible_bottom - frame.visible_top));
-        ui::shadowed_fill(list, { x0, top, x0 + outer, end }, 0, p.dark, p[Role::EditorSheet]);
-        list.AddLine(vec(x0 + 0.5f, top), vec(x0 + 0.5f, end), p[Role::EditorEdge]);
-        list.AddLine(vec(x0 + outer - 0.5f, top), vec(x0 + outer - 0.5f, end), p[Role::EditorEdge]);
+        ui::Rect sheet = ui::surface_in_clip(list, { x0, top, x0 + outer, end }, 0);
+        ui::shadowed_fill(list, sheet, 0, p.dark, p[Role::EditorSheet]);
+        list.AddLine(vec(x0 + 0.5f, sheet.min_y), vec(x0 + 0.5f, sheet.max_y), p[Role::EditorEdge]);
+        list.AddLine(vec(x0 + outer - 0.5f, sheet.min_y), vec(x0 + outer - 0.5f, sheet.max_y), p[Role::EditorEdge]);
     } else {
-        ui::shadowed_fill(list, { x0, top, x0 + outer, bottom }, 12, p.dark, p[Role::EditorSheet]);
-        list.AddRect(vec(x0, top), vec(x0 + outer, bottom), p[Role::EditorEdge], 12);
+        ui::Rect card = ui::surface_in_clip(list, { x0, top, x0 + outer, bottom }, 12);
+        ui::shadowed_fill(list, card, 12, p.dark, p[Role::EditorSheet]);
+        list.AddRect(vec(card.min_x, card.min_y), vec(card.max_x, card.max_y), p[Role::EditorEdge], 12);
     }
 }
 

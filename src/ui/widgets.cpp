@@ -170,6 +170,18 @@ void shadowed_fill(ImDrawList& list, Rect rect, float rounding, bool dark, Color
     list.AddRectFilled(vec(rect.min_x, rect.min_y), vec(rect.max_x, rect.max_y), fill, rounding);
 }
 
+Rect surface_in_clip(const ImDrawList& list, Rect rect, float rounding)
+{
+    // The shadow reaches its blur's half and its drop past the surface, with its corners rounded
+    // that much more; two points more for the soft edges.
+    const float reach = rounding + SHADOW_DROP + SHADOW_BLUR / 2 + 2;
+    const Rect clip = clip_of(list);
+    Rect cut = rect;
+    cut.min_y = std::max(rect.min_y, clip.min_y - reach);
+    cut.max_y = std::min(rect.max_y, clip.max_y + reach);
+    return cut.min_y < cut.max_y ? cut : rect;
+}
+
 void floating_window_back(const Palette& p, float rounding)
 {
     ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();

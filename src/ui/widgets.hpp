@@ -52,6 +52,12 @@ enum class ShadowClip { Current, WholeScreen };
 // `rounding`.
 void shadowed_fill(ImDrawList& list, Rect rect, float rounding, bool dark, Color32 fill, ShadowClip shadow_clip = ShadowClip::Current);
 
+// `rect`, a surface drawn with `rounding` over its shadow under the list's current clip, cut to a
+// little past the clip's top and bottom: what it leaves out lies wholly outside the clip, corners,
+// border and shadow too, so the picture is the same. A long page then keeps the same triangles
+// while its far end moves (the page grows as the text does), and the frame redraws only the text.
+Rect surface_in_clip(const ImDrawList& list, Rect rect, float rounding);
+
 // The back of the current window as a floating surface: its shadow, the surface fill and a 1-point
 // border, painted over the whole screen's clip so the shadow reaches past the window.
 void floating_window_back(const Palette& palette, float rounding);

@@ -52,22 +52,38 @@ struct Raster {
     }
 
 private:
+    // Whether a pixel centre at EDGE_VALUE from the edge A to B (positive inside) is the
+    // triangle's: a centre on the edge belongs to one side only, as a renderer's fill rule keeps
+    // it, so two triangles that share an edge blend each pixel on it once, however long they are.
+    static bool inside(double edge_value, ImVec2 a, ImVec2 b, double sign)
+    {
+        if (edge_value != 0)
+            return edge_value > 0;
+        double dx = sign * (b.x - a.x), dy = sign * (b.y - a.y);
+        return dy > 0 || (dy == 0 && dx > 0);
+    }
+
     void triangle(const ImDrawVert* const (&v)[3], const ui::PixelBox& box)
     {
+        // The corners snap to a 256th of a pixel, as a renderer's rasteriser takes them: a centre
+        // on an edge is then on it exactly, whatever the float sums that placed the corners.
+        ImVec2 p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = ImVec2(std::round(v[k]->pos.x * 256) / 256, std::round(v[k]->pos.y * 256) / 256);
         auto edge = [](ImVec2 a, ImVec2 b, double x, double y) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
-        double area = edge(v[0]->pos, v[1]->pos, v[2]->pos.x, v[2]->pos.y);
+        double area = edge(p[0], p[1], p[2].x, p[2].y);
         if (area == 0)
             return;
-        int x0 = std::max(box.x0, static_cast<int>(std::floor(std::min({ v[0]->pos.x, v[1]->pos.x, v[2]->pos.x }))));
-        int x1 = std::min(box.x1, static_cast<int>(std::ceil(std::max({ v[0]->pos.x, v[1]->pos.x, v[2]->pos.x }))));
-        int y0 = std::max(box.y0, static_cast<int>(std::floor(std::min({ v[0]->pos.y, v[1]->pos.y, v[2]->pos.y }))));
-        int y1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({ v[0]->pos.y, v[1]->pos.y, v[2]->pos.y }))));
+        int x0 = std::max(box.x0, static_cast<int>(std::floor(std::min({ p[0].x, p[1].x, p[2].x }))));
+        int x1 = std::min(box.x1, static_cast<int>(std::ceil(std::max({ p[0].x, p[1].x, p[2].x }))));
+        int y0 = std::max(box.y0, static_cast<int>(std::floor(std::min({ p[0].y, p[1].y, p[2].y }))));
+        int y1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({ p[0].y, p[1].y, p[2].y }))));
         double sign = area > 0 ? 1 : -1;
         for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
             // The row's span inside all three edges, a pixel wider for rounding; the weights decide.
             double cy = y + 0.5, lo = x0, hi = x1;
             for (int k = 0; k < 3; ++k) {
-                ImVec2 a = v[(k + 1) % 3]->pos, b = v[(k + 2) % 3]->pos;
+                ImVec2 a = p[(k + 1) % 3], b = p[(k + 2) % 3];
                 double slope = -sign * (b.y - a.y), at_zero = sign * ((b.x - a.x) * (cy - a.y) + (b.y - a.y) * a.x);
                 if (slope > 0)
                     lo = std::max(lo, -at_zero / slope - 1);
@@ -78,10 +94,12 @@ private:
             }
             for (int x = std::max(static_cast<int>(std::floor(lo)), 0); x < std::min(static_cast<int>(std::ceil(hi)), width); ++x) {
                 double cx = x + 0.5;
-                double w0 = edge(v[1]->pos, v[2]->pos, cx, cy) / area, w1 = edge(v[2]->pos, v[0]->pos, cx, cy) / area;
-                double w2 = 1 - w0 - w1;
-                if (w0 < 0 || w1 < 0 || w2 < 0)
+                double e0 = sign * edge(p[1], p[2], cx, cy), e1 = sign * edge(p[2], p[0], cx, cy),
+                       e2 = sign * edge(p[0], p[1], cx, cy);
+                if (!inside(e0, p[1], p[2], sign) || !inside(e1, p[2], p[0], sign) || !inside(e2, p[0], p[1], sign))
                     continue;
+                double w0 = e0 / (sign * area), w1 = e1 / (sign * area);
+                double w2 = 1 - w0 - w1;
                 auto at = [&](int shift) {
                     return w0 * ((v[0]->col >> shift) & 0xff) + w1 * ((v[1]->col >> shift) & 0xff) + w2 * ((v[2]->col >> shift) & 0xff);
                 };

@@ -405,3 +405,51 @@ TEST(Widgets, AShadowUnderAnOpaqueFillGivesThePictureOfItsWholeLayersWithFewerBl
                 EXPECT_EQ(drawn.blends, whole.blends);
         }
 }
+
+// A surface reaching far past the clip is cut to a little past it: the picture is the same, with
+// its border and shadow, and its triangles stay the same wherever its far ends lie, so a page
+// that grows below the view changes nothing in the frame.
+TEST(Widgets, ASurfaceCutToItsClipLooksTheSameAndKeepsItsShapeWhereverItsFarEndsLie)
+{
+    const Color32 fill = rgba(250, 248, 240), border = rgba(90, 80, 70);
+    struct Case {
+        const char* what;
+        Rect rect;
+        float rounding;
+        Rect clip;
+    };
+    const Rect screen { 0, 0, SHADOW_W, SHADOW_H };
+    const Case cases[] = {
+        { "a card past both ends", { 30, -400, 170, 900 }, 12, screen },
+        { "a card past the bottom of a clip inside the screen", { 30.5f, 20.25f, 169.5f, 700 }, 12, { 10, 30, 190, 120 } },
+        { "a square page past the top", { 20, -900, 180, 110 }, 0, { 0, 5.5f, SHADOW_W, 140 } },
+    };
+    for (bool dark : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (dark ? ", dark" : ", light"));
+            auto surface = [&](ImDrawList& list, Rect r) {
+                shadowed_fill(list, r, c.rounding, dark, fill);
+                list.AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), border, c.rounding);
+            };
+            Rect cut, cut_further;
+            auto whole = draw_shadowed(c.clip, [&](ImDrawList& list) { surface(list, c.rect); });
+            auto drawn = draw_shadowed(c.clip, [&](ImDrawList& list) {
+                cut = surface_in_clip(list, c.rect, c.rounding);
+                // Only the ends that lie far past the clip move: one near it shows its corners or
+                // its shadow, and is drawn where it is.
+                Rect further = c.rect;
+                if (further.min_y < c.clip.min_y - 100)
+                    further.min_y -= 300;
+                if (further.max_y > c.clip.max_y + 100)
+                    further.max_y += 300;
+                cut_further = surface_in_clip(list, further, c.rounding);
+                surface(list, cut);
+            });
+            EXPECT_LT(cut.max_y - cut.min_y, c.rect.max_y - c.rect.min_y);
+            EXPECT_EQ(drawn.pixels_apart(whole), 0u);
+            EXPECT_EQ(cut, cut_further);
+        }
+    // A surface that lies within the clip, or wholly outside it, is left as it is.
+    for (Rect r : { Rect { 30, 20, 170, 120 }, Rect { 30, 400, 170, 900 }, Rect { 30, -900, 170, -400 } })
+        draw_shadowed(screen, [&](ImDrawList& list) { EXPECT_EQ(surface_in_clip(list, r, 12), r); });
+}
