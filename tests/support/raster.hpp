@@ -80,7 +80,7 @@ private:
         int y1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({ p[0].y, p[1].y, p[2].y }))));
         double sign = area > 0 ? 1 : -1;
         for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
-            // The row's span inside all three edges, a pixel wider for rounding; the weights decide.
+            // The row's span inside all three edges, a pixel wider for rounding; the edge values decide.
             double cy = y + 0.5, lo = x0, hi = x1;
             for (int k = 0; k < 3; ++k) {
                 ImVec2 a = p[(k + 1) % 3], b = p[(k + 2) % 3];
