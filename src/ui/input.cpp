@@ -1,6 +1,7 @@
 #include "ui/input.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <iterator>
 #include <cstdio>
 #include <fmt/format.h>
@@ -81,6 +82,94 @@ void hold_events_from(FrameInput& input, std::size_t index)
     auto kept = std::stable_partition(first, input.events.end(), [](const InputEvent& e) { return !is_keyboard_event(e); });
     input.held.insert(input.held.begin(), std::make_move_iterator(kept), std::make_move_iterator(input.events.end()));
     input.events.erase(kept, input.events.end());
+}
+
+namespace {
+
+enum class Step : std::uint8_t { None, Typing, Action };
+
+// What an event adds to a pass: pointer events and key releases go with any pass; a letter pressed
+// without Ctrl, Alt or Command comes with the text of the same press, and belongs to the typing.
+Step step_of(const InputEvent& event)
+{
+    if (!is_keyboard_event(event))
+        return Step::None;
+    if (std::holds_alternative<TextEvent>(event))
+        return Step::Typing;
+    auto const* k = std::get_if<KeyEvent>(&event);
+    if (!k)
+        return Step::Action;
+    if (!k->pressed)
+        return Step::None;
+    const Modifiers& m = k->modifiers;
+    bool letter = k->key >= Key::A && k->key <= Key::Z;
+    return letter && !m.ctrl && !m.alt && !m.command && !m.mac_cmd ? Step::Typing : Step::Action;
+}
+
+}
+
+std::size_t pass_length(const std::vector<InputEvent>& events)
+{
+    Step taken = Step::None;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Step step = step_of(events[i]);
+        if (step == Step::None)
+            continue;
+        if (taken == Step::None) {
+            taken = step;
+            continue;
+        }
+        if (taken == Step::Typing && step == Step::Typing)
+            continue;
+        return i;
+    }
+    return events.size();
+}
+
+void run_frame_passes(FrameInput& frame, const std::function<void(FrameInput&)>& run, const std::function<void()>& discard)
+{
+    std::vector<InputEvent> pending = std::exchange(frame.events, {});
+    frame.held.clear();
+    bool close = std::exchange(frame.close_requested, false);
+    for (unsigned n = 1;; ++n) {
+        FrameInput pass;
+        pass.modifiers = frame.modifiers;
+        pass.pointer = frame.pointer;
+        pass.press_origin = frame.press_origin;
+        pass.primary_down = frame.primary_down;
+        pass.time = frame.time;
+        pass.focused = frame.focused;
+        pass.frame = frame.frame;
+        pass.maximized = frame.maximized;
+        pass.fullscreen = frame.fullscreen;
+        pass.on_consume = frame.on_consume;
+        if (n == 1) {
+            pass.scroll_delta = frame.scroll_delta;
+            pass.zoom_delta = frame.zoom_delta;
+        }
+        auto end = pending.begin() + static_cast<std::ptrdiff_t>(pass_length(pending));
+        pass.events.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(end));
+        pending.erase(pending.begin(), end);
+        // The pass that takes the last events sees the close, so the keys before it land first.
+        bool takes_close = close && (pending.empty() || n >= MAX_PASSES_PER_FRAME);
+        if (takes_close) {
+            pass.close_requested = true;
+            pass.termination_requested = frame.termination_requested;
+        }
+        run(pass);
+        pending.insert(pending.begin(), std::make_move_iterator(pass.held.begin()), std::make_move_iterator(pass.held.end()));
+        if (takes_close) {
+            frame.close_requested = pass.close_requested;
+            close = false;
+        }
+        frame.text_field_active = pass.text_field_active;
+        if (pending.empty() || n >= MAX_PASSES_PER_FRAME) {
+            frame.events = std::move(pass.events);
+            frame.held = std::move(pending);
+            return;
+        }
+        discard();
+    }
 }
 
 bool consume_shortcut(FrameInput& input, Modifiers pattern, Key key)

@@ -99,9 +99,9 @@ struct FrameInput {
     // later in the frame stop seeing them too.
     std::function<void(Key)> on_consume;
     // Keyboard and clipboard events that came after an edit which must land first (a paragraph
-    // split, a step to the next cell, a caret moved to another paragraph): the shell hands them
-    // back at the start of the next frame, before anything newer, and draws that frame at once, so
-    // keys that share a frame are applied in the order they were pressed.
+    // split, a step to the next cell, a caret moved to another paragraph): they go back at the
+    // front of the next interface pass (`run_frame_passes`), before anything newer, so keys that
+    // share a frame are applied in the order they were pressed.
     std::vector<InputEvent> held;
     // One of the GUI library's text fields had the keyboard as the frame began: the typing in
     // `events` is its own, and a shortcut read in this frame needs not wait for it.
@@ -110,6 +110,24 @@ struct FrameInput {
 
 // Whether the event is typing, a key or a clipboard action (what `hold_events_from` holds back).
 bool is_keyboard_event(const InputEvent& event);
+
+// How many of the events, from the front, one interface pass applies: one key, shortcut or
+// clipboard action, or one run of typing, with the pointer events and key releases among them.
+// Every pass acts on what the passes before it left, as if each had had a frame of its own, so the
+// keys of a late frame land as they were pressed however the events fell into frames.
+std::size_t pass_length(const std::vector<InputEvent>& events);
+
+// At most this many interface passes go into one frame; the events left over are held for the
+// next frame, which follows at once.
+inline constexpr unsigned MAX_PASSES_PER_FRAME = 64;
+
+// Applies one frame's input in interface passes (see `pass_length`). `run` runs the interface
+// over one pass's input; every pass but the last is then closed with `discard` without being
+// drawn, and the last one is left open for the caller to draw. The frame-wide values (pointer,
+// modifiers, time) go to every pass; the scroll and zoom to the first; a close request to the
+// one that takes the last events, and whether it was turned down comes back in `frame`. The events
+// that the passes held and could not apply within `MAX_PASSES_PER_FRAME` end in `frame.held`.
+void run_frame_passes(FrameInput& frame, const std::function<void(FrameInput&)>& run, const std::function<void()>& discard);
 
 // Moves the keyboard and clipboard events from `index` on into `held`, before any held already
 // (they came earlier); pointer events stay, since the frame has read them.

@@ -439,19 +439,10 @@ public:
         };
 
         ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        give_gui_the_pointer();
-        ImGui::NewFrame();
-        input.text_field_active = text_field_has_keyboard();
-        frame_log::begin_frame(m_frames, inner_width(), inner_height());
-        m_cursor = CursorIcon::Default;
         std::uint64_t atlas_generation = m_atlas.generation();
-        {
-            // The text fields read this frame's text as the window gathered it: the GUI library's
-            // own queue holds only 16-bit characters.
-            FieldInputScope fields(input);
-            app.update(*this, input);
-        }
+        // Keys that a late frame gathered are applied one pass each, as they would be one frame
+        // each; only the last pass is drawn.
+        run_frame_passes(input, [&](FrameInput& pass) { interface_pass(app, pass); }, [] { ImGui::EndFrame(); });
         apply_cursor();
         // Text drawn before the atlas was cleared in this frame points at stale places, so one more
         // frame draws it again; never two in a row, so an atlas too small for one frame's text
@@ -493,6 +484,25 @@ public:
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
+    }
+
+    void interface_pass(ShellApp& app, FrameInput& input)
+    {
+        ImGui_ImplSDL2_NewFrame();
+        // Passes of one frame follow each other within microseconds; the GUI library needs time
+        // to have moved.
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = std::max(io.DeltaTime, 1e-4f);
+        give_gui_the_pointer();
+        ImGui::NewFrame();
+        input.text_field_active = text_field_has_keyboard();
+        // Only the drawn pass is logged: each pass starts the record afresh.
+        frame_log::begin_frame(m_frames, inner_width(), inner_height());
+        m_cursor = CursorIcon::Default;
+        // The text fields read this pass's text as the window gathered it: the GUI library's own
+        // queue holds only 16-bit characters.
+        FieldInputScope fields(input);
+        app.update(*this, input);
     }
 
     // A debug run's check that drawing only what changed leaves the picture a whole frame draws.

@@ -19,8 +19,8 @@ inline constexpr float PANE_WIDTH = 740;
 inline constexpr float PANE_HEIGHT = 700;
 
 // The editor of one document in a headless pane, drawn as the pane draws it. Like the window, it
-// hands the keys a frame held back to the next frame, before the new ones, and draws that frame
-// at once.
+// applies a frame's events in interface passes, the keys a pass held back first in the next one,
+// and draws the last pass.
 struct EditorPane {
     test_support::HeadlessShell shell { PANE_WIDTH, PANE_HEIGHT };
     test_support::HeadlessGui gui { PANE_WIDTH, PANE_HEIGHT };
@@ -43,18 +43,23 @@ struct EditorPane {
         place_caret(session, 0, 0, core::CharIndex {}, core::CharIndex {});
     }
 
-    void draw_one(std::vector<ui::InputEvent> events)
+    void pass(ui::FrameInput& input)
     {
-        ui::FrameInput input;
-        input.events = std::move(held);
-        input.events.insert(input.events.end(), events.begin(), events.end());
-        held.clear();
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(PANE_WIDTH, PANE_HEIGHT));
         ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         handle_editor_events(shell, input, view, document, session, palette, options, {});
         ImGui::End();
+    }
+
+    void draw_one(std::vector<ui::InputEvent> events)
+    {
+        ui::FrameInput input;
+        input.events = std::move(held);
+        input.events.insert(input.events.end(), events.begin(), events.end());
+        held.clear();
+        ui::run_frame_passes(input, [&](ui::FrameInput& one) { pass(one); }, [] { ImGui::EndFrame(); });
         ImGui::Render();
         shell.count_frame();
         ++frames_drawn;

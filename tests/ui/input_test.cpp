@@ -106,6 +106,79 @@ TEST(Input, HeldEventsComeBeforeThoseHeldEarlierInTheFrame)
     EXPECT_EQ(input.held, (std::vector<InputEvent> { TextEvent { "b" }, TextEvent { "c" }, TextEvent { "d" } }));
 }
 
+// A frame's events go to interface passes of one key, shortcut or clipboard action each, or one
+// run of typing; pointer events and releases go with whichever pass they fall in.
+TEST(Input, PassesTakeOneActionOrOneRunOfTyping)
+{
+    KeyEvent up { Key::B, false, false, Modifiers::ctrl_only() };
+    PointerMoved moved { { 4, 5 } };
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> events;
+        std::size_t length;
+    } cases[] = {
+        { "nothing", {}, 0 },
+        { "a run of typing with its letters' presses", { press(Key::A), TextEvent { "a" }, press(Key::B, shift()), TextEvent { "B" }, TextEvent { " " }, press(Key::End) }, 5 },
+        { "a key alone", { press(Key::End), TextEvent { "y" } }, 1 },
+        { "a shortcut and its release", { press(Key::B, Modifiers::ctrl_only()), up, TextEvent { " " } }, 2 },
+        { "typing, then a shortcut", { TextEvent { "a" }, press(Key::B, Modifiers::ctrl_only()) }, 1 },
+        { "pointer events with the typing", { moved, TextEvent { "a" }, moved, PasteEvent { "x" } }, 3 },
+        { "a paste after a paste", { PasteEvent { "x" }, PasteEvent { "y" } }, 1 },
+        { "copy before typing", { CopyEvent {}, TextEvent { "a" } }, 1 },
+        { "a letter with Ctrl is a shortcut", { TextEvent { "a" }, press(Key::A, Modifiers::ctrl_only()) }, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pass_length(c.events), c.length);
+    }
+}
+
+// Every pass sees the frame-wide values; the scroll only the first, the close only the one with
+// the last events, and what a pass holds back goes first into the next.
+TEST(Input, FramePassesApplyEveryEventInOrder)
+{
+    FrameInput frame;
+    frame.events = { TextEvent { "a" }, press(Key::Enter), TextEvent { "b" }, press(Key::End) };
+    frame.scroll_delta = { 0, 3 };
+    frame.time = 2.5;
+    frame.close_requested = true;
+    std::vector<std::string> seen;
+    unsigned discarded = 0;
+    bool held_once = false;
+    run_frame_passes(
+        frame,
+        [&](FrameInput& pass) {
+            EXPECT_EQ(pass.time, 2.5);
+            seen.push_back(debug_text(pass.events) + (pass.scroll_delta.y != 0 ? " scroll" : "") + (pass.close_requested ? " close" : ""));
+            // The paragraph split holds the keys after it, as the editor does.
+            if (!held_once && std::holds_alternative<KeyEvent>(pass.events.front())) {
+                held_once = true;
+                pass.held = { TextEvent { "!" } };
+            }
+            if (pass.close_requested)
+                keep_window_open(pass);
+        },
+        [&] { ++discarded; });
+    EXPECT_EQ(seen, (std::vector<std::string> { "[Text(\"a\")] scroll", debug_text(std::vector<InputEvent> { press(Key::Enter) }), "[Text(\"!\"), Text(\"b\")]",
+                        debug_text(std::vector<InputEvent> { press(Key::End) }) + " close" }));
+    EXPECT_EQ(discarded, 3u) << "every pass but the last closes without being drawn";
+    EXPECT_FALSE(frame.close_requested) << "the pass that took the close turned it down";
+    EXPECT_TRUE(frame.held.empty());
+}
+
+// A frame that would need more passes than a frame may take draws, and holds the rest for the
+// next frame.
+TEST(Input, FramePassesStopAtTheirLimit)
+{
+    FrameInput frame;
+    for (unsigned i = 0; i < MAX_PASSES_PER_FRAME + 3; ++i)
+        frame.events.push_back(press(Key::ArrowLeft));
+    unsigned passes = 0;
+    run_frame_passes(frame, [&](FrameInput&) { ++passes; }, [] {});
+    EXPECT_EQ(passes, MAX_PASSES_PER_FRAME);
+    EXPECT_EQ(frame.held.size(), 3u);
+}
+
 TEST(Input, QueriesThatOnlyRead)
 {
     FrameInput input;
