@@ -212,7 +212,34 @@ void set_link_in_range(TextUnit& unit, std::size_t start, std::size_t end, const
     change_runs_inside(unit, start, end, [&](TextStyle& style) { style.link = link; });
 }
 
-std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_text, const std::optional<TextStyle>& style)
+namespace {
+
+// Whether the edit from `old_text` to `new_text` can be one insertion ending at `caret` or one
+// deletion starting there; the changed bytes are then [from, caret) of the new text and
+// [from, old_end) of the old.
+std::optional<std::pair<std::size_t, std::size_t>> edit_at_caret(std::string_view old_text, std::string_view new_text, std::size_t caret)
+{
+    if (caret > new_text.size())
+        return std::nullopt;
+    if (new_text.size() > old_text.size()) {
+        std::size_t added = new_text.size() - old_text.size();
+        if (caret < added)
+            return std::nullopt;
+        std::size_t from = caret - added;
+        if (new_text.substr(0, from) == old_text.substr(0, from) && new_text.substr(caret) == old_text.substr(from))
+            return std::pair { from, from };
+        return std::nullopt;
+    }
+    std::size_t removed = old_text.size() - new_text.size();
+    if (new_text.substr(0, caret) == old_text.substr(0, caret) && new_text.substr(caret) == old_text.substr(caret + removed))
+        return std::pair { caret, caret + removed };
+    return std::nullopt;
+}
+
+}
+
+std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_text, const std::optional<TextStyle>& style,
+    std::optional<std::size_t> caret)
 {
     std::string_view old_text = unit.text;
     if (old_text == new_text)
@@ -229,6 +256,15 @@ std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_
         ++suffix;
     while (suffix > 0 && !(is_boundary(old_text, old_text.size() - suffix) && is_boundary(new_text, new_text.size() - suffix)))
         --suffix;
+    // The common prefix runs as far as it can; an edit that ends at a caret before that says it was
+    // made earlier, among equal characters.
+    std::size_t added = new_text.size() > old_text.size() ? new_text.size() - old_text.size() : 0;
+    if (caret && old_text.size() != new_text.size() && *caret >= added && *caret - added < prefix) {
+        if (auto at = edit_at_caret(old_text, new_text, *caret); at && is_boundary(old_text, at->first) && is_boundary(old_text, at->second)) {
+            prefix = at->first;
+            suffix = old_text.size() - at->second;
+        }
+    }
 
     TextStyle inserted = style ? *style : find_run_at(unit.runs, prefix);
     TextUnit result;
@@ -243,9 +279,9 @@ std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_
     return result.runs;
 }
 
-void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional<TextStyle>& style)
+void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional<TextStyle>& style, std::optional<std::size_t> caret)
 {
-    unit.runs = apply_text_diff(unit, new_text, style);
+    unit.runs = apply_text_diff(unit, new_text, style, caret);
     unit.text = std::move(new_text);
 }
 

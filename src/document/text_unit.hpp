@@ -82,9 +82,13 @@ bool holds_note_marker(const TextUnit& unit);
 void set_mark_in_range(TextUnit& unit, std::size_t start, std::size_t end, InlineMarks mark, bool on);
 void set_link_in_range(TextUnit& unit, std::size_t start, std::size_t end, const std::optional<InlineLink>& link);
 
-// The runs for an edited text, keeping the styling of the unchanged prefix and suffix.
-std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_text, const std::optional<TextStyle>& style);
-void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional<TextStyle>& style);
+// The runs for an edited text, keeping the styling of the unchanged prefix and suffix. Where the
+// edit could have been made at several places (a "b" typed before "biscuits" reads as typed after
+// its "b"), `caret`, the byte offset in the new text where the edit left the caret, tells which:
+// text typed or deleted there takes the style of the place it was typed at.
+std::vector<TextRun> apply_text_diff(const TextUnit& unit, std::string_view new_text, const std::optional<TextStyle>& style,
+    std::optional<std::size_t> caret = std::nullopt);
+void replace_unit_text(TextUnit& unit, std::string new_text, const std::optional<TextStyle>& style, std::optional<std::size_t> caret = std::nullopt);
 TextUnit split_unit_at(TextUnit& unit, std::size_t offset);
 void append_unit(TextUnit& unit, const TextUnit& other);
 

@@ -2,6 +2,7 @@
 
 #include "document/convert.hpp"
 #include "editor/edits.hpp"
+#include "editor/session.hpp"
 #include "editor/structure.hpp"
 
 #include <algorithm>
@@ -218,6 +219,11 @@ bool select_all_across_units(EditorDocument& document, Session& session, ui::Fra
     const TextUnit& focused = document.blocks[session.focus->block].units[session.focus->unit];
     session.caret = core::CharIndex { document::char_count(focused.text) };
     session.anchor = core::CharIndex {};
+    // A caret placement still pending from the key before (a mark re-places the caret) would put
+    // back the caret it asked for over the whole-text selection; and a selection ends a pending
+    // style.
+    refocus_selection(session);
+    session.pending_style.reset();
     return true;
 }
 

@@ -138,8 +138,9 @@ void insert_text_at(EditorDocument& document, Session& session, UnitPoint point,
     EditorBlock& block = document.blocks[point.unit.block];
     TextUnit& unit = block.units[point.unit.unit];
     std::string changed = unit.text;
-    changed.insert(document::char_to_byte_offset(unit.text, core::to_size(point.char_offset)), text);
-    document::replace_unit_text(unit, std::move(changed), std::nullopt);
+    std::size_t at = document::char_to_byte_offset(unit.text, core::to_size(point.char_offset));
+    changed.insert(at, text);
+    document::replace_unit_text(unit, std::move(changed), std::nullopt, at + text.size());
     block.source.reset();
     core::CharIndex caret = point.char_offset + document::char_count(text);
     place_caret(session, point.unit.block, point.unit.unit, caret, caret);

@@ -429,7 +429,8 @@ public:
         if (pending_here)
             pending = session.pending_style->style;
         EditorBlock& changed = document.blocks[m_unit.block];
-        document::replace_unit_text(changed.units[m_unit.unit], std::move(edited), pending);
+        std::size_t caret = document::char_to_byte_offset(edited, m_cursor.caret);
+        document::replace_unit_text(changed.units[m_unit.unit], std::move(edited), pending, caret);
         changed.source.reset();
         record_block_edit(document);
         return true;
@@ -499,6 +500,12 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, Session& session, Un
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
+        // Selecting text ends a pending style, whatever else the frame holds: the text typed
+        // before the selection keeps it, and what is typed after takes the text's own.
+        if (session.pending_style && session.pending_style->unit == unit && !live.cursor().collapsed()) {
+            out.text_changed = live.write_back() || out.text_changed;
+            session.pending_style.reset();
+        }
     }
     out.text_changed = live.write_back() || out.text_changed;
     session.focus = unit;
