@@ -80,6 +80,31 @@ TEST(TextUnit, ApplyTextDiff)
     EXPECT_EQ(runs, (std::vector<TextRun> { { marks(MARK_ITALIC), 3 } }));
 }
 
+// A letter typed or deleted beside an equal one could have been at either place: the caret says
+// where, and the text there takes the style of that place.
+TEST(TextUnit, ApplyTextDiffPlacesAnAmbiguousEditAtTheCaret)
+{
+    // "ab" plain, then "bc" bold.
+    TextUnit u = unit("abbc", { { TextStyle {}, 2 }, { marks(MARK_BOLD), 2 } });
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<std::size_t> caret;
+        std::vector<TextRun> runs;
+    } cases[] = {
+        { "a b typed after the plain b", "abbbc", 3, { { TextStyle {}, 3 }, { marks(MARK_BOLD), 2 } } },
+        { "a b typed after the bold b", "abbbc", 4, { { TextStyle {}, 2 }, { marks(MARK_BOLD), 3 } } },
+        { "without a caret the longest common start decides", "abbbc", std::nullopt, { { TextStyle {}, 2 }, { marks(MARK_BOLD), 3 } } },
+        { "the plain b deleted", "abc", 1, { { TextStyle {}, 1 }, { marks(MARK_BOLD), 2 } } },
+        { "the bold b deleted", "abc", 2, { { TextStyle {}, 2 }, { marks(MARK_BOLD), 1 } } },
+        { "a caret that fits no single edit is left aside", "abbbc", 1, { { TextStyle {}, 2 }, { marks(MARK_BOLD), 3 } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(apply_text_diff(u, c.text, std::nullopt, c.caret), c.runs);
+    }
+}
+
 TEST(TextUnit, MarksAndRanges)
 {
     TextUnit sub = unit("abc", { { marks(MARK_SUBSCRIPT), 3 } });
