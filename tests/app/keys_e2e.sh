@@ -3,7 +3,8 @@
 # together: three tables inserted from the command palette take "A", Tab, "B", Tab, "C" (keys held
 # as a person holds them) in their cells, and the document's title stays; then " abcd" and Return,
 # sent with no pause between them so that they share frames, five rounds in a row at the end of a
-# paragraph. The project file is copied after each part's save. Run on a virtual display.
+# paragraph; then keys typed while the window is stopped. The project file is copied after each
+# part's save. Run on a virtual display.
 set -u
 APP=$1
 DEV=$2
@@ -63,4 +64,26 @@ for round in 1 2 3 4 5; do
 done
 shot order
 keep_project order
+
+# A window stopped for a moment, as on a loaded machine, takes the keys of the stopped stretch in
+# one frame when it goes on: typed at a person's pace, with marks, Home, End and a word selected
+# among them, they land as they land in a window that draws each. The first round is that window;
+# five stopped rounds follow, each in a paragraph of its own.
+stretch=(ctrl+b space d e f ctrl+b space g Home ctrl+i h ctrl+i End ctrl+shift+Left ctrl+b End)
+for round in 0 1 2 3 4 5; do
+  ((round == 0)) || press Return
+  xdotool type --delay 100 ab
+  settle
+  if ((round == 0)); then
+    for key in "${stretch[@]}"; do press "$key"; done
+  else
+    kill -STOP "$app"
+    xdotool key --delay 100 "${stretch[@]}"
+    kill -CONT "$app"
+    kill -0 "$app" 2>/dev/null || problem "$run: the program ended while it was stopped"
+    settle
+  fi
+done
+shot stopped
+keep_project stopped
 stop_app

@@ -26,7 +26,8 @@ nlohmann::json document_of(const fs::path& file)
 
 // Keys that reach the real window together land where they were typed: Tab in a table inserted
 // from the command palette steps to the next cell and never reaches the document's title, and
-// typing followed at once by Return splits after the typed letters, not before them.
+// typing followed at once by Return splits after the typed letters, not before them; and keys
+// typed while the window is stopped land as they do in a window that draws each key.
 TEST(OracleKeys, KeysThatShareAFrameLandWhereTheyWereTyped)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-keys-XXXXXX").string();
@@ -69,5 +70,21 @@ TEST(OracleKeys, KeysThatShareAFrameLandWhereTheyWereTyped)
     }
     EXPECT_EQ(after, (std::vector<std::string> { "Keepers counted ships until dawn. abcd", " abcd", " abcd", " abcd", " abcd", "" }))
         << order["blocks"];
+
+    // The paragraphs after the five " abcd" ones: the one typed with every key drawn, then the five
+    // typed while the window was stopped.
+    nlohmann::json stopped = document_of(out / "stopped.json");
+    std::vector<std::string> rounds;
+    int abcd = 0;
+    for (auto const& block : stopped["blocks"]) {
+        std::string html = block.value("html", "");
+        if (abcd == 5 && block.value("tag", "") == "p" && !html.empty())
+            rounds.push_back(html);
+        abcd += html == " abcd" ? 1 : 0;
+    }
+    ASSERT_EQ(rounds.size(), 6u) << stopped["blocks"];
+    EXPECT_EQ(rounds[0], "<em>h</em>ab<strong> def</strong> <strong>g</strong>") << "the keys drawn one by one";
+    for (std::size_t i = 1; i < rounds.size(); ++i)
+        EXPECT_EQ(rounds[i], rounds[0]) << "stopped round " << i;
     fs::remove_all(root);
 }
