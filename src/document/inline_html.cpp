@@ -1,6 +1,7 @@
 #include "document/inline_html.hpp"
 
 #include "core/block_html.hpp"
+#include "core/ids.hpp"
 #include "core/sanitize.hpp"
 
 #include <array>
@@ -37,12 +38,12 @@ void read_link(const core::HtmlElement& element, TextStyle& style)
 }
 
 // A note anchor stands for its note whatever it holds: one marker, the children not read.
-void push_note_marker(const core::HtmlElement& element, const TextStyle& style, TextUnit& unit)
+void push_note_marker(std::string_view note_id, const TextStyle& style, TextUnit& unit)
 {
     TextStyle marker;
     marker.link = style.link;
     marker.marks = style.marks;
-    marker.note_id = std::string(*core::find_attribute_value(element, "data-note-id"));
+    marker.note_id = std::string(note_id);
     push_styled_text(unit, NOTE_MARKER, marker);
 }
 
@@ -65,8 +66,11 @@ void collect_element(const core::HtmlElement& element, const TextStyle& style, T
     else if (name == "sub")
         set_script(child, MARK_SUBSCRIPT);
     else if (name == "sup") {
-        if (core::find_attribute_value(element, "data-note-id")) {
-            push_note_marker(element, style, unit);
+        // Only an id a note can have makes an anchor: the store drops any other (a damaged or
+        // foreign file's), which leaves a plain superscript of what the element holds. Read as a
+        // marker, its text would be replaced by the dagger at the paragraph's first edit.
+        if (auto note_id = core::find_attribute_value(element, "data-note-id"); note_id && core::is_valid_id(*note_id)) {
+            push_note_marker(*note_id, style, unit);
             return;
         }
         set_script(child, MARK_SUPERSCRIPT);

@@ -605,6 +605,20 @@ bool holds_focus(const EditorView& view, const EditorDocument& document, const S
     return ui::editor_unit_id(session.pane_id, block.id, session.focus->unit) == *view.focused;
 }
 
+// A press off the text (a margin, between paragraphs, below the last one) leaves no selection: the
+// focused unit keeps the keyboard and its caret, but its own widget's selection goes with the one
+// across units, or the next key would replace it.
+void collapse_on_press_outside_text(EditorView& view, const EditorDocument& document, Session& session)
+{
+    if (holds_focus(view, document, session)) {
+        if (auto cursor = view.cursors.find(*view.focused); cursor != view.cursors.end()) {
+            cursor->second.anchor = cursor->second.caret;
+            session.caret = core::CharIndex { cursor->second.caret };
+        }
+    }
+    collapse_selection(session);
+}
+
 }
 
 ui::WidgetId table_cell_id(std::string_view pane_id, std::string_view block_id, std::size_t row, std::size_t column)
@@ -617,6 +631,10 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
 {
     ensure_trailing_text_block(document);
     view.paragraphs.begin_frame();
+    // Where the text stood when the writer pressed: the units as the last frame drew them.
+    std::vector<ui::Rect> shown_text;
+    for (const auto& drawn : view.drawn_units)
+        shown_text.push_back(drawn.rect);
     view.drawn_units.clear();
     session.frame_focus.reset();
     // Another text field took the keyboard: the editor lets go of it.
@@ -625,7 +643,13 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
     validate_cross_selection(document, session);
     {
         ImVec2 at = ImGui::GetCursorScreenPos(), size = ImGui::GetContentRegionAvail();
-        drop_cross_selection_on_press(session, input, { at.x, at.y, at.x + size.x, at.y + size.y });
+        ui::Rect area { at.x, at.y, at.x + size.x, at.y + size.y };
+        drop_cross_selection_on_press(session, input, area);
+        // Before the unit takes this frame's keys, so that a key after the press types at the
+        // caret. A press over a window in front of the editor (a popover's button) is that window's.
+        bool pointer_over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+        if (pointer_over && pressed_outside_text(presses_in_area(input, area), shown_text))
+            collapse_on_press_outside_text(view, document, session);
     }
     if (holds_focus(view, document, session)) {
         clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });

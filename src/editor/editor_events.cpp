@@ -182,18 +182,29 @@ void validate_cross_selection(EditorDocument& document, Session& session)
         session.cross_selection.reset();
 }
 
-void drop_cross_selection_on_press(Session& session, const ui::FrameInput& input, const ui::Rect& area)
+std::vector<ui::Point> presses_in_area(const ui::FrameInput& input, const ui::Rect& area)
 {
     constexpr float SCROLL_STRIP = 14.0f;
-    if (!session.cross_selection)
-        return;
-    bool pressed_inside = std::ranges::any_of(input.events, [&](const InputEvent& e) {
+    std::vector<ui::Point> presses;
+    for (const InputEvent& e : input.events) {
         auto const* b = std::get_if<ui::PointerButton>(&e);
-        return b && b->pressed && b->pos.x >= area.min_x && b->pos.x < area.max_x - SCROLL_STRIP && b->pos.y >= area.min_y
-            && b->pos.y <= area.max_y;
-    });
-    if (pressed_inside)
+        if (b && b->pressed && b->pos.x >= area.min_x && b->pos.x < area.max_x - SCROLL_STRIP && b->pos.y >= area.min_y && b->pos.y <= area.max_y)
+            presses.push_back(b->pos);
+    }
+    return presses;
+}
+
+void drop_cross_selection_on_press(Session& session, const ui::FrameInput& input, const ui::Rect& area)
+{
+    if (session.cross_selection && !presses_in_area(input, area).empty())
         session.cross_selection.reset();
+}
+
+bool pressed_outside_text(const std::vector<ui::Point>& presses, const std::vector<ui::Rect>& text)
+{
+    return std::ranges::any_of(presses, [&](ui::Point p) {
+        return std::ranges::none_of(text, [&](const ui::Rect& r) { return p.x >= r.min_x && p.x < r.max_x && p.y >= r.min_y && p.y < r.max_y; });
+    });
 }
 
 bool select_all_across_units(EditorDocument& document, Session& session, ui::FrameInput& input)

@@ -24,9 +24,17 @@ bool paste_fits_store(const document::EditorDocument& document, const UnitPoint&
 // unit's text.
 void validate_cross_selection(document::EditorDocument& document, Session& session);
 
+// The frame's presses in the editor's area, but for the strip of its scroll bar along the right
+// edge.
+std::vector<ui::Point> presses_in_area(const ui::FrameInput& input, const ui::Rect& area);
+
 // A press anywhere in the editor's area, but for the strip of its scroll bar along the right edge,
 // ends a cross selection: the next key then acts at the caret, not on the whole selection.
 void drop_cross_selection_on_press(Session& session, const ui::FrameInput& input, const ui::Rect& area);
+
+// Whether one of the presses lands on none of the units' rectangles: in a margin, between
+// paragraphs, below the last one.
+bool pressed_outside_text(const std::vector<ui::Point>& presses, const std::vector<ui::Rect>& text);
 
 // Ctrl+A in a document of more than one unit: a cross selection from the first unit's start to the
 // last unit's end, owned by the focused unit, whose own widget then selects its whole text. False

@@ -59,6 +59,14 @@ void refocus_selection(Session& session)
     session.focus_request_frames = 0;
 }
 
+void collapse_selection(Session& session)
+{
+    session.cross_selection.reset();
+    session.anchor = session.caret;
+    if (session.focus_request)
+        session.focus_request->anchor = session.focus_request->caret;
+}
+
 EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision)
 {
     EditorDocument document;

@@ -97,6 +97,10 @@ void place_caret(Session& session, std::size_t block, std::size_t unit, core::Ch
 // end where the writer had it. Every focus request over a selection is made here.
 void refocus_selection(Session& session);
 
+// No selection anywhere: the cross selection dropped, and the caret (and a caret on its way to a
+// unit) collapsed where it stands, so that the next key types there and replaces nothing.
+void collapse_selection(Session& session);
+
 // A document for the file: every stored block converted in order, nothing focused, clean.
 document::EditorDocument new_editor_document(const core::File& file, std::uint64_t loaded_revision);
 

@@ -28,22 +28,32 @@ using document::InlineMarks;
 
 constexpr float BODY_WIDTH = 326;
 
+using Refusal = std::optional<std::string_view>;
+
 template <BlockFormat Format, std::uint8_t Level = 1>
-void block_kind(EditorDocument& document, editor::Session& session)
+Refusal block_kind(EditorDocument& document, editor::Session& session)
 {
-    (void)editor::set_block_kind(document, session, Format, Level);
+    return editor::set_block_kind(document, session, Format, Level);
 }
 
 template <document::InlineMarks Mark>
-void mark(EditorDocument& document, editor::Session& session)
+Refusal mark(EditorDocument& document, editor::Session& session)
 {
     editor::toggle_inline_mark(document, session, Mark);
+    return std::nullopt;
 }
 
 template <bool (*Command)(EditorDocument&, editor::Session&)>
-void table(EditorDocument& document, editor::Session& session)
+Refusal table(EditorDocument& document, editor::Session& session)
 {
     (void)Command(document, session);
+    return std::nullopt;
+}
+
+Refusal scene_divider(EditorDocument& document, editor::Session& session)
+{
+    editor::insert_scene_divider(document, session);
+    return std::nullopt;
 }
 
 constexpr CommandEntry COMMANDS[] = {
@@ -51,7 +61,7 @@ constexpr CommandEntry COMMANDS[] = {
     { "Heading 1", block_kind<BlockFormat::Heading, 1> },
     { "Heading 2", block_kind<BlockFormat::Heading, 2> },
     { "Table", table<editor::insert_table> },
-    { "Scene divider", editor::insert_scene_divider },
+    { "Scene divider", scene_divider },
     { "Bold", mark<document::MARK_BOLD> },
     { "Italic", mark<document::MARK_ITALIC> },
     { "Underline", mark<document::MARK_UNDERLINE> },
@@ -153,6 +163,14 @@ PaletteOutcome palette_body(Workspace& workspace, ui::Shell& shell, ui::FrameInp
 
 using ui::inside;
 
+// The palette closes as its command runs, so a refusal goes where the window shows the editor's
+// other refusals.
+void run_command(Workspace& workspace, EditorDocument& document, editor::Session& session, const CommandEntry& entry)
+{
+    if (auto refused = entry.action(document, session))
+        workspace.error = std::string(*refused);
+}
+
 }
 
 std::span<const CommandEntry> palette_commands()
@@ -187,7 +205,7 @@ void run_first_match(Workspace& workspace, EditorDocument& document, editor::Ses
 {
     auto matches = matching_commands(workspace.palette_query);
     if (!matches.empty())
-        matches.front()->action(document, session);
+        run_command(workspace, document, session, *matches.front());
     close_command_palette(workspace, document, session);
 }
 
@@ -205,7 +223,7 @@ void draw_command_palette(Workspace& workspace, ui::Shell& shell, ui::FrameInput
     EditorDocument& document = workspace.editor->document;
     editor::Session& session = workspace.editor->session;
     if (out.chosen)
-        out.chosen->action(document, session);
+        run_command(workspace, document, session, *out.chosen);
     if (out.close)
         close_command_palette(workspace, document, session);
 }

@@ -8,6 +8,7 @@
 #include "workspace/pane_toolbar.hpp"
 #include "workspace/workspace.hpp"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,11 @@ class Shell;
 
 namespace mirefold::workspace {
 
-// One row of the palette: its label and the editing command it runs on the focused document.
+// One row of the palette: its label and the editing command it runs on the focused document,
+// which returns the sentence of a refusal.
 struct CommandEntry {
     std::string_view label;
-    void (*action)(document::EditorDocument& document, editor::Session& session);
+    std::optional<std::string_view> (*action)(document::EditorDocument& document, editor::Session& session);
 };
 
 // The eighteen commands in the order the palette lists them.
@@ -38,7 +40,8 @@ void toggle_command_palette(Workspace& workspace);
 void close_command_palette(Workspace& workspace, document::EditorDocument& document, editor::Session& session);
 
 // Enter in the query field: the first listed command runs, and the palette closes even when none
-// is listed.
+// is listed. A refusal of the command becomes the workspace's error, shown once the palette has
+// gone.
 void run_first_match(Workspace& workspace, document::EditorDocument& document, editor::Session& session);
 
 // The palette for one frame at the placement; a click in the opener's rectangle is left to the

@@ -184,7 +184,7 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
     bool in_code = session.focus && session.focus->block < document.blocks.size()
         && document.blocks[session.focus->block].kind == document::BlockKind::Code;
     if (text_tool_button(shell, p, tools, "Code block", ui::Selected { in_code }))
-        toggle_code_block(document, session);
+        toggle_code_block(document, session, message);
     if (text_tool_button(shell, p, tools, "Unwrap / outdent", ui::Selected::No))
         (void)editor::set_block_kind(document, session, editor::BlockFormat::Paragraph);
     draw_link_section(shell, p, workspace.link_url_text, document, session);
@@ -259,10 +259,13 @@ void remove_link(EditorDocument& document, editor::Session& session, std::option
         message.reset();
 }
 
-void toggle_code_block(EditorDocument& document, editor::Session& session)
+void toggle_code_block(EditorDocument& document, editor::Session& session, std::optional<std::string>& message)
 {
     bool code = session.focus && session.focus->block < document.blocks.size() && document.blocks[session.focus->block].kind == document::BlockKind::Code;
-    (void)editor::set_block_kind(document, session, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock);
+    if (auto refused = editor::set_block_kind(document, session, code ? editor::BlockFormat::Paragraph : editor::BlockFormat::CodeBlock))
+        message = std::string(*refused);
+    else
+        message.reset();
 }
 
 void draw_format_popover(Workspace& workspace, ui::Shell& shell, const ui::FrameInput& input, const ui::Palette& p, ui::Rect exempt,

@@ -30,8 +30,9 @@ void add_link_from_field(document::EditorDocument& document, editor::Session& se
 // "Remove link": the links of the selection go, or the refusal becomes the message.
 void remove_link(document::EditorDocument& document, editor::Session& session, std::optional<std::string>& message);
 
-// "Code block" switches a code block back to a paragraph, anything else to a code block.
-void toggle_code_block(document::EditorDocument& document, editor::Session& session);
+// "Code block" switches a code block back to a paragraph, anything else to a code block; a refusal
+// (a note marker in the paragraph) becomes the message, a change clears it.
+void toggle_code_block(document::EditorDocument& document, editor::Session& session, std::optional<std::string>& message);
 
 inline constexpr float LINK_TEXT_SIZE = 10;
 inline constexpr float LINK_FIELD_HEIGHT = 15;

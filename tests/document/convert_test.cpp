@@ -106,6 +106,21 @@ TEST(BlockConversion, ChangedBlocksAreWrittenAnew)
     }
 }
 
+// An anchor whose id no note can have (from a damaged or foreign file) is no note marker: a typed
+// letter elsewhere in its paragraph writes the paragraph anew, and what it showed stays; a real
+// anchor beside it stays an anchor.
+TEST(BlockConversion, AnAnchorWithAnInvalidIdKeepsItsTextThroughAnEdit)
+{
+    EditorBlock block = block_to_editor_block(stored("p", "Fog<sup data-note-id=\"not]-1\">1</sup> and<sup data-note-id=\"n1\">x</sup>"));
+    ASSERT_EQ(block.kind, BlockKind::Text);
+    TextUnit& unit = block.units[0];
+    EXPECT_EQ(unit.text, "Fog1 and\xE2\x80\xA0");
+    replace_unit_text(unit, "Fog1 and!\xE2\x80\xA0", std::nullopt);
+    block.source.reset();
+    core::Block written = editor_block_to_block(block);
+    EXPECT_EQ(written.html, "Fog<sup>1</sup> and!<sup data-note-id=\"n1\">\xE2\x80\xA0</sup>");
+}
+
 // An item value is written as an attribute value; one holding a quote must not end the attribute
 // and smuggle in another value.
 TEST(BlockConversion, ItemValueIsEscapedWhereItIsWritten)

@@ -34,8 +34,12 @@ TEST(InlineHtml, ReadAndWrite)
         { "empty title stays an empty title", "<a href=\"https://h.example\" title=\"\">t</a>", "t", 1,
             "<a href=\"https://h.example\" title=\"\">t</a>" },
         { "no title attribute, none written", "<a href=\"https://h.example\">t</a>", "t", 1, "<a href=\"https://h.example\">t</a>" },
-        { "note anchor is one marker whatever it holds", "a<sup data-note-id=\"n&quot;1\">xyz</sup>", "a\xE2\x80\xA0", 2,
-            "a<sup data-note-id=\"n&quot;1\">\xE2\x80\xA0</sup>" },
+        { "note anchor is one marker whatever it holds", "a<sup data-note-id=\"n_1\">xyz</sup>", "a\xE2\x80\xA0", 2,
+            "a<sup data-note-id=\"n_1\">\xE2\x80\xA0</sup>" },
+        { "an id no note can have is no anchor: a superscript of its text", "a<sup data-note-id=\"not]-1\">1</sup>", "a1", 2,
+            "a<sup>1</sup>" },
+        { "an empty id is no anchor either", "a<sup data-note-id=\"\">2</sup>", "a2", 2, "a<sup>2</sup>" },
+        { "nor a quote in the id", "<sup data-note-id=\"n&quot;1\">xyz</sup>", "xyz", 1, "<sup>xyz</sup>" },
         { "sup inside sub gives superscript only", "<sub><sup>x</sup></sub>", "x", 1, "<sup>x</sup>" },
         { "two breaks, two line feeds", "a<br><br>b", "a\n\nb", 1, "a<br><br>b" },
         { "trailing break", "a<br>", "a\n", 1, "a<br>" },
@@ -78,6 +82,15 @@ TEST(InlineHtml, NoteMarkersStayApartAndKeepTheirIds)
     EXPECT_EQ(*unit.runs[0].style.note_id, "a");
     EXPECT_EQ(*unit.runs[1].style.note_id, "b");
     EXPECT_EQ(inline_runs_to_html(unit), "<sup data-note-id=\"a\">\xE2\x80\xA0</sup><sup data-note-id=\"b\">\xE2\x80\xA0</sup>");
+}
+
+// The writer escapes a marker's id as an attribute value, whatever the id holds.
+TEST(InlineHtml, NoteIdIsEscapedWhereItIsWritten)
+{
+    TextStyle marker;
+    marker.note_id = "n\"1&";
+    TextUnit unit = new_text_unit(std::string(NOTE_MARKER), marker);
+    EXPECT_EQ(inline_runs_to_html(unit), "<sup data-note-id=\"n&quot;1&amp;\">\xE2\x80\xA0</sup>");
 }
 
 // What the writer produces reads back to the same unit, and sanitising keeps it as written.

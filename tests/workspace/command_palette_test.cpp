@@ -1,5 +1,6 @@
 #include "workspace_fixture.hpp"
 
+#include "editor/block_format.hpp"
 #include "editor/session.hpp"
 #include "editor/tables.hpp"
 #include "workspace/command_palette.hpp"
@@ -181,4 +182,20 @@ TEST_F(PaletteTest, TogglingTwiceOpensThenClosesAndEmptiesTheQueryEachTime)
     toggle_command_palette(workspace);
     EXPECT_FALSE(workspace.palette_open);
     EXPECT_EQ(workspace.palette_query, "");
+}
+
+// A paragraph holding a note marker is not made a code block, which would lose the note's anchor;
+// the palette has closed by then, so the window shows why through the workspace's error.
+TEST_F(PaletteTest, ARefusedCommandLeavesItsSentenceForTheWindow)
+{
+    open({ core::new_block("p", "Fog over the marsh") });
+    std::string block_id = core::find_file_from_root(*store.project, file_id)->blocks[0].id;
+    ASSERT_TRUE(store::apply_project_command(store, core::AddNote { file_id, "footnote", "Salt marsh.", block_id, std::nullopt }));
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(document::holds_note_marker(workspace.editor->document.blocks[0].units[0]));
+    editor::place_caret(workspace.editor->session, 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    run("Code block");
+    EXPECT_FALSE(workspace.palette_open);
+    EXPECT_EQ(workspace.error, std::string(editor::NOTE_IN_CODE_BLOCK));
+    EXPECT_EQ(workspace.editor->document.blocks[0].kind, document::BlockKind::Text);
 }

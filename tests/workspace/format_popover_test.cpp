@@ -1,5 +1,6 @@
 #include "workspace_fixture.hpp"
 
+#include "editor/block_format.hpp"
 #include "editor/marks.hpp"
 #include "editor/session.hpp"
 #include "editor/tables.hpp"
@@ -136,11 +137,30 @@ TEST_F(FormatTest, RemoveLinkWithNothingSelectedSaysToSelectTheWords)
 TEST_F(FormatTest, CodeBlockSwitchesBackAndForthAndAsksForCodeWithoutACaret)
 {
     editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
-    toggle_code_block(document(), session());
+    toggle_code_block(document(), session(), workspace.format_message);
     EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Code);
-    toggle_code_block(document(), session());
+    toggle_code_block(document(), session(), workspace.format_message);
     EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Text);
     EXPECT_EQ(document().blocks[0].tag, "p");
+}
+
+// A paragraph holding a note marker stays a paragraph, and the popover says why; the next change
+// clears the sentence.
+TEST_F(FormatTest, CodeBlockRefusedForANoteMarkerShowsTheSentence)
+{
+    std::string block_id = core::find_file_from_root(*store.project, file_id)->blocks[0].id;
+    ASSERT_TRUE(store::apply_project_command(store, core::AddNote { file_id, "footnote", "Salt marsh.", block_id, std::nullopt }));
+    refresh_after_project_change(workspace, store);
+    ASSERT_TRUE(document::holds_note_marker(document().blocks[0].units[0]));
+    editor::place_caret(session(), 0, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    toggle_code_block(document(), session(), workspace.format_message);
+    EXPECT_EQ(workspace.format_message, std::string(editor::NOTE_IN_CODE_BLOCK));
+    EXPECT_EQ(document().blocks[0].kind, document::BlockKind::Text);
+
+    editor::place_caret(session(), 1, 0, core::CharIndex { 0 }, core::CharIndex { 0 });
+    toggle_code_block(document(), session(), workspace.format_message);
+    EXPECT_EQ(document().blocks[1].kind, document::BlockKind::Code);
+    EXPECT_FALSE(workspace.format_message);
 }
 
 TEST_F(FormatTest, TheBlockFormatMenuSeesTheCaretBlocksKind)
