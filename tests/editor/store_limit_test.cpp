@@ -30,9 +30,7 @@ editor::testing::EditorPane pane_with_paragraph_of(std::size_t length)
 
 void caret_at(editor::testing::EditorPane& pane, std::size_t block, std::size_t anchor, std::size_t caret)
 {
-    pane.frame();
     place_caret(pane.session, block, 0, core::CharIndex { anchor }, core::CharIndex { caret });
-    pane.frame();
     pane.frame();
 }
 
