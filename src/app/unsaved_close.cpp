@@ -4,11 +4,14 @@
 #include "app/dialog.hpp"
 #include "app/frame.hpp"
 #include "core/ids.hpp"
+#include "core/load.hpp"
 #include "export/file_name.hpp"
 #include "toolpanel/tool_files.hpp"
 #include "platform/fs.hpp"
 #include "platform/private_dir.hpp"
 #include "store/atomic_write.hpp"
+#include "store/library_error.hpp"
+#include "store/long_blocks.hpp"
 #include "store/stored_project.hpp"
 #include "workspace/save.hpp"
 
@@ -36,10 +39,33 @@ void flush_workspace(AppState& state)
         workspace::save_workspace(*state.views.workspace, *state.store);
 }
 
+// The open project with the documents of `workspace` whose edits the store refused, as the window
+// shows them; nothing when there are none.
+std::optional<core::Project> with_refused_edits(const store::LibraryStore& store, const workspace::Workspace* workspace)
+{
+    if (!store.project || !workspace || !workspace::holds_refused_edits(*workspace))
+        return std::nullopt;
+    core::Project project = *store.project;
+    workspace::put_refused_edits(*workspace, project);
+    return project;
+}
+
+// Why the work could not be saved: the store's last failure, else the store's refusal of the
+// edits the window holds (which the workspace showed once, and does not keep).
+std::string unsaved_reason(const AppState& state)
+{
+    if (state.store->error && !state.store->error->empty())
+        return *state.store->error;
+    if (auto project = with_refused_edits(*state.store, workspace_of(state)))
+        if (auto invalid = core::validation_error_of(*project))
+            return store::store_error_to_string(*invalid);
+    return std::string(UNSAVED_REASON_UNKNOWN);
+}
+
 // The copy in the cache folder, made before anything else: the system that asked may not wait.
 void keep_copy_for_termination(const AppState& state)
 {
-    std::string sentence = state.store->error.value_or(std::string());
+    std::string sentence = unsaved_reason(state);
     Result<std::filesystem::path> copy = std::unexpected(std::string("no cache folder is known for this user"));
     if (auto cache = platform::user_cache_dir())
         copy = write_unsaved_copy(*state.store, *cache, core::now_iso_timestamp(), workspace_of(state));
@@ -119,11 +145,11 @@ Result<std::string> unsaved_copy_bytes(const store::LibraryStore& store, const w
 {
     if (!store.project)
         return std::unexpected(std::string("No project is open."));
-    std::optional<core::Project> with_refused;
-    if (workspace && workspace::holds_refused_edits(*workspace)) {
-        with_refused = *store.project;
-        workspace::put_refused_edits(*workspace, *with_refused);
-    }
+    std::optional<core::Project> with_refused = with_refused_edits(store, workspace);
+    // The store refused those edits for a paragraph too long to keep: cut into paragraphs that
+    // fit, the copy can be imported with every word.
+    if (with_refused)
+        store::split_overlong_blocks(*with_refused);
     std::string bytes;
     if (auto written = store::write_project_json(with_refused ? *with_refused : *store.project, bytes); !written)
         return std::unexpected(written.error());
@@ -161,6 +187,8 @@ Result<std::filesystem::path> write_unsaved_copy(const store::LibraryStore& stor
 
 std::string unsaved_copy_report(std::string_view save_error, const Result<std::filesystem::path>& copy)
 {
+    if (save_error.empty())
+        save_error = UNSAVED_REASON_UNKNOWN;
     if (copy)
         return fmt::format("Mirefold was asked to close while your latest changes could not be saved ({}). A copy of them is in {}; "
                            "use Import project as a separate copy to bring it back.\n",

@@ -28,6 +28,10 @@ inline constexpr std::string_view CLOSE_WITHOUT_SAVING_LABEL = "Close without sa
 // system ends the program while its work cannot be saved.
 inline constexpr std::array<std::string_view, 2> UNSAVED_COPIES_FOLDERS { "mirefold", "unsaved" };
 
+// The reason the termination line gives when neither the store nor its refusal of the window's
+// edits tells one.
+inline constexpr std::string_view UNSAVED_REASON_UNKNOWN = "the reason is not known";
+
 enum class UnsavedCloseChoice : std::uint8_t { SaveCopyElsewhere, KeepWriting, CloseWithoutSaving };
 
 // The open project holds changes that its last save could not write: closing now would lose them.

@@ -446,24 +446,124 @@ std::vector<std::string> paste_lines(std::string_view text, bool code, bool ever
     return { crlf_to_lf(text) };
 }
 
+namespace {
+
+// The longest a byte of text becomes: "&" is written "&amp;".
+constexpr std::size_t ESCAPED_BYTE_MAX = 5;
+// Every mark's opening and closing tags together, and a link's tags without its values.
+constexpr std::size_t RUN_MARKUP_MAX = 128;
+// A unit's paragraph, item or cell tags, and a block's own ("<tbody>", "<code>").
+constexpr std::size_t UNIT_MARKUP_MAX = 64;
+constexpr std::size_t BLOCK_MARKUP_MAX = 64;
+// A note anchor's tags around its id; the id is escaped as an attribute, at most six bytes a byte.
+constexpr std::size_t NOTE_ANCHOR_MARKUP = 32;
+constexpr std::size_t ESCAPED_ATTRIBUTE_BYTE_MAX = 6;
+
+std::size_t run_markup_bound(const TextRun& run)
+{
+    std::size_t bound = RUN_MARKUP_MAX;
+    if (run.style.link)
+        bound += ESCAPED_ATTRIBUTE_BYTE_MAX * (run.style.link->href.size() + run.style.link->title.value_or(std::string()).size());
+    if (run.style.note_id) {
+        std::size_t markers = run.len / NOTE_MARKER.size() + 1;
+        bound += markers * (NOTE_ANCHOR_MARKUP + ESCAPED_ATTRIBUTE_BYTE_MAX * run.style.note_id->size());
+    }
+    return bound;
+}
+
+// The block with unit `unit` holding `text` instead, as replace_unit_text leaves it.
+EditorBlock with_unit_text(const EditorBlock& block, std::size_t unit, std::string text)
+{
+    EditorBlock candidate = block;
+    replace_unit_text(candidate.units[unit], std::move(text), std::nullopt);
+    candidate.source.reset();
+    return candidate;
+}
+
+std::size_t runs_markup_bound(const TextUnit& unit)
+{
+    std::size_t bound = 0;
+    for (auto const& run : unit.runs)
+        bound += run_markup_bound(run);
+    return bound;
+}
+
+}
+
+std::size_t stored_html_bound(const TextUnit& unit)
+{
+    return UNIT_MARKUP_MAX + ESCAPED_BYTE_MAX * unit.text.size() + runs_markup_bound(unit);
+}
+
+namespace {
+
+// The bound of what the block's units convert to, whether or not it is unchanged.
+std::size_t stored_html_bound_of_units(const EditorBlock& block)
+{
+    std::size_t bound = BLOCK_MARKUP_MAX;
+    for (auto const& unit : block.units)
+        bound += stored_html_bound(unit);
+    for (auto const& value : block.item_values)
+        bound += value ? ESCAPED_ATTRIBUTE_BYTE_MAX * value->size() : 0;
+    return bound;
+}
+
+}
+
+std::size_t stored_html_bound(const EditorBlock& block)
+{
+    // An unchanged block is written back as its source.
+    return block.source ? block.source->html.size() : stored_html_bound_of_units(block);
+}
+
+std::size_t added_html_bound(std::size_t text_bytes, std::size_t pieces, std::size_t link_bytes)
+{
+    return ESCAPED_BYTE_MAX * text_bytes + pieces * (UNIT_MARKUP_MAX + RUN_MARKUP_MAX + ESCAPED_ATTRIBUTE_BYTE_MAX * link_bytes);
+}
+
+bool surely_fits_store(std::size_t bound)
+{
+    // A UTF-16 length is never more than the UTF-8 one the bound counts.
+    return bound <= core::BLOCK_HTML_MAX_UNITS;
+}
+
+bool block_fits_store(const EditorBlock& block)
+{
+    if (surely_fits_store(stored_html_bound(block)))
+        return true;
+    return core::within_utf16_length(editor_block_to_block(block).html, core::BLOCK_HTML_MAX_UNITS);
+}
+
 bool paste_fits_store(const EditorBlock& block, std::size_t unit, std::string_view head, const std::vector<std::string>& lines,
     std::string_view tail)
 {
     if (unit >= block.units.size() || lines.empty())
         return true;
-    // Escaping makes a character at most five ("&amp;"); the markup of runs and the block's other
-    // units are the rest. A paragraph well below the limit is not converted to be measured.
-    constexpr std::size_t SURELY_FITS = core::BLOCK_HTML_MAX_UNITS / 6;
-    std::size_t others = 0;
-    for (std::size_t u = 0; u < block.units.size(); ++u)
-        others += u == unit ? 0 : block.units[u].text.size();
-    auto fits = [&](std::string text) {
-        if (text.size() + others < SURELY_FITS)
+    // The pasted text takes the styles already in the unit, so the unit's runs bound its markup
+    // once more for the new text; a paragraph well below the limit is not converted to be measured.
+    const TextUnit& edited = block.units[unit];
+    std::size_t others = stored_html_bound_of_units(block) - stored_html_bound(edited);
+    std::size_t runs = UNIT_MARKUP_MAX + 2 * runs_markup_bound(edited);
+    auto bound = [&](std::size_t text_bytes) { return ESCAPED_BYTE_MAX * text_bytes + runs; };
+    if (block.kind != BlockKind::Text) {
+        // In a list, a quote or a table every line becomes a unit of this same block.
+        std::size_t all = others;
+        for (auto const& line : lines)
+            all += bound(line.size());
+        all += bound(head.size() + tail.size());
+        if (surely_fits_store(all))
             return true;
-        EditorBlock candidate = block;
-        replace_unit_text(candidate.units[unit], std::move(text), std::nullopt);
-        candidate.source.reset();
-        return core::within_utf16_length(editor_block_to_block(candidate).html, core::BLOCK_HTML_MAX_UNITS);
+        EditorBlock candidate = with_unit_text(block, unit, std::string(head) + lines.front() + (lines.size() == 1 ? std::string(tail) : std::string()));
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            insert_unit(candidate, unit + i, plain_text_unit(i + 1 == lines.size() ? lines[i] + std::string(tail) : lines[i]));
+        if (candidate.table)
+            table_grid(candidate).cells[cell_of_unit(table_grid(candidate), unit)].unit_count += lines.size() - 1;
+        return block_fits_store(candidate);
+    }
+    auto fits = [&](std::string text) {
+        if (surely_fits_store(others + bound(text.size())))
+            return true;
+        return block_fits_store(with_unit_text(block, unit, std::move(text)));
     };
     if (lines.size() == 1)
         return fits(std::string(head) + lines.front() + std::string(tail));

@@ -26,6 +26,28 @@ core::Block editor_block_to_block(const EditorBlock& block);
 inline constexpr std::string_view PASTE_TOO_LONG = "The paste was not added: a paragraph would be longer than a document can keep "
                                                    "(1,000,000 characters). Paste it in parts, or with line breaks in it.";
 
+// What the editor says when any other edit (typing, a mark, a join of paragraphs) would give a paragraph
+// longer than a project may store.
+inline constexpr std::string_view EDIT_TOO_LONG = "The change was not made: a paragraph would be longer than a document can keep "
+                                                  "(1,000,000 characters). Split it into shorter paragraphs first.";
+
+// An upper bound of the length of the stored HTML `block` converts to, found without converting
+// it: every text byte escaped at its longest, every run and unit with all the markup it can carry.
+std::size_t stored_html_bound(const EditorBlock& block);
+std::size_t stored_html_bound(const TextUnit& unit);
+
+// A bound of what an edit adds to a block's stored HTML when it puts in `text_bytes` of text and
+// makes at most `pieces` more runs or units, each perhaps under a link of `link_bytes` (its target
+// and title).
+std::size_t added_html_bound(std::size_t text_bytes, std::size_t pieces, std::size_t link_bytes = 0);
+
+// Whether a block whose stored HTML is bounded by `bound` surely fits what a project may store.
+bool surely_fits_store(std::size_t bound);
+
+// Whether `block`, as an edit left it, converts to stored HTML that a project may store. A block
+// well below the limit by stored_html_bound is not converted to be measured.
+bool block_fits_store(const EditorBlock& block);
+
 // The paragraphs a paste makes: its lines (every line or paragraph breaks, as `every_line` says),
 // or the whole text as one line in a code block, where line breaks stay in the text.
 std::vector<std::string> paste_lines(std::string_view text, bool code, bool every_line);

@@ -679,7 +679,8 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
         ImGui::EndChild();
     }
     if (frame.slot) {
-        restructure_blocks(document, session, *frame.slot);
+        if (auto refused = restructure_blocks(document, session, *frame.slot))
+            view.refused = std::string(*refused);
         // The unit the edit put the caret in takes the next frame's keys at once: a key pressed
         // before it has drawn (a held Tab's next repeat) must not act on the unit it left.
         if (auto const& request = session.focus_request; request && unit_exists(document, request->unit))

@@ -125,18 +125,22 @@ void collapse(Session& session, const UnitPoint& point)
     place_caret(session, point.unit.block, point.unit.unit, point.char_offset, point.char_offset);
 }
 
-void apply_action(EditorDocument& document, Session& session, const CrossSelection& selection, const SelectionAction& action, bool plain_paste)
+// The text an action puts in place of the selection, and the paragraphs it may make of it.
+std::size_t added_bound(const SelectionAction& action)
+{
+    if (auto const* insert = std::get_if<InsertText>(&action))
+        return document::added_html_bound(insert->text.size(), 2);
+    if (auto const* paste = std::get_if<Paste>(&action))
+        return document::added_html_bound(paste->text.size(), static_cast<std::size_t>(std::ranges::count(paste->text, '\n')) + 2);
+    return document::added_html_bound(1, 2);
+}
+
+// The edit that replaces the selection; the sentence when part of it was refused.
+std::optional<std::string_view> replace_selection(EditorDocument& document, Session& session, const CrossSelection& selection,
+    const SelectionAction& action, bool plain_paste)
 {
     const UnitPoint start = selection.start;
     bool code = document.blocks[start.unit.block].kind == BlockKind::Code;
-    if (auto const* c = std::get_if<Collapse>(&action)) {
-        collapse(session, c->to_end ? selection.end : selection.start);
-        return;
-    }
-    if (auto const* indent = std::get_if<Indent>(&action)) {
-        indent_paragraphs(document, session, indent->increase);
-        return;
-    }
     delete_cross_selection(document, session, selection);
     if (auto const* insert = std::get_if<InsertText>(&action)) {
         insert_text_at(document, session, start, insert->text);
@@ -146,14 +150,36 @@ void apply_action(EditorDocument& document, Session& session, const CrossSelecti
             insert_text_at(document, session, start, document::crlf_to_lf(paste->text));
         } else {
             std::size_t at = core::to_size(start.char_offset);
-            restructure_blocks(document, session, PasteLines { start.unit.block, start.unit.unit, at, at, std::move(lines) });
+            return restructure_blocks(document, session, PasteLines { start.unit.block, start.unit.unit, at, at, std::move(lines) });
         }
     } else if (std::holds_alternative<Enter>(action)) {
         if (code)
             insert_text_at(document, session, start, "\n");
         else
-            restructure_blocks(document, session, Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
+            return restructure_blocks(document, session, Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
     }
+    return std::nullopt;
+}
+
+// Acts on the selection; the sentence of an edit that was not made. Removing the selection joins
+// what stays of its first and last paragraphs, so any change to the text may pass the store's
+// limit, and is then taken back whole.
+std::optional<std::string_view> apply_action(EditorDocument& document, Session& session, const CrossSelection& selection,
+    const SelectionAction& action, bool plain_paste)
+{
+    if (auto const* c = std::get_if<Collapse>(&action)) {
+        collapse(session, c->to_end ? selection.end : selection.start);
+        return std::nullopt;
+    }
+    if (auto const* indent = std::get_if<Indent>(&action)) {
+        indent_paragraphs(document, session, indent->increase);
+        return std::nullopt;
+    }
+    StoreLimitGuard guard(document, session, selection.start.unit.block, selection.end.unit.block, added_bound(action));
+    auto refused = replace_selection(document, session, selection, action, plain_paste);
+    if (!guard.keep(document, session, refused.has_value()))
+        return refused ? refused : std::optional<std::string_view>(document::EDIT_TOO_LONG);
+    return std::nullopt;
 }
 
 }
@@ -277,7 +303,11 @@ SelectionOutcome take_editor_events(EditorDocument& document, Session& session, 
         out.refused = std::string(document::PASTE_TOO_LONG);
         return out;
     }
-    apply_action(document, session, selection, *reader.action, plain_paste);
+    if (auto refused = apply_action(document, session, selection, *reader.action, plain_paste)) {
+        // Taken back whole: the selection stays for the writer to change otherwise.
+        session.cross_selection = selection;
+        out.refused = std::string(*refused);
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "editor/edits.hpp"
 
+#include "document/convert.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -106,6 +108,48 @@ std::optional<core::Typography> indented(const EditorBlock& block, bool increase
     return changed;
 }
 
+}
+
+StoreLimitGuard::StoreLimitGuard(const EditorDocument& document, const Session& session, std::size_t first, std::size_t last, std::size_t added_bound)
+{
+    std::size_t end = std::min(last + 1, document.blocks.size());
+    if (first >= end)
+        return;
+    std::size_t bound = added_bound;
+    for (std::size_t b = first; b < end; ++b)
+        bound += document::stored_html_bound(document.blocks[b]);
+    if (document::surely_fits_store(bound))
+        return;
+    m_first = first;
+    m_end = end;
+    m_before = Before { { document.blocks.begin() + static_cast<std::ptrdiff_t>(first), document.blocks.begin() + static_cast<std::ptrdiff_t>(end) },
+        session, document.blocks.size(), document.last_edit, document.dirty, document.revision };
+}
+
+bool StoreLimitGuard::keep(EditorDocument& document, Session& session, bool refused_inside)
+{
+    if (!m_before)
+        return !refused_inside;
+    // Blocks before the window are untouched and so are those after it, only moved by what the
+    // edit added or removed.
+    std::size_t now = document.blocks.size();
+    std::size_t end = now + m_end >= m_before->block_count ? now + m_end - m_before->block_count : m_first;
+    end = std::clamp(end, std::min(m_first, now), now);
+    bool fits = !refused_inside;
+    for (std::size_t b = m_first; b < end && fits; ++b)
+        fits = document::block_fits_store(document.blocks[b]);
+    if (fits)
+        return true;
+    std::size_t first = std::min(m_first, end);
+    document.blocks.erase(document.blocks.begin() + static_cast<std::ptrdiff_t>(first), document.blocks.begin() + static_cast<std::ptrdiff_t>(end));
+    document.blocks.insert(document.blocks.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(m_before->blocks.begin()),
+        std::make_move_iterator(m_before->blocks.end()));
+    session = std::move(m_before->session);
+    document.last_edit = m_before->last_edit;
+    document.dirty = m_before->dirty;
+    document.revision = m_before->revision;
+    m_before.reset();
+    return false;
 }
 
 void delete_cross_selection(EditorDocument& document, Session& session, const CrossSelection& selection)

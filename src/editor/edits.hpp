@@ -5,10 +5,41 @@
 #include "document/document.hpp"
 #include "editor/session.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirefold::editor {
+
+// An edit of blocks `first` to `last` (and of the blocks it puts between them) that must not leave a
+// paragraph longer than the project stores: when the blocks, with `added_bound` more stored HTML (see
+// document::added_html_bound), could pass the limit, they are kept with the session as they were, and
+// an edit that did pass it is taken back whole. Far below the limit nothing is kept or measured.
+class StoreLimitGuard {
+public:
+    StoreLimitGuard(const document::EditorDocument& document, const Session& session, std::size_t first, std::size_t last, std::size_t added_bound);
+
+    // After the edit: true when every block it left fits; else the document (blocks, revision and
+    // edit time) and the session are put back as they were, and false. `refused_inside`: a part of
+    // the edit was refused on its own, so the rest is taken back too.
+    bool keep(document::EditorDocument& document, Session& session, bool refused_inside = false);
+
+private:
+    struct Before {
+        std::vector<document::EditorBlock> blocks;
+        Session session;
+        std::size_t block_count = 0;
+        std::optional<std::int64_t> last_edit;
+        bool dirty = false;
+        std::uint64_t revision = 0;
+    };
+    std::size_t m_first = 0;
+    std::size_t m_end = 0;
+    std::optional<Before> m_before;
+};
 
 // Removes the selected text across units and blocks; tables keep every cell (only units inside
 // one cell are removed). The caret goes to the start point.

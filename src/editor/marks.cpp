@@ -1,6 +1,8 @@
 #include "editor/marks.hpp"
 
 #include "core/sanitize.hpp"
+#include "document/convert.hpp"
+#include "editor/edits.hpp"
 
 namespace mirefold::editor {
 
@@ -85,6 +87,25 @@ bool acceptable_link(const std::optional<std::string>& text)
     return !text || core::safe_link_href(*text).has_value();
 }
 
+// Marking a span cuts at most two runs, and a link's target goes on every run it covers.
+std::size_t marking_bound(const EditorDocument& document, const std::vector<UnitSpan>& spans, std::size_t link_bytes)
+{
+    std::size_t pieces = 2 * spans.size();
+    if (link_bytes > 0)
+        for (auto const& span : spans)
+            pieces += document.blocks[span.block].units[span.unit].runs.size();
+    return document::added_html_bound(0, pieces, link_bytes);
+}
+
+// The blocks the spans lie in, kept while they are marked: a mark or link that would pass the
+// store's limit is taken back.
+StoreLimitGuard marking_guard(const EditorDocument& document, const Session& session, const std::vector<UnitSpan>& spans, std::size_t link_bytes)
+{
+    if (spans.empty())
+        return StoreLimitGuard(document, session, 1, 0, 0);
+    return StoreLimitGuard(document, session, spans.front().block, spans.back().block, marking_bound(document, spans, link_bytes));
+}
+
 }
 
 std::vector<UnitSpan> selection_unit_spans(const std::vector<EditorBlock>& blocks, const CrossSelection& selection)
@@ -132,37 +153,46 @@ bool selection_has_mark(const EditorDocument& document, const Session& session, 
     return document::range_text_has_mark(*unit, from, to, mark);
 }
 
-void toggle_inline_mark(EditorDocument& document, Session& session, InlineMarks mark)
+std::optional<std::string_view> toggle_inline_mark(EditorDocument& document, Session& session, InlineMarks mark)
 {
     if (!session.focus)
-        return;
+        return std::nullopt;
     if (session.cross_selection) {
         bool on = !selection_has_mark(document, session, mark);
-        for (auto const& span : selection_unit_spans(document.blocks, *session.cross_selection)) {
+        auto spans = selection_unit_spans(document.blocks, *session.cross_selection);
+        StoreLimitGuard guard = marking_guard(document, session, spans, 0);
+        for (auto const& span : spans) {
             EditorBlock& block = document.blocks[span.block];
             document::set_mark_in_range(block.units[span.unit], span.byte_start, span.byte_end, mark, on);
             block.source.reset();
         }
         record_block_edit(document);
+        if (!guard.keep(document, session))
+            return document::EDIT_TOO_LONG;
         refocus(session);
-        return;
+        return std::nullopt;
     }
     if (session.focus->block >= document.blocks.size() || !takes_marks(document.blocks[session.focus->block].kind))
-        return;
+        return std::nullopt;
     const TextUnit* unit = focused_unit(document, session);
     if (!unit)
-        return;
+        return std::nullopt;
     bool on = !selection_has_mark(document, session, mark);
     if (session.caret == session.anchor) {
         toggle_collapsed(session, *unit, mark, on);
     } else {
-        EditorBlock& block = document.blocks[session.focus->block];
+        std::size_t b = session.focus->block;
         auto [from, to] = selection_bytes(session, *unit);
+        StoreLimitGuard guard = marking_guard(document, session, { { b, session.focus->unit, from, to } }, 0);
+        EditorBlock& block = document.blocks[b];
         document::set_mark_in_range(block.units[session.focus->unit], from, to, mark, on);
         block.source.reset();
         record_block_edit(document);
+        if (!guard.keep(document, session))
+            return document::EDIT_TOO_LONG;
     }
     refocus(session);
+    return std::nullopt;
 }
 
 std::optional<std::string_view> apply_link(EditorDocument& document, Session& session, const std::optional<std::string>& link_text)
@@ -170,12 +200,15 @@ std::optional<std::string_view> apply_link(EditorDocument& document, Session& se
     if (!session.focus)
         return SELECT_WORDS_TO_LINK;
     bool acceptable = acceptable_link(link_text);
+    std::size_t link_bytes = link_text ? link_text->size() : 0;
+    std::optional<StoreLimitGuard> guard;
     if (session.cross_selection) {
         auto spans = selection_unit_spans(document.blocks, *session.cross_selection);
         if (spans.empty())
             return NO_LINKS_HERE;
         if (!acceptable)
             return ENTER_A_LINK;
+        guard.emplace(marking_guard(document, session, spans, link_bytes));
         for (auto const& span : spans) {
             EditorBlock& block = document.blocks[span.block];
             document::set_link_in_range(block.units[span.unit], span.byte_start, span.byte_end, link_of(link_text));
@@ -193,10 +226,13 @@ std::optional<std::string_view> apply_link(EditorDocument& document, Session& se
         if (!unit)
             return SELECT_WORDS_TO_LINK;
         auto [from, to] = selection_bytes(session, *unit);
+        guard.emplace(marking_guard(document, session, { { session.focus->block, session.focus->unit, from, to } }, link_bytes));
         document::set_link_in_range(block.units[session.focus->unit], from, to, link_of(link_text));
         block.source.reset();
     }
     record_block_edit(document);
+    if (!guard->keep(document, session))
+        return document::EDIT_TOO_LONG;
     refocus(session);
     return std::nullopt;
 }

@@ -34,11 +34,12 @@ std::vector<UnitSpan> selection_unit_spans(const std::vector<document::EditorBlo
 bool selection_has_mark(const document::EditorDocument& document, const Session& session, document::InlineMarks mark);
 
 // Switches the mark on over the selection unless it is on throughout, then off; at a collapsed
-// caret the mark goes into the pending style.
-void toggle_inline_mark(document::EditorDocument& document, Session& session, document::InlineMarks mark);
+// caret the mark goes into the pending style. A mark that would make a paragraph longer than the
+// project stores is not set, and its sentence comes back.
+std::optional<std::string_view> toggle_inline_mark(document::EditorDocument& document, Session& session, document::InlineMarks mark);
 
 // Sets the link over the selection, or removes links when no text is given; the sentence says why
-// nothing changed.
+// nothing changed (a link that would make a paragraph longer than the project stores among them).
 std::optional<std::string_view> apply_link(document::EditorDocument& document, Session& session, const std::optional<std::string>& link_text);
 
 }

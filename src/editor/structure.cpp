@@ -1,6 +1,8 @@
 #include "editor/structure.hpp"
 
+#include "document/convert.hpp"
 #include "editor/block_format.hpp"
+#include "editor/edits.hpp"
 
 namespace mirefold::editor {
 
@@ -352,6 +354,30 @@ UnitRef target_of(const StructureEdit& edit)
     return std::visit([](auto const& e) { return UnitRef { e.block, e.unit }; }, edit);
 }
 
+// What the edit brings into the blocks around it besides their own content.
+std::size_t added_bound(const StructureEdit& edit)
+{
+    if (auto const* paste = std::get_if<PasteLines>(&edit)) {
+        std::size_t bytes = 0;
+        for (auto const& line : paste->lines)
+            bytes += line.size();
+        return document::added_html_bound(bytes, paste->lines.size() + 1);
+    }
+    if (auto const* replace = std::get_if<ReplaceRange>(&edit))
+        return document::added_html_bound(replace->text.size(), 2);
+    // A split in a list, a quote or a table adds one unit's markup to the same block.
+    return document::added_html_bound(0, 2);
+}
+
+// Moving the caret changes no text, and a paragraph split in two gives two shorter paragraphs.
+bool grows_no_paragraph(const EditorDocument& document, const StructureEdit& edit)
+{
+    if (std::holds_alternative<MoveCaret>(edit) || std::holds_alternative<StepCell>(edit))
+        return true;
+    auto const* split = std::get_if<Split>(&edit);
+    return split && document.blocks[split->block].kind == BlockKind::Text;
+}
+
 EditorBlock rule_block()
 {
     EditorBlock rule = new_text_block("hr", TextUnit {});
@@ -363,11 +389,17 @@ EditorBlock rule_block()
 
 }
 
-void restructure_blocks(EditorDocument& document, Session& session, const StructureEdit& edit)
+std::optional<std::string_view> restructure_blocks(EditorDocument& document, Session& session, const StructureEdit& edit)
 {
     session.cross_selection.reset();
-    if (!unit_exists(document, target_of(edit)))
-        return;
+    UnitRef target = target_of(edit);
+    if (!unit_exists(document, target))
+        return std::nullopt;
+    // A join takes in the neighbouring block; every other edit stays within the target's block and
+    // the blocks it puts after it.
+    std::optional<StoreLimitGuard> guard;
+    if (!grows_no_paragraph(document, edit))
+        guard.emplace(document, session, target.block > 0 ? target.block - 1 : 0, target.block + 1, added_bound(edit));
     std::visit(
         [&](auto const& e) {
             using E = std::decay_t<decltype(e)>;
@@ -387,6 +419,9 @@ void restructure_blocks(EditorDocument& document, Session& session, const Struct
                 replace_range(document, session, e);
         },
         edit);
+    if (guard && !guard->keep(document, session))
+        return document::EDIT_TOO_LONG;
+    return std::nullopt;
 }
 
 void insert_scene_divider(EditorDocument& document, Session& session)

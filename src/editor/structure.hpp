@@ -7,7 +7,9 @@
 #include "editor/session.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,8 +71,9 @@ struct ReplaceRange {
 using StructureEdit = std::variant<Split, JoinBackward, JoinForward, MoveCaret, StepCell, PasteLines, ReplaceRange>;
 
 // Applies one request; the cross selection is dropped whatever the request. A request that does
-// not apply changes nothing else.
-void restructure_blocks(document::EditorDocument& document, Session& session, const StructureEdit& edit);
+// not apply changes nothing else; one that would leave a paragraph longer than the project stores
+// (a join, a spelling change) is not made either, and its sentence comes back.
+std::optional<std::string_view> restructure_blocks(document::EditorDocument& document, Session& session, const StructureEdit& edit);
 
 // A scene divider (a Rule block) at the caret, with an empty paragraph after it where no block
 // that takes text would follow.

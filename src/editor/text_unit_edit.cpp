@@ -134,6 +134,15 @@ std::optional<StructureEdit> crossing_edit(const EditorDocument& document, UnitR
     return std::nullopt;
 }
 
+// The bytes of text an event types into the unit: a typed text, or the line feed of Shift+Enter.
+std::size_t typed_bytes(const InputEvent& event)
+{
+    if (auto const* t = std::get_if<ui::TextEvent>(&event))
+        return t->text.size();
+    auto const* k = std::get_if<KeyEvent>(&event);
+    return k && k->pressed && k->key == Key::Enter ? 1 : 0;
+}
+
 // Ctrl+B, Ctrl+I and Ctrl+U: the mark they toggle.
 std::optional<InlineMarks> mark_shortcut(const KeyEvent& k)
 {
@@ -398,8 +407,34 @@ public:
         if (!m_edit) {
             const EditorBlock& block = m_document.blocks[m_unit.block];
             m_edit.emplace(block.units[m_unit.unit].text, m_cursor, block, m_options, m_rows);
+            m_chars_at_start = m_edit->text().size();
         }
         return *m_edit;
+    }
+
+    // Whether the text the event types leaves the paragraph short enough for the project to store.
+    // Far below the limit nothing is measured: only the bytes typed since the text was taken count.
+    bool fits_store_after(const InputEvent& event)
+    {
+        std::size_t typed = typed_bytes(event);
+        if (typed == 0)
+            return true;
+        TextEdit& now = edit();
+        const EditorBlock& block = m_document.blocks[m_unit.block];
+        // A code point is at most four bytes, and smart typography makes no more of one typed.
+        std::size_t grown = 4 * (now.text().size() - std::min(now.text().size(), m_chars_at_start) + typed);
+        if (document::surely_fits_store(document::stored_html_bound(block) + document::added_html_bound(grown, 2)))
+            return true;
+        TextEdit trial = now;
+        std::optional<std::string> copied;
+        trial.take(event, copied);
+        EditorBlock candidate = block;
+        std::optional<TextStyle> pending;
+        if (m_session.pending_style && m_session.pending_style->unit == m_unit)
+            pending = m_session.pending_style->style;
+        document::replace_unit_text(candidate.units[m_unit.unit], core::to_utf8(trial.text()), pending);
+        candidate.source.reset();
+        return document::block_fits_store(candidate);
     }
 
     UnitCursor cursor() { return edit().cursor(); }
@@ -444,6 +479,7 @@ private:
     const UnitEditOptions& m_options;
     const RowMoves& m_rows;
     std::optional<TextEdit> m_edit;
+    std::size_t m_chars_at_start = 0;
 };
 
 }
@@ -482,7 +518,8 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, Session& session, Un
         auto const* k = std::get_if<KeyEvent>(&event);
         if (auto mark = k ? mark_shortcut(*k) : std::nullopt) {
             out.text_changed = live.write_back() || out.text_changed;
-            toggle_inline_mark(document, session, *mark);
+            if (auto refused = toggle_inline_mark(document, session, *mark))
+                out.refused = std::string(*refused);
             if (input.on_consume)
                 input.on_consume(k->key);
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
@@ -493,6 +530,11 @@ UnitEditOutcome edit_focused_unit(EditorDocument& document, Session& session, Un
                 out.text_changed = live.write_back() || out.text_changed;
                 indent_paragraphs(document, session, !k->modifiers.shift);
             }
+            input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!live.fits_store_after(event)) {
+            out.refused = std::string(document::EDIT_TOO_LONG);
             input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

@@ -5,6 +5,8 @@
 #include "app/dialog.hpp"
 #include "app/save_status.hpp"
 #include "app/unsaved_close.hpp"
+#include "core/backup.hpp"
+#include "core/derived_text.hpp"
 #include "core/lookup.hpp"
 #include "core/validate.hpp"
 #include "editor/session.hpp"
@@ -12,11 +14,13 @@
 #include "app/projects_page.hpp"
 #include "app/tool_host.hpp"
 #include "editor/edits.hpp"
+#include "platform/random.hpp"
 #include "store/library_session.hpp"
 #include "store/recovery.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <imgui.h>
 
 using namespace mirefold;
@@ -26,6 +30,27 @@ using namespace std::chrono_literals;
 namespace {
 
 class WorkspaceTest : public test::SessionTest { };
+
+// How many times the letter stands in the manuscript's blocks, and whether every block fits the
+// store's limit.
+std::pair<std::size_t, bool> letters_in_manuscript(const core::Folder& folder, char letter)
+{
+    std::size_t count = 0;
+    bool fit = true;
+    for (auto const& child : folder.children) {
+        if (auto const* inner = std::get_if<core::Folder>(&child)) {
+            auto [c, f] = letters_in_manuscript(*inner, letter);
+            count += c;
+            fit = fit && f;
+            continue;
+        }
+        for (auto const& block : std::get<core::File>(child).blocks) {
+            count += static_cast<std::size_t>(std::ranges::count(core::derived_text(block)->plain_text(), letter));
+            fit = fit && core::within_utf16_length(block.html, core::BLOCK_HTML_MAX_UNITS);
+        }
+    }
+    return { count, fit };
+}
 
 }
 
@@ -371,7 +396,34 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
 
     auto copy = unsaved_copy_bytes(*state.store, &*state.views.workspace);
     ASSERT_TRUE(copy);
-    EXPECT_NE(copy->find(huge), std::string::npos);
+    // The paragraph too long to store is cut into paragraphs that fit: the copy imports with
+    // every letter.
+    auto imported = core::read_backup(*copy, [] { return platform::uuid_v4(); });
+    ASSERT_TRUE(imported) << imported.error();
+    auto [letters, fit] = letters_in_manuscript(imported->project.tree, 'w');
+    EXPECT_EQ(letters, huge.size());
+    EXPECT_TRUE(fit);
+
+    // Ended by the system, the window says why the work was not saved: the store's refusal, which
+    // the window showed once and no longer holds.
+    const char* cache_was = std::getenv("XDG_CACHE_HOME");
+    std::optional<std::string> cache_before = cache_was ? std::optional<std::string>(cache_was) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", (tmp.path() / "cache").c_str(), 1);
+    test_support::HeadlessShell shell { 800, 600 };
+    ui::FrameInput input;
+    input.close_requested = true;
+    input.termination_requested = true;
+    testing::internal::CaptureStderr();
+    apply_close_request(state, shell, input);
+    std::string said = testing::internal::GetCapturedStderr();
+    if (cache_before)
+        ::setenv("XDG_CACHE_HOME", cache_before->c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_NE(said.find("could not be saved (Invalid project: invalid block HTML)."), std::string::npos) << said;
+    EXPECT_EQ(said.find("()"), std::string::npos) << said;
+    EXPECT_NE(said.find("use Import project as a separate copy to bring it back"), std::string::npos) << said;
+    state.dialog.reset();
 
     document::replace_unit_text(editor.blocks[0].units[0], "Short again.", std::nullopt);
     document::record_block_edit(editor);

@@ -318,3 +318,17 @@ TEST(ScriptedEdits, ScriptErrorsNameTheLine)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("script line 2: unknown command: frobnicate"), std::string::npos) << result.out;
 }
+
+// As in the window, an edit that would take a paragraph past what the store keeps is refused with
+// its sentence and leaves the paragraphs as they were.
+TEST(ScriptedEdits, EditsPastTheParagraphLimitAreRefused)
+{
+    const std::string full(1000000, 'w');
+    const std::string refused(document::EDIT_TOO_LONG);
+    check_edit_cases({
+        { "typing a letter", { block("p", full) }, "caret 0.0 1000000\ntype \"x\"", "p:" + full, "b0/0/1000000", {}, { refused } },
+        { "a Backspace join", { block("p", full), block("p", "ab") }, "caret 1.0 0\nbackspace", "p:" + full + " | p:ab", "b1/0/0", {},
+            { refused } },
+        { "bold over part of it", { block("p", full) }, "select 0.0 2 4\nmark bold", "p:" + full, "b0/0/4", {}, { refused } },
+    });
+}

@@ -252,6 +252,26 @@ private:
 
     UnitPoint cross_start() const { return m_session.cross_selection->start; }
 
+    // As the window refuses it: an edit that would leave a paragraph longer than the project can
+    // store is taken back, with its sentence. It may change the selection's blocks (or the focused
+    // one) with `added` more bytes of text; a join reports its own refusal.
+    template<class Edit>
+    void within_store_limit(std::size_t added, Edit edit)
+    {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        if (m_session.cross_selection) {
+            first = m_session.cross_selection->start.unit.block;
+            last = m_session.cross_selection->end.unit.block;
+        } else if (m_session.focus) {
+            first = last = m_session.focus->block;
+        }
+        editor::StoreLimitGuard guard(m_document, m_session, first, last, document::added_html_bound(added, 2));
+        std::optional<std::string_view> refused = edit();
+        if (!guard.keep(m_document, m_session, refused.has_value()))
+            notices.emplace_back(refused.value_or(document::EDIT_TOO_LONG));
+    }
+
     // As the window refuses it: a paste that would give a paragraph the project cannot store.
     bool paste_fits(const std::string& text, bool plain) const
     {
@@ -266,42 +286,51 @@ private:
 
     void type(std::string_view text)
     {
-        if (m_session.cross_selection) {
-            UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
-            editor::insert_text_at(m_document, m_session, start, text);
-            return;
-        }
-        replace_selection(text);
+        within_store_limit(text.size(), [&]() -> std::optional<std::string_view> {
+            if (m_session.cross_selection) {
+                UnitPoint start = cross_start();
+                editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+                editor::insert_text_at(m_document, m_session, start, text);
+                return std::nullopt;
+            }
+            replace_selection(text);
+            return std::nullopt;
+        });
     }
 
     void enter()
     {
         if (m_session.cross_selection) {
-            UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
-            if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code)
-                editor::insert_text_at(m_document, m_session, start, "\n");
-            else
-                editor::restructure_blocks(m_document, m_session, editor::Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
+            within_store_limit(1, [&] {
+                UnitPoint start = cross_start();
+                editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+                if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code) {
+                    editor::insert_text_at(m_document, m_session, start, "\n");
+                    return std::optional<std::string_view>();
+                }
+                return editor::restructure_blocks(m_document, m_session, editor::Split { core::to_size(start.char_offset), start.unit.block, start.unit.unit });
+            });
             return;
         }
         if (!focused_unit())
             return;
         if (in_code()) {
-            replace_selection("\n");
+            type("\n");
             return;
         }
         // As the unit's widget does: the split goes at the selection's start and keeps the selected text.
         UnitRef focus = *m_session.focus;
         std::size_t at = core::to_size(std::min(m_session.caret, m_session.anchor));
-        editor::restructure_blocks(m_document, m_session, editor::Split { at, focus.block, focus.unit });
+        notice(editor::restructure_blocks(m_document, m_session, editor::Split { at, focus.block, focus.unit }));
     }
 
     void erase(bool forward)
     {
         if (m_session.cross_selection) {
-            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+            within_store_limit(0, [&] {
+                editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+                return std::optional<std::string_view>();
+            });
             return;
         }
         auto* unit = focused_unit();
@@ -315,11 +344,11 @@ private:
         std::size_t at = core::to_size(m_session.caret);
         std::size_t count = document::char_count(unit->text);
         if (!forward && at == 0) {
-            editor::restructure_blocks(m_document, m_session, editor::JoinBackward { focus.block, focus.unit });
+            notice(editor::restructure_blocks(m_document, m_session, editor::JoinBackward { focus.block, focus.unit }));
             return;
         }
         if (forward && at >= count) {
-            editor::restructure_blocks(m_document, m_session, editor::JoinForward { focus.block, focus.unit });
+            notice(editor::restructure_blocks(m_document, m_session, editor::JoinForward { focus.block, focus.unit }));
             return;
         }
         m_session.anchor = core::CharIndex { forward ? at + 1 : at - 1 };
@@ -335,13 +364,16 @@ private:
         std::vector<std::string> pieces = document::normalize_line_endings(text, plain);
         std::string unified = document::crlf_to_lf(text);
         if (m_session.cross_selection) {
-            UnitPoint start = cross_start();
-            editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
-            if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code || pieces.size() < 2)
-                editor::insert_text_at(m_document, m_session, start, unified);
-            else
-                editor::restructure_blocks(m_document, m_session,
+            within_store_limit(text.size(), [&] {
+                UnitPoint start = cross_start();
+                editor::delete_cross_selection(m_document, m_session, *m_session.cross_selection);
+                if (m_document.blocks[start.unit.block].kind == document::BlockKind::Code || pieces.size() < 2) {
+                    editor::insert_text_at(m_document, m_session, start, unified);
+                    return std::optional<std::string_view>();
+                }
+                return editor::restructure_blocks(m_document, m_session,
                     editor::PasteLines { start.unit.block, start.unit.unit, core::to_size(start.char_offset), core::to_size(start.char_offset), std::move(pieces) });
+            });
             return;
         }
         if (!focused_unit())
@@ -351,8 +383,8 @@ private:
             return;
         }
         UnitRef focus = *m_session.focus;
-        editor::restructure_blocks(m_document, m_session,
-            editor::PasteLines { focus.block, focus.unit, core::to_size(m_session.anchor), core::to_size(m_session.caret), std::move(pieces) });
+        notice(editor::restructure_blocks(m_document, m_session,
+            editor::PasteLines { focus.block, focus.unit, core::to_size(m_session.anchor), core::to_size(m_session.caret), std::move(pieces) }));
     }
 
     void tab(bool forward)
@@ -449,7 +481,7 @@ const std::map<std::string, ScriptRunner::Command, std::less<>>& ScriptRunner::c
         { "shift-tab", [](R& r, L&) { r.tab(false); } },
         { "indent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), r.session(), true); } },
         { "outdent", [](R& r, L&) { editor::indent_paragraphs(r.doc(), r.session(), false); } },
-        { "mark", [](R& r, L& l) { editor::toggle_inline_mark(r.doc(), r.session(), mark_named(l.word())); } },
+        { "mark", [](R& r, L& l) { r.notice(editor::toggle_inline_mark(r.doc(), r.session(), mark_named(l.word()))); } },
         { "link", [](R& r, L& l) { r.notice(editor::apply_link(r.doc(), r.session(), l.text())); } },
         { "unlink", [](R& r, L&) { r.notice(editor::apply_link(r.doc(), r.session(), std::nullopt)); } },
         { "format", [](R& r, L& l) {
@@ -480,7 +512,7 @@ const std::map<std::string, ScriptRunner::Command, std::less<>>& ScriptRunner::c
              UnitRef u = l.unit();
              std::size_t a = l.number();
              std::size_t c = l.number();
-             editor::restructure_blocks(r.doc(), r.session(), editor::ReplaceRange { u.block, u.unit, a, c, l.text() });
+             r.notice(editor::restructure_blocks(r.doc(), r.session(), editor::ReplaceRange { u.block, u.unit, a, c, l.text() }));
          } },
     };
     return table;
