@@ -71,16 +71,16 @@ TEST(OracleKeys, KeysThatShareAFrameLandWhereTheyWereTyped)
     EXPECT_EQ(after, (std::vector<std::string> { "Keepers counted ships until dawn. abcd", " abcd", " abcd", " abcd", " abcd", "" }))
         << order["blocks"];
 
-    // The paragraphs after the five " abcd" ones: the one typed with every key drawn, then the five
+    // The paragraphs after the last " abcd" one: the one typed with every key drawn, then the five
     // typed while the window was stopped.
     nlohmann::json stopped = document_of(out / "stopped.json");
     std::vector<std::string> rounds;
-    int abcd = 0;
     for (auto const& block : stopped["blocks"]) {
         std::string html = block.value("html", "");
-        if (abcd == 5 && block.value("tag", "") == "p" && !html.empty())
+        if (html == " abcd")
+            rounds.clear();
+        else if (block.value("tag", "") == "p" && !html.empty())
             rounds.push_back(html);
-        abcd += html == " abcd" ? 1 : 0;
     }
     ASSERT_EQ(rounds.size(), 6u) << stopped["blocks"];
     EXPECT_EQ(rounds[0], "<em>h</em>ab<strong> def</strong> <strong>g</strong>") << "the keys drawn one by one";
