@@ -109,7 +109,8 @@ public:
     {
         XConvertSelection(m_c.display, m_c.clipboard, target, m_c.property, m_c.window, CurrentTime);
         XEvent event = MF_TRY(next_event([&](const XEvent& e) {
-            return e.type == SelectionNotify && e.xselection.requestor == m_c.window && e.xselection.selection == m_c.clipboard;
+            return e.type == SelectionNotify && e.xselection.requestor == m_c.window && e.xselection.selection == m_c.clipboard
+                && e.xselection.target == target;
         }));
         if (event.xselection.property == None)
             return std::optional<std::string>();

@@ -1,7 +1,8 @@
 // Holds a file's text on the X11 clipboard as a desktop program holds a large copy: a text over one
 // piece (64 KiB unless --piece says) is handed over in increments (INCR), one piece each time the
-// requestor deletes the last. Prints "held" once it owns the clipboard, and serves until another
-// program takes the clipboard or it is ended.
+// requestor deletes the last; with --silent it answers no request at all, as a program that hangs.
+// Prints "held" once it owns the clipboard, and serves until another program takes the clipboard
+// or it is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -42,12 +43,13 @@ void notify(Display* dpy, const XSelectionRequestEvent& request, Atom property)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: clipboard-holder FILE [--piece BYTES]\n");
+        std::fprintf(stderr, "usage: clipboard-holder FILE [--piece BYTES | --silent]\n");
         return 2;
     }
     std::size_t piece = 65536;
     if (argc >= 4 && std::strcmp(argv[2], "--piece") == 0)
         piece = std::strtoul(argv[3], nullptr, 10);
+    bool silent = argc >= 3 && std::strcmp(argv[2], "--silent") == 0;
     std::ifstream in(argv[1], std::ios::binary);
     const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     Display* dpy = XOpenDisplay(nullptr);
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
         XNextEvent(dpy, &event);
         if (event.type == SelectionClear)
             return 0;
-        if (event.type == SelectionRequest) {
+        if (event.type == SelectionRequest && !silent) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
             Atom property = request.property == None ? request.target : request.property;
             if (request.target == targets) {
