@@ -264,19 +264,26 @@ TEST_F(OracleX11Clipboard, AReadThatCannotFinishSaysWhy)
     EXPECT_EQ(too_large.error(), CLIPBOARD_TOO_LARGE);
     stop_holder();
 
-    ClipboardReadLimits quick;
-    quick.reply_ms = 300;
+    // The holder that closes answers at once, and is found gone when the next piece does not
+    // come: its wait is long enough for the answer on a busy machine.
     struct Case {
         HolderAnswer answer;
+        int reply_ms;
         std::string_view sentence;
     };
-    for (const Case& c : { Case { HolderAnswer::NotUntilLetGo, CLIPBOARD_TIMED_OUT }, Case { HolderAnswer::StartsThenCloses, CLIPBOARD_OWNER_GONE } }) {
+    const Case cases[] = {
+        { HolderAnswer::NotUntilLetGo, 300, CLIPBOARD_TIMED_OUT },
+        { HolderAnswer::StartsThenCloses, 2000, CLIPBOARD_OWNER_GONE },
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
         BadHolder holder;
         std::future<void> holding = holder.holding.get_future(), closed = holder.closed.get_future();
         hold_badly(m_name, c.answer, holder);
         holding.wait();
-        auto read = reader->read(quick);
+        ClipboardReadLimits limits;
+        limits.reply_ms = c.reply_ms;
+        auto read = reader->read(limits);
         holder.let_go.set_value();
         closed.wait();
         ASSERT_FALSE(read);
