@@ -652,7 +652,13 @@ void handle_editor_events(ui::Shell& shell, ui::FrameInput& input, EditorView& v
             collapse_on_press_outside_text(view, document, session);
     }
     if (holds_focus(view, document, session)) {
-        clipboard_keys_to_events(input, [&shell] { return shell.clipboard_text(); });
+        // A paste whose text the system could not hand over says why, as a refused paste does.
+        clipboard_keys_to_events(input, [&shell, &view] {
+            std::string text = shell.clipboard_text();
+            if (auto failed = shell.take_clipboard_failure())
+                view.refused = std::move(failed);
+            return text;
+        });
         if (select_all_across_units(document, session, input))
             view.cursors[*view.focused] = { core::to_size(session.caret), 0 };
         SelectionOutcome taken = take_editor_events(document, session, input, options.plain_paste);

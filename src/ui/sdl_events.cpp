@@ -57,6 +57,11 @@ Modifiers modifiers_from_sdl(Uint16 mod)
     return m;
 }
 
+bool press_types_text(Uint16 mod)
+{
+    return (mod & KMOD_CTRL) == 0 || (mod & (KMOD_ALT | KMOD_MODE)) != 0;
+}
+
 // Events are built in place in the list: pushing a temporary event moves a whole variant,
 // which g++ 12 at -O2 takes for a read of the text of an alternative the event does not hold.
 void translate_event(const SDL_Event& event, FrameInput& input, EventTrack& track)
@@ -77,11 +82,13 @@ void translate_event(const SDL_Event& event, FrameInput& input, EventTrack& trac
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        track.press_modifiers = event.type == SDL_KEYDOWN ? event.key.keysym.mod : 0;
         if (auto key = key_from_sdl(event.key.keysym.sym))
             input.events.emplace_back(KeyEvent { *key, event.type == SDL_KEYDOWN, event.key.repeat != 0, modifiers_from_sdl(event.key.keysym.mod) });
         break;
     case SDL_TEXTINPUT:
-        input.events.emplace_back(TextEvent { event.text.text });
+        if (press_types_text(track.press_modifiers))
+            input.events.emplace_back(TextEvent { event.text.text });
         break;
     case SDL_MOUSEMOTION:
         track.pointer = Point { float(event.motion.x), float(event.motion.y) };

@@ -26,7 +26,15 @@ struct EventTrack {
     std::optional<Point> press_origin;
     bool primary_down = false;
     bool exposed = false;
+    // The modifiers of the key press whose text SDL sends next, none after a release. SDL sends a
+    // press's text as an event of its own right after the press.
+    Uint16 press_modifiers = 0;
 };
+
+// Whether a press with these modifiers types its text: a Ctrl chord is a command and types
+// nothing, though SDL sends text for it. AltGr types, and so does Ctrl+Alt, which is how Windows
+// layouts deliver AltGr.
+bool press_types_text(Uint16 mod);
 
 // Adds what the event means to the frame's input and keeps the track up to date.
 void translate_event(const SDL_Event& event, FrameInput& input, EventTrack& track);

@@ -13,6 +13,7 @@
 #include "ui/text_field.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
+#include "ui/x11_clipboard.hpp"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -139,12 +140,40 @@ public:
         m_close_request = true;
         request_repaint();
     }
+    // Another program's clipboard is read by the X11 reader, which takes a large text handed over
+    // in increments; SDL's read would give nothing for it, and would leave that program waiting
+    // for SDL to take the first piece, so it is not asked first. SDL reads the clipboard it holds
+    // itself (a copy in this window), which the reader could not: SDL answers requests only while
+    // its events are pumped, and the reader waits on the window's thread.
     std::string clipboard_text() override
     {
+        m_clipboard_failure.reset();
+        if (X11ClipboardReader* reader = clipboard_reader()) {
+            unsigned long owner = reader->owner();
+            if (owner != 0 && !same_x_client(owner, m_x11_window)) {
+                auto text = reader->read();
+                if (text)
+                    return std::move(*text);
+                m_clipboard_failure = std::move(text.error());
+                return {};
+            }
+        }
         char* text = SDL_GetClipboardText();
         std::string out = text ? text : "";
         SDL_free(text);
         return out;
+    }
+    std::optional<std::string> take_clipboard_failure() override { return std::exchange(m_clipboard_failure, std::nullopt); }
+    // Opened at the first paste, on the display SDL runs on; none where SDL does not run over X11.
+    X11ClipboardReader* clipboard_reader()
+    {
+        if (!m_clipboard_reader_tried) {
+            m_clipboard_reader_tried = true;
+            m_x11_window = sdl_x11_window(m_window);
+            if (m_x11_window != 0)
+                m_clipboard_reader = X11ClipboardReader::open();
+        }
+        return m_clipboard_reader.get();
     }
     // A copy the system refused leaves the clipboard as it was, as a failed copy does anywhere.
     void set_clipboard_text(const std::string& text) override { (void)SDL_SetClipboardText(text.c_str()); }
@@ -569,6 +598,10 @@ private:
     bool m_close_request = false;
     // What the events so far left of the pointer and the window's picture.
     EventTrack m_track;
+    std::unique_ptr<X11ClipboardReader> m_clipboard_reader;
+    bool m_clipboard_reader_tried = false;
+    unsigned long m_x11_window = 0;
+    std::optional<std::string> m_clipboard_failure;
     std::optional<WindowState> m_restored;
     double m_last_save = 0;
     double m_start = now();

@@ -97,6 +97,9 @@ public:
 
     virtual std::string clipboard_text() = 0;
     virtual void set_clipboard_text(const std::string& text) = 0;
+    // The sentence of the last clipboard read that found text it could not hand over (which gave
+    // empty text), once; none when that read succeeded.
+    virtual std::optional<std::string> take_clipboard_failure() { return std::nullopt; }
 
     virtual float inner_width() const = 0;
     virtual float inner_height() const = 0;
