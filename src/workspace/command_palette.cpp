@@ -39,8 +39,7 @@ Refusal block_kind(EditorDocument& document, editor::Session& session)
 template <document::InlineMarks Mark>
 Refusal mark(EditorDocument& document, editor::Session& session)
 {
-    editor::toggle_inline_mark(document, session, Mark);
-    return std::nullopt;
+    return editor::toggle_inline_mark(document, session, Mark);
 }
 
 template <bool (*Command)(EditorDocument&, editor::Session&)>

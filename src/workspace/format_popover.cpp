@@ -163,7 +163,8 @@ void popover_body(Workspace& workspace, ui::Shell& shell, const ui::Palette& p)
         inserts.place(32);
         if (toolbar_glyph_button(shell, p, mark.glyph, ui::FAMILY_PROPORTIONAL, mark.hover, editor::selection_has_mark(document, session, mark.mark), Underlined::No, 32, 32)
                 .clicked)
-            editor::toggle_inline_mark(document, session, mark.mark);
+            if (auto refused = editor::toggle_inline_mark(document, session, mark.mark))
+                message = std::string(*refused);
     }
     if (text_tool_button(shell, p, inserts, "Insert table", ui::Selected::No))
         run_popover_command(document, session, message, PopoverCommand::InsertTable);

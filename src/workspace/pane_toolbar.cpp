@@ -194,7 +194,8 @@ PaneHeaderSlots draw_pane_header(Workspace& workspace, ui::Shell& shell, const u
     document::EditorDocument& document = workspace.editor->document;
     editor::Session& session = workspace.editor->session;
     ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 16));
-    block_format_menu(shell, document, session, p, std::nullopt, [&] { header_divider(p, in.band_centre); });
+    if (auto refused = block_format_menu(shell, document, session, p, std::nullopt, [&] { header_divider(p, in.band_centre); }))
+        workspace.error = std::move(refused);
     header_divider(p, in.band_centre);
     ImGui::SetCursorScreenPos(vec(ImGui::GetCursorScreenPos().x, in.band_centre - 33.0f / 2));
     ui::Response format = header_format_button(workspace, shell, p, in.focused);
@@ -313,9 +314,14 @@ void rail_toolbar_divider(const ui::Palette& p)
     ImGui::Dummy(vec(0, 3));
 }
 
-void block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& p, std::optional<FormatButtonSize> size,
-    const std::function<void()>& divider)
+std::optional<std::string> block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& p,
+    std::optional<FormatButtonSize> size, const std::function<void()>& divider)
 {
+    std::optional<std::string> refused;
+    auto keep = [&](std::optional<std::string_view> sentence) {
+        if (sentence)
+            refused = std::string(*sentence);
+    };
     // The rail lays its column out top to bottom; the header band left to right.
     bool vertical = size.has_value();
     std::optional<CaretFormat> caret = caret_block_format(document, session);
@@ -323,13 +329,13 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, edi
     constexpr FormatButton HEADING1 { "H₁", ui::FAMILY_PROPORTIONAL, "Heading 1", 32 };
     constexpr FormatButton HEADING2 { "H₂", ui::FAMILY_PROPORTIONAL, "Heading 2", 32 };
     if (format_button(shell, p, PARAGRAPH, false, size).clicked)
-        (void)editor::set_block_kind(document, session, BlockFormat::Paragraph);
+        keep(editor::set_block_kind(document, session, BlockFormat::Paragraph));
     next_item(vertical);
     if (format_button(shell, p, HEADING1, heading_of_level(caret, 1), size).clicked)
-        (void)editor::set_block_kind(document, session, BlockFormat::Heading, 1);
+        keep(editor::set_block_kind(document, session, BlockFormat::Heading, 1));
     next_item(vertical);
     if (format_button(shell, p, HEADING2, heading_of_level(caret, 2), size).clicked)
-        (void)editor::set_block_kind(document, session, BlockFormat::Heading, 2);
+        keep(editor::set_block_kind(document, session, BlockFormat::Heading, 2));
     divider();
     struct Mark {
         FormatButton button;
@@ -343,7 +349,7 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, edi
         if (!std::exchange(first, false))
             next_item(vertical);
         if (format_button(shell, p, mark.button, editor::selection_has_mark(document, session, mark.mark), size).clicked)
-            editor::toggle_inline_mark(document, session, mark.mark);
+            keep(editor::toggle_inline_mark(document, session, mark.mark));
     }
     divider();
     struct Kind {
@@ -358,8 +364,9 @@ void block_format_menu(ui::Shell& shell, document::EditorDocument& document, edi
         if (!std::exchange(first, false))
             next_item(vertical);
         if (format_button(shell, p, kind.button, is_format(caret, kind.format), size).clicked)
-            (void)editor::set_block_kind(document, session, toggled_block_format(document, session, kind.format));
+            keep(editor::set_block_kind(document, session, toggled_block_format(document, session, kind.format)));
     }
+    return refused;
 }
 
 float editor_toolbar_height(float button_height, BlockMenu block_menu)
@@ -381,7 +388,8 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
     // The group keeps every button of the column at the column's left edge.
     ImGui::BeginGroup();
     if (block_menu == BlockMenu::Shown) {
-        block_format_menu(shell, workspace.editor->document, workspace.editor->session, p, size, [&] { rail_toolbar_divider(p); });
+        if (auto refused = block_format_menu(shell, workspace.editor->document, workspace.editor->session, p, size, [&] { rail_toolbar_divider(p); }))
+            workspace.error = std::move(refused);
         rail_toolbar_divider(p);
     }
     ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", ui::FACE_CAPTION), "More formatting", workspace.format_popover_open, size);

@@ -66,8 +66,8 @@ struct FormatButtonSize {
 };
 
 // Paragraph kinds, the three main marks, lists and quote, in the current layout direction, with the
-// divider called between the three groups.
-void block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette,
+// divider called between the three groups. A change the editor refused comes back as its sentence.
+[[nodiscard]] std::optional<std::string> block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette,
     std::optional<FormatButtonSize> size, const std::function<void()>& divider);
 
 // Whether the rail's formatting column carries the block format menu: a rail too short for all of
