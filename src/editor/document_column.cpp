@@ -259,7 +259,9 @@ private:
         std::optional<std::size_t> caret;
         if (m_frame.view.focused == m_id && cursor.collapsed())
             caret = cursor.caret;
-        UnitSpellingInput in { m_ref, m_id, galley, { pos.x, pos.y }, caret, secondary_click };
+        UnitSpellingInput in { m_ref, m_id, galley, { pos.x, pos.y }, caret, secondary_click, nullptr };
+        if (m_frame.view.focused == m_id)
+            in.spelled = &m_frame.view.spelled;
         return draw_unit_spelling(m_frame.shell, m_frame.view.spelling_menu, m_frame.document, in, m_frame.options.spelling,
             m_frame.palette);
     }

@@ -52,6 +52,8 @@ struct EditorView {
     std::optional<ui::WidgetId> focused;
     ui::ParagraphCache paragraphs;
     std::optional<OpenSpellingMenu> spelling_menu;
+    // The focused unit's text as it was last spelled, so that a key checks only the words it touched.
+    SpelledText spelled;
     // The unit of the last double click and when it came (the GUI library's clock), so that a third
     // click soon after selects the paragraph.
     std::optional<std::pair<ui::WidgetId, double>> double_click;

@@ -1,12 +1,16 @@
 #include "editor/unit_spelling.hpp"
 
 #include "editor/spelling_spans.hpp"
+#include "core/chars.hpp"
+#include "core/utf8.hpp"
 #include "platform/clock.hpp"
 #include "ui/gui_scope.hpp"
 #include "document/text_unit.hpp"
 #include "ui/window_shell.hpp"
 
 #include <imgui.h>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace mirefold::editor {
@@ -26,6 +30,55 @@ constexpr double SUGGESTION_POLL_SECONDS = 0.05;
 constexpr float MENU_PADDING_X = 8;
 constexpr float MENU_PADDING_Y = 6;
 constexpr float MENU_ROW_GAP = 4;
+
+// The bytes an edit changed, widened to whole white-space separated tokens: the spelling words of
+// a text lie inside its tokens, so the words outside the range are those of the text before.
+struct EditedTokens {
+    std::size_t start = 0;
+    // Where the range ends in the text before and in the text after.
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+};
+
+bool continues_char(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Both texts well-formed UTF-8 and different.
+EditedTokens edited_tokens(std::string_view before, std::string_view after)
+{
+    const std::size_t limit = std::min(before.size(), after.size());
+    std::size_t prefix = 0;
+    while (prefix < limit && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < limit - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // Back to just after a white-space character that lies wholly in the common start.
+    std::size_t start = prefix;
+    while (start > 0) {
+        std::size_t from = start - 1;
+        while (from > 0 && continues_char(after[from]))
+            --from;
+        std::size_t end = from;
+        char32_t c = core::decode_utf8(after, end);
+        if (end <= prefix && core::is_unicode_white_space(c))
+            break;
+        start = from;
+    }
+    // On to a white-space character that lies wholly in the common end.
+    std::size_t stop = after.size() - suffix;
+    while (stop < after.size() && continues_char(after[stop]))
+        ++stop;
+    while (stop < after.size()) {
+        std::size_t next = stop;
+        if (core::is_unicode_white_space(core::decode_utf8(after, next)))
+            break;
+        stop = next;
+    }
+    return { start, before.size() - (after.size() - stop), stop };
+}
 
 void draw_underlines(const ui::Galley& galley, ui::Point origin, std::span<const WordSpan> spans, ui::Color32 color)
 {
@@ -133,12 +186,56 @@ std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<O
 
 }
 
-std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const TextUnit& unit, std::optional<std::size_t> caret)
+SpanList respell_edited_text(SpellingState& state, std::string_view text, std::string_view previous)
+{
+    if (state.span_cache.contains(text) || previous == text)
+        return check_spelling_words(state, text);
+    auto known = state.span_cache.find(previous);
+    const auto engine = state.checker->engine();
+    if (known == state.span_cache.end() || !engine || !core::is_valid_utf8(text) || !core::is_valid_utf8(previous))
+        return check_spelling_words(state, text);
+    EditedTokens edit = edited_tokens(previous, text);
+    const std::vector<WordSpan>& before = *known->second;
+    std::vector<WordSpan> spans;
+    spans.reserve(before.size() + 4);
+    auto after = std::ranges::find_if(before, [&](const WordSpan& s) { return s.byte_start >= edit.start; });
+    spans.insert(spans.end(), before.begin(), after);
+    // The tokens the edit touched, checked in place: their offsets are those of the whole text.
+    const std::uint64_t char_start = core::utf8_char_count(text.substr(0, edit.start));
+    std::vector<WordSpan> candidates = spelling_candidates(text.substr(edit.start, edit.new_end - edit.start));
+    for (auto& c : candidates) {
+        c.char_start += char_start;
+        c.char_end += char_start;
+        c.byte_start += edit.start;
+        c.byte_end += edit.start;
+    }
+    for (const auto& s : keep_misspelled_spans(candidates, state, *engine, text))
+        spans.push_back(s);
+    // The words after the edit moved by its length.
+    const auto new_chars = static_cast<std::int64_t>(core::utf8_char_count(text.substr(edit.start, edit.new_end - edit.start)));
+    const auto old_chars = static_cast<std::int64_t>(core::utf8_char_count(previous.substr(edit.start, edit.old_end - edit.start)));
+    const std::int64_t char_shift = new_chars - old_chars;
+    const std::int64_t byte_shift = static_cast<std::int64_t>(edit.new_end) - static_cast<std::int64_t>(edit.old_end);
+    for (auto it = std::ranges::find_if(before, [&](const WordSpan& s) { return s.byte_start >= edit.old_end; }); it != before.end(); ++it)
+        spans.push_back({ static_cast<std::uint64_t>(static_cast<std::int64_t>(it->char_start) + char_shift),
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(it->char_end) + char_shift),
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(it->byte_start) + byte_shift),
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(it->byte_end) + byte_shift) });
+    auto result = std::make_shared<const std::vector<WordSpan>>(std::move(spans));
+    state.span_cache.erase(known);
+    if (state.span_cache.size() >= MAX_CACHED_PARAGRAPHS)
+        state.span_cache.clear();
+    state.span_cache.emplace(std::string(text), result);
+    return result;
+}
+
+std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const TextUnit& unit, std::optional<std::size_t> caret,
+    std::string_view previous)
 {
     SpanList spans;
     {
         std::lock_guard lock(spelling.mutex);
-        spans = check_spelling_words(spelling.state, unit.text);
+        spans = previous.empty() ? check_spelling_words(spelling.state, unit.text) : respell_edited_text(spelling.state, unit.text, previous);
     }
     return spans_not_in_list(*spans, caret, collect_flagged_run_offsets(unit.runs));
 }
@@ -179,7 +276,12 @@ std::optional<StructureEdit> draw_unit_spelling(ui::Shell& shell, std::optional<
     case SpellingStep::Underline:
         break;
     }
-    std::vector<WordSpan> marked = unit_spans_to_mark(*spelling, unit, in.caret);
+    std::string_view previous;
+    if (in.spelled && in.spelled->widget == in.widget)
+        previous = in.spelled->text;
+    std::vector<WordSpan> marked = unit_spans_to_mark(*spelling, unit, in.caret, previous);
+    if (in.spelled && (in.spelled->widget != in.widget || in.spelled->text != unit.text))
+        *in.spelled = { in.widget, unit.text };
     draw_underlines(in.galley, in.origin, marked, palette[Role::Danger]);
     bool opened = false;
     if (in.secondary_click) {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirefold::ui {
@@ -28,10 +30,24 @@ struct OpenSpellingMenu {
     SpellingTarget target;
 };
 
+// The misspelt words of `text` as check_spelling_words finds them. When the state still holds the
+// words of `previous` (the same unit's text before an edit), only the white-space separated
+// tokens the edit touched are checked again: a key in a long paragraph then costs the words
+// around it rather than the whole paragraph. The state keeps the new text's words in place of
+// the previous text's, so that typing does not fill it with a copy of the paragraph per key.
+SpanList respell_edited_text(SpellingState& state, std::string_view text, std::string_view previous);
+
 // The misspelt words of a unit to underline this frame, checked under the state's lock: without
 // the word that ends at `caret` (given while the unit has the focus and nothing is selected) and
-// without words that touch inline code.
-std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const document::TextUnit& unit, std::optional<std::size_t> caret);
+// without words that touch inline code. `previous` is the unit's text when it was last spelled.
+std::vector<WordSpan> unit_spans_to_mark(SharedSpellingState& spelling, const document::TextUnit& unit, std::optional<std::size_t> caret,
+    std::string_view previous = {});
+
+// The text the focused unit widget was last spelled with, kept by the window between frames.
+struct SpelledText {
+    ui::WidgetId widget = 0;
+    std::string text;
+};
 
 // The zigzags under the spans, in galley coordinates: one polyline per row a word covers.
 std::vector<std::vector<ui::Point>> underline_polylines(const ui::Galley& galley, std::span<const WordSpan> spans);
@@ -51,6 +67,8 @@ struct UnitSpellingInput {
     std::optional<std::size_t> caret;
     // The unit received a secondary click this frame.
     bool secondary_click = false;
+    // Given while the unit holds the focus: what it was last spelled with, updated here.
+    SpelledText* spelled = nullptr;
 };
 
 // The last step of a unit widget's frame: underlines its misspelt words in the palette's danger

@@ -1,6 +1,7 @@
 #include "ui/label.hpp"
 
 #include "ui/font_library.hpp"
+#include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
 #include "ui/window_shell.hpp"
 
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <imgui.h>
 #include <ranges>
 #include <string_view>
@@ -93,6 +95,50 @@ Galley kept_label_galley(Shell& shell, LayoutJob job)
     return galleys.layout(shell, std::move(job));
 }
 
+// A text of fewer rows is painted whole: cutting it would cost more than it saves.
+constexpr std::size_t MIN_ROWS_TO_CLIP = 64;
+// Glyphs may reach past their row (a tall accent, a hanging superscript); rows this far outside
+// the clip rectangle are painted too.
+constexpr float CLIP_MARGIN = 128.0f;
+
+// The rows of a laid-out text that can show inside the draw list's clip rectangle, when that
+// leaves some out: a long paragraph is painted for the part in view, not all its glyphs.
+std::optional<Galley> rows_in_clip(const Galley& galley, float y, const ImDrawList& list)
+{
+    if (galley.rows.size() < MIN_ROWS_TO_CLIP)
+        return std::nullopt;
+    float top = list.GetClipRectMin().y - y - CLIP_MARGIN;
+    float bottom = list.GetClipRectMax().y - y + CLIP_MARGIN;
+    auto first = std::ranges::partition_point(galley.rows, [&](const Row& row) { return row.bottom() < top; });
+    auto last = std::partition_point(first, galley.rows.end(), [&](const Row& row) { return row.top <= bottom; });
+    if (first == galley.rows.begin() && last == galley.rows.end())
+        return std::nullopt;
+    Galley part;
+    part.job.sections = galley.job.sections;
+    part.selection = galley.selection;
+    part.selection_color = galley.selection_color;
+    part.width = galley.width;
+    part.height = galley.height;
+    if (first == last)
+        return part;
+    std::uint32_t c0 = first->cluster_start;
+    std::uint32_t c1 = (last - 1)->cluster_end;
+    std::uint32_t g0 = c0 < c1 ? galley.clusters[c0].glyph_start : 0;
+    std::uint32_t g1 = c0 < c1 ? galley.clusters[c1 - 1].glyph_end : 0;
+    for (auto row = first; row != last; ++row) {
+        Row& kept = part.rows.emplace_back(*row);
+        kept.cluster_start -= c0;
+        kept.cluster_end -= c0;
+    }
+    part.clusters.assign(galley.clusters.begin() + c0, galley.clusters.begin() + c1);
+    for (Cluster& c : part.clusters) {
+        c.glyph_start -= g0;
+        c.glyph_end -= g0;
+    }
+    part.glyphs.assign(galley.glyphs.begin() + g0, galley.glyphs.begin() + g1);
+    return part;
+}
+
 }
 
 Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
@@ -150,7 +196,15 @@ Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, C
 
 void paint_galley(Shell& shell, const Galley& galley, float x, float y)
 {
-    draw_galley(*ImGui::GetWindowDrawList(), x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    // The frame log records the whole text, as drawn; otherwise what lies outside the clip
+    // rectangle would only be cut away again by the renderer.
+    if (!frame_log::recording())
+        if (auto part = rows_in_clip(galley, y, list)) {
+            draw_galley(list, x, y, *part, shell.fonts(), shell.atlas(), shell.glyph_texture());
+            return;
+        }
+    draw_galley(list, x, y, galley, shell.fonts(), shell.atlas(), shell.glyph_texture());
 }
 
 Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width)

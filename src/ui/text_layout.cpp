@@ -5,6 +5,7 @@
 #include "ui/font_library.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <hb.h>
 #include <span>
@@ -73,9 +74,17 @@ void shape_item(FontLibrary& fonts, const std::string& text, std::span<const Cha
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     float scale = fonts.scale(face, size);
 
+    // The first character at or after a byte. Clusters come in text order, so the search walks on
+    // from the last answer; a binary search over a long paragraph's characters for every cluster
+    // would miss the cache at every step.
+    std::size_t at = 0;
     auto char_at_byte = [&](std::size_t byte) {
-        auto it = std::lower_bound(chars.begin(), chars.end(), byte, [](const CharInfo& c, std::size_t b) { return c.byte < b; });
-        return it;
+        if (at > 0 && chars[at - 1].byte >= byte)
+            at = static_cast<std::size_t>(std::lower_bound(chars.begin(), chars.end(), byte, [](const CharInfo& c, std::size_t b) { return c.byte < b; }) - chars.begin());
+        else
+            while (at < chars.size() && chars[at].byte < byte)
+                ++at;
+        return chars.begin() + static_cast<std::ptrdiff_t>(at);
     };
 
     unsigned g = 0;
@@ -133,6 +142,21 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
         std::size_t end = char_index_of(std::min(section.byte_end, job.text.size()));
         std::size_t first_cluster = shaped.clusters.size();
         auto const& faces = fonts.family_faces(section.format.family);
+        // Most text is ASCII: the family's face for each ASCII character, and whether that face
+        // has it, are asked of the fonts once per section rather than for every character.
+        std::array<std::int32_t, 128> ascii_face;
+        ascii_face.fill(-1);
+        std::array<bool, 128> ascii_has {};
+        auto face_of = [&](char32_t cp) -> std::uint16_t {
+            if (cp >= 128)
+                return fonts.face_for(faces, cp);
+            if (ascii_face[cp] < 0) {
+                std::uint16_t found = fonts.face_for(faces, cp);
+                ascii_face[cp] = found;
+                ascii_has[cp] = fonts.has_glyph(found, cp);
+            }
+            return static_cast<std::uint16_t>(ascii_face[cp]);
+        };
         std::size_t i = begin;
         while (i < end) {
             if (chars[i].cp == U'\n') {
@@ -150,14 +174,14 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
                 ++i;
                 continue;
             }
-            std::uint16_t face = fonts.face_for(faces, chars[i].cp);
+            std::uint16_t face = face_of(chars[i].cp);
             // Combining marks stay with their base even when the base's face lacks them; so does a
             // character no face of the family has.
             auto joins_item = [&](char32_t cp) {
-                if (extends_previous(cp))
+                if (cp >= 128 && extends_previous(cp))
                     return true;
-                std::uint16_t own = fonts.face_for(faces, cp);
-                return own == face || !fonts.has_glyph(own, cp);
+                std::uint16_t own = face_of(cp);
+                return own == face || !(cp < 128 ? ascii_has[cp] : fonts.has_glyph(own, cp));
             };
             std::size_t j = i + 1;
             while (j < end && chars[j].cp != U'\n' && joins_item(chars[j].cp))
@@ -434,9 +458,9 @@ Caret caret_at(const Galley& galley, float x, float y)
 {
     if (galley.rows.empty())
         return {};
-    std::size_t r = 0;
-    while (r + 1 < galley.rows.size() && y >= galley.rows[r].bottom())
-        ++r;
+    // Rows stand one under the other: the first whose bottom is below y, else the last.
+    auto below = std::partition_point(galley.rows.begin(), galley.rows.end() - 1, [&](const Row& row) { return y >= row.bottom(); });
+    std::size_t r = static_cast<std::size_t>(below - galley.rows.begin());
     auto const& row = galley.rows[r];
     for (std::uint32_t i = row.cluster_start; i < row.cluster_end; ++i) {
         auto const& c = galley.clusters[i];
@@ -451,10 +475,10 @@ Caret caret_at(const Galley& galley, float x, float y)
 Caret caret_for_index(const Galley& galley, std::size_t index)
 {
     index = std::min(index, galley.char_count);
-    std::size_t r = 0;
-    for (std::size_t i = 0; i < galley.rows.size(); ++i)
-        if (galley.rows[i].char_start <= index)
-            r = i;
+    // The last row that starts at or before the index; rows start in text order, so a long
+    // paragraph's caret is found without a walk over all its rows.
+    auto after = std::partition_point(galley.rows.begin(), galley.rows.end(), [&](const Row& row) { return row.char_start <= index; });
+    std::size_t r = after == galley.rows.begin() ? 0 : static_cast<std::size_t>(after - galley.rows.begin()) - 1;
     // Inside a cluster the caret snaps to the cluster's start.
     if (!galley.rows.empty()) {
         auto const& row = galley.rows[r];
