@@ -490,9 +490,38 @@ std::size_t runs_markup_bound(const TextUnit& unit)
 
 }
 
+// The most the text can take in the stored HTML, in UTF-16 units: each character once, but for
+// those that text is written with escaped ("&amp;", "&lt;", "&nbsp;", a line break's tag), at their
+// longest; quotes and apostrophes are escaped only in attributes, which the runs' bound counts. Close
+// to the exact length for prose, so that a long paragraph is converted to be measured only when it
+// is close to the limit, not at every key from a sixth of it on.
+std::size_t text_html_bound(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        switch (byte) {
+        case '&':
+        case '<':
+        case '>':
+            units += ESCAPED_BYTE_MAX;
+            break;
+        case '\n':
+        case 0xC2:
+            // "&nbsp;" for the two bytes of U+00A0, "<br />" at most for a line break.
+            units += ESCAPED_ATTRIBUTE_BYTE_MAX;
+            break;
+        default:
+            // A continuation byte adds nothing; a four-byte character is two units.
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
 std::size_t stored_html_bound(const TextUnit& unit)
 {
-    return UNIT_MARKUP_MAX + ESCAPED_BYTE_MAX * unit.text.size() + runs_markup_bound(unit);
+    return UNIT_MARKUP_MAX + text_html_bound(unit.text) + runs_markup_bound(unit);
 }
 
 namespace {
@@ -523,7 +552,7 @@ std::size_t added_html_bound(std::size_t text_bytes, std::size_t pieces, std::si
 
 bool surely_fits_store(std::size_t bound)
 {
-    // A UTF-16 length is never more than the UTF-8 one the bound counts.
+    // The bounds count UTF-16 units or bytes, and a UTF-16 length is never more than a UTF-8 one.
     return bound <= core::BLOCK_HTML_MAX_UNITS;
 }
 

@@ -1,6 +1,7 @@
 #include "document/convert.hpp"
 
 #include "core/html.hpp"
+#include "core/text_offsets.hpp"
 #include "core/validate.hpp"
 
 #include <gtest/gtest.h>
@@ -225,4 +226,32 @@ TEST(PasteLimit, CodeKeepsItsLineBreaksAsOneParagraph)
 {
     EXPECT_EQ(paste_lines("a\r\nb\nc", true, false), (std::vector<std::string> { "a\nb\nc" }));
     EXPECT_EQ(paste_lines("a\r\nb", false, false).size(), 2u);
+}
+
+// The bound that spares a keystroke the conversion is never below what the block stores, whatever
+// its text holds, and stays close to it for prose.
+TEST(StoreLimit, TheBoundOfABlockIsNeverBelowItsStoredLength)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+    } cases[] = {
+        { "prose", "Salt biscuits by the sea, said Mara." },
+        { "escaped characters", "Fish &amp; chips &lt;here&gt; &quot;now&quot; it&#39;s" },
+        { "no-break spaces and line breaks", "one&nbsp;two<br>three<br>four" },
+        { "characters past the first plane", "\xF0\x9F\x90\x9F and \xE2\x80\x94 \xC3\xA9t\xC3\xA9" },
+        { "marks and a link", "<strong>bold</strong> <em>it</em> <a href=\"https://example.com/?a=1&amp;b=2\" title=\"x&quot;y\">link</a>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorBlock block = block_to_editor_block(core::new_block("p", c.html));
+        // Edited, so that it is written anew rather than as its source.
+        block.source.reset();
+        std::string stored = editor_block_to_block(block).html;
+        std::size_t units = core::utf16_length(stored);
+        EXPECT_GE(stored_html_bound(block), units) << stored;
+    }
+    EditorBlock prose = block_to_editor_block(core::new_block("p", std::string(100000, 'a')));
+    prose.source.reset();
+    EXPECT_LT(stored_html_bound(prose), 100000 + 1000) << "a long plain paragraph is measured only near the limit";
 }
