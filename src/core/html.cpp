@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -17,8 +18,9 @@ namespace mirefold::core {
 
 namespace {
 
-// What a test has new arena blocks filled with before they are handed out, or -1 for nothing.
-std::atomic<int> arena_fill{-1};
+// What a test has new arena blocks filled with before they are handed out.
+std::atomic<bool> arena_filled{false};
+std::atomic<std::uint32_t> arena_fill{0};
 
 // Bump allocator for one parse. The tree is dropped with the arena instead of through gumbo's own
 // destructor, which recurses once per nesting level and overflows the stack on deep input.
@@ -74,8 +76,11 @@ private:
     {
         blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
         std::byte* block = blocks_.back().get();
-        if (int fill = arena_fill.load(std::memory_order_relaxed); fill >= 0)
-            std::memset(block, fill, size);
+        if (arena_filled.load(std::memory_order_relaxed)) {
+            const std::uint32_t word = arena_fill.load(std::memory_order_relaxed);
+            for (std::size_t at = 0; at + sizeof word <= size; at += sizeof word)
+                std::memcpy(block + at, &word, sizeof word);
+        }
         return block;
     }
 
@@ -813,9 +818,10 @@ void write_start_tag(const HtmlElement& e, std::string& out)
 
 }
 
-void detail::fill_new_parse_arena_blocks(std::optional<std::byte> fill)
+void detail::fill_new_parse_arena_blocks(std::optional<std::uint32_t> word)
 {
-    arena_fill.store(fill ? static_cast<int>(*fill) : -1, std::memory_order_relaxed);
+    arena_fill.store(word.value_or(0), std::memory_order_relaxed);
+    arena_filled.store(word.has_value(), std::memory_order_relaxed);
 }
 
 HtmlNodes parse_html_fragment(std::string_view html)

@@ -431,7 +431,7 @@ TEST(HtmlParse, ResultDoesNotDependOnWhatParserMemoryHeld)
         "<p>a" + repeated("<span>s", 2000) + "<table><tr><td>b</td></tr></table>",
     };
     struct Poisoned {
-        Poisoned() { detail::fill_new_parse_arena_blocks(std::byte{0x01}); }
+        Poisoned() { detail::fill_new_parse_arena_blocks(1); }
         ~Poisoned() { detail::fill_new_parse_arena_blocks(std::nullopt); }
     };
     for (const auto& html : cases) {
