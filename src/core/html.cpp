@@ -1,11 +1,15 @@
 #include "core/html.hpp"
 
 #include "core/chars.hpp"
+#include "core/html_detail.hpp"
+#include "core/html_nesting.hpp"
 
 #include <gumbo.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,8 +18,16 @@ namespace mirefold::core {
 
 namespace {
 
+// What a test has new arena blocks filled with before they are handed out.
+std::atomic<bool> arena_filled{false};
+std::atomic<std::uint32_t> arena_fill{0};
+
 // Bump allocator for one parse. The tree is dropped with the arena instead of through gumbo's own
 // destructor, which recurses once per nesting level and overflows the stack on deep input.
+//
+// Every allocation comes back zeroed, as from calloc: gumbo leaves some fields unset and reads
+// them (the fragment's quirks mode among them, which decides whether a table closes an open p), and
+// it grows its vectors and buffers by allocating anew and copying, so the new part is zeroed too.
 class ParseArena {
 public:
     ParseArena() = default;
@@ -25,22 +37,23 @@ public:
     void* allocate(std::size_t size)
     {
         size = (size + 15) & ~std::size_t{15};
+        void* p = nullptr;
         if (size > MAX_BLOCK_SIZE / 4) {
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
-            return blocks_.back().get();
+            p = new_block(size);
+        } else {
+            if (!head_ || used_ + size > block_size_) {
+                // Blocks grow with the input, so a short fragment costs one small allocation.
+                if (head_)
+                    block_size_ = std::min(block_size_ * 2, MAX_BLOCK_SIZE);
+                while (block_size_ < size)
+                    block_size_ *= 2;
+                head_ = new_block(block_size_);
+                used_ = 0;
+            }
+            p = head_ + used_;
+            used_ += size;
         }
-        if (!head_ || used_ + size > block_size_) {
-            // Blocks grow with the input, so a short fragment costs one small allocation.
-            if (head_)
-                block_size_ = std::min(block_size_ * 2, MAX_BLOCK_SIZE);
-            while (block_size_ < size)
-                block_size_ *= 2;
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
-            head_ = blocks_.back().get();
-            used_ = 0;
-        }
-        void* p = head_ + used_;
-        used_ += size;
+        std::memset(p, 0, size);
         return p;
     }
 
@@ -59,6 +72,18 @@ public:
     static void gumbo_deallocate(void*, void*) {}
 
 private:
+    std::byte* new_block(std::size_t size)
+    {
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
+        std::byte* block = blocks_.back().get();
+        if (arena_filled.load(std::memory_order_relaxed)) {
+            const std::uint32_t word = arena_fill.load(std::memory_order_relaxed);
+            for (std::size_t at = 0; at + sizeof word <= size; at += sizeof word)
+                std::memcpy(block + at, &word, sizeof word);
+        }
+        return block;
+    }
+
     static constexpr std::size_t MIN_BLOCK_SIZE = 4 * 1024;
     static constexpr std::size_t MAX_BLOCK_SIZE = 1024 * 1024;
     std::size_t block_size_ = MIN_BLOCK_SIZE;
@@ -708,10 +733,24 @@ bool inline_nesting_holds(const GumboNode& root, const InlineCut& cut)
     return true;
 }
 
+// Contexts whose content the tokenizer reads as text, where no tag opens anything.
+bool reads_markup(GumboTag context)
+{
+    static constexpr std::array<GumboTag, 10> TEXT_ONLY = {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_XMP,
+        GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_NOSCRIPT, GUMBO_TAG_TEXTAREA,
+        GUMBO_TAG_TITLE, GUMBO_TAG_PLAINTEXT};
+    return std::find(TEXT_ONLY.begin(), TEXT_ONLY.end(), context) == TEXT_ONLY.end();
+}
+
 HtmlNodes parse_with_context(GumboTag context, std::string_view html)
 {
     if (html.empty())
         return {};
+    // Past a thousand open elements the parser's work per tag grows with what is open; what it
+    // would build below them is deeper than conversion keeps.
+    std::optional<std::string> flat = reads_markup(context) ? detail::flatten_deep_nesting(html) : std::nullopt;
+    if (flat)
+        html = *flat;
     HtmlNodes out;
     if (context != GUMBO_TAG_NOSCRIPT) {
         std::optional<DepthCut> cut = cut_unreachable_depth(html);
@@ -777,6 +816,12 @@ void write_start_tag(const HtmlElement& e, std::string& out)
     out += '>';
 }
 
+}
+
+void detail::fill_new_parse_arena_blocks(std::optional<std::uint32_t> word)
+{
+    arena_fill.store(word.value_or(0), std::memory_order_relaxed);
+    arena_filled.store(word.has_value(), std::memory_order_relaxed);
 }
 
 HtmlNodes parse_html_fragment(std::string_view html)

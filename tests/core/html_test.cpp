@@ -1,8 +1,12 @@
 #include "core/html.hpp"
 
+#include "core/html_detail.hpp"
+#include "core/sanitize.hpp"
+
 #include "dev_run.hpp"
 #include "generated_input.hpp"
 #include "test_files.hpp"
+#include "work_growth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +371,78 @@ TEST(HtmlParse, UnclosedInlineRunsParseAsTheWholeFragment)
         EXPECT_EQ(parse_html_fragment(html), parse_html_fragment(html + "<!---->"));
         EXPECT_EQ(parse_html_fragment_in_context("p", html), parse_html_fragment_in_context("p", html + "<!---->"));
     }
+}
+
+// Thousands of elements left open made the parser look through all of them at each later tag and
+// text; past a thousand open elements it no longer sees more, whatever end tags follow.
+TEST(HtmlParse, OpenRunsFollowedByMoreTagsAreReadInLinearTime)
+{
+    for (const auto& shape : mirefold::testing::open_run_shapes()) {
+        SCOPED_TRACE(shape.name);
+        auto work = [](const std::string& html) {
+            HtmlNodes nodes = parse_html_fragment(html);
+            ASSERT_FALSE(nodes.empty());
+            EXPECT_EQ(nodes.front(), txt("x"));
+            EXPECT_TRUE(sanitize_block_html(html).starts_with("x"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth_from(mirefold::testing::SMALL_TAG_COUNT, shape.make, work),
+            mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
+}
+
+// What end tags close after a run deeper than the parser is shown stays closed as in the whole
+// fragment: each pair differs only below the depth the tree keeps.
+TEST(HtmlParse, EndTagsAfterFlattenedRunsCloseWhatTheyClosed)
+{
+    auto closing = [](std::string_view open, std::string_view close, std::size_t n, std::string_view between) {
+        return repeated(open, n) + "x" + repeated(close, n - 10) + std::string(between) + repeated(close, 10) + "end";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {closing("<b>", "</b>", 3000, "y"), closing("<b>", "</b>", 1000, "y")},
+        {closing("<font>", "</font>", 3000, "y<i>z</i>"), closing("<font>", "</font>", 1000, "y<i>z</i>")},
+        {closing("<b><i>x</i>", "</b>", 3000, "y"), closing("<b><i>x</i>", "</b>", 1000, "y")},
+        {closing("<span class=a>", "</span>", 3000, "<br>y"), closing("<span class=a>", "</span>", 1000, "<br>y")},
+        {closing("<div><b>", "</b></div>", 3000, "y"), closing("<div><b>", "</b></div>", 1000, "y")},
+        {"<p>" + closing("<em>", "</em>", 3000, "</p>y"), "<p>" + closing("<em>", "</em>", 1000, "</p>y")},
+    };
+    for (const auto& [deep, shallow] : cases) {
+        SCOPED_TRACE(shallow.substr(0, 40));
+        EXPECT_EQ(parse_html_fragment(deep), parse_html_fragment(shallow));
+        EXPECT_EQ(sanitize_block_html(deep), sanitize_block_html(shallow));
+    }
+    // Markup that only looks like tags is never shortened.
+    const std::string run = repeated("<b>", 3000);
+    EXPECT_EQ(parse_html_fragment("<!--" + run + "-->y"), (HtmlNodes{HtmlComment{run}, txt("y")}));
+    EXPECT_EQ(parse_html_fragment("<textarea>" + run + "</textarea>y"),
+        (HtmlNodes{el("textarea", {}, {txt(run)}), txt("y")}));
+    EXPECT_EQ(parse_html_fragment("<a title=\"" + run + "\">y</a>"), (HtmlNodes{el("a", {{"title", run}}, {txt("y")})}));
+}
+
+// The parser leaves the fragment's quirks mode unset and reads it, so memory that held a 1 before
+// made a table leave an open paragraph open.
+TEST(HtmlParse, ResultDoesNotDependOnWhatParserMemoryHeld)
+{
+    const std::string cases[] = {
+        "<p>a<table><tr><td>b</td></tr></table>",
+        "<table>",
+        "<p>a<table>b",
+        "<p><b>a<table><td>c</td></table>d</b>",
+        "<ul><li><p>x<table><tr><th>h</th></tr></table></li></ul>",
+        "<p>a" + repeated("<span>s", 2000) + "<table><tr><td>b</td></tr></table>",
+    };
+    struct Poisoned {
+        Poisoned() { detail::fill_new_parse_arena_blocks(1); }
+        ~Poisoned() { detail::fill_new_parse_arena_blocks(std::nullopt); }
+    };
+    for (const auto& html : cases) {
+        SCOPED_TRACE(html.substr(0, 60));
+        const HtmlNodes fresh = parse_html_fragment(html);
+        const std::string clean = sanitize_block_html(html);
+        Poisoned poisoned;
+        EXPECT_EQ(parse_html_fragment(html), fresh);
+        EXPECT_EQ(sanitize_block_html(html), clean);
+    }
+    EXPECT_EQ(parse_html_fragment("<p>a<table></table>"), (HtmlNodes{el("p", {}, {txt("a")}), el("table", {}, {})}));
 }
 
 TEST(HtmlParse, DeepDivNestingIsCutAtTheDepthLimit)

@@ -155,6 +155,27 @@ TEST(SearchProjectText, HitsInEntryOrderWithCounts)
     EXPECT_TRUE(search_project_text(collect_search_entries(harbour_project()), "", false, false).empty());
 }
 
+// Tags after thousands of elements left open each cost the parser a look through all of them.
+TEST(CollectSearchEntries, OpenRunsFollowedByMoreTagsAreReadInLinearTime)
+{
+    for (const auto& shape : mirefold::testing::open_run_shapes()) {
+        SCOPED_TRACE(shape.name);
+        auto work = [](const std::string& html) {
+            Project p;
+            p.tree.id = "root";
+            File chapter;
+            chapter.id = "f1";
+            chapter.blocks = {{"b1", "p", html, std::nullopt}};
+            p.tree.children.push_back(chapter);
+            std::vector<SearchEntry> entries = collect_search_entries(p);
+            ASSERT_GE(entries.size(), 3u);
+            EXPECT_TRUE(entries[2].text.starts_with("x"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth_from(mirefold::testing::SMALL_TAG_COUNT, shape.make, work),
+            mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
+}
+
 // The parser looks through every element still open at each formatting tag and each text, so a
 // paragraph that leaves tens of thousands open took seconds; what lies below the depth the tree
 // keeps is no longer parsed.

@@ -3,12 +3,15 @@
 // How the processor time of some work grows with its input, for tests that keep a reader linear
 // without depending on how fast or how busy the machine is.
 
+#include "generated_input.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirefold::testing {
 
@@ -64,5 +67,40 @@ inline std::string unclosed_inline_html(std::string_view opening, std::size_t co
 // Openings of inline elements that nest without end: formatting elements, one with text after
 // each, and another inline element.
 inline constexpr std::string_view UNCLOSED_OPENINGS[] = { "<b>", "<i>x", "<span>x" };
+
+// Time on 16 times `small` tags over time on `small` tags, `make` building the input of a count.
+inline double sixteenfold_growth_from(std::size_t small_count, const std::function<std::string(std::size_t)>& make,
+    const std::function<void(const std::string&)>& work)
+{
+    std::string small = make(small_count);
+    std::string large = make(16 * small_count);
+    work(small);
+    double small_time = std::max(least_cpu_seconds(work, small), 1e-4);
+    return least_cpu_seconds(work, large) / small_time;
+}
+
+inline constexpr std::size_t SMALL_TAG_COUNT = 12000;
+
+// Block HTML of about `tags` tags that keeps many elements open while more tags follow, each paragraph
+// beginning with "x": the parser's work at each later tag grew with what was still open.
+struct OpenRunShape {
+    std::string_view name;
+    std::string (*make)(std::size_t tags);
+};
+
+inline const std::vector<OpenRunShape>& open_run_shapes()
+{
+    using core::testing::repeated;
+    static const std::vector<OpenRunShape> shapes = {
+        { "<b>* x</b>", [](std::size_t n) { return "x" + repeated("<b>", n) + "x</b>"; } },
+        { "<b>* x</i>", [](std::size_t n) { return "x" + repeated("<b>", n) + "x</i>"; } },
+        { "<b>* (x<span>y</span>)*",
+            [](std::size_t n) { return "x" + repeated("<b>", n / 2) + repeated("x<span>y</span>", n / 4); } },
+        { "<b>* (x<br>y)*", [](std::size_t n) { return "x" + repeated("<b>", n / 2) + repeated("x<br>y", n / 2); } },
+        { "<font>*", [](std::size_t n) { return "x" + repeated("<font>", n) + "y"; } },
+        { "(<b><i>x</i>)*", [](std::size_t n) { return "x" + repeated("<b><i>x</i>", n / 3); } },
+    };
+    return shapes;
+}
 
 }

@@ -4,6 +4,8 @@
 #include "core/text_offsets.hpp"
 #include "core/validate.hpp"
 
+#include "../core/work_growth.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace mirefold;
@@ -64,6 +66,22 @@ TEST(BlockConversion, KindsByShape)
         EXPECT_EQ(block.table.has_value(), c.kind == BlockKind::Table);
         ASSERT_TRUE(block.source.has_value());
         EXPECT_EQ(editor_block_to_block(block), stored(c.tag, c.html)) << "an unchanged block is its stored block";
+    }
+}
+
+// A paragraph that leaves thousands of elements open before more tags took the parser a look
+// through all of them at each tag, and the editor seconds to open the document.
+TEST(BlockConversion, OpenRunsFollowedByMoreTagsAreReadInLinearTime)
+{
+    for (const auto& shape : mirefold::testing::open_run_shapes()) {
+        SCOPED_TRACE(shape.name);
+        auto work = [](const std::string& html) {
+            EditorBlock block = block_to_editor_block(stored("p", html));
+            ASSERT_EQ(block.units.size(), 1u);
+            EXPECT_TRUE(block.units.front().text.starts_with("x"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth_from(mirefold::testing::SMALL_TAG_COUNT, shape.make, work),
+            mirefold::testing::LINEAR_GROWTH_BOUND);
     }
 }
 

@@ -140,6 +140,25 @@ TEST(ExportScope, MissingScope)
     EXPECT_EQ(doc.error(), "The export scope is no longer available.");
 }
 
+// Thousands of elements left open and then an end tag or more text took the parser a look
+// through all of them at each tag.
+TEST(ExportScope, OpenRunsFollowedByMoreTagsAreReadInLinearTime)
+{
+    for (const auto& shape : mirefold::testing::open_run_shapes()) {
+        SCOPED_TRACE(shape.name);
+        auto work = [](const std::string& html) {
+            core::Project p = project();
+            std::get<core::File>(p.tree.children.front()).blocks.front().html = html;
+            auto doc = build_export_document(p, "top", false);
+            ASSERT_TRUE(doc.has_value());
+            ASSERT_EQ(doc->documents.size(), 1U);
+            EXPECT_TRUE(export_markdown(*doc).starts_with("# Top\n\nx"));
+        };
+        EXPECT_LT(mirefold::testing::sixteenfold_growth_from(mirefold::testing::SMALL_TAG_COUNT, shape.make, work),
+            mirefold::testing::LINEAR_GROWTH_BOUND);
+    }
+}
+
 // A paragraph that opens tens of thousands of inline elements and closes none took seconds to
 // export, the parser looking through every open element at each tag.
 TEST(ExportScope, UnclosedInlineElementsAreReadInLinearTime)
