@@ -202,9 +202,15 @@ std::optional<std::string> safe_link_href(std::string_view href)
     if (!rest.starts_with("//"))
         return std::nullopt;
     rest.remove_prefix(2);
+    // Browsers end the authority at a backslash as at a slash, the URI grammar only at "/", "?"
+    // or "#": in "http://a.example\@b.example/" one reads the host a.example, the other
+    // b.example. So no backslash may stand where either reader still sees the authority.
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('\\') != std::string_view::npos)
+        return std::nullopt;
     // A reader that cannot take the authority for a host may read the text as another kind of
     // address altogether, so only a real host is accepted.
-    if (!is_host_authority(rest.substr(0, rest.find_first_of("/\\?#"))))
+    if (!is_host_authority(authority))
         return std::nullopt;
     return std::string(href);
 }

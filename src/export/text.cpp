@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace mirefold::exporter {
 
@@ -66,6 +67,19 @@ bool is_list(NodeKind kind)
     return kind == NodeKind::BulletList || kind == NodeKind::OrderedList;
 }
 
+// Whether the last line of a written block is a list marker with nothing after it: an empty last
+// item.
+bool ends_with_bare_marker(std::string_view written)
+{
+    std::size_t start = written.rfind('\n');
+    std::string_view line = written.substr(start == std::string_view::npos ? 0 : start + 1);
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (line == "-")
+        return true;
+    return line.size() >= 2 && line.back() == '.'
+        && line.find_first_not_of("0123456789-") == line.size() - 1;
+}
+
 }
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
@@ -87,12 +101,18 @@ std::string render_block_text(const ExportNode& node, bool markdown)
     auto children_joined = [&] {
         std::vector<std::string> parts;
         std::optional<NodeKind> last_written;
+        bool after_empty_item = false;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             const ExportNode& child = node.children[i];
             // Two lists of one kind in a row would be read as one list; an empty comment between
             // them keeps them apart.
             if (markdown && i > 0 && is_list(child.kind) && child.kind == node.children[i - 1].kind)
                 parts.push_back("<!-- -->");
+            // A reader of original Markdown runs an empty last item on to the next empty line with
+            // text after it, taking the line end after the marker as the item's text; a second
+            // empty line keeps the following block out of the list.
+            if (markdown && std::exchange(after_empty_item, false))
+                parts.push_back("");
             // Indented code would be read as more of a list or code block before it, and as the
             // first thing in an item it would lose its indentation to the marker; an empty comment
             // before it ends what comes before and starts the item.
@@ -100,9 +120,28 @@ std::string render_block_text(const ExportNode& node, bool markdown)
                 && (last_written ? is_list(*last_written) || *last_written == NodeKind::CodeBlock
                                  : node.kind == NodeKind::ListItem))
                 parts.push_back("<!-- -->");
-            parts.push_back(render_block_text(child, markdown));
-            if (!parts.back().empty())
+            // That reader reads an item without an empty line as text alone, and the empty lines
+            // of a quotation hold its marker; an empty comment before a quotation that holds code
+            // gives the item one.
+            if (markdown && child.kind == NodeKind::Blockquote && !last_written && node.kind == NodeKind::ListItem
+                && markdown_holds_code_block(child))
+                parts.push_back("<!-- -->");
+            // That reader takes indented code only at the start of the quotation's text or after
+            // an empty line, and it empties a quoted line of blanks (an empty first line of code),
+            // which then stands first; two empty lines open the quotation before code that comes
+            // first in it, so that its first line always follows an empty one.
+            if (markdown && child.kind == NodeKind::CodeBlock && !last_written && node.kind == NodeKind::Blockquote)
+                parts.push_back("");
+            std::string written = render_block_text(child, markdown);
+            // An item that begins with an empty line ends there for a CommonMark reader, and what
+            // follows is no longer in it; an empty block before anything else in it is left out.
+            if (markdown && written.empty() && !last_written && node.kind == NodeKind::ListItem && parts.empty())
+                continue;
+            parts.push_back(std::move(written));
+            if (!parts.back().empty()) {
                 last_written = child.kind;
+                after_empty_item = is_list(child.kind) && ends_with_bare_marker(parts.back());
+            }
         }
         return join(parts, "\n\n");
     };

@@ -270,6 +270,41 @@ TEST(SafeLinkHref, AcceptsOnlyWebAndMailTargets)
     }
 }
 
+// Browsers end the authority at a backslash, the URI grammar does not, so a backslash there lets
+// the two read different hosts ("example.com" or "evil.com" for the first case); behind the
+// authority a backslash is the path's, the query's or the fragment's own, and both agree.
+TEST(SafeLinkHref, RefusesABackslashInTheAuthorityOnly)
+{
+    struct Case {
+        const char* href;
+        bool accepted;
+    } cases[] = {
+        {"https://example.com\\@evil.com/x", false},
+        {"HTTPS://Example.COM\\@Evil.COM/", false},
+        {"https://example.com\\evil.com", false},
+        {"https://example.com\\\\evil.com/", false},
+        {"https://example.com\\", false},
+        {"https://example.com\\path", false},
+        {"https://ex\\ample.com/", false},
+        {"https://user\\@example.com/", false},
+        {"https://us\\er@example.com/", false},
+        {"https://example.com:443\\@evil.com/", false},
+        {"https://[::1]\\@evil.com/", false},
+        {"https://example.com\\?q", false},
+        {"http://example.com\\#top", false},
+        {"https://example.com/a\\b", true},
+        {"https://example.com/\\@evil.com/x", true},
+        {"https://example.com/x?y=\\@evil.com", true},
+        {"https://example.com?q=a\\b", true},
+        {"https://example.com#a\\b", true},
+        {"http://user@example.com:8080/\\", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        expect_link_check(c.href, c.accepted);
+    }
+}
+
 // A scheme with something other than a host after it leaves the safety to each reader's own URL
 // parser; the sanitiser drops such an href and keeps a real host's as written.
 TEST(SafeLinkHref, AcceptsHttpOnlyWithAHost)

@@ -439,61 +439,193 @@ std::string shown_code(std::string_view code)
     return join(lines, "\n");
 }
 
+// Fails for what a browser would run or load from a reader's HTML: a script element, an
+// event-handler attribute, a link with a scheme other than http, https or mailto. A reader of
+// original Markdown keeps the export's escaped tags in prose as elements with a backslash in their
+// names, which are inert; only these are looked for in its output.
+void check_nothing_active(const core::HtmlNodes& nodes)
+{
+    for (const core::HtmlNode& n : nodes) {
+        const core::HtmlElement* e = n.element();
+        if (!e)
+            continue;
+        if (e->name == "script")
+            ADD_FAILURE() << "a script element";
+        for (const core::HtmlAttribute& a : e->attributes) {
+            bool handler = a.name.size() > 2 && a.name.starts_with("on")
+                && std::ranges::all_of(a.name, [](char c) { return c >= 'a' && c <= 'z'; });
+            if (handler)
+                ADD_FAILURE() << "a " << a.name << " attribute on " << e->name;
+        }
+        check_nothing_active(e->children);
+    }
+    std::vector<std::string> targets;
+    collect_link_targets(nodes, targets);
+    for (const std::string& target : targets) {
+        auto scheme = browser_scheme(target);
+        EXPECT_TRUE(!scheme || *scheme == "http" || *scheme == "https" || *scheme == "mailto") << target;
+    }
+}
+
+// Code as the original Markdown reader shows it: it expands tabs, takes blanks off the start of
+// code lines in a quotation and turns every run of empty lines in a list item into two, so only
+// the lines' text after their leading blanks and the places of empty lines are compared.
+std::string without_leading_blanks(std::string_view code)
+{
+    std::vector<std::string> lines;
+    for (std::string& line : split_lines(code)) {
+        std::size_t first = line.find_first_not_of(" \t");
+        std::string text = first == std::string::npos ? std::string() : line.substr(first);
+        if (!(text.empty() && !lines.empty() && lines.back().empty()))
+            lines.push_back(std::move(text));
+    }
+    return join(lines, "\n");
+}
+
+// The code a reader should show for every code block of the tree, in order; blocks that show as
+// nothing may be left out by a reader and are left out here.
+void collect_expected_code(const ExportNode& block, std::vector<std::string>& out)
+{
+    if (block.kind == NodeKind::CodeBlock) {
+        if (std::string shown = shown_code(flatten_node_text(block)); !shown.empty())
+            out.push_back(std::move(shown));
+        return;
+    }
+    for (const ExportNode& child : block.children)
+        collect_expected_code(child, out);
+}
+
+// A reader of the Markdown export: pandoc's dialects of original Markdown and CommonMark, and the
+// original Markdown reader itself, which changes blanks in code and keeps escaped prose tags as
+// elements.
+struct MarkdownReader {
+    const char* name;
+    std::vector<std::string> command;
+    bool changes_blanks = false;
+};
+
+std::optional<std::vector<MarkdownReader>> markdown_readers()
+{
+    auto pandoc = find_program("pandoc");
+    auto original = find_program("markdown");
+    if (!pandoc || !original)
+        return std::nullopt;
+    return std::vector<MarkdownReader> {
+        { "markdown_strict", { *pandoc, "-f", "markdown_strict", "-t", "html", "--preserve-tabs" } },
+        { "commonmark", { *pandoc, "-f", "commonmark", "-t", "html", "--preserve-tabs" } },
+        { "Markdown.pl", { *original }, true },
+    };
+}
+
+using Blocks = std::vector<ExportNode>;
+
+ExportNode bullets(Blocks items)
+{
+    return node(NodeKind::BulletList, std::move(items));
+}
+
+ExportNode quote(Blocks blocks)
+{
+    return node(NodeKind::Blockquote, std::move(blocks));
+}
+
 // Every code block, wherever it stands, is read back as exactly its code, and nothing of it as
-// Markdown, by a reader of original Markdown and by a CommonMark one.
-TEST(OraclePandoc, CodeBlocksAreReadAsCodeOnly)
+// Markdown, by readers of original Markdown and by a CommonMark one: at the top level, in
+// quotations and list items nested in each other either way, after lists whose last item is
+// empty, and with empty lines first and last.
+TEST(OracleMarkdown, CodeBlocksAreReadAsCodeOnly)
 {
     const std::string codes[] = { "a\n\n<script>alert(1)</script>", "a\n\n<img src=x onerror=alert(1)>",
         "x[^1]\n\n[^1]: javascript:alert(1)", "a\r\n\r\n<svg onload=alert(1)>\rb", "```\n\n<b>x</b>\n```",
         "\tindented\n  \n    deeper\n\n- item\n# heading\n> quote\n1. one", "  \n\na\n\n  \n", "<div>\n\n*x*\n\n</div>",
-        "    [x](javascript:alert(1))\n\n[x]: javascript:alert(1)", "<!--\n\n--><a href=javascript:alert(1)>x</a>" };
+        "    [x](javascript:alert(1))\n\n[x]: javascript:alert(1)", "<!--\n\n--><a href=javascript:alert(1)>x</a>",
+        "\n<script>alert(1)</script>", "<img src=x onerror=alert(1)>\n", "\n\n<script>alert(1)</script>\n\n",
+        "\r\n<svg onload=alert(1)>", "- \n<script>alert(1)</script>", "> \n<script>alert(1)</script>", "", "\n" };
     struct Placement {
         const char* name;
-        std::function<std::vector<ExportNode>(const ExportNode&)> blocks;
+        std::function<Blocks(const ExportNode&)> blocks;
     } const placements[] = {
-        { "after a paragraph", [](const ExportNode& code) { return std::vector { para("before"), code }; } },
-        { "after a list", [](const ExportNode& code) {
-             return std::vector { node(NodeKind::BulletList, { item({ para("item") }) }), code }; } },
-        { "first in an item", [](const ExportNode& code) {
-             return std::vector { node(NodeKind::BulletList, { item({ code, para("after") }) }) }; } },
+        { "alone", [](const ExportNode& code) { return Blocks { code }; } },
+        { "after a paragraph", [](const ExportNode& code) { return Blocks { para("before"), code }; } },
+        { "after a list", [](const ExportNode& code) { return Blocks { bullets({ item({ para("item") }) }), code }; } },
+        { "after a list whose last item is empty", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ para("item") }), item({}) }), code }; } },
+        { "after a list of one empty item", [](const ExportNode& code) { return Blocks { bullets({ item({}) }), code }; } },
+        { "first in an item", [](const ExportNode& code) { return Blocks { bullets({ item({ code, para("after") }) }) }; } },
+        { "alone in an item after an empty one", [](const ExportNode& code) {
+             return Blocks { bullets({ item({}), item({ code }) }) }; } },
+        { "after an empty paragraph in an item", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ para(""), code }) }) }; } },
         { "after a paragraph in a wide item", [](const ExportNode& code) {
              ExportNode list = node(NodeKind::OrderedList, { item({ para("item"), code }) });
              list.start = 10;
-             return std::vector { list }; } },
+             return Blocks { list }; } },
         { "in a nested list", [](const ExportNode& code) {
-             return std::vector { node(NodeKind::BulletList,
-                 { item({ para("outer"), node(NodeKind::OrderedList, { item({ para("inner"), code }) }) }) }) }; } },
-        { "in a quotation", [](const ExportNode& code) {
-             return std::vector { node(NodeKind::Blockquote, { para("quoted"), code }) }; } },
-        { "after other code", [](const ExportNode& code) {
-             return std::vector { node(NodeKind::CodeBlock, { text("z") }), code }; } },
+             return Blocks { bullets({ item({ para("outer"), node(NodeKind::OrderedList, { item({ para("inner"), code }) }) }) }) }; } },
+        { "after a nested list whose last item is empty", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ para("outer"), bullets({ item({ para("inner") }), item({}) }), code }) }) }; } },
+        { "in a quotation", [](const ExportNode& code) { return Blocks { quote({ para("quoted"), code }) }; } },
+        { "first in a quotation", [](const ExportNode& code) { return Blocks { quote({ code, para("after") }) }; } },
+        { "alone in a quotation", [](const ExportNode& code) { return Blocks { quote({ code }) }; } },
+        { "in a quotation in a quotation", [](const ExportNode& code) { return Blocks { quote({ quote({ code }) }) }; } },
+        { "after a quotation", [](const ExportNode& code) { return Blocks { quote({ para("quoted") }), code }; } },
+        { "after a list in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ bullets({ item({ para("item") }) }), code }) }; } },
+        { "after a list whose last item is empty in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ bullets({ item({ para("item") }), item({}) }), code }) }; } },
+        { "after a list of one empty item in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ bullets({ item({}) }), code }) }; } },
+        { "in an item in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ bullets({ item({ para("item"), code }) }) }) }; } },
+        { "first in an item in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ node(NodeKind::OrderedList, { item({ code }) }) }) }; } },
+        { "in a quotation in an item", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ para("item"), quote({ para("quoted"), code }) }) }) }; } },
+        { "alone in a quotation in an item", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ quote({ code }) }) }) }; } },
+        { "after an empty last item in a quotation in an item", [](const ExportNode& code) {
+             return Blocks { bullets({ item({ quote({ bullets({ item({ para("inner") }), item({}) }), code }) }) }) }; } },
+        { "after other code", [](const ExportNode& code) { return Blocks { node(NodeKind::CodeBlock, { text("z") }), code }; } },
+        { "after other code in a quotation", [](const ExportNode& code) {
+             return Blocks { quote({ node(NodeKind::CodeBlock, { text("z") }), code }) }; } },
     };
-    for (const std::string& code : codes) {
-        for (const Placement& placement : placements) {
-            SCOPED_TRACE(placement.name);
-            SCOPED_TRACE(code);
-            ExportDocument doc;
-            doc.documents.push_back(exported("Code", placement.blocks(node(NodeKind::CodeBlock, { text(code) }))));
-            std::string markdown = export_markdown(doc);
-            std::vector<std::string> expected { shown_code(code) };
-            if (placement.name == std::string_view("after other code"))
-                expected.insert(expected.begin(), "z");
-            for (const char* format : { "markdown_strict", "commonmark" }) {
-                SCOPED_TRACE(format);
-                auto read = run_pandoc(format, "html", markdown, Tabs::Kept);
-                if (!read)
-                    GTEST_SKIP() << "pandoc is not installed (scripts/setup installs it)";
-                ASSERT_EQ(read->status, 0);
-                check_reader_html(read->out);
-                std::vector<std::string> shown;
-                collect_code_texts(core::parse_html_fragment(read->out), shown);
-                for (std::string& text : shown)
-                    text = shown_code(text);
-                EXPECT_EQ(shown, expected) << markdown;
-            }
+    auto readers = markdown_readers();
+    if (!readers)
+        GTEST_SKIP() << "pandoc or the original Markdown reader is not installed (scripts/setup installs both)";
+    for (const Placement& placement : placements) {
+        SCOPED_TRACE(placement.name);
+        // One document for each code, all read at once; what goes wrong in one shows in the codes
+        // read back for all.
+        ExportDocument doc;
+        std::vector<std::string> expected;
+        for (const std::string& code : codes) {
+            Blocks blocks = placement.blocks(node(NodeKind::CodeBlock, { text(code) }));
+            for (const ExportNode& block : blocks)
+                collect_expected_code(block, expected);
+            doc.documents.push_back(exported("Code", std::move(blocks)));
+        }
+        std::string markdown = export_markdown(doc);
+        for (const MarkdownReader& reader : *readers) {
+            SCOPED_TRACE(reader.name);
+            ProcessResult read = run_process(reader.command, markdown);
+            ASSERT_EQ(read.status, 0);
+            core::HtmlNodes html = core::parse_html_fragment(read.out);
+            check_nothing_active(html);
+            if (!reader.changes_blanks)
+                check_reader_html(read.out);
+            std::vector<std::string> shown;
+            collect_code_texts(html, shown);
+            for (std::string& text : shown)
+                text = shown_code(text);
+            std::erase(shown, std::string());
+            bool same = shown.size() == expected.size();
+            for (std::size_t i = 0; same && i < shown.size(); ++i)
+                same = reader.changes_blanks ? without_leading_blanks(shown[i]) == without_leading_blanks(expected[i])
+                                           : shown[i] == expected[i];
+            EXPECT_TRUE(same) << "read:\n" << join(shown, "\n--\n") << "\nexpected:\n" << join(expected, "\n--\n")
+                              << "\nfrom:\n" << markdown;
         }
     }
 }
-
 }
 }

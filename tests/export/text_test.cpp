@@ -105,7 +105,7 @@ TEST(TextExport, CodeAndInlineHtmlKeepTheirTextInside)
     EXPECT_EQ(md(para({ text("x", { mark(MarkKind::Code) }), text("` <b:c>", { mark(MarkKind::Em), mark(MarkKind::Code) }) })),
         "`x`<!-- -->`` ` <b:c> ``");
     EXPECT_EQ(md(node(NodeKind::Blockquote, { node(NodeKind::CodeBlock, { text("a\rb\r\nc") }) })),
-        ">     a\n>     b\n>     c");
+        "> \n> \n>     a\n>     b\n>     c");
     ExportNode centred = para("a\r\r[b](c)");
     centred.style = core::Typography { "center", 1, 0, 0, 0 };
     std::string html = md(centred);
@@ -123,7 +123,8 @@ TEST(TextExport, CodeBlocks)
 // Code is written indented, every line with four spaces, so that a reader without fenced code does
 // not read its lines after an empty one as Markdown; where the indented lines would be taken into
 // what comes before, an empty comment stands between, and list items that hold code have their
-// marker padded to four columns.
+// marker padded to four columns. Two empty lines open a quotation before its code, one more follows a
+// list whose last item is empty, and an item never begins with an empty line.
 TEST(TextExport, IndentedCodeStaysApartFromWhatPrecedesIt)
 {
     ExportNode code = node(NodeKind::CodeBlock, { text("a\n\n  \n\t<b>x</b>\r\n") });
@@ -149,7 +150,13 @@ TEST(TextExport, IndentedCodeStaysApartFromWhatPrecedesIt)
         { "after a paragraph", node(NodeKind::Doc, { para("p"), code }), "p\n\n" + lines },
         { "after a list", node(NodeKind::Doc, { bullets, node(NodeKind::Paragraph), code }), "- p\n\n\n\n<!-- -->\n\n" + lines },
         { "after code", node(NodeKind::Doc, { code, code }), lines + "\n\n<!-- -->\n\n" + lines },
-        { "in a quotation", node(NodeKind::Blockquote, { code }), "> " + indented(lines, "> ") },
+        { "in a quotation", node(NodeKind::Blockquote, { code }), "> \n> \n> " + indented(lines, "> ") },
+        { "after a list whose last item is empty", node(NodeKind::Doc, { node(NodeKind::BulletList, { item({ para("p") }), item({}) }), code }),
+            "- p\n\n- \n\n\n\n<!-- -->\n\n" + lines },
+        { "in a quotation first in an item", node(NodeKind::BulletList, { item({ node(NodeKind::Blockquote, { code }) }) }),
+            "-   <!-- -->\n    \n    > \n    > \n    > " + indented(lines, "    > ") },
+        { "after an empty paragraph in an item", node(NodeKind::BulletList, { item({ para(""), code }) }),
+            "-   <!-- -->\n    \n    " + indented(lines, "    ") },
         { "first in an item", node(NodeKind::BulletList, { item({ code }) }),
             "-   <!-- -->\n    \n    " + indented(lines, "    ") },
         { "after a paragraph in an item", node(NodeKind::BulletList, { item({ para("p"), code }) }),
