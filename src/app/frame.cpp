@@ -128,7 +128,8 @@ std::optional<assist::MeaningSearchConfig> meaning_search_config(const AppState&
     return assist::MeaningSearchConfig { { models::pack_file_path(slot.installed, MODEL), models::pack_file_path(slot.installed, "tokenizer.json"),
                                              models::pack_file_path(slot.installed, "passage.json"),
                                              models::pack_file_path(slot.installed, models::RUNTIME_LIBRARY_FILE),
-                                             digest(models::RUNTIME_LIBRARY_FILE), digest(MODEL) },
+                                             digest(models::RUNTIME_LIBRARY_FILE), digest(MODEL), digest("tokenizer.json"),
+                                             digest("passage.json") },
         state.passage_finder_slot };
 }
 

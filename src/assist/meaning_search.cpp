@@ -281,6 +281,7 @@ bool same_meaning_config(const MeaningSearchConfig& a, const MeaningSearchConfig
            paths_equal(a.paths.settings, b.paths.settings) &&
            paths_equal(a.paths.runtime_library, b.paths.runtime_library) &&
            a.paths.runtime_digest == b.paths.runtime_digest && a.paths.model_digest == b.paths.model_digest &&
+           a.paths.tokenizer_digest == b.paths.tokenizer_digest && a.paths.settings_digest == b.paths.settings_digest &&
            a.finder == b.finder;
 }
 
@@ -293,10 +294,15 @@ Result<models::PassageFinder> load_meaning_model(const PassageFinderPaths& paths
 {
     const models::RuntimeHandle runtime = MF_TRY(models::load_runtime(paths.runtime_library, paths.runtime_digest));
     const unsigned threads = models::passage_finder_thread_count(std::thread::hardware_concurrency());
+    const auto view = [](const std::optional<std::string>& digest) {
+        return digest ? std::optional<std::string_view>(*digest) : std::nullopt;
+    };
+    const models::PassageFinderDigests digests{view(paths.model_digest), view(paths.tokenizer_digest),
+                                               view(paths.settings_digest)};
     return models::load_passage_finder(runtime, std::filesystem::absolute(paths.model),
                                          std::filesystem::absolute(paths.tokenizer),
                                          std::filesystem::absolute(paths.settings), threads,
-                                         models::EMBEDDING_SIZE);
+                                         models::EMBEDDING_SIZE, digests);
 }
 
 MeaningSearchHandle::MeaningSearchHandle(MeaningSearchConfig config_, std::uint64_t generation_)

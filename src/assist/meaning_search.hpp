@@ -31,8 +31,9 @@ inline constexpr std::size_t QUESTION_EMBED_LIMIT = 200;
 inline constexpr std::uint64_t WRITE_EVERY_ADDITIONS = 200;
 inline constexpr std::chrono::milliseconds REPAINT_INTERVAL{250};
 
-// What loading the passage finder needs. The runtime library is checked against its digest when
-// one is given; the model digest names the cache file's model and is computed when absent.
+// What loading the passage finder needs. Each file with a digest is used only as bytes of that
+// digest (the runtime library, the model, the tokenizer and the settings); the model digest also
+// names the cache file's model and is computed when absent.
 struct PassageFinderPaths {
     std::filesystem::path model;
     std::filesystem::path tokenizer;
@@ -40,6 +41,8 @@ struct PassageFinderPaths {
     std::filesystem::path runtime_library;
     std::optional<std::string> runtime_digest;
     std::optional<std::string> model_digest;
+    std::optional<std::string> tokenizer_digest = {};
+    std::optional<std::string> settings_digest = {};
 };
 
 // The process's one loaded passage finder, shared by every meaning-search worker and used under

@@ -20,18 +20,17 @@ constexpr std::size_t MAX_LABELS_BYTES = 1024 * 1024;
 // Largest model file read into memory; the largest real one is under 300 MB.
 constexpr std::size_t MAX_MODEL_BYTES = std::size_t(1) << 30;
 
+// Largest tokenizer.json read, as the tokenizer reader allows.
+constexpr std::size_t MAX_PACK_TOKENIZER_BYTES = 64 * 1024 * 1024;
+
 // The session from the model's bytes once their digest is the expected one. The bytes are read
 // once and both hashed and handed to the runtime, so a file written after the check cannot slip
 // other bytes in; they are released as soon as the session is made.
 Result<ModelSession> verified_model_session(const std::shared_ptr<ModelRuntime>& runtime,
     const std::filesystem::path& model, std::string_view expected, unsigned threads)
 {
-    auto bytes = platform::read_file_capped(model, MAX_MODEL_BYTES);
-    if (!bytes)
-        return fail(bytes.error().text);
-    if (platform::sha256_hex(*bytes) != expected)
-        return fail(std::string(MODEL_CHANGED));
-    return create_model_session_from_bytes(runtime, *bytes, threads);
+    const std::string bytes = MF_TRY(read_checked_pack_file(model, MAX_MODEL_BYTES, expected, MODEL_CHANGED));
+    return create_model_session_from_bytes(runtime, bytes, threads);
 }
 
 // Files that are the right size but carry no recorded digest are hashed and recorded now; the
@@ -79,6 +78,19 @@ bool is_usable_temperature(float temperature)
     return std::isfinite(temperature) && temperature > 0.0F;
 }
 
+// The tokenizer as the reader loads it, or with a digest from exactly the bytes that were hashed;
+// read failures name the file either way.
+Result<Tokenizer> checked_tokenizer(const std::filesystem::path& path, std::optional<std::string_view> sha256,
+    std::string_view changed)
+{
+    if (!sha256)
+        return load_tokenizer(path);
+    auto bytes = read_checked_pack_file(path, MAX_PACK_TOKENIZER_BYTES, sha256, changed);
+    if (!bytes)
+        return fail(bytes.error() == changed ? bytes.error() : path.string() + ": " + bytes.error());
+    return parse_tokenizer(*bytes);
+}
+
 }
 
 Result<std::shared_ptr<ModelRuntime>> ensure_runtime(CheckerModels& models)
@@ -112,26 +124,36 @@ std::size_t token_limit_from_number(double value)
     return static_cast<std::size_t>(value);
 }
 
-Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::size_t max_length)
+Result<std::string> read_checked_pack_file(const std::filesystem::path& path, std::size_t max_bytes,
+    std::optional<std::string_view> sha256, std::string_view changed)
 {
-    Tokenizer tokenizer = MF_TRY(load_tokenizer(path));
+    auto bytes = platform::read_file_capped(path, max_bytes);
+    if (!bytes)
+        return fail(bytes.error().text);
+    if (sha256 && platform::sha256_hex(*bytes) != *sha256)
+        return fail(std::string(changed));
+    return std::move(*bytes);
+}
+
+Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::size_t max_length,
+    std::optional<std::string_view> sha256, std::string_view changed)
+{
+    Tokenizer tokenizer = MF_TRY(checked_tokenizer(path, sha256, changed));
     tokenizer.set_truncation(max_length);
     return tokenizer;
 }
 
 Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& runtime, const std::filesystem::path& model,
     const std::filesystem::path& tokenizer, const std::filesystem::path& labels, const LabelList& expected,
-    unsigned threads, std::optional<std::string_view> model_sha256)
+    unsigned threads, const CheckerDigests& digests)
 {
-    auto bytes = platform::read_file_capped(labels, MAX_LABELS_BYTES);
-    if (!bytes)
-        return fail(bytes.error().text);
-    const core::Json config = MF_TRY(core::parse_json_text(*bytes));
+    const std::string bytes = MF_TRY(read_checked_pack_file(labels, MAX_LABELS_BYTES, digests.labels, PACK_FILE_CHANGED));
+    const core::Json config = MF_TRY(core::parse_json_text(bytes));
     if (!json_equals_names(config, "labels", expected) || !json_equals_names(config, "inputs", CHECKER_INPUTS))
         return fail(std::string(PACK_MISMATCH));
-    Tokenizer loaded = MF_TRY(load_tokenizer(tokenizer));
+    Tokenizer loaded = MF_TRY(checked_tokenizer(tokenizer, digests.tokenizer, PACK_FILE_CHANGED));
     loaded.set_truncation(token_limit_from_number(MF_TRY(config_number(config, "max_len"))));
-    ModelSession session = MF_TRY(model_sha256 ? verified_model_session(runtime, model, *model_sha256, threads)
+    ModelSession session = MF_TRY(digests.model ? verified_model_session(runtime, model, *digests.model, threads)
                                                 : create_model_session(runtime, model, threads));
     const auto temperature = static_cast<float>(MF_TRY(config_number(config, "temperature")));
     const auto threshold = static_cast<float>(MF_TRY(config_number(config, "threshold")));

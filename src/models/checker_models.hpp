@@ -94,19 +94,29 @@ inline constexpr std::string_view PACK_MISMATCH = "The continuity pack does not 
 // developer's own, taken as it is) and otherwise the pack's, hashed again just before it loads.
 [[nodiscard]] Result<std::shared_ptr<ModelRuntime>> ensure_runtime(CheckerModels& models);
 
+// The digests a checker's files must have to be used; nothing for a file taken as it stands.
+struct CheckerDigests {
+    std::optional<std::string_view> model;
+    std::optional<std::string_view> tokenizer;
+    std::optional<std::string_view> labels;
+};
+
 // A checker from its model, the pack tokenizer and its labels.json. The labels must be `expected`
 // and the inputs "input_ids", "attention_mask"; the temperature must be a finite number above 0
-// as a 32-bit float, since any other makes the softmax meaningless. With `model_sha256`, the model
-// file is read whole and its session made from exactly the bytes that were hashed, which must have
-// that digest: a record in checksums.txt only says what the file was when it was recorded, and
-// anyone who can write the data folder can write that record too.
+// as a 32-bit float, since any other makes the softmax meaningless. Each file with a digest is
+// read whole once and used as exactly the bytes that were hashed, which must have that digest: a
+// record in checksums.txt only says what the file was when it was recorded, and anyone who can
+// write the data folder can write that record too.
 [[nodiscard]] Result<CheckerModel> load_checker_model(const std::shared_ptr<ModelRuntime>& runtime,
     const std::filesystem::path& model, const std::filesystem::path& tokenizer, const std::filesystem::path& labels,
-    const LabelList& expected, unsigned threads, std::optional<std::string_view> model_sha256 = std::nullopt);
+    const LabelList& expected, unsigned threads, const CheckerDigests& digests = {});
 
 // The sentence for a checker model whose bytes are not the ones its manifest lists.
 inline constexpr std::string_view MODEL_CHANGED
     = "A model file of the continuity pack does not match its checksum. Remove the pack, then download it again.";
+// The same for the tokenizer or a labels.json.
+inline constexpr std::string_view PACK_FILE_CHANGED
+    = "A file of the continuity pack does not match its checksum. Remove the pack, then download it again.";
 
 // The manifest's digest of a pack file; nothing for a name the manifest does not list (a file an
 // earlier version of the pack left behind).
@@ -118,8 +128,15 @@ std::optional<std::string_view> manifest_sha256(const PackManifest& manifest, st
 // A token limit from a configured number: the fraction dropped, negatives 0, the too large capped.
 std::size_t token_limit_from_number(double value);
 
-// The pack's tokenizer truncating at `max_length` tokens, longest first, cut at the end.
-[[nodiscard]] Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::size_t max_length);
+// The pack's tokenizer truncating at `max_length` tokens, longest first, cut at the end. With a
+// digest, it is parsed from exactly the bytes that were hashed, and other bytes give `changed`.
+[[nodiscard]] Result<Tokenizer> load_pack_tokenizer(const std::filesystem::path& path, std::size_t max_length,
+    std::optional<std::string_view> sha256 = std::nullopt, std::string_view changed = PACK_FILE_CHANGED);
+
+// A pack file's bytes of at most `max_bytes`, read once; with a digest, they must have it, else the
+// `changed` sentence. What the caller parses is then exactly what was hashed.
+[[nodiscard]] Result<std::string> read_checked_pack_file(const std::filesystem::path& path, std::size_t max_bytes,
+    std::optional<std::string_view> sha256, std::string_view changed);
 
 // Both files of the checker are present as regular files; sizes and digests are not looked at.
 bool checker_files_present(const CheckerModels& models, const CheckerFiles& files);

@@ -1,7 +1,7 @@
 #include "models/model_runtime.hpp"
 
-#include "platform/sha256.hpp"
 #include "platform/shared_library.hpp"
+#include "platform/verified_library.hpp"
 
 #include <fmt/format.h>
 
@@ -60,21 +60,28 @@ Status checked(const Api& api, OrtStatus* status)
     return fail(std::move(message));
 }
 
+// The library with an expected digest is loaded from a sealed private copy of the very bytes that
+// were hashed, so that nothing put at the path after the check, or served by a pipe to a second
+// reader, can run. The developer's own library, named without a digest, is loaded as it stands.
+Result<platform::LoadedLibrary> open_checked(const std::filesystem::path& library, const std::optional<std::string>& expected)
+{
+    if (!expected)
+        return platform::LoadedLibrary::open(library.string());
+    return platform::load_verified_library(library, [&](std::string_view digest) -> Status {
+        if (digest != *expected)
+            return fail("the file's checksum does not match the pack");
+        return {};
+    });
+}
+
 Result<const Api*> open_library(const std::filesystem::path& library, const std::optional<std::string>& expected)
 {
     std::error_code unresolved;
     const std::filesystem::path absolute = std::filesystem::absolute(library, unresolved);
     if (unresolved)
         return fail(could_not_load(unresolved.message()));
-    if (expected) {
-        auto digest = platform::file_sha256_hex(absolute);
-        if (!digest)
-            return fail(could_not_load(digest.error()));
-        if (*digest != *expected)
-            return fail(could_not_load("the file's checksum does not match the pack"));
-    }
     // Never closed: sessions and the environment live until the process ends.
-    auto handle = platform::LoadedLibrary::open(absolute.string());
+    auto handle = open_checked(absolute, expected);
     if (!handle)
         return fail(could_not_load(handle.error()));
     const ApiBase* (*get_base)() = nullptr;

@@ -29,7 +29,9 @@ inline constexpr std::string_view RUNTIME_ENVIRONMENT_NAME = "mirefold-checkers"
 
 // The process-wide environment, made on the first successful call from the library at `library`
 // and shared by every later one whatever path it gives. With an expected digest, the library file
-// is hashed just before it is loaded and refused when it differs. The path is made absolute first,
+// is read once, and what loads is a sealed copy of exactly the bytes that were hashed, refused when
+// they differ; a link at the path's last component, or anything but a regular file, is refused
+// too. The path is made absolute first,
 // so no folder is ever searched. Failures to load give "The ONNX Runtime library could not load
 // ({})." with the reason; a failure to create the environment gives the runtime's own text.
 [[nodiscard]] Result<RuntimeHandle> load_runtime(const std::filesystem::path& library,

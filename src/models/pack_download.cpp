@@ -4,6 +4,7 @@
 #include "core/utf8.hpp"
 #include "platform/process.hpp"
 
+#include <cerrno>
 #include <chrono>
 
 namespace mirefold::models {
@@ -62,13 +63,26 @@ struct PartFile {
     void remove() const { (void)place.folder.remove_file(name); }
 };
 
+// The partial file to download into: one the download made itself, resumed, or else a new one. A
+// partial file with a second name (a hard link to a file elsewhere) or another owner is not
+// written into, since the bytes would land in that other file too: it is deleted and the file
+// started afresh. One that is still not the program's own after that is refused.
 Result<PartFile> open_part(PackPlace place, const PackFile& file)
 {
     std::string name = part_file_name(place.name);
-    auto held = place.folder.open_file(name, platform::FileAccess::ReadAppendCreate);
-    if (!held)
-        return fail(place_error(file, held.error()));
-    return PartFile { std::move(place), std::move(name), std::move(*held) };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto held = place.folder.open_file(name, platform::FileAccess::ReadAppendCreate);
+        if (!held)
+            return fail(place_error(file, held.error()));
+        auto own = platform::is_sole_own_file(*held);
+        if (!own)
+            return fail(own.error().text);
+        if (*own)
+            return PartFile { std::move(place), std::move(name), std::move(*held) };
+        if (auto removed = place.folder.remove_file(name); !removed && !removed.error().is_not_found())
+            return fail(removed.error().text);
+    }
+    return fail(place_error(file, platform::io_error(ELOOP)));
 }
 
 // The digest of what the partial file's name holds, which must still be the file that was opened

@@ -193,11 +193,18 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& path
 platform::IoResult<PackPlace> open_pack_place(const InstalledPack& pack, std::string_view name,
     platform::MissingFolders missing)
 {
+    // From the data folder, every folder on the way is opened without following a link: a link at
+    // the models folder leads the pack's files as far away as one at the pack folder would.
     std::vector<std::string_view> folders;
+    std::filesystem::path base = pack.folder;
+    if (!pack.data_dir.empty()) {
+        base = pack.data_dir / pack.manifest->root;
+        folders = { pack.manifest->folder, pack.manifest->id };
+    }
     std::size_t start = 0;
     for (std::size_t slash; (slash = name.find('/', start)) != std::string_view::npos; start = slash + 1)
         folders.push_back(name.substr(start, slash - start));
-    auto folder = platform::Folder::open_below(pack.folder, folders, missing);
+    auto folder = platform::Folder::open_below(base, folders, missing);
     if (!folder)
         return std::unexpected(std::move(folder.error()));
     return PackPlace { std::move(*folder), std::string(name.substr(start)) };

@@ -76,7 +76,7 @@ const PackManifest& PASSAGE_FINDER_PACK = *new const PackManifest{
 
 InstalledPack pack_folder(const PackManifest& manifest, const std::filesystem::path& data_dir)
 {
-    return { data_dir / manifest.root / manifest.folder / manifest.id, &manifest };
+    return { data_dir / manifest.root / manifest.folder / manifest.id, &manifest, data_dir };
 }
 
 std::filesystem::path pack_file_path(const InstalledPack& pack, std::string_view name)

@@ -36,13 +36,16 @@ struct PackManifest {
 extern const PackManifest& CONTINUITY_PACK;
 extern const PackManifest& PASSAGE_FINDER_PACK;
 
-// A pack's folder on disk with its manifest, which must outlive it.
+// A pack's folder on disk with its manifest, which must outlive it. With the data folder, the
+// pack folder is the data folder joined with the manifest's root, folder and id, and no link is
+// followed below the data folder; without it, only the pack folder itself is not followed.
 struct InstalledPack {
     std::filesystem::path folder;
     const PackManifest* manifest = nullptr;
+    std::filesystem::path data_dir = {};
 };
 
-// The data folder joined with the manifest's root, folder and id. Creates nothing.
+// The data folder joined with the manifest's root, folder and id, with that data folder. Creates nothing.
 InstalledPack pack_folder(const PackManifest& manifest, const std::filesystem::path& data_dir);
 
 // The pack folder joined with each "/"-separated piece of the relative name.

@@ -198,17 +198,34 @@ std::optional<std::string> config_optional_text(const core::Json& value, std::st
     return found->get<std::string>();
 }
 
-Result<PassageConfig> read_passage_config(const std::filesystem::path& path)
+Result<PassageConfig> read_passage_config(const std::filesystem::path& path, std::optional<std::string_view> sha256)
 {
-    auto bytes = platform::read_file_capped(path, MAX_SETTINGS_BYTES);
+    auto bytes = read_checked_pack_file(path, MAX_SETTINGS_BYTES, sha256, FINDER_FILE_CHANGED);
     if (!bytes)
-        return fail(path.string() + ": " + bytes.error().text);
+        return fail(bytes.error() == FINDER_FILE_CHANGED ? bytes.error() : path.string() + ": " + bytes.error());
     auto config = core::parse_json_text(*bytes);
     if (!config)
         return fail(path.string() + ": " + config.error());
     if (!settings_match(*config))
         return fail(std::string(FINDER_MISMATCH));
     return PassageConfig { "fused-0.5", config_optional_text(*config, "hf"), config_optional_text(*config, "int8_file") };
+}
+
+namespace {
+
+// Largest passage-finder model read into memory to be checked; the real one is under 70 MB.
+constexpr std::size_t MAX_FINDER_MODEL_BYTES = std::size_t(1) << 30;
+
+// With a digest, the session is made from exactly the bytes that were hashed.
+Result<ModelSession> finder_session(const RuntimeHandle& runtime, const std::filesystem::path& model, unsigned threads,
+    std::optional<std::string_view> sha256)
+{
+    if (!sha256)
+        return create_model_session(runtime, model, threads);
+    const std::string bytes = MF_TRY(read_checked_pack_file(model, MAX_FINDER_MODEL_BYTES, sha256, FINDER_FILE_CHANGED));
+    return create_model_session_from_bytes(runtime, bytes, threads);
+}
+
 }
 
 const OutputDeclaration* find_embedding_output(const std::vector<OutputDeclaration>& outputs)
@@ -218,13 +235,14 @@ const OutputDeclaration* find_embedding_output(const std::vector<OutputDeclarati
 }
 
 Result<PassageFinder> load_passage_finder(const RuntimeHandle& runtime, const std::filesystem::path& model,
-    const std::filesystem::path& tokenizer, const std::filesystem::path& settings, unsigned threads, std::uint64_t size)
+    const std::filesystem::path& tokenizer, const std::filesystem::path& settings, unsigned threads, std::uint64_t size,
+    const PassageFinderDigests& digests)
 {
-    PassageConfig config = MF_TRY(read_passage_config(settings));
-    Tokenizer query_tokenizer = MF_TRY(load_pack_tokenizer(tokenizer, QUERY_TOKEN_LIMIT));
+    PassageConfig config = MF_TRY(read_passage_config(settings, digests.settings));
+    Tokenizer query_tokenizer = MF_TRY(load_pack_tokenizer(tokenizer, QUERY_TOKEN_LIMIT, digests.tokenizer, FINDER_FILE_CHANGED));
     Tokenizer piece_tokenizer = query_tokenizer;
     piece_tokenizer.set_truncation(PIECE_TOKEN_LIMIT);
-    ModelSession session = MF_TRY(create_model_session(runtime, model, threads));
+    ModelSession session = MF_TRY(finder_session(runtime, model, threads, digests.model));
     std::vector<std::string> inputs = MF_TRY(session_input_names(session));
     if (!inputs_acceptable(inputs))
         return fail(std::string(FINDER_MISMATCH));

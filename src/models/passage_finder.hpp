@@ -30,6 +30,16 @@ inline constexpr std::string_view EMBEDDING_OUTPUT = "embedding";
 inline constexpr std::string_view FINDER_MISMATCH = "The passage finder does not match this version of Mirefold.";
 inline constexpr std::string_view FINDER_BAD_SHAPE = "The passage finder answered in an unexpected shape.";
 inline constexpr std::string_view PIECE_NOT_IN_PASSAGE = "A piece must be a range of its passage.";
+inline constexpr std::string_view FINDER_FILE_CHANGED
+    = "A file of the passage finder does not match its checksum. Remove the passage finder, then download it again.";
+
+// The digests the finder's files must have to be used (the pack's, from its manifest); nothing for
+// a file taken as it stands, as a developer's copy is.
+struct PassageFinderDigests {
+    std::optional<std::string_view> model;
+    std::optional<std::string_view> tokenizer;
+    std::optional<std::string_view> settings;
+};
 
 // What passage.json leaves after its tests; its other keys must hold the values the program uses.
 struct PassageConfig {
@@ -62,12 +72,14 @@ struct TextRange {
 // unknown (0).
 unsigned passage_finder_thread_count(unsigned processors);
 
-[[nodiscard]] Result<PassageConfig> read_passage_config(const std::filesystem::path& path);
+// With a digest, passage.json is parsed from exactly the bytes that were hashed, which must have it.
+[[nodiscard]] Result<PassageConfig> read_passage_config(const std::filesystem::path& path,
+    std::optional<std::string_view> sha256 = std::nullopt);
 std::optional<std::string> config_optional_text(const core::Json& value, std::string_view key);
 
 [[nodiscard]] Result<PassageFinder> load_passage_finder(const RuntimeHandle& runtime, const std::filesystem::path& model,
     const std::filesystem::path& tokenizer, const std::filesystem::path& settings, unsigned threads,
-    std::uint64_t size);
+    std::uint64_t size, const PassageFinderDigests& digests = {});
 
 [[nodiscard]] Result<Embedding> embed_query(const PassageFinder& finder, std::string_view query);
 [[nodiscard]] Result<Embedding> embed_piece(const PassageFinder& finder, std::string_view passage, std::size_t start,

@@ -88,9 +88,12 @@ Result<const CheckerModel*> loaded_checker(CheckerModels& models, const CheckerE
     unload_checker_models(models);
     const auto runtime = MF_TRY(ensure_runtime(models));
     const auto path = [&](std::string_view name) { return pack_file_path(models.pack, name); };
-    // A model the manifest lists is loaded only as the bytes it lists, whatever checksums.txt says.
+    // A file the manifest lists is used only as the bytes it lists, whatever checksums.txt says.
+    const PackManifest& manifest = *models.pack.manifest;
+    const CheckerDigests digests { manifest_sha256(manifest, entry.files.model),
+        manifest_sha256(manifest, PACK_TOKENIZER_FILE), manifest_sha256(manifest, entry.files.labels) };
     slot = MF_TRY(load_checker_model(runtime, path(entry.files.model), path(PACK_TOKENIZER_FILE),
-        path(entry.files.labels), entry.labels, models.threads, manifest_sha256(*models.pack.manifest, entry.files.model)));
+        path(entry.files.labels), entry.labels, models.threads, digests));
     return &*slot;
 }
 

@@ -124,6 +124,11 @@ struct FileIdentity {
 // The identity of an open file.
 [[nodiscard]] IoResult<FileIdentity> descriptor_identity(const UniqueFd& fd);
 
+// Whether an open file is one this program could have made and alone reaches: a regular file of
+// the effective user with a single name. A file with a second name (a hard link from elsewhere)
+// or another owner may be someone else's, and writing into it would change their file.
+[[nodiscard]] IoResult<bool> is_sole_own_file(const UniqueFd& fd);
+
 // Removes a folder that is empty; a folder with entries is an error and stays.
 [[nodiscard]] IoStatus remove_empty_directory(const std::filesystem::path& dir);
 

@@ -320,6 +320,14 @@ IoStatus make_executable(const fs::path& path)
     return {};
 }
 
+IoResult<bool> is_sole_own_file(const UniqueFd& fd)
+{
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return std::unexpected(io_error(errno));
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
 IoStatus read_file_blocks(const fs::path& path, std::span<char> buffer,
     const std::function<void(std::string_view)>& consume)
 {

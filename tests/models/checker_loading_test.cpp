@@ -3,10 +3,20 @@
 
 #include "model_test_support.hpp"
 #include "platform/process.hpp"
+#include "platform/verified_library.hpp"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <chrono>
 #include <cstdio>
@@ -239,6 +249,13 @@ TEST(FreshProcess, ASameSizedRuntimeOfOtherBytesIsNeverLoaded)
     });
 }
 
+// Whether the process's memory map holds a line with `text`.
+bool memory_map_holds(std::string_view text)
+{
+    auto maps = platform::read_file_capped("/proc/self/maps", std::size_t(64) << 20);
+    return maps && maps->find(text) != std::string::npos;
+}
+
 TEST(FreshProcess, ThePacksOwnRuntimeLoadsWhenItsDigestMatches)
 {
     expect_in_fresh_process(1, [] {
@@ -250,10 +267,123 @@ TEST(FreshProcess, ThePacksOwnRuntimeLoadsWhenItsDigestMatches)
         auto scored = score_colour_pairs(pack.models, pairs);
         if (!scored)
             return scored.error();
-        if (!is_mapped(pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE)))
-            return std::string("the pack's own library is not the one loaded");
+        // What runs is the sealed copy of the bytes that were hashed, not the file at the path.
+        if (!memory_map_holds("memfd:" + std::string(platform::VERIFIED_LIBRARY_COPY_NAME)))
+            return std::string("the runtime was not loaded from its checked copy");
+        if (memory_map_holds(pack_file_path(pack.models.pack, RUNTIME_LIBRARY_FILE).string()))
+            return std::string("the library was mapped from its path");
         return std::string();
     });
+}
+
+// Another library, swapped in for the runtime between its check and its load, whose constructor
+// leaves a marker file: what it does once it runs is anyone's, so it must never run at all.
+const fs::path SUBSTITUTE_LIBRARY = MIREFOLD_SUBSTITUTE_LIBRARY;
+
+struct SwapScene {
+    Scratch tmp;
+    fs::path library = tmp.path / "onnxruntime.dll";
+    fs::path substitute = tmp.path / "substitute.so";
+    fs::path marker = tmp.path / "substitute ran";
+    std::string genuine = fixture_bytes(ORT_LIBRARY);
+    std::atomic<bool> loaded { false };
+
+    SwapScene()
+    {
+        put_file(substitute, fixture_bytes(SUBSTITUTE_LIBRARY));
+        ::setenv("MIREFOLD_SUBSTITUTE_MARKER", marker.c_str(), 1);
+    }
+
+    Result<RuntimeHandle> load()
+    {
+        auto runtime = load_runtime(library, platform::sha256_hex(genuine));
+        loaded = true;
+        return runtime;
+    }
+
+    std::string substitute_ran() const
+    {
+        return regular_file_size(marker) ? "the substitute library's code ran" : "";
+    }
+};
+
+bool write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A pipe at the library's path serves the genuine bytes to whoever reads it first, and before that
+// reader sees the end, the substitute is renamed into the path: a second open of the path gets it.
+std::string pipe_then_rename_runs_no_substitute()
+{
+    SwapScene scene;
+    if (::mkfifo(scene.library.c_str(), 0600) != 0)
+        return "no pipe could be made";
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread feeder([&] {
+        platform::UniqueFd pipe;
+        // Opened only once a reader has the pipe open, which the loader may never do.
+        while (!pipe && !scene.loaded) {
+            pipe = platform::UniqueFd(::open(scene.library.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            if (!pipe)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!pipe)
+            return;
+        (void)::fcntl(pipe.get(), F_SETFL, 0);
+        (void)write_all(pipe.get(), scene.genuine);
+        (void)::rename(scene.substitute.c_str(), scene.library.c_str());
+    });
+    auto runtime = scene.load();
+    feeder.join();
+    if (auto ran = scene.substitute_ran(); !ran.empty())
+        return ran;
+    if (runtime)
+        return "a runtime loaded from a pipe";
+    const std::string want = "The ONNX Runtime library could not load (it is not a regular file).";
+    return runtime.error() == want ? "" : "unexpected text: " + runtime.error();
+}
+
+// The substitute is renamed into the path the moment the library file is first opened, as a watcher
+// of the folder could: the genuine bytes are being read then, and a second open gets the substitute.
+std::string rename_at_first_open_runs_no_substitute()
+{
+    SwapScene scene;
+    put_file(scene.library, scene.genuine);
+    const platform::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (!watch || ::inotify_add_watch(watch.get(), scene.library.c_str(), IN_OPEN) < 0)
+        return "no watch could be set";
+    std::atomic<bool> swapped { false };
+    std::thread watcher([&] {
+        pollfd wait { watch.get(), POLLIN, 0 };
+        while (!scene.loaded) {
+            if (::poll(&wait, 1, 10) == 1) {
+                swapped = ::rename(scene.substitute.c_str(), scene.library.c_str()) == 0;
+                return;
+            }
+        }
+    });
+    auto runtime = scene.load();
+    watcher.join();
+    if (auto ran = scene.substitute_ran(); !ran.empty())
+        return ran;
+    if (!swapped)
+        return "the library was never opened by its path";
+    if (!runtime)
+        return "the genuine library did not load: " + runtime.error();
+    return "";
+}
+
+TEST(FreshProcess, ALibrarySwappedInBetweenTheCheckAndTheLoadNeverRuns)
+{
+    expect_in_fresh_process(1, pipe_then_rename_runs_no_substitute);
+    expect_in_fresh_process(2, rename_at_first_open_runs_no_substitute);
 }
 
 std::string load_failure(const fs::path& library, const std::string& expected)

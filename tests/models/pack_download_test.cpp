@@ -11,6 +11,7 @@
 #include <future>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mirefold;
 using namespace mirefold::models;
@@ -304,6 +305,20 @@ TEST_F(PackDownload, PlantedLinksAreRefusedAndNothingOutsideIsWritten)
                 ASSERT_EQ(::symlink(t.outside("folder").c_str(), t.m_pack.folder.c_str()), 0);
             },
             refused_a, 0 },
+        { "the models folder linked to an outside folder",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_tmp.path / "data folder"));
+                ASSERT_TRUE(platform::create_directories(t.outside("folder")));
+                ASSERT_EQ(::symlink(t.outside("folder").c_str(), (t.m_tmp.path / "data folder" / "models").c_str()), 0);
+            },
+            refused_a, 0 },
+        { "the checkers folder linked to an outside folder",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_tmp.path / "data folder" / "models"));
+                ASSERT_TRUE(platform::create_directories(t.outside("folder")));
+                ASSERT_EQ(::symlink(t.outside("folder").c_str(), t.m_pack.folder.parent_path().c_str()), 0);
+            },
+            refused_a, 0 },
         { "a subfolder linked to an outside folder",
             [](PackDownload& t) {
                 ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
@@ -363,6 +378,48 @@ TEST_F(PackDownload, APartialFileSwappedForALinkBeforeCurlWritesLeavesTheOutside
         EXPECT_FALSE(*platform::entry_kind(outside("made.txt"), platform::FollowLinks::No));
         EXPECT_FALSE(regular_file_size(final_path("a.bin")));
         EXPECT_FALSE(read_pack_checksums(m_pack.folder).contains("a.bin"));
+    }
+}
+
+// A partial file that the download did not make itself, such as a hard link to a writer's file
+// planted at its name, is never resumed into: it is deleted and the file fetched afresh, and the
+// other file keeps its bytes.
+TEST_F(PackDownload, APartialFileThatIsNotTheDownloadsOwnIsStartedAfresh)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PackDownload&)> plant;
+    };
+    std::vector<Case> cases = {
+        { "a hard link to an outside file",
+            [](PackDownload& t) {
+                ASSERT_TRUE(platform::create_directories(t.m_pack.folder));
+                ASSERT_EQ(::link(t.outside("theirs.txt").c_str(), part_file_path(t.final_path("a.bin")).c_str()), 0);
+            } },
+    };
+    // Only the superuser can give a file to another user.
+    if (::geteuid() == 0)
+        cases.push_back({ "another user's file",
+            [](PackDownload& t) {
+                put_file(part_file_path(t.final_path("a.bin")), "theirs");
+                ASSERT_EQ(::chown(part_file_path(t.final_path("a.bin")).c_str(), 65534, 65534), 0);
+            } });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        (void)platform::remove_all(m_tmp.path);
+        SetUp();
+        put_file(outside("theirs.txt"), "theirs");
+        c.plant(*this);
+        ASSERT_TRUE(download());
+        EXPECT_EQ(file_text(outside("theirs.txt")), "theirs");
+        EXPECT_EQ(file_text(final_path("a.bin")), HELLO);
+        // Fetched from the start, not from the planted file's length.
+        EXPECT_EQ(calls().front()[12], "0");
+        struct stat st {};
+        ASSERT_EQ(::stat(final_path("a.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
     }
 }
 

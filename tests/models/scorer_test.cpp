@@ -91,6 +91,53 @@ TEST(ColourScoring, AModelWhoseBytesAreNotTheManifestsIsRefusedWhateverItsRecord
     ASSERT_TRUE(rescored) << rescored.error();
 }
 
+// The same holds for the pack's other files that a checker reads: a labels.json or tokenizer.json of
+// other bytes, the same size and vouched for by a forged record, is refused, not parsed.
+TEST(ColourScoring, ALabelsOrTokenizerFileWhoseBytesAreNotTheManifestsIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::string_view file;
+        std::string forged;
+    };
+    std::string tokenizer = fixture_bytes(MODEL_FIXTURES / "pack_tokenizer.json");
+    const std::size_t word = tokenizer.find("\"one\"");
+    ASSERT_NE(word, std::string::npos);
+    tokenizer.replace(word, 5, "\"two\"");
+    const Case cases[] = {
+        // A threshold that would let every pair through, the same length as the real one.
+        { "labels.json", COLOUR_CHECKER.labels, labels_json("1", "0.0") },
+        { "tokenizer.json", PACK_TOKENIZER_FILE, tokenizer },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPack pack;
+        pack.add_root_checker();
+        const InstalledPack& installed = pack.models.pack;
+        const auto path = pack_file_path(installed, c.file);
+        const std::string genuine = file_text(path);
+        ASSERT_EQ(c.forged.size(), genuine.size());
+        ASSERT_NE(c.forged, genuine);
+        replace_by_new_file(path, c.forged);
+        const auto identity = platform::file_identity(path);
+        ASSERT_TRUE(identity);
+        ASSERT_TRUE(record_pack_checksum(installed.folder, c.file, platform::sha256_hex(genuine), atomic_writer(),
+            hashed_identity(*identity)));
+        ASSERT_TRUE(record_present_file_digests(installed, atomic_writer()));
+        ASSERT_TRUE(pack_is_current(installed));
+
+        const std::vector<ScorerPair> pairs { colour_pair("one one") };
+        auto scored = score_colour_pairs(pack.models, pairs);
+        ASSERT_FALSE(scored);
+        EXPECT_EQ(scored.error(), "A file of the continuity pack does not match its checksum. Remove the pack, then download it again.");
+        EXPECT_FALSE(pack.models.colours);
+
+        replace_by_new_file(path, genuine);
+        auto rescored = score_colour_pairs(pack.models, pairs);
+        ASSERT_TRUE(rescored) << rescored.error();
+    }
+}
+
 TEST(ColourScoring, AFailingThirdPairOfFiveReturnsOnlyTheRuntimeText)
 {
     TestPack pack;
