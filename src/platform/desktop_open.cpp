@@ -1,5 +1,6 @@
 #include "platform/desktop_open.hpp"
 
+#include "platform/spawn_posix.hpp"
 #include "platform/thread.hpp"
 
 #include <cerrno>
@@ -72,8 +73,11 @@ std::optional<int> desktop_open(const std::filesystem::path& file)
     std::string opener = "xdg-open";
     std::string target = file.string();
     char* argv[] = { opener.data(), target.data(), nullptr };
+    const posix::SpawnAttributes attributes;
+    if (attributes.error() != 0)
+        return attributes.error();
     pid_t pid = 0;
-    if (int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ); error != 0)
+    if (int error = posix_spawnp(&pid, opener.c_str(), nullptr, attributes.get(), argv, environ); error != 0)
         return error;
     // The opener may run until the browser it starts is up, or for as long as it looks for one;
     // the window does not wait for it. A thread of its own reaps it, so none stays as a zombie.
@@ -107,13 +111,11 @@ std::optional<int> start_program(const std::vector<std::string>& argv)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     // Its own session, so that closing this process's terminal or group does not end it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const posix::SpawnAttributes attributes(POSIX_SPAWN_SETSID);
+    if (attributes.error() != 0)
+        return attributes.error();
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, copies.front().c_str(), nullptr, &attributes, pointers.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
+    if (int error = posix_spawn(&pid, copies.front().c_str(), nullptr, attributes.get(), pointers.data(), environ); error != 0)
         return error;
     return std::nullopt;
 }

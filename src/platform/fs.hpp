@@ -75,8 +75,13 @@ enum class FilePermissions : bool { Shared, OwnerOnly };
 
 // Creates (or, unless NewOnly, truncates) the file, writes every byte, flushes it to the storage
 // device and closes it. NewOnly fails on anything already at the path, a symbolic link included.
+// `replaces` names the file that the new one is to be moved over, if any: when a regular file
+// stands there, a Shared file takes its permission bits (not its owner, and regardless of the
+// umask) before any byte goes in, so that replacing a file the writer made private leaves it
+// private; a symbolic link or nothing there gives the usual mode.
 [[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes,
-    FileCreation creation = FileCreation::ReplaceExisting, FilePermissions permissions = FilePermissions::Shared);
+    FileCreation creation = FileCreation::ReplaceExisting, FilePermissions permissions = FilePermissions::Shared,
+    const std::filesystem::path& replaces = {});
 
 // Moves `from` over `to`, replacing an existing file in one step.
 [[nodiscard]] IoStatus rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);

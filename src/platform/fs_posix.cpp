@@ -63,6 +63,21 @@ IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::ui
     return {};
 }
 
+// The permission bits of the regular file at a path; nothing when none stands there (a symbolic
+// link is replaced as a name, so what it points at is not asked).
+IoResult<std::optional<mode_t>> permission_bits_of(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return std::optional<mode_t>();
+        return std::unexpected(io_error(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        return std::optional<mode_t>();
+    return std::optional<mode_t>(st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+}
+
 IoStatus make_directory(const fs::path& dir)
 {
     if (::mkdir(dir.c_str(), 0755) != 0) {
@@ -168,16 +183,23 @@ IoStatus create_directories(const fs::path& dir)
     return {};
 }
 
-IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation, FilePermissions permissions)
+IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation, FilePermissions permissions,
+    const fs::path& replaces)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == FileCreation::NewOnly ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     const bool owner_only = permissions == FilePermissions::OwnerOnly;
-    UniqueFd fd(::open(path.c_str(), flags, owner_only ? 0600 : 0644));
+    std::optional<mode_t> mode;
+    if (owner_only)
+        mode = 0600;
+    else if (!replaces.empty())
+        mode = MF_TRY(permission_bits_of(replaces));
+    // A mode to be set is set from an owner-only start, so the file is never more open than either.
+    UniqueFd fd(::open(path.c_str(), flags, mode ? 0600 : 0644));
     if (!fd)
         return std::unexpected(io_error(errno));
     // Set on the open file before any byte goes in, so that a file that was there already, or a
-    // umask that takes the owner's own rights, ends up exactly owner-only.
-    if (owner_only && ::fchmod(fd.get(), 0600) != 0)
+    // umask that takes the owner's own rights, ends up with exactly that mode.
+    if (mode && ::fchmod(fd.get(), *mode) != 0)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
     if (auto written = write_all(fd.get(), bytes, path, 0); !written)

@@ -1,5 +1,7 @@
 #include "platform/process.hpp"
 
+#include "platform/spawn_posix.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -74,9 +76,12 @@ IoResult<ChildProcess> ChildProcess::spawn(const std::vector<std::string>& argv,
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const posix::SpawnAttributes attributes;
+    if (rc == 0)
+        rc = attributes.error();
     pid_t pid = -1;
     if (rc == 0)
-        rc = posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ);
+        rc = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
     // Only the child writes to the pipe: the reader sees its end once the child's copy closes.
     write_end.reset();
     if (rc != 0)

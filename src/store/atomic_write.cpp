@@ -87,7 +87,8 @@ platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, s
     StagedFile staged(target, temp);
     // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
     // (a link, say) is ever written through.
-    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly, permissions); !written)
+    // The new file takes the place of the target, and so the mode the target was given, if any.
+    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly, permissions, target); !written)
         return std::unexpected(std::move(written.error()));
     if (keep_identity)
         if (auto identity = platform::file_identity(temp))

@@ -27,7 +27,8 @@ enum class Durability : bool { Durable, NotYetDurable };
 // error means the target was left as it was.
 // When `placed` is given, it receives the identity the target has right after the rename, or
 // nothing when that identity cannot be told to be the written file's own. `permissions` are those
-// of the new file (the old one's are not kept: it is replaced).
+// of a new file; a file that replaces a regular file keeps that file's permission bits, unless
+// OwnerOnly makes it exactly owner-only.
 [[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
     std::optional<platform::FileIdentity>* placed = nullptr,
     platform::FilePermissions permissions = platform::FilePermissions::Shared);

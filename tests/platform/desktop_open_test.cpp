@@ -1,5 +1,7 @@
 #include "platform/desktop_open.hpp"
 
+#include "child_signals.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -157,5 +160,38 @@ TEST(DesktopOpen, AnOpenerThatEndsWithAFailureIsRecordedWithItsStatus)
     // The succeeding opener may end after the failing one; it is reaped without a record.
     EXPECT_EQ(take_opener_failures(), (std::vector<OpenerFailure> { { "/tmp/fails.html", 3 } }));
     set_opener_failure_hook({});
+    std::filesystem::remove_all(dir);
+}
+
+// The browser's opener and the update installer are started from the window thread, which blocks
+// SIGTERM and SIGINT: each starts with nothing blocked or ignored all the same.
+TEST(DesktopOpen, OpenersAndProgramsStartWithNoSignalBlockedOrIgnored)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "opener-signals";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto reporter = [&](const std::string& name) {
+        return std::string(mirefold::test::REPORT_SIGNAL_SETS) + " > '" + (dir / name).string() + "'";
+    };
+    auto report_of = [&](const std::string& name) {
+        std::ifstream in(dir / name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\n" << reporter("opener") << "\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    {
+        mirefold::test::SignalsHeldBack held;
+        OpenerPath path(dir, false);
+        EXPECT_EQ(desktop_open("/tmp/preview.html"), std::nullopt);
+        EXPECT_EQ(start_program({ "/bin/sh", "-c", reporter("program") }), std::nullopt);
+    }
+    for (const char* name : { "opener", "program" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(eventually([&] { return mirefold::test::report_is_whole(report_of(name)); })) << report_of(name);
+        mirefold::test::expect_no_signal_held_back(report_of(name));
+    }
     std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -80,6 +81,79 @@ TEST(Files, NewOnlyNeverWritesThroughWhatIsAlreadyThere)
     EXPECT_TRUE(write_file_synced(tmp.path / "fresh", "new", FileCreation::NewOnly));
     EXPECT_TRUE(write_file_synced(victim, "replaced"));
     EXPECT_EQ(*read_file_capped(victim, 100), "replaced");
+}
+
+namespace {
+
+// The umask for as long as the guard lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+mode_t permission_bits(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+}
+
+// A file written to take another's place keeps what the writer gave that one: a backup written over
+// a private file stays private. Only a regular file standing there counts, and owner-only is always
+// exactly that.
+TEST(Files, AFileWrittenToReplaceAnotherTakesItsPermissionBits)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> replaced; // nothing: no file there
+        mode_t umask = 022;
+        FilePermissions permissions = FilePermissions::Shared;
+        bool replaced_through_link = false;
+        mode_t expected = 0;
+    };
+    const Case cases[] = {
+        { "owner-only", 0600, 022, FilePermissions::Shared, false, 0600 },
+        { "group-readable", 0640, 022, FilePermissions::Shared, false, 0640 },
+        { "read-only for its owner", 0400, 022, FilePermissions::Shared, false, 0400 },
+        { "runnable", 0750, 022, FilePermissions::Shared, false, 0750 },
+        { "more open than the umask lets a new file be", 0664, 077, FilePermissions::Shared, false, 0664 },
+        { "nothing there", std::nullopt, 022, FilePermissions::Shared, false, 0644 },
+        { "nothing there, another umask", std::nullopt, 027, FilePermissions::Shared, false, 0640 },
+        { "a link to an owner-only file", 0600, 022, FilePermissions::Shared, true, 0644 },
+        { "owner-only asked over a shared file", 0644, 022, FilePermissions::OwnerOnly, false, 0600 },
+        { "owner-only asked over a group-readable file", 0640, 022, FilePermissions::OwnerOnly, false, 0600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch tmp;
+        const fs::path target = tmp.path / "target";
+        if (c.replaced) {
+            const fs::path file = c.replaced_through_link ? tmp.path / "elsewhere" : target;
+            ASSERT_TRUE(write_file_synced(file, "old"));
+            ASSERT_EQ(::chmod(file.c_str(), *c.replaced), 0);
+            if (c.replaced_through_link) {
+                ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
+            }
+        }
+        const fs::path staged = tmp.path / "staged";
+        {
+            Umask mask(c.umask);
+            ASSERT_TRUE(write_file_synced(staged, "new", FileCreation::NewOnly, c.permissions, target));
+        }
+        EXPECT_EQ(permission_bits(staged), c.expected) << std::oct << permission_bits(staged);
+        EXPECT_EQ(read_file_capped(staged, 100).value_or("<unread>"), "new");
+        if (c.replaced) {
+            EXPECT_EQ(permission_bits(c.replaced_through_link ? tmp.path / "elsewhere" : target), *c.replaced)
+                << "the replaced file itself is left alone";
+        }
+    }
 }
 
 TEST(Files, EntryInfoGivesKindAndSizeWithOrWithoutLinks)

@@ -1,7 +1,12 @@
 #include "platform/process.hpp"
 
+#include "child_signals.hpp"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,6 +78,42 @@ TEST(ChildProcess, ARunningProgramIsReportedAsRunningAndCanBeKilled)
     auto killed = p->kill_and_wait();
     ASSERT_TRUE(killed);
     EXPECT_EQ(*killed, 128 + 9);
+}
+
+// The pack download's curl is started from the window thread, which blocks SIGTERM and SIGINT:
+// the program starts with nothing blocked or ignored all the same.
+TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnored)
+{
+    mirefold::test::SignalsHeldBack held;
+    auto p = ChildProcess::spawn({ "sh", "-c", std::string(mirefold::test::REPORT_SIGNAL_SETS) + " >&2" });
+    ASSERT_TRUE(p) << p.error().text;
+    EXPECT_EQ(run_to_end(*p), 0);
+    mirefold::test::expect_no_signal_held_back(p->error_output());
+}
+
+// A SIGTERM, or the SIGINT of Ctrl+C, ends such a program.
+TEST(ChildProcess, ASignalThatEndsByDefaultEndsAProgramStartedWhileItWasBlocked)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(strsignal(signal));
+        mirefold::test::SignalsHeldBack held;
+        auto p = ChildProcess::spawn({ "sh", "-c", "echo $$ >&2; exec sleep 600" });
+        ASSERT_TRUE(p) << p.error().text;
+        // The shell's own number is the sleeping program's: exec keeps it.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (p->error_output().find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            auto running = p->wait_for(20ms);
+            ASSERT_TRUE(running);
+            ASSERT_FALSE(*running) << p->error_output();
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(p->error_output()));
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, signal), 0);
+        auto ended = p->wait_for(60s);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(*ended) << "still running after the signal";
+        EXPECT_EQ(**ended, 128 + signal);
+    }
 }
 
 TEST(ChildProcess, AMissingProgramIsAnError)

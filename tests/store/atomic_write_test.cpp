@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace mirefold;
@@ -28,6 +30,42 @@ TEST(AtomicWrite, ReplacesContentAndWritesEmptyFiles)
     ASSERT_TRUE(write_file_atomic(target, ""));
     EXPECT_EQ(test::read_bytes(target), "");
     EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" });
+}
+
+// A backup or export written over a file the writer made owner-only must not come out readable by
+// everyone; a new file gets the usual mode.
+TEST(AtomicWrite, AReplacedFileKeepsItsModeAndANewFileGetsTheUsualOne)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> before;
+        mode_t after;
+    };
+    const Case cases[] = {
+        { "owner-only", 0600, 0600 },
+        { "group-readable", 0640, 0640 },
+        { "new", std::nullopt, 0644 },
+    };
+    // The usual mode of a new file is 0644 less the umask.
+    struct UsualUmask {
+        mode_t old = ::umask(022);
+        ~UsualUmask() { ::umask(old); }
+    } mask;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        auto target = tmp / "backup.json";
+        if (c.before) {
+            test::put_bytes(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), *c.before), 0);
+        }
+        ASSERT_TRUE(write_file_atomic(target, "new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(test::read_bytes(target), "new");
+        EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "backup.json" });
+    }
 }
 
 TEST(AtomicWrite, FailedRenameKeepsTargetAndRemovesTemporaryFile)

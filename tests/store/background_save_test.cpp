@@ -236,6 +236,58 @@ TEST_F(BackgroundSaveTest, AConflictKeepsTheDraftWithEditsMadeMeanwhile)
     EXPECT_EQ((*copies)[0].content, draft_json);
 }
 
+// An undo or a redo right after a save puts back a state of a chapter other than the one the save
+// made its text from: the next save writes the state stepped to, not the text kept for the one
+// before. A document edit steps back one chapter, a rename the whole project.
+TEST_F(BackgroundSaveTest, ASaveRightAfterAnUndoOrRedoWritesTheStateSteppedTo)
+{
+    // What the frames do: keep the chapters' copies while idle, then save in the background once due.
+    auto save_as_the_window_does = [&] {
+        while (prepare_save_text(store, 1h)) { }
+        clock.advance(1s);
+        EXPECT_FALSE(autosave_in_background(store, {}));
+        ASSERT_TRUE(store.background_save) << "a save is due";
+        auto outcome = finish_background_save(store, SaveWait::Yes);
+        ASSERT_TRUE(outcome && *outcome) << (outcome ? outcome->error().to_string() : "no outcome");
+        ASSERT_FALSE(store.dirty);
+    };
+    auto step = [&](HistoryStep direction) {
+        ASSERT_TRUE(undo_or_redo(store, direction));
+        ASSERT_TRUE(store.dirty);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string changed; // in the stored bytes after the change alone
+    };
+    const Case cases[] = {
+        { "a document edit", [&] { type("Words the writer takes back."); }, "Words the writer takes back." },
+        { "a rename", [&] { ASSERT_TRUE(apply_project_command(store, core::Rename { file_id, "Named in haste" })); },
+            "Named in haste" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(5s);
+        type("Words that stay.");
+        save_as_the_window_does();
+        clock.advance(5s);
+        c.change();
+        save_as_the_window_does();
+        ASSERT_NE(stored_bytes().find(c.changed), std::string::npos);
+
+        step(HistoryStep::Undo);
+        save_as_the_window_does();
+        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+        EXPECT_EQ(stored_bytes().find(c.changed), std::string::npos) << "the undone state is on disk";
+        EXPECT_NE(stored_bytes().find("Words that stay."), std::string::npos);
+
+        step(HistoryStep::Redo);
+        save_as_the_window_does();
+        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+        EXPECT_NE(stored_bytes().find(c.changed), std::string::npos) << "the redone state is on disk";
+    }
+}
+
 TEST_F(BackgroundSaveTest, ASaveOrASwitchWaitsForTheSaveUnderWayAndLosesNothing)
 {
     type("Before the close.");
