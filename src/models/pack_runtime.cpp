@@ -153,12 +153,18 @@ void run_pack_download(platform::SharedChannel<Status> results, InstalledPack pa
 
 std::optional<std::chrono::milliseconds> poll_pack_download(PackSlot& slot)
 {
+    // The frame that takes a job's outcome has drawn the slot as it was: one more frame, at once,
+    // shows the outcome, or a failed download would go on saying it downloads until the pointer
+    // moved.
+    constexpr std::chrono::milliseconds AT_ONCE { 0 };
+    std::optional<std::chrono::milliseconds> wait;
     if (slot.check_job) {
         auto& done = *slot.check_job;
         if (!done->try_receive() && !done->is_closed())
             return PACK_POLL_DELAY;
         slot.check_job.reset();
         reread_status(slot);
+        wait = AT_ONCE;
     }
     if (slot.download) {
         auto outcome = slot.download->results->try_receive();
@@ -167,7 +173,7 @@ std::optional<std::chrono::milliseconds> poll_pack_download(PackSlot& slot)
                 return PACK_POLL_DELAY;
             slot.download.reset();
             slot.error_text = "The download stopped unexpectedly.";
-            return std::nullopt;
+            return AT_ONCE;
         }
         const bool cancelled = slot.download->cancel->load();
         slot.download.reset();
@@ -176,8 +182,9 @@ std::optional<std::chrono::milliseconds> poll_pack_download(PackSlot& slot)
             slot.error_text.clear();
         else
             slot.error_text = outcome->error();
+        wait = AT_ONCE;
     }
-    return std::nullopt;
+    return wait;
 }
 
 void pack_busy_error(PackSlot& slot, SharedPackRuntime& runtime)

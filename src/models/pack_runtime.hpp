@@ -122,7 +122,7 @@ PackSlot start_pack_load(InstalledPack installed, PackFileWriter write);
 void start_pack_download(PackSlot& slot, RepaintRequest repaint);
 
 // Each frame: ends the finished jobs, rereading the install status, and gives the repaint delay
-// while a job still runs.
+// while a job still runs, or none (a frame at once) when it ended one, so that its outcome is drawn.
 std::optional<std::chrono::milliseconds> poll_pack_download(PackSlot& slot);
 
 // The continuity pack's Remove: cancels a running download, then removes the pack unless a check

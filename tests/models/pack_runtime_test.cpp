@@ -114,10 +114,11 @@ TEST(PollPackDownload, DownloadOutcomes)
     };
     const Case cases[] = {
         { "nothing yet", std::nullopt, false, false, 500ms, true, "old", false },
-        { "thread died", std::nullopt, true, false, std::nullopt, false, "The download stopped unexpectedly.", false },
-        { "success", Status {}, true, false, std::nullopt, false, "", true },
-        { "failure", fail("The download failed. "), true, false, std::nullopt, false, "The download failed. ", true },
-        { "failure after a cancel", fail("Download cancelled."), true, true, std::nullopt, false, "", true },
+        // A job's end asks for a frame at once, which draws its outcome.
+        { "thread died", std::nullopt, true, false, 0ms, false, "The download stopped unexpectedly.", false },
+        { "success", Status {}, true, false, 0ms, false, "", true },
+        { "failure", fail("The download failed. "), true, false, 0ms, false, "The download failed. ", true },
+        { "failure after a cancel", fail("Download cancelled."), true, true, 0ms, false, "", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,16 +159,17 @@ TEST(PollPackDownload, ARunningDigestCheckHoldsBackTheDownloadsOutcome)
 
     check->send(Unit {});
     check->close();
-    EXPECT_EQ(poll_pack_download(slot), std::nullopt);
+    EXPECT_EQ(poll_pack_download(slot), 0ms);
     EXPECT_FALSE(slot.check_job);
     EXPECT_FALSE(slot.download);
     EXPECT_EQ(slot.error_text, "The download failed. x");
+    EXPECT_EQ(poll_pack_download(slot), std::nullopt) << "nothing runs: no more frames";
 
     // A digest thread that ended without its message is done as well.
     auto died = std::make_shared<platform::Channel<Unit>>();
     died->close();
     slot.check_job = died;
-    EXPECT_EQ(poll_pack_download(slot), std::nullopt);
+    EXPECT_EQ(poll_pack_download(slot), 0ms);
     EXPECT_FALSE(slot.check_job);
 }
 
@@ -186,7 +188,7 @@ TEST(PackLoad, PresentFilesWithoutDigestsStartTheCheckThread)
     auto done = *slot.check_job;
     ASSERT_TRUE(eventually([&] { return done->is_closed(); }));
     const auto before = slot.status_read_at;
-    EXPECT_EQ(poll_pack_download(slot), std::nullopt);
+    EXPECT_EQ(poll_pack_download(slot), 0ms);
     EXPECT_FALSE(slot.check_job);
     EXPECT_GE(slot.status_read_at, before);
     EXPECT_EQ(read_pack_checksums(pack.folder).at("one/model.onnx"), platform::sha256_hex(HELLO));
@@ -212,7 +214,7 @@ TEST(PackDownloadThread, RunsUnderItsNameAndPostsItsOutcome)
 
     ASSERT_EQ(repainted.get_future().wait_for(10s), std::future_status::ready);
     ASSERT_TRUE(eventually([&] { return results->is_closed(); }));
-    EXPECT_EQ(poll_pack_download(slot), std::nullopt);
+    EXPECT_EQ(poll_pack_download(slot), 0ms);
     EXPECT_FALSE(slot.download);
     EXPECT_TRUE(slot.error_text.empty());
     EXPECT_TRUE(slot.install_status.complete);
