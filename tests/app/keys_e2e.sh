@@ -80,7 +80,11 @@ for round in 0 1 2 3 4 5; do
     kill -STOP "$app"
     xdotool key --delay 100 "${stretch[@]}"
     kill -CONT "$app"
-    kill -0 "$app" 2>/dev/null || problem "$run: the program ended while it was stopped"
+    if ! kill -0 "$app" 2>/dev/null; then
+      wait "$app"
+      problem "$run: the program ended with status $? while it was stopped"
+      exit 0
+    fi
     settle
   fi
 done
