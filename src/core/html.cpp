@@ -614,36 +614,7 @@ std::size_t start_tag_end(std::string_view html, std::size_t pos)
     std::size_t i = pos + 1;
     while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>')
         ++i;
-    while (i < html.size()) {
-        char c = html[i];
-        if (is_tag_space(c) || c == '/') {
-            ++i;
-            continue;
-        }
-        if (c == '>')
-            return i + 1;
-        // An attribute name; its first character may be "=".
-        ++i;
-        while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
-            ++i;
-        while (i < html.size() && is_tag_space(html[i]))
-            ++i;
-        if (i >= html.size() || html[i] != '=')
-            continue;
-        ++i;
-        while (i < html.size() && is_tag_space(html[i]))
-            ++i;
-        if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
-            std::size_t close = html.find(html[i], i + 1);
-            if (close == std::string_view::npos)
-                return std::string_view::npos;
-            i = close + 1;
-        } else {
-            while (i < html.size() && !is_tag_space(html[i]) && html[i] != '>')
-                ++i;
-        }
-    }
-    return std::string_view::npos;
+    return detail::tag_end(html, i);
 }
 
 // The first KEPT_NESTING start tags of a run of NESTING_INLINE start tags and text that goes on to

@@ -84,41 +84,6 @@ std::pair<std::string, std::size_t> tag_name(std::string_view html, std::size_t 
     return {std::move(name), pos};
 }
 
-// One past the ">" of a tag whose name ends at `pos`, with the tokenizer's attribute rules (a ">"
-// inside a quoted value does not end it); npos when the input ends inside the tag.
-std::size_t tag_end(std::string_view html, std::size_t i)
-{
-    while (i < html.size()) {
-        char c = html[i];
-        if (is_tag_space(c) || c == '/') {
-            ++i;
-            continue;
-        }
-        if (c == '>')
-            return i + 1;
-        ++i;
-        while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
-            ++i;
-        while (i < html.size() && is_tag_space(html[i]))
-            ++i;
-        if (i >= html.size() || html[i] != '=')
-            continue;
-        ++i;
-        while (i < html.size() && is_tag_space(html[i]))
-            ++i;
-        if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
-            std::size_t close = html.find(html[i], i + 1);
-            if (close == std::string_view::npos)
-                return std::string_view::npos;
-            i = close + 1;
-        } else {
-            while (i < html.size() && !is_tag_space(html[i]) && html[i] != '>')
-                ++i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // Where a comment that starts at `pos` ("<!--") ends, or npos when it runs to the end.
 std::size_t comment_end(std::string_view html, std::size_t pos)
 {
@@ -329,6 +294,39 @@ bool opens_nothing(const std::string& name)
     return name == "html" || name == "body" || name == "head" || name == "frameset";
 }
 
+}
+
+std::size_t tag_end(std::string_view html, std::size_t i)
+{
+    while (i < html.size()) {
+        char c = html[i];
+        if (is_tag_space(c) || c == '/') {
+            ++i;
+            continue;
+        }
+        if (c == '>')
+            return i + 1;
+        ++i;
+        while (i < html.size() && !is_tag_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
+            ++i;
+        while (i < html.size() && is_tag_space(html[i]))
+            ++i;
+        if (i >= html.size() || html[i] != '=')
+            continue;
+        ++i;
+        while (i < html.size() && is_tag_space(html[i]))
+            ++i;
+        if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
+            std::size_t close = html.find(html[i], i + 1);
+            if (close == std::string_view::npos)
+                return std::string_view::npos;
+            i = close + 1;
+        } else {
+            while (i < html.size() && !is_tag_space(html[i]) && html[i] != '>')
+                ++i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 std::optional<std::string> flatten_deep_nesting(std::string_view html)

@@ -22,4 +22,8 @@ inline constexpr std::size_t MAX_OPEN_ELEMENTS = 1024;
 // and errs towards counting too many; each tag costs constant time whatever is open.
 std::optional<std::string> flatten_deep_nesting(std::string_view html);
 
+// One past the ">" of a tag whose name ends at `after_name`, with the tokenizer's attribute rules
+// (a ">" inside a quoted value does not end it); npos when the input ends inside the tag.
+std::size_t tag_end(std::string_view html, std::size_t after_name);
+
 }
