@@ -354,7 +354,7 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
     return requests;
 }
 
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor, float bottom)
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor)
 {
     if (state.boards_space || !state.views.workspace)
         return;
@@ -375,13 +375,9 @@ void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input,
     // The outline has no caret to format.
     if (!ws.outline_mode && state.store) {
         next(0);
-        float room = bottom - ImGui::GetCursorScreenPos().y - 3;
-        workspace::BlockMenu block_menu = workspace::editor_toolbar_height(height, workspace::BlockMenu::Shown) <= room
-            ? workspace::BlockMenu::Shown
-            : workspace::BlockMenu::Left;
         workspace::rail_toolbar_divider(p);
         next(0);
-        workspace::editor_toolbar(ws, shell, input, *state.store, p, { width, height }, anchor, block_menu);
+        workspace::editor_toolbar(ws, shell, input, *state.store, p, { width, height }, anchor);
     }
     next(3);
 }

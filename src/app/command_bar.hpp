@@ -63,9 +63,9 @@ CommandBarRequests draw_command_bar(AppState& state, ui::Shell& shell, ui::Rect 
 
 // The rail's pane toolbar in the Write space, a column of `width` x `height` icon buttons from the
 // cursor down: Writing, Outliner, the two splits and, while the panes are shown, the editor toolbar
-// of the focused pane, whose popovers open at `anchor`; the column ends above `bottom`, leaving out
-// the block format menu when the whole would not.
-void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor, float bottom);
+// of the focused pane, whose popovers open at `anchor`. The column is drawn whole: the rail scrolls
+// it where it is taller than the room.
+void draw_pane_toolbar(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, float height, ui::Point anchor);
 
 // The status bar's frame line and its row: the space, the word count and today's progress. True
 // when the progress figures were clicked.

@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
+#include "ui/scroll_area.hpp"
 #include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/binder_panel.hpp"
@@ -67,6 +68,26 @@ float rail_lower_group_height(float button_height, bool research_helper)
     return button_height * (research_helper ? 7.0f : 6.0f) + 8;
 }
 
+ui::Rect rail_writing_rect(ui::Rect rail, float button_height, bool research_helper)
+{
+    return { rail.min_x, rail.min_y + RAIL_TOP_RESERVE, rail.max_x, rail.max_y - rail_lower_group_height(button_height, research_helper) };
+}
+
+ui::FloatingScrollBar rail_writing_scroll_bar(const Palette& p)
+{
+    ui::FloatingScrollBar bar;
+    bar.width = 10;
+    bar.dormant_width = 2;
+    bar.handle_min_length = 12;
+    bar.inner_margin = 4;
+    bar.outer_margin = 0;
+    bar.background_opacity = { 0, 0.4f, 0.7f };
+    bar.handle_opacity = { 0, 0.6f, 1.0f };
+    bar.background = p[Role::Subtle];
+    bar.handle = p[Role::Muted];
+    return bar;
+}
+
 std::string continuity_hover_text(std::size_t pending)
 {
     if (pending == 0)
@@ -92,9 +113,13 @@ RailRequests draw_workspace_rail(ui::Shell& shell, ui::FrameInput& input, ui::Re
     float h = rail_button_height(rail.max_y - rail.min_y);
     float g = rail_lower_group_height(h, research_helper);
     draw.AddLine(vec(rail.min_x, rail.max_y - g + 0.5f), vec(rail.max_x, rail.max_y - g + 0.5f), p[Role::Border], 1);
-    // The top reserve stays empty: the floating window buttons lie over it.
-    ImGui::SetCursorScreenPos(vec(rail.min_x + (rail.max_x - rail.min_x - RAIL_BUTTON_WIDTH) / 2, rail.min_y + RAIL_TOP_RESERVE));
-    draw_pane_toolbar(state, shell, input, RAIL_BUTTON_WIDTH, h, { rail.min_x - 6, rail.min_y + 40 }, rail.max_y - g);
+    if (!state.boards_space && state.views.workspace) {
+        // The top reserve stays empty: the floating window buttons lie over it. A rail too short
+        // for the whole column scrolls it.
+        ui::FloatingScrollArea area(shell, "rail-writing", rail_writing_rect(rail, h, research_helper), rail_writing_scroll_bar(p));
+        centred(RAIL_BUTTON_WIDTH);
+        draw_pane_toolbar(state, shell, input, RAIL_BUTTON_WIDTH, h, { rail.min_x - 6, rail.min_y + 40 });
+    }
     ImGui::SetCursorScreenPos(vec(rail.min_x, rail.max_y - g + 4));
     for (auto const& tool : TOOL_TABS) {
         centred(RAIL_BUTTON_WIDTH);

@@ -5,6 +5,7 @@
 #include "app/app_state.hpp"
 #include "ui/input.hpp"
 #include "ui/panels.hpp"
+#include "ui/scroll_area.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/window_shell.hpp"
 
@@ -23,6 +24,11 @@ float rail_button_height(float rail_height);
 // The lower group: one button per tool and the focus-mode button, the continuity button too
 // while the research helper is on, and 8 points.
 float rail_lower_group_height(float button_height, bool research_helper);
+
+// Where the pane toolbar scrolls: the rail below its top reserve and above the lower group.
+ui::Rect rail_writing_rect(ui::Rect rail, float button_height, bool research_helper);
+// The look of that area's floating bar.
+ui::FloatingScrollBar rail_writing_scroll_bar(const Palette& palette);
 
 // "Read-only continuity research", or "{n} possible continuity item(s) to review".
 std::string continuity_hover_text(std::size_t pending);

@@ -369,17 +369,8 @@ std::optional<std::string> block_format_menu(ui::Shell& shell, document::EditorD
     return refused;
 }
 
-float editor_toolbar_height(float button_height, BlockMenu block_menu)
-{
-    constexpr float DIVIDER = 3 + 1 + 3;
-    float height = DIVIDER + 4 * button_height;
-    if (block_menu == BlockMenu::Shown)
-        height += 9 * button_height + 3 * DIVIDER;
-    return height;
-}
-
 void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& p,
-    FormatButtonSize size, ui::Point anchor, BlockMenu block_menu)
+    FormatButtonSize size, ui::Point anchor)
 {
     if (!workspace.editor)
         return;
@@ -387,11 +378,9 @@ void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& inpu
         toggle_command_palette(workspace);
     // The group keeps every button of the column at the column's left edge.
     ImGui::BeginGroup();
-    if (block_menu == BlockMenu::Shown) {
-        if (auto refused = block_format_menu(shell, workspace.editor->document, workspace.editor->session, p, size, [&] { rail_toolbar_divider(p); }))
-            workspace.error = std::move(refused);
-        rail_toolbar_divider(p);
-    }
+    if (auto refused = block_format_menu(shell, workspace.editor->document, workspace.editor->session, p, size, [&] { rail_toolbar_divider(p); }))
+        workspace.error = std::move(refused);
+    rail_toolbar_divider(p);
     ui::Response format = opener_button(shell, p, "rail-format", muted_label(shell, p, "Format", ui::FACE_CAPTION), "More formatting", workspace.format_popover_open, size);
     if (format.clicked)
         toggle_format_popover(workspace);

@@ -70,17 +70,10 @@ struct FormatButtonSize {
 [[nodiscard]] std::optional<std::string> block_format_menu(ui::Shell& shell, document::EditorDocument& document, editor::Session& session, const ui::Palette& palette,
     std::optional<FormatButtonSize> size, const std::function<void()>& divider);
 
-// Whether the rail's formatting column carries the block format menu: a rail too short for all of
-// it keeps the Format, Undo, Redo and Commands buttons, and the command palette and the shortcuts
-// carry the block formats and marks.
-enum class BlockMenu : bool { Shown, Left };
-
 // The rail's formatting column of the "mirefold" layout, from the cursor down, with its popovers
 // opening with their top-right corner at `anchor`. Nothing without a document in the focused pane.
 void editor_toolbar(Workspace& workspace, ui::Shell& shell, ui::FrameInput& input, store::LibraryStore& store, const ui::Palette& palette,
-    FormatButtonSize size, ui::Point anchor, BlockMenu block_menu = BlockMenu::Shown);
-// The column's height with and without the block format menu, dividers included.
-float editor_toolbar_height(float button_height, BlockMenu block_menu);
+    FormatButtonSize size, ui::Point anchor);
 
 // The text of the header band's Commands button for a pane of this width; empty when the pane is
 // too narrow for the button.

@@ -3,7 +3,9 @@
 # and sizes the window to its least size (760 x 520) and to 1024 x 700. At each size the frame on
 # screen must have every control of the window's chrome whole and on its own: no two interactive
 # items of the bars, the tab strip and the pane's header band lie on each other, and no text there
-# runs onto a control it is not the label of. Then, in the default window, a project and a document
+# runs onto a control it is not the label of; and every control of the block format menu is
+# reached and clicked, and changes the first paragraph as it says (in the "mirefold" layout the
+# rail's, scrolled into view by the wheel). Then, in the default window, a project and a document
 # with 200-character titles: each title is cut with "…" inside its own space, on the projects page
 # and in the Outliner. The problems found go to $OUT/problems. Run on a virtual display.
 set -u
@@ -36,6 +38,109 @@ controls_apart() {
   [ -z "$found" ] || problem "$name: $(tr '\n' ';' <<<"$found")"
 }
 
+# The block format menu's controls in the order they are tried, each with what its click makes of
+# the first paragraph, selected whole: a block kind, or a mark turned on or off.
+BLOCK_MENU=("H₁ h1" "H₂ h2" "¶ p" "B strong" "I em" "U u" "• ≡|ul" "1. ≡|ol" "❞ blockquote")
+
+# The first block of the project file in DATA as its tag and the marks its text carries, one line.
+first_block() {
+  /usr/bin/python3 - "$(ls "$1"/library/projects/*.json 2>/dev/null | head -1)" <<'PY'
+import json, sys
+try:
+    block = json.load(open(sys.argv[1]))["project"]["tree"]["children"][0]["blocks"][0]
+except (OSError, ValueError, KeyError, IndexError):
+    raise SystemExit(1)
+html = block.get("html", "")
+print(block.get("tag", ""), " ".join(m for m in ("strong", "em", "u") if "<%s>" % m in html))
+PY
+}
+
+# The rectangle of the control showing GLYPH in the screenshot NAME within the box, "X0 Y0 X1 Y1".
+control_rect() { find_item "$1" "$2" --text --case --rect --in "${@:3}"; }
+
+# Scrolls the rail's writing area with the wheel over it until the control showing GLYPH stands
+# whole inside the area (TOP to BOTTOM) in the screenshot left as $shown, each turn waited on.
+# False when it never does.
+rail_scroll_to() {
+  local glyph=$1 width=$2 top=$3 bottom=$4 rect x0 y0 x1 y1 turn
+  for turn in $(seq 0 12); do
+    shown="$run-rail-$turn"
+    shot "$shown"
+    rect=$(control_rect "$shown" "$glyph" $((width - 44)) "$top" "$width" "$bottom") || rect=""
+    if [ -n "$rect" ]; then
+      read -r x0 y0 x1 y1 <<<"$rect"
+      # The frame log cuts an item to what its area shows: a whole button is as high as the rail's.
+      ((y1 - y0 >= 25)) && return 0
+      ((y0 <= top + 1)) && { wheel_at $((width - 22)) $(((top + bottom) / 2)) 4 1; continue; }
+    fi
+    wheel_at $((width - 22)) $(((top + bottom) / 2)) 5 1
+  done
+  return 1
+}
+
+# Every control of the block format menu is reached and clicked, and does what it says to the
+# first paragraph: in the "mirefold" layout the rail's, scrolled into view by the wheel over the
+# rail where the window is too low for the whole column, with no text there on a control; in the
+# "classical" layout the pane's header band's. Each effect is read from the project file after
+# the save.
+block_menu_reachable() {
+  local layout=$1 width=$2 height=$3 data=$4 name="$layout-$2x$3" entry glyph effect before after at on want_on
+  # The rail's writing area lies between its top reserve and its lower group of seven buttons (the
+  # research helper is on), 26 high below a window of 830 points.
+  local top=34 bottom=$((height - (7 * 26 + 8)))
+  select_first_paragraph "$name" "$width" "$height" || return
+  for entry in "${BLOCK_MENU[@]}"; do
+    if [[ $entry == *"|"* ]]; then glyph=${entry%|*} effect=${entry#*|}; else glyph=${entry% *} effect=${entry##* }; fi
+    [ "$glyph" = B ] && { select_first_paragraph "$name" "$width" "$height" || return; }
+    before=$(first_block "$data")
+    if [ "$layout" = mirefold ]; then
+      rail_scroll_to "$glyph" "$width" "$top" "$bottom" || { problem "$name: the rail never shows $glyph whole"; continue; }
+      controls_apart_in "$shown" $((width - 44)) "$top" "$width" "$bottom"
+      at=$(find_item "$shown" "$glyph" --text --case --in $((width - 44)) "$top" "$width" "$bottom")
+    else
+      shown="$name-band-$effect"
+      shot "$shown"
+      local format
+      format=$(find_text "$shown" Format --text --in 0 60 "$width" "$height" | cut -d' ' -f2)
+      at=""
+      [ -n "$format" ] && at=$(find_item "$shown" "$glyph" --text --case --in 0 $((format - 20)) "$width" $((format + 20)))
+    fi
+    [ -n "$at" ] || { problem "$name: no $glyph control to click"; continue; }
+    click_at "$at"
+    quiet
+    after=$(first_block "$data")
+    case $effect in
+      strong | em | u)
+        [[ " ${before#* } " == *" $effect "* ]] && want_on=0 || want_on=1
+        if [[ " ${after#* } " == *" $effect "* ]]; then on=1; else on=0; fi
+        ((on == want_on)) || problem "$name: $glyph left the paragraph as \"$after\" (was \"$before\")" ;;
+      *)
+        [ "${after%% *}" = "$effect" ] || problem "$name: $glyph made the paragraph \"$after\", not $effect" ;;
+    esac
+  done
+}
+
+# The caret into the first paragraph of the screenshot NAME's document, left of the rail, and the
+# paragraph selected whole.
+select_first_paragraph() {
+  shot "$1-text"
+  click_text "$1-text" rolled --in 0 60 $(($2 - 44)) "$3" || return 1
+  press_keys Home shift+End
+}
+
+# Keys pressed one after the other, each taken before the next.
+press_keys() {
+  xdotool key --delay 120 "$@"
+  settle
+}
+
+# As controls_apart, in the box X0 Y0 X1 Y1 of the screenshot NAME.
+controls_apart_in() {
+  local found
+  found=$(/usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$1.json" "$2" "$3" "$4" "$5")
+  [ -z "$found" ] || problem "$1: $(tr '\n' ';' <<<"$found")"
+}
+
 check_layout() {
   local layout=$1
   start "small-$layout" "$ROOT/$layout" "{\"theme\": \"light\", \"uiLayout\": \"$layout\", \"researchHelper\": true}"
@@ -50,6 +155,7 @@ check_layout() {
     /usr/bin/python3 "$FRAME_LOG_PY" sized "$(frame_log)" "$1" "$2" || problem "$run: the window never drew at $1 x $2"
     shot "$layout-$1x$2"
     controls_apart "$layout-$1x$2" "$1" "$2"
+    block_menu_reachable "$layout" "$1" "$2" "$ROOT/$layout"
   done
   stop_app
 }

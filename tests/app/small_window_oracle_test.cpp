@@ -10,8 +10,9 @@ namespace fs = std::filesystem;
 
 // At the least size the window allows, and at 1024 x 700, in both layouts, every control of the
 // chrome (the title bar, the command bar, the rail, the tab strip, the pane's header band and the
-// status bar) stands whole and apart from the others, and no text there runs onto a control; and
-// 200-character titles are cut with an ellipsis inside their own space on the projects page and in
+// status bar) stands whole and apart from the others, and no text there runs onto a control; every
+// control of the block format menu, the rail's scrolled into view, is clicked and changes the
+// paragraph as it says; and 200-character titles are cut with an ellipsis inside their own space on the projects page and in
 // the Outliner: the window script reads the frame on screen from the program's own log of its
 // items. The screenshots stay in the build folder.
 TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
