@@ -19,7 +19,7 @@ using namespace mirefold::app;
 
 namespace {
 
-class TitleBarTest : public test::SessionTest { };
+class TitleBarDrawing : public test::SessionTest { };
 
 // The place of the first word drawn of the text; the list's size when none was.
 std::size_t first_word_of(const std::vector<test_support::LoggedWord>& words, std::string_view text)
@@ -34,7 +34,7 @@ std::size_t first_word_of(const std::vector<test_support::LoggedWord>& words, st
 
 // The wordmark takes half a point less after every letter, the join of its two faces included, in
 // the title bar (20 points) and in the sidebar (18).
-TEST_F(TitleBarTest, TheWordmarkIsSetHalfAPointTighterAfterEveryLetter)
+TEST_F(TitleBarDrawing, TheWordmarkIsSetHalfAPointTighterAfterEveryLetter)
 {
     constexpr float W = 600, H = 200;
     test_support::HeadlessGui gui { W, H };
@@ -59,7 +59,7 @@ TEST_F(TitleBarTest, TheWordmarkIsSetHalfAPointTighterAfterEveryLetter)
 
 // In a bar too narrow for the name between the switch and Settings, the name still shows in full
 // (up to its 60 characters), centred on the bar, painted before the controls that then lie over it.
-TEST_F(TitleBarTest, TheNameStaysWholeAndCentredUnderTheControls)
+TEST_F(TitleBarDrawing, TheNameStaysWholeAndCentredUnderTheControls)
 {
     constexpr float W = 660, H = 200;
     const std::string name = "Harbour lights over the marsh and the long road to the sea!!";
