@@ -220,12 +220,14 @@ ui::Rect space_switch_buttons(AppState& state, ui::Shell& shell, DragAreas& drag
 
 ui::Rect draw_wordmark(ui::Shell& shell, const Palette& p, float size)
 {
-    auto head = text_galley(shell, "Mir", { ui::FAMILY_SERIF_BOLD, size }, p[Role::Text]);
-    auto tail = text_galley(shell, "efold", { ui::FAMILY_SERIF, size }, p[Role::Text]);
+    // Set a little tight: half a point less after every letter, the join of the two faces too.
+    constexpr float LETTER_SPACING = -0.5f;
+    auto head = ui::spaced_label_galley(shell, "Mir", { ui::FAMILY_SERIF_BOLD, size }, p[Role::Text], LETTER_SPACING);
+    auto tail = ui::spaced_label_galley(shell, "efold", { ui::FAMILY_SERIF, size }, p[Role::Text], LETTER_SPACING);
     ImVec2 pos = ImGui::GetCursorScreenPos();
     paint_galley(shell, head, pos.x, pos.y);
-    paint_galley(shell, tail, pos.x + head.width - 0.5f, pos.y);
-    float width = head.width + tail.width - 0.5f, height = std::max(head.height, tail.height);
+    paint_galley(shell, tail, pos.x + head.width, pos.y);
+    float width = head.width + tail.width, height = std::max(head.height, tail.height);
     ImGui::Dummy(ImVec2(width, height));
     return { pos.x, pos.y, pos.x + width, pos.y + height };
 }

@@ -135,7 +135,7 @@ void settings_content(AppState& state, ui::Shell& shell, float width, bool& clos
     SettingsPageResult result = draw_settings_page(state, shell);
     ImGui::EndChild();
     ImGui::Dummy(ImVec2(0, 14));
-    if (framed_text_button(shell, p, "##settings-close", "Close", 44))
+    if (ui::colored_text_button(shell, p, "Close", 44).clicked)
         close = true;
     finish_settings_page(state, result);
 }
@@ -146,7 +146,7 @@ void recovery_copy_content(AppState& state, ui::Shell& shell, const store::Recov
     ui::text_label(shell, recovery_copy_line(copy), ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, recovery_copy_warning(copy), width);
     ImGui::Dummy(ImVec2(0, 8));
-    if (!danger_text_button(shell, p, "##delete-copy", "Delete reviewed copy"))
+    if (!ui::danger_button(shell, p, "Delete reviewed copy").clicked)
         return;
     if (state.store)
         if (auto deleted = store::delete_recovery_copy(*state.store, copy.id, true); !deleted)
@@ -162,13 +162,13 @@ void delete_item_content(AppState& state, ui::Shell& shell, float width, bool& c
     ui::text_label(shell, delete_item_question(title), ui::FACE_DIALOG_TEXT, p[Role::Text], width);
     small_label(shell, p, "You can undo this from the command bar. Relationships to removed writing are cleaned up.", width);
     ImGui::Dummy(ImVec2(0, 8));
-    if (danger_text_button(shell, p, "##delete-item", "Delete item and contents")) {
+    if (ui::danger_button(shell, p, "Delete item and contents").clicked) {
         if (state.store && state.views.workspace)
             workspace::confirm_pending_delete(*state.views.workspace, *state.store);
         close = true;
     }
     ImGui::SameLine(0, 10);
-    if (framed_text_button(shell, p, "##cancel-delete", "Cancel", 40)) {
+    if (ui::colored_text_button(shell, p, "Cancel", 40).clicked) {
         if (state.views.workspace)
             state.views.workspace->pending_delete.reset();
         close = true;

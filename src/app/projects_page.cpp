@@ -116,7 +116,7 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     ui::paint_icon(shell, "notes", { start.x + 7, start.y + 7, start.x + 29, start.y + 29 }, p[Role::Accent]);
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine(0, 6);
-    float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 28;
+    float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 2 * ui::framed_button_look(ui::FramedButton::Colored, p, true).padding->first;
     {
         // The texts keep 12 points clear of the Open button; a long name is cut there.
         float room = std::max(width - 30 - open_width - 12 - (36 + 6), 1.0f);
@@ -128,8 +128,11 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
     ui::IdScope id_scope(summary.id.c_str());
-    if (framed_text_button(shell, p, "##open", "Open", 40, !is_open))
-        requests.open = summary.id;
+    {
+        ui::EnabledArea area(!is_open);
+        if (ui::colored_text_button(shell, p, "Open", 40).clicked && !is_open)
+            requests.open = summary.id;
+    }
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30, start.y));
     ImGui::Dummy(ImVec2(0, 36));
 }
@@ -208,7 +211,7 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
         project_list(state, shell, open_id, width, requests);
     }
     space(14);
-    if (framed_text_button(shell, p, "##import-project", "Import project as a separate copy\xE2\x80\xA6", 40))
+    if (ui::colored_text_button(shell, p, "Import project as a separate copy\xE2\x80\xA6", 40).clicked)
         requests.import = true;
     space(8);
     privacy_note(shell, p);

@@ -24,22 +24,16 @@ std::string open_project_name(const AppState& state)
     return has_open_project(state) ? state.store->project->project_name : std::string();
 }
 
-// The least room kept between the name and the controls either side of it.
-constexpr float TITLE_CLEARANCE = 12;
-
-// Centred on the bar, and no wider than twice the room between the centre and the nearer of the
-// switch's end and the settings button.
-void paint_centred_title(AppState& state, ui::Shell& shell, ui::Rect rect, float left_end, float right_start)
+// Centred on the bar whatever the controls either side take: in a narrow window it lies under the
+// wordmark, the switch or the settings button, which are painted over it.
+void paint_centred_title(AppState& state, ui::Shell& shell, ui::Rect rect)
 {
-    std::string name = open_project_name(state);
-    if (name.empty())
-        return;
-    float centre = (rect.min_x + rect.max_x) / 2;
-    float room = 2 * (std::min(centre - left_end, right_start - centre) - TITLE_CLEARANCE);
-    std::string shown = title_bar_fitted_name(name, room, [&](std::string_view text) { return ui::text_width(shell, text, ui::FACE_LABEL); });
+    std::string shown = title_bar_name(open_project_name(state));
     if (shown.empty())
         return;
     auto galley = text_galley(shell, shown, ui::FACE_LABEL, state.palette[Role::Muted]);
+    if (galley.rows.empty())
+        return;
     float x = (rect.min_x + rect.max_x - galley.width) / 2, y = (rect.min_y + rect.max_y - galley.height) / 2;
     paint_galley(shell, galley, x, y);
 }
@@ -75,18 +69,17 @@ void draw_title_bar(AppState& state, ui::Shell& shell, DragAreas& drag, ui::Rect
 {
     const Palette& p = state.palette;
     window_drag_area(drag, shell, panel);
+    paint_centred_title(state, shell, rect);
     float centre_y = (rect.min_y + rect.max_y) / 2;
     ImGui::SetCursorScreenPos(ImVec2(rect.min_x, centre_y - 14));
     ui::Rect mark = draw_wordmark(shell, p, 20);
-    float left_end = mark.max_x;
     if (has_open_project(state)) {
         ImGui::SetCursorScreenPos(ImVec2(mark.max_x + 14, centre_y - 15));
-        left_end = space_switch_buttons(state, shell, drag, 12).max_x;
+        space_switch_buttons(state, shell, drag, 12);
     }
     float buttons_left = draw_window_controls(shell, p, drag, rect.max_x, rect.min_y, TITLE_BAR_HEIGHT);
     float settings_left = buttons_left - 18 - settings_text_button_width(shell);
     settings_text_button(state, shell, drag, settings_left, centre_y);
-    paint_centred_title(state, shell, rect, left_end, settings_left);
     // Every widget of the bar is known now: what is left of the bar moves the window.
     ui::queue_drag_pieces(uncovered_drag_areas(drag));
     ImDrawList& list = *ImGui::GetWindowDrawList();

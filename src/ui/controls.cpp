@@ -384,7 +384,9 @@ void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& 
     GuiTextScope face(FACE_ROW_TEXT);
     float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImGui::SetNextWindowSizeConstraints(vec(width, 0), vec(FLT_MAX, 320));
-    ImGui::BeginChild("##choices", vec(width, std::min(320.0f, static_cast<float>(options.size()) * ImGui::GetFrameHeightWithSpacing() + 8)));
+    // The rows and no more: a whole number of points apart as the GUI library places them, none under the last.
+    float rows = static_cast<float>(std::max<std::size_t>(options.size(), 1) - 1) * std::floor(ImGui::GetTextLineHeightWithSpacing()) + ImGui::GetTextLineHeight();
+    ImGui::BeginChild("##choices", vec(width, std::min(std::ceil(rows), 320.0f)));
     for (auto const& option : options) {
         IdScope id_scope(option.value.c_str());
         // The row's id is the value's (pushed above), so a shortened label keeps it.

@@ -17,10 +17,11 @@ namespace {
 
 using Role = PaletteRole;
 
-// Content framed by a filled, rounded rectangle drawn behind it once its size is known, on the
-// floating shadow of the given palette when there is one.
+// Content of a fixed width framed by a filled, rounded rectangle drawn behind it once its height is
+// known, on the floating shadow of the given palette when there is one.
 template<class Content>
-void framed(Color32 fill, std::optional<Color32> border, float radius, Margin margin, const Palette* shadow_of, Content&& content)
+void framed(float content_width, Color32 fill, std::optional<Color32> border, float radius, Margin margin, const Palette* shadow_of,
+    Content&& content)
 {
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     ImVec2 start = ImGui::GetCursorScreenPos();
@@ -32,7 +33,7 @@ void framed(Color32 fill, std::optional<Color32> border, float radius, Margin ma
         content();
     }
     ImVec2 end = ImGui::GetItemRectMax();
-    ImVec2 max(end.x + margin.right, end.y + margin.bottom);
+    ImVec2 max(start.x + margin.left + content_width + margin.right, end.y + margin.bottom);
     draw.ChannelsSetCurrent(0);
     // The shadow reaches past the frame's own area, which would clip it.
     if (shadow_of)
@@ -111,8 +112,8 @@ bool draw_floating_buttons(Shell& shell, const Palette& p, const std::function<v
 void show_notice_toast(Shell& shell, const Palette& p, std::string_view text, bool& dismiss)
 {
     Color32 ink = p[Role::Background];
-    framed(p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, nullptr, [&] {
-        Galley galley = label_galley(shell, text, FACE_BODY, ink, NOTICE_MAX_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
+    framed(NOTICE_CONTENT_WIDTH, p[Role::Text], std::nullopt, 8, { 14, 14, 10, 10 }, nullptr, [&] {
+        Galley galley = label_galley(shell, text, FACE_BODY, ink, NOTICE_CONTENT_WIDTH - 20 - ImGui::GetStyle().ItemSpacing.x);
         float row = std::max(galley.height, 20.0f);
         ImVec2 start = ImGui::GetCursorScreenPos();
         paint_galley(shell, galley, start.x, start.y + (row - galley.height) / 2);
@@ -127,8 +128,8 @@ void show_error_banner(Shell& shell, const Palette& p, std::span<const std::stri
 {
     if (texts.empty())
         return;
-    framed(p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, &p, [&] {
-        float text_width = BANNER_MAX_WIDTH - 32 - ImGui::GetStyle().ItemSpacing.x;
+    framed(BANNER_CONTENT_WIDTH, p[Role::Surface], p[Role::Danger], 8, { 12, 12, 12, 12 }, &p, [&] {
+        float text_width = BANNER_CONTENT_WIDTH - 32 - ImGui::GetStyle().ItemSpacing.x;
         Galley galley = label_galley(shell, texts.front(), FACE_BODY, p[Role::Danger], text_width);
         float row = std::max(galley.height, 30.0f);
         ImVec2 start = ImGui::GetCursorScreenPos();

@@ -26,11 +26,12 @@ Response draw_focus_bar(Shell& shell, const Palette& palette, bool& focus_mode);
 // whether the settings button was clicked.
 bool draw_floating_buttons(Shell& shell, const Palette& palette, const std::function<void(float button_height)>& window_controls);
 
-inline constexpr float NOTICE_MAX_WIDTH = 520;
-inline constexpr float BANNER_MAX_WIDTH = 560;
+inline constexpr float NOTICE_CONTENT_WIDTH = 520;
+inline constexpr float BANNER_CONTENT_WIDTH = 560;
 
 // The notice toast in inverted colours with its close square, and the error banner (the first text
-// only) with its "Dismiss" button; the flag is set when dismissed.
+// only) with its "Dismiss" button; the flag is set when dismissed. Their content is always the width
+// above, however short the text: the text wraps within it, the close button follows the text.
 void show_notice_toast(Shell& shell, const Palette& palette, std::string_view text, bool& dismiss);
 void show_error_banner(Shell& shell, const Palette& palette, std::span<const std::string> texts, bool& dismiss);
 

@@ -334,7 +334,7 @@ void heading(Workspace& workspace, ui::Shell& shell, const ui::Palette& p, const
 {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     float width = ImGui::GetContentRegionAvail().x;
-    auto title = ui::label_galley(shell, "Manuscript", ui::FACE_LABEL_BOLD, p[Role::Text]);
+    auto title = ui::spaced_label_galley(shell, "Manuscript", ui::FACE_LABEL_BOLD, p[Role::Text], 0.2f);
     ui::paint_galley(shell, title, pos.x + 5, pos.y + (24 - title.height) / 2);
     float right = pos.x + width - 5;
     if (collapse == ui::CollapseButton::Shown) {

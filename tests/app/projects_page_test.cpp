@@ -4,6 +4,7 @@
 #include "app/app_state.hpp"
 #include "app/projects_page.hpp"
 #include "store/library_session.hpp"
+#include "store/project_files.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/label.hpp"
 #include "ui/palette.hpp"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace mirefold;
 using namespace mirefold::app;
@@ -192,6 +196,58 @@ TEST_F(ProjectsPageTest, RowsTheEmptyListAndCreateProjectShowTheirIcons)
             EXPECT_LT(library[0].rect.max_y, empty_line->min_y);
             EXPECT_NEAR((library[0].rect.min_x + library[0].rect.max_x) / 2, (empty_line->min_x + empty_line->max_x) / 2, 1.0f) << "centred";
             EXPECT_TRUE(notes.empty());
+        }
+    }
+}
+
+// "Open" and the import button are the shared framed text button: 16 points of padding either side
+// of the words and 40 high; the open project's Open keeps its place and size, disabled.
+TEST_F(ProjectsPageTest, OpenAndImportAreTheSharedTextButton)
+{
+    ASSERT_TRUE(store::create_and_open_project(store, "Second Book"));
+    test_support::HeadlessGui gui { PAGE_W, PAGE_H };
+    test_support::HeadlessShell shell { PAGE_W, PAGE_H };
+    AppState state;
+    state.data_dir = tmp.path();
+    state.store = std::move(store);
+    state.palette = ui::light_palette();
+    auto projects = store::list_projects(*state.store);
+    ASSERT_TRUE(projects);
+    state.project_list = std::move(*projects);
+    ASSERT_EQ(state.project_list.size(), 2u);
+    nlohmann::json frame = page_frame(state, shell);
+    // For every text drawn with the words, the padding and height of the smallest item under them.
+    auto buttons = [&](std::string_view words) {
+        std::vector<std::pair<float, float>> found;
+        for (const auto& t : frame["texts"]) {
+            if (t["text"] != words)
+                continue;
+            const auto& r = t["rect"];
+            float cx = (r[0].get<float>() + r[2].get<float>()) / 2, cy = (r[1].get<float>() + r[3].get<float>()) / 2;
+            std::optional<ui::Rect> around;
+            auto area = [](const ui::Rect& q) { return (q.max_x - q.min_x) * (q.max_y - q.min_y); };
+            for (const auto& item : frame["items"]) {
+                const auto& b = item["rect"];
+                ui::Rect rect { b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>() };
+                if (rect.min_x <= cx && cx <= rect.max_x && rect.min_y <= cy && cy <= rect.max_y && (!around || area(rect) < area(*around)))
+                    around = rect;
+            }
+            if (around)
+                found.emplace_back(((around->max_x - around->min_x) - (r[2].get<float>() - r[0].get<float>())) / 2, around->max_y - around->min_y);
+        }
+        return found;
+    };
+    struct Case {
+        std::string_view words;
+        std::size_t count;
+    } cases[] = { { "Open", 2 }, { "Import project as a separate copy\u2026", 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        auto found = buttons(c.words);
+        ASSERT_EQ(found.size(), c.count) << frame["texts"].dump();
+        for (auto [padding, height] : found) {
+            EXPECT_NEAR(padding, 16, 0.5f);
+            EXPECT_NEAR(height, 40, 0.5f);
         }
     }
 }

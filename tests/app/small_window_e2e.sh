@@ -28,13 +28,16 @@ PY
 
 # Records a problem for each pair of controls, or control and text, that lie on each other in
 # the screenshot NAME: the chrome above the document, the status bar along the bottom and the
-# 44-point columns along both sides (the rails and the slim sidebar).
+# 44-point columns along both sides (the rails and the slim sidebar). The one text let through is
+# the project's name in the 48-point title bar: it stays centred on the bar whatever the bar holds,
+# so in a narrow window it lies under the switch and Settings, which are painted over it.
 controls_apart() {
   local name=$1 width=$2 height=$3 found
-  found=$(/usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" 0 0 "$width" 181
+  found=$( (/usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" 0 0 "$width" 181
     /usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" 0 "$((height - 26))" "$width" "$height"
     /usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" "$((width - 44))" 181 "$width" "$((height - 26))"
-    /usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" 0 181 44 "$((height - 26))")
+    /usr/bin/python3 "$FRAME_LOG_PY" overlaps "$OUT/$name.json" 0 181 44 "$((height - 26))") \
+    | grep -Ev "^text '${NAME:0:40}[^']*' \[-?[0-9]+ -?([0-9]|[1-3][0-9]) [0-9]+ ([0-9]|[1-4][0-9])\] on item ")
   [ -z "$found" ] || problem "$name: $(tr '\n' ';' <<<"$found")"
 }
 

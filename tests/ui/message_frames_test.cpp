@@ -63,3 +63,27 @@ TEST(MessageFrames, TheErrorBannerFloatsOnTheShadowAndTheToastDoesNot)
         EXPECT_FALSE(toast.blur) << "the toast is drawn without a shadow";
     }
 }
+
+// The toast's content is 520 points wide and the banner's 560, however short their text: the
+// frames do not shrink to a short message, and a long one wraps within them.
+TEST(MessageFrames, TheToastAndTheBannerKeepTheirWidthWhateverTheText)
+{
+    const ui::Palette palette = ui::light_palette();
+    std::string long_text;
+    while (long_text.size() < 300)
+        long_text += "The harbour lights went out one by one. ";
+    for (const std::string& text : { std::string("Copied"), std::string("The project could not be saved."), long_text }) {
+        SCOPED_TRACE(text.size());
+        bool dismiss = false;
+        Drawn toast = draw(palette, palette[ui::PaletteRole::Text],
+            [&](ui::Shell& shell) { ui::show_notice_toast(shell, palette, text, dismiss); });
+        ASSERT_TRUE(toast.frame);
+        // The fill's own colour stops half a point inside each edge, where its smoothing begins.
+        EXPECT_NEAR(toast.frame->max_x - toast.frame->min_x, 14 + 520 + 14, 1.0f);
+        std::vector<std::string> texts { text };
+        Drawn banner = draw(palette, palette[ui::PaletteRole::Surface],
+            [&](ui::Shell& shell) { ui::show_error_banner(shell, palette, texts, dismiss); });
+        ASSERT_TRUE(banner.frame);
+        EXPECT_NEAR(banner.frame->max_x - banner.frame->min_x, 12 + 560 + 12, 1.0f);
+    }
+}

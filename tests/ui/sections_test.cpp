@@ -158,6 +158,54 @@ TEST_F(DropdownFrames, OnlyTheRegisteredControlTakesThePressThatClosesAList)
     }
 }
 
+namespace {
+
+// The open list's scrolled area: the child window of the dropdown's popup drawn this frame.
+ImGuiWindow* open_choice_list()
+{
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && (window->Flags & ImGuiWindowFlags_ChildWindow) && std::string_view(window->Name).find("##choices") != std::string_view::npos)
+            return window;
+    return nullptr;
+}
+
+}
+
+// The list is exactly as tall as its rows, up to 320 points, past which it scrolls.
+TEST_F(DropdownFrames, TheListIsAsTallAsItsRowsUpToThreeHundredAndTwenty)
+{
+    for (std::size_t count : { 1u, 2u, 5u, 40u }) {
+        SCOPED_TRACE(count);
+        std::vector<Choice> choices;
+        for (std::size_t i = 0; i < count; ++i)
+            choices.push_back({ fmt::format("v{}", i), fmt::format("Choice {}", i) });
+        std::string current = "v0";
+        std::string id = fmt::format("list-{}", count);
+        auto draw = [&] {
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+            choice_dropdown(shell, palette, id, current, choices, 200, 35, FACE_LABEL);
+        };
+        frame(draw);
+        click(120, 37, draw);
+        // The list takes the size of its rows as laid out in the frame before.
+        frame(draw);
+        frame(draw);
+        ImGuiWindow* list = open_choice_list();
+        ASSERT_NE(list, nullptr);
+        if (count < 40) {
+            // The library counts the rows' height in whole points, rounded down.
+            EXPECT_GE(list->Size.y, list->ContentSize.y);
+            EXPECT_LE(list->Size.y - list->ContentSize.y, 1.0f) << "space below the last row";
+            EXPECT_EQ(list->ScrollMax.y, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(list->Size.y, 320.0f);
+            EXPECT_GT(list->ContentSize.y, 320.0f);
+        }
+        click(590, 395, draw);
+        ASSERT_EQ(open_popups(), 0) << "a click outside closes the list";
+    }
+}
+
 #if MIREFOLD_FRAME_LOG_BUILT
 
 // A row too narrow for a path keeps the item's own name and gives up folders instead.

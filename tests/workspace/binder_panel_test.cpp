@@ -173,4 +173,21 @@ TEST_F(BinderPanelTest, TheCollapsedRailsLabelIsSpacedOneAndAHalf)
     EXPECT_NEAR(label->rect.max_x - label->rect.min_x, plain + 10 * 1.5f, 0.1f) << "the log keeps tenths";
 }
 
+// The heading over the tree is 12-point bold with 0.2 points more after every letter.
+TEST_F(BinderPanelTest, TheHeadingIsSpacedTwoTenths)
+{
+    constexpr float W = 260, H = 700;
+    auto words = test_support::logged_frame_words(tmp.path() / "heading.jsonl", W, H, 1,
+        [&] {
+            ui::FrameInput input;
+            draw_binder_panel(workspace, shell, input, store, ui::light_palette(), ui::CollapseButton::Hidden);
+        });
+    ASSERT_FALSE(words.empty());
+    // The heading is the first text the binder draws.
+    const test_support::LoggedWord& heading = words.front();
+    ASSERT_EQ(heading.text, "Manuscript");
+    float plain = ui::label_galley(shell, "Manuscript", ui::FACE_LABEL_BOLD, 0xffffffff).width;
+    EXPECT_NEAR(heading.rect.max_x - heading.rect.min_x, plain + 10 * 0.2f, 0.1f) << "the log keeps tenths";
+}
+
 #endif
