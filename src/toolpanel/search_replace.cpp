@@ -45,15 +45,19 @@ ReplaceReview review_replacement(const ToolsPanelState& state, const core::Proje
 }
 
 std::vector<ReviewChange> review_changes(std::string_view before, std::string_view after, std::string_view query,
-    std::string_view replacement, bool match_case, bool whole_words)
+    std::string_view replacement, bool match_case, bool whole_words, std::size_t limit)
 {
     std::vector<ReviewChange> changes;
     // The text before each match is the same in both, but for the matches already replaced.
     std::ptrdiff_t shift = 0;
     for (core::MatchRange match : core::find_query_matches(before, query, match_case, whole_words)) {
+        if (changes.size() == limit)
+            break;
         std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(match.start) + shift);
         core::MatchRange replaced { std::min(at, after.size()), std::min(at + replacement.size(), after.size()) };
-        changes.push_back({ core::match_excerpt(before, match), core::match_excerpt(after, replaced) });
+        // Cut once here rather than in every frame that draws them: a long replacement makes a long excerpt.
+        changes.push_back({ ui::truncate_with_ellipsis(core::match_excerpt(before, match), REVIEW_TEXT_CHARS),
+            ui::truncate_with_ellipsis(core::match_excerpt(after, replaced), REVIEW_TEXT_CHARS) });
         shift += static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(match.end - match.start);
     }
     return changes;
@@ -78,6 +82,20 @@ std::string review_summary(const ReplaceReview& review)
 std::string review_row_heading(const ReviewRow& row)
 {
     return fmt::format("{} · {}", row.title, counted(row.count, "match", "matches"));
+}
+
+std::uint64_t review_changes_not_shown(const ReviewRow& row)
+{
+    // The count is what the replacement changes, so the rest is counted from it, not from the excerpts found.
+    return row.count > row.changes.size() ? row.count - row.changes.size() : 0;
+}
+
+std::optional<std::string> review_more_line(const ReviewRow& row)
+{
+    std::uint64_t rest = review_changes_not_shown(row);
+    if (rest == 0)
+        return std::nullopt;
+    return fmt::format("and {} more {}", ui::group_digits(static_cast<std::int64_t>(rest)), rest == 1 ? "match" : "matches");
 }
 
 std::string replaced_notice(std::uint64_t total)

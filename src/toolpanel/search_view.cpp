@@ -12,6 +12,7 @@
 #include "ui/widgets.hpp"
 
 #include <imgui.h>
+#include <string_view>
 
 namespace mirefold::toolpanel {
 
@@ -58,20 +59,62 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
     gap(8);
 }
 
+// One document of the review: its heading, the changes shown with the text around each, and the
+// count of the rest.
+void review_row(ui::Shell& shell, const ReviewRow& row, const ui::Palette& p, float inner)
+{
+    wrapped(shell, review_row_heading(row), ui::FACE_ROW_HEADING, p[Role::Text], inner);
+    // Each change with the text around it: the document's opening would hide what is approved.
+    for (const ReviewChange& change : row.changes) {
+        wrapped(shell, "Before: " + change.before, ui::FACE_LABEL, p[Role::Muted], inner);
+        wrapped(shell, "After: " + change.after, ui::FACE_LABEL, p[Role::Text], inner);
+    }
+    if (auto more = review_more_line(row))
+        wrapped(shell, *more, ui::FACE_LABEL, p[Role::Muted], inner);
+}
+
+// The rows of the review, each laid out only while it can be seen: a row out of view stands in
+// with the height it had when last drawn at this width, so a frame costs the rows on screen however
+// many documents the replacement changes. A row below the view not drawn yet takes the height of
+// the row before it until it is scrolled to.
+void review_rows(ui::Shell& shell, const ReplaceReview& review, const ui::Palette& p, float inner)
+{
+    ImGuiStorage& heights = *ImGui::GetStateStorage();
+    // Heights are kept per review: another query, replacement, scope or project state has other rows.
+    ui::IdScope modified(std::string_view(review.reviewed_modified));
+    ui::IdScope query(std::string_view(review.query));
+    ui::IdScope replacement(std::string_view(review.replacement));
+    ui::IdScope scope(review.scope ? std::string_view(*review.scope) : std::string_view(""));
+    ui::IdScope options(static_cast<int>(review.match_case) * 2 + static_cast<int>(review.whole_words));
+    float guess = 0;
+    for (std::size_t i = 0; i < review.rows.size(); ++i) {
+        ui::IdScope row_scope(static_cast<int>(i));
+        ImGuiID height_id = ImGui::GetID("height");
+        ImGuiID width_id = ImGui::GetID("width");
+        float kept = heights.GetFloat(height_id, -1);
+        bool measured = kept >= 0 && heights.GetFloat(width_id, -1) == inner;
+        ImVec2 size(inner, measured ? kept : guess);
+        bool below_view = ImGui::GetCursorScreenPos().y > ImGui::GetWindowDrawList()->GetClipRectMax().y;
+        if ((measured || below_view) && !ImGui::IsRectVisible(size)) {
+            ImGui::Dummy(size);
+            continue;
+        }
+        ImGui::BeginGroup();
+        review_row(shell, review.rows[i], p, inner);
+        ImGui::EndGroup();
+        guess = ImGui::GetItemRectSize().y;
+        heights.SetFloat(height_id, guess);
+        heights.SetFloat(width_id, inner);
+    }
+}
+
 void review_box(ui::Shell& shell, float width, const ReplaceReview& review, const ui::Palette& p, const core::Project& project,
     std::vector<ToolAction>& actions)
 {
     FramedBox box(width, 16, 10, p[Role::Surface], p[Role::Border]);
     float inner = box.inner_width();
     wrapped(shell, review_summary(review), ui::FACE_LABEL, p[Role::Text], inner);
-    for (const ReviewRow& row : review.rows) {
-        wrapped(shell, review_row_heading(row), ui::FACE_ROW_HEADING, p[Role::Text], inner);
-        // Each change with the text around it: the document's opening would hide what is approved.
-        for (const ReviewChange& change : row.changes) {
-            wrapped(shell, "Before: " + ui::truncate_with_ellipsis(change.before, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Muted], inner);
-            wrapped(shell, "After: " + ui::truncate_with_ellipsis(change.after, REVIEW_TEXT_CHARS), ui::FACE_LABEL, p[Role::Text], inner);
-        }
-    }
+    review_rows(shell, review, p, inner);
     if (review_is_stale(review, project))
         wrapped(shell, STALE_REVIEW_TEXT, ui::FACE_LABEL, p[Role::Danger], inner);
     {

@@ -159,3 +159,87 @@ TEST(ReviewChanges, EachAfterExcerptIsCutAroundItsReplacement)
         EXPECT_EQ(changes[1].before, "\u2026" + before.substr(402 - 45, 45 + 2 + 100) + "\u2026");
     }
 }
+
+namespace {
+
+// 73 documents holding 11,000 matches of "the" together: one, three and four in the first three,
+// 157 or 158 in each of the others, as a common word gives in a novel.
+class LargeReplacementTest : public SearchReplaceTest {
+protected:
+    void SetUp() override
+    {
+        SearchReplaceTest::SetUp();
+        counts = { 1, 3, 4 };
+        for (int i = 0; i < 70; ++i)
+            counts.push_back(i < 2 ? 158 : 157);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            std::string text;
+            for (std::size_t k = 0; k < counts[i]; ++k)
+                text += "By the oar. ";
+            ids.push_back(add_document("Part " + std::to_string(i + 1), { text }));
+        }
+        panel.search_query = "the";
+        panel.replacement_text = "THE";
+        panel.match_case = true;
+    }
+
+    std::vector<std::size_t> counts;
+    std::vector<std::string> ids;
+};
+
+}
+
+// The review shows a few changes of each document and counts the rest, while the replacement
+// itself still changes every match it counted.
+TEST_F(LargeReplacementTest, TheReviewShowsAFewChangesPerDocumentAndCountsTheRest)
+{
+    panel.replace_review = review_replacement(panel, project());
+    const ReplaceReview& review = *panel.replace_review;
+    EXPECT_EQ(review_summary(review), "11,000 occurrences in 73 documents. This will be one undoable project change.");
+    ASSERT_EQ(review.rows.size(), counts.size());
+    struct Case {
+        std::size_t row;
+        std::size_t shown;
+        std::optional<std::string> more;
+    } cases[] = {
+        { 0, 1, std::nullopt },
+        { 1, 3, std::nullopt },
+        { 2, 3, "and 1 more match" },
+        { 3, 3, "and 155 more matches" },
+        { 72, 3, "and 154 more matches" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(review.rows[c.row].title);
+        EXPECT_EQ(review.rows[c.row].changes.size(), c.shown);
+        EXPECT_EQ(review_more_line(review.rows[c.row]), c.more);
+    }
+    std::uint64_t shown = 0, counted = 0;
+    for (const ReviewRow& row : review.rows) {
+        EXPECT_LE(row.changes.size(), REVIEW_CHANGES_SHOWN);
+        shown += row.changes.size();
+        counted += row.changes.size() + review_changes_not_shown(row);
+    }
+    EXPECT_EQ(shown, 1u + 3 + 3 + 70 * 3) << "the excerpts kept do not grow with the matches";
+    EXPECT_EQ(counted, 11'000u);
+
+    std::vector<ToolAction> actions;
+    apply_review(review, actions);
+    carry_out(std::move(actions));
+    EXPECT_EQ(notices, std::vector<std::string> { "Replaced 11,000 occurrences." });
+    std::string last = text_of(ids.back());
+    EXPECT_EQ(last.find("the"), std::string::npos) << "the matches not shown are replaced too";
+    EXPECT_EQ(last.substr(0, 24), "By THE oar. By THE oar. ");
+}
+
+// A change is shown with at most 300 characters before and after, however long the replacement.
+TEST_F(SearchReplaceTest, EachChangeIsKeptAtMostThreeHundredCharactersLong)
+{
+    panel.replace_scope = second;
+    panel.replacement_text = std::string(1'000, 'h');
+    ReplaceReview review = review_replacement(panel, project());
+    ASSERT_EQ(review.rows.size(), 1u);
+    ASSERT_EQ(review.rows[0].changes.size(), 1u);
+    const ReviewChange& change = review.rows[0].changes[0];
+    EXPECT_EQ(change.after, std::string(299, 'h') + "\u2026");
+    EXPECT_EQ(change.before, "anna slept");
+}
