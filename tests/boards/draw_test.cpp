@@ -380,3 +380,49 @@ TEST_F(StackedCards, AClickWhereCardsOverlapTakesTheOneDrawnOnTop)
     }
     queue.clear();
 }
+
+// In pan mode the pointer over the surface is the open hand, over a card too (cards take no press
+// then), and the closed hand while a press on it is held and dragged; over the header, and outside
+// pan mode, the surface asks for no pointer of its own.
+TEST_F(StackedCards, PanModeShowsTheOpenHandOverTheSurfaceAndTheClosedOneWhileDragging)
+{
+    using ui::CursorIcon;
+    struct Case {
+        const char* where;
+        bool pan_mode;
+        ImVec2 at;
+        CursorIcon over;
+        CursorIcon dragging;
+    } cases[] = {
+        { "pan mode, the empty surface", true, { 600, 500 }, CursorIcon::OpenHand, CursorIcon::ClosedHand },
+        { "pan mode, over a card", true, { 60, 120 }, CursorIcon::OpenHand, CursorIcon::ClosedHand },
+        { "pan mode, the header's title", true, { 100, 19 }, CursorIcon::Default, CursorIcon::Default },
+        { "no pan mode, the empty surface", false, { 600, 500 }, CursorIcon::Default, CursorIcon::Default },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        state = new_boards_state();
+        state.pan_mode = c.pan_mode;
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H, &test_support::interface_font_atlas() };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = c.at;
+        frame(shell);
+        (void)shell.take_cursor();
+        frame(shell);
+        EXPECT_EQ(shell.take_cursor(), c.over) << "over it";
+        io.MouseDown[0] = true;
+        frame(shell);
+        for (float dx : { 10.0f, 20.0f, 30.0f }) {
+            io.MousePos = ImVec2(c.at.x + dx, c.at.y);
+            (void)shell.take_cursor();
+            frame(shell);
+        }
+        EXPECT_EQ(shell.take_cursor(), c.dragging) << "dragging";
+        io.MouseDown[0] = false;
+        frame(shell);
+        frame(shell);
+        EXPECT_EQ(shell.take_cursor(), c.over) << "released";
+        queue.clear();
+    }
+}
