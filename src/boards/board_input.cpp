@@ -30,4 +30,13 @@ BoardKeyInput board_clipboard_shortcuts(ui::FrameInput& input)
     return out;
 }
 
+ui::CursorIcon surface_cursor(bool pan_mode, bool over_surface, bool press_held)
+{
+    if (!pan_mode)
+        return ui::CursorIcon::Default;
+    if (press_held)
+        return ui::CursorIcon::ClosedHand;
+    return over_surface ? ui::CursorIcon::OpenHand : ui::CursorIcon::Default;
+}
+
 }

@@ -3,6 +3,7 @@
 // The keys, scrolls and pinches of a frame as the board canvas reads them.
 
 #include "ui/input.hpp"
+#include "ui/window_shell.hpp"
 
 namespace mirefold::boards {
 
@@ -24,5 +25,10 @@ struct BoardKeyInput {
     ui::Point nudge;
 };
 BoardKeyInput board_clipboard_shortcuts(ui::FrameInput& input);
+
+// The pointer the surface asks for: in pan mode the open hand while the pointer is over the
+// surface, and the closed hand while a primary press on it is held, wherever the pointer has gone;
+// otherwise the GUI library's own.
+ui::CursorIcon surface_cursor(bool pan_mode, bool over_surface, bool press_held);
 
 }

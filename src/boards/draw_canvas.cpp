@@ -145,8 +145,8 @@ bool add_card_button(ui::Shell& shell, ui::Rect canvas, const ui::Palette& p)
 }
 
 // The surface's pointer gestures: pan, card clicks and drags, resizes and the two menus.
-void surface_gestures(BoardsState& state, const core::Whiteboard& board, const std::vector<CardPlace>& places, BoardView& view,
-    ui::Rect canvas, CommandQueue& queue, const ui::FrameInput& input, bool popup_at_start)
+void surface_gestures(BoardsState& state, ui::Shell& shell, const core::Whiteboard& board, const std::vector<CardPlace>& places,
+    BoardView& view, ui::Rect canvas, CommandQueue& queue, const ui::FrameInput& input, bool popup_at_start)
 {
     ImGui::SetCursorScreenPos(vec(canvas.min_x, canvas.min_y));
     ImGui::InvisibleButton("board-surface", vec(canvas.max_x - canvas.min_x, canvas.max_y - canvas.min_y),
@@ -186,6 +186,9 @@ void surface_gestures(BoardsState& state, const core::Whiteboard& board, const s
     } else if (dragging && !state.card_drag && !state.card_resize) {
         view.pan = { view.pan.x + delta.x, view.pan.y + delta.y };
     }
+    ui::CursorIcon cursor = surface_cursor(state.pan_mode, hovered, facts.active && state.surface_press.primary);
+    if (cursor != ui::CursorIcon::Default)
+        shell.set_cursor(cursor);
     if (step.released) {
         bool click = step.click;
         if (state.card_drag)
@@ -298,7 +301,7 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     std::optional<ui::Point> add_request;
     if (add_card_button(shell, canvas, p))
         add_request = add_button_point(view, canvas_size);
-    surface_gestures(state, board, places, view, canvas, queue, input, popup_at_start);
+    surface_gestures(state, shell, board, places, view, canvas, queue, input, popup_at_start);
     state.board_views[board.id] = view;
     if (fields_covered)
         fields();

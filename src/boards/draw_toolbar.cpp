@@ -127,12 +127,15 @@ std::vector<ui::Rect> draw_board_toolbar(BoardsState& state, ui::Shell& shell, c
     ui::Galley count = ui::label_galley(shell, fmt::format("{}", board.edges.size()), ui::FACE_CAPTION, p[Role::Muted]);
     ui::paint_galley(shell, count, links_at.x + 25, links_at.y + 14 - count.height / 2);
     {
+        // The popup's own background and border stay clear: the shadow has to lie under the fill,
+        // so all three are painted in the popup, as every floating surface paints them.
         ui::StyleColors colors;
-        colors.push(ImGuiCol_PopupBg, p[Role::Surface]).push(ImGuiCol_Border, p[Role::Border]);
+        colors.push(ImGuiCol_PopupBg, 0u);
         ui::StyleVars vars;
-        vars.push(ImGuiStyleVar_PopupRounding, 6.0f).push(ImGuiStyleVar_WindowPadding, vec(8, 8)).push(ImGuiStyleVar_PopupBorderSize, 1.0f);
+        vars.push(ImGuiStyleVar_PopupRounding, 6.0f).push(ImGuiStyleVar_WindowPadding, vec(8, 8)).push(ImGuiStyleVar_PopupBorderSize, 0.0f);
         ImGui::SetNextWindowSize(vec(282, 0));
         if (ImGui::BeginPopup(popup_id.c_str())) {
+            ui::floating_window_back(p, 6);
             if (ImGui::IsWindowAppearing())
                 shell.request_repaint();
             connections_popup(shell, p, board, queue);

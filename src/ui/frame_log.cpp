@@ -93,6 +93,8 @@ struct FrameState {
     std::vector<TextItem> texts;
     std::vector<Item> items;
     std::vector<Icon> icons;
+    bool maximized = false;
+    std::optional<std::pair<std::string, bool>> cursor;
 };
 
 int g_fd = -1;
@@ -565,6 +567,18 @@ void begin_frame(std::uint64_t frame, float width, float height)
     detail::g_recording = true;
 }
 
+void window_maximized(bool maximized)
+{
+    if (recording())
+        g_frame.maximized = maximized;
+}
+
+void cursor(std::string_view name, bool made)
+{
+    if (recording())
+        g_frame.cursor = std::pair { std::string(name), made };
+}
+
 void end_frame(std::optional<bool> drawn)
 {
     if (!recording())
@@ -576,6 +590,16 @@ void end_frame(std::optional<bool> drawn)
     out.begin_object();
     out.key("active");
     out.id_or_null(g.ActiveId);
+    out.key("cursor");
+    if (g_frame.cursor) {
+        out.begin_object();
+        out.key("made");
+        out.boolean(g_frame.cursor->second);
+        out.key("name");
+        out.string(g_frame.cursor->first);
+        out.end_object();
+    } else
+        out.null();
     if (drawn) {
         out.key("drawn");
         out.boolean(*drawn);
@@ -614,6 +638,8 @@ void end_frame(std::optional<bool> drawn)
     out.end_array();
     out.key("marks");
     out.number(g_markers);
+    out.key("maximized");
+    out.boolean(g_frame.maximized);
     out.key("popups");
     write_popups(out);
     out.key("size");

@@ -48,6 +48,11 @@ inline bool recording() { return BUILT && detail::g_recording; }
 
 // After the GUI library's NewFrame: takes the input state the frame sees.
 void begin_frame(std::uint64_t frame, float width, float height);
+// Whether the window was maximised when the frame began.
+void window_maximized(bool maximized);
+// The shell showed one of its own pointers this frame (ui/window_shell.hpp), by NAME; MADE is
+// false when that pointer could not be made.
+void cursor(std::string_view name, bool made);
 // After the GUI library's Render: writes the frame's line, with whether the frame was DRAWN to
 // the screen when told (a frame that changed nothing on it shows nothing).
 void end_frame(std::optional<bool> drawn = std::nullopt);

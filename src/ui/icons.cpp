@@ -37,6 +37,30 @@ float display_scale()
 
 }
 
+namespace {
+
+// Four curled fingers over the palm and the thumb of the open hand, in the icon table's 24 x 24 box.
+constexpr std::string_view CLOSED_HAND_PATH = "M7 13V10.5a1.5 1.5 0 0 1 3 0V12M10 11V9.5a1.5 1.5 0 0 1 3 0V11.5"
+                                              "M13 11V9.5a1.5 1.5 0 0 1 3 0V12M16 11.5a1.5 1.5 0 0 1 3 0V15a6 6 0 0 1-6 6h-2"
+                                              "a6 6 0 0 1-5-2.7L4.3 14a1.5 1.5 0 0 1 2.4-1.8L7 13";
+
+}
+
+std::string hand_cursor_svg(HandCursor hand)
+{
+    std::string_view path = hand == HandCursor::Open ? icon_path_data("hand").value_or(CLOSED_HAND_PATH) : CLOSED_HAND_PATH;
+    std::string d(path);
+    // The black edge first, the white stroke over it.
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke-linecap=\"round\" "
+           "stroke-linejoin=\"round\"><path d=\"" + d + "\" stroke=\"#000\" stroke-width=\"4.4\"/><path d=\"" + d
+        + "\" stroke=\"#fff\" stroke-width=\"1.8\"/></svg>";
+}
+
+Result<RgbaImage> hand_cursor_image(HandCursor hand, int pixel_size)
+{
+    return rasterize_svg(hand_cursor_svg(hand), pixel_size);
+}
+
 IconImage icon_svg(std::string_view name, float size, Color32 tint)
 {
     return { icon_address(name), std::make_shared<const std::string>(icon_svg_text(name)), size, tint };

@@ -69,6 +69,16 @@ private:
     std::size_t m_hits = 0;
 };
 
+// The pointer's two hands for panning a board, which the window system does not offer: the open
+// hand of the icon table's "hand", and a closed one, grabbing. White strokes edged in black, so
+// either reads on light and dark surfaces alike; HAND_CURSOR_POINTS square, the hot spot in the
+// middle.
+enum class HandCursor : std::uint8_t { Open, Closed };
+inline constexpr float HAND_CURSOR_POINTS = 24;
+std::string hand_cursor_svg(HandCursor hand);
+// The hand rasterised into a square of `pixel_size` pixels.
+[[nodiscard]] Result<RgbaImage> hand_cursor_image(HandCursor hand, int pixel_size);
+
 // Adds the icon as one item at the layout cursor, size x size points.
 void draw_icon_image(Shell& shell, const IconImage& icon);
 // Paints the icon into a rectangle (square expected), its size the rectangle's width, sharp at the

@@ -294,7 +294,7 @@ Response secondary_icon_button(Shell& shell, const Palette& p, std::optional<std
     return framed_button(shell, text, icon, framed_button_look(FramedButton::Secondary, p, area_enabled()));
 }
 
-IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, bool enabled, Color32 icon_color)
+IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, bool enabled, Color32 icon_color, float disabled_factor)
 {
     IconButtonLook look;
     if (selected)
@@ -302,7 +302,7 @@ IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, b
     else if (hovered && enabled)
         look.fill = p[Role::Subtle];
     if (!enabled)
-        look.icon = scale_color(icon_color, DISABLED_ICON_FACTOR);
+        look.icon = scale_color(icon_color, disabled_factor);
     else
         look.icon = selected ? p[Role::Accent] : hovered ? p[Role::Text] : icon_color;
     look.hand_cursor = hovered && enabled;
@@ -310,12 +310,12 @@ IconButtonLook icon_button_look(const Palette& p, bool selected, bool hovered, b
 }
 
 Response rounded_choice_button(Shell& shell, const Palette& p, std::string_view icon, std::string_view hover, Selected selected, float width,
-    float height, float icon_size, Color32 icon_color)
+    float height, float icon_size, Color32 icon_color, float disabled_factor)
 {
     IdScope id_scope(hover);
     IdScope inner_id_scope(icon);
     Response r = sense_click("##choice", vec(width, height));
-    IconButtonLook look = icon_button_look(p, selected == Selected::Yes, r.hovered, area_enabled(), icon_color);
+    IconButtonLook look = icon_button_look(p, selected == Selected::Yes, r.hovered, area_enabled(), icon_color, disabled_factor);
     if (look.fill)
         ImGui::GetWindowDrawList()->AddRectFilled(vec(r.rect.min_x, r.rect.min_y), vec(r.rect.max_x, r.rect.max_y), *look.fill, BUTTON_RADIUS);
     float cx = (r.rect.min_x + r.rect.max_x) / 2, cy = (r.rect.min_y + r.rect.max_y) / 2;

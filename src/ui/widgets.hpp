@@ -114,7 +114,9 @@ struct IconButtonLook {
     Color32 icon = 0;
     bool hand_cursor = false;
 };
-IconButtonLook icon_button_look(const Palette& palette, bool selected, bool hovered, bool enabled, Color32 icon_color);
+// A disabled button's icon is `icon_color` times `disabled_factor`.
+IconButtonLook icon_button_look(const Palette& palette, bool selected, bool hovered, bool enabled, Color32 icon_color,
+    float disabled_factor = DISABLED_ICON_FACTOR);
 
 // Whether an icon button shows the choice in force: accent-tinted, on a soft accent fill.
 enum class Selected : bool { No, Yes };
@@ -122,9 +124,10 @@ enum class Selected : bool { No, Yes };
 // Whether a side panel's header (the binder's, the boards library's) carries its own collapse button.
 enum class CollapseButton : bool { Hidden, Shown };
 
-// The icon button of toolbars, the rail and pane headers, with its hover text.
+// The icon button of toolbars, the rail and pane headers, with its hover text; in a disabled area
+// its icon is dimmed by `disabled_factor`.
 Response rounded_choice_button(Shell& shell, const Palette& palette, std::string_view icon, std::string_view hover_text, Selected selected,
-    float width, float height, float icon_size, Color32 icon_color);
+    float width, float height, float icon_size, Color32 icon_color, float disabled_factor = DISABLED_ICON_FACTOR);
 
 inline constexpr float SWITCH_WIDTH = 36;
 inline constexpr float SWITCH_HEIGHT = 20;

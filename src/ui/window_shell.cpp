@@ -66,6 +66,7 @@ std::atomic<bool>& wake_pending()
 
 
 using SdlCursor = platform::UniqueHandle<SDL_Cursor*, &SDL_FreeCursor>;
+using SdlSurface = platform::UniqueHandle<SDL_Surface*, &SDL_FreeSurface>;
 
 // The state file is small; a larger one is not ours.
 constexpr std::size_t MAX_STATE_BYTES = 4u << 20;
@@ -201,9 +202,21 @@ public:
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
 
+    // SDL on X11 asks at every primary press, from inside its event pump on the window thread; a
+    // press it hands to the window system for a move never becomes a button event. The double
+    // click is only noted here and carried out when the loop takes the event SDL posts for the
+    // press, outside SDL's own handling of it.
     static SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void* data)
     {
         auto* shell = static_cast<SdlShell*>(data);
+        SDL_HitTestResult result = hit_area(window, p, *shell);
+        if (shell->m_drag_clicks.press(now(), { static_cast<float>(p->x), static_cast<float>(p->y) }, result == SDL_HITTEST_DRAGGABLE))
+            shell->m_toggle_maximized = true;
+        return result;
+    }
+
+    static SDL_HitTestResult hit_area(SDL_Window* window, const SDL_Point* p, const SdlShell& shell)
+    {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN))) {
@@ -219,7 +232,7 @@ public:
             case ResizeDirection::None: break;
             }
         }
-        for (auto const& r : shell->m_drag_areas)
+        for (auto const& r : shell.m_drag_areas)
             if (p->x >= r.min_x && p->x < r.max_x && p->y >= r.min_y && p->y < r.max_y)
                 return SDL_HITTEST_DRAGGABLE;
         return SDL_HITTEST_NORMAL;
@@ -300,6 +313,15 @@ public:
             && event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
             if (event.type == SDL_KEYUP)
                 frame_log::marker();
+            return false;
+        }
+        // A press the window system took: nothing the window shows changed for it, so it draws no
+        // frame, which would also hold back the next press of a double click until it is done.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_HIT_TEST) {
+            if (std::exchange(m_toggle_maximized, false)) {
+                set_maximized(!maximized());
+                request_repaint();
+            }
             return false;
         }
         if (!tab_for_this_program(event))
@@ -527,6 +549,7 @@ public:
         input.text_field_active = text_field_has_keyboard();
         // Only the drawn pass is logged: each pass starts the record afresh.
         frame_log::begin_frame(m_frames, inner_width(), inner_height());
+        frame_log::window_maximized(input.maximized == Tristate::Yes);
         m_cursor = CursorIcon::Default;
         // The text fields read this pass's text as the window gathered it: the GUI library's own
         // queue holds only 16-bit characters.
@@ -561,6 +584,8 @@ public:
         case CursorIcon::ResizeVertical: id = SDL_SYSTEM_CURSOR_SIZENS; break;
         case CursorIcon::ResizeNwSe: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
         case CursorIcon::ResizeNeSw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case CursorIcon::OpenHand: show_hand(HandCursor::Open); return;
+        case CursorIcon::ClosedHand: show_hand(HandCursor::Closed); return;
         case CursorIcon::Default: return;
         }
         auto& cursor = m_cursors[static_cast<std::size_t>(id)];
@@ -569,6 +594,35 @@ public:
         // A cursor SDL could not make leaves the current one showing.
         if (cursor)
             SDL_SetCursor(cursor.get());
+    }
+
+    // The hands are made at their first use, at the display's scale, and kept for the run.
+    void show_hand(HandCursor hand)
+    {
+        auto& cursor = m_hand_cursors[static_cast<std::size_t>(hand)];
+        if (!cursor && !m_hand_tried[static_cast<std::size_t>(hand)]) {
+            m_hand_tried[static_cast<std::size_t>(hand)] = true;
+            float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+            cursor = make_hand_cursor(hand, scale > 0 ? scale : 1.0f);
+        }
+        frame_log::cursor(hand == HandCursor::Open ? "open-hand" : "closed-hand", static_cast<bool>(cursor));
+        // Without its picture the pointer stays as the GUI library set it.
+        if (cursor)
+            SDL_SetCursor(cursor.get());
+    }
+
+    static SdlCursor make_hand_cursor(HandCursor hand, float scale)
+    {
+        int size = icon_pixel_size(HAND_CURSOR_POINTS, scale);
+        auto image = hand_cursor_image(hand, size);
+        if (!image)
+            return SdlCursor {};
+        SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(image->pixels.data(), image->width, image->height, 32, image->width * 4,
+            SDL_PIXELFORMAT_RGBA32));
+        if (!surface)
+            return SdlCursor {};
+        // SDL copies the pixels into the cursor; the surface and image can go.
+        return SdlCursor(SDL_CreateColorCursor(surface.get(), image->width / 2, image->height / 2));
     }
 
 private:
@@ -588,6 +642,12 @@ private:
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
     std::array<SdlCursor, SDL_NUM_SYSTEM_CURSORS> m_cursors;
+    std::array<SdlCursor, 2> m_hand_cursors;
+    std::array<bool, 2> m_hand_tried {};
+    // The GUI library's own double-click time and distance, so a double click on a drag area is
+    // the same as anywhere else in the window.
+    DragAreaClicks m_drag_clicks { ImGui::GetIO().MouseDoubleClickTime, ImGui::GetIO().MouseDoubleClickMaxDist };
+    bool m_toggle_maximized = false;
     std::optional<double> m_repaint_at;
     std::vector<InputEvent> m_held;
     bool m_woken = false;
@@ -693,8 +753,6 @@ public:
     WakeRegistration& operator=(const WakeRegistration&) = delete;
 };
 
-using SdlSurface = platform::UniqueHandle<SDL_Surface*, &SDL_FreeSurface>;
-
 void set_window_icon(SDL_Window* window, const WindowOptions& options)
 {
     if (options.icon_rgba.empty() || options.icon_width <= 0 || options.icon_height <= 0)
@@ -748,6 +806,22 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     }
     (void)SDL_SetWindowHitTest(window.get(), nullptr, nullptr);
     return result;
+}
+
+bool DragAreaClicks::press(double seconds, Point at, bool on_drag_area)
+{
+    if (!on_drag_area) {
+        m_last.reset();
+        return false;
+    }
+    bool second = m_last && seconds - m_last->seconds < m_max_seconds
+        && std::hypot(at.x - m_last->at.x, at.y - m_last->at.y) < m_max_distance;
+    if (second) {
+        m_last.reset();
+        return true;
+    }
+    m_last = Press { seconds, at };
+    return false;
 }
 
 ResizeDirection resize_direction(float x, float y, float width, float height)

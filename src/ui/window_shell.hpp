@@ -21,7 +21,9 @@ class FontLibrary;
 class GlyphAtlas;
 class IconCache;
 
-enum class CursorIcon : std::uint8_t { Default, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw };
+// The pointer a frame asks for; Default leaves the GUI library's own. The two hands are drawn by
+// the shell (the window system offers none), for the board's pan mode.
+enum class CursorIcon : std::uint8_t { Default, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw, OpenHand, ClosedHand };
 
 // A pointer closer than this to a window edge resizes the frameless window.
 inline constexpr float RESIZE_EDGE = 5.0f;
@@ -31,6 +33,30 @@ enum class ResizeDirection : std::uint8_t { None, North, South, East, West, Nort
 // The edge a pointer at (x, y) would resize; left is tested before right and top before bottom.
 // The shell's hit test and the frame's resize cursor both follow it, so they never disagree.
 ResizeDirection resize_direction(float x, float y, float width, float height);
+
+// Presses on the window's drag areas never reach the GUI library, which would tell a double click:
+// the window system takes each one for a move. The shell's hit test sees every primary press and
+// counts the ones on a drag area here. A press closer in time and place than the double-click
+// time and distance to the press before it on a drag area is a double click; the press after a
+// double click starts afresh, so a third press does not count as another. A press anywhere else
+// breaks the pair.
+class DragAreaClicks {
+public:
+    DragAreaClicks(double max_seconds, float max_distance) : m_max_seconds(max_seconds), m_max_distance(max_distance) { }
+
+    // A primary press at `seconds` and window point `at`, on a drag area or not; true when it
+    // completes a double click.
+    bool press(double seconds, Point at, bool on_drag_area);
+
+private:
+    struct Press {
+        double seconds = 0;
+        Point at;
+    };
+    double m_max_seconds;
+    float m_max_distance;
+    std::optional<Press> m_last;
+};
 
 struct WindowOptions {
     std::string title;

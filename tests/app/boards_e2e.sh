@@ -2,9 +2,9 @@
 # Drives the planning space of the real executable under a virtual display with synthetic input:
 # a board folder and a board inside it are made and renamed in the library, three cards are added
 # and titled, two are connected, one is dragged, one resized, one copied and pasted, the view is
-# zoomed and fitted, and the board is deleted and the deletion undone. After each step the project
-# file on disk is summarised into $OUT/disk-STEP.txt; screenshots and the words they show go to
-# $OUT. Run on a virtual display.
+# zoomed, fitted and panned in pan mode, and the board is deleted and the deletion undone. After
+# each step the project file on disk is summarised into $OUT/disk-STEP.txt; screenshots and the
+# words they show go to $OUT. Run on a virtual display.
 set -u
 APP=$1
 ROOT=$2
@@ -185,6 +185,28 @@ click_item zoomed fit --icon --in 200 105 100000 133
 xdotool mousemove --window "$wid" 700 840
 settle
 shot fitted
+
+# Pan mode: with the hand tool on, the pointer over the surface is the open hand, and the closed
+# hand while the surface is dragged; both are pictures the window makes itself, which the frame log
+# names with whether they could be made. The hand tool is turned off again after.
+cursor_in() {
+  /usr/bin/python3 -c 'import json, sys; c = json.load(open(sys.argv[1])).get("cursor") or {}; sys.exit(0 if c.get("name") == sys.argv[2] and c.get("made") else 1)' \
+    "$OUT/$1.json" "$2"
+}
+click_item fitted hand --icon --in 200 105 100000 133
+xdotool mousemove --window "$wid" 700 600
+settle
+shot pan-mode
+cursor_in pan-mode open-hand || problem "pan mode: the pointer over the surface is not the open hand"
+press_at 700 600 down
+drag_to 740 630 down
+/usr/bin/python3 "$FRAME_LOG_PY" write "$(frame_log)" "$OUT/panning"
+cursor_in panning closed-hand || problem "pan mode: the pointer is not the closed hand while the surface is dragged"
+press_at 740 630 up
+settle
+click_item pan-mode hand --icon --in 200 105 100000 133
+xdotool mousemove --window "$wid" 700 840
+settle
 
 # The board deleted from its row's menu, and the deletion undone.
 CLICK_BUTTON=3 click_text fitted "Cast" --in 0 100 100000 400 --leftmost

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the window chrome of the real executable under a virtual display with synthetic input:
 # creates, renames, imports and opens projects, switches spaces, opens the settings and projects
-# dialogs, opens the two delete dialogs and the continuity research by name, and closes the window
-# with its own Close button in both layouts and both palettes, once over an open dropdown list.
+# dialogs, opens the two delete dialogs and the continuity research by name, maximises and restores
+# the window with double clicks on the title bar, and closes the window with its own Close button
+# in both layouts and both palettes, once over an open dropdown list.
 # Screenshots and the words each one shows go to $OUT. Run on a virtual display.
 set -u
 APP=$1
@@ -55,6 +56,32 @@ close_over_open_list() {
   fi
   wait "$app"
   echo $? >"$OUT/$run.rc"
+}
+
+# Whether the frame the screenshot NAME took was drawn with the window maximised (yes or no).
+maximized_in() {
+  /usr/bin/python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1])).get("maximized") is (sys.argv[2] == "yes") else 1)' \
+    "$OUT/$1.json" "$2"
+}
+
+# A double click on the title bar's drag area, right of the centred name, maximises the window and
+# a second one restores it. The window system takes every press there for a move, so the window
+# counts the presses itself. The checks run without a window manager, so nothing resizes the
+# window: the state the window gave itself, which each frame logs, is what is checked. The pointer
+# is brought there first and the window left to rest, so the two presses reach it together.
+double_click_title_bar() {
+  local x
+  x=$(($(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') * 68 / 100))
+  xdotool mousemove --window "$wid" "$x" 24
+  settle
+  xdotool click --repeat 2 --delay 40 1
+  settle
+  shot "title-maximized-$palette"
+  maximized_in "title-maximized-$palette" yes || problem "$palette: a double click on the title bar did not maximise the window"
+  xdotool click --repeat 2 --delay 40 1
+  settle
+  shot "title-restored-$palette"
+  maximized_in "title-restored-$palette" no || problem "$palette: a second double click on the title bar did not restore the window"
 }
 
 # An emoji past U+FFFF and a CJK character: the GUI library's own fields lost the one and could not
@@ -134,6 +161,7 @@ classical_group() {
   quiet
   [ "$(active_project "$data")" = "$wanted" ] || problem "$palette: the other project did not open ($(active_project "$data") not $wanted)"
   shot_showing "reopened-$palette" "$renamed" "Writing space"
+  double_click_title_bar
 
   # Focus mode keeps the status bar and puts the focus bar where the bars were; it leads back.
   hold ctrl+shift+f

@@ -59,7 +59,8 @@ std::vector<ShotCase> chrome_shot_cases(const std::string& palette, const std::s
 // palettes: a project is created from the projects page and renamed in the command bar, both found
 // on disk; the spaces switch; the settings dialog opens and Escape closes it; a backup file comes in
 // through the file dialog; the other project opens from the projects page; the dialogs no control
-// opens yet show their texts and Escape closes them; the window closes with its own Close button in
+// opens yet show their texts and Escape closes them; a double click on the title bar's drag area
+// maximises the window and another restores it; the window closes with its own Close button in
 // each layout. The screenshots stay in the build folder.
 TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
 {
@@ -76,6 +77,11 @@ TEST(OracleChrome, ProjectsPageBarsDialogsAndWindowButtonsInBothLayouts)
         mirefold::test_support::expect_shots(out, chrome_shot_cases(palette, renamed));
         for (const char* run : { "classical", "mirefold", "delete-copy", "delete-item", "research" })
             EXPECT_EQ(slurp(out / (std::string(run) + "-" + palette + ".rc")), "0\n") << run << " " << palette;
+        // The frames after the double clicks on the title bar: maximised after the first, restored after the second.
+        for (const auto& [shot, state] : { std::pair { "title-maximized", "true" }, std::pair { "title-restored", "false" } }) {
+            std::string frame = slurp(out / (std::string(shot) + "-" + palette + ".json"));
+            EXPECT_NE(frame.find(std::string("\"maximized\": ") + state), std::string::npos) << shot << " " << palette;
+        }
     }
     fs::remove_all(root);
 }

@@ -17,6 +17,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -151,6 +152,46 @@ TEST_F(BoardDrawing, ThePopoverLiesOverTheFloatingShadow)
     }
 }
 
+// The "Visual connections" popup floats on the same shadow, 16 down and blurred 50, under its
+// surface-coloured fill, in both themes.
+TEST_F(BoardDrawing, TheConnectionsPopupLiesOverTheFloatingShadow)
+{
+    std::string board_id = add_board("Plot");
+    BoardView view = board_view(state, board_id);
+    for (const ui::Palette& palette : { ui::light_palette(), ui::dark_palette() }) {
+        SCOPED_TRACE(palette.dark ? "dark" : "light");
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ImGuiWindow* popup = nullptr;
+        // The popup takes its size in its first frames; the third shows it as it stays.
+        for (int frame = 0; frame < 3; ++frame) {
+            ImGui::NewFrame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
+            ImGui::Begin("##toolbar", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            if (frame == 0) {
+                // As the connections button's click opens it.
+                ImGui::PushID("board-toolbar");
+                ImGui::OpenPopup(("board-links" + board_id).c_str());
+                ImGui::PopID();
+            }
+            CardRequests requests;
+            draw_board_toolbar(state, shell, palette, board(board_id), { 0, 0, WINDOW_W - 40, 48 }, { WINDOW_W, WINDOW_H - 48 }, view, view,
+                queue, requests);
+            ImGui::End();
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            ASSERT_EQ(g.OpenPopupStack.Size, 1);
+            popup = g.OpenPopupStack[0].Window;
+            ImGui::Render();
+        }
+        ASSERT_TRUE(popup);
+        ui::Rect surface { popup->Pos.x, popup->Pos.y, popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y };
+        EXPECT_EQ(popup->Size.x, 282);
+        test_support::expect_floating_shadow(test_support::shadow_box(*ImGui::GetDrawData(), palette.dark), surface);
+        EXPECT_TRUE(test_support::colour_box(*ImGui::GetDrawData(), palette[Role::Surface])) << "no fill in the surface colour";
+    }
+}
+
 #if MIREFOLD_FRAME_LOG_BUILT
 
 // The content field of a card in edit mode sets its rows 19.2 points apart at zoom 1, scaled with
@@ -209,6 +250,40 @@ TEST_F(BoardDrawing, TheToolbarsIconButtonsAreTwentyEightSquare)
     EXPECT_EQ(std::ranges::count(sizes, std::pair(28.0f, 28.0f)), 9);
     EXPECT_EQ(std::ranges::count(sizes, std::pair(36.0f, 28.0f)), 1);
     EXPECT_EQ(std::ranges::count(sizes, std::pair(40.0f, 28.0f)), 1);
+}
+
+// A disabled tool shows its icon in the muted colour at 45 %, dimmed once; an enabled one in the
+// muted colour, and the tool in force in the accent colour. On an empty board at the largest zoom,
+// with nothing selected or copied, "Zoom in" and the four card actions are disabled.
+TEST_F(BoardDrawing, ADisabledToolsIconIsTheMutedColourAtFortyFivePercent)
+{
+    const ui::Palette p = ui::light_palette();
+    std::string board_id = add_board("Plot");
+    BoardView view = board_view(state, board_id);
+    view.zoom = MAX_ZOOM;
+    CardRequests requests;
+    std::filesystem::path log = logged_frame("toolbar-tints", [&](ui::Shell& shell) {
+        draw_board_toolbar(state, shell, p, board(board_id), { 0, 0, WINDOW_W - 40, 48 }, { WINDOW_W, WINDOW_H - 48 }, view, view, queue,
+            requests);
+    });
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    in.close();
+    std::filesystem::remove(log);
+    std::map<std::string, ui::Color32> tints;
+    const nlohmann::json frame_line = nlohmann::json::parse(line);
+    for (const auto& icon : frame_line["icons"])
+        tints[icon["icon"].get<std::string>()] = icon["tint"].get<ui::Color32>();
+    const ui::Color32 disabled = ui::scale_color(p[Role::Muted], 0.45f);
+    const std::pair<const char*, ui::Color32> expected[] = { { "hand", p[Role::Muted] }, { "grid", p[Role::Accent] }, { "fit", p[Role::Muted] },
+        { "plus", disabled }, { "minus", p[Role::Muted] }, { "trash", disabled }, { "paste", disabled }, { "copy", disabled },
+        { "selectAll", disabled } };
+    for (const auto& [icon, tint] : expected) {
+        SCOPED_TRACE(icon);
+        ASSERT_TRUE(tints.contains(icon)) << line;
+        EXPECT_EQ(tints[icon], tint);
+    }
 }
 
 // The library's heading "Boards" is bold 12-point text with 0.2 points more after every letter.
@@ -304,4 +379,50 @@ TEST_F(StackedCards, AClickWhereCardsOverlapTakesTheOneDrawnOnTop)
         frame(shell);
     }
     queue.clear();
+}
+
+// In pan mode the pointer over the surface is the open hand, over a card too (cards take no press
+// then), and the closed hand while a press on it is held and dragged; over the header, and outside
+// pan mode, the surface asks for no pointer of its own.
+TEST_F(StackedCards, PanModeShowsTheOpenHandOverTheSurfaceAndTheClosedOneWhileDragging)
+{
+    using ui::CursorIcon;
+    struct Case {
+        const char* where;
+        bool pan_mode;
+        ImVec2 at;
+        CursorIcon over;
+        CursorIcon dragging;
+    } cases[] = {
+        { "pan mode, the empty surface", true, { 600, 500 }, CursorIcon::OpenHand, CursorIcon::ClosedHand },
+        { "pan mode, over a card", true, { 60, 120 }, CursorIcon::OpenHand, CursorIcon::ClosedHand },
+        { "pan mode, the header's title", true, { 100, 19 }, CursorIcon::Default, CursorIcon::Default },
+        { "no pan mode, the empty surface", false, { 600, 500 }, CursorIcon::Default, CursorIcon::Default },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        state = new_boards_state();
+        state.pan_mode = c.pan_mode;
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H, &test_support::interface_font_atlas() };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = c.at;
+        frame(shell);
+        (void)shell.take_cursor();
+        frame(shell);
+        EXPECT_EQ(shell.take_cursor(), c.over) << "over it";
+        io.MouseDown[0] = true;
+        frame(shell);
+        for (float dx : { 10.0f, 20.0f, 30.0f }) {
+            io.MousePos = ImVec2(c.at.x + dx, c.at.y);
+            (void)shell.take_cursor();
+            frame(shell);
+        }
+        EXPECT_EQ(shell.take_cursor(), c.dragging) << "dragging";
+        io.MouseDown[0] = false;
+        frame(shell);
+        frame(shell);
+        EXPECT_EQ(shell.take_cursor(), c.over) << "released";
+        queue.clear();
+    }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <imgui.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mirefold::test_support {
@@ -26,7 +27,7 @@ public:
     void request_repaint() override { }
     void request_repaint_after(double) override { }
     void set_drag_areas(std::vector<ui::Rect>) override { }
-    void set_cursor(ui::CursorIcon) override { }
+    void set_cursor(ui::CursorIcon cursor) override { m_cursor = cursor; }
     void minimize() override { }
     void set_maximized(bool) override { }
     bool maximized() const override { return false; }
@@ -44,6 +45,8 @@ public:
     ui::IconCache& icons() override { return m_icons; }
 
     void count_frame() { ++m_frames; }
+    // The pointer asked for since the last call, as the window shell starts each frame without one.
+    ui::CursorIcon take_cursor() { return std::exchange(m_cursor, ui::CursorIcon::Default); }
     bool closed() const { return m_closed; }
     int close_requests() const { return m_close_requests; }
 
@@ -57,6 +60,7 @@ private:
     std::uint64_t m_frames = 0;
     bool m_closed = false;
     int m_close_requests = 0;
+    ui::CursorIcon m_cursor = ui::CursorIcon::Default;
 };
 
 // A click as the GUI library sees one: a frame with the pointer over the point, a frame with the

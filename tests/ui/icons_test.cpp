@@ -187,3 +187,33 @@ TEST(Icons, CacheRasterisesAnUnbakedSizeThroughTheLoadedLibrary)
     std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_NE(mapped.find("librsvg-2.so"), std::string::npos);
 }
+
+// The pan cursors: white strokes edged in black, so each reads on light and dark surfaces, on
+// nothing at the corners; the closed hand is a picture of its own, not the open one again.
+TEST(Icons, HandCursorsAreWhiteEdgedInBlackAndDifferent)
+{
+    for (int size : { 24, 48 }) {
+        SCOPED_TRACE(size);
+        std::vector<RgbaImage> hands;
+        for (HandCursor hand : { HandCursor::Open, HandCursor::Closed }) {
+            SCOPED_TRACE(hand == HandCursor::Open ? "open" : "closed");
+            auto image = hand_cursor_image(hand, size);
+            ASSERT_TRUE(image) << image.error();
+            EXPECT_EQ(image->width, size);
+            EXPECT_EQ(image->height, size);
+            std::size_t white = 0, black = 0;
+            for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
+                if (image->pixels[i + 3] < 250)
+                    continue;
+                int r = image->pixels[i], g = image->pixels[i + 1], b = image->pixels[i + 2];
+                white += r > 240 && g > 240 && b > 240;
+                black += r < 40 && g < 40 && b < 40;
+            }
+            EXPECT_GT(white, static_cast<std::size_t>(size));
+            EXPECT_GT(black, static_cast<std::size_t>(size));
+            EXPECT_EQ(image->pixels[3], 0) << "the top-left corner";
+            hands.push_back(std::move(*image));
+        }
+        EXPECT_NE(hands[0], hands[1]);
+    }
+}

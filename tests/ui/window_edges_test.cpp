@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <optional>
+#include <vector>
 
 using namespace mirefold::ui;
 
@@ -80,4 +81,42 @@ TEST(WindowWait, AnAppearingTooltipAsksForTheFrameThatShowsIt)
     EXPECT_FALSE(frame(31, 30)) << "the next frame shows it";
     EXPECT_FALSE(frame(200, 200));
     EXPECT_TRUE(frame(30, 30)) << "shown again after it was gone, it is measured again";
+}
+
+// A double click on a drag area is two presses on one within the double-click time (0.3 s here)
+// and distance (6 points): a slower or farther second press starts a new pair, a press off the
+// drag areas breaks one, and a third quick press does not make a second double click.
+TEST(WindowEdges, TwoQuickClosePressesOnDragAreasMakeADoubleClick)
+{
+    struct Press {
+        double seconds;
+        Point at;
+        bool on_drag_area;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<bool> double_clicks;
+    } cases[] = {
+        { "quick and close", { { 1.0, { 100, 20 }, true }, { 1.2, { 103, 22 }, true } }, { false, true } },
+        { "too slow", { { 1.0, { 100, 20 }, true }, { 1.3, { 100, 20 }, true } }, { false, false } },
+        { "too far", { { 1.0, { 100, 20 }, true }, { 1.1, { 106, 20 }, true } }, { false, false } },
+        { "a slow pair's second press starts the next", { { 1.0, { 100, 20 }, true }, { 1.5, { 100, 20 }, true }, { 1.6, { 100, 20 }, true } },
+            { false, false, true } },
+        { "a third quick press", { { 1.0, { 100, 20 }, true }, { 1.1, { 100, 20 }, true }, { 1.2, { 100, 20 }, true } }, { false, true, false } },
+        { "four quick presses are two double clicks",
+            { { 1.0, { 100, 20 }, true }, { 1.1, { 100, 20 }, true }, { 1.2, { 100, 20 }, true }, { 1.3, { 100, 20 }, true } },
+            { false, true, false, true } },
+        { "a press off the drag areas between", { { 1.0, { 100, 20 }, true }, { 1.05, { 100, 200 }, false }, { 1.1, { 100, 20 }, true } },
+            { false, false, false } },
+        { "the second press off the drag areas", { { 1.0, { 100, 20 }, true }, { 1.1, { 100, 20 }, false } }, { false, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragAreaClicks clicks(0.3, 6);
+        std::vector<bool> seen;
+        for (const Press& p : c.presses)
+            seen.push_back(clicks.press(p.seconds, p.at, p.on_drag_area));
+        EXPECT_EQ(seen, c.double_clicks);
+    }
 }
