@@ -179,7 +179,7 @@ TEST_F(ProjectsPageTest, TheDialogListBoxHoldsWholeRowsAndKeepsThePageInTheWindo
 {
     test_support::HeadlessGui gui { PAGE_W, PAGE_H };
     test_support::HeadlessShell tall { PAGE_W, PAGE_H };
-    test_support::HeadlessShell short_window { PAGE_W, 700 };
+    test_support::HeadlessShell short_window { PAGE_W, 640 };
     AppState state;
     state.data_dir = tmp.path();
     state.store = std::move(store);
