@@ -14,10 +14,12 @@
 #include "ui/icons.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/widgets.hpp"
 #include "workspace/save.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <imgui.h>
 
 namespace mirefold::app {
@@ -104,29 +106,57 @@ void new_project_row(AppState& state, ui::Shell& shell, ui::FrameInput& input, f
         requests.create = true;
 }
 
+constexpr ui::TextFace NAME_FACE { ui::FAMILY_SERIF_BOLD, 16 }, SUBTITLE_FACE { ui::FAMILY_PROPORTIONAL, 11.5f };
+constexpr float ROW_MARGIN = 12, ICON_TILE = 36, OPEN_RAISE = 2, ROW_GAP = 4;
+// Of the room left for the name, the share its end may take when the name is cut in its middle.
+constexpr float NAME_END_SHARE = 0.4f;
+
+float open_button_width(ui::Shell& shell, const Palette& p)
+{
+    return text_galley(shell, "Open", ui::FACE_BODY, 0).width + 2 * ui::framed_button_look(ui::FramedButton::Colored, p, true).padding->first;
+}
+
+// The height inside a row's frame: the tallest of the icon tile, the name over its subtitle and the
+// Open button, which stands 2 points above the row's top. Every row is this high, so that a list
+// box can hold a whole number of them.
+float project_row_content_height(ui::Shell& shell)
+{
+    float texts = text_galley(shell, "Ag", NAME_FACE, 0).height + ImGui::GetStyle().ItemSpacing.y
+        + text_galley(shell, "Ag", SUBTITLE_FACE, 0).height;
+    float open = std::max(40.0f, text_galley(shell, "Open", ui::FACE_BODY, 0).height + 12) - OPEN_RAISE;
+    return std::max({ ICON_TILE, texts, open });
+}
+
 void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary& summary, const std::optional<std::string>& open_id,
     float width, LibraryPageRequests& requests)
 {
     const Palette& p = state.palette;
     bool is_open = open_id && *open_id == summary.id;
-    FrameBox frame(p, 12, 10, p[Role::Surface]);
+    FrameBox frame(p, ROW_MARGIN, 10, p[Role::Surface]);
     ImVec2 start = ImGui::GetCursorScreenPos();
+    float height = project_row_content_height(shell);
     // The icon tile: the 22-point icon with 7 points of tile around it.
-    ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + 36, start.y + 36), p[Role::AccentSoft], 9);
+    ImGui::GetWindowDrawList()->AddRectFilled(start, ImVec2(start.x + ICON_TILE, start.y + ICON_TILE), p[Role::AccentSoft], 9);
     ui::paint_icon(shell, "notes", { start.x + 7, start.y + 7, start.x + 29, start.y + 29 }, p[Role::Accent]);
-    ImGui::Dummy(ImVec2(36, 36));
+    ImGui::Dummy(ImVec2(ICON_TILE, ICON_TILE));
     ImGui::SameLine(0, 6);
-    float open_width = text_galley(shell, "Open", ui::FACE_BODY, 0).width + 2 * ui::framed_button_look(ui::FramedButton::Colored, p, true).padding->first;
+    float open_width = open_button_width(shell, p);
     {
-        // The texts keep 12 points clear of the Open button; a long name is cut there.
-        float room = std::max(width - 30 - open_width - 12 - (36 + 6), 1.0f);
+        // The texts keep 12 points clear of the Open button. A long name is cut in its middle, so
+        // that copies of one project (" (copy)", " (copy 2)") still read apart, and shows whole as
+        // the hover text.
+        float room = std::max(width - 30 - open_width - 12 - (ICON_TILE + 6), 1.0f);
         ui::GroupScope column;
-        constexpr ui::TextFace NAME { ui::FAMILY_SERIF_BOLD, 16 }, SUBTITLE { ui::FAMILY_PROPORTIONAL, 11.5f };
-        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_name(summary), NAME, room), NAME, p[Role::Text]);
-        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_subtitle(summary, open_id), SUBTITLE, room), SUBTITLE, p[Role::Muted]);
+        std::string name = project_row_name(summary);
+        std::string shown = ui::fit_with_middle_ellipsis(shell, name, NAME_FACE, room, NAME_END_SHARE);
+        ui::Rect name_rect = ui::text_label(shell, shown, NAME_FACE, p[Role::Text]);
+        if (shown != name && ImGui::IsItemHovered())
+            ui::tooltip(shell, name_rect, name);
+        ui::text_label(shell, ui::fit_with_ellipsis(shell, project_row_subtitle(summary, open_id), SUBTITLE_FACE, room), SUBTITLE_FACE,
+            p[Role::Muted]);
     }
     ImGui::SameLine(0, 0);
-    ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - 2));
+    ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30 - open_width, start.y - OPEN_RAISE));
     ui::IdScope id_scope(summary.id.c_str());
     {
         ui::EnabledArea area(!is_open);
@@ -134,7 +164,26 @@ void project_row(AppState& state, ui::Shell& shell, const store::ProjectSummary&
             requests.open = summary.id;
     }
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - 30, start.y));
-    ImGui::Dummy(ImVec2(0, 36));
+    ImGui::Dummy(ImVec2(0, height));
+}
+
+// From one row's top to the next one's: the framed row and the space after it, with the item
+// spacing after each.
+float project_row_pitch(ui::Shell& shell)
+{
+    float spacing = ImGui::GetStyle().ItemSpacing.y;
+    return project_row_content_height(shell) + 2 * ROW_MARGIN + spacing + ROW_GAP + spacing;
+}
+
+// The dialog's list box: as many whole rows as fit in `most` (at least one), the list scrolling
+// for the rest; the box ends after its last row's space, so scrolled to either end it shows whole
+// rows too.
+float project_list_box_height(float pitch, float spacing, std::size_t rows, float most)
+{
+    if (rows == 0)
+        return std::min(110.0f, std::max(most, 64.0f));
+    float whole = std::max(std::floor((most + spacing) / pitch), 1.0f);
+    return std::min(static_cast<float>(rows), whole) * pitch - spacing;
 }
 
 void empty_state(ui::Shell& shell, const Palette& p, float width)
@@ -179,6 +228,22 @@ void privacy_note(ui::Shell& shell, const Palette& p)
     ImGui::Dummy(ImVec2(14 + note.width, note.height));
 }
 
+// The tallest the dialog's list box may be: 300 points, less what the dialog would otherwise
+// reach past the window's height (the dialog stands centred in the window, so a box that keeps it
+// inside keeps every row in view).
+float list_box_most(ui::Shell& shell)
+{
+    constexpr float MOST = 300, EDGE = 12;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float above = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
+    // What follows the box: 14 points of space, the import button, 8 points of space, the privacy
+    // note and the dialog's bottom margin.
+    float note = text_galley(shell, "Ag", ui::FACE_LABEL, 0).height;
+    float below = style.ItemSpacing.y + 14 + style.ItemSpacing.y + std::max(40.0f, text_galley(shell, "Ag", ui::FACE_BODY, 0).height + 12)
+        + style.ItemSpacing.y + 8 + style.ItemSpacing.y + note + style.WindowPadding.y;
+    return std::clamp(shell.inner_height() - 2 * EDGE - above - below, 0.0f, MOST);
+}
+
 LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, ui::FrameInput& input, float width, bool as_dialog)
 {
     const Palette& p = state.palette;
@@ -203,8 +268,9 @@ LibraryPageRequests draw_library_start_page(AppState& state, ui::Shell& shell, u
     list_heading(state, shell, width);
     space(6);
     if (as_dialog) {
-        float rows = static_cast<float>(state.project_list.size()) * 68 + (state.project_list.empty() ? 110 : 0);
-        ImGui::BeginChild("##project-list", ImVec2(width, std::clamp(rows, 64.0f, 300.0f)), false);
+        float box = project_list_box_height(project_row_pitch(shell), ImGui::GetStyle().ItemSpacing.y, state.project_list.size(),
+            list_box_most(shell));
+        ImGui::BeginChild("##project-list", ImVec2(width, box), false);
         project_list(state, shell, open_id, width - 12, requests);
         ImGui::EndChild();
     } else {

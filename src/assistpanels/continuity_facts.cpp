@@ -58,7 +58,7 @@ void evidence_with_button(ui::Shell& shell, const ui::Palette& p, const continui
     const continuity::PassageSet* passages, std::vector<assist::ContinuityPanelAction>& actions)
 {
     excerpt_box(shell, p, evidence.excerpt);
-    if (small_button(shell, p, evidence_location_label(passages, evidence)).clicked)
+    if (evidence_chip(shell, p, evidence_location_label(passages, evidence)).clicked)
         actions.push_back(assist::panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
 

@@ -86,7 +86,7 @@ void evidence_item(ui::Shell& shell, const ui::Palette& p, const continuity::Evi
     excerpt_box(shell, p, evidence.excerpt);
     if (!evidence.note.empty())
         panel_label(shell, evidence.note, ui::FACE_LABEL, p[Role::Muted], 19.0f);
-    if (small_button(shell, p, evidence_location_label(passages, evidence)).clicked)
+    if (evidence_chip(shell, p, evidence_location_label(passages, evidence)).clicked)
         actions.push_back(assist::panel_action::OpenSource { evidence.location, evidence.matched_text });
 }
 

@@ -6,6 +6,7 @@
 #include "ui/gui_scope.hpp"
 #include "ui/label.hpp"
 #include "ui/text_field.hpp"
+#include "ui/tooltip.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -200,6 +201,18 @@ ui::Response small_button(ui::Shell& shell, const ui::Palette& p, std::string_vi
     if (r.hovered && enabled)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     log_drawn(caption, r.rect, ink, DrawnAs::Button);
+    return r;
+}
+
+ui::Response evidence_chip(ui::Shell& shell, const ui::Palette& p, std::string_view caption)
+{
+    float room = std::max(region_width() - 2 * ImGui::GetStyle().FramePadding.x, 1.0f);
+    std::string shown = ui::fit_with_ellipsis(shell, caption, ui::FACE_LABEL, room);
+    // Two long paths may cut to the same caption; the whole one keeps their buttons apart.
+    ui::IdScope id_scope(caption);
+    ui::Response r = small_button(shell, p, shown);
+    if (shown != caption && r.hovered)
+        ui::tooltip(shell, r.rect, caption);
     return r;
 }
 

@@ -58,6 +58,11 @@ ui::Color32 small_button_caption(const ui::Palette& palette, bool enabled);
 // The small framed button of the research panels; it reports no click inside a disabled region.
 ui::Response small_button(ui::Shell& shell, const ui::Palette& palette, std::string_view caption);
 
+// The small button of an evidence item, captioned with where the evidence stands: a caption wider
+// than the region is cut with "…" so that the button stays inside it, and shows whole as the
+// button's hover text.
+ui::Response evidence_chip(ui::Shell& shell, const ui::Palette& palette, std::string_view caption);
+
 // The framed excerpt box with its accent bar along the left edge; the content fills its width.
 ui::Response draw_note_box(ui::Shell& shell, const ui::Palette& palette, const std::function<void()>& content);
 // A note box holding the excerpt as a wrapped 13-point label.

@@ -182,6 +182,63 @@ std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face
     return cut;
 }
 
+std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFace face, float width, float tail_share)
+{
+    static constexpr std::string_view ELLIPSIS = "\u2026";
+    std::string line(text);
+    std::ranges::replace(line, '\n', ' ');
+    Galley whole = label_galley(shell, line, face, 0);
+    if (whole.width <= width)
+        return line;
+    float room = width - label_galley(shell, ELLIPSIS, face, 0).width;
+    // The end kept: the longest run of whole clusters from the text's end within its share of the
+    // room; the start takes what is left.
+    std::size_t tail = line.size();
+    for (const Cluster& cluster : whole.clusters | std::views::reverse) {
+        if (whole.width - cluster.x > room * std::clamp(tail_share, 0.0f, 1.0f))
+            break;
+        tail = cluster.byte_start;
+    }
+    auto joined = [&](std::size_t head_end, std::size_t tail_start) {
+        std::string_view head = std::string_view(line).substr(0, head_end);
+        std::string_view end = std::string_view(line).substr(tail_start);
+        while (!head.empty() && (head.back() == ' ' || head.back() == '\t'))
+            head.remove_suffix(1);
+        while (!end.empty() && (end.front() == ' ' || end.front() == '\t'))
+            end.remove_prefix(1);
+        return std::string(head) + std::string(ELLIPSIS) + std::string(end);
+    };
+    // A cut inside a word starts the end at that word's successor, as long as most of the end stays.
+    if (tail > 0 && tail < line.size() && line[tail - 1] != ' ') {
+        std::size_t word = line.find(' ', tail);
+        while (word != std::string::npos && word < line.size() && line[word] == ' ')
+            ++word;
+        if (word != std::string::npos && word < line.size() && (line.size() - word) * 5 >= (line.size() - tail) * 3)
+            tail = word;
+    }
+    float tail_width = tail < line.size() ? label_galley(shell, std::string_view(line).substr(tail), face, 0).width : 0.0f;
+    std::size_t keep = 0;
+    for (const Cluster& cluster : whole.clusters) {
+        if (cluster.byte_end > tail || cluster.x + cluster.width > room - tail_width)
+            break;
+        keep = cluster.byte_end;
+    }
+    // Shaping across the cut may differ a little: the start steps back, then the end gives way,
+    // until the text measures within the width.
+    std::string cut = joined(keep, tail);
+    while (label_galley(shell, cut, face, 0).width > width && (keep > 0 || tail < line.size())) {
+        if (keep > 0) {
+            auto earlier = std::ranges::find_if(whole.clusters | std::views::reverse, [&](const Cluster& c) { return c.byte_end < keep; });
+            keep = earlier == (whole.clusters | std::views::reverse).end() ? 0 : earlier->byte_end;
+        } else {
+            auto later = std::ranges::find_if(whole.clusters, [&](const Cluster& c) { return c.byte_start > tail; });
+            tail = later == whole.clusters.end() ? line.size() : later->byte_start;
+        }
+        cut = joined(keep, tail);
+    }
+    return cut;
+}
+
 Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width)
 {
     return label_galley(shell, fit_with_ellipsis(shell, text, face, width), face, color);

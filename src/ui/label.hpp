@@ -26,6 +26,11 @@ void paint_galley(Shell& shell, const Galley& galley, float x, float y);
 // the most of its start that fits together with a closing "…" (only "…" when nothing more does).
 // Spaces before the "…" are dropped.
 std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width);
+// The text as one line no wider than `width`, cut in its middle: its start, a "…" and as much of its
+// end as `tail_share` of the room allows, so that texts that differ only at the end (a " (copy 2)"
+// after a long name) still read apart. The text itself when it fits; spaces beside the "…" are
+// dropped.
+std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFace face, float width, float tail_share = 0.4f);
 // The same, laid out for drawing.
 Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float width);
 

@@ -73,14 +73,13 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
     ImGui::Dummy(ImVec2(0, 9));
     ui::text_label(shell, HINT, ui::FACE_BODY, p[Role::Text], width);
     ImGui::Dummy(ImVec2(0, 22));
-    std::array<float, 5> widths {};
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        widths[i] = width * COLUMN_SHARES[i];
+    std::array<float, 5> widths = outline_column_widths(width);
     ImDrawList& list = *ImGui::GetWindowDrawList();
     ImVec2 header = ImGui::GetCursorScreenPos();
     float x = header.x;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        cell_text(shell, p, COLUMN_TITLES[i], { ui::FAMILY_UI_HEAVY, 12 }, x, header.y, widths[i]);
+        if (widths[i] > 0)
+            cell_text(shell, p, COLUMN_TITLES[i], { ui::FAMILY_UI_HEAVY, 12 }, x, header.y, widths[i]);
         x += widths[i];
     }
     ImGui::Dummy(ImVec2(width, 35));
@@ -108,7 +107,8 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
             float cx = top.x + widths[0];
             const std::array<const std::string*, 4> cells = { &row.status, &row.pov, &row.location, &row.tags };
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                cell_text(shell, p, *cells[i], ui::FACE_LABEL, cx, top.y, widths[i + 1]);
+                if (widths[i + 1] > 0)
+                    cell_text(shell, p, *cells[i], ui::FACE_LABEL, cx, top.y, widths[i + 1]);
                 cx += widths[i + 1];
             }
         }
@@ -118,6 +118,25 @@ std::optional<OutlineClick> draw_outline_table(ui::Shell& shell, const ui::Palet
     return click;
 }
 
+}
+
+std::array<float, 5> outline_column_widths(float width)
+{
+    std::array<float, 5> widths {};
+    for (std::size_t kept = widths.size(); kept >= 1; --kept) {
+        float shares = 0;
+        for (std::size_t i = 0; i < kept; ++i)
+            shares += COLUMN_SHARES[i];
+        bool fits = true;
+        for (std::size_t i = 1; i < kept; ++i)
+            fits = fits && width * COLUMN_SHARES[i] / shares >= OUTLINE_MIN_DETAIL_COLUMN;
+        if (!fits && kept > 1)
+            continue;
+        for (std::size_t i = 0; i < kept; ++i)
+            widths[i] = kept == widths.size() ? width * COLUMN_SHARES[i] : width * COLUMN_SHARES[i] / shares;
+        break;
+    }
+    return widths;
 }
 
 std::vector<OutlineRow> outline_rows(const core::Project& project, bool sort_by_title)

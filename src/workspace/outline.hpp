@@ -8,6 +8,7 @@
 #include "ui/palette.hpp"
 #include "workspace/workspace.hpp"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ struct OutlineRow {
 // Every folder and document below the manuscript root, depth first, in stored order or the
 // binder's title order; collapsed folders hide nothing.
 std::vector<OutlineRow> outline_rows(const core::Project& project, bool sort_by_title);
+
+// The outline's five column widths across a table `width` wide: "Document / folder", "Status",
+// "Point of view", "Location" and "Tags" at their shares of the width. When the width leaves a
+// detail column too narrow to show more than "…", the columns from the right end are left out
+// (width 0), Tags first, and the ones kept share the whole width in their proportions; the title
+// column takes it all when no detail column fits.
+std::array<float, 5> outline_column_widths(float width);
+// The narrowest a detail column is shown: 16 points of margins and room for a short word.
+inline constexpr float OUTLINE_MIN_DETAIL_COLUMN = 48;
 
 // What a click on the outline asks for.
 struct OutlineClick {

@@ -10,9 +10,13 @@
 #include "ui/palette.hpp"
 #include "ui/window_shell.hpp"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -31,19 +35,20 @@ protected:
     nlohmann::json page_texts(AppState& state, test_support::HeadlessShell& shell) { return page_frame(state, shell)["texts"]; }
 
     // The frame log's line of one frame of the projects page in the central area.
-    nlohmann::json page_frame(AppState& state, test_support::HeadlessShell& shell)
+    nlohmann::json page_frame(AppState& state, test_support::HeadlessShell& shell, ProjectsPageIn where = ProjectsPageIn::CentralArea,
+        float height = PAGE_H)
     {
         std::filesystem::path log = tmp.path() / "page-frames.jsonl";
         EXPECT_TRUE(ui::frame_log::open(log).has_value());
         // The page's areas take their sizes in the first frame; the second shows it as it stays.
         for (std::uint64_t frame = 1; frame <= 2; ++frame) {
             ImGui::NewFrame();
-            ui::frame_log::begin_frame(frame, PAGE_W, PAGE_H);
+            ui::frame_log::begin_frame(frame, PAGE_W, height);
             ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(PAGE_W, PAGE_H));
+            ImGui::SetNextWindowSize(ImVec2(PAGE_W, height));
             ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
             ui::FrameInput input;
-            draw_projects_page(state, shell, input, 640, ProjectsPageIn::CentralArea);
+            draw_projects_page(state, shell, input, 640, where);
             ImGui::End();
             ImGui::Render();
             ui::frame_log::end_frame();
@@ -89,8 +94,9 @@ TEST_F(ProjectsPageTest, TheCaptionIsSpacedOutSmallProportionalCapitals)
     EXPECT_NEAR(r[2].get<float>() - r[0].get<float>(), plain.width + 4 * 2, 0.01f) << "each of the four letters takes 2 points more";
 }
 
-// A long name is cut with "…" inside its row's column and stops short of the Open button.
-TEST_F(ProjectsPageTest, ALongProjectNameEndsWithAnEllipsisBeforeTheOpenButton)
+// A long name is cut with "…" inside its row's column, keeping its end, and stops short of the
+// Open button.
+TEST_F(ProjectsPageTest, ALongProjectNameIsCutWithAnEllipsisBeforeTheOpenButton)
 {
     std::string name;
     while (name.size() < 200)
@@ -116,9 +122,106 @@ TEST_F(ProjectsPageTest, ALongProjectNameEndsWithAnEllipsisBeforeTheOpenButton)
     ASSERT_TRUE(shown) << texts.dump();
     ASSERT_EQ(open_lefts.size(), 2u) << "one Open button per row";
     std::string t = (*shown)["text"];
-    EXPECT_TRUE(t.ends_with("\u2026")) << t;
+    EXPECT_NE(t.find("\u2026"), std::string::npos) << t;
+    EXPECT_TRUE(t.ends_with(name.substr(name.size() - 5))) << "the name's end stays in view: " << t;
     // The button's label stands 14 points inside its frame.
     EXPECT_LT((*shown)["rect"][2].get<float>(), open_lefts.front() - 14) << t;
+}
+
+// Two copies of a long-named project read apart on the page: the name is cut in its middle, keeping
+// " (copy)" and " (copy 2)" in view, and the pointer over a cut name shows it whole.
+TEST_F(ProjectsPageTest, CopiesOfALongNamedProjectReadApartAndShowTheirWholeNamesOnHover)
+{
+    std::string name;
+    while (name.size() < 200)
+        name += "Harbour keepers of the northern shoal ";
+    name.resize(200);
+    const std::string copies[] = { name + " (copy)", name + " (copy 2)" };
+    for (const auto& copy : copies)
+        ASSERT_TRUE(store::create_and_open_project(store, copy));
+    // Room beside the page for the whole name's hover text.
+    test_support::HeadlessGui gui { 2 * PAGE_W, PAGE_H };
+    test_support::HeadlessShell shell { 2 * PAGE_W, PAGE_H };
+    AppState state;
+    state.data_dir = tmp.path();
+    state.store = std::move(store);
+    state.palette = ui::light_palette();
+    auto rows = [](const nlohmann::json& texts) {
+        std::vector<nlohmann::json> found;
+        for (const auto& text : texts)
+            if (std::string(text["text"]).starts_with("Harbour"))
+                found.push_back(text);
+        return found;
+    };
+    nlohmann::json texts = page_texts(state, shell);
+    std::vector<nlohmann::json> shown = rows(texts);
+    ASSERT_EQ(shown.size(), 2u) << texts.dump();
+    std::vector<std::string> names;
+    for (const auto& text : shown)
+        names.push_back(text["text"]);
+    EXPECT_NE(names[0], names[1]) << "two copies that read alike";
+    EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) { return n.ends_with(" (copy)") || n.ends_with("\u2026(copy)"); }), 1);
+    EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) { return n.ends_with("(copy 2)"); }), 1);
+    for (const auto& n : names)
+        EXPECT_NE(n.find("\u2026"), std::string::npos) << n;
+    for (const auto& text : texts)
+        EXPECT_TRUE(text["text"] != copies[0] && text["text"] != copies[1]) << "a whole name without the pointer over it";
+    // The pointer over the first row's name brings its whole name up.
+    const auto& r = shown[0]["rect"];
+    ImGui::GetIO().MousePos = ImVec2((r[0].get<float>() + r[2].get<float>()) / 2, (r[1].get<float>() + r[3].get<float>()) / 2);
+    texts = page_texts(state, shell);
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    std::string whole = names[0].ends_with("(copy 2)") ? copies[1] : copies[0];
+    bool hover_text = std::ranges::any_of(texts, [&](const nlohmann::json& text) { return text["text"] == whole; });
+    EXPECT_TRUE(hover_text) << texts.dump();
+}
+
+// The Projects dialog's list box holds a whole number of rows, scrolled to either end, and scrolls
+// for the rest; in a window too short for its 300 points it takes fewer rows, so that the page
+// below it stays inside the window.
+TEST_F(ProjectsPageTest, TheDialogListBoxHoldsWholeRowsAndKeepsThePageInTheWindow)
+{
+    test_support::HeadlessGui gui { PAGE_W, PAGE_H };
+    test_support::HeadlessShell tall { PAGE_W, PAGE_H };
+    test_support::HeadlessShell short_window { PAGE_W, 640 };
+    AppState state;
+    state.data_dir = tmp.path();
+    state.store = std::move(store);
+    state.palette = ui::light_palette();
+    struct Case {
+        std::size_t projects;
+        test_support::HeadlessShell* shell;
+        bool scrolls;
+    };
+    const Case cases[] = { { 2, &tall, false }, { 6, &tall, true }, { 6, &short_window, true } };
+    for (const Case& c : cases) {
+        float height = c.shell->inner_height();
+        SCOPED_TRACE(std::to_string(c.projects) + " projects in a window " + std::to_string(int(height)) + " high");
+        reload_library_lists(state);
+        for (std::size_t i = state.project_list.size(); i < c.projects; ++i)
+            ASSERT_TRUE(store::create_and_open_project(*state.store, "Book " + std::to_string(i)));
+        nlohmann::json frame = page_frame(state, *c.shell, ProjectsPageIn::Dialog, height);
+        ASSERT_EQ(state.project_list.size(), c.projects);
+        ImGuiWindow* box = nullptr;
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(window->Name).find("##project-list") != std::string_view::npos)
+                box = window;
+        ASSERT_TRUE(box);
+        float spacing = ImGui::GetStyle().ItemSpacing.y;
+        // Every row is as high as the others and the list ends with the space after its last row.
+        float pitch = (box->ContentSize.y + spacing) / static_cast<float>(c.projects);
+        float rows = (box->Size.y + spacing) / pitch;
+        EXPECT_LE(box->Size.y, 300);
+        EXPECT_GE(rows, 1 - 0.01f);
+        EXPECT_NEAR(rows, std::round(rows), 0.01f) << "box " << box->Size.y << ", row pitch " << pitch;
+        EXPECT_EQ(box->ContentSize.y > box->Size.y + 0.5f, c.scrolls) << "content " << box->ContentSize.y << ", box " << box->Size.y;
+        std::optional<float> page_bottom;
+        for (const auto& text : frame["texts"])
+            if (text["text"] == "Private by default. Your writing saves on this device.")
+                page_bottom = text["rect"][3].get<float>();
+        ASSERT_TRUE(page_bottom) << frame["texts"].dump();
+        EXPECT_LE(*page_bottom, height) << "the page runs past the window's bottom";
+    }
 }
 
 struct DrawnIcon {

@@ -203,12 +203,13 @@ PY
 # The left edge of the first drawn text TEXT in the screenshot NAME, below TOP.
 text_left() { find_text "$1" "$2" --case --in 0 "$3" 100000 100000 --rect | cut -d' ' -f1; }
 
-# Each line of long_title_in's answer ends with "…" and at the right edge given, or before it.
+# Each line of long_title_in's answer is cut with "…" (at its end, or in its middle as the
+# projects page cuts names) and ends at the right edge given, or before it.
 cut_within() {
   local name=$1 right=$2 found=$3 left end text
   [ -n "$found" ] || { problem "$name: the long title is not drawn"; return; }
   while read -r left end text; do
-    [[ $text == *… ]] || problem "$name: the long title is not cut with an ellipsis ($text)"
+    [[ $text == *…* ]] || problem "$name: the long title is not cut with an ellipsis ($text)"
     ((end <= right)) || problem "$name: the long title runs to $end, past $right"
   done <<<"$found"
 }
@@ -226,6 +227,7 @@ check_long_titles() {
   table=$(text_left long-outline "Manuscript outline" 48)
   [ -n "$status" ] && [ -n "$table" ] || { problem "long-outline: no outline table"; stop_app; return; }
   cut_within long-outline "$status" "$(long_title_in long-outline "$table" 100 100000 900)"
+  check_outline_beside_tools
 
   # A second copy of the project, so that the page lists a row with an Open button.
   click_item long-outline Settings || return
@@ -245,6 +247,47 @@ check_long_titles() {
   [ -n "$open" ] && [ -n "$top" ] || { problem "long-projects-two: no row with an Open button"; stop_app; return; }
   cut_within long-projects-two "$open" "$(long_title_in long-projects-two 0 "$top" "$open" 100000)"
   stop_app
+}
+
+# In the least window with the Tools panel open, the Outliner (shown in the screenshot long-outline
+# at the window's own size) keeps its title column and the details that fit: no column title or
+# cell is drawn as a lone "…", and the long title shows its start. The window then goes back to
+# its size with the panel closed.
+check_outline_beside_tools() {
+  local geometry width height panel table lone
+  geometry=$(command xdotool getwindowgeometry --shell "$wid")
+  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  click_text long-outline Search --in 0 20 "$((width - 365))" 100000 || return
+  xdotool windowsize "$wid" 760 520
+  settle
+  /usr/bin/python3 "$FRAME_LOG_PY" sized "$(frame_log)" 760 520 || problem "$run: the window never drew at 760 x 520"
+  shot long-outline-tools
+  panel=$((760 - 365))
+  table=$(text_left long-outline-tools "Manuscript outline" 48)
+  if [ -z "$table" ]; then
+    problem "long-outline-tools: no outline table beside the Tools panel"
+  else
+    lone=$(/usr/bin/python3 - "$OUT/long-outline-tools.json" "$table" "$panel" <<'PY'
+import json, sys
+frame = json.load(open(sys.argv[1]))
+x0, x1 = float(sys.argv[2]), float(sys.argv[3])
+for text in frame.get("texts", []):
+    r = text["rect"]
+    if text["text"] == "\u2026" and x0 <= r[0] < x1:
+        print(int(r[0]), int(r[1]))
+PY
+)
+    [ -z "$lone" ] || problem "long-outline-tools: lone ellipses at $(tr '\n' ';' <<<"$lone")"
+    # Beside the binder and the panel the table is too narrow for any detail column: the title
+    # column takes the width and shows the title's start.
+    cut_within long-outline-tools "$panel" "$(long_title_in long-outline-tools "$table" 100 "$panel" 520)"
+  fi
+  xdotool windowsize "$wid" "$width" "$height"
+  settle
+  shot long-outline-closing
+  click_text long-outline-closing Search --in 0 20 "$((width - 365))" 100000 || return
+  shot long-outline
 }
 
 check_long_titles

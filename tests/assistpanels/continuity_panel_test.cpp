@@ -10,6 +10,10 @@
 #include "ui/text_field.hpp"
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <memory>
 
 namespace mirefold::test {
 namespace {
@@ -298,6 +302,56 @@ TEST_F(ContinuityPanel, EvidenceButtonOpensItsSourceWithTheMatchedText)
     auto& open = std::get<assist::panel_action::OpenSource>(actions[0]);
     EXPECT_EQ(open.target, (continuity::SourceLocation { "block", "b1", std::string("f1"), std::nullopt }));
     EXPECT_EQ(open.target_text, "died in 1801");
+}
+
+// An evidence item's location wider than the panel is cut with "…" so that its button stays inside
+// the panel; the button still opens the source, and the pointer over it shows the whole location.
+TEST_F(ContinuityPanel, ALongEvidenceLocationStaysInsideThePanelAndShowsWholeOnHover)
+{
+    std::string path;
+    while (path.size() < 400)
+        path += "Part One / The harbour keepers of the northern shoal / ";
+    auto passages = std::make_shared<continuity::PassageSet>();
+    continuity::Passage passage;
+    passage.ref = "block:b1";
+    passage.path = path;
+    passages->passages.push_back(passage);
+    passages->by_ref[passage.ref] = 0;
+    show({ finding(std::string(64, 'b'), "timeline", "Death dated before birth for Anna") });
+    auto result = *state.last_result;
+    result.passages = passages;
+    state.last_result = std::move(result);
+    auto items = frame(panel());
+    const ui::frame_log::DrawnItem* chip = nullptr;
+    for (const auto& item : items)
+        if (item.button && item.text.starts_with("Part One"))
+            chip = &item;
+    ASSERT_NE(chip, nullptr);
+    const float right = 860 - ImGui::GetStyle().WindowPadding.x;
+    EXPECT_TRUE(chip->text.ends_with("\u2026")) << chip->text;
+    EXPECT_LE(chip->rect.max_x, right) << chip->text;
+    std::string shown = chip->text;
+
+    // Hovering it brings up a tooltip as wide as the whole location.
+    ImGui::GetIO().MousePos = ImVec2((chip->rect.min_x + chip->rect.max_x) / 2, (chip->rect.min_y + chip->rect.max_y) / 2);
+    float whole_width = 0;
+    // The tooltip takes its size from the frame before.
+    for (int i = 0; i < 2; ++i)
+        frame([&](ui::Shell& shell) {
+            whole_width = ImGui::CalcTextSize(path.c_str()).x;
+            panel()(shell);
+        });
+    ImGuiWindow* tooltip = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).starts_with("##Tooltip") && window->Active)
+            tooltip = window;
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    ASSERT_NE(tooltip, nullptr) << "no hover text";
+    EXPECT_NEAR(tooltip->ContentSize.x, whole_width, 1.0f);
+
+    click(shown, panel());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<assist::panel_action::OpenSource>(actions[0]).target_text, "died in 1801");
 }
 
 TEST(NoteLimits, CutAtACharacterBoundaryWithinTheUnits)
