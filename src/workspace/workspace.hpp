@@ -78,9 +78,6 @@ struct Workspace {
     std::optional<TitleEdit> title_edit;
     std::optional<PendingDelete> pending_delete;
     std::optional<std::string> error;
-    // An undo or redo that changed the boards and left the manuscript as it was: the writing space
-    // shows nothing of it, so the window says what the step did. Taken by the window.
-    std::optional<store::HistoryStep> boards_step;
     // The saves of the editors since the window last took them, oldest first: what the window's
     // word count reads again instead of every block of the book.
     std::vector<store::ReplacedDocument> saved_documents;
