@@ -88,9 +88,8 @@ void notice_toast(AppState& state, ui::Shell& shell)
         state.notice.reset();
         return;
     }
-    // One frame when the notice is due to go, ten milliseconds late so that it surely has: a frame
-    // every half second while it shows would keep an idle window drawing for nine seconds.
-    shell.request_repaint_after(notice_seconds_left(state.notice->set_at, Clock::now()) + 0.010);
+    // A frame every half second while the notice shows, so that its going is seen without input.
+    shell.request_repaint_after(NOTICE_REPAINT_SECONDS);
 }
 
 template<class Duration>

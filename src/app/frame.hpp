@@ -17,6 +17,7 @@
 namespace mirefold::app {
 
 inline constexpr double NOTICE_SECONDS = 9.0;
+inline constexpr double NOTICE_REPAINT_SECONDS = 0.5;
 inline constexpr float NARROW_WINDOW = 900.0f;
 
 // One frame of the application: chrome and central area, shortcuts, banner, notice, timing and
