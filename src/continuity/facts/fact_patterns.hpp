@@ -53,7 +53,6 @@ std::string generic_name_group_source();
     X(mother_word_pattern, "", R"re(mother|mum|mom)re")                                                         \
     X(spouse_word_pattern, "", R"re(spouse|husband|wife)re")                                                    \
     X(trailing_negation_pattern, "iu", R"re(\b(?:not|never|no)\s*$)re")                                         \
-    X(leading_negation_pattern, "iu", R"re(^(?:not|never|no)\s)re")                                             \
     X(eye_or_hair_word_pattern, "u", R"re(eye[sd]\b|hair)re")                                                   \
     X(leading_of_pattern, "", R"re(^\s+of\b)re")                                                                \
     X(negation_word_pattern, "iu",                                                                              \

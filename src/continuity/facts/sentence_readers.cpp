@@ -245,8 +245,10 @@ void colour_fact(PassageFactContext& passage, SentenceInput& sentence, const Mat
 bool negated_before(std::string_view text, std::size_t start, std::string_view possessor)
 {
     const std::size_t from = core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{start}, NEGATION_LOOK_BACK_UNITS));
-    return pattern::js_is_match(trailing_negation_pattern(), text.substr(from, start - from)) ||
-           pattern::js_is_match(leading_negation_pattern(), possessor);
+    if (pattern::js_is_match(trailing_negation_pattern(), text.substr(from, start - from)))
+        return true;
+    const std::size_t gap = possessor.find_first_of(" \t");
+    return gap != std::string_view::npos && pattern::js_is_match(trailing_negation_pattern(), possessor.substr(0, gap));
 }
 
 void colours_and_residence(PassageFactContext& passage, SentenceInput& sentence)
