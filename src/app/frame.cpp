@@ -88,9 +88,8 @@ void notice_toast(AppState& state, ui::Shell& shell)
         state.notice.reset();
         return;
     }
-    // One frame when the notice is due to go, ten milliseconds late so that it surely has: a frame
-    // every half second while it shows would keep an idle window drawing for nine seconds.
-    shell.request_repaint_after(notice_seconds_left(state.notice->set_at, Clock::now()) + 0.010);
+    // A frame every half second while the notice shows, so that its going is seen without input.
+    shell.request_repaint_after(NOTICE_REPAINT_SECONDS);
 }
 
 template<class Duration>
@@ -294,16 +293,6 @@ void save_project_now(AppState& state)
         state.action_error = std::move(*unsaved);
 }
 
-void announce_boards_step(AppState& state, std::chrono::steady_clock::time_point now)
-{
-    if (!state.views.workspace)
-        return;
-    std::optional<workspace::HistoryStep> step = std::exchange(state.views.workspace->boards_step, std::nullopt);
-    if (!step || state.boards_space)
-        return;
-    state.notice = Notice { std::string(*step == workspace::HistoryStep::Redo ? BOARDS_REDONE_NOTICE : BOARDS_UNDONE_NOTICE), now };
-}
-
 bool notice_visible(Clock::time_point set_at, Clock::time_point now)
 {
     if (now <= set_at)
@@ -361,7 +350,6 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     if (ImGui::IsMouseReleased(ImGuiMouseButton_Left))
         shell.request_repaint();
     error_banner(state, shell);
-    announce_boards_step(state, Clock::now());
     notice_toast(state, shell);
     // Every window of the frame is drawn: the drag areas leave out all that stands in front of them.
     ui::hand_over_drag_areas(shell);

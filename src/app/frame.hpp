@@ -17,6 +17,7 @@
 namespace mirefold::app {
 
 inline constexpr double NOTICE_SECONDS = 9.0;
+inline constexpr double NOTICE_REPAINT_SECONDS = 0.5;
 inline constexpr float NARROW_WINDOW = 900.0f;
 
 // One frame of the application: chrome and central area, shortcuts, banner, notice, timing and
@@ -42,13 +43,6 @@ bool has_open_project(const AppState& state);
 // The continuity findings waiting for the writer, for the rail and the command bar; nothing while
 // the research helper is off.
 std::optional<std::size_t> pending_reviews(const AppState& state);
-
-inline constexpr std::string_view BOARDS_UNDONE_NOTICE = "Undid a change on the boards.";
-inline constexpr std::string_view BOARDS_REDONE_NOTICE = "Redid a change on the boards.";
-
-// An undo or redo that changed only the boards while the writing space is shown, which shows
-// nothing of it, becomes the notice that says so.
-void announce_boards_step(AppState& state, std::chrono::steady_clock::time_point now);
 
 // Undo, redo, save and focus mode; only while no dialog is open and a project is.
 void apply_global_shortcuts(AppState& state, ui::FrameInput& input);

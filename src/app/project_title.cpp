@@ -55,12 +55,8 @@ std::optional<ProgressSummary> writing_progress_summary(AppState& state)
     summary.words = shown_word_count(state.word_counter, *state.store);
     const core::Progress& progress = project_progress_cached(state);
     summary.goal = progress.goal;
-    const std::string today = core::today_local_date();
-    summary.today = core::progress_for_day(progress, today);
-    // Events not yet merged into the ledger count for today as well: the figures follow typing.
-    for (const auto& event : state.store->pending_progress)
-        if (event.day == today)
-            summary.today.net += event.net;
+    // Today's figures are the ledger's: typing counts there once a save has merged it.
+    summary.today = core::progress_for_day(progress, core::today_local_date());
     return summary;
 }
 

@@ -115,13 +115,17 @@ const core::Note* find_note(const DocxBodyContext& context, std::string_view id)
     return nullptr;
 }
 
-void paragraph_runs(const DocxBodyContext& context, const ExportNode& node, std::vector<DocxRun>& runs)
+// A reference to a note its document does not hold fails the whole export: a document written
+// without it would lose the reference silently.
+Status paragraph_runs(const DocxBodyContext& context, const ExportNode& node, std::vector<DocxRun>& runs)
 {
     bool const code_block = node.kind == NodeKind::CodeBlock;
     for (auto const& child : node.children) {
         if (child.kind == NodeKind::NoteRef) {
-            if (auto const* note = find_note(context, child.note_id))
-                runs.push_back({ DocxNoteReference { note->kind == "endnote", split_lines(note->text) } });
+            auto const* note = find_note(context, child.note_id);
+            if (!note)
+                return fail("Missing publication note");
+            runs.push_back({ DocxNoteReference { note->kind == "endnote", split_lines(note->text) } });
             continue;
         }
         if (child.kind == NodeKind::HardBreak) {
@@ -145,6 +149,7 @@ void paragraph_runs(const DocxBodyContext& context, const ExportNode& node, std:
             for (auto& piece : pieces)
                 runs.push_back(std::move(piece));
     }
+    return {};
 }
 
 DocxParagraph empty_cell_paragraph()
@@ -295,7 +300,7 @@ Status write_docx_paragraphs(DocxBodyContext& context, const ExportNode& node, u
     default: {
         DocxParagraph paragraph;
         paragraph.properties = paragraph_properties(node, depth, in_list, list_index, in_quote, paragraph.alignment);
-        paragraph_runs(context, node, paragraph.runs);
+        MF_TRY_STATUS(paragraph_runs(context, node, paragraph.runs));
         out.push_back({ std::move(paragraph) });
         return {};
     }

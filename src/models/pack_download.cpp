@@ -151,10 +151,8 @@ Result<int> run_curl(platform::ChildProcess& curl, const PackFile& file, const P
 
 std::string download_failed_text(std::string_view error_output)
 {
-    // curl tries again before it gives up and says why each time: the last line is its answer.
-    std::string_view shown = core::is_valid_utf8(error_output) ? core::trim_unicode_white(error_output) : std::string_view();
-    if (auto line = shown.rfind('\n'); line != std::string_view::npos)
-        shown = core::trim_unicode_white(shown.substr(line + 1));
+    // All that curl wrote, each try it made with the reason it gave, trimmed at both ends.
+    const std::string_view shown = core::is_valid_utf8(error_output) ? core::trim_unicode_white(error_output) : std::string_view();
     return "The download failed. " + std::string(shown);
 }
 

@@ -18,8 +18,8 @@ namespace mirefold::models {
 // follows redirects, retries three times and fails on an HTTP error. The body goes to standard
 // output, which the download makes its own open partial file, so curl never opens a path that
 // someone could have put a link at; each argument is its own argv entry.
-// The sentence of a curl run that ended with a failure: the last line of what curl wrote on standard
-// error, trimmed (nothing when it is not UTF-8).
+// The sentence of a curl run that ended with a failure: all that curl wrote on standard error,
+// trimmed at both ends (nothing when it is not UTF-8).
 std::string download_failed_text(std::string_view error_output);
 
 std::vector<std::string> curl_arguments(std::uint64_t offset, const std::string& url, std::uint64_t size);

@@ -262,10 +262,42 @@ struct BackgroundWork {
     std::promise<BackgroundSaveResult> result;
 };
 
+// The draft with each file that stands by its id alone filled in from the cache, which keeps it as
+// the project has it now: the whole project the window handed over, to validate.
+core::Folder whole_folder(const core::Folder& folder, BackgroundWork& work)
+{
+    core::Folder whole { folder.id, folder.title, folder.created, folder.modified, {}, folder.publication };
+    whole.children.reserve(folder.children.size());
+    for (const core::ManuscriptNode& node : folder.children) {
+        if (const auto* sub = std::get_if<core::Folder>(&node)) {
+            whole.children.emplace_back(whole_folder(*sub, work));
+            continue;
+        }
+        const core::File& file = std::get<core::File>(node);
+        const core::File* kept = work.from_cache.contains(file.id) ? work.cache.kept(file.id).file : nullptr;
+        whole.children.emplace_back(kept ? *kept : file);
+    }
+    return whole;
+}
+
+// The sentence that refuses a draft that does not validate, if it does not.
+std::optional<std::string> draft_refusal(BackgroundWork& work)
+{
+    if (work.from_cache.empty())
+        return core::validation_error_of(work.draft);
+    core::Project whole = work.draft;
+    whole.tree = whole_folder(work.draft.tree, work);
+    return core::validation_error_of(whole);
+}
+
 // The revision files of the draft, its text made and written on the save's threads into what the
-// work carries: the library's folder, the project file last written and the text's memory.
+// work carries: the library's folder, the project file last written and the text's memory. A draft
+// that does not validate is refused with nothing written.
 BackgroundSaveResult write_in_background(BackgroundWork& work)
 {
+    if (auto invalid = draft_refusal(work))
+        return { library_fail(store_error_to_string(*invalid)), false, std::move(work.last_written), std::move(work.text),
+            std::move(work.cache), false };
     // False until the text is made: a save that fails before it (a conflict) kept nothing either.
     bool text_made = false;
     auto make_text = [&work, &text_made, revision = work.expected + 1](std::string& text) {
@@ -384,9 +416,11 @@ LibraryStatus save_project_checked(LibraryStore& store)
     const std::vector<core::ProgressEvent> events = store.pending_progress;
     const BackgroundSave::Taken taken = taken_now(store);
 
+    // Every way into store.project validates it, and the save checks again before anything is
+    // written: a project that fails is refused whole rather than written as the next revision.
+    if (auto invalid = core::validation_error_of(draft))
+        return apply_save_outcome(store, library_fail(store_error_to_string(*invalid)), false, taken);
     RevisionWrite done;
-    // The open project is valid: every way into store.project (opening, a command, undo and redo,
-    // creating or importing) validates it first, so it is not validated again on each save.
     auto make_text = [&draft, revision = store.revision + 1, cache = &store.save_text_cache](std::string& text) {
         return write_project_file_text(draft, revision, text, cache);
     };

@@ -201,12 +201,14 @@ PatternTexts years_texts()
     X(compound_age_pattern, "^" + age_number() + "[-‐‑ ]years?[-‐‑ ]old")                                           \
     X(age_next_word_pattern, std::string("^[A-Za-z]+"))                                                             \
     X(age_comparison_pattern, std::string(R"re(\b(?i:than|as|like)\W*$)re"))                                        \
+    X(age_unit_after_pattern, std::string(R"re(^(?i:months?|weeks?|days?|hours?|minutes?|seconds?)\b)re"))          \
     X(age_clause_separator_pattern, std::string("[,;:—–(]|--"))                                                     \
     X(age_subordinator_pattern,                                                                                     \
       std::string(R"re(\b(?i:when|whenever|since|until|till|before|after|while|whilst|if|unless|once|though|although|because|as soon as|by the time|ever since|from the time|the year|the day|the summer|the winter|the spring|the autumn|the time|the night|the week|the month)\b)re")) \
     X(day_count_pattern, "^(" + day_count_words() + ") (days?|weeks?)")                                             \
     X(next_day_pattern, "\\b" + next_day_phrase() + "\\b")                                                          \
     X(weekday_pattern, "\\b(?:" + std::string(WEEKDAYS) + ")\\b")                                                   \
+    X(single_digit_pattern, std::string(R"re(^\d$)re"))                                                             \
     X(weekday_possessive_pattern, std::string(R"re(^[\s\x1c-\x1f]*(?:'s|’s|but one)\b)re"))                         \
     X(lower_word_pattern, std::string("[a-z]+"))                                                                    \
     X(day_intention_pattern,                                                                                        \

@@ -64,12 +64,14 @@ const Regex& age_hedge_pattern();
 const Regex& compound_age_pattern();
 const Regex& age_next_word_pattern();
 const Regex& age_comparison_pattern();
+const Regex& age_unit_after_pattern();
 const Regex& age_clause_separator_pattern();
 const Regex& age_subordinator_pattern();
 // Weekdays and day counts.
 const Regex& day_count_pattern();
 const Regex& next_day_pattern();
 const Regex& weekday_pattern();
+const Regex& single_digit_pattern();
 const Regex& weekday_possessive_pattern();
 const Regex& lower_word_pattern();
 const Regex& day_intention_pattern();

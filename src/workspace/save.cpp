@@ -145,32 +145,11 @@ void apply_queued_commands(std::optional<std::string>& error, store::LibraryStor
     }
 }
 
-namespace {
-
-// The step just taken left the manuscript as it was and changed the boards: the state stepped from
-// is the newest entry of the other list.
-bool stepped_boards_only(const store::LibraryStore& store, HistoryStep step)
-{
-    const std::vector<store::HistoryEntry>& other = step == HistoryStep::Redo ? store.undo : store.redo;
-    if (!store.project || other.empty())
-        return false;
-    const core::Project* before = std::get_if<core::Project>(&other.back());
-    if (!before)
-        return false;
-    const core::Project& now = *store.project;
-    return before->tree == now.tree && (before->whiteboards != now.whiteboards || before->wb_folder_tree != now.wb_folder_tree);
-}
-
-}
-
 void undo_redo_project_change(Workspace& workspace, store::LibraryStore& store, HistoryStep step)
 {
     save_workspace(workspace, store);
-    const std::uint64_t change_count = store.change_count;
     if (auto stepped = store::undo_or_redo(store, step); !stepped)
         workspace.error = stepped.error().to_string();
-    else if (store.change_count != change_count && stepped_boards_only(store, step))
-        workspace.boards_step = step;
     workspace.title_edit.reset();
 }
 

@@ -36,64 +36,6 @@ PaneEntry surviving_tabs(PaneEntry entry, const core::Project& project)
     return entry;
 }
 
-constexpr std::pair<const char*, std::size_t CaretPlace::*> PLACE_FIELDS[] = {
-    { "block", &CaretPlace::block },
-    { "offset", &CaretPlace::offset },
-    { "unit", &CaretPlace::unit },
-};
-
-bool shown_in_a_tab(const Workspace& workspace, const std::string& file_id)
-{
-    if (std::ranges::find(workspace.tabs, file_id) != workspace.tabs.end())
-        return true;
-    return std::ranges::any_of(workspace.panes, [&](const Pane& pane) { return std::ranges::find(pane.tabs, file_id) != pane.tabs.end(); });
-}
-
-// The caret's place in every document shown in a tab of any pane, by file id.
-Json places_json(const Workspace& workspace)
-{
-    Json places = Json::object();
-    for (const auto& [file_id, place] : workspace.places) {
-        if (!shown_in_a_tab(workspace, file_id))
-            continue;
-        Json stored = Json::object();
-        for (const auto& [key, field] : PLACE_FIELDS)
-            stored[key] = place.*field;
-        places[file_id] = std::move(stored);
-    }
-    return places;
-}
-
-// A stored place: an object whose "block", "unit" and "offset" are all whole numbers of at least 0.
-std::optional<CaretPlace> caret_place_from_json(const Json& value)
-{
-    CaretPlace place;
-    for (const auto& [key, field] : PLACE_FIELDS) {
-        const Json* number = json_member(value, key);
-        if (!number || !number->is_number_unsigned())
-            return std::nullopt;
-        place.*field = number->get<std::size_t>();
-    }
-    return place;
-}
-
-// Places of documents shown in a restored tab; the others, and any that is not a place, are left
-// out, as is the whole key when it is not an object.
-void restore_places(Workspace& workspace, const Json& view)
-{
-    const Json* places = json_member(view, "places");
-    if (!places || !places->is_object())
-        return;
-    for (const auto& [file_id, value] : places->items()) {
-        if (!shown_in_a_tab(workspace, file_id))
-            continue;
-        if (auto place = caret_place_from_json(value)) {
-            workspace.places[file_id] = *place;
-            workspace.restored_places[file_id] = *place;
-        }
-    }
-}
-
 void restore_view_keys(Workspace& workspace, const Json& view)
 {
     workspace.collapsed = collect_collapsed_ids(json_member(view, "collapsed"));
@@ -146,9 +88,6 @@ Json view_state_json(const Workspace& workspace)
     for (const auto& id : workspace.collapsed)
         view["collapsed"].push_back(id);
     view["binderCollapsed"] = !workspace.binder_open;
-    // Left out while no caret is known, so that such a view is written as it always was.
-    if (Json places = places_json(workspace); !places.empty())
-        view["places"] = std::move(places);
     return view;
 }
 
@@ -180,27 +119,8 @@ void restore_view_state(Workspace& workspace, const store::LibraryStore& store)
             workspace.panes.push_back({ std::move(entry.id), std::move(entry.tabs), std::move(entry.active_tab), std::nullopt, std::nullopt });
         }
     }
-    if (view) {
+    if (view)
         restore_view_keys(workspace, *view);
-        restore_places(workspace, *view);
-    }
-}
-
-void note_caret_place(Workspace& workspace, bool closing)
-{
-    const auto& editor = workspace.editor;
-    if (editor && editor->session.focus) {
-        const editor::Session& session = editor->session;
-        CaretPlace now { session.focus->block, session.focus->unit, core::to_size(session.caret) };
-        auto [known, added] = workspace.places.try_emplace(editor->document.file_id, now);
-        if (added || known->second.block != now.block || known->second.unit != now.unit)
-            workspace.view_changed = true;
-        else if (known->second.offset != now.offset)
-            workspace.places_unwritten = true;
-        known->second = now;
-    }
-    if (closing && workspace.places_unwritten)
-        workspace.view_changed = true;
 }
 
 void write_view_state_if_changed(Workspace& workspace, const store::LibraryStore& store)
@@ -208,7 +128,6 @@ void write_view_state_if_changed(Workspace& workspace, const store::LibraryStore
     if (!workspace.view_changed)
         return;
     workspace.view_changed = false;
-    workspace.places_unwritten = false;
     (void)store::write_layout(store, workspace.project_id, view_state_json(workspace));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The per-project view state: the panes' layout and tabs, the binder's state and each open document's
-// caret place, read back at open and written when they change.
+// The per-project view state: the panes' layout and tabs and the binder's state, read back at open
+// and written when they change.
 
 #include "store/json_read.hpp"
 #include "store/library_store.hpp"
@@ -27,14 +27,9 @@ store::Json view_state_json(const Workspace& workspace);
 // Restores the project's stored view into a workspace just reset for it: the layout and every
 // pane's tabs (kept only for documents that exist, each once). A missing, unreadable, oversized or
 // broken file, or one whose tree is refused, gives the single pane "p1" with no tabs; the binder
-// and mode keys apply whenever a file was read, and so do the carets' places of the documents
-// shown in the restored tabs, which their editors take when they are built.
+// and mode keys apply whenever a file was read. Keys it does not know, such as the carets' places
+// that earlier builds stored, are ignored.
 void restore_view_state(Workspace& workspace, const store::LibraryStore& store);
-
-// Records where the focused pane's caret stands. A caret in another unit than recorded (or in a
-// document without a record) marks the view changed; one that only moved within its unit is kept
-// for a later write, which `closing` makes happen now.
-void note_caret_place(Workspace& workspace, bool closing);
 
 // When a stored view setting changed: clears the flag and writes the view state. A failed write
 // is not reported; the next change writes again.

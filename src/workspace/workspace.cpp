@@ -30,9 +30,6 @@ void reset_for_project(Workspace& workspace, const std::string& project_id)
     workspace.pending_close.reset();
     workspace.tab_drag.reset();
     workspace.binder_drag.reset();
-    workspace.places.clear();
-    workspace.restored_places.clear();
-    workspace.places_unwritten = false;
 }
 
 void open_first_document(Workspace& workspace, const core::Project& project)
@@ -53,10 +50,7 @@ void load_editor(Workspace& workspace, const core::File& file, std::uint64_t sta
     if (!current || current->document.file_id != file.id) {
         current = editor::OpenDocument { editor::new_editor_document(file, stamp), {} };
         current->session.pane_id = workspace.pane_id;
-        if (auto restored = workspace.restored_places.extract(file.id))
-            editor::place_caret_near(current->document, current->session, restored.mapped().block, restored.mapped().unit,
-                core::CharIndex { restored.mapped().offset });
-        else if (caret == NewEditorCaret::AtStart)
+        if (caret == NewEditorCaret::AtStart)
             editor::place_caret_at_start(current->document, current->session);
         workspace.title_edit.reset();
         return;

@@ -57,16 +57,6 @@ struct TabRect {
     ui::Rect rect;
 };
 
-// Where the caret stood in a document: the block, the unit in it and the caret's character offset
-// in that unit.
-struct CaretPlace {
-    std::size_t block = 0;
-    std::size_t unit = 0;
-    std::size_t offset = 0;
-
-    bool operator==(const CaretPlace&) const = default;
-};
-
 // One open pane other than the focused one; the focused pane's five values live in the workspace.
 struct Pane {
     std::string id;
@@ -88,9 +78,6 @@ struct Workspace {
     std::optional<TitleEdit> title_edit;
     std::optional<PendingDelete> pending_delete;
     std::optional<std::string> error;
-    // An undo or redo that changed the boards and left the manuscript as it was: the writing space
-    // shows nothing of it, so the window says what the step did. Taken by the window.
-    std::optional<store::HistoryStep> boards_step;
     // The saves of the editors since the window last took them, oldest first: what the window's
     // word count reads again instead of every block of the book.
     std::vector<store::ReplacedDocument> saved_documents;
@@ -110,14 +97,6 @@ struct Workspace {
     bool binder_open = true;
     bool sort_by_title = false;
     bool view_changed = false;
-    // The caret's last place in each document shown in a tab, by file id, stored with the view.
-    std::map<std::string, CaretPlace> places;
-    // Places read with the view and not yet given to an editor: the next editor built for the
-    // document puts its caret there instead of where it otherwise would.
-    std::map<std::string, CaretPlace> restored_places;
-    // A caret moved within its unit since the view was last written: the write waits for the next
-    // reason to write, or for the close.
-    bool places_unwritten = false;
     bool outline_mode = false;
     bool palette_open = false;
     bool format_popover_open = false;

@@ -154,7 +154,6 @@ void draw_workspace_view(Workspace& workspace, store::LibraryStore& store, ui::S
         draw_panes(workspace, store, shell, input, view, palette, options, focus_mode, right_inset);
     else
         draw_outline_view(workspace, store, shell, palette);
-    note_caret_place(workspace, ui::close_requested(input));
     write_view_state_if_changed(workspace, store);
 }
 

@@ -19,8 +19,7 @@ using mirefold::test_support::slurp;
 
 // The real program in a virtual display with a large project active: the project is shown, the
 // first frame comes soon after the start, an idle window thread sleeps through ten seconds
-// (waking at most once) without drawing, and a termination request still wakes and ends it. Started
-// again, the chapter has its caret where a click left it.
+// (waking at most once) without drawing, and a termination request still wakes and ends it.
 TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-startup-XXXXXX").string();
@@ -55,14 +54,5 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     EXPECT_EQ(frames, 0) << "frames were drawn while idle";
     EXPECT_EQ(slurp(out / "rc"), "0\n");
 
-    // The click before the word, then the close and a second start: the letter typed lands right
-    // before that word, in that paragraph, and the heading where the caret would otherwise start
-    // is as it was.
-    std::string word = slurp(out / "caret-word");
-    ASSERT_FALSE(word.empty());
-    std::string block = slurp(out / "caret-block");
-    EXPECT_NE(block.find("Z" + word), std::string::npos) << "no stored block holds Z" << word << ": " << block;
-    EXPECT_EQ(block.rfind("0 ", 0), std::string::npos) << "the letter went into the first block: " << block;
-    EXPECT_EQ(slurp(out / "caret-heading").find('Z'), std::string::npos) << slurp(out / "caret-heading");
     fs::remove_all(root);
 }

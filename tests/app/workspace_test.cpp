@@ -434,48 +434,40 @@ TEST_F(WorkspaceTest, EditsTheStoreRefusedAreKeptInTheWindowAndInTheCopy)
     store = std::move(*state.store);
 }
 
-// The writing space shows nothing of the boards: an undo or redo there that changes only a board
-// says what it did, and one that changes the manuscript, or one taken in the planning space, says
-// nothing.
-TEST_F(WorkspaceTest, AnUndoOfABoardChangeInTheWritingSpaceSaysWhatItDid)
+// Ctrl+Z and Ctrl+Y in the writing space step a change made on the boards back and forth, and the
+// window adds no notice of its own for it.
+TEST_F(WorkspaceTest, AnUndoOfABoardChangeInTheWritingSpaceShowsNoNotice)
 {
     AppState state;
     state.store = std::move(store);
     state.views.workspace = workspace::new_workspace(*state.store);
-    const auto now = std::chrono::steady_clock::now();
-    auto create_board = [&] {
-        ASSERT_TRUE(store::apply_project_command(*state.store,
-            core::CreateBoard { state.store->project->wb_folder_tree.id, std::nullopt, core::new_whiteboard("Cast") }));
+    const std::size_t before = state.store->project->whiteboards.size();
+    ASSERT_TRUE(store::apply_project_command(*state.store,
+        core::CreateBoard { state.store->project->wb_folder_tree.id, std::nullopt, core::new_whiteboard("Cast") }));
+    test_support::HeadlessGui gui { 1320, 860 };
+    test_support::HeadlessShell shell { 1320, 860 };
+    auto frame = [&](std::optional<ui::Key> key) {
+        ui::FrameInput input;
+        if (key)
+            input.events.push_back(ui::KeyEvent { *key, true, false, ui::Modifiers::ctrl_only() });
+        ImGui::NewFrame();
+        update_app(state, shell, input);
+        ImGui::Render();
+        shell.count_frame();
     };
-    struct Case {
+    frame(std::nullopt);
+    ASSERT_FALSE(state.notice);
+    const struct {
         const char* name;
-        bool boards_space;
-        bool board_change;
-        workspace::HistoryStep step;
-        std::optional<std::string_view> notice;
-    } cases[] = {
-        { "a board change undone", false, true, workspace::HistoryStep::Undo, BOARDS_UNDONE_NOTICE },
-        { "and redone", false, true, workspace::HistoryStep::Redo, BOARDS_REDONE_NOTICE },
-        { "a manuscript change undone", false, false, workspace::HistoryStep::Undo, std::nullopt },
-        { "a board change undone on the boards", true, true, workspace::HistoryStep::Undo, std::nullopt },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        state.notice.reset();
-        state.boards_space = c.boards_space;
-        if (c.step == workspace::HistoryStep::Undo) {
-            if (c.board_change)
-                create_board();
-            else
-                ASSERT_TRUE(store::apply_project_command(*state.store, write_text("Fog over the wall")));
-        }
-        workspace::undo_redo_project_change(*state.views.workspace, *state.store, c.step);
-        announce_boards_step(state, now);
-        ASSERT_EQ(state.notice.has_value(), c.notice.has_value());
-        if (c.notice) {
-            EXPECT_EQ(state.notice->text, *c.notice);
-        }
-        EXPECT_FALSE(state.views.workspace->boards_step) << "taken by the window";
+        ui::Key key;
+        std::size_t boards;
+    } steps[] = { { "undo", ui::Key::Z, before }, { "redo", ui::Key::Y, before + 1 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        frame(step.key);
+        EXPECT_EQ(state.store->project->whiteboards.size(), step.boards);
+        frame(std::nullopt);
+        EXPECT_FALSE(state.notice) << state.notice->text;
     }
     store = std::move(*state.store);
 }

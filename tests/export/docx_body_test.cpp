@@ -157,14 +157,25 @@ TEST(DocxBody, NotesAreNumberedInReferenceOrder)
     EXPECT_EQ(writer.endnotes.size(), 1u);
 }
 
-TEST(DocxBody, AnchorOfAMissingNoteIsLeftOut)
+// A reference whose note its document does not hold fails the whole conversion, wherever it
+// stands; notes of other documents are not looked at.
+TEST(DocxBody, AnchorOfAMissingNoteFailsTheConversion)
 {
     std::vector<core::Note> notes { { "fn", "footnote", "kept" } };
-    DocxRunWriter writer;
-    auto xml = body_xml(doc({ para({ text("a"), note_ref("gone"), note_ref("fn") }) }), notes, &writer);
-    EXPECT_EQ(xml, "<w:p><w:pPr><w:spacing w:after=\"160\"/><w:ind/></w:pPr>" + plain_run("a")
-            + "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"1\"/></w:r></w:p>");
-    EXPECT_EQ(writer.footnotes.size(), 1u);
+    const struct {
+        const char* name;
+        ExportNode body;
+    } cases[] = {
+        { "in a paragraph", doc({ para({ text("a"), note_ref("gone"), note_ref("fn") }) }) },
+        { "after a kept one", doc({ para({ note_ref("fn") }), para({ note_ref("gone") }) }) },
+        { "in a list", doc({ node(NodeKind::BulletList, { node(NodeKind::ListItem, { para({ note_ref("gone") }) }) }) }) },
+        { "in a table", doc({ node(NodeKind::Table, { node(NodeKind::TableRow, { node(NodeKind::TableCell, { para({ note_ref("gone") }) }) }) }) }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(body_xml(c.body, notes), "error: Missing publication note");
+    }
+    EXPECT_TRUE(contains(body_xml(doc({ para({ note_ref("fn") }) }), notes), "<w:footnoteReference w:id=\"1\"/>"));
 }
 
 ExportNode cell(std::initializer_list<ExportNode> content, std::int64_t colspan = 1, std::int64_t rowspan = 1)

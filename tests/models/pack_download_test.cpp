@@ -578,9 +578,9 @@ TEST_F(PackDownloadOverHttps, AnInterruptedFileResumesFromItsPartialFile)
 
 }
 
-// curl says why each time it tries again before it gives up: the writer reads the sentence once,
-// with curl's last answer as its detail.
-TEST(PackDownloadText, AFailureIsOneSentenceWithCurlsLastAnswer)
+// The sentence carries all that curl wrote on its standard error, every try it made included,
+// trimmed at both ends; output that is not UTF-8 gives no detail.
+TEST(PackDownloadText, AFailureCarriesCurlsWholeErrorOutput)
 {
     struct Case {
         const char* name;
@@ -589,9 +589,11 @@ TEST(PackDownloadText, AFailureIsOneSentenceWithCurlsLastAnswer)
     } cases[] = {
         { "tries again three times", "curl: (6) Could not resolve host: packs.example\nWarning: Problem : timeout. Will retry in 1 seconds.\n"
                                      "curl: (6) Could not resolve host: packs.example\ncurl: (6) Could not resolve host: packs.example\n",
-            "The download failed. curl: (6) Could not resolve host: packs.example" },
+            "The download failed. curl: (6) Could not resolve host: packs.example\nWarning: Problem : timeout. Will retry in 1 seconds.\n"
+            "curl: (6) Could not resolve host: packs.example\ncurl: (6) Could not resolve host: packs.example" },
         { "one line", "curl: (22) The requested URL returned error: 404\n", "The download failed. curl: (22) The requested URL returned error: 404" },
         { "nothing", "", "The download failed. " },
+        { "white space around it", " \n curl: (7) Failed to connect\n\n", "The download failed. curl: (7) Failed to connect" },
         { "not UTF-8", "curl: \xff\n", "The download failed. " },
     };
     for (auto const& c : cases) {

@@ -317,5 +317,86 @@ TEST_F(BackgroundSaveTest, ASaveOrASwitchWaitsForTheSaveUnderWayAndLosesNothing)
     EXPECT_NE(text.find("Left behind only on disk."), std::string::npos);
 }
 
+
+core::File& chapter(core::Project& project, std::size_t index)
+{
+    return std::get<core::File>(project.tree.children.at(index));
+}
+
+// A draft that does not validate, however it came about, is refused by the save and by the window's
+// autosave alike with the sentence that says why: nothing is written, and the draft stays open,
+// unsaved, with its events pending. Put right, it saves as ever.
+TEST_F(BackgroundSaveTest, ADraftThatDoesNotValidateIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LibraryStore&)> spoil;
+    };
+    // What a change leaves for the save: the file it touched is no longer kept as it is.
+    auto spoil_file = [](LibraryStore& s, std::size_t index, const std::function<void(core::File&)>& change) {
+        core::File& file = chapter(*s.project, index);
+        s.files_kept_current.forget(file.id);
+        change(file);
+    };
+    const std::size_t typed = chapter(*store.project, 0).id == file_id ? 0 : 1;
+    ASSERT_EQ(chapter(*store.project, typed).id, file_id);
+    const Case cases[] = {
+        { "a block id that no project may hold in the chapter typed in",
+            [&](LibraryStore& s) { spoil_file(s, typed, [](core::File& f) { f.blocks.at(0).id = "not an id"; }); } },
+        { "the other chapter given the same id",
+            [&](LibraryStore& s) { spoil_file(s, 1 - typed, [&](core::File& f) { f.id = file_id; }); } },
+        { "a link to nothing, the chapters as the cache keeps them",
+            [](LibraryStore& s) {
+                s.project->links.push_back(core::Link { "link-1", { "file", "no-such-file" }, { "file", "no-such-file-either" }, "", std::nullopt });
+            } },
+    };
+    const std::string projects_dir_names = store.project->id + ".json";
+    for (bool background : { false, true }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(background ? "window's autosave: " : "save: ") + c.name);
+            clock.advance(5s);
+            type(std::string("A draft before ") + c.name);
+            while (prepare_save_text(store, 1h)) { }
+            const core::Project good = *store.project;
+            c.spoil(store);
+            const std::string before = stored_bytes();
+            const std::string settings_before = settings_bytes(root);
+            const auto events = store.pending_progress;
+            ASSERT_FALSE(events.empty());
+            const std::uint64_t revision = store.revision;
+
+            std::optional<LibraryStatus> outcome;
+            if (background) {
+                ASSERT_TRUE(start_background_save(store));
+                outcome = finish_background_save(store, SaveWait::Yes);
+            } else {
+                outcome = save_project_checked(store);
+            }
+            ASSERT_TRUE(outcome);
+            ASSERT_FALSE(*outcome);
+            const std::string sentence = outcome->error().to_string();
+            EXPECT_TRUE(sentence.starts_with("Invalid project: ")) << sentence;
+            EXPECT_EQ(store.error, sentence);
+            EXPECT_EQ(store.save_state, SaveState::SaveFailed);
+            EXPECT_TRUE(store.dirty);
+            EXPECT_EQ(store.revision, revision);
+            EXPECT_EQ(store.pending_progress, events);
+            EXPECT_EQ(stored_bytes(), before) << "the project file is left as it was";
+            EXPECT_EQ(settings_bytes(root), settings_before) << "and so is the ledger";
+            EXPECT_EQ(test::names_in(root / "projects"), std::vector<std::string> { projects_dir_names });
+            clock.advance(5s);
+            EXPECT_FALSE(autosave_in_background(store, {}));
+            EXPECT_FALSE(store.background_save) << "autosave stays off after the refusal";
+
+            *store.project = good;
+            for (const core::ManuscriptNode& node : good.tree.children)
+                store.files_kept_current.forget(std::get<core::File>(node).id);
+            ASSERT_TRUE(save_project_checked(store));
+            EXPECT_EQ(store.save_state, SaveState::Saved);
+            EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+        }
+    }
+}
+
 }
 }

@@ -134,4 +134,33 @@ TEST(TimeKinPatterns, SmallPatterns)
     EXPECT_FALSE(pluperfect_clause_pattern().is_match("It was late. She had gone"));
 }
 
+TEST(TimeKinPatterns, UnitAfterAnAgeAndALoneDigit)
+{
+    const struct {
+        const Regex& re;
+        std::string text;
+        bool matches;
+    } cases[] = {
+        {age_unit_after_pattern(), "months old", true},
+        {age_unit_after_pattern(), "Week", true},
+        {age_unit_after_pattern(), "DAYS later", true},
+        {age_unit_after_pattern(), "hours", true},
+        {age_unit_after_pattern(), "minute", true},
+        {age_unit_after_pattern(), "seconds,", true},
+        {age_unit_after_pattern(), "monthly", false},
+        {age_unit_after_pattern(), " months", false},
+        {age_unit_after_pattern(), "years old", false},
+        {single_digit_pattern(), "7", true},
+        {single_digit_pattern(), "0", true},
+        {single_digit_pattern(), "12", false},
+        {single_digit_pattern(), "7 ", false},
+        {single_digit_pattern(), "a", false},
+        {single_digit_pattern(), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.re.is_match(c.text), c.matches);
+    }
+}
+
 }

@@ -1,5 +1,7 @@
 #include "workspace_fixture.hpp"
 
+#include "store/library_paths.hpp"
+#include "store/side_files.hpp"
 #include "support/headless_gui.hpp"
 #include "ui/palette.hpp"
 #include "workspace/tabs.hpp"
@@ -105,28 +107,29 @@ TEST_F(PaneFocusTest, AClickReleasedWithinOneFrameFocusesThePaneToo)
     press_then_type(true);
 }
 
-// After a restart with two panes, each gets its caret back, but only the focused one shows it.
-TEST_F(PaneFocusTest, ACaretPutBackInThePaneNotFocusedIsNotShownThere)
+// The view state is written for a change of the view, not for a caret that went to another
+// paragraph, and what is written holds no caret place.
+TEST_F(PaneFocusTest, ACaretInAnotherParagraphWritesNoViewState)
 {
-    std::string other = add_file("Two");
+    ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { file_id,
+        { core::new_block("p", "Once upon"), core::new_block("p", "a time there"), core::new_block("p", "the end") } }));
     workspace = new_workspace(store);
     refresh_after_project_change(workspace, store);
-    note_caret_place(workspace, false);
+    frame();
+    const std::filesystem::path file = root / store::LAYOUTS_DIR / (store.project->id + ".json");
+    std::filesystem::remove(file);
+    ASSERT_TRUE(workspace.editor);
+    for (std::size_t block : { 1u, 2u, 0u }) {
+        editor::place_caret(workspace.editor->session, block, 0, core::CharIndex { 2 }, core::CharIndex { 2 });
+        frame();
+        ASSERT_TRUE(workspace.editor->session.focus);
+        EXPECT_EQ(workspace.editor->session.focus->block, block);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a caret in paragraph " << block << " is no reason to write";
+    }
     split_pane(workspace, SplitDirection::Vertical);
-    focus_pane(workspace, store, 0);
-    const std::string side = workspace.pane_id;
-    open_document_tab(workspace, store, other);
-    refresh_after_project_change(workspace, store);
-    note_caret_place(workspace, false);
-    focus_pane(workspace, store, 0);
-    write_view_state_if_changed(workspace, store);
-
-    workspace = Workspace {};
-    refresh_after_project_change(workspace, store);
-    ASSERT_EQ(workspace.panes.size(), 1u);
-    ASSERT_TRUE(workspace.panes[0].editor && workspace.panes[0].editor->session.focus_request) << "the other pane got its caret back";
     frame();
-    frame();
-    EXPECT_TRUE(view.focused) << "the focused pane shows its caret";
-    EXPECT_FALSE(workspace.side_views[side].focused) << "the other pane shows none";
+    const auto written = store::read_layout(store, store.project->id);
+    ASSERT_TRUE(written) << "a change of the view is written";
+    EXPECT_TRUE(written->contains("tree"));
+    EXPECT_FALSE(written->contains("places"));
 }

@@ -215,14 +215,6 @@ TEST_F(ViewStateTest, AWriteThatFailsIsIgnored)
 
 namespace {
 
-// The first document as four blocks: two paragraphs, a rule (no text to hold a caret) and a third
-// paragraph.
-void write_four_blocks(store::LibraryStore& store, const std::string& file_id)
-{
-    ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { file_id,
-        { core::new_block("p", "Once upon"), core::new_block("p", "a time there"), core::new_block("hr", ""), core::new_block("p", "the end") } }));
-}
-
 Json place(Json block, Json unit, Json offset)
 {
     return { { "block", std::move(block) }, { "offset", std::move(offset) }, { "unit", std::move(unit) } };
@@ -230,52 +222,37 @@ Json place(Json block, Json unit, Json offset)
 
 }
 
-TEST_F(ViewStateTest, StoredCaretPlacesAreRestoredWithinTheDocumentAsItIsNow)
+// Earlier builds stored each document's caret place under "places"; such a file still opens, its
+// other keys apply, the caret starts where a newly opened document's does, and the key is not
+// written back.
+TEST_F(ViewStateTest, StoredCaretPlacesAreIgnored)
 {
-    write_four_blocks(store, file_id);
+    ASSERT_TRUE(store::apply_project_command(store, core::ReplaceDocument { file_id,
+        { core::new_block("p", "Once upon"), core::new_block("p", "a time there"), core::new_block("p", "the end") } }));
     std::string other = add_file("Two");
     struct Case {
         const char* name;
-        std::optional<Json> places;
-        CaretPlace caret;
-        bool other_kept = false;
+        Json places;
     } cases[] = {
-        { "a valid place", Json { { file_id, place(1, 0, 5) }, { other, place(0, 0, 1) } }, { 1, 0, 5 }, true },
-        { "an offset past the unit's end", Json { { file_id, place(1, 0, 99) } }, { 1, 0, 12 } },
-        { "a unit past the block's end", Json { { file_id, place(0, 4, 2) } }, { 0, 0, 9 } },
-        { "a block past the end", Json { { file_id, place(40, 0, 0) } }, { 3, 0, 7 } },
-        { "a block without text", Json { { file_id, place(2, 0, 3) } }, { 3, 0, 0 } },
-        { "a negative offset", Json { { file_id, place(1, 0, -1) } }, { 0, 0, 0 } },
-        { "a fractional block", Json { { file_id, place(1.5, 0, 2) } }, { 0, 0, 0 } },
-        { "a block as text", Json { { file_id, place("1", 0, 2) } }, { 0, 0, 0 } },
-        { "no unit", Json { { file_id, { { "block", 1 }, { "offset", 2 } } } }, { 0, 0, 0 } },
-        { "a place that is an array", Json { { file_id, Json::array({ 1, 0, 2 }) } }, { 0, 0, 0 } },
-        { "places as an array", Json::array({ place(1, 0, 2) }), { 0, 0, 0 } },
-        { "a file id no tab shows", Json { { "nobody", place(1, 0, 2) } }, { 0, 0, 0 } },
-        { "no places", std::nullopt, { 0, 0, 0 } },
+        { "valid places", Json { { file_id, place(1, 0, 5) }, { other, place(0, 0, 1) } } },
+        { "a place past the end", Json { { file_id, place(40, 0, 99) } } },
+        { "a place that is an array", Json { { file_id, Json::array({ 1, 0, 2 }) } } },
+        { "places as an array", Json::array({ place(1, 0, 2) }) },
+        { "places as text", "everywhere" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Json view = { { "tree", pane_with_active("p1", { file_id, other }, file_id) }, { "focused", "p1" }, { "sort", "title" } };
-        if (c.places)
-            view["places"] = *c.places;
-        store_view(view);
+        store_view({ { "tree", pane_with_active("p1", { file_id, other }, file_id) }, { "focused", "p1" }, { "sort", "title" },
+            { "places", c.places } });
         Workspace workspace = reopened();
         refresh_after_project_change(workspace, store);
         EXPECT_TRUE(workspace.sort_by_title) << "the other keys are read as ever";
+        EXPECT_EQ(workspace.tabs, (std::vector<std::string> { file_id, other }));
         ASSERT_TRUE(workspace.editor);
+        EXPECT_EQ(workspace.editor->document.file_id, file_id);
         ASSERT_TRUE(workspace.editor->session.focus);
-        EXPECT_EQ((CaretPlace { workspace.editor->session.focus->block, workspace.editor->session.focus->unit, core::to_size(workspace.editor->session.caret) }), c.caret);
-        EXPECT_EQ(workspace.editor->session.anchor, workspace.editor->session.caret) << "the caret comes back without a selection";
-
-        note_caret_place(workspace, false);
-        Json written = view_state_json(workspace);
-        ASSERT_TRUE(written.contains("places"));
-        EXPECT_EQ(written["places"][file_id], place(c.caret.block, c.caret.unit, c.caret.offset)) << "what is written is where the caret is";
-        EXPECT_EQ(written["places"].contains(other), c.other_kept) << "a document in a tab not shown keeps its stored place";
-        EXPECT_FALSE(written["places"].contains("nobody"));
-        if (c.other_kept) {
-            EXPECT_EQ(written["places"][other], place(0, 0, 1));
-        }
+        EXPECT_EQ(*workspace.editor->session.focus, (document::UnitRef { 0, 0 })) << "the caret starts at the top";
+        EXPECT_EQ(core::to_size(workspace.editor->session.caret), 0u);
+        EXPECT_FALSE(view_state_json(workspace).contains("places"));
     }
 }

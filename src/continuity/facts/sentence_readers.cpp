@@ -240,11 +240,15 @@ void colour_fact(PassageFactContext& passage, SentenceInput& sentence, const Mat
                         FactRequest(subject, std::string(attribute), value(m.group(2)), m.whole(), "attributes"));
 }
 
-// "not", "never" or "no" just before the match.
-bool negated_before(std::string_view text, std::size_t start)
+// "not", "never" or "no" just before the match, or as the possessor's first word: at the start of a
+// sentence the capitalised-name pattern takes "Not Mara's" whole, so the look-back finds nothing there.
+bool negated_before(std::string_view text, std::size_t start, std::string_view possessor)
 {
     const std::size_t from = core::to_size(core::utf16_step_back_including_straddler(text, core::ByteOffset{start}, NEGATION_LOOK_BACK_UNITS));
-    return pattern::js_is_match(trailing_negation_pattern(), text.substr(from, start - from));
+    if (pattern::js_is_match(trailing_negation_pattern(), text.substr(from, start - from)))
+        return true;
+    const std::size_t gap = possessor.find_first_of(" \t");
+    return gap != std::string_view::npos && pattern::js_is_match(trailing_negation_pattern(), possessor.substr(0, gap));
 }
 
 void colours_and_residence(PassageFactContext& passage, SentenceInput& sentence)
@@ -278,7 +282,7 @@ void colours_and_residence(PassageFactContext& passage, SentenceInput& sentence)
             colour_fact(passage, sentence, m, m.group(1), "eye colour", eye_colour_value);
         });
         each_match(passage, sentence, POSSESSED_EYES_TEMPLATE, [&](const Match& m) {
-            if (!negated_before(sentence.text, m.caps[0]->start))
+            if (!negated_before(sentence.text, m.caps[0]->start, m.group(1)))
                 colour_fact(passage, sentence, m, strip_possessor(m.group(1)), "eye colour", eye_colour_value);
         });
     }
