@@ -229,6 +229,8 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
         ui::floating_window_back(p, 8);
         if (just_opened) {
             ImGui::SetWindowFocus();
+            // The window keeps its scroll from the popover opened before; a new one starts at its top.
+            ImGui::SetScrollY(0);
             shell.request_repaint();
         }
         if (card)

@@ -66,7 +66,7 @@ text_rect() { local name=$1; shift; find_text "$name" "$@" --leftmost --rect; }
 # NAME shows TEXT whole between the heights TOP and BOTTOM; each notch is drawn before the next
 # screenshot is read.
 wheel_until_shown() {
-  local name=$1 text=$2 x=$3 y=$4 top=$5 bottom=$6 r
+  local name=$1 text=$2 x=$3 y=$4 top=$5 bottom=$6 r y0 y1
   for _ in $(seq 0 24); do
     shot "$name"
     if r=$(text_rect "$name" "$text" --case --in 0 "$top" 100000 100000); then
@@ -111,6 +111,15 @@ PY
   [ -z "$found" ] || problem "$name: $(tr '\n' ';' <<<"$found")"
 }
 
+# The window's pointer must land where it is sent: a point moved to is the one the next frame saw.
+pointer_maps() {
+  local name=$1 x=$(($2 / 2)) y=$(($3 - 60)) seen
+  xdotool mousemove --window "$wid" "$x" "$y"
+  settle
+  seen=$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")
+  [ "$seen" = "$x $y" ] || { problem "$name: the pointer sent to $x $y was seen at ${seen:-none}"; return 1; }
+}
+
 # The width of the card "Harbour" as saved, once the window has written what it was told.
 harbour_width() {
   quiet
@@ -130,7 +139,7 @@ PY
 # the popover lies on its controls. The library's last row of fourteen comes into view under the
 # wheel and opens its board.
 check_boards_small() {
-  local layout=$1 size w h r x0 y0 x1 y1 px py width=160 left fx fy
+  local layout=$1 size w h r x0 y0 x1 y1 px py width=160 fx fy lx ly
   for size in "760 520" "1024 700"; do
     set -- $size
     w=$1 h=$2
@@ -138,6 +147,7 @@ check_boards_small() {
     xdotool windowsize "$wid" "$w" "$h"
     settle
     /usr/bin/python3 "$FRAME_LOG_PY" sized "$(frame_log)" "$w" "$h" || problem "$run: the window never drew at $w x $h"
+    pointer_maps "$tag-space" "$w" "$h"
     shot "$tag-space"
     if ! find_text "$tag-space" "Plan 01" --case >/dev/null; then
       if [ "$layout" = classical ]; then
@@ -148,9 +158,17 @@ check_boards_small() {
         click_text "$tag-space" Boards --case --in 0 0 420 300 || return
       fi
     fi
+    # The pointer leaves the space switch, whose hover text would lie over the card.
+    pointer_maps "$tag-board" "$w" "$h" || return
     shot_showing "$tag-board" Harbour
+    # The import's notice would lie over the popover's last fields: it is dismissed.
+    if r=$(text_rect "$tag-board" "Imported as a separate project." --case); then
+      read -r x0 y0 x1 y1 <<<"$r"
+      click_item "$tag-board" close --icon --in "$x1" "$((y0 - 8))" 100000 "$((y1 + 8))" || return
+      shot "$tag-board"
+    fi
     # "Harbour" is selected first, so that the frame before the popover already draws its fields.
-    r=$(text_rect "$tag-board" Harbour --case) || { problem "$tag-board: no Harbour card"; return; }
+    r=$(text_rect "$tag-board" Harbour --case --text) || { problem "$tag-board: no Harbour card"; return; }
     read -r x0 y0 x1 y1 <<<"$r"
     click_at "$x0 $y0"
     shot "$tag-selected"
@@ -160,9 +178,13 @@ check_boards_small() {
     CLICK_BUTTON=3 click_at "$px $py"
     shot_showing "$tag-popover" "Card type"
     wheel_until_shown "$tag-popover" "Position" "$((px + 100))" "$((py + 40))" 0 "$h" || return
-    click_text "$tag-popover" Position --case --word || return
+    # The section stays open for the card once opened.
+    find_text "$tag-popover" Width --case --text >/dev/null || click_text "$tag-popover" Position --case --word || return
     wheel_until_shown "$tag-popover-end" "Delete card" "$((px + 100))" "$((py + 40))" 0 "$h" || return
     wheel_until_shown "$tag-popover-end" Height "$((px + 100))" "$((py + 40))" 0 "$h" || return
+    # One notch more takes the popover to its end, the buttons whole above its bottom margin.
+    wheel_at "$((px + 100))" "$((py + 40))" 5 1
+    shot "$tag-popover-end"
     popover_apart "$tag-selected" "$tag-popover-end"
     # Width follows the pointer's drag, a unit a point: pulled 40 points right, the card is wider.
     r=$(find_item "$tag-popover-end" Width --case --below) || { problem "$tag-popover-end: no Width field"; return; }
@@ -185,14 +207,13 @@ check_boards_small() {
     fi
     r=$(text_rect "$tag-closed" "Plan 01" --case --leftmost) || { problem "$tag-closed: no library rows"; return; }
     read -r x0 y0 x1 y1 <<<"$r"
-    wheel_until_shown "$tag-library" "Plan 14" "$x1" "$y1" 0 "$((h - 26))" || return
+    lx=$x1 ly=$y1
+    wheel_until_shown "$tag-library" "Plan 14" "$lx" "$ly" 0 "$((h - 26))" || return
     click_text "$tag-library" "Plan 14" --case --leftmost || return
-    left=$(text_rect "$tag-library" "Plan 14" --case --leftmost | cut -d' ' -f3)
-    shot "$tag-opened"
-    find_text "$tag-opened" "Plan 14" --case --in "$((left + 20))" 0 100000 140 >/dev/null ||
-      problem "$tag-opened: Plan 14 did not open from the library's last row"
+    # Plan 14 holds no card: the canvas says so once it shows that board.
+    shot_showing "$tag-opened" "An empty board"
     # Back to the first board for the next size.
-    WHEEL_BUTTON=4 wheel_until_shown "$tag-back" "Plan 01" "$x1" "$y1" 0 "$((h - 26))" || return
+    WHEEL_BUTTON=4 wheel_until_shown "$tag-back" "Plan 01" "$lx" "$ly" 0 "$((h - 26))" || return
     click_text "$tag-back" "Plan 01" --case --leftmost || return
   done
 }

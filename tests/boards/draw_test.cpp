@@ -326,6 +326,10 @@ TEST_F(BoardDrawing, ATallCardPopoverStaysInTheWindowAndScrollsToItsLastControls
             EXPECT_LE(r->max_y, h);
         }
         EXPECT_EQ(board_view(state, board_id).pan.y, before.pan.y);
+        // Opened again, the popover starts at its top.
+        state.popover = CardMenu { card_id, { w / 2, h / 2 } };
+        words = frames(2);
+        EXPECT_EQ(popover->Scroll.y, 0);
         queue.clear();
         state.popover = std::monostate {};
     }
