@@ -66,21 +66,34 @@ std::vector<CardPlace> stacked_places(const core::Whiteboard& board, const Board
     return places;
 }
 
-void draw_header(ui::Shell& shell, const core::Whiteboard& board, const ui::Palette& p, ui::Rect header, bool integrated, float right_inset)
+void draw_header_back(ui::Rect header, const ui::Palette& p)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.AddRectFilled(vec(header.min_x, header.min_y), vec(header.max_x, header.max_y), p[Role::Surface]);
     list.AddLine(vec(header.min_x, header.max_y - 0.5f), vec(header.max_x, header.max_y - 0.5f), p[Role::Border]);
+}
+
+// The title and the counts, drawn once the toolbar is laid out: on a narrow canvas the toolbar
+// reaches left of the place it is given, and both texts end 8 points before its first button
+// instead of running under it (the counts cut with "…").
+void draw_header_texts(ui::Shell& shell, const core::Whiteboard& board, const ui::Palette& p, ui::Rect header, bool integrated,
+    float right_inset, const std::vector<ui::Rect>& tools)
+{
+    ImDrawList& list = *ImGui::GetWindowDrawList();
     float mid = (header.min_y + header.max_y) / 2;
+    float text_right = header_text_right(header, tools);
     ui::Galley title = ui::label_galley(shell, board.title, { ui::FAMILY_SERIF_BOLD, 13 }, p[Role::Text]);
     float clip_right = integrated ? std::max(header.max_x - right_inset - 375, header.min_x) : header.max_x;
+    clip_right = std::max(std::min(clip_right, text_right), header.min_x);
     list.PushClipRect(vec(header.min_x, header.min_y), vec(clip_right, header.max_y), true);
     ui::paint_galley(shell, title, header.min_x + 14, mid - title.height / 2);
     list.PopClipRect();
     bool counts = !integrated || header.max_x - header.min_x - right_inset >= 720;
-    if (counts) {
-        ui::Galley text = ui::label_galley(shell, board_counts_text(board), ui::FACE_CAPTION, p[Role::Muted]);
-        ui::paint_galley(shell, text, header.min_x + 24 + title.width, mid - text.height / 2);
+    float counts_left = header.min_x + 24 + title.width;
+    if (counts && counts_left < text_right) {
+        ui::Galley text = ui::fitted_label_galley(shell, board_counts_text(board), ui::FACE_CAPTION, p[Role::Muted], text_right - counts_left);
+        if (counts_left + text.width <= text_right)
+            ui::paint_galley(shell, text, counts_left, mid - text.height / 2);
     }
 }
 
@@ -247,10 +260,11 @@ void draw_board_canvas(BoardsState& state, ui::Shell& shell, ui::FrameInput& inp
     }
     BoardView start_view = view;
 
-    draw_header(shell, board, p, header, integrated, right_inset);
+    draw_header_back(header, p);
     CardRequests requests;
     ui::Rect toolbar { header.min_x + 300, header.min_y + 3, header.max_x - 8 - (integrated ? right_inset : 0), header.max_y - 3 };
     std::vector<ui::Rect> tools = draw_board_toolbar(state, shell, p, board, toolbar, canvas_size, start_view, view, queue, requests);
+    draw_header_texts(shell, board, p, header, integrated, right_inset, tools);
     // Where the canvas reaches the window's top, its header row is what the writer moves the window by.
     if (integrated)
         ui::window_drag_area(shell, header, "board-row-drag", tools);

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <imgui.h>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace mirefold::boards {
 
@@ -63,6 +65,28 @@ bool card_input(ui::Shell& shell, const char* id, std::string& text, ui::Rect re
     if (changed && max_chars && document::char_count(text) > max_chars)
         text.resize(document::char_to_byte_offset(text, max_chars));
     return changed;
+}
+
+// The title wrapped at the card's text width, keeping only the lines that fit in `room` (at least
+// one), the last kept one ending in "…" when lines are dropped: a long title stays on its card
+// instead of running over the cards and the button below it.
+ui::Galley card_title_galley(ui::Shell& shell, const std::string& title, ui::TextFace face, ui::Color32 colour, float width, float room)
+{
+    ui::Galley whole = ui::label_galley(shell, title, face, colour, width);
+    std::size_t kept = 0;
+    while (kept < whole.rows.size() && whole.rows[kept].bottom() <= room)
+        ++kept;
+    kept = std::max<std::size_t>(kept, 1);
+    if (kept >= whole.rows.size())
+        return whole;
+    std::size_t cut = document::char_to_byte_offset(title, whole.rows[kept - 1].char_start);
+    std::string_view rest = std::string_view(title).substr(cut);
+    // A line that ends at a line break fits whole; the "…" still has to show that more follows.
+    std::size_t line_end = rest.find('\n');
+    std::string last = line_end == std::string_view::npos ? ui::fit_with_ellipsis(shell, rest, face, width)
+                                                          : ui::fit_with_ellipsis(shell, std::string(rest.substr(0, line_end)) + "\u2026", face, width);
+    ui::Galley elided = ui::label_galley(shell, title.substr(0, cut) + last, face, colour, width);
+    return elided.rows.size() <= kept ? elided : whole;
 }
 
 }
@@ -123,7 +147,8 @@ void draw_card(const BoardsState& state, ui::Shell& shell, const core::Card& car
     ui::paint_galley(shell, label, o.x + 19 * z, o.y + 7.5f * z - label.height / 2);
     list.AddLine(vec(o.x, o.y + 22.5f * z), vec(m, o.y + 22.5f * z), p[Role::Border]);
     if (!card_in_edit_mode(selected_before, card.id, z, state.pan_mode)) {
-        ui::Galley title = ui::label_galley(shell, card.title, ui::FACE_TITLE_FIELD.scaled(z), p[Role::Text], width);
+        ui::Galley title = card_title_galley(shell, card.title, ui::FACE_TITLE_FIELD.scaled(z), p[Role::Text], width,
+            (rect.max_y - 13 * z) - (o.y + 32 * z));
         ui::paint_galley(shell, title, o.x, o.y + 32 * z);
         float start = o.y + 32 * z + title.height + 11 * z;
         float room = (rect.max_y - 13 * z) - start;

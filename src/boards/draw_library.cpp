@@ -11,6 +11,7 @@
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <imgui.h>
@@ -121,20 +122,25 @@ void boards_library_rail(BoardsState& state, ui::Shell& shell, ui::Rect area, co
     spacing.push(ImGuiStyleVar_ItemSpacing, vec(0, 0));
     ImGui::SetCursorScreenPos(vec(area.min_x, area.min_y));
     library_header(state, shell, area, project, p, queue, collapse);
-    float width = area.max_x - area.min_x;
-    for (const auto& row : visible_board_rows(board_rows(project), state.collapsed_folders)) {
-        ui::IdScope inner_id_scope(row.id.c_str());
-        if (state.rename && state.rename->first == row.id)
-            rename_row(state, shell, row, width, queue);
-        else
-            normal_row(state, shell, row, width, p, queue);
+    // The header stays; the rows and the hint scroll under it when the panel is too low for them.
+    ImVec2 top = ImGui::GetCursorScreenPos();
+    {
+        ui::ChildScope rows("board-rows", vec(area.max_x - area.min_x, std::max(area.max_y - top.y, 1.0f)), ImGuiWindowFlags_NoBackground);
+        float width = ImGui::GetContentRegionAvail().x;
+        for (const auto& row : visible_board_rows(board_rows(project), state.collapsed_folders)) {
+            ui::IdScope inner_id_scope(row.id.c_str());
+            if (state.rename && state.rename->first == row.id)
+                rename_row(state, shell, row, width, queue);
+            else
+                normal_row(state, shell, row, width, p, queue);
+        }
+        ImGui::Dummy(vec(0, 12));
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        ui::Galley hint = ui::label_galley(shell, "Right-click a board or folder to rename or delete it.", ui::FACE_CAPTION, p[Role::Muted],
+            width, 15.0f);
+        ui::paint_galley(shell, hint, at.x, at.y);
+        ImGui::Dummy(vec(width, hint.height));
     }
-    ImGui::Dummy(vec(0, 12));
-    ImVec2 at = ImGui::GetCursorScreenPos();
-    ui::Galley hint = ui::label_galley(shell, "Right-click a board or folder to rename or delete it.", ui::FACE_CAPTION, p[Role::Muted],
-        width, 15.0f);
-    ui::paint_galley(shell, hint, at.x, at.y);
-    ImGui::Dummy(vec(width, hint.height));
     repaint_for_popups(shell);
 }
 

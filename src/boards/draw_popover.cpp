@@ -12,6 +12,7 @@
 #include "ui/window_shell.hpp"
 #include "workspace/display.hpp"
 
+#include <cfloat>
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -19,8 +20,9 @@ namespace mirefold::boards {
 
 namespace {
 
-constexpr ImGuiWindowFlags POPOVER_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-    | ImGuiWindowFlags_AlwaysAutoResize;
+// A scroll bar of its own, for the card editor taller than the window's room.
+constexpr ImGuiWindowFlags POPOVER_FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
+    | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
 
 struct BodyRequests {
     bool close = false;
@@ -212,6 +214,7 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
     ImVec2 window = ImGui::GetMainViewport()->Size;
     ui::Point at = popover_position(card ? PopoverKind::Card : PopoverKind::Background, anchor, { window.x, window.y });
     ImGui::SetNextWindowPos(vec(at));
+    ImGui::SetNextWindowSizeConstraints(vec(0, 0), vec(FLT_MAX, popover_max_height(at, { window.x, window.y })));
     // The window's own background stays clear: the shadow has to lie under the fill, so both are
     // painted here, over the size the popover had in the last frame.
     ui::StyleColors colors;
@@ -226,6 +229,8 @@ std::optional<ui::Point> draw_board_popover(BoardsState& state, ui::Shell& shell
         ui::floating_window_back(p, 8);
         if (just_opened) {
             ImGui::SetWindowFocus();
+            // The window keeps its scroll from the popover opened before; a new one starts at its top.
+            ImGui::SetScrollY(0);
             shell.request_repaint();
         }
         if (card)

@@ -128,4 +128,17 @@ ui::Point popover_position(PopoverKind kind, ui::Point anchor, ui::Point window_
     return { std::max(std::min(anchor.x, window_max.x - 310), 8.0f), std::max(std::min(anchor.y, window_max.y - height), 56.0f) };
 }
 
+float popover_max_height(ui::Point at, ui::Point window_max)
+{
+    return std::max(window_max.y - 8 - at.y, 1.0f);
+}
+
+float header_text_right(ui::Rect header, const std::vector<ui::Rect>& tools)
+{
+    float right = header.max_x;
+    for (const ui::Rect& tool : tools)
+        right = std::min(right, tool.min_x - 8);
+    return right;
+}
+
 }

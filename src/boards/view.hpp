@@ -55,5 +55,13 @@ enum class PopoverKind { Background, Card };
 // The board popover's top-left corner: pulled in so that its body fits the window, never left of
 // 8 or above 56.
 ui::Point popover_position(PopoverKind kind, ui::Point anchor, ui::Point window_max);
+// The most the popover standing at `at` may grow downwards and stay inside the window, 8 points
+// from its bottom edge: a card editor with its connections and its position fields open is taller
+// than the room a low window leaves, and scrolls within this height.
+float popover_max_height(ui::Point at, ui::Point window_max);
+
+// Where the header's title and counts must end: 8 points before the leftmost of the toolbar's
+// controls, and never right of the header.
+float header_text_right(ui::Rect header, const std::vector<ui::Rect>& tools);
 
 }

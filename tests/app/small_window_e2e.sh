@@ -26,6 +26,29 @@ json.dump(project, open(sys.argv[2], "w"))
 PY
 "$DEV" backup-write "$ROOT/long-name.json" "$ROOT/backup.json" >/dev/null || problem "backup-write failed"
 
+# The planning space at the small sizes: the project gets fourteen boards, the first holding
+# "Harbour", a card of the least size near the canvas's top-left corner, joined to two cards that
+# lie far out of view.
+add_small_window_boards() {
+  /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+path = sys.argv[1]
+project = json.load(open(path))
+stamp = "2026-01-02T03:04:05.678Z"
+def card(id, title, x, y):
+    return {"id": id, "type": "note", "title": title, "content": "", "x": x, "y": y, "w": 160, "h": 100, "tags": []}
+boards = [{"id": "sb%02d" % n, "title": "Plan %02d" % n, "created": stamp, "modified": stamp, "nodes": [], "edges": []}
+          for n in range(1, 15)]
+boards[0]["nodes"] = [card("sc1", "Harbour", -20, 0), card("sc2", "Lighthouse", 3000, 0), card("sc3", "Ferry", 0, 3000)]
+boards[0]["edges"] = [{"id": "se1", "from": "sc1", "to": "sc2", "label": "rival"}, {"id": "se2", "from": "sc1", "to": "sc3", "label": ""}]
+project["whiteboards"] = boards
+project["wbFolderTree"]["children"] = [{"id": "sr%02d" % n, "type": "board", "wbId": b["id"]} for n, b in enumerate(boards, 1)]
+json.dump(project, open(path, "w"))
+PY
+}
+add_small_window_boards "$ROOT/long-name.json" &&
+  "$DEV" backup-write "$ROOT/long-name.json" "$ROOT/backup.json" >/dev/null || problem "backup-write of the boards failed"
+
 # Records a problem for each pair of controls, or control and text, that lie on each other in
 # the screenshot NAME: the chrome above the document, the status bar along the bottom and the
 # 44-point columns along both sides (the rails and the slim sidebar). The one text let through is
@@ -144,6 +167,165 @@ controls_apart_in() {
   [ -z "$found" ] || problem "$1: $(tr '\n' ';' <<<"$found")"
 }
 
+# The rectangle "X0 Y0 X1 Y1" of the leftmost drawn text or word TEXT in the screenshot NAME.
+text_rect() { local name=$1; shift; find_text "$name" "$@" --leftmost --rect; }
+
+# Turns the wheel at X Y, a notch at a time (down, or up with WHEEL_BUTTON=4), until the screenshot
+# NAME shows TEXT whole between the heights TOP and BOTTOM; each notch is drawn before the next
+# screenshot is read.
+wheel_until_shown() {
+  local name=$1 text=$2 x=$3 y=$4 top=$5 bottom=$6 r y0 y1
+  for _ in $(seq 0 24); do
+    shot "$name"
+    if r=$(text_rect "$name" "$text" --case --in 0 "$top" 100000 100000); then
+      read -r _ y0 _ y1 <<<"$r"
+      ((y0 >= top && y1 <= bottom)) && return 0
+    fi
+    wheel_at "$x" "$y" "${WHEEL_BUTTON:-5}" 1
+  done
+  problem "$name: $text never came above $bottom under the wheel"
+  return 1
+}
+
+# The problems of the popover in the screenshot NAME, read against BEFORE, the same window before
+# it opened: its controls and texts are what the frame added; two of its controls, or one of its
+# texts and one of its controls, must not lie on each other.
+popover_apart() {
+  local before=$1 name=$2 found
+  found=$(/usr/bin/python3 - "$OUT/$before.json" "$OUT/$name.json" <<'PY'
+import json, sys
+before, after = (json.load(open(p)) for p in sys.argv[1:3])
+def same(a, b):
+    return max(abs(x - y) for x, y in zip(a, b)) <= 0.5
+def new(kind, key):
+    old = before.get(kind, [])
+    return [e for e in after.get(kind, []) if not any(key(e) == key(o) and same(e["rect"], o["rect"]) for o in old)]
+items = [i for i in new("items", lambda e: e["id"]) if i["rect"][3] - i["rect"][1] > 1]
+texts = [t for t in new("texts", lambda e: e["text"]) if t.get("words")]
+def cross(a, b):
+    return min(a[2], b[2]) - max(a[0], b[0]) > 0.5 and min(a[3], b[3]) - max(a[1], b[1]) > 0.5
+def inside(a, b):
+    return a[0] >= b[0] - 0.5 and a[1] >= b[1] - 0.5 and a[2] <= b[2] + 0.5 and a[3] <= b[3] + 0.5
+for n, a in enumerate(items):
+    for b in items[n + 1:]:
+        if cross(a["rect"], b["rect"]) and not inside(a["rect"], b["rect"]) and not inside(b["rect"], a["rect"]):
+            print("items", a["rect"], b["rect"])
+for t in texts:
+    for i in items:
+        if cross(t["rect"], i["rect"]) and not inside(t["rect"], i["rect"]):
+            print("text", repr(t["text"]), t["rect"], "on item", i["rect"])
+PY
+)
+  [ -z "$found" ] || problem "$name: $(tr '\n' ';' <<<"$found")"
+}
+
+# The window's pointer must land where it is sent: a point moved to is the one the next frame saw.
+pointer_maps() {
+  local name=$1 x=$(($2 / 2)) y=$(($3 - 60)) seen
+  xdotool mousemove --window "$wid" "$x" "$y"
+  settle
+  seen=$(/usr/bin/python3 "$FRAME_LOG_PY" pointer "$(frame_log)")
+  [ "$seen" = "$x $y" ] || { problem "$name: the pointer sent to $x $y was seen at ${seen:-none}"; return 1; }
+}
+
+# The width of the card "Harbour" as saved, once the window has written what it was told.
+harbour_width() {
+  quiet
+  /usr/bin/python3 - "$1" <<'PY'
+import glob, json, sys
+for path in glob.glob(sys.argv[1] + "/library/projects/*.json"):
+    for board in json.load(open(path))["project"]["whiteboards"]:
+        for card in board["nodes"]:
+            if card["title"] == "Harbour":
+                print(int(card["w"]) if card["w"] == int(card["w"]) else card["w"])
+PY
+}
+
+# The planning space at 760 x 520 and 1024 x 700 in the layout's running window: the card popover
+# of "Harbour" with its two connections and its position fields open scrolls under the wheel until
+# its last controls show, and its Width field takes a typed width that reaches the disk; no text of
+# the popover lies on its controls. The library's last row of fourteen comes into view under the
+# wheel and opens its board.
+check_boards_small() {
+  local layout=$1 size w h r x0 y0 x1 y1 px py width=160 fx fy lx ly
+  for size in "760 520" "1024 700"; do
+    set -- $size
+    w=$1 h=$2
+    local tag="$layout-boards-${w}x$h"
+    xdotool windowsize "$wid" "$w" "$h"
+    settle
+    /usr/bin/python3 "$FRAME_LOG_PY" sized "$(frame_log)" "$w" "$h" || problem "$run: the window never drew at $w x $h"
+    pointer_maps "$tag-space" "$w" "$h"
+    shot "$tag-space"
+    if ! find_text "$tag-space" "Plan 01" --case >/dev/null; then
+      if [ "$layout" = classical ]; then
+        click_text "$tag-space" Boards --case --in 0 0 100000 48 || return
+      elif ((w < 900)); then
+        click_item "$tag-space" boards --icon --in 0 0 44 "$h" || return
+      else
+        click_text "$tag-space" Boards --case --in 0 0 420 300 || return
+      fi
+    fi
+    # The pointer leaves the space switch, whose hover text would lie over the card.
+    pointer_maps "$tag-board" "$w" "$h" || return
+    shot_showing "$tag-board" Harbour
+    # The import's notice would lie over the popover's last fields: it is dismissed.
+    if r=$(text_rect "$tag-board" "Imported as a separate project." --case); then
+      read -r x0 y0 x1 y1 <<<"$r"
+      click_item "$tag-board" close --icon --in "$x1" "$((y0 - 8))" 100000 "$((y1 + 8))" || return
+      shot "$tag-board"
+    fi
+    # "Harbour" is selected first, so that the frame before the popover already draws its fields.
+    r=$(text_rect "$tag-board" Harbour --case --text) || { problem "$tag-board: no Harbour card"; return; }
+    read -r x0 y0 x1 y1 <<<"$r"
+    click_at "$x0 $y0"
+    shot "$tag-selected"
+    # Its title starts 15 in and 47 down; a right-click 6 points inside its bottom-right corner (the
+    # card as wide as the disk says) opens the popover there, clear of the card's own fields.
+    px=$((x0 - 15 + ${width%.*} - 6)) py=$((y0 - 47 + 100 - 6))
+    CLICK_BUTTON=3 click_at "$px $py"
+    shot_showing "$tag-popover" "Card type"
+    wheel_until_shown "$tag-popover" "Position" "$((px + 100))" "$((py + 40))" 0 "$h" || return
+    # The section stays open for the card once opened.
+    find_text "$tag-popover" Width --case --text >/dev/null || click_text "$tag-popover" Position --case --word || return
+    wheel_until_shown "$tag-popover-end" "Delete card" "$((px + 100))" "$((py + 40))" 0 "$h" || return
+    wheel_until_shown "$tag-popover-end" Height "$((px + 100))" "$((py + 40))" 0 "$h" || return
+    # One notch more takes the popover to its end, the buttons whole above its bottom margin.
+    wheel_at "$((px + 100))" "$((py + 40))" 5 1
+    shot "$tag-popover-end"
+    popover_apart "$tag-selected" "$tag-popover-end"
+    # Width follows the pointer's drag, a unit a point: pulled 40 points right, the card is wider.
+    r=$(find_item "$tag-popover-end" Width --case --below) || { problem "$tag-popover-end: no Width field"; return; }
+    read -r fx fy <<<"$r"
+    press_at "$fx" "$fy" down
+    for step in 1 2 3 4; do drag_to $((fx + 10 * step)) "$fy" down; done
+    press_at $((fx + 40)) "$fy" up
+    settle
+    r=$(harbour_width "$ROOT/$layout")
+    /usr/bin/python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "${r:-0}" "$width" ||
+      problem "$tag: dragging Width left the card $r wide on disk, not wider than $width"
+    width=${r:-$width}
+    hold Escape
+    shot "$tag-closed"
+
+    # The library: the slim sidebar of the "mirefold" layout opens to the full one first.
+    if [ "$layout" = mirefold ] && ((w < 900)); then
+      click_item "$tag-closed" chevronRight --icon --in 0 0 44 "$h" || return
+      shot_showing "$tag-closed" "Plan 01"
+    fi
+    r=$(text_rect "$tag-closed" "Plan 01" --case --leftmost) || { problem "$tag-closed: no library rows"; return; }
+    read -r x0 y0 x1 y1 <<<"$r"
+    lx=$x1 ly=$y1
+    wheel_until_shown "$tag-library" "Plan 14" "$lx" "$ly" 0 "$((h - 26))" || return
+    click_text "$tag-library" "Plan 14" --case --leftmost || return
+    # Plan 14 holds no card: the canvas says so once it shows that board.
+    shot_showing "$tag-opened" "An empty board"
+    # Back to the first board for the next size.
+    WHEEL_BUTTON=4 wheel_until_shown "$tag-back" "Plan 01" "$lx" "$ly" 0 "$((h - 26))" || return
+    click_text "$tag-back" "Plan 01" --case --leftmost || return
+  done
+}
+
 check_layout() {
   local layout=$1
   start "small-$layout" "$ROOT/$layout" "{\"theme\": \"light\", \"uiLayout\": \"$layout\", \"researchHelper\": true}"
@@ -160,6 +342,7 @@ check_layout() {
     controls_apart "$layout-$1x$2" "$1" "$2"
     block_menu_reachable "$layout" "$1" "$2" "$ROOT/$layout"
   done
+  check_boards_small "$layout"
   stop_app
 }
 

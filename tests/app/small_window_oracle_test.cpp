@@ -12,9 +12,12 @@ namespace fs = std::filesystem;
 // chrome (the title bar, the command bar, the rail, the tab strip, the pane's header band and the
 // status bar) stands whole and apart from the others, and no text there runs onto a control; every
 // control of the block format menu, the rail's scrolled into view, is clicked and changes the
-// paragraph as it says; and 200-character titles are cut with an ellipsis inside their own space on the projects page and in
-// the Outliner: the window script reads the frame on screen from the program's own log of its
-// items. The screenshots stay in the build folder.
+// paragraph as it says; 200-character titles are cut with an ellipsis inside their own space on
+// the projects page and in the Outliner; and in the planning space at both sizes, a card popover
+// taller than the window scrolls under the wheel to its last controls, whose Width field reaches
+// the disk, and the boards library scrolls to its last row of fourteen, which opens its board: the
+// window script reads the frame on screen from the program's own log of its items. The
+// screenshots stay in the build folder.
 TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-small-window-XXXXXX").string();
@@ -28,5 +31,11 @@ TEST(OracleSmallWindow, ChromeControlsStayApartAtTheLeastWindowSize)
     EXPECT_EQ(run.problems, "");
     for (const char* shot : { "classical-760x520", "classical-1024x700", "mirefold-760x520", "mirefold-1024x700", "long-outline", "long-projects-two" })
         EXPECT_TRUE(fs::exists(out / (std::string(shot) + ".json"))) << shot;
+    for (const char* layout : { "classical", "mirefold" })
+        for (const char* size : { "760x520", "1024x700" })
+            for (const char* step : { "popover-end", "opened" }) {
+                std::string shot = std::string(layout) + "-boards-" + size + "-" + step;
+                EXPECT_TRUE(fs::exists(out / (shot + ".json"))) << shot;
+            }
     fs::remove_all(root);
 }

@@ -11,6 +11,10 @@
 #include "ui/widgets.hpp"
 
 #include <algorithm>
+#include <cfloat>
+#include <fmt/format.h>
+#include <optional>
+#include <tuple>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -298,6 +302,229 @@ TEST_F(BoardDrawing, TheLibraryHeadingIsSpacedTwoTenths)
     ASSERT_NE(heading, nullptr);
     float plain = ui::label_galley(shell, "Boards", ui::FACE_LABEL_BOLD, 0xffffffff).width;
     EXPECT_NEAR(heading->rect.max_x - heading->rect.min_x, plain + 6 * 0.2f, 0.1f) << "the log keeps tenths";
+}
+
+
+namespace {
+
+bool rects_meet(const ui::Rect& a, const ui::Rect& b)
+{
+    return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
+}
+
+// The box of the first word of a drawn text that starts with `head`, or nothing.
+std::optional<ui::Rect> word_of_text_starting(const std::vector<test_support::LoggedWord>& words, std::string_view head, std::string_view word)
+{
+    for (const auto& w : words)
+        if (w.text.starts_with(head) && w.word == word)
+            return w.rect;
+    return std::nullopt;
+}
+
+// The word boxes and the interactive items of the last of `frames` logged frames of `draw` in a
+// window over the whole area.
+struct LoggedLast {
+    std::vector<test_support::LoggedWord> words;
+    std::vector<ui::Rect> items;
+};
+
+template<class Draw>
+LoggedLast logged_last_frame(const std::filesystem::path& path, int frames, Draw&& draw)
+{
+    LoggedLast last;
+    last.words = test_support::logged_frame_words(path.string() + ".words", WINDOW_W, WINDOW_H, frames, draw);
+    if (!ui::frame_log::open(path))
+        return last;
+    ImGui::NewFrame();
+    ui::frame_log::begin_frame(1, WINDOW_W, WINDOW_H);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(WINDOW_W, WINDOW_H));
+    ImGui::Begin("##logged", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+    draw();
+    ImGui::End();
+    ImGui::Render();
+    ui::frame_log::end_frame();
+    ui::frame_log::close();
+    last.items = test_support::logged_item_rects(path);
+    return last;
+}
+
+}
+
+// A card editor with two connections and its position fields open is taller than a low window:
+// it stays inside the window and scrolls under the wheel, so that the last of its fields and its
+// buttons can be reached; the wheel scrolls the popover, not the board beneath.
+TEST_F(BoardDrawing, ATallCardPopoverStaysInTheWindowAndScrollsToItsLastControls)
+{
+    std::string board_id = add_board("Plot");
+    std::string card_id = add_card(board_id, "Harbour", 40, 40);
+    connect(board_id, card_id, add_card(board_id, "Lighthouse", 400, 40), "rival");
+    connect(board_id, card_id, add_card(board_id, "Ferry", 40, 400), "ally");
+    for (auto [w, h] : { std::pair(760.0f, 520.0f), std::pair(1320.0f, 860.0f) }) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        test_support::HeadlessGui gui { w, h };
+        test_support::HeadlessShell shell { w, h };
+        state.popover = CardMenu { card_id, { w / 2, h / 2 } };
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        int logged = 0;
+        auto frames = [&](int n) {
+            return test_support::logged_frame_words(tmp.path() / fmt::format("popover-{}.jsonl", logged++), w, h, n,
+                [&] { (void)draw_board_popover(state, shell, board(board_id), ui::light_palette(), queue); });
+        };
+        auto words = frames(3);
+        std::optional<ui::Rect> section = word_of_text_starting(words, "Position & size", "Position");
+        ASSERT_TRUE(section);
+        // The section stays open for the card once opened, as the interface remembers it.
+        if (!word_of_text_starting(words, "Width", "Width")) {
+            test_support::click_at((section->min_x + section->max_x) / 2, (section->min_y + section->max_y) / 2, [&] { words = frames(1); });
+            words = frames(2);
+        }
+        ASSERT_TRUE(word_of_text_starting(words, "Width", "Width")) << "the position fields are open";
+        ImGuiWindow* popover = ImGui::FindWindowByName("board-popover");
+        ASSERT_TRUE(popover);
+        EXPECT_LE(popover->Pos.y + popover->Size.y, h) << "the popover ends inside the window";
+        EXPECT_GT(popover->ScrollMax.y, 0) << "and scrolls what it cannot show";
+        BoardView before = board_view(state, board_id);
+        io.MousePos = ImVec2(popover->Pos.x + 100, popover->Pos.y + 100);
+        for (int step = 0; step < 20 && popover->Scroll.y < popover->ScrollMax.y; ++step) {
+            io.MouseWheel = -1;
+            words = frames(1);
+        }
+        words = frames(1);
+        EXPECT_EQ(popover->Scroll.y, popover->ScrollMax.y);
+        for (std::string_view last : { "Width", "Height", "Copy", "Delete" }) {
+            SCOPED_TRACE(last);
+            std::optional<ui::Rect> r = word_of_text_starting(words, last, last);
+            ASSERT_TRUE(r);
+            EXPECT_GE(r->min_y, 0);
+            EXPECT_LE(r->max_y, h);
+        }
+        EXPECT_EQ(board_view(state, board_id).pan.y, before.pan.y);
+        // Opened again, the popover starts at its top.
+        state.popover = CardMenu { card_id, { w / 2, h / 2 } };
+        words = frames(2);
+        EXPECT_EQ(popover->Scroll.y, 0);
+        queue.clear();
+        state.popover = std::monostate {};
+    }
+}
+
+// Fourteen boards in a panel 300 points high: the list scrolls under the wheel until its last row
+// shows, and that row then opens its board when clicked.
+TEST_F(BoardDrawing, TheLastRowOfALongLibraryIsReachedByTheWheelAndOpens)
+{
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 14; ++i)
+        ids.push_back(add_board(fmt::format("Board {}", i)));
+    test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+    test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+    const ui::Rect area { 0, 0, 200, 300 };
+    int logged = 0;
+    auto frames = [&](int n) {
+        return test_support::logged_frame_words(tmp.path() / fmt::format("library-{}.jsonl", logged++), WINDOW_W, WINDOW_H, n,
+            [&] { boards_library_rail(state, shell, area, project(), ui::light_palette(), queue, ui::CollapseButton::Shown); });
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(100, 150);
+    auto words = frames(2);
+    auto last_row = [&] { return word_of_text_starting(words, "Board 14", "14"); };
+    for (int step = 0; step < 30 && !(last_row() && last_row()->max_y <= area.max_y); ++step) {
+        io.MouseWheel = -1;
+        words = frames(1);
+    }
+    std::optional<ui::Rect> row = last_row();
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->max_y, area.max_y) << "the last row shows inside the panel";
+    EXPECT_GE(row->min_y, 40) << "below the header, which stays";
+    ASSERT_TRUE(word_of_text_starting(words, "Boards", "Boards")) << "the header is still drawn";
+    test_support::click_at(row->min_x, (row->min_y + row->max_y) / 2, [&] { words = frames(1); });
+    EXPECT_EQ(state.selected_board, ids.back());
+    queue.clear();
+}
+
+// On a narrow canvas the toolbar reaches left of its place: the board's title and counts end
+// before its first button, the counts cut with "…", in both layouts.
+TEST_F(BoardDrawing, TheHeadersTitleAndCountsEndBeforeTheToolbar)
+{
+    struct Case {
+        const char* layout;
+        std::string title;
+        float width;
+        bool integrated;
+        float right_inset;
+        bool counts;
+    } cases[] = {
+        { "classical, 760-point window", "Harbour plot", 560, false, 0, true },
+        { "classical, widest library: no room is left for the counts", "Plot", 400, false, 0, false },
+        { "mirefold, 760-point window", "The long winter of the harbour keepers", 672, true, 138, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string board_id = add_board(c.title);
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        ui::Rect area { 0, 0, c.width, 520 };
+        float header_bottom = c.integrated ? 34 : 38;
+        LoggedLast frame = logged_last_frame(tmp.path() / "header.jsonl", 2, [&] {
+            ui::FrameInput input;
+            draw_board_canvas(state, shell, input, area, board(board_id), ui::light_palette(), queue, c.integrated, c.right_inset);
+        });
+        std::vector<ui::Rect> buttons;
+        for (const ui::Rect& r : frame.items)
+            if (r.max_y <= header_bottom)
+                buttons.push_back(r);
+        ASSERT_GE(buttons.size(), 11u) << "the toolbar's controls";
+        const auto& words = frame.words;
+        bool counts_drawn = false;
+        for (const auto& w : words) {
+            if (w.rect.max_y > header_bottom)
+                continue;
+            bool counts = w.text.starts_with("0 cards");
+            bool title = w.text == c.title;
+            if (!counts && !title)
+                continue;
+            counts_drawn |= counts;
+            for (const ui::Rect& b : buttons)
+                EXPECT_FALSE(rects_meet(w.rect, b)) << w.text << ": " << w.word << " at " << w.rect.min_x << ".." << w.rect.max_x
+                                                      << " on a control at " << b.min_x << ".." << b.max_x;
+        }
+        EXPECT_EQ(counts_drawn, c.counts);
+        queue.clear();
+    }
+}
+
+// A 200-character title on a card of the least size wraps within the card and stops with "…" on
+// the last line that fits, clear of the card below it.
+TEST_F(BoardDrawing, ALongCardTitleIsCutWithinItsCard)
+{
+    std::string title = std::string("Harbour keepers of the northern shoal and their long winter ").append(200, 'x').substr(0, 200);
+    for (std::size_t i = 60; i < title.size(); i += 9)
+        title[i] = ' ';
+    std::string board_id = add_board("Plot");
+    std::string card_id = add_card(board_id, title, 0, 0);
+    for (auto [w, h, zoom] : { std::tuple(240.0f, 160.0f, 1.0f), std::tuple(160.0f, 100.0f, 1.0f), std::tuple(240.0f, 160.0f, 1.5f) }) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " at " << zoom);
+        test_support::HeadlessGui gui { WINDOW_W, WINDOW_H };
+        test_support::HeadlessShell shell { WINDOW_W, WINDOW_H };
+        ui::Rect rect { 100, 100, 100 + w * zoom, 100 + h * zoom };
+        auto words = test_support::logged_frame_words(tmp.path() / "card.jsonl", WINDOW_W, WINDOW_H, 1, [&] {
+            draw_card(state, shell, card(board_id, card_id), rect, { 0, 0, WINDOW_W, WINDOW_H }, zoom, ui::light_palette(), {}, false);
+        });
+        std::vector<test_support::LoggedWord> shown;
+        for (const auto& word : words)
+            if (word.text.starts_with("Harbour keepers"))
+                shown.push_back(word);
+        ASSERT_FALSE(shown.empty());
+        for (const auto& word : shown) {
+            EXPECT_GE(word.rect.min_x, rect.min_x) << word.word;
+            EXPECT_LE(word.rect.max_x, rect.max_x) << word.word;
+            EXPECT_LE(word.rect.max_y, rect.max_y - 13 * zoom) << word.word;
+        }
+        EXPECT_TRUE(shown.back().text.ends_with("\u2026")) << shown.back().text;
+        EXPECT_LT(shown.back().text.size(), title.size());
+    }
 }
 
 #endif
