@@ -262,22 +262,20 @@ struct BackgroundWork {
     std::promise<BackgroundSaveResult> result;
 };
 
-// The draft with each file that stands by its id alone filled in from the cache, which keeps it as
-// the project has it now: the whole project the window handed over, to validate.
-core::Folder whole_folder(const core::Folder& folder, BackgroundWork& work)
+// Trades each file of the draft that stands by its id alone with the file the cache keeps for it,
+// which is the file as the project has it now. Trading twice puts both back, so the whole project
+// can be validated without copying a chapter.
+void trade_kept_files(core::Folder& folder, BackgroundWork& work)
 {
-    core::Folder whole { folder.id, folder.title, folder.created, folder.modified, {}, folder.publication };
-    whole.children.reserve(folder.children.size());
-    for (const core::ManuscriptNode& node : folder.children) {
-        if (const auto* sub = std::get_if<core::Folder>(&node)) {
-            whole.children.emplace_back(whole_folder(*sub, work));
+    for (core::ManuscriptNode& node : folder.children) {
+        if (auto* sub = std::get_if<core::Folder>(&node)) {
+            trade_kept_files(*sub, work);
             continue;
         }
-        const core::File& file = std::get<core::File>(node);
-        const core::File* kept = work.from_cache.contains(file.id) ? work.cache.kept(file.id).file : nullptr;
-        whole.children.emplace_back(kept ? *kept : file);
+        core::File& file = std::get<core::File>(node);
+        if (work.from_cache.contains(file.id))
+            work.cache.trade_file(file);
     }
-    return whole;
 }
 
 // The sentence that refuses a draft that does not validate, if it does not.
@@ -285,9 +283,10 @@ std::optional<std::string> draft_refusal(BackgroundWork& work)
 {
     if (work.from_cache.empty())
         return core::validation_error_of(work.draft);
-    core::Project whole = work.draft;
-    whole.tree = whole_folder(work.draft.tree, work);
-    return core::validation_error_of(whole);
+    trade_kept_files(work.draft.tree, work);
+    auto refusal = core::validation_error_of(work.draft);
+    trade_kept_files(work.draft.tree, work);
+    return refusal;
 }
 
 // The revision files of the draft, its text made and written on the save's threads into what the

@@ -1,6 +1,7 @@
 #include "store/file_text_cache.hpp"
 
 #include <unordered_map>
+#include <utility>
 
 namespace mirefold::store {
 
@@ -40,6 +41,15 @@ FileTextCache::Kept FileTextCache::kept(const std::string& file_id)
         return {};
     found->second.used = true;
     return { &found->second.file, found->second.has_text ? &found->second.text : nullptr };
+}
+
+bool FileTextCache::trade_file(core::File& with)
+{
+    auto found = m_entries.find(with.id);
+    if (found == m_entries.end())
+        return false;
+    std::swap(found->second.file, with);
+    return true;
 }
 
 void FileTextCache::keep_text(const std::string& file_id, std::string_view text)

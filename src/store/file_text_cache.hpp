@@ -62,6 +62,9 @@ public:
         const std::string* text = nullptr;
     };
     Kept kept(const std::string& file_id);
+    // Trades the file kept for WITH's id with WITH, when one is kept; a second trade puts both
+    // back. It lets a whole project be looked at without copying the chapters the cache holds.
+    bool trade_file(core::File& with);
     // Keeps `text` as the text of the file kept for this id, when one is.
     void keep_text(const std::string& file_id, std::string_view text);
     // Whether anything is kept for the file of this id, as it is now or as it was.
