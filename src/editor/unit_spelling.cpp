@@ -5,6 +5,7 @@
 #include "core/utf8.hpp"
 #include "platform/clock.hpp"
 #include "ui/gui_scope.hpp"
+#include "ui/label.hpp"
 #include "document/text_unit.hpp"
 #include "ui/window_shell.hpp"
 
@@ -110,7 +111,7 @@ void open_menu_at_click(std::optional<OpenSpellingMenu>& menu, const EditorDocum
 }
 
 // The menu's rows; gives the row clicked, if any.
-std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, const ui::Palette& palette)
+std::optional<SpellingMenuRow> spelling_menu_body(ui::Shell& shell, const SpellingTarget& target, const ui::Palette& palette)
 {
     ui::StyleVars spacing;
     spacing.push(ImGuiStyleVar_ItemSpacing, ImVec2(MENU_PADDING_X, MENU_ROW_GAP));
@@ -122,19 +123,20 @@ std::optional<SpellingMenuRow> spelling_menu_body(const SpellingTarget& target, 
         case SpellingRowKind::Suggestion: {
             ui::StyleColors strong;
             strong.push(ImGuiCol_Text, palette[Role::Text]);
-            if (ImGui::Selectable(row.text.c_str()))
+            if (ui::galley_selectable(shell, "row", ui::gui_text_galley(shell, row.text)))
                 chosen = row;
             break;
         }
-        case SpellingRowKind::NoSpellings:
-            ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette[Role::Muted]), "%s", row.text.c_str());
+        case SpellingRowKind::NoSpellings: {
+            (void)ui::text_label(shell, row.text, ui::current_gui_face(), palette[Role::Muted]);
             break;
+        }
         case SpellingRowKind::Separator:
             ImGui::Separator();
             break;
         case SpellingRowKind::AddToDictionary:
         case SpellingRowKind::Ignore:
-            if (ImGui::Selectable(row.text.c_str()))
+            if (ui::galley_selectable(shell, "row", ui::gui_text_galley(shell, row.text)))
                 chosen = row;
             break;
         }
@@ -171,7 +173,7 @@ std::optional<StructureEdit> run_spelling_menu(ui::Shell& shell, std::optional<O
         shell.request_repaint_after(SUGGESTION_POLL_SECONDS);
     }
     if (menu) {
-        if (auto row = spelling_menu_body(menu->target, palette)) {
+        if (auto row = spelling_menu_body(shell, menu->target, palette)) {
             SpellingMenuOutcome outcome = choose_spelling_row(spelling, menu->target, *row);
             menu.reset();
             ImGui::CloseCurrentPopup();

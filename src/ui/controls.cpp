@@ -35,11 +35,6 @@ Response click_area(const char* id, ImVec2 size)
     return r;
 }
 
-float library_text_width(std::string_view text)
-{
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-}
-
 // Shorter forms of a path label, most telling first: the folders give way before the item's own
 // name (the last piece): "A / B / C / Name" to "A / … / C / Name", "A / … / Name", then "Kind · … / Name"
 // when the first piece opens with a kind, else "… / Name".
@@ -73,16 +68,17 @@ std::vector<std::string> path_label_forms(std::string_view label)
 
 // A row's label that fits WIDTH: the label itself, else its first shorter path form that fits,
 // else the shortest form cut at its end in proportion to the room.
-std::string fitted_row_label(std::string_view label, float width)
+std::string fitted_row_label(Shell& shell, std::string_view label, TextFace face, float width)
 {
-    if (library_text_width(label) <= width)
+    auto measure = [&](std::string_view text) { return label_galley(shell, text, face, 0).width; };
+    if (measure(label) <= width)
         return std::string(label);
     std::vector<std::string> forms = path_label_forms(label);
     for (auto const& form : forms)
-        if (library_text_width(form) <= width)
+        if (measure(form) <= width)
             return form;
     std::string shortest = forms.empty() ? std::string(label) : forms.back();
-    float full = library_text_width(shortest);
+    float full = measure(shortest);
     auto keep = static_cast<std::size_t>(std::floor(static_cast<double>(char_count(shortest)) * std::max(width, 0.0f) / full));
     return truncate_with_ellipsis(shortest, std::max<std::size_t>(keep, 3));
 }
@@ -378,7 +374,7 @@ Response close_tools_button(Shell& shell, const Palette& p)
     return rounded_choice_button(shell, p, "close", "Close project tools", Selected::No, 38, 32, 18, p[Role::Text]);
 }
 
-void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& current, bool& changed)
+void dropdown_choice_list(Shell& shell, std::span<const Choice> options, std::string& current, bool& changed)
 {
     // The rows read in their own size, whatever the button's label is drawn in.
     GuiTextScope face(FACE_ROW_TEXT);
@@ -389,9 +385,12 @@ void dropdown_choice_list(Shell&, std::span<const Choice> options, std::string& 
     ImGui::BeginChild("##choices", vec(width, std::min(std::ceil(rows), 320.0f)));
     for (auto const& option : options) {
         IdScope id_scope(option.value.c_str());
-        // The row's id is the value's (pushed above), so a shortened label keeps it.
-        std::string shown = fitted_row_label(option.label, ImGui::GetContentRegionAvail().x) + "###row";
-        if (ImGui::Selectable(shown.c_str(), option.value == current)) {
+        // The row's id is the value's (pushed above), so a shortened label keeps it. Labels are a
+        // writer's titles (documents, cards), in any script: the text engine lays them out.
+        TextFace face = current_gui_face();
+        Galley shown = label_galley(shell, fitted_row_label(shell, option.label, face, ImGui::GetContentRegionAvail().x), face,
+            ImGui::GetColorU32(ImGuiCol_Text));
+        if (galley_selectable(shell, "row", shown, option.value == current)) {
             current = option.value;
             changed = true;
             ImGui::CloseCurrentPopup();

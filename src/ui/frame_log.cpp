@@ -58,6 +58,8 @@ struct TextItem {
     std::vector<Word> words;
     // The faces its glyphs were drawn in, each once, in order of first use.
     std::vector<std::string> faces;
+    // Characters drawn as the missing glyph: a script no face of the font has.
+    std::size_t missing = 0;
 };
 
 void add_face(TextItem& item, std::string_view face)
@@ -472,6 +474,10 @@ void write_texts(LineWriter& out)
         out.end_array();
         out.key("layer");
         out.number(static_cast<std::uint64_t>(layer));
+        if (item.missing > 0) {
+            out.key("missing");
+            out.number(static_cast<std::uint64_t>(item.missing));
+        }
         out.key("rect");
         out.box(rect);
         out.key("text");
@@ -722,9 +728,35 @@ void kept_frame_mismatch(std::uint64_t frame, std::uint64_t pixels, int x0, int 
     write_line(out);
 }
 
+namespace {
+
+// The characters of the text the font draws as its fallback glyph.
+std::size_t library_missing_glyphs(const ImFont& font, std::string_view text)
+{
+    std::size_t missing = 0;
+    const char* s = text.data();
+    const char* end = s + text.size();
+    while (s < end) {
+        unsigned int c = 0;
+        int length = ImTextCharFromUtf8(&c, s, end);
+        s += std::max(length, 1);
+        if (c == '\n' || c == '\r')
+            continue;
+        if (c > IM_UNICODE_CODEPOINT_MAX || !font.FindGlyphNoFallback(static_cast<ImWchar>(c)))
+            ++missing;
+    }
+    return missing;
+}
+
+}
+
 void add_library_text(const ImDrawList& list, const ImFont* font, float size, float x, float y, std::uint32_t color,
     std::string_view text, float wrap_width, const float* fine_clip)
 {
+    if (g_memory_log && !text.empty()) {
+        const ImFont* drawn = font ? font : list._Data->Font;
+        g_memory_log->texts.push_back({ std::string(text), drawn ? library_missing_glyphs(*drawn, text) : 0 });
+    }
     if (!recording() || (color & IM_COL32_A_MASK) == 0 || text.empty())
         return;
     if (!font)
@@ -738,6 +770,7 @@ void add_library_text(const ImDrawList& list, const ImFont* font, float size, fl
         clip = intersect(clip, { fine_clip[0], fine_clip[1], fine_clip[2], fine_clip[3] });
     TextItem item;
     item.list = &list;
+    item.missing = library_missing_glyphs(*font, text);
     // A font of ours is named by its head face; any other is the GUI library's, named as it names it.
     std::string_view face = gui_font_face(*font);
     if (face.empty())
@@ -799,11 +832,14 @@ void add_icon(const ImDrawList& list, std::string_view name, float min_x, float 
 
 void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, const FontLibrary& fonts)
 {
+    if (g_memory_log && !galley.job.text.empty())
+        g_memory_log->texts.push_back({ galley.job.text, missing_glyph_count(galley) });
     if (!recording())
         return;
     Box clip = clip_of(list);
     TextItem item;
     item.list = &list;
+    item.missing = missing_glyph_count(galley);
     auto const& text = galley.job.text;
     auto const& sections = galley.job.sections;
     for (std::size_t r = 0; r < galley.rows.size(); ++r) {
@@ -823,10 +859,15 @@ void add_galley(const ImDrawList& list, float x, float y, const Galley& galley, 
             }
             auto const& last = galley.clusters[j - 1];
             if (seen) {
-                for (std::uint32_t k = i; k < j; ++k)
+                // A right-to-left word's clusters stand right to left: its box spans them all.
+                float left = first.x, right = first.x + first.width;
+                for (std::uint32_t k = i; k < j; ++k) {
+                    left = std::min(left, galley.clusters[k].x);
+                    right = std::max(right, galley.clusters[k].x + galley.clusters[k].width);
                     for (std::uint32_t g = galley.clusters[k].glyph_start; g < galley.clusters[k].glyph_end; ++g)
                         add_face(item, fonts.face_name(galley.glyphs[g].face));
-                Box box { x + first.x, y + row.top, x + last.x + last.width, y + row.bottom() };
+                }
+                Box box { x + left, y + row.top, x + right, y + row.bottom() };
                 keep_word(item, text.substr(first.byte_start, last.byte_end - first.byte_start), static_cast<int>(r), box, clip);
             }
             i = j;
@@ -844,6 +885,11 @@ MemoryLog::MemoryLog()
 MemoryLog::~MemoryLog()
 {
     g_memory_log = nullptr;
+}
+
+bool memory_log_live()
+{
+    return g_memory_log != nullptr;
 }
 
 void add_drawn(std::string_view text, Rect rect, Color32 color, bool button, bool enabled)

@@ -94,8 +94,16 @@ struct DrawnItem {
     bool enabled = true;
 };
 
+// A text handed to a draw list, by the text engine or the GUI library, with how many of its
+// characters were drawn as the missing glyph.
+struct DrawnText {
+    std::string text;
+    std::size_t missing = 0;
+};
+
 // The log's in-memory form, for headless tests: while one lives, every label and control drawn
-// as one whole is kept in `items`, in the order drawn, with no file and in any build.
+// as one whole is kept in `items`, in the order drawn, with no file and in any build; in a build
+// with the log, every text drawn is kept in `texts` too.
 class [[nodiscard]] MemoryLog {
 public:
     MemoryLog();
@@ -104,7 +112,11 @@ public:
     MemoryLog& operator=(const MemoryLog&) = delete;
 
     std::vector<DrawnItem> items;
+    std::vector<DrawnText> texts;
 };
+
+// Whether a MemoryLog lives: texts are then noted though no log file records.
+bool memory_log_live();
 
 // A label or control drawn as one whole, kept while a MemoryLog lives.
 void add_drawn(std::string_view text, Rect rect, Color32 color, bool button, bool enabled);

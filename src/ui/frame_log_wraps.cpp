@@ -32,7 +32,7 @@ bool __real__ZN5ImGui7ItemAddERK6ImRectjPS1_i(const ImRect&, ImGuiID, const ImRe
 void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList* list, const ImFont* font, float size,
     const ImVec2& pos, ImU32 color, const char* begin, const char* end, float wrap_width, const ImVec4* fine_clip)
 {
-    if (mirefold::ui::frame_log::recording()) {
+    if (mirefold::ui::frame_log::recording() || mirefold::ui::frame_log::memory_log_live()) {
         float clip[4] = { 0, 0, 0, 0 };
         if (fine_clip) {
             clip[0] = fine_clip->x;
@@ -48,7 +48,7 @@ void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawL
 
 void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* list, const ImVec2& pos, ImU32 color, const char* begin, const char* end)
 {
-    if (mirefold::ui::frame_log::recording())
+    if (mirefold::ui::frame_log::recording() || mirefold::ui::frame_log::memory_log_live())
         mirefold::ui::frame_log::add_library_text(*list, nullptr, 0.0f, pos.x, pos.y, color, text_of(begin, end), 0.0f, nullptr);
     __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(list, pos, color, begin, end);
 }

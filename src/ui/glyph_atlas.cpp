@@ -156,7 +156,7 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
 
 void draw_galley(ImDrawList& list, float ox, float oy, const Galley& galley, FontLibrary& fonts, GlyphAtlas& atlas, void* texture_id)
 {
-    if (frame_log::recording())
+    if (frame_log::recording() || frame_log::memory_log_live())
         frame_log::add_galley(list, ox, oy, galley, fonts);
     for (auto const& r : galley.selection)
         list.AddRectFilled({ ox + r.min_x, oy + r.min_y }, { ox + r.max_x, oy + r.max_y }, galley.selection_color);

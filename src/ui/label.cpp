@@ -3,14 +3,17 @@
 #include "ui/font_library.hpp"
 #include "ui/frame_log.hpp"
 #include "ui/glyph_atlas.hpp"
+#include "ui/gui_fonts.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <ranges>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +28,8 @@ LayoutJob one_face_job(std::string_view text, TextFace face, Color32 color, floa
     LayoutJob job;
     job.text = std::string(text);
     job.wrap_width = wrap_width;
+    // Labels are only drawn: a right-to-left title reads joined and right to left.
+    job.visual_order = true;
     LayoutSection section;
     section.byte_end = job.text.size();
     section.format.family = std::string(face.family);
@@ -149,6 +154,15 @@ Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 
     return kept_label_galley(shell, std::move(job));
 }
 
+Galley edited_text_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width,
+    std::optional<float> line_height)
+{
+    LayoutJob job = one_face_job(text, face, color, wrap_width);
+    job.visual_order = false;
+    job.sections.front().format.line_height = line_height;
+    return kept_label_galley(shell, std::move(job));
+}
+
 std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width)
 {
     static constexpr std::string_view ELLIPSIS = "\u2026";
@@ -161,9 +175,12 @@ std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face
     float room = width - label_galley(shell, ELLIPSIS, face, 0).width;
     // The clusters give each prefix's width at once; shaping across the cut may differ a little,
     // so the cut steps back until the shortened text measures within the width.
+    // Widths are summed in text order: a right-to-left run stands in visual order on the row.
     std::size_t keep = 0;
+    float prefix = 0.0f;
     for (const Cluster& cluster : whole.clusters) {
-        if (cluster.x + cluster.width > room)
+        prefix += cluster.width;
+        if (prefix > room)
             break;
         keep = cluster.byte_end;
     }
@@ -271,6 +288,70 @@ Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 colo
     paint_galley(shell, galley, pos.x, pos.y);
     ImGui::Dummy(ImVec2(galley.width, galley.height));
     return { pos.x, pos.y, pos.x + galley.width, pos.y + galley.height };
+}
+
+TextFace current_gui_face()
+{
+    std::string_view family = ImGui::GetFont() ? gui_font_family(*ImGui::GetFont()) : std::string_view();
+    return { family.empty() ? std::string_view(FAMILY_PROPORTIONAL) : family, ImGui::GetFontSize() };
+}
+
+Galley gui_text_galley(Shell& shell, std::string_view text)
+{
+    // One line, as the library's items draw their labels.
+    std::string line(text);
+    std::ranges::replace(line, '\n', ' ');
+    return label_galley(shell, line, current_gui_face(), ImGui::GetColorU32(ImGuiCol_Text));
+}
+
+namespace {
+
+// The id with the library's mark that hides a label, so the item draws no text of its own.
+std::string hidden_label(std::string_view id)
+{
+    return "##" + std::string(id);
+}
+
+// Paints the galley from the left edge x, centred on the height of the library's text line that
+// starts at y.
+void paint_in_line(Shell& shell, const Galley& galley, float x, float y)
+{
+    paint_galley(shell, galley, x, y + std::round((ImGui::GetTextLineHeight() - galley.height) / 2));
+}
+
+}
+
+bool galley_selectable(Shell& shell, std::string_view id, const Galley& galley, bool selected)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    pos.y += window->DC.CurrLineTextBaseOffset;
+    // The galley's width asks for the room, as a label would; the row still spans the space it has.
+    bool clicked = ImGui::Selectable(hidden_label(id).c_str(), selected, ImGuiSelectableFlags_SpanAvailWidth,
+        ImVec2(std::max(galley.width, 1.0f), ImGui::GetTextLineHeight()));
+    paint_in_line(shell, galley, pos.x, pos.y);
+    return clicked;
+}
+
+bool galley_menu_item(Shell& shell, std::string_view id, const Galley& galley)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    // The menu learns the label's width as it would from a label of the library's own, so it is
+    // as wide as its widest entry.
+    window->DC.MenuColumns.DeclColumns(0, galley.width, 0, std::floor(ImGui::GetFontSize() * 1.20f));
+    bool chosen = ImGui::MenuItem(hidden_label(id).c_str());
+    paint_in_line(shell, galley, pos.x + window->DC.MenuColumns.OffsetLabel, pos.y);
+    return chosen;
+}
+
+bool galley_button(Shell& shell, std::string_view id, const Galley& galley)
+{
+    ImVec2 padding = ImGui::GetStyle().FramePadding;
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    bool clicked = ImGui::Button(hidden_label(id).c_str(), ImVec2(galley.width + 2 * padding.x, ImGui::GetTextLineHeight() + 2 * padding.y));
+    paint_in_line(shell, galley, pos.x + padding.x, pos.y + padding.y);
+    return clicked;
 }
 
 }

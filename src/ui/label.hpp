@@ -16,6 +16,10 @@ class Shell;
 // One text in one face and colour, laid out for drawing.
 Galley label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f,
     std::optional<float> line_height = std::nullopt);
+// The same for a text being edited: laid out in text order, left to right, so that carets and
+// selections follow its characters.
+Galley edited_text_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f,
+    std::optional<float> line_height = std::nullopt);
 // One text in one face and colour with `letter_spacing` points of extra advance after every
 // character, as spaced-out capitals have.
 Galley spaced_label_galley(Shell& shell, std::string_view text, TextFace face, Color32 color, float letter_spacing);
@@ -37,5 +41,22 @@ Galley fitted_label_galley(Shell& shell, std::string_view text, TextFace face, C
 // Lays the text out in the face given and draws it at the GUI cursor as one item.
 // Returns the item's rectangle.
 Rect text_label(Shell& shell, std::string_view text, TextFace face, Color32 color, float wrap_width = 1e9f);
+
+// The face the GUI library draws its own text in at this point: its current font's family at its
+// current size, so a galley laid out in it takes the room the library's text would.
+TextFace current_gui_face();
+// A text in the current GUI face and the GUI library's current text colour, on one line.
+Galley gui_text_galley(Shell& shell, std::string_view text);
+
+// Rows, menu entries and buttons whose text is a galley of the text engine, so a writer's title in
+// any script draws with the fallbacks fields draw with. The GUI library's own item, under the id
+// given with its label hidden, takes the click, hover, keyboard and selected looks and the room
+// its label would take; the galley is painted where the library would put that label.
+// A row of a list or popup, as wide as the space it has; true when clicked.
+bool galley_selectable(Shell& shell, std::string_view id, const Galley& galley, bool selected = false);
+// An entry of a menu; true when chosen.
+bool galley_menu_item(Shell& shell, std::string_view id, const Galley& galley);
+// A button of the GUI library's look around the galley; true when clicked.
+bool galley_button(Shell& shell, std::string_view id, const Galley& galley);
 
 }

@@ -327,7 +327,7 @@ TextFieldResult text_field(Shell& shell, const char* label, std::string& text, c
     const ImVec2 text_origin(frame.Min.x + style.FramePadding.x, frame.Min.y + style.FramePadding.y);
     const float wrap = multiline ? inner_w : 1e9f;
     const Color32 text_color = ImGui::GetColorU32(ImGuiCol_Text);
-    auto lay_out = [&](const std::string& s) { return label_galley(shell, s, face, text_color, wrap, options.line_height); };
+    auto lay_out = [&](const std::string& s) { return edited_text_galley(shell, s, face, text_color, wrap, options.line_height); };
 
     Galley galley = lay_out(text);
     // Single-line text stands in the middle of the frame, as the library's own fields put it.

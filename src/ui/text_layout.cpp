@@ -9,7 +9,9 @@
 #include <cmath>
 #include <hb.h>
 #include <span>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,8 @@ struct Shaped {
     // Extra pen advance before a cluster (a section's leading space).
     std::vector<float> lead;
     std::vector<bool> break_after;
+    // Each cluster's embedding level (odd: right to left); empty unless the job asks for visual order.
+    std::vector<UBiDiLevel> level;
 };
 
 struct CharInfo {
@@ -59,16 +63,20 @@ struct CharInfo {
 
 // Shapes one stretch of text drawn by one face, appending its clusters.
 void shape_item(FontLibrary& fonts, const std::string& text, std::span<const CharInfo> chars, std::size_t item_end,
-    std::uint16_t face, std::uint32_t section, float size, Shaped& out)
+    std::uint16_t face, std::uint32_t section, float size, bool right_to_left, Shaped& out)
 {
     HbBuffer owned(hb_buffer_create());
     hb_buffer_t* buffer = owned.get();
     std::size_t item_start = chars.front().byte;
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(item_start), static_cast<int>(item_end - item_start));
     hb_buffer_guess_segment_properties(buffer);
-    // Rows are laid out left to right; a right-to-left script still shapes in logical order.
-    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    // Text that is edited is laid out left to right in logical order, so its carets follow the
+    // characters; a right-to-left run of drawn text is shaped right to left, which joins its letters,
+    // and its clusters are turned back into text order here and put in visual order by the row.
+    hb_buffer_set_direction(buffer, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_shape(fonts.shaping_font(face), buffer, nullptr, 0);
+    if (right_to_left)
+        hb_buffer_reverse_clusters(buffer);
     unsigned count = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
@@ -121,6 +129,48 @@ void shape_item(FontLibrary& fonts, const std::string& text, std::span<const Cha
     }
 }
 
+using Bidi = platform::UniqueHandle<UBiDi*, &ubidi_close>;
+
+// Each character's embedding level by the bidirectional algorithm, paragraphs taking the direction
+// of their first strong character (left to right when they have none); all 0 when nothing in the
+// text runs right to left, or when the algorithm fails.
+std::vector<UBiDiLevel> char_levels(const std::vector<CharInfo>& chars)
+{
+    std::vector<UBiDiLevel> levels(chars.size(), 0);
+    bool any_rtl = std::ranges::any_of(chars, [](const CharInfo& c) {
+        auto d = u_charDirection(static_cast<UChar32>(c.cp));
+        return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING || d == U_RIGHT_TO_LEFT_OVERRIDE
+            || d == U_RIGHT_TO_LEFT_ISOLATE;
+    });
+    if (!any_rtl)
+        return levels;
+    std::vector<UChar> utf16;
+    std::vector<std::int32_t> unit_of_char;
+    utf16.reserve(chars.size());
+    for (auto const& c : chars) {
+        unit_of_char.push_back(static_cast<std::int32_t>(utf16.size()));
+        if (c.cp > 0xFFFF) {
+            utf16.push_back(static_cast<UChar>(U16_LEAD(c.cp)));
+            utf16.push_back(static_cast<UChar>(U16_TRAIL(c.cp)));
+        } else {
+            utf16.push_back(static_cast<UChar>(c.cp));
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    Bidi bidi(ubidi_openSized(static_cast<std::int32_t>(utf16.size()), 0, &status));
+    if (U_FAILURE(status) || !bidi)
+        return levels;
+    ubidi_setPara(bidi.get(), utf16.data(), static_cast<std::int32_t>(utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_FAILURE(status))
+        return levels;
+    const UBiDiLevel* unit_levels = ubidi_getLevels(bidi.get(), &status);
+    if (U_FAILURE(status) || !unit_levels)
+        return levels;
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        levels[i] = unit_levels[unit_of_char[i]];
+    return levels;
+}
+
 Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_chars)
 {
     std::vector<CharInfo> chars;
@@ -130,6 +180,7 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
         chars.push_back({ start, chars.size(), cp });
     }
     total_chars = chars.size();
+    std::vector<UBiDiLevel> levels = job.visual_order ? char_levels(chars) : std::vector<UBiDiLevel>(chars.size(), 0);
 
     Shaped shaped;
     auto char_index_of = [&](std::size_t byte) {
@@ -171,6 +222,7 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
                 shaped.clusters.push_back(newline);
                 shaped.lead.push_back(0.0f);
                 shaped.break_after.push_back(true);
+                shaped.level.push_back(levels[i]);
                 ++i;
                 continue;
             }
@@ -183,14 +235,17 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
                 std::uint16_t own = face_of(cp);
                 return own == face || !(cp < 128 ? ascii_has[cp] : fonts.has_glyph(own, cp));
             };
+            // A run of one direction is shaped as one: a change of level ends the item.
             std::size_t j = i + 1;
-            while (j < end && chars[j].cp != U'\n' && joins_item(chars[j].cp))
+            while (j < end && chars[j].cp != U'\n' && levels[j] == levels[i] && joins_item(chars[j].cp))
                 ++j;
             std::size_t item_end = j < chars.size() ? chars[j].byte : job.text.size();
             std::size_t item_first = shaped.clusters.size();
-            shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size, shaped);
+            shape_item(fonts, job.text, std::span<const CharInfo>(chars.data() + i, chars.size() - i), item_end, face, s, section.format.size,
+                (levels[i] & 1) != 0, shaped);
             for (std::size_t c = item_first; c < shaped.clusters.size(); ++c)
                 shaped.clusters[c].width += section.format.letter_spacing;
+            shaped.level.resize(shaped.clusters.size(), levels[i]);
             i = j;
         }
         if (shaped.clusters.size() > first_cluster)
@@ -340,6 +395,33 @@ float justify_row(std::vector<Cluster>& clusters, ClusterRange range, RowExtent 
     return wrap;
 }
 
+// Puts the row's clusters in visual order: runs at odd levels read right to left, nested runs
+// reversed again within them (the bidirectional algorithm's reordering). Trailing spaces stay at
+// the row's end. Gives the row's width without them.
+float place_visually(const Shaped& shaped, std::vector<Cluster>& clusters, ClusterRange range, RowExtent extent)
+{
+    auto [begin, end] = range;
+    std::size_t visible = extent.visible_end - begin;
+    std::vector<UBiDiLevel> row_levels(shaped.level.begin() + static_cast<std::ptrdiff_t>(begin),
+        shaped.level.begin() + static_cast<std::ptrdiff_t>(extent.visible_end));
+    if (std::ranges::none_of(row_levels, [](UBiDiLevel l) { return l > 0; }))
+        return extent.content_width;
+    std::vector<std::int32_t> logical_at(visible);
+    ubidi_reorderVisual(row_levels.data(), static_cast<std::int32_t>(visible), logical_at.data());
+    float pen = 0.0f;
+    auto place = [&](std::size_t i) {
+        pen += shaped.lead[i];
+        clusters[i].x = pen;
+        pen += clusters[i].width;
+    };
+    for (std::int32_t logical : logical_at)
+        place(begin + static_cast<std::size_t>(logical));
+    float content_width = pen;
+    for (std::size_t i = extent.visible_end; i < end; ++i)
+        place(i);
+    return content_width;
+}
+
 // Moves the row's glyphs to their clusters' x and onto the baseline; top-aligned sections hang
 // from the content top by their own ascent.
 void place_glyphs(FontLibrary& fonts, const LayoutJob& job, Galley& galley, const std::vector<Cluster>& clusters, ClusterRange range,
@@ -415,6 +497,8 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
         bool wrapped = end < clusters.size() && !row.ends_with_newline;
         if (job.justify && wrapped && wrap < UNBOUNDED)
             extent.content_width = justify_row(clusters, range, extent, wrap);
+        if (job.visual_order && end > begin)
+            extent.content_width = place_visually(shaped, clusters, range, extent);
         row.left = 0.0f;
         row.right = extent.content_width;
         place_glyphs(fonts, job, galley, clusters, range, height);
@@ -429,6 +513,11 @@ Galley layout_text(FontLibrary& fonts, LayoutJob job)
     galley.clusters = std::move(clusters);
     galley.job = std::move(job);
     return galley;
+}
+
+std::size_t missing_glyph_count(const Galley& galley)
+{
+    return static_cast<std::size_t>(std::ranges::count(galley.glyphs, 0u, &PlacedGlyph::glyph_id));
 }
 
 namespace {

@@ -63,6 +63,10 @@ struct LayoutJob {
     float wrap_width = 1e9f;
     HorizontalAlign halign = HorizontalAlign::Left;
     bool justify = false;
+    // Right-to-left runs (Arabic, Hebrew) are shaped right to left and each row is put in visual
+    // order, its direction taken from its paragraph's first strong character. For text that is
+    // only drawn: the caret and selection functions assume clusters placed in text order.
+    bool visual_order = false;
 
     bool operator==(const LayoutJob&) const = default;
 };
@@ -139,6 +143,10 @@ struct Caret {
 class FontLibrary;
 
 Galley layout_text(FontLibrary& fonts, LayoutJob job);
+
+// How many of the galley's glyphs are the missing glyph (glyph 0 of its face): characters no face
+// of their family could draw.
+std::size_t missing_glyph_count(const Galley& galley);
 
 // The caret nearest to a point (galley coordinates); a point past a row's end gives the row's end.
 Caret caret_at(const Galley& galley, float x, float y);

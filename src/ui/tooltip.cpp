@@ -1,5 +1,6 @@
 #include "ui/tooltip.hpp"
 
+#include "ui/label.hpp"
 #include "ui/window_shell.hpp"
 
 #include <algorithm>
@@ -60,15 +61,20 @@ void tooltip(Shell& shell, Rect control, std::string_view text, TooltipSide side
 {
     if (text.empty())
         return;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    ImVec2 size = ImGui::CalcTextSize(begin, end);
+    // Hover texts name a writer's titles ("Close {title}"), so they are laid out by the text engine
+    // with its fallback faces, in the face and colour the GUI library would draw them in.
+    Galley galley = label_galley(shell, text, current_gui_face(), ImGui::GetColorU32(ImGuiCol_Text));
+    // Whole points, rounded up as the library rounds its text sizes, so the tooltip window sizes
+    // itself to just the rectangle placed.
+    ImVec2 size(std::floor(galley.width + 0.95f), std::floor(std::max(galley.height, ImGui::GetTextLineHeight()) + 0.95f));
     ImVec2 padding = ImGui::GetStyle().WindowPadding;
     Rect placed = tooltip_rect(control, size.x + 2 * padding.x, size.y + 2 * padding.y, shell.inner_width(), shell.inner_height(), side);
     ImGui::SetNextWindowPos(ImVec2(placed.min_x, placed.min_y));
     // As SetTooltip does: a later tooltip of the frame replaces an earlier one.
     ImGui::BeginTooltipEx(ImGuiWindowFlags_None, ImGuiTooltipFlags_OverridePreviousTooltip);
-    ImGui::TextUnformatted(begin, end);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    paint_galley(shell, galley, pos.x, pos.y + std::round((size.y - galley.height) / 2));
+    ImGui::Dummy(size);
     ImGui::EndTooltip();
 }
 

@@ -26,13 +26,14 @@
 
 namespace mirefold::workspace {
 
-void move_to_folder_list(const std::vector<FolderEntry>& folders, const std::string& item_id, std::optional<BinderAction>& slot)
+void move_to_folder_list(ui::Shell& shell, const std::vector<FolderEntry>& folders, const std::string& item_id, std::optional<BinderAction>& slot)
 {
     for (const auto& folder : folders) {
         if (folder.id == item_id)
             continue;
         ui::IdScope id_scope(folder.id.c_str());
-        if (ImGui::Button(folder.title.c_str())) {
+        // A folder's title is the writer's, in any script: the text engine draws it.
+        if (ui::galley_button(shell, "folder", ui::gui_text_galley(shell, folder.title))) {
             slot = binder_action::MoveToFolder { item_id, folder.id };
             ImGui::CloseCurrentPopup();
         }
@@ -94,7 +95,7 @@ void item_menu(RowsFrame& f, const BinderLine& line)
     entry("Move up", act::MoveBy { line.id, -1 });
     entry("Move down", act::MoveBy { line.id, +1 });
     if (ImGui::BeginMenu("Move to folder…")) {
-        move_to_folder_list(f.folders, line.id, f.slot);
+        move_to_folder_list(f.shell, f.folders, line.id, f.slot);
         ImGui::EndMenu();
     }
     entry("Duplicate", act::Duplicate { line.id });

@@ -24,9 +24,9 @@ namespace mirefold::workspace {
 const BinderRows& current_binder_rows(Workspace& workspace, const store::LibraryStore& store);
 
 // The folders an item can move to, for its menu's "Move to folder…": one plain button per folder
-// other than the item itself. A click puts the move into `slot` and closes the whole menu; the
-// buttons after it are still drawn in this frame.
-void move_to_folder_list(const std::vector<FolderEntry>& folders, const std::string& item_id, std::optional<BinderAction>& slot);
+// other than the item itself, its title drawn by the text engine. A click puts the move into `slot`
+// and closes the whole menu; the buttons after it are still drawn in this frame.
+void move_to_folder_list(ui::Shell& shell, const std::vector<FolderEntry>& folders, const std::string& item_id, std::optional<BinderAction>& slot);
 
 // The binder for one frame: heading with the document count (and the collapse button when shown),
 // the tree with its menus, rename field and drag, the sort chooser and the add buttons. The one

@@ -4,13 +4,17 @@
 # moves the copy up with the context menu, deletes it through the confirmation; after each step the
 # project file's tree is recorded, then once more after Ctrl+Z (and Ctrl+Y goes forward again). Then
 # splits the editor area, opens a document in each pane, drags a tab across and closes a pane,
-# recording the view-state file after each. Everything goes to $OUT. Run on a virtual display.
+# recording the view-state file after each. Last, folders and the document are renamed to titles in
+# Japanese, Korean with Arabic and Hebrew, and the binder, "Move to folder…", a tab's hover text and
+# the search tool's "Replace in" list are checked to draw them whole. Everything goes to $OUT. Run
+# on a virtual display.
 set -u
 APP=$1
 DEV=$2
 ROOT=$3
 OUT=$4
 source "$(dirname "${BASH_SOURCE[0]}")/window_driver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/tools_driver.sh"
 
 # The centre (window points) of the Nth binder row whose word starts with WORD in the screenshot
 # NAME: below the binder's header, left of its edge.
@@ -232,6 +236,101 @@ shot tab-dragged
 click_item tab-dragged close --icon --in "$BINDER_X" 90 100000 140 --nth -1
 record_view close-pane
 shot closed
+
+# Titles in the scripts a writer may use, pasted (a character outside the keymap is typed through
+# a key the tool remaps, which a busy window may not have learnt of in time): the folder becomes
+# Japanese, a new folder Korean with Arabic, the document Hebrew. Each shot where a title shows
+# notes, for every text holding it, how many of its characters were drawn as the missing glyph
+# (SHOT, TITLE and the most of any such text, or "absent" when none held it) in missing-glyphs.txt; a box after the
+# title keeps to the texts inside it.
+HAN='第一部 始まり'
+HANGUL_ARABIC='서장 مقدمة'
+HEBREW='שלום עולם'
+rm -f "$OUT/missing-glyphs.txt"
+drawn_whole() {
+  local name=$1 title=$2
+  shift 2
+  printf '%s\t%s\t%s\n' "$name" "$title" "$(/usr/bin/python3 "$FRAME_LOG_PY" missing "$OUT/$name.json" "$title" "$@")" >>"$OUT/missing-glyphs.txt"
+}
+# Replaces the text of the focused rename field with TITLE.
+paste_title() {
+  await_field
+  xdotool key ctrl+a
+  hold_clipboard "$1"
+  hold ctrl+v
+  release_clipboard
+  hold Return
+}
+menu_entry closed New 1 ITEM_MENU Rename
+paste_title "$HAN"
+quiet
+shot_showing han-folder 第一部
+click_item han-folder Folder --in 0 600 "$BINDER_X" 100000
+paste_title "$HANGUL_ARABIC"
+quiet
+shot_showing hangul-folder 서장
+menu_entry hangul-folder Marsh 1 ITEM_MENU Rename
+paste_title "$HEBREW"
+record_tree scripts
+shot_showing scripts 서장 第一部 שלום
+drawn_whole scripts "$HAN"
+drawn_whole scripts "$HANGUL_ARABIC"
+drawn_whole scripts "$HEBREW"
+
+# "Move to folder…" of a chapter lists both folders.
+at=$(row_at scripts CHAPTER 1)
+if [ -n "$at" ]; then
+  read -r x y <<<"$at"
+  xdotool mousemove --window "$wid" "$x" "$y" click 3
+  settle
+  shot_showing chapter-menu "Move to folder"
+  at=$(find_text chapter-menu "Move to folder" --text --in "$((x - 2))" "$((y - 2))" 100000 100000)
+  # shellcheck disable=SC2086
+  [ -n "$at" ] && xdotool mousemove --window "$wid" $at
+  settle
+  shot_showing move-menu 第一部 서장
+  drawn_whole move-menu "$HAN" "$BINDER_X" 0 100000 100000
+  drawn_whole move-menu "$HANGUL_ARABIC" "$BINDER_X" 0 100000 100000
+  # A click beside the page, in the editor's empty margin, closes the menus.
+  width=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+  xdotool mousemove --window "$wid" $((width - 40)) 700 click 1
+  settle
+else
+  problem "scripts: no CHAPTER row to open the menu of"
+fi
+
+# The Hebrew document's tab, opened from its row: its close cross tells "Close" and the title when
+# hovered.
+click_row scripts שלום
+xdotool mousemove --window "$wid" 700 600
+settle
+shot_showing tab-title שלום
+tab=$(find_text tab-title "$HEBREW" --text --in "$BINDER_X" 90 100000 140 --rect)
+if [ -n "$tab" ]; then
+  read -r _ t0 t1 t3 <<<"$tab"
+  cross=$(find_text tab-title "×" --text --in "${t1%.*}" "${t0%.*}" "$((${t1%.*} + 40))" "$((${t3%.*} + 1))")
+  # shellcheck disable=SC2086
+  [ -n "$cross" ] && xdotool mousemove --window "$wid" $cross
+  settle
+  nudge
+  shot_showing tab-hover Close
+  drawn_whole tab-hover "Close $HEBREW"
+else
+  problem "tab-title: no tab of the Hebrew document"
+fi
+
+# The search tool's "Replace in" list names every manuscript document.
+xdotool mousemove --window "$wid" 700 600
+settle
+shot tools-closed
+click_text tools-closed Search --in 0 20 100000 100000
+scroll_panel 5
+shot_showing replace "Replace in"
+click_text replace "All manuscript documents" --text --in "$(panel_left)" 0 100000 100000
+shot_showing replace-list CHAPTER
+drawn_whole replace-list "$HEBREW" "$(panel_left)" 0 100000 100000
+hold Escape
+
 kill -TERM "$app"
 wait "$app"
 echo $? >"$OUT/binder.rc"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -149,6 +150,22 @@ TEST(OracleBinder, BinderStepsReachTheProjectFileAndPaneStepsTheViewState)
     EXPECT_EQ(dragged[1].active, notes);
     auto closed = panes(out, "close-pane");
     EXPECT_EQ(closed.size(), 1u) << slurp(out / "close-pane.view.json");
+
+    // Titles in Japanese, Korean with Arabic and Hebrew reach the project file, and every row, menu
+    // entry, button and hover text that showed one drew it with no missing glyph.
+    const std::string han = "第一部 始まり", hangul_arabic = "서장 مقدمة", hebrew = "שלום עולם";
+    auto scripts = titles(tree(out, "scripts"));
+    for (const auto& title : { han, hangul_arabic, hebrew })
+        EXPECT_TRUE(std::ranges::any_of(scripts, [&](const auto& node) { return node.second == title; })) << title;
+    struct Shown {
+        std::string shot, title;
+    };
+    std::string seen = slurp(out / "missing-glyphs.txt");
+    for (const Shown& shown : std::vector<Shown> { { "scripts", han }, { "scripts", hangul_arabic }, { "scripts", hebrew },
+             { "move-menu", han }, { "move-menu", hangul_arabic }, { "tab-hover", "Close " + hebrew }, { "replace-list", hebrew } }) {
+        SCOPED_TRACE(shown.shot + ": " + shown.title);
+        EXPECT_TRUE(mirefold::test_support::has(seen, shown.shot + "\t" + shown.title + "\t0\n")) << seen;
+    }
     EXPECT_EQ(slurp(out / "binder.rc"), "0\n");
     fs::remove_all(root);
 }

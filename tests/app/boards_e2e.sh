@@ -2,7 +2,8 @@
 # Drives the planning space of the real executable under a virtual display with synthetic input:
 # a board folder and a board inside it are made and renamed in the library, three cards are added
 # and titled, two are connected, one is dragged, one resized, one copied and pasted, the view is
-# zoomed, fitted and panned in pan mode, and the board is deleted and the deletion undone. After
+# zoomed, fitted and panned in pan mode, the board is deleted and the deletion undone, and the board
+# and a new card are titled in Arabic and Japanese and the new card sought in the chooser. After
 # each step the project file on disk is summarised into $OUT/disk-STEP.txt; screenshots and the
 # words they show go to $OUT. Run on a virtual display.
 set -u
@@ -218,6 +219,56 @@ xdotool mousemove --window "$wid" 700 600
 hold ctrl+z
 disk undone
 shot undone
+
+# A board and a card titled in Arabic and in Japanese, pasted into their fields: the board renamed
+# from its row's menu, the card added from the background menu below the others. Hero's chooser of
+# cards to connect to then lists the new card. Each shot where a title shows notes, for every
+# text holding it, how many of its characters were drawn as the missing glyph (SHOT, TITLE and the
+# most of any such text, or "absent" when none held it) in missing-glyphs.txt; a box after the
+# title keeps to the texts inside it.
+ARABIC='خريطة الرحلة'
+HAN='塩の道 第一章'
+rm -f "$OUT/missing-glyphs.txt"
+drawn_whole() {
+  local name=$1 title=$2
+  shift 2
+  printf '%s\t%s\t%s\n' "$name" "$title" "$(/usr/bin/python3 "$FRAME_LOG_PY" missing "$OUT/$name.json" "$title" "$@")" >>"$OUT/missing-glyphs.txt"
+}
+paste_title() {
+  await_field
+  xdotool key ctrl+a
+  hold_clipboard "$1"
+  hold ctrl+v
+  release_clipboard
+  hold Return
+}
+CLICK_BUTTON=3 click_text undone "Cast" --in 0 100 100000 400 --leftmost
+shot rename-menu
+click_text rename-menu "Rename" --in 60 100 100000 600 --leftmost
+paste_title "$ARABIC"
+disk board-script
+xdotool mousemove --window "$wid" 300 860 click 3
+settle
+shot card-menu
+click_text card-menu "here" --in 200 100 100000 900 --leftmost
+paste_title "$HAN"
+xdotool mousemove --window "$wid" 700 870 click 1
+disk card-script
+# Fitted again, the view shows the new card too.
+shot card-added
+click_item card-added fit --icon --in 200 105 100000 133
+xdotool mousemove --window "$wid" 700 870
+settle
+shot_showing scripts 塩の道
+drawn_whole scripts "$ARABIC"
+# A card's title wraps on its card, a word to a row.
+drawn_whole scripts 塩の道
+CLICK_BUTTON=3 click_text scripts Hero --in 230 100 100000 900 --leftmost
+shot hero-editor
+click_text hero-editor "Choose" --in 0 100 100000 900 --leftmost
+shot_showing card-chooser 塩の道
+drawn_whole card-chooser "$HAN"
+hold Escape
 
 kill -TERM "$app"
 wait "$app"

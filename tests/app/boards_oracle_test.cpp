@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,7 @@ std::string card_line(const fs::path& out, const std::string& step, const std::s
 // The planning space driven with synthetic input in a virtual display: a folder and a board in it
 // made and renamed in the library, three cards added and titled, two connected, one dragged and one
 // resized, one copied and pasted, the view zoomed and fitted, the board deleted and the deletion
-// undone. Each step is checked in the project file on disk; the screenshots stay in the build folder.
+// undone, then the board renamed to Arabic and a card titled in Japanese. Each step is checked in the project file on disk; the screenshots stay in the build folder.
 TEST(OracleBoards, ABoardIsPlannedStepByStepAndEachStepReachesTheDisk)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-boards-XXXXXX").string();
@@ -87,5 +88,23 @@ TEST(OracleBoards, ABoardIsPlannedStepByStepAndEachStepReachesTheDisk)
         std::string text = lower(slurp(out / (shot.name + ".txt")));
         for (const auto& shown : shot.shown)
             EXPECT_NE(text.find(lower(shown)), std::string::npos) << shown << " in " << shot.name << ":\n" << text;
+    }
+
+    // A board titled in Arabic and a card in Japanese reach the disk, and the library row, the
+    // canvas and the chooser of cards to connect to draw them with no missing glyph.
+    const std::string arabic = "خريطة الرحلة", han = "塩の道 第一章";
+    auto boards = lines_of(out, "card-script", "board");
+    ASSERT_EQ(boards.size(), 1u);
+    EXPECT_TRUE(boards[0].find(" " + arabic + " edges") != std::string::npos) << boards[0];
+    auto cards = lines_of(out, "card-script", "card");
+    EXPECT_TRUE(std::ranges::any_of(cards, [&](const std::string& line) { return line.starts_with("card " + arabic + " " + han + " "); }))
+        << slurp(out / "disk-card-script.txt");
+    std::string seen = slurp(out / "missing-glyphs.txt");
+    struct Shown {
+        std::string shot, title;
+    };
+    for (const Shown& shown : std::vector<Shown> { { "scripts", arabic }, { "scripts", "塩の道" }, { "card-chooser", han } }) {
+        SCOPED_TRACE(shown.shot + ": " + shown.title);
+        EXPECT_TRUE(mirefold::test_support::has(seen, shown.shot + "\t" + shown.title + "\t0\n")) << seen;
     }
 }

@@ -65,6 +65,11 @@ log costs nothing to wait on.
   frame_log.py mismatches LOG                every frame whose kept pixels differed from the frame
                                              drawn whole (a run with MIREFOLD_CHECK_KEPT_FRAME),
                                              one a line
+  frame_log.py missing NAME.json TEXT [X0 Y0 X1 Y1]
+                                             the most characters any drawn text holding TEXT
+                                             (letter case kept), its centre in the box when given,
+                                             drew as the missing glyph; fails, printing "absent",
+                                             when no text holds it
 
 The waits look again only when the log has grown; they fail (exit 1) past their deadline.
 """
@@ -563,6 +568,17 @@ def mismatches(path):
                 print(f"frame {line['kept_frame_mismatch']}: {line['pixels']} pixels within {line['box']}")
 
 
+def missing(name, text, box=None):
+    def inside(item):
+        if box is None:
+            return True
+        x, y = centre(item["rect"])
+        return box[0] <= x <= box[2] and box[1] <= y <= box[3]
+    counts = [item.get("missing", 0) for item in load_frame(name).get("texts", []) if text in item["text"] and inside(item)]
+    print(max(counts) if counts else "absent")
+    return bool(counts)
+
+
 def main(argv):
     command, log = argv[1], argv[2]
 
@@ -615,6 +631,8 @@ def main(argv):
         faces(log)
     elif command == "mismatches":
         mismatches(log)
+    elif command == "missing":
+        return 0 if missing(log, argv[3], [float(v) for v in argv[4:8]] if len(argv) >= 8 else None) else 1
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -2,6 +2,7 @@
 #include "../support/temp_path.hpp"
 
 #include "ui/frame_log.hpp"
+#include "ui/label.hpp"
 #include "ui/sections.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_state.hpp"
@@ -243,7 +244,8 @@ TEST_F(DropdownFrames, ListRowsKeepTheNameAtTheEndOfAPath)
     EXPECT_EQ(row("Choose related material"), "Choose related material");
 }
 
-// The open list's rows are drawn at 12.5 points, whatever size the button's label takes.
+// The open list's rows are drawn at 12.5 points, whatever size the button's label takes: a row's
+// text is as tall as the text engine lays it out at that size.
 TEST_F(DropdownFrames, ListRowsReadAtTwelveAndAHalfPoints)
 {
     auto path = mirefold::test_support::per_test_temp_path("dropdown-row-size", ".jsonl");
@@ -266,7 +268,10 @@ TEST_F(DropdownFrames, ListRowsReadAtTwelveAndAHalfPoints)
             continue;
         found = true;
         auto const& rect = text["rect"];
-        EXPECT_FLOAT_EQ(rect[3].get<float>() - rect[1].get<float>(), 12.5f) << text.dump();
+        float row_text = label_galley(shell, "Beta", FACE_ROW_TEXT, 0).height;
+        ASSERT_NE(row_text, label_galley(shell, "Beta", FACE_BODY, 0).height);
+        // The log keeps boxes to a tenth of a point.
+        EXPECT_NEAR(rect[3].get<float>() - rect[1].get<float>(), row_text, 0.25f) << text.dump();
     }
     EXPECT_TRUE(found) << last;
 }

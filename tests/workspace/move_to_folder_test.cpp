@@ -26,6 +26,7 @@ struct Drawn {
 TEST(MoveToFolderList, PlainButtonsForEveryOtherFolder)
 {
     test_support::HeadlessGui gui { 400, 300 };
+    test_support::HeadlessShell shell { 400, 300 };
     const std::vector<FolderEntry> folders { { "f1", "Part One" }, { "item", "The item itself" }, { "f2", "Part Two" } };
     std::optional<BinderAction> slot;
     std::vector<ImVec2> button_centres;
@@ -41,7 +42,7 @@ TEST(MoveToFolderList, PlainButtonsForEveryOtherFolder)
         button_centres.clear();
         // How many buttons the list added is read from how far the cursor went.
         float top = ImGui::GetCursorScreenPos().y;
-        move_to_folder_list(folders, "item", slot);
+        move_to_folder_list(shell, folders, "item", slot);
         float bottom = ImGui::GetCursorScreenPos().y;
         int filled = 0;
         for (int v = before; v < list.VtxBuffer.Size; ++v)
