@@ -210,9 +210,12 @@ std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFa
     float room = width - label_galley(shell, ELLIPSIS, face, 0).width;
     // The end kept: the longest run of whole clusters from the text's end within its share of the
     // room; the start takes what is left.
+    // Widths are summed in text order: a right-to-left run stands in visual order on the row.
     std::size_t tail = line.size();
+    float suffix = 0.0f;
     for (const Cluster& cluster : whole.clusters | std::views::reverse) {
-        if (whole.width - cluster.x > room * std::clamp(tail_share, 0.0f, 1.0f))
+        suffix += cluster.width;
+        if (suffix > room * std::clamp(tail_share, 0.0f, 1.0f))
             break;
         tail = cluster.byte_start;
     }
@@ -235,8 +238,10 @@ std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFa
     }
     float tail_width = tail < line.size() ? label_galley(shell, std::string_view(line).substr(tail), face, 0).width : 0.0f;
     std::size_t keep = 0;
+    float prefix = 0.0f;
     for (const Cluster& cluster : whole.clusters) {
-        if (cluster.byte_end > tail || cluster.x + cluster.width > room - tail_width)
+        prefix += cluster.width;
+        if (cluster.byte_end > tail || prefix > room - tail_width)
             break;
         keep = cluster.byte_end;
     }

@@ -276,7 +276,7 @@ def visual_lines(frame):
     """The frame's words as a person reads them: lines on screen top to bottom, each holding the
     words of every item drawn on it left to right, with the block (item, in reading order) and line
     (within the item) each came from. Words that touch or overlap, such as a name drawn in two
-    colours, are one word, as a reader sees them."""
+    colours, are one word, as a reader sees them; a word starting well inside another is not."""
     items = sorted(frame["texts"], key=lambda t: (round(t["rect"][1]), t["rect"][0]))
     pieces = []
     for block, item in enumerate(items, start=1):
@@ -300,7 +300,10 @@ def visual_lines(frame):
         merged = []
         for word, block, number in words:
             last = merged[-1][0] if merged else None
-            if last and word["rect"][0] - last["rect"][2] <= 0.05 * min(word["rect"][3] - word["rect"][1], last["rect"][3] - last["rect"][1]):
+            # Touching words join; a word that starts well inside the last one is another text
+            # lying under or over it (a long title under a button), not part of it.
+            height = min(word["rect"][3] - word["rect"][1], last["rect"][3] - last["rect"][1]) if last else 0
+            if last and -0.25 * height <= word["rect"][0] - last["rect"][2] <= 0.05 * height:
                 rect = [last["rect"][0], min(last["rect"][1], word["rect"][1]),
                         max(last["rect"][2], word["rect"][2]), max(last["rect"][3], word["rect"][3])]
                 merged[-1] = ({"word": last["word"] + word["word"], "rect": rect}, merged[-1][1], merged[-1][2])

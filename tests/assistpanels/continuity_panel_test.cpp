@@ -6,6 +6,7 @@
 #include "assistpanels/continuity_widgets.hpp"
 #include "assistpanels/research_window.hpp"
 #include "assistpanels/saved_decisions.hpp"
+#include "ui/label.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_field.hpp"
 
@@ -13,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace mirefold::test {
@@ -338,7 +340,8 @@ TEST_F(ContinuityPanel, ALongEvidenceLocationStaysInsideThePanelAndShowsWholeOnH
     // The tooltip takes its size from the frame before.
     for (int i = 0; i < 2; ++i)
         frame([&](ui::Shell& shell) {
-            whole_width = ImGui::CalcTextSize(path.c_str()).x;
+            // Hover texts are laid out by the program's text engine, rounded up to whole points.
+            whole_width = std::ceil(ui::gui_text_galley(shell, path).width);
             panel()(shell);
         });
     ImGuiWindow* tooltip = nullptr;
