@@ -247,20 +247,6 @@ HAN='第一部 始まり'
 HANGUL_ARABIC='서장 مقدمة'
 HEBREW='שלום עולם'
 rm -f "$OUT/missing-glyphs.txt"
-drawn_whole() {
-  local name=$1 title=$2
-  shift 2
-  printf '%s\t%s\t%s\n' "$name" "$title" "$(/usr/bin/python3 "$FRAME_LOG_PY" missing "$OUT/$name.json" "$title" "$@")" >>"$OUT/missing-glyphs.txt"
-}
-# Replaces the text of the focused rename field with TITLE.
-paste_title() {
-  await_field
-  xdotool key ctrl+a
-  hold_clipboard "$1"
-  hold ctrl+v
-  release_clipboard
-  hold Return
-}
 menu_entry closed New 1 ITEM_MENU Rename
 paste_title "$HAN"
 quiet

@@ -229,19 +229,6 @@ shot undone
 ARABIC='خريطة الرحلة'
 HAN='塩の道 第一章'
 rm -f "$OUT/missing-glyphs.txt"
-drawn_whole() {
-  local name=$1 title=$2
-  shift 2
-  printf '%s\t%s\t%s\n' "$name" "$title" "$(/usr/bin/python3 "$FRAME_LOG_PY" missing "$OUT/$name.json" "$title" "$@")" >>"$OUT/missing-glyphs.txt"
-}
-paste_title() {
-  await_field
-  xdotool key ctrl+a
-  hold_clipboard "$1"
-  hold ctrl+v
-  release_clipboard
-  hold Return
-}
 CLICK_BUTTON=3 click_text undone "Cast" --in 0 100 100000 400 --leftmost
 shot rename-menu
 click_text rename-menu "Rename" --in 60 100 100000 600 --leftmost

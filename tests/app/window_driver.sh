@@ -360,3 +360,24 @@ person_reads() {
   /usr/bin/python3 "$FRAME_LOG_PY" compare "$OUT/$name.txt" "$OUT/$name-read.txt" >"$OUT/$name-read.count" ||
     problem "$name: a person reads little of what was drawn ($(cat "$OUT/$name-read.count"))"
 }
+
+# Notes in $OUT/missing-glyphs.txt, for every text of the screenshot NAME holding TITLE, how many of
+# its characters were drawn as the missing glyph: NAME, TITLE and the most of any such text, or
+# "absent" when none held it. A box after the title keeps to the texts inside it.
+drawn_whole() {
+  local name=$1 title=$2
+  shift 2
+  printf '%s\t%s\t%s\n' "$name" "$title" "$(/usr/bin/python3 "$FRAME_LOG_PY" missing "$OUT/$name.json" "$title" "$@")" >>"$OUT/missing-glyphs.txt"
+}
+
+# Replaces the text of the focused field with TITLE through the clipboard (a character outside the
+# keymap would be typed through a key the tool remaps, which a busy window may not have learnt of
+# in time) and confirms it with Return.
+paste_title() {
+  await_field
+  xdotool key ctrl+a
+  hold_clipboard "$1"
+  hold ctrl+v
+  release_clipboard
+  hold Return
+}
