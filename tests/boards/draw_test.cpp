@@ -27,6 +27,7 @@
 
 using namespace mirefold;
 using namespace mirefold::boards;
+using Role = ui::PaletteRole;
 
 namespace {
 
