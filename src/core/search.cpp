@@ -502,9 +502,9 @@ private:
 
 namespace {
 
-// Scans one entry and reports it when the query is found in it.
-void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_words,
-    const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+// Scans one entry and reports its first match and count when the query is found in it.
+template<class Hit>
+void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_words, Hit&& hit)
 {
     std::optional<MatchRange> first;
     std::uint64_t count = 0;
@@ -514,13 +514,20 @@ void search_entry(QueryScanner& scanner, const SearchEntry& entry, bool whole_wo
         return true;
     });
     if (first)
-        hit(entry, match_excerpt(entry.text, *first), count);
+        hit(entry, *first, count);
 }
 
 }
 
 void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
     bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit)
+{
+    for_each_search_match(entries, query, match_case, whole_words,
+        [&](const SearchEntry& entry, MatchRange first, std::uint64_t count) { hit(entry, match_excerpt(entry.text, first), count); });
+}
+
+void for_each_search_match(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
+    bool whole_words, const std::function<void(const SearchEntry&, MatchRange, std::uint64_t)>& hit)
 {
     if (query.empty())
         return;

@@ -53,6 +53,11 @@ std::vector<SearchEntry> collect_search_entries(const Project& project);
 void for_each_search_hit(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
     bool whole_words, const std::function<void(const SearchEntry&, std::string, std::uint64_t)>& hit);
 
+// As `for_each_search_hit` with the first match's range in place of its excerpt: for a caller that
+// shows the excerpts of only some hits, an excerpt costs an allocation per hit.
+void for_each_search_match(const std::vector<SearchEntry>& entries, std::string_view query, bool match_case,
+    bool whole_words, const std::function<void(const SearchEntry&, MatchRange, std::uint64_t)>& hit);
+
 // As `for_each_search_hit` over the project's entries, gathering each only while it is searched and
 // counting no matches, each entry's search ending at its first: for a search that keeps no entry and
 // shows no count, such as one from the command line.

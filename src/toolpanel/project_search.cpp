@@ -14,12 +14,12 @@ const ProjectSearchHits& project_search_hits(ToolsPanelState& state, const store
         return kept->hits;
     ++state.searches_run;
     ProjectSearchHits hits;
-    // A hit copies its entry, the entry's whole text included: beyond the cards that copy is wasted,
-    // and on a large project it cost more than the search.
-    core::for_each_search_hit(entries, state.search_query, state.match_case, state.whole_words,
-        [&](const core::SearchEntry& entry, std::string excerpt, std::uint64_t count) {
+    // Neither the entry's text nor an excerpt is copied per hit: on a large project that copy cost
+    // more than the search, and only the cards in view show an excerpt.
+    core::for_each_search_match(entries, state.search_query, state.match_case, state.whole_words,
+        [&](const core::SearchEntry& entry, core::MatchRange first, std::uint64_t count) {
             if (hits.total++ < SEARCH_CARD_LIMIT)
-                hits.shown.push_back(core::SearchHit { entry, std::move(excerpt), count });
+                hits.shown.push_back(ShownSearchHit { &entry, first, count });
         });
     state.search_hits = KeptSearchHits { state.search_query, state.match_case, state.whole_words, state.search_entries_counter,
         std::move(hits) };
@@ -34,7 +34,7 @@ std::string search_count_line(std::size_t hits)
     return line;
 }
 
-std::optional<tool_action::OpenItem> search_hit_target(const core::SearchHit& hit)
+std::optional<tool_action::OpenItem> search_hit_target(const core::SearchEntry& hit)
 {
     if (hit.kind == "folder")
         return tool_action::OpenItem { OpenKind::FolderItem, hit.id };
@@ -45,10 +45,14 @@ std::optional<tool_action::OpenItem> search_hit_target(const core::SearchHit& hi
     return std::nullopt;
 }
 
-std::string search_hit_kind_line(const core::SearchHit& hit)
+std::string search_hit_kind_line(const ShownSearchHit& hit)
 {
-    return fmt::format("{} · {} {}", hit.kind, ui::group_digits(static_cast<std::int64_t>(hit.match_count)),
+    return fmt::format("{} · {} {}", hit.entry->kind, ui::group_digits(static_cast<std::int64_t>(hit.match_count)),
         hit.match_count == 1 ? "match" : "matches");
 }
+
+std::optional<tool_action::OpenItem> search_hit_target(const ShownSearchHit& hit) { return search_hit_target(*hit.entry); }
+
+std::string search_hit_excerpt(const ShownSearchHit& hit) { return core::match_excerpt(hit.entry->text, hit.first); }
 
 }

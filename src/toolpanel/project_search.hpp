@@ -29,9 +29,13 @@ const ProjectSearchHits& project_search_hits(ToolsPanelState& state, const store
 std::string search_count_line(std::size_t hits);
 
 // What "Go to source →" of the hit opens; nothing for board folders and relationship labels.
-std::optional<tool_action::OpenItem> search_hit_target(const core::SearchHit& hit);
+std::optional<tool_action::OpenItem> search_hit_target(const core::SearchEntry& hit);
+std::optional<tool_action::OpenItem> search_hit_target(const ShownSearchHit& hit);
 
 // "block · 3 matches".
-std::string search_hit_kind_line(const core::SearchHit& hit);
+std::string search_hit_kind_line(const ShownSearchHit& hit);
+
+// The text around the hit's first match, as `core::match_excerpt` cuts it.
+std::string search_hit_excerpt(const ShownSearchHit& hit);
 
 }

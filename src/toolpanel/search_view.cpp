@@ -21,18 +21,52 @@ namespace {
 using Role = ui::PaletteRole;
 
 
-void result_card(ui::Shell& shell, const core::SearchHit& hit, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
+void result_card(ui::Shell& shell, const ShownSearchHit& hit, float width, const ui::Palette& p, std::vector<ToolAction>& actions)
 {
     FramedBox box(width, 10, 10, p[Role::Surface], p[Role::Border]);
     float inner = width - 22;
-    wrapped(shell, hit.title, ui::FACE_BODY_BOLD, p[Role::Text], inner);
+    wrapped(shell, hit.entry->title, ui::FACE_BODY_BOLD, p[Role::Text], inner);
     wrapped(shell, search_hit_kind_line(hit), ui::FACE_SMALL, p[Role::Muted], inner);
-    wrapped(shell, hit.excerpt, { ui::FAMILY_SERIF, 13.5f }, p[Role::Text], inner);
+    wrapped(shell, search_hit_excerpt(hit), { ui::FAMILY_SERIF, 13.5f }, p[Role::Text], inner);
     if (auto target = search_hit_target(hit)) {
-        ui::IdScope id_scope(hit.id.c_str());
+        ui::IdScope id_scope(hit.entry->id.c_str());
         // Drawn with the interface's own text, whose fonts have the arrow.
         if (ui::compact_text_button(shell, p, "Go to source \u2192").clicked)
             actions.push_back(*target);
+    }
+}
+
+// The result cards, each laid out (its excerpt cut, its texts shaped) only while it can be seen: a
+// card out of view stands in with the height it had when last drawn at this width, so a frame
+// costs the cards on screen, not all 200. A card below the view not drawn yet takes the height of
+// the card before it until it is scrolled to.
+void result_cards(ui::Shell& shell, const ToolsPanelState& state, const ProjectSearchHits& hits, float width, const ui::Palette& p,
+    std::vector<ToolAction>& actions)
+{
+    ImGuiStorage& heights = *ImGui::GetStateStorage();
+    // Heights are kept per search: another query, option or project state has other cards.
+    ui::IdScope changes(static_cast<int>(state.search_hits ? state.search_hits->change_counter : 0));
+    ui::IdScope query(std::string_view(state.search_query));
+    ui::IdScope options(static_cast<int>(state.match_case) * 2 + static_cast<int>(state.whole_words));
+    float guess = 0;
+    for (std::size_t i = 0; i < hits.shown.size(); ++i) {
+        ui::IdScope card_scope(static_cast<int>(i));
+        ImGuiID height_id = ImGui::GetID("height");
+        ImGuiID width_id = ImGui::GetID("width");
+        float kept = heights.GetFloat(height_id, -1);
+        bool measured = kept >= 0 && heights.GetFloat(width_id, -1) == width;
+        ImVec2 size(width, measured ? kept : guess);
+        bool below_view = ImGui::GetCursorScreenPos().y > ImGui::GetWindowDrawList()->GetClipRectMax().y;
+        if ((measured || below_view) && !ImGui::IsRectVisible(size)) {
+            ImGui::Dummy(size);
+            continue;
+        }
+        ImGui::BeginGroup();
+        result_card(shell, hits.shown[i], width, p, actions);
+        ImGui::EndGroup();
+        guess = ImGui::GetItemRectSize().y;
+        heights.SetFloat(height_id, guess);
+        heights.SetFloat(width_id, width);
     }
 }
 
@@ -51,10 +85,7 @@ void search_part(ui::Shell& shell, float width, ToolsPanelState& state, const st
         wrapped(shell, SEARCH_HINT, ui::FACE_LABEL, p[Role::Muted], width);
     } else {
         ui::small_text_label(shell, p, search_count_line(hits.total));
-        for (std::size_t i = 0; i < hits.shown.size(); ++i) {
-            ui::IdScope id_scope(static_cast<int>(i));
-            result_card(shell, hits.shown[i], width, p, actions);
-        }
+        result_cards(shell, state, hits, width, p, actions);
     }
     gap(8);
 }

@@ -89,10 +89,20 @@ struct ToolsProgressCache {
     std::optional<core::Progress> progress;
 };
 
-// What one frame's search shows: every hit is counted, only those that get a card are copied.
+// A hit that gets a card: its entry among the kept search entries, which live as long as the hits
+// found in them, and where its first match is; the excerpt is cut only when the card is drawn.
+struct ShownSearchHit {
+    const core::SearchEntry* entry = nullptr;
+    core::MatchRange first;
+    std::uint64_t match_count = 0;
+
+    bool operator==(const ShownSearchHit&) const = default;
+};
+
+// What one frame's search shows: every hit is counted, only those that get a card are kept.
 struct ProjectSearchHits {
     // The first SEARCH_CARD_LIMIT hits, in entry order.
-    std::vector<core::SearchHit> shown;
+    std::vector<ShownSearchHit> shown;
     // Every hit, shown or not.
     std::size_t total = 0;
 };

@@ -47,7 +47,7 @@ TEST_F(ToolsStateTest, SearchFindsChangedTextOnlyAfterTheProjectChanged)
     ASSERT_TRUE(store::apply_project_command(*open_store, core::ReplaceDocument { fen, { core::new_block("p", "an egret") } }));
     auto hits = project_search_hits(panel, *open_store).shown;
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].kind, "block");
+    EXPECT_EQ(hits[0].entry->kind, "block");
     EXPECT_EQ(search_hit_kind_line(hits[0]), "block · 1 match");
     auto target = search_hit_target(hits[0]);
     ASSERT_TRUE(target);
@@ -60,7 +60,7 @@ TEST_F(ToolsStateTest, TheRootFolderHitSelectsTheRoot)
     panel.search_query = project().tree.title.substr(0, 4);
     auto hits = project_search_hits(panel, *open_store).shown;
     ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(hits[0].kind, "folder");
+    EXPECT_EQ(hits[0].entry->kind, "folder");
     auto target = search_hit_target(hits[0]);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, OpenKind::FolderItem);
@@ -135,7 +135,10 @@ TEST_F(ToolsStateTest, EveryHitIsCountedButOnlyTheCardsAreKept)
         EXPECT_EQ(hits.total, c.blocks);
         const auto all = core::search_project_text(*panel.search_entries, "heron", false, false);
         ASSERT_EQ(all.size(), c.blocks);
-        EXPECT_EQ(hits.shown, std::vector<core::SearchHit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.shown)));
+        std::vector<core::SearchHit> shown;
+        for (const ShownSearchHit& hit : hits.shown)
+            shown.push_back(core::SearchHit { *hit.entry, search_hit_excerpt(hit), hit.match_count });
+        EXPECT_EQ(shown, std::vector<core::SearchHit>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.shown)));
         EXPECT_EQ(search_count_line(hits.total), search_count_line(c.blocks));
         ASSERT_TRUE(store::apply_project_command(*open_store, core::DeleteItem { fen }));
     }
