@@ -29,8 +29,9 @@ next key (the last one: S seconds). The first key's figures and the later keys' 
 with the damage the frame log gives for the first frame holding each key (the area it redrew, in
 framebuffer pixels, "full" as the whole window). One launch makes PACED_ROUNDS rounds. A key that
 makes a line's last word wrap moves the rest of its paragraph, which the damage rightly redraws:
---roomy-line PX clicks into a line PX pixels or more shorter than the longest instead, so the
-first key's figures are the key's own.
+So does a first key that scrolls a line the view cuts into view, for the whole page. --roomy-line
+PX clicks into a line PX pixels or more shorter than the longest and well inside the view instead,
+so the first key's figures are the key's own.
 
 A key whose first frame after it did not hold the key down (a frame of a timer came first, so the
 changed pixels may be that frame's) is left out of the times and counted as "disturbed".
@@ -73,6 +74,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import frame_log  # noqa: E402  (tests/app/frame_log.py)
 from typing_frames import Failed, Window, document_word, start_display, typed_text  # noqa: E402
 from window_figures import make_library, median  # noqa: E402
+
+# The editor brings the caret's row into view with this much of the text around it.
+REVEAL = 16
 
 # Past this a key's pixels or the rest after it count as never coming.
 KEY_DEADLINE_S = 60.0
@@ -360,15 +364,20 @@ def one_launch(app, template, root, display, args, offset):
 
 def roomy_word(log, room):
     """The centre of a word in the middle of a line of the document's prose that ends ROOM pixels
-    or more short of the longest line: keys typed into it cannot wrap a word onto the next line,
-    which would move the rest of the paragraph and measure that instead of the key."""
+    or more short of the longest line and stands well inside the view: keys typed into it cannot
+    wrap a word onto the next line, which would move the rest of the paragraph, nor scroll the line
+    into view, which would move the page, and measure that instead of the key."""
     frame = frame_log.tail(log)[0]
     prose = max(frame.get("texts", []), key=lambda t: len(t["words"]))
     lines = {}
     for word in prose["words"]:
         lines.setdefault(word["line"], []).append(word)
     right = max(w["rect"][2] for w in prose["words"])
-    roomy = [words for words in lines.values() if len(words) >= 5 and right - max(w["rect"][2] for w in words) >= room]
+    # A line the view cuts (or all but cuts) is scrolled into view by the first key, which moves the
+    # whole page.
+    top, bottom = prose["rect"][1] + REVEAL, prose["rect"][3] - REVEAL
+    roomy = [words for words in lines.values() if len(words) >= 5 and right - max(w["rect"][2] for w in words) >= room
+        and min(w["rect"][1] for w in words) >= top and max(w["rect"][3] for w in words) <= bottom]
     if not roomy:
         raise Failed(f"no line of the document on screen ends {room} pixels short of the others")
     words = roomy[len(roomy) // 2]
@@ -376,7 +385,7 @@ def roomy_word(log, room):
     return (x0 + x1) / 2, (y0 + y1) / 2
 
 
-def paced_figures(name, app, words, rounds):
+def paced_figures(name, app, words, rounds, launches=0):
     """The first key after each click apart from the later keys, as medians over the rounds."""
     first = [r[0] for r in rounds]
     later = [k for r in rounds for k in r[1:]]
@@ -384,6 +393,9 @@ def paced_figures(name, app, words, rounds):
     return {"name": name, "app": app, "words": words, "rounds": len(rounds),
         "first_key_cpu_ms": pick(first, "cpu_ms"), "later_keys_cpu_ms": pick(later, "cpu_ms"),
         "first_key_to_pixels_ms": pick(first, "key_to_pixels_ms"), "later_keys_to_pixels_ms": pick(later, "key_to_pixels_ms"),
+        # The launch's first key: whatever the program does once per run at the first edit.
+        "first_rounds_first_keys": [{"cpu_ms": k["cpu_ms"], "key_to_pixels_ms": k["key_to_pixels_ms"], "damage": k["damage"]}
+            for k in first[::max(1, len(first) // max(1, launches))]] if launches else [],
         "first_key_damage": [k["damage"] for k in first], "later_keys_damage": sorted({str(k["damage"]) for k in later}),
         "disturbed": sum(1 for k in first + later if not k["held"]), "per_round": rounds}
 
@@ -397,6 +409,7 @@ def paced_summary(results, interval):
         out.append("%-8s %9d %16s %16s %18s %18s %10d" % (r["name"], r["words"], fmt(r["first_key_cpu_ms"]), fmt(r["later_keys_cpu_ms"]),
             fmt(r["first_key_to_pixels_ms"]), fmt(r["later_keys_to_pixels_ms"]), r["disturbed"]))
         out.append(f"  first keys' damage (pixels): {r['first_key_damage']}; later keys': {r['later_keys_damage']}")
+        out.append(f"  each launch's first key: {r['first_rounds_first_keys']}")
     return "\n".join(out)
 
 
@@ -480,7 +493,8 @@ def main():
                         f" cpu {r['cpu_ms_per_key']} ms/key, {r['frames_per_key']} frames/key, disturbed {r['disturbed']};"
                         f" {uptime()}", file=sys.stderr, flush=True)
             for name, app in programs:
-                result = (paced_figures if args.paced else collected)(name, app, words, rounds[name])
+                result = (paced_figures(name, app, words, rounds[name], args.rounds) if args.paced
+                    else collected(name, app, words, rounds[name]))
                 results.append(result)
                 print(json.dumps(result), flush=True)
     except Failed as failure:
