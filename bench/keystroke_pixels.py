@@ -2,7 +2,7 @@
 """What one keystroke costs in the real window on a long book, under a bare virtual display.
 
     bench/keystroke_pixels.py MIREFOLD_DEV APP [APP...] [--words N [N...]] [--rounds N] [--keys N]
-        [--cpu N] [--pause S] [--keep DIR]
+        [--cpu N] [--pause S] [--keep DIR] [--paced S] [--before-click S]
 
 For each size N (200,000 words by default; several may be given) a project is generated and, for
 every launch, made the active project of a fresh data folder. Each round starts every APP once,
@@ -18,6 +18,20 @@ and spaces (30 by default), one at a time:
     the release, counted by the window's next rest line, as the window checks wait);
   - then a writer's pause of PAUSE seconds (0.7 by default), in which the editor's pause and the
     autosave may run, and a wait for the window's next rest before the next key.
+
+With --paced S it types as a person does after a click instead: each round waits until the window
+rests, lets BEFORE_CLICK seconds pass (1.5 by default: the window lets its kept frame go a second
+into a rest, as a writer reading before the click would see), clicks a word (xdotool, as above) and
+without waiting for the window, S seconds after the click and S seconds apart (0.2 s), types KEYS
+keys. Each key's time to changed pixels is taken as above, but against a grab just before the key,
+and its processor time is the run time of the program's threads from the key going down to the
+next key (the last one: S seconds). The first key's figures and the later keys' are given apart,
+with the damage the frame log gives for the first frame holding each key (the area it redrew, in
+framebuffer pixels, "full" as the whole window). One launch makes PACED_ROUNDS rounds. A key that
+makes a line's last word wrap moves the rest of its paragraph, which the damage rightly redraws:
+So does a first key that scrolls a line the view cuts into view, for the whole page. --roomy-line
+PX clicks into a line PX pixels or more shorter than the longest and well inside the view instead,
+so the first key's figures are the key's own.
 
 A key whose first frame after it did not hold the key down (a frame of a timer came first, so the
 changed pixels may be that frame's) is left out of the times and counted as "disturbed".
@@ -60,6 +74,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import frame_log  # noqa: E402  (tests/app/frame_log.py)
 from typing_frames import Failed, Window, document_word, start_display, typed_text  # noqa: E402
 from window_figures import make_library, median  # noqa: E402
+
+# The editor brings the caret's row into view with this much of the text around it.
+REVEAL = 16
 
 # Past this a key's pixels or the rest after it count as never coming.
 KEY_DEADLINE_S = 60.0
@@ -219,6 +236,64 @@ class Keys:
         held = first is not None and any(n in frame_log.frame_keys(first) for n in frame_log.key_names(name))
         return seen - sent, (seen - sent) / grabs, held
 
+    def paced_key(self, name, next_at):
+        """One key without waiting for the window: seconds to changed pixels against a grab just
+        before it, the processor nanoseconds until NEXT_AT (monotonic), and the log offset before it."""
+        code = self.display.keycode(name)
+        before = self.display.grab(self.wid, self.width, self.height)
+        mark = frame_log.size_of(self.window.log)
+        start_ns = run_time_ns(self.window.proc.pid)
+        sent = time.monotonic()
+        self.display.key(code, True)
+        while True:
+            after = self.display.grab(self.wid, self.width, self.height)
+            seen = time.monotonic()
+            if after != before:
+                break
+            if seen - sent > KEY_DEADLINE_S:
+                raise Failed(f"the window's pixels had not changed {KEY_DEADLINE_S:.0f} s after the key {name}")
+        self.display.key(code, False)
+        time.sleep(max(0.0, next_at - time.monotonic()))
+        return seen - sent, run_time_ns(self.window.proc.pid) - start_ns, mark
+
+    def key_frame(self, name, mark):
+        """The frame log's line of the first frame after MARK, whether it held key NAME, and the
+        area its kept frame drew again (the whole window's when it drew it whole)."""
+        after = frame_log.After(self.window.log, mark)
+        after.read()
+        first = next(after.frames(), None)
+        if first is None:
+            return False, None
+        held = any(n in frame_log.frame_keys(first) for n in frame_log.key_names(name))
+        damage = first.get("damage")
+        if damage is None:
+            return held, 0
+        if damage == "full":
+            return held, "full"
+        return held, sum((b[2] - b[0]) * (b[3] - b[1]) for b in damage)
+
+    def paced_round(self, chars, interval, before_click, word):
+        """A click after a rest, then CHARS at a person's pace; the first key apart from the rest."""
+        window = self.window
+        window.wait(frame_log.at_rest(window.log), KEY_DEADLINE_S, "rest before the click")
+        time.sleep(before_click)
+        env = dict(os.environ, DISPLAY=window.display)
+        subprocess.run(["xdotool", "mousemove", "--window", window.wid, str(int(word[0])), str(int(word[1])), "click", "1"], env=env,
+            check=True, timeout=60)
+        next_at = time.monotonic() + interval
+        time.sleep(interval)
+        keys = []
+        for char in chars:
+            name = keysym_of(char)
+            next_at += interval
+            took, cpu_ns, mark = self.paced_key(name, next_at)
+            held, damage = self.key_frame(name, mark)
+            keys.append({"key_to_pixels_ms": round(1000 * took, 1), "cpu_ms": round(cpu_ns / 1e6, 2), "held": held, "damage": damage})
+        # The typed keys go again, so the next round clicks into the same text.
+        for _ in chars:
+            self.press("BackSpace")
+        return keys
+
     def round(self, chars):
         """One round of keys with their pauses, from a quiet window after the click."""
         pid = self.window.proc.pid
@@ -261,6 +336,13 @@ def one_launch(app, template, root, display, args, offset):
     try:
         window.await_first_frame()
         x, y = document_word(window.log)
+        if args.paced:
+            if args.roomy_line:
+                x, y = roomy_word(window.log, args.roomy_line)
+            connection = Display(display)
+            keys = Keys(window, connection, args.pause)
+            text = typed_text(offset + args.keys)[offset:]
+            return [keys.paced_round(text, args.paced, args.before_click, (x, y)) for _ in range(args.paced_rounds)]
         window.click(x, y)
         window.quiet("the click into the document", 300)
         connection = Display(display)
@@ -278,6 +360,57 @@ def one_launch(app, template, root, display, args, offset):
             for name in ("frames.jsonl", "app.err"):
                 if os.path.exists(os.path.join(root, name)):
                     shutil.copy(os.path.join(root, name), kept)
+
+
+def roomy_word(log, room):
+    """The centre of a word in the middle of a line of the document's prose that ends ROOM pixels
+    or more short of the longest line and stands well inside the view: keys typed into it cannot
+    wrap a word onto the next line, which would move the rest of the paragraph, nor scroll the line
+    into view, which would move the page, and measure that instead of the key."""
+    frame = frame_log.tail(log)[0]
+    prose = max(frame.get("texts", []), key=lambda t: len(t["words"]))
+    lines = {}
+    for word in prose["words"]:
+        lines.setdefault(word["line"], []).append(word)
+    right = max(w["rect"][2] for w in prose["words"])
+    # A line the view cuts (or all but cuts) is scrolled into view by the first key, which moves the
+    # whole page.
+    top, bottom = prose["rect"][1] + REVEAL, prose["rect"][3] - REVEAL
+    roomy = [words for words in lines.values() if len(words) >= 5 and right - max(w["rect"][2] for w in words) >= room
+        and min(w["rect"][1] for w in words) >= top and max(w["rect"][3] for w in words) <= bottom]
+    if not roomy:
+        raise Failed(f"no line of the document on screen ends {room} pixels short of the others")
+    words = roomy[len(roomy) // 2]
+    x0, y0, x1, y1 = words[len(words) // 2]["rect"]
+    return (x0 + x1) / 2, (y0 + y1) / 2
+
+
+def paced_figures(name, app, words, rounds, launches=0):
+    """The first key after each click apart from the later keys, as medians over the rounds."""
+    first = [r[0] for r in rounds]
+    later = [k for r in rounds for k in r[1:]]
+    pick = lambda keys, key: rounded(median([k[key] for k in keys if k["held"]]))
+    return {"name": name, "app": app, "words": words, "rounds": len(rounds),
+        "first_key_cpu_ms": pick(first, "cpu_ms"), "later_keys_cpu_ms": pick(later, "cpu_ms"),
+        "first_key_to_pixels_ms": pick(first, "key_to_pixels_ms"), "later_keys_to_pixels_ms": pick(later, "key_to_pixels_ms"),
+        # The launch's first key: whatever the program does once per run at the first edit.
+        "first_rounds_first_keys": [{"cpu_ms": k["cpu_ms"], "key_to_pixels_ms": k["key_to_pixels_ms"], "damage": k["damage"]}
+            for k in first[::max(1, len(first) // max(1, launches))]] if launches else [],
+        "first_key_damage": [k["damage"] for k in first], "later_keys_damage": sorted({str(k["damage"]) for k in later}),
+        "disturbed": sum(1 for k in first + later if not k["held"]), "per_round": rounds}
+
+
+def paced_summary(results, interval):
+    out = [f"medians over the rounds (a click, then keys {interval} s apart without waiting for the window)"]
+    out.append("%-8s %9s %16s %16s %18s %18s %10s" % ("app", "words", "first cpu ms", "later cpu ms", "first ->pixels ms",
+        "later ->pixels ms", "disturbed"))
+    fmt = lambda v: "-" if v is None else "%.2f" % v
+    for r in results:
+        out.append("%-8s %9d %16s %16s %18s %18s %10d" % (r["name"], r["words"], fmt(r["first_key_cpu_ms"]), fmt(r["later_keys_cpu_ms"]),
+            fmt(r["first_key_to_pixels_ms"]), fmt(r["later_keys_to_pixels_ms"]), r["disturbed"]))
+        out.append(f"  first keys' damage (pixels): {r['first_key_damage']}; later keys': {r['later_keys_damage']}")
+        out.append(f"  each launch's first key: {r['first_rounds_first_keys']}")
+    return "\n".join(out)
 
 
 def uptime():
@@ -329,6 +462,11 @@ def main():
     parser.add_argument("--cpu", type=int, default=0)
     parser.add_argument("--pause", type=float, default=0.7, help="seconds of a writer's pause after each key")
     parser.add_argument("--keep", help="a folder to keep each launch's frame log and error output in")
+    parser.add_argument("--paced", type=float, help="seconds between the click and the keys and between keys: a person's pace")
+    parser.add_argument("--before-click", type=float, default=1.5, help="seconds of rest before each click (with --paced)")
+    parser.add_argument("--roomy-line", type=float, default=0,
+        help="with --paced, click into a line this many pixels shorter than the longest, so the keys wrap no word")
+    parser.add_argument("--paced-rounds", type=int, default=5, help="clicks and their keys a launch (with --paced)")
     args = parser.parse_args()
     # The same program may be given twice, to see how far two runs of one build differ.
     programs = [("app%d" % (i + 1), app) for i, app in enumerate(args.apps)]
@@ -346,12 +484,17 @@ def main():
                     launch = os.path.join(root, f"w{words}-r{n + 1}-{name}")
                     os.makedirs(launch)
                     r = one_launch(app, template, launch, display, args, n * args.keys)
+                    if args.paced:
+                        rounds[name].extend(r)
+                        print(f"# {words} words, launch {n + 1}, {name}: first keys {[k[0] for k in r]}", file=sys.stderr, flush=True)
+                        continue
                     rounds[name].append(r)
                     print(f"# {words} words, round {n + 1}, {name}: key->pixels median {r['median_key_to_pixels_ms']} ms,"
                         f" cpu {r['cpu_ms_per_key']} ms/key, {r['frames_per_key']} frames/key, disturbed {r['disturbed']};"
                         f" {uptime()}", file=sys.stderr, flush=True)
             for name, app in programs:
-                result = collected(name, app, words, rounds[name])
+                result = (paced_figures(name, app, words, rounds[name], args.rounds) if args.paced
+                    else collected(name, app, words, rounds[name]))
                 results.append(result)
                 print(json.dumps(result), flush=True)
     except Failed as failure:
@@ -361,7 +504,7 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(root, ignore_errors=True)
-    print(summary(results, programs, args.pause))
+    print(paced_summary(results, args.paced) if args.paced else summary(results, programs, args.pause))
     print("after:", uptime())
     return 0
 

@@ -97,6 +97,7 @@ struct FrameState {
     std::vector<Icon> icons;
     bool maximized = false;
     std::optional<std::pair<std::string, bool>> cursor;
+    std::optional<std::pair<bool, std::vector<std::array<int, 4>>>> damage;
 };
 
 int g_fd = -1;
@@ -585,6 +586,12 @@ void cursor(std::string_view name, bool made)
         g_frame.cursor = std::pair { std::string(name), made };
 }
 
+void damage(bool full, const std::vector<std::array<int, 4>>& boxes)
+{
+    if (recording())
+        g_frame.damage = std::pair { full, boxes };
+}
+
 void end_frame(std::optional<bool> drawn)
 {
     if (!recording())
@@ -606,6 +613,22 @@ void end_frame(std::optional<bool> drawn)
         out.end_object();
     } else
         out.null();
+    if (g_frame.damage) {
+        // "full", or the boxes as [x0, y0, x1, y1] in framebuffer pixels.
+        out.key("damage");
+        if (g_frame.damage->first)
+            out.string("full");
+        else {
+            out.begin_array();
+            for (auto const& b : g_frame.damage->second) {
+                out.begin_array();
+                for (int v : b)
+                    out.number(v);
+                out.end_array();
+            }
+            out.end_array();
+        }
+    }
     if (drawn) {
         out.key("drawn");
         out.boolean(*drawn);

@@ -7,6 +7,7 @@
 #include "platform/result.hpp"
 #include "ui/text_layout.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,9 @@ void window_maximized(bool maximized);
 // The shell showed one of its own pointers this frame (ui/window_shell.hpp), by NAME; MADE is
 // false when that pointer could not be made.
 void cursor(std::string_view name, bool made);
+// What the kept frame drew again for this frame: the whole frame or these framebuffer boxes, so a
+// measurement can tell a frame that redrew a line from one that redrew the window.
+void damage(bool full, const std::vector<std::array<int, 4>>& boxes);
 // After the GUI library's Render: writes the frame's line, with whether the frame was DRAWN to
 // the screen when told (a frame that changed nothing on it shows nothing).
 void end_frame(std::optional<bool> drawn = std::nullopt);

@@ -527,6 +527,7 @@ public:
             m_presented_atlas_generation = m_atlas.generation();
         if (m_check_kept_frame)
             check_kept_frame(data, clear);
+        log_damage(drawn);
         frame_log::end_frame(drawn);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
@@ -535,6 +536,16 @@ public:
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
+    }
+
+    void log_damage(bool drawn)
+    {
+        if (!frame_log::recording() || !drawn)
+            return;
+        std::vector<std::array<int, 4>> boxes;
+        for (auto const& b : m_kept.last_damage().boxes)
+            boxes.push_back({ b.x0, b.y0, b.x1, b.y1 });
+        frame_log::damage(m_kept.last_damage().full, boxes);
     }
 
     void interface_pass(ShellApp& app, FrameInput& input)

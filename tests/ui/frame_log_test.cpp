@@ -6,6 +6,7 @@
 #include "ui/label.hpp"
 
 #include <SDL.h>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
@@ -15,7 +16,9 @@
 #include <imgui_internal.h>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mirefold::ui;
@@ -293,6 +296,42 @@ TEST_F(FrameLog, EveryLineAfterAMarkerCountsIt)
     expect_rest(log[1], 1, nullptr, 1);
     EXPECT_EQ(log[2]["marks"], 2);
     expect_rest(log[3], 2, nullptr, 2);
+}
+
+// What the kept frame drew again goes into the frame's line, so a measurement can tell a key that
+// redrew its line from one that redrew the window; a frame told nothing has no such field.
+TEST_F(FrameLog, TheKeptFrameDamageIsInTheFrameLine)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::pair<bool, std::vector<std::array<int, 4>>>> damage;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        { "whole", std::pair { true, std::vector<std::array<int, 4>> {} }, "full" },
+        { "boxes", std::pair { false, std::vector<std::array<int, 4>> { { 10, 20, 110, 44 }, { 0, 280, 64, 300 } } },
+            json::array({ json::array({ 10, 20, 110, 44 }), json::array({ 0, 280, 64, 300 }) }) },
+        { "not told", std::nullopt, nullptr },
+    };
+    std::uint64_t number = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImGui::NewFrame();
+        frame_log::begin_frame(number++, W, H);
+        ImGui::Render();
+        if (c.damage)
+            frame_log::damage(c.damage->first, c.damage->second);
+        frame_log::end_frame(true);
+        json line = lines().back();
+        if (c.expected.is_null())
+            EXPECT_FALSE(line.contains("damage")) << line.dump();
+        else
+            EXPECT_EQ(line["damage"], c.expected) << line.dump();
+    }
+    // A damage told outside a frame lands in none.
+    frame_log::damage(true, {});
+    frame(number, [] { ImGui::TextUnformatted("later"); });
+    EXPECT_FALSE(lines().back().contains("damage"));
 }
 
 TEST_F(FrameLog, NothingIsWrittenOutsideAFrameOrAfterClose)
