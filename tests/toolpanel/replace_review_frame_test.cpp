@@ -1,3 +1,4 @@
+#include "logged_panel_frame.hpp"
 #include "panel_fixture.hpp"
 
 #include "../support/headless_gui.hpp"
@@ -56,21 +57,7 @@ protected:
     // The texts one frame of the panel drew.
     nlohmann::json frame()
     {
-        auto path = tmp.path() / "review-frame.jsonl";
-        EXPECT_TRUE(ui::frame_log::open(path));
-        ImGui::NewFrame();
-        ui::frame_log::begin_frame(++frames, W, H);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(W, H));
-        ImGui::Begin("##logged", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
-        ui::PanelLayout layout({ 0, 0, W, H });
-        ToolHost h = host();
-        show_project_tools(shell, layout, h, palette, 0);
-        ImGui::End();
-        ImGui::Render();
-        ui::frame_log::end_frame();
-        ui::frame_log::close();
-        return test_support::logged_texts(path);
+        return test::logged_panel_frame(shell, host(), palette, tmp.path() / "review-frame.jsonl", ++frames, W, H);
     }
 
     static std::size_t count_starting(const nlohmann::json& texts, std::string_view start)

@@ -1,3 +1,4 @@
+#include "logged_panel_frame.hpp"
 #include "panel_fixture.hpp"
 
 #include "../support/headless_gui.hpp"
@@ -47,21 +48,7 @@ protected:
     // The texts one frame of the panel drew.
     nlohmann::json frame()
     {
-        auto path = tmp.path() / "search-frame.jsonl";
-        EXPECT_TRUE(ui::frame_log::open(path));
-        ImGui::NewFrame();
-        ui::frame_log::begin_frame(++frames, FRAME_W, FRAME_H);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(FRAME_W, FRAME_H));
-        ImGui::Begin("##logged", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
-        ui::PanelLayout layout({ 0, 0, FRAME_W, FRAME_H });
-        ToolHost h = host();
-        show_project_tools(shell, layout, h, palette, 0);
-        ImGui::End();
-        ImGui::Render();
-        ui::frame_log::end_frame();
-        ui::frame_log::close();
-        return test_support::logged_texts(path);
+        return test::logged_panel_frame(shell, host(), palette, tmp.path() / "search-frame.jsonl", ++frames, FRAME_W, FRAME_H);
     }
 
     static std::vector<std::string> texts_starting(const nlohmann::json& texts, std::string_view start)
