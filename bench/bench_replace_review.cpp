@@ -8,9 +8,9 @@
 // and report `ratio` (subject over reference, medians of processor time), both medians in
 // milliseconds, the matches and documents reviewed, the process's largest resident size and the
 // load average of the last minute.
-#include "../tests/support/headless_gui.hpp"
 #include "bench_support.hpp"
 #include "paired_timing.hpp"
+#include "tools_panel_bench.hpp"
 #include "core/search.hpp"
 #include "toolpanel/search_replace.hpp"
 #include "toolpanel/tools_panel.hpp"
@@ -36,44 +36,13 @@ namespace {
 using namespace mirefold;
 using bench::die;
 
-constexpr float WINDOW_WIDTH = 1440;
-constexpr float WINDOW_HEIGHT = 900;
-
-struct Panel {
+struct Panel : bench::ToolsPanelBench {
     Panel()
-        : dir(bench::temp_folder("mirefold-bench-replace-"))
+        : ToolsPanelBench("mirefold-bench-replace-", 200'000)
     {
-        store.emplace(bench::open_generated_library(dir, 200'000, [] { return std::chrono::steady_clock::now(); }));
-        workspace.emplace(workspace::new_workspace(*store));
-        workspace::refresh_after_project_change(*workspace, *store);
-        ui::section_memory() = ui::SectionMemory {};
         panel.search_query = "the";
         panel.replacement_text = "THE";
         entries = core::collect_search_entries(*store->project);
-    }
-
-    ~Panel()
-    {
-        workspace.reset();
-        store.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    void frame()
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(WINDOW_WIDTH, WINDOW_HEIGHT));
-        ImGui::Begin("##window", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ui::PanelLayout layout({ 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT });
-        toolpanel::ToolHost host { store, workspace, panel, tool_tab, boards_space, error_text, [](std::string) { }, [](const std::string&) { },
-            nullptr, {}, {}, {} };
-        toolpanel::show_project_tools(shell, layout, host, palette, 0);
-        ImGui::End();
-        ImGui::Render();
-        if (!tool_tab)
-            die("the Tools panel closed");
     }
 
     ImGuiWindow* scroll_area() const
@@ -109,17 +78,7 @@ struct Panel {
             state.counters["load_1min"] = load[0];
     }
 
-    std::filesystem::path dir;
-    std::optional<store::LibraryStore> store;
-    std::optional<workspace::Workspace> workspace;
-    toolpanel::ToolsPanelState panel;
-    std::optional<int> tool_tab = 0;
-    bool boards_space = false;
-    std::optional<std::string> error_text;
     std::vector<core::SearchEntry> entries;
-    test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
-    test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
-    ui::Palette palette = ui::light_palette();
 };
 
 void BM_ReplaceReviewFrame(benchmark::State& state)

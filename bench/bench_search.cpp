@@ -8,6 +8,7 @@
 #include "core/json_write.hpp"
 #include "core/search.hpp"
 #include "bench_support.hpp"
+#include "process_time.hpp"
 #include "paired_timing.hpp"
 #include "store/atomic_write.hpp"
 #include "toolpanel/project_search.hpp"
@@ -28,9 +29,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace mirefold;
+using bench::process_seconds;
 
 namespace {
 
@@ -49,28 +49,6 @@ void pin_to_one_core()
         bench::die("cannot pin the benchmark to one processor");
 }
 
-// Processor seconds (user plus system) of one run of `argv`, its output thrown away.
-double process_seconds(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        bench::die("cannot start " + argv[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        bench::die(argv[0] + " failed");
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Files {
     std::filesystem::path project;

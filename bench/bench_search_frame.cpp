@@ -7,9 +7,10 @@
 // same processor (user plus system time), rg_ms. `ratio` is new_ms over rg_ms, `beyond_ratio` is
 // new_ms less same_ms (what the new hits cost beyond the panel's other frames) over rg_ms; all are
 // medians. Run it pinned to one processor (taskset -c N): every process it starts runs there too.
-#include "../tests/support/headless_gui.hpp"
 #include "bench_support.hpp"
+#include "process_time.hpp"
 #include "paired_timing.hpp"
+#include "tools_panel_bench.hpp"
 #include "core/search.hpp"
 #include "store/atomic_write.hpp"
 #include "toolpanel/tools_panel.hpp"
@@ -31,47 +32,16 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace mirefold;
+using bench::process_seconds;
 using bench::die;
 
-constexpr float WINDOW_WIDTH = 1440;
-constexpr float WINDOW_HEIGHT = 900;
-
-// Processor seconds (user plus system) of one run of `argv`, its output thrown away.
-double process_seconds(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        die("cannot start " + argv[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die(argv[0] + " failed");
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Panel {
+struct Panel : bench::ToolsPanelBench {
     explicit Panel(std::size_t words)
-        : dir(bench::temp_folder("mirefold-bench-search-frame-"))
+        : ToolsPanelBench("mirefold-bench-search-frame-", words)
     {
-        store.emplace(bench::open_generated_library(dir, words, [] { return std::chrono::steady_clock::now(); }));
-        workspace.emplace(workspace::new_workspace(*store));
-        workspace::refresh_after_project_change(*workspace, *store);
-        ui::section_memory() = ui::SectionMemory {};
         std::string plain;
         for (const core::SearchEntry& entry : core::collect_search_entries(*store->project))
             plain.append(entry.text).append("\n");
@@ -80,41 +50,7 @@ struct Panel {
             die(written.error().text);
     }
 
-    ~Panel()
-    {
-        workspace.reset();
-        store.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    void frame()
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(WINDOW_WIDTH, WINDOW_HEIGHT));
-        ImGui::Begin("##window", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ui::PanelLayout layout({ 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT });
-        toolpanel::ToolHost host { store, workspace, panel, tool_tab, boards_space, error_text, [](std::string) { }, [](const std::string&) { },
-            nullptr, {}, {}, {} };
-        toolpanel::show_project_tools(shell, layout, host, palette, 0);
-        ImGui::End();
-        ImGui::Render();
-        if (!tool_tab)
-            die("the Tools panel closed");
-    }
-
-    std::filesystem::path dir;
     std::filesystem::path plain_path;
-    std::optional<store::LibraryStore> store;
-    std::optional<workspace::Workspace> workspace;
-    toolpanel::ToolsPanelState panel;
-    std::optional<int> tool_tab = 0;
-    bool boards_space = false;
-    std::optional<std::string> error_text;
-    test_support::HeadlessGui gui { WINDOW_WIDTH, WINDOW_HEIGHT };
-    test_support::HeadlessShell shell { WINDOW_WIDTH, WINDOW_HEIGHT };
-    ui::Palette palette = ui::light_palette();
 };
 
 // Argument: the word count.
