@@ -18,20 +18,6 @@ std::string title_bar_name(std::string_view name)
     return workspace::truncate_with_ellipsis(name, TITLE_BAR_NAME_CHARS);
 }
 
-std::string title_bar_fitted_name(std::string_view name, float room, const std::function<float(std::string_view)>& width_of)
-{
-    std::string shown = title_bar_name(name);
-    if (width_of(shown) <= room)
-        return shown;
-    // Cut from the name's full length: the 60-character form already ends in its ellipsis.
-    for (std::size_t keep = std::min(core::utf8_char_count(name), TITLE_BAR_NAME_CHARS); keep-- > 2;) {
-        shown = workspace::truncate_with_ellipsis(name, keep);
-        if (width_of(shown) <= room)
-            return shown;
-    }
-    return {};
-}
-
 bool wide_command_bar(float inner_width)
 {
     return inner_width >= WIDE_COMMAND_BAR;

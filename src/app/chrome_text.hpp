@@ -8,7 +8,6 @@
 #include "ui/formats.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +21,6 @@ inline constexpr std::string_view UNTITLED_PROJECT = "Untitled project";
 
 // The project name as the title bar shows it: at most 60 characters, the 60th an ellipsis.
 std::string title_bar_name(std::string_view name);
-
-// The title bar's name cut further, with its ellipsis, until `width_of` it is at most `room`; empty
-// when not even the first character and the ellipsis fit. The name stays centred on the bar, so in
-// a narrow window it gives way to the switch and the settings button instead of running under them.
-std::string title_bar_fitted_name(std::string_view name, float room, const std::function<float(std::string_view)>& width_of);
 
 bool wide_command_bar(float inner_width);
 

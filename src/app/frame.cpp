@@ -300,12 +300,6 @@ bool notice_visible(Clock::time_point set_at, Clock::time_point now)
     return std::chrono::duration<double>(now - set_at).count() <= NOTICE_SECONDS;
 }
 
-double notice_seconds_left(Clock::time_point set_at, Clock::time_point now)
-{
-    double shown = now <= set_at ? 0.0 : std::chrono::duration<double>(now - set_at).count();
-    return std::max(NOTICE_SECONDS - shown, 0.0);
-}
-
 SidebarKind sidebar_kind(float window_width, bool open_narrow, bool collapsed_setting)
 {
     if (window_width < NARROW_WINDOW)

@@ -50,9 +50,6 @@ void apply_global_shortcuts(AppState& state, ui::FrameInput& input);
 // Whether a notice set at `set_at` is still shown at `now` (exactly nine seconds still shows; a
 // clock that reads earlier than the stored instant counts as no time passed).
 bool notice_visible(std::chrono::steady_clock::time_point set_at, std::chrono::steady_clock::time_point now);
-// The seconds until that notice goes, when the one frame that takes it away is due (0 once gone).
-double notice_seconds_left(std::chrono::steady_clock::time_point set_at, std::chrono::steady_clock::time_point now);
-
 
 // Which sidebar the "mirefold" layout shows at a window width.
 enum class SidebarKind : std::uint8_t { Full, Slim };

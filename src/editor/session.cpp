@@ -160,41 +160,6 @@ void place_caret_at_start(EditorDocument& document, Session& session)
         caret_at_block_start(session, *block);
 }
 
-void place_caret_near(EditorDocument& document, Session& session, std::size_t block, std::size_t unit, core::CharIndex offset)
-{
-    ensure_trailing_text_block(document);
-    auto at_end_of = [&](std::size_t b) {
-        const auto& units = document.blocks[b].units;
-        core::CharIndex end { document::char_count(units.back().text) };
-        place_caret(session, b, units.size() - 1, end, end);
-    };
-    auto last_before = [&](std::size_t end) -> std::optional<std::size_t> {
-        for (std::size_t i = end; i-- > 0;)
-            if (!document.blocks[i].units.empty())
-                return i;
-        return std::nullopt;
-    };
-    if (block >= document.blocks.size()) {
-        if (auto last = last_before(document.blocks.size()))
-            at_end_of(*last);
-        return;
-    }
-    const auto& units = document.blocks[block].units;
-    if (units.empty()) {
-        if (auto next = first_block_with_units(document, block))
-            caret_at_block_start(session, *next);
-        else if (auto before = last_before(block))
-            at_end_of(*before);
-        return;
-    }
-    if (unit >= units.size()) {
-        at_end_of(block);
-        return;
-    }
-    core::CharIndex at = std::min(offset, core::CharIndex { document::char_count(units[unit].text) });
-    place_caret(session, block, unit, at, at);
-}
-
 bool select_text_in_block(EditorDocument& document, Session& session, std::string_view block_id, std::string_view text)
 {
     std::size_t found = 0;

@@ -111,12 +111,6 @@ void reload_document_blocks(document::EditorDocument& document, Session& session
 // The caret at the start of the first block that has a unit (after the trailing-paragraph rule).
 void place_caret_at_start(document::EditorDocument& document, Session& session);
 
-// The caret, collapsed, at the character `offset` of unit `unit` in block `block`, each brought into
-// the document as it is now: an offset or unit past the end goes to the end of the last, a block
-// past the end to the end of the last block with units, and a block without units to the start of
-// the next block that has some (or the end of the one before). Nothing in a document without units.
-void place_caret_near(document::EditorDocument& document, Session& session, std::size_t block, std::size_t unit, core::CharIndex offset);
-
 // Selects the first occurrence of `text` in the block with that id, or puts the caret at the
 // block's start; false only when no block has the id.
 bool select_text_in_block(document::EditorDocument& document, Session& session, std::string_view block_id, std::string_view text);

@@ -165,43 +165,13 @@ Galley edited_text_galley(Shell& shell, std::string_view text, TextFace face, Co
 
 std::string fit_with_ellipsis(Shell& shell, std::string_view text, TextFace face, float width)
 {
-    static constexpr std::string_view ELLIPSIS = "\u2026";
-    // One line: a line break would make the text taller than its space, not just wider.
-    std::string line(text);
-    std::ranges::replace(line, '\n', ' ');
-    Galley whole = label_galley(shell, line, face, 0);
-    if (whole.width <= width)
-        return line;
-    float room = width - label_galley(shell, ELLIPSIS, face, 0).width;
-    // The clusters give each prefix's width at once; shaping across the cut may differ a little,
-    // so the cut steps back until the shortened text measures within the width.
-    // Widths are summed in text order: a right-to-left run stands in visual order on the row.
-    std::size_t keep = 0;
-    float prefix = 0.0f;
-    for (const Cluster& cluster : whole.clusters) {
-        prefix += cluster.width;
-        if (prefix > room)
-            break;
-        keep = cluster.byte_end;
-    }
-    auto cut_at = [&](std::size_t end) {
-        std::string_view head = std::string_view(line).substr(0, end);
-        while (!head.empty() && (head.back() == ' ' || head.back() == '\t'))
-            head.remove_suffix(1);
-        return std::string(head) + std::string(ELLIPSIS);
-    };
-    std::string cut = cut_at(keep);
-    while (keep > 0 && label_galley(shell, cut, face, 0).width > width) {
-        auto earlier = std::ranges::find_if(whole.clusters | std::views::reverse, [&](const Cluster& c) { return c.byte_end < keep; });
-        keep = earlier == (whole.clusters | std::views::reverse).end() ? 0 : earlier->byte_end;
-        cut = cut_at(keep);
-    }
-    return cut;
+    return fit_with_middle_ellipsis(shell, text, face, width, 0.0f);
 }
 
 std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFace face, float width, float tail_share)
 {
     static constexpr std::string_view ELLIPSIS = "\u2026";
+    // One line: a line break would make the text taller than its space, not just wider.
     std::string line(text);
     std::ranges::replace(line, '\n', ' ');
     Galley whole = label_galley(shell, line, face, 0);
@@ -214,6 +184,8 @@ std::string fit_with_middle_ellipsis(Shell& shell, std::string_view text, TextFa
     std::size_t tail = line.size();
     float suffix = 0.0f;
     for (const Cluster& cluster : whole.clusters | std::views::reverse) {
+        if (tail_share <= 0.0f)
+            break;
         suffix += cluster.width;
         if (suffix > room * std::clamp(tail_share, 0.0f, 1.0f))
             break;

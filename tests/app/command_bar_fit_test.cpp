@@ -159,26 +159,4 @@ TEST(CommandBarFit, ANarrowBarGivesUpTheLeastItMust)
     EXPECT_EQ(fit_command_bar(roomy).title_width, TITLE_FIELD_WIDTH);
 }
 
-// The title bar's name gives way to the controls either side of it: cut, with its ellipsis, to the
-// room it has, or left out when not even a letter fits.
-TEST(TitleBarName, IsCutToTheRoomBesideTheControls)
-{
-    auto width_of = [](std::string_view text) { return 7.0f * static_cast<float>(core::utf8_char_count(text)); };
-    const std::string name = "The Harbour Keepers and the Long Winter of the Northern Shoal";
-    struct Case {
-        float room;
-        std::string shown;
-    } cases[] = {
-        { 1000, "The Harbour Keepers and the Long Winter of the Northern Sho\u2026" },
-        { 70, "The Harbo\u2026" },
-        { 14, "T\u2026" },
-        { 10, "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.room);
-        EXPECT_EQ(title_bar_fitted_name(name, c.room, width_of), c.shown);
-    }
-    EXPECT_EQ(title_bar_fitted_name("Harbour", 49, width_of), "Harbour");
-}
-
 #endif
