@@ -36,13 +36,13 @@ struct DerivedText {
     friend std::size_t derived_text_bytes(const DerivedText& text);
 
 private:
+    // The flag sits beside `table`, so the two share one word of the value.
+    bool m_plain_is_html = false;
     // The markup the rest was derived from, known by its length and a 64-bit hash of its bytes
     // rather than by a copy of it: every block keeps a value, so a copy would hold the whole
     // manuscript's markup a second time. A change that keeps both is all but impossible.
     std::size_t m_html_size = 0;
     std::uint64_t m_html_hash = 0;
-    // The flag sits beside `table`, so the two share one word of the value.
-    bool m_plain_is_html = false;
     std::string m_plain;
 };
 
