@@ -13,10 +13,11 @@ namespace {
 
 bool is_table_block(const Block& block) { return block.tag == "table"; }
 
-// A 64-bit hash of the markup's bytes, taken on every look at a kept value: four independent lanes
-// of eight bytes each, so that it reads a paragraph about as fast as comparing it with a copy would
-// (the multiplications of one lane need not wait for those of another). The mixing is that of the
-// common 64-bit four-lane hashes; every byte and the length count.
+// A 64-bit hash of the markup's bytes, taken on every look at a kept value, and the warm word count
+// looks at every block's: four independent lanes of eight bytes each, so that the multiplications
+// of one lane need not wait for those of another, which keeps that count within about twice the
+// time the byte comparison with a copy took. The mixing is that of the common 64-bit four-lane
+// hashes; every byte and the length count.
 constexpr std::uint64_t PRIME_1 = 0x9E3779B185EBCA87u;
 constexpr std::uint64_t PRIME_2 = 0xC2B2AE3D27D4EB4Fu;
 constexpr std::uint64_t PRIME_3 = 0x165667B19E3779F9u;
