@@ -5,6 +5,7 @@
 #include "core/model.hpp"
 #include "core/notes.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,8 +17,6 @@ namespace mirefold::core {
 // (as `html_to_plain_text`), the words of that text (as `count_words`) and, for markup that names a
 // note, what the anchor pass needs to keep its anchors without parsing again.
 struct DerivedText {
-    // The exact markup that the rest was derived from.
-    std::string html;
     std::uint64_t words = 0;
     // Null for markup without "data-note-id", which the anchor pass passes over. Held apart, since
     // every block keeps one of these values and few carry an anchor.
@@ -25,17 +24,25 @@ struct DerivedText {
     // Whether the block the markup came from was a table.
     bool table = false;
 
-    const std::string& plain_text() const { return m_plain_is_html ? html : m_plain; }
+    // The plain text of BLOCK, a block this value was derived from (see derived_from): markup
+    // without tags or entities is its own plain text, which the block holds already.
+    const std::string& plain_text(const Block& block) const { return m_plain_is_html ? block.html : m_plain; }
 
-    // Whether this value was derived from exactly the block as it is now.
+    // Whether this value was derived from the block's markup as it is now.
     bool derived_from(const Block& block) const;
 
     static DerivedText derive(const Block& block);
 
+    friend std::size_t derived_text_bytes(const DerivedText& text);
+
 private:
-    // Markup without tags or entities is its own plain text, kept once. The flag sits beside
-    // `table`, so the two share one word of the value.
+    // The flag sits beside `table`, so the two share one word of the value.
     bool m_plain_is_html = false;
+    // The markup the rest was derived from, known by its length and a 64-bit hash of its bytes
+    // rather than by a copy of it: every block keeps a value, so a copy would hold the whole
+    // manuscript's markup a second time. A change that keeps both is all but impossible.
+    std::size_t m_html_size = 0;
+    std::uint64_t m_html_hash = 0;
     std::string m_plain;
 };
 

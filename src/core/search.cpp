@@ -273,7 +273,7 @@ std::string_view block_plain_text(const Block& block, std::shared_ptr<const Deri
 {
     kept = kept_derived_text(block);
     if (kept)
-        return kept->plain_text();
+        return kept->plain_text(block);
     return html_plain_text_view(block.html, scratch);
 }
 

@@ -267,7 +267,7 @@ std::string blocks_plain_text(const std::vector<Block>& blocks)
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0)
             out += '\n';
-        out += derived_text(blocks[i])->plain_text();
+        out += derived_text(blocks[i])->plain_text(blocks[i]);
     }
     return out;
 }

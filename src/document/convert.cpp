@@ -39,7 +39,7 @@ EditorBlock kept_block(EditorBlock block, const core::Block& stored)
     block.units.clear();
     block.item_values.clear();
     block.table.reset();
-    block.plain_text = core::derived_text(stored)->plain_text();
+    block.plain_text = core::derived_text(stored)->plain_text(stored);
     return block;
 }
 
@@ -111,7 +111,7 @@ bool convert_code(EditorBlock& block, const core::HtmlNodes& nodes, const core::
     if (!plain && !one_code)
         return false;
     block.kind = BlockKind::Code;
-    set_units(block, { plain_text_unit(core::derived_text(stored)->plain_text()) });
+    set_units(block, { plain_text_unit(core::derived_text(stored)->plain_text(stored)) });
     return true;
 }
 

@@ -209,7 +209,7 @@ BlockText whole_text(std::string text, std::uint64_t html_length)
 BlockText stored_form(const core::Block& stored, const document::EditorBlock& block)
 {
     // A kept block already holds the plain text of its stored HTML.
-    std::string text = block.kind == document::BlockKind::Kept ? block.plain_text : core::derived_text(stored)->plain_text();
+    std::string text = block.kind == document::BlockKind::Kept ? block.plain_text : core::derived_text(stored)->plain_text(stored);
     return whole_text(std::move(text), html_text_length(core::parse_html_fragment(stored.html)));
 }
 

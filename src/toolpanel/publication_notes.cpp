@@ -67,7 +67,7 @@ std::vector<ui::Choice> note_block_choices(const core::File& file)
 {
     std::vector<ui::Choice> choices;
     for (std::size_t i = 0; i < file.blocks.size(); ++i) {
-        std::string text = ui::truncate_with_ellipsis(core::derived_text(file.blocks[i])->plain_text(), PASSAGE_LABEL_CHARS);
+        std::string text = ui::truncate_with_ellipsis(core::derived_text(file.blocks[i])->plain_text(file.blocks[i]), PASSAGE_LABEL_CHARS);
         choices.push_back({ file.blocks[i].id, "Passage " + std::to_string(i + 1) + ": " + text });
     }
     return choices;

@@ -45,7 +45,7 @@ std::pair<std::size_t, bool> letters_in_manuscript(const core::Folder& folder, c
             continue;
         }
         for (auto const& block : std::get<core::File>(child).blocks) {
-            count += static_cast<std::size_t>(std::ranges::count(core::derived_text(block)->plain_text(), letter));
+            count += static_cast<std::size_t>(std::ranges::count(core::derived_text(block)->plain_text(block), letter));
             fit = fit && core::within_utf16_length(block.html, core::BLOCK_HTML_MAX_UNITS);
         }
     }

@@ -52,8 +52,8 @@ inline void expect_derived_matches_fresh(const Project& project)
         SCOPED_TRACE("block " + block->id);
         const std::string plain = html_to_plain_text(block->html);
         const auto derived = derived_text(*block);
-        EXPECT_EQ(derived->html, block->html);
-        EXPECT_EQ(derived->plain_text(), plain);
+        EXPECT_TRUE(derived->derived_from(*block));
+        EXPECT_EQ(derived->plain_text(*block), plain);
         EXPECT_EQ(derived->words, count_words(plain));
         EXPECT_EQ(anchors_of(*derived), parse_note_carriers(block->html, block->tag == "table"));
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace mirefold::core {
@@ -113,6 +114,73 @@ TEST(DerivedText, FollowsSaveAndReload)
     EXPECT_EQ(manuscript_word_count(*loaded), manuscript_word_count(project));
 }
 
+TEST(DerivedText, AValueIsNotTakenForMarkupChangedInAnyByte)
+{
+    // 77 bytes: two 32-byte rounds, one 8-byte word, one 4-byte word and a last byte.
+    const std::string html = "The quick brown fox jumps over the lazy dog, then naps under the warm sun....";
+    ASSERT_EQ(html.size(), 77u);
+    const Block original = command_testing::block("b", html);
+    const auto derived = derived_text(original);
+    ASSERT_TRUE(derived->derived_from(original));
+    struct Change {
+        std::string name;
+        std::string html;
+    };
+    auto with_byte = [&html](std::size_t at) {
+        std::string changed = html;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        return changed;
+    };
+    // The same bytes with two 8-byte words of one round traded.
+    std::string traded = html;
+    std::swap_ranges(traded.begin(), traded.begin() + 8, traded.begin() + 8);
+    const std::vector<Change> changes = {
+        { "first byte", with_byte(0) },
+        { "a byte of the second round", with_byte(40) },
+        { "the 8-byte word after the rounds", with_byte(66) },
+        { "the 4-byte word", with_byte(73) },
+        { "last byte", with_byte(76) },
+        { "two words traded", traded },
+        { "one byte longer", html + "." },
+        { "one byte shorter", html.substr(0, 76) },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_NE(change.html, html);
+        const Block changed = command_testing::block("b", change.html);
+        EXPECT_FALSE(derived->derived_from(changed));
+    }
+}
+
+TEST(DerivedText, AValueHoldsNoSecondCopyOfItsMarkup)
+{
+    // Every block of the open project keeps a value, so one that held its markup again would hold
+    // the manuscript twice.
+    std::string plain;
+    std::string marked;
+    for (int i = 0; i < 300; ++i) {
+        plain += "word ";
+        marked += "<b>word</b> ";
+    }
+    struct Case {
+        std::string name;
+        std::string html;
+    };
+    // Tag-free markup is its own plain text; marked markup keeps its plain text, no more.
+    const std::vector<Case> cases = {
+        { "plain text", plain },
+        { "marked text", marked },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Block block = command_testing::block("b", c.html);
+        const auto derived = derived_text(block);
+        EXPECT_LT(derived_text_bytes(*derived), block.html.size());
+        EXPECT_EQ(derived->plain_text(block), html_to_plain_text(block.html));
+        EXPECT_TRUE(derived->derived_from(block));
+    }
+}
+
 TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
 {
     struct Change {
@@ -137,14 +205,14 @@ TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
         block.html = change.html;
         const auto derived = derived_text(block);
         const std::string plain = html_to_plain_text(change.html);
-        EXPECT_EQ(derived->plain_text(), plain);
+        EXPECT_EQ(derived->plain_text(block), plain);
         EXPECT_EQ(derived->words, count_words(plain));
         EXPECT_EQ(anchors_of(*derived), parse_note_carriers(change.html, change.tag == "table"));
         Project project;
         project.tree = folder("root", "Manuscript", { file("f", "F", { block }) });
         EXPECT_EQ(manuscript_word_count(project), count_words(plain));
         // The copy taken before still reads its own html.
-        EXPECT_EQ(derived_text(before)->html, before.html);
+        EXPECT_EQ(derived_text(before)->plain_text(before), html_to_plain_text(before.html));
     }
 }
 
@@ -165,7 +233,7 @@ TEST(DerivedText, TwoThreadsReadingOneProjectAgree)
             seen.words = manuscript_word_count(project);
             seen.entries = collect_search_entries(project);
             for (const Block* block : every_block(project))
-                seen.texts.push_back(derived_text(*block)->plain_text());
+                seen.texts.push_back(derived_text(*block)->plain_text(*block));
         };
         Seen first;
         Seen second;

@@ -202,7 +202,7 @@ TEST(PruneNoteAnchors, DerivedTextChangesNoOutcome)
             SCOPED_TRACE(::testing::Message() << "round " << round << ", file " << i);
             if (round == 1) {
                 for (const Block& b : files[i].blocks)
-                    ASSERT_EQ(derived_text(b)->html, b.html);
+                    ASSERT_TRUE(derived_text(b)->derived_from(b));
             }
             File pruned = files[i];
             prune_note_anchors(pruned, counter());

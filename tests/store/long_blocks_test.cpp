@@ -17,7 +17,7 @@ std::string plain_text_of(const std::vector<core::Block>& blocks)
 {
     std::string text;
     for (auto const& block : blocks)
-        text += core::derived_text(block)->plain_text();
+        text += core::derived_text(block)->plain_text(block);
     std::erase(text, '\n');
     return text;
 }
