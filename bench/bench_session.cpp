@@ -1,4 +1,4 @@
-// The autosave of an open 200k-word project (stored revision check, ledger merge into
+// The autosave of an open 200k-word project (its floor also at 50k to 1.6M words) (stored revision check, ledger merge into
 // settings.json, atomic replace of the project file) next to a plain write, fsync and rename of
 // the same bytes, and next to the floor of its two-file protocol: the same file-system calls with
 // the same bytes, in the same order, with nothing worked out.
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <memory>
@@ -52,11 +53,11 @@ struct Session {
     std::string file_id;
     std::vector<core::Block> blocks;
 
-    Session()
+    explicit Session(std::size_t words)
     {
         dir = bench::temp_folder("mirefold-bench-session-");
         auto clock = now;
-        store = bench::open_generated_library(dir, 200'000, [clock] { return *clock; });
+        store = bench::open_generated_library(dir, words, [clock] { return *clock; });
         const core::File* file = first_file(store.project->tree);
         if (!file)
             die("the generated project has no text");
@@ -77,10 +78,15 @@ struct Session {
     }
 };
 
-Session& session()
+// One open library per size, kept for the whole run: generating a large project takes longer than
+// timing its saves.
+Session& session(std::size_t words = 200'000)
 {
-    static Session instance;
-    return instance;
+    static std::map<std::size_t, std::unique_ptr<Session>> sessions;
+    auto& kept = sessions[words];
+    if (!kept)
+        kept = std::make_unique<Session>(words);
+    return *kept;
 }
 
 // Counts what the platform layer asks of the disk while installed; saves call it from two threads.
@@ -236,7 +242,7 @@ void BM_autosave(benchmark::State& state)
 // iteration (wall clock).
 void BM_autosave_floor(benchmark::State& state)
 {
-    Session& s = session();
+    Session& s = session(static_cast<std::size_t>(state.range(0)));
     SaveFloor floor(s.dir);
     const std::filesystem::path settings = s.store.root / "settings.json";
     std::int64_t round = 0;
@@ -275,7 +281,7 @@ void BM_encode_project_file(benchmark::State& state)
 }
 
 BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_autosave_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_autosave_floor)->Arg(50'000)->Arg(200'000)->Arg(800'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -129,16 +129,90 @@ std::optional<EntityKind> endpoint_kind(std::string_view type)
     return std::nullopt;
 }
 
-Status check_endpoint(const IdIndex& index, const Endpoint& endpoint)
+// The ids of the manuscript files known to pass the rules that look inside them, in one flat
+// table: a large book has tens of thousands, and a node of its own for each (as IdMap takes) cost
+// more than every other rule a save checks. Only what the rules spanning files ask is kept: the
+// kind and, for the ids a file owns, the file.
+class CheckedFileIds {
+public:
+    struct Found {
+        EntityKind kind;
+        std::optional<std::string_view> owner;
+    };
+
+    explicit CheckedFileIds(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // False when the id is held already.
+    bool insert(std::string_view id, EntityKind kind, const std::string* owner)
+    {
+        const std::size_t hash = std::hash<std::string_view> {}(id);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = Slot { id, owner, hash, kind, true };
+                return true;
+            }
+            if (slot.hash == hash && slot.id == id)
+                return false;
+        }
+    }
+
+    std::optional<Found> find(std::string_view id) const
+    {
+        const std::size_t hash = std::hash<std::string_view> {}(id);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return std::nullopt;
+            if (slot.hash == hash && slot.id == id)
+                return Found { slot.kind, slot.owner ? std::optional<std::string_view>(*slot.owner) : std::nullopt };
+        }
+    }
+
+    // The ids kept only in the files' snapshots, each with the file that keeps it.
+    std::vector<std::pair<std::string_view, const std::string*>> kept_blocks;
+    std::vector<std::pair<std::string_view, const std::string*>> kept_notes;
+
+private:
+    struct Slot {
+        std::string_view id;
+        const std::string* owner = nullptr;
+        std::size_t hash = 0;
+        EntityKind kind = EntityKind::Project;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// The kind an id has in the index or, failing that, among the checked files' ids.
+std::optional<EntityKind> live_kind(const IdIndex& index, const CheckedFileIds* checked, std::string_view id)
+{
+    if (auto it = index.live.find(id); it != index.live.end())
+        return it->second.entity_kind;
+    if (checked)
+        if (auto found = checked->find(id))
+            return found->kind;
+    return std::nullopt;
+}
+
+Status check_endpoint(const IdIndex& index, const Endpoint& endpoint, const CheckedFileIds* checked = nullptr)
 {
     auto kind = endpoint_kind(endpoint.type);
-    auto it = index.live.find(endpoint.id);
-    if (!kind || it == index.live.end() || it->second.entity_kind != *kind)
+    auto found = live_kind(index, checked, endpoint.id);
+    if (!kind || !found || *found != *kind)
         return fail("dangling or incorrectly typed relationship");
     return {};
 }
 
-Status validate_links(IdIndex& index, const std::vector<Link>& links)
+Status validate_links(IdIndex& index, const std::vector<Link>& links, const CheckedFileIds* checked = nullptr)
 {
     std::unordered_set<std::string> link_keys;
     for (auto const& link : links) {
@@ -146,8 +220,8 @@ Status validate_links(IdIndex& index, const std::vector<Link>& links)
         MF_TRY_STATUS(check_text_limit(link.label, "link label", 1000));
         if (link.created)
             MF_TRY_STATUS(check_iso_timestamp(*link.created));
-        MF_TRY_STATUS(check_endpoint(index, link.from));
-        MF_TRY_STATUS(check_endpoint(index, link.to));
+        MF_TRY_STATUS(check_endpoint(index, link.from, checked));
+        MF_TRY_STATUS(check_endpoint(index, link.to, checked));
         if (link.from.id == link.to.id)
             return fail("self relationship");
         if (!link_keys.insert(endpoint_pair_key(link.from, link.to)).second)
@@ -550,7 +624,12 @@ Status validate_publication_layout(const std::optional<PublicationLayout>& layou
     return {};
 }
 
-Status validate_folder_tree(IdIndex& index, const Folder& folder, std::optional<std::string_view> parent_id)
+namespace {
+
+// `skipped` tells the files left out of the walk: their rules are checked apart.
+template<class Skip>
+Status validate_folder_tree_skipping(IdIndex& index, const Folder& folder, std::optional<std::string_view> parent_id,
+    const Skip& skipped)
 {
     MF_TRY_STATUS(check_unique_id(index, folder.id, EntityKind::Folder, NONE, parent_id));
     MF_TRY_STATUS(check_text_limit(folder.title, "title", 1000));
@@ -559,12 +638,22 @@ Status validate_folder_tree(IdIndex& index, const Folder& folder, std::optional<
     MF_TRY_STATUS(validate_publication_layout(folder.publication));
     const std::optional<std::string_view> self = folder.id;
     for (auto const& child : folder.children) {
-        if (auto const* sub = std::get_if<Folder>(&child))
-            MF_TRY_STATUS(validate_folder_tree(index, *sub, self));
-        else
-            MF_TRY_STATUS(validate_file(index, std::get<File>(child), folder.id));
+        if (auto const* sub = std::get_if<Folder>(&child)) {
+            MF_TRY_STATUS(validate_folder_tree_skipping(index, *sub, self, skipped));
+            continue;
+        }
+        auto const& file = std::get<File>(child);
+        if (!skipped(file))
+            MF_TRY_STATUS(validate_file(index, file, folder.id));
     }
     return {};
+}
+
+}
+
+Status validate_folder_tree(IdIndex& index, const Folder& folder, std::optional<std::string_view> parent_id)
+{
+    return validate_folder_tree_skipping(index, folder, parent_id, [](const File&) { return false; });
 }
 
 Status validate_blocks(IdIndex& index, const std::vector<Block>& blocks, const std::string& file_id, bool in_snapshot)
@@ -681,6 +770,124 @@ Result<IdIndex> validate_project_lean(const Project& project)
     MF_TRY_STATUS(validate_links(index, project.links));
     MF_TRY_STATUS(merge_pending(index));
     return index;
+}
+
+namespace {
+
+// The manuscript files in tree order, each with whether it passed the rules inside it before.
+struct FileChecks {
+    std::vector<const File*> checked;
+    std::size_t checked_ids = 0;
+};
+
+void sort_files(const Folder& folder, const CheckedBefore& checked_before, FileChecks& files)
+{
+    for (auto const& child : folder.children) {
+        if (auto const* sub = std::get_if<Folder>(&child)) {
+            sort_files(*sub, checked_before, files);
+            continue;
+        }
+        auto const& file = std::get<File>(child);
+        if (!checked_before(file))
+            continue;
+        files.checked.push_back(&file);
+        files.checked_ids += 1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0);
+    }
+}
+
+// The checked files' own ids, each once across them all; their snapshots' ids are kept apart.
+bool enter_checked_files(const FileChecks& files, CheckedFileIds& ids)
+{
+    for (const File* file : files.checked) {
+        const std::string* owner = &file->id;
+        if (!ids.insert(file->id, EntityKind::File, nullptr))
+            return false;
+        for (auto const& block : file->blocks)
+            if (!ids.insert(block.id, EntityKind::Block, owner))
+                return false;
+        if (file->notes)
+            for (auto const& note : *file->notes)
+                if (!ids.insert(note.id, EntityKind::Note, owner))
+                    return false;
+        for (auto const& snapshot : file->versions) {
+            if (!ids.insert(snapshot.id, EntityKind::Snapshot, owner))
+                return false;
+            for (auto const& block : snapshot.blocks)
+                ids.kept_blocks.emplace_back(block.id, owner);
+            if (snapshot.notes)
+                for (auto const& note : *snapshot.notes)
+                    ids.kept_notes.emplace_back(note.id, owner);
+        }
+    }
+    return true;
+}
+
+// An id kept only in snapshots agrees in kind and owner with the live entity of that id, and with
+// the other snapshots that keep it, wherever they are.
+bool kept_id_agrees(IdIndex& index, const CheckedFileIds& checked, std::string_view id, EntityKind kind,
+    std::optional<std::string_view> owner)
+{
+    if (const IdEntry* known = find_any_id(index, id))
+        return known->entity_kind == kind && known->owner_id == owner;
+    if (auto found = checked.find(id))
+        return found->kind == kind && found->owner == owner;
+    index.full.emplace(id, IdEntry { kind, owner, std::nullopt });
+    return true;
+}
+
+bool kept_ids_agree(IdIndex& index, const CheckedFileIds& checked)
+{
+    for (auto const& [id, entry] : index.pending)
+        if (!kept_id_agrees(index, checked, id, entry.entity_kind, entry.owner_id))
+            return false;
+    for (auto const& [id, owner] : checked.kept_blocks)
+        if (!kept_id_agrees(index, checked, id, EntityKind::Block, *owner))
+            return false;
+    for (auto const& [id, owner] : checked.kept_notes)
+        if (!kept_id_agrees(index, checked, id, EntityKind::Note, *owner))
+            return false;
+    return true;
+}
+
+}
+
+bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before)
+{
+    if (project.version != 3)
+        return false;
+    FileChecks files;
+    sort_files(project.tree, checked_before, files);
+    CheckedFileIds checked(files.checked_ids);
+    if (!enter_checked_files(files, checked))
+        return false;
+    std::size_t next_checked = 0;
+    auto skipped = [&](const File& file) {
+        if (next_checked < files.checked.size() && files.checked[next_checked] == &file) {
+            ++next_checked;
+            return true;
+        }
+        return false;
+    };
+    // Every rule but those inside the checked files, the other files' ids entered into the index.
+    IdIndex index;
+    if (!check_unique_id(index, project.id, EntityKind::Project, NONE, NONE)
+        || !check_text_limit(project.project_name, "project name", 1000) || !check_iso_timestamp(project.created)
+        || !check_iso_timestamp(project.content_modified) || !validate_publication_layout(project.publication)
+        || !validate_folder_tree_skipping(index, project.tree, NONE, skipped))
+        return false;
+    for (auto const& board : project.whiteboards)
+        if (!validate_whiteboard(index, board))
+            return false;
+    std::unordered_set<std::string_view> referenced;
+    if (!validate_board_tree(index, project.wb_folder_tree, NONE, referenced) || referenced.size() != project.whiteboards.size())
+        return false;
+    if (!validate_links(index, project.links, &checked))
+        return false;
+    // The two sets of ids apart from each other, then the ids kept in snapshots over both.
+    for (auto const& [id, entry] : index.live)
+        if (checked.find(id))
+            return false;
+    return kept_ids_agree(index, checked);
 }
 
 IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)

@@ -6,6 +6,7 @@
 #include "core/model.hpp"
 #include "platform/result.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,15 @@ Result<IdIndex> validate_project(Project&&) = delete;
 // which spares copying every live id into it: for callers that look ids up with find_any_id.
 [[nodiscard]] Result<IdIndex> validate_project_lean(const Project& project);
 Result<IdIndex> validate_project_lean(Project&&) = delete;
+
+// Whether a manuscript file, as it is now, is known to have passed the rules that look inside one file.
+using CheckedBefore = std::function<bool(const File&)>;
+
+// True when `project` is sure to pass validate_project, given that every file `checked_before` answers
+// true for passed the rules that look inside it: the other files are checked whole, and every rule
+// that spans files (unique ids, ids kept in snapshots, references, links) over the whole project.
+// False says nothing: the full validation decides, and words the refusal.
+bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before);
 
 // True when `changed` is sure to pass validate_project, given that `original` passed it with `index`
 // and that the two differ only in contentModified, inside manuscript files that keep their ids and

@@ -3,6 +3,7 @@
 #include "store/library_session.hpp"
 
 #include "core/load.hpp"
+#include "core/validate.hpp"
 #include "platform/thread.hpp"
 #include "store/atomic_write.hpp"
 #include "store/project_files.hpp"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace mirefold::store {
 
@@ -143,6 +145,25 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
     return {};
 }
 
+// The sentence that refuses a project that does not validate, if it does not. A file that the cache
+// keeps as it is and that an earlier save checked is checked only against the rest of the project;
+// the files checked whole are left in `checked_anew`, for the cache to note once it keeps them. Any
+// doubt goes to the whole validation, which words the refusal.
+std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const KeptFiles& kept,
+    std::vector<const core::File*>& checked_anew)
+{
+    auto checked_before = [&](const core::File& file) {
+        if (kept.contains(file.id) ? cache.checked(file.id) : cache.checked_as(file))
+            return true;
+        checked_anew.push_back(&file);
+        return false;
+    };
+    if (core::known_valid_reusing_files(project, checked_before))
+        return std::nullopt;
+    checked_anew.clear();
+    return core::validation_error_of(project);
+}
+
 // Where a revision is written and what writing it keeps: the library's folder, the project file
 // last written there (so the next save need not read it back), and the text's memory.
 struct RevisionTarget {
@@ -260,6 +281,9 @@ struct BackgroundWork {
     std::string text;
     std::function<void()> on_done;
     std::promise<BackgroundSaveResult> result;
+    // The files of the draft given whole that passed validation anew, to be noted in the cache as
+    // checked once their text, and so their copy in it, is made.
+    std::vector<const core::File*> checked_copies;
 };
 
 // Trades each file of the draft that stands by its id alone with the file the cache keeps for it,
@@ -278,15 +302,33 @@ void trade_kept_files(core::Folder& folder, BackgroundWork& work)
     }
 }
 
-// The sentence that refuses a draft that does not validate, if it does not.
+// The sentence that refuses a draft that does not validate, if it does not; the cache notes every
+// file of a draft that does as checked. A file the cache keeps as it is, checked by an earlier save,
+// is checked only against the rest of the draft: the rules that look inside one file see only the
+// files changed since. Any doubt goes to the whole validation, which words the refusal.
 std::optional<std::string> draft_refusal(BackgroundWork& work)
 {
-    if (work.from_cache.empty())
-        return core::validation_error_of(work.draft);
+    std::vector<const core::File*> checked_anew;
+    auto checked_before = [&work, &checked_anew](const core::File& file) {
+        if (work.from_cache.contains(file.id) ? work.cache.checked(file.id) : work.cache.checked_as(file))
+            return true;
+        checked_anew.push_back(&file);
+        return false;
+    };
     trade_kept_files(work.draft.tree, work);
-    auto refusal = core::validation_error_of(work.draft);
+    std::optional<std::string> refusal;
+    if (!core::known_valid_reusing_files(work.draft, checked_before))
+        refusal = core::validation_error_of(work.draft);
     trade_kept_files(work.draft.tree, work);
-    return refusal;
+    if (refusal)
+        return refusal;
+    for (const core::File* file : checked_anew) {
+        if (work.from_cache.contains(file->id))
+            work.cache.mark_checked(file->id);
+        else
+            work.checked_copies.push_back(file);
+    }
+    return std::nullopt;
 }
 
 // The revision files of the draft, its text made and written on the save's threads into what the
@@ -307,6 +349,8 @@ BackgroundSaveResult write_in_background(BackgroundWork& work)
     RevisionWrite done;
     const RevisionTarget target { work.root, work.last_written, work.text };
     auto written = write_revision_files(target, work.draft.id, work.expected, work.events, make_text, done);
+    for (const core::File* file : work.checked_copies)
+        work.cache.mark_checked_as(*file);
     return { std::move(written), done.not_yet_durable, std::move(work.last_written), std::move(work.text),
         std::move(work.cache), text_made };
 }
@@ -350,6 +394,17 @@ template<class Visit> bool for_each_file(const core::Folder& folder, Visit& visi
         }
     }
     return true;
+}
+
+// Every file of `project`, as the project has it now, is in the store's text cache.
+void keep_every_file_current(LibraryStore& store, const core::Project& project)
+{
+    auto keep_current = [&](const core::File& file) {
+        store.files_kept_current.insert(file.id);
+        return true;
+    };
+    for_each_file(project.tree, keep_current);
+    store.files_kept_current.set_every();
 }
 
 // The project without its manuscript tree.
@@ -417,13 +472,22 @@ LibraryStatus save_project_checked(LibraryStore& store)
 
     // Every way into store.project validates it, and the save checks again before anything is
     // written: a project that fails is refused whole rather than written as the next revision.
-    if (auto invalid = core::validation_error_of(draft))
+    std::vector<const core::File*> checked_anew;
+    if (auto invalid = save_refusal(draft, store.save_text_cache, store.files_kept_current, checked_anew))
         return apply_save_outcome(store, library_fail(store_error_to_string(*invalid)), false, taken);
     RevisionWrite done;
-    auto make_text = [&draft, revision = store.revision + 1, cache = &store.save_text_cache](std::string& text) {
-        return write_project_file_text(draft, revision, text, cache);
+    bool text_made = false;
+    auto make_text = [&draft, &text_made, revision = store.revision + 1, cache = &store.save_text_cache](std::string& text) {
+        Status made = write_project_file_text(draft, revision, text, cache);
+        text_made = made.has_value();
+        return made;
     };
     auto written = write_revision_files(revision_target(store), draft.id, store.revision, events, make_text, done);
+    for (const core::File* file : checked_anew)
+        store.save_text_cache.mark_checked_as(*file);
+    // Made through the cache, the text left it keeping every file as the project has it now.
+    if (text_made)
+        keep_every_file_current(store, draft);
     return apply_save_outcome(store, std::move(written), done.not_yet_durable, taken);
 }
 
@@ -449,12 +513,7 @@ bool start_background_save(LibraryStore& store, std::function<void()> on_done)
     work->on_done = std::move(on_done);
     // The save keeps every file of the draft in the cache as the draft has it, which is the
     // project as it is now until an edit takes a file out again.
-    auto keep_current = [&](const core::File& file) {
-        store.files_kept_current.insert(file.id);
-        return true;
-    };
-    for_each_file(project.tree, keep_current);
-    store.files_kept_current.set_every();
+    keep_every_file_current(store, project);
     store.background_save.emplace(work->result.get_future(), taken);
     auto job = [work] {
         // On a single processor a save of equal standing takes the rest of the frame that started

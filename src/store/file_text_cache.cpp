@@ -17,7 +17,10 @@ const std::string* FileTextCache::find(const core::File& file)
 void FileTextCache::keep(const core::File& file, std::string_view text)
 {
     Entry& entry = m_entries[file.id];
-    entry.file = file;
+    if (!(entry.file == file && entry.file.id == file.id)) {
+        entry.file = file;
+        entry.checked = false;
+    }
     entry.text.assign(text);
     entry.has_text = true;
     entry.used = true;
@@ -32,6 +35,7 @@ void FileTextCache::keep_file(const core::File& file)
     entry.file = file;
     entry.text.clear();
     entry.has_text = false;
+    entry.checked = false;
 }
 
 FileTextCache::Kept FileTextCache::kept(const std::string& file_id)
@@ -50,6 +54,36 @@ bool FileTextCache::trade_file(core::File& with)
         return false;
     std::swap(found->second.file, with);
     return true;
+}
+
+bool FileTextCache::checked(const std::string& file_id) const
+{
+    auto found = m_entries.find(file_id);
+    return found != m_entries.end() && found->second.checked;
+}
+
+bool FileTextCache::checked_as(const core::File& file) const
+{
+    auto found = m_entries.find(file.id);
+    return found != m_entries.end() && found->second.checked && found->second.file == file;
+}
+
+void FileTextCache::mark_checked(const std::string& file_id)
+{
+    if (auto found = m_entries.find(file_id); found != m_entries.end())
+        note_checked(found->second);
+}
+
+void FileTextCache::mark_checked_as(const core::File& file)
+{
+    if (auto found = m_entries.find(file.id); found != m_entries.end() && found->second.file == file)
+        note_checked(found->second);
+}
+
+void FileTextCache::note_checked(Entry& entry)
+{
+    ++m_files_checked;
+    entry.checked = true;
 }
 
 void FileTextCache::keep_text(const std::string& file_id, std::string_view text)

@@ -5,6 +5,7 @@
 
 #include "core/model.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +47,8 @@ private:
 // again after an edit of one chapter only writes that chapter anew. The bytes are the writer's own;
 // only the work of escaping every text again is saved. Not safe to use from two threads at once.
 // A file can also be kept before its text is made (keep_file), so that a thread that holds the cache
-// and not the project writes it later by its id.
+// and not the project writes it later by its id. Each file kept also says whether it passed the rules
+// of validation that look inside one file, so that a save validates anew only the files changed.
 class FileTextCache {
 public:
     // The text kept for a file equal to `file`, else null.
@@ -67,6 +69,16 @@ public:
     bool trade_file(core::File& with);
     // Keeps `text` as the text of the file kept for this id, when one is.
     void keep_text(const std::string& file_id, std::string_view text);
+    // Whether the file kept for this id passed the rules of validation that look inside one file.
+    bool checked(const std::string& file_id) const;
+    // Whether `file` is the file kept for its id and that one passed those rules.
+    bool checked_as(const core::File& file) const;
+    // Notes that the file kept for this id passed those rules.
+    void mark_checked(const std::string& file_id);
+    // Notes it for the file kept for `file`'s id, when that is equal to `file`.
+    void mark_checked_as(const core::File& file);
+    // How many times a file was noted as checked: a save notes each file it validated whole.
+    std::size_t files_checked() const { return m_files_checked; }
     // Whether anything is kept for the file of this id, as it is now or as it was.
     bool holds(const std::string& file_id) const { return m_entries.contains(file_id); }
     // Forgets the files that no write asked for since the last call: those removed from the project.
@@ -78,8 +90,13 @@ private:
         std::string text;
         bool has_text = false;
         bool used = true;
+        // `file` passed the rules that look inside one file: a save checks only the rest for it.
+        bool checked = false;
     };
+    void note_checked(Entry& entry);
+
     std::unordered_map<std::string, Entry> m_entries;
+    std::size_t m_files_checked = 0;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "session_fixture.hpp"
 
+#include "core/load.hpp"
 #include "store/autosave.hpp"
 #include "store/project_json.hpp"
 #include "store/recovery.hpp"
@@ -393,6 +394,144 @@ TEST_F(BackgroundSaveTest, ADraftThatDoesNotValidateIsRefusedAndNothingIsWritten
                 store.files_kept_current.forget(std::get<core::File>(node).id);
             ASSERT_TRUE(save_project_checked(store));
             EXPECT_EQ(store.save_state, SaveState::Saved);
+            EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+        }
+    }
+}
+
+// A save validates whole only the chapters changed since the last save, however many the project
+// holds: the others, kept as they are by the text cache and checked by an earlier save, are checked
+// only against the rest of the project. Every chapter of a saved project is known checked.
+TEST_F(BackgroundSaveTest, ASaveValidatesWholeOnlyTheChaptersChangedSinceTheLast)
+{
+    for (std::size_t chapters : { 2u, 40u }) {
+        for (auto i = store.project->tree.children.size(); i < chapters; ++i)
+            ASSERT_TRUE(apply_project_command(store,
+                core::InsertItem { store.project->tree.id, std::nullopt, core::ManuscriptNode(core::new_file_node("More")) }));
+        if (store.dirty) {
+            ASSERT_TRUE(save_project_checked(store));
+        }
+        for (bool background : { false, true }) {
+            SCOPED_TRACE(fmt::format("{} chapters, {}", chapters, background ? "window's autosave" : "save"));
+            const std::size_t checked_before = store.save_text_cache.files_checked();
+            clock.advance(5s);
+            type(fmt::format("Chapter one of {}, {}.", chapters, background));
+            if (background) {
+                while (prepare_save_text(store, 1h)) { }
+                ASSERT_TRUE(start_background_save(store));
+                auto outcome = finish_background_save(store, SaveWait::Yes);
+                ASSERT_TRUE(outcome && *outcome);
+            } else {
+                ASSERT_TRUE(save_project_checked(store));
+            }
+            EXPECT_EQ(store.save_text_cache.files_checked(), checked_before + 1) << "the chapter typed in alone";
+            for (const core::ManuscriptNode& node : store.project->tree.children)
+                EXPECT_TRUE(store.save_text_cache.checked(std::get<core::File>(node).id));
+            EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
+        }
+    }
+}
+
+// The rules that span chapters are checked at every save, also over a chapter the cache keeps as it
+// is and an earlier save checked; a refusal gives the sentence of the whole validation, the first
+// rule broken in its order, and writes nothing.
+TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirOrder)
+{
+    const std::size_t typed = chapter(*store.project, 0).id == file_id ? 0 : 1;
+    const std::size_t other = 1 - typed;
+    const std::string other_id = chapter(*store.project, other).id;
+    ASSERT_TRUE(apply_project_command(store, core::ReplaceDocument { other_id, { core::new_block("p", "Kept as it is.") } },
+        "doc:" + other_id));
+    ASSERT_TRUE(save_project_checked(store));
+    auto spoil_typed = [typed](LibraryStore& s, const std::function<void(core::File&)>& change) {
+        core::File& file = chapter(*s.project, typed);
+        s.files_kept_current.forget(file.id);
+        change(file);
+    };
+    // A block of the chapter left alone, which every save but the first finds checked.
+    auto kept_block = [other](LibraryStore& s) { return chapter(*s.project, other).blocks.at(0).id; };
+    auto loose_folder = [&](LibraryStore& s) {
+        s.project->tree.children.emplace_back(core::new_folder_node("Loose", kept_block(s)));
+    };
+    struct Case {
+        const char* name;
+        // Spoils the draft; gives the sentence after "Invalid project: ".
+        std::function<std::string(LibraryStore&)> spoil;
+    };
+    const Case cases[] = {
+        { "a folder given the id of a block of the chapter kept as it is",
+            [&](LibraryStore& s) {
+                loose_folder(s);
+                return "duplicate ID " + kept_block(s);
+            } },
+        { "a link to a block that no chapter holds",
+            [&](LibraryStore& s) {
+                s.project->links.push_back(core::Link { "link-1", { "file", file_id }, { "block", "no-such-block" }, "", std::nullopt });
+                return std::string("dangling or incorrectly typed relationship");
+            } },
+        { "a link that names a block of the kept chapter as a file",
+            [&](LibraryStore& s) {
+                s.project->links.push_back(core::Link { "link-1", { "file", file_id }, { "file", kept_block(s) }, "", std::nullopt });
+                return std::string("dangling or incorrectly typed relationship");
+            } },
+        { "the chapter typed in given a block with the id of one of the kept chapter",
+            [&](LibraryStore& s) {
+                const std::string id = kept_block(s);
+                spoil_typed(s, [&](core::File& f) { f.blocks.push_back(core::new_block("p", "Twice.", id)); });
+                return "duplicate ID " + id;
+            } },
+        { "a snapshot of the chapter typed in keeping a block of the kept chapter",
+            [&](LibraryStore& s) {
+                const std::string id = kept_block(s);
+                spoil_typed(s, [&](core::File& f) {
+                    f.versions.push_back(core::Snapshot { "snapshot-1", f.created, "Kept", { core::new_block("p", "Then.", id) }, std::nullopt });
+                });
+                return std::string("historical block identity belongs to another entity or document");
+            } },
+        { "a tag no block may have in the chapter typed in, before a folder with a kept block's id",
+            [&](LibraryStore& s) {
+                spoil_typed(s, [](core::File& f) { f.blocks.push_back(core::new_block("marquee", "Odd.")); });
+                loose_folder(s);
+                return std::string("unsupported block tag");
+            } },
+    };
+    for (bool background : { false, true }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(background ? "window's autosave: " : "save: ") + c.name);
+            clock.advance(5s);
+            type(std::string("A draft before ") + c.name);
+            while (prepare_save_text(store, 1h)) { }
+            const std::size_t checked_before = store.save_text_cache.files_checked();
+            ASSERT_TRUE(save_project_checked(store));
+            EXPECT_EQ(store.save_text_cache.files_checked(), checked_before + 1) << "the kept chapter is not checked whole";
+            clock.advance(5s);
+            type(std::string("A draft with ") + c.name);
+            while (prepare_save_text(store, 1h)) { }
+            const core::Project good = *store.project;
+            const std::string broken = c.spoil(store);
+            ASSERT_EQ(core::validation_error_of(*store.project), broken) << "the whole validation's own sentence";
+            const std::string expected = "Invalid project: " + broken;
+            const std::string before = stored_bytes();
+            const std::uint64_t revision = store.revision;
+
+            std::optional<LibraryStatus> outcome;
+            if (background) {
+                ASSERT_TRUE(start_background_save(store));
+                outcome = finish_background_save(store, SaveWait::Yes);
+            } else {
+                outcome = save_project_checked(store);
+            }
+            ASSERT_TRUE(outcome);
+            ASSERT_FALSE(*outcome);
+            EXPECT_EQ(outcome->error().to_string(), expected);
+            EXPECT_EQ(store.error, expected);
+            EXPECT_EQ(store.revision, revision);
+            EXPECT_EQ(stored_bytes(), before) << "nothing is written";
+
+            *store.project = good;
+            for (const core::ManuscriptNode& node : good.tree.children)
+                store.files_kept_current.forget(std::get<core::File>(node).id);
+            ASSERT_TRUE(save_project_checked(store));
             EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
         }
     }
