@@ -121,15 +121,24 @@ bool touching(const PixelBox& a, const PixelBox& b)
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
-// Merges touching boxes until none touch.
-void merge_touching(std::vector<PixelBox>& boxes)
+// Whether drawing A and B as one box redraws no more pixels than drawing them apart: boxes that
+// overlap enough or line up along a shared edge. The rows of a rewrapped paragraph share edges
+// but differ in width; their union would redraw the empty corners beside the shorter rows.
+bool merges_for_free(const PixelBox& a, const PixelBox& b)
+{
+    return touching(a, b) && unite(a, b).area() <= a.area() + b.area();
+}
+
+// Merges touching boxes until none touch; with ONLY_FREE, only those whose union redraws no
+// more pixels than the two apart.
+void merge_touching(std::vector<PixelBox>& boxes, bool only_free)
 {
     bool merged = true;
     while (merged) {
         merged = false;
         for (std::size_t a = 0; a < boxes.size() && !merged; ++a)
             for (std::size_t b = a + 1; b < boxes.size(); ++b)
-                if (touching(boxes[a], boxes[b])) {
+                if (only_free ? merges_for_free(boxes[a], boxes[b]) : touching(boxes[a], boxes[b])) {
                     boxes[a] = unite(boxes[a], boxes[b]);
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
                     merged = true;
@@ -307,12 +316,14 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
     });
     if (boxes.empty())
         return {};
-    if (boxes.size() > EXACT_MERGE_LIMIT) {
+    // Tiles are coarse already; merging every touching run keeps the search below quick.
+    bool tiled = boxes.size() > EXACT_MERGE_LIMIT;
+    if (tiled) {
         boxes = tile_boxes(boxes, width, height);
         for (auto& b : boxes)
             b = intersect(b, screen);
     }
-    merge_touching(boxes);
+    merge_touching(boxes, !tiled);
     while (boxes.size() > std::max<std::size_t>(max, 1)) {
         std::size_t best_a = 0, best_b = 1;
         long long best = -1;
@@ -327,7 +338,7 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
             }
         boxes[best_a] = intersect(unite(boxes[best_a], boxes[best_b]), screen);
         boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best_b));
-        merge_touching(boxes);
+        merge_touching(boxes, !tiled);
     }
     long long covered = 0;
     for (auto const& b : boxes)

@@ -91,8 +91,9 @@ inline constexpr std::size_t MAX_DAMAGE_BOXES = 4;
 // by the same triangles in the same order in both frames, so they are the same.
 Damage damage_between(const FrameRecord& last, const FrameRecord& next);
 
-// BOXES merged where they touch, then where merging grows the area least, until at most MAX
-// remain; the whole frame of WIDTH × HEIGHT once they cover most of it.
+// BOXES merged where they overlap or touch and one box redraws no more than the two, then where
+// merging grows the area least, until at most MAX remain; the whole frame of WIDTH × HEIGHT once
+// they cover most of it.
 Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::size_t max = MAX_DAMAGE_BOXES);
 
 }

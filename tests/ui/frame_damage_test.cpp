@@ -147,6 +147,36 @@ TEST(FrameDamage, BoxesMergeWhereTheyTouchAndDownToTheLimit)
     }
 }
 
+// The rows a rewrapped paragraph damages share edges but differ in width: one box around them
+// would redraw the empty corners, so they stay apart while the limit allows; boxes whose union
+// costs nothing more (lined up, or overlapping) still become one.
+TEST(FrameDamage, BoxesThatOnlyShareAnEdgeStayApartWhenOneBoxWouldRedrawMore)
+{
+    struct Case {
+        const char* name;
+        std::vector<PixelBox> boxes;
+        std::size_t max;
+        Damage expected;
+    };
+    const Case cases[] = {
+        { "a row's tail over a short row", { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } }, 4,
+            { false, { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } } } },
+        { "rows of a rewrapped paragraph", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 4,
+            { false, { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } } } },
+        { "corners that meet", { { 0, 0, 10, 10 }, { 10, 10, 20, 20 } }, 4, { false, { { 0, 0, 10, 10 }, { 10, 10, 20, 20 } } } },
+        { "rows of one width", { { 10, 20, 190, 40 }, { 10, 40, 190, 60 } }, 4, { false, { { 10, 20, 190, 60 } } } },
+        { "overlapping", { { 0, 0, 30, 20 }, { 10, 0, 40, 20 } }, 4, { false, { { 0, 0, 40, 20 } } } },
+        { "over the limit, the cheapest union", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 2,
+            { false, { { 150, 0, 190, 20 }, { 10, 20, 190, 60 } } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage damage = merge_damage(c.boxes, 200, 100, c.max);
+        EXPECT_EQ(damage.full, c.expected.full);
+        EXPECT_EQ(damage.boxes, c.expected.boxes);
+    }
+}
+
 // Many small boxes (a reflowed paragraph) still come to at most the limit, covering every one.
 TEST(FrameDamage, ManyBoxesComeToAFewThatCoverThemAll)
 {
