@@ -20,6 +20,10 @@ constexpr double FULL_SHARE = 0.5;
 // grid of tiles first so merging stays linear in their number.
 constexpr std::size_t EXACT_MERGE_LIMIT = 64;
 constexpr int DAMAGE_TILE = 16;
+// Tiles are as low as this where the boxes span few rows of tiles: lines of text lie a few pixels
+// apart, and tiles that bridge the gap would join a line's empty end to the full line beside it.
+constexpr int LOW_TILE = 4;
+constexpr int TILE_ROWS = 64;
 // How far the pairing looks ahead for the next pair after an inserted or removed run.
 constexpr std::size_t LOOKAHEAD = 24;
 
@@ -151,10 +155,16 @@ void merge_touching(std::vector<PixelBox>& boxes, bool only_free)
 // the same.
 std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, int height)
 {
-    int cols = (width + DAMAGE_TILE - 1) / DAMAGE_TILE, rows = (height + DAMAGE_TILE - 1) / DAMAGE_TILE;
+    PixelBox around;
+    for (auto const& b : boxes)
+        around = unite(around, b);
+    // Low tiles over a short span, square ones over a tall one: about TILE_ROWS rows of tiles at
+    // most over the boxes, so the runs stay few enough to merge quickly.
+    int tile_height = std::clamp((around.y1 - around.y0 + TILE_ROWS - 1) / TILE_ROWS, LOW_TILE, DAMAGE_TILE);
+    int cols = (width + DAMAGE_TILE - 1) / DAMAGE_TILE, rows = (height + tile_height - 1) / tile_height;
     std::vector<bool> touched(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), false);
     for (auto const& b : boxes)
-        for (int r = b.y0 / DAMAGE_TILE; r <= (b.y1 - 1) / DAMAGE_TILE; ++r)
+        for (int r = b.y0 / tile_height; r <= (b.y1 - 1) / tile_height; ++r)
             for (int c = b.x0 / DAMAGE_TILE; c <= (b.x1 - 1) / DAMAGE_TILE; ++c)
                 touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] = true;
     std::vector<PixelBox> out;
@@ -169,7 +179,7 @@ std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, 
             int start = c;
             while (c < cols && touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)])
                 ++c;
-            PixelBox run { start * DAMAGE_TILE, r * DAMAGE_TILE, c * DAMAGE_TILE, (r + 1) * DAMAGE_TILE };
+            PixelBox run { start * DAMAGE_TILE, r * tile_height, c * DAMAGE_TILE, (r + 1) * tile_height };
             auto same_columns = std::ranges::find_if(open, [&](std::size_t k) { return out[k].x0 == run.x0 && out[k].x1 == run.x1; });
             if (same_columns != open.end()) {
                 out[*same_columns].y1 = run.y1;
@@ -316,14 +326,15 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
     });
     if (boxes.empty())
         return {};
-    // Tiles are coarse already; merging every touching run keeps the search below quick.
-    bool tiled = boxes.size() > EXACT_MERGE_LIMIT;
-    if (tiled) {
+    if (boxes.size() > EXACT_MERGE_LIMIT) {
         boxes = tile_boxes(boxes, width, height);
         for (auto& b : boxes)
             b = intersect(b, screen);
     }
-    merge_touching(boxes, !tiled);
+    // Runs of tiles still too many to search (a scroll) are merged wherever they touch, which
+    // keeps the search below quick.
+    bool only_free = boxes.size() <= EXACT_MERGE_LIMIT;
+    merge_touching(boxes, only_free);
     while (boxes.size() > std::max<std::size_t>(max, 1)) {
         std::size_t best_a = 0, best_b = 1;
         long long best = -1;
@@ -338,7 +349,7 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
             }
         boxes[best_a] = intersect(unite(boxes[best_a], boxes[best_b]), screen);
         boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best_b));
-        merge_touching(boxes, !tiled);
+        merge_touching(boxes, only_free);
     }
     long long covered = 0;
     for (auto const& b : boxes)

@@ -3,6 +3,8 @@
 #include "ui/frame_damage.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 using namespace mirefold::ui;
@@ -193,4 +195,35 @@ TEST(FrameDamage, ManyBoxesComeToAFewThatCoverThemAll)
             covered = covered || intersect(b, d) == b;
         EXPECT_TRUE(covered) << b.x0 << "," << b.y0;
     }
+}
+
+// A key that pushes a word onto the next line moves every glyph after it, hundreds of boxes: the
+// damage covers them all, yet leaves out the empty ends of the first and last rows that one box
+// around the paragraph would redraw.
+TEST(FrameDamage, ARewrappedParagraphLeavesOutTheEmptyEndsOfItsRows)
+{
+    std::vector<PixelBox> glyphs;
+    PixelBox around;
+    for (int row = 0; row < 8; ++row) {
+        int from = row == 0 ? 500 : 100, to = row == 7 ? 300 : 700;
+        for (int x = from; x < to; x += 10) {
+            PixelBox glyph { x, 100 + row * 26, x + 9, 118 + row * 26 };
+            glyphs.push_back(glyph);
+            around = unite(around, glyph);
+        }
+    }
+    Damage damage = merge_damage(glyphs, 1000, 800);
+    ASSERT_FALSE(damage.full);
+    EXPECT_LE(damage.boxes.size(), MAX_DAMAGE_BOXES);
+    long long redrawn = 0;
+    for (auto const& d : damage.boxes)
+        redrawn += d.area();
+    EXPECT_LT(static_cast<double>(redrawn), 0.9 * static_cast<double>(around.area()));
+    // Every pixel of every glyph lies in a box (a glyph may lie across two).
+    for (auto const& g : glyphs)
+        for (int y = g.y0; y < g.y1; ++y)
+            for (int x = g.x0; x < g.x1; ++x) {
+                bool covered = std::ranges::any_of(damage.boxes, [&](const PixelBox& d) { return !intersect(d, { x, y, x + 1, y + 1 }).empty(); });
+                ASSERT_TRUE(covered) << x << "," << y;
+            }
 }
