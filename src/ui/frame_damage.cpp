@@ -235,6 +235,7 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
         const ImDrawList& list = *frame.CmdLists[n];
         for (const ImDrawCmd& command : list.CmdBuffer) {
             record.m_reach.emplace_back();
+            record.m_command_of.push_back(-1);
             if (command.UserCallback) {
                 record.m_callback = true;
                 continue;
@@ -263,14 +264,16 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
                 if (box.empty())
                     continue;
                 std::uint64_t h = vertex_hash(vertex_hash(vertex_hash(0x51ed27u, *v[0]), *v[1]), *v[2]);
-                record.m_triangles.push_back({ h, box });
+                record.m_triangles.push_back({ h, box, i });
                 kept.hash = hash_mix(kept.hash, h);
                 kept.bounds = unite(kept.bounds, box);
             }
             kept.count = static_cast<std::uint32_t>(record.m_triangles.size()) - kept.first;
             record.m_reach.back() = kept.bounds;
-            if (kept.count > 0)
+            if (kept.count > 0) {
+                record.m_command_of.back() = static_cast<int>(record.m_commands.size());
                 record.m_commands.push_back(kept);
+            }
         }
     }
     return record;
