@@ -2,7 +2,7 @@
 """What one keystroke costs in the real window on a long book, under a bare virtual display.
 
     bench/keystroke_pixels.py MIREFOLD_DEV APP [APP...] [--words N [N...]] [--rounds N] [--keys N]
-        [--cpu N] [--pause S] [--keep DIR] [--paced S] [--before-click S] [--roomy-line PX] [--band ROWS]
+        [--cpu N] [--pause S] [--keep DIR] [--paced S] [--before-click S] [--roomy-line PX] [--cut-line] [--band ROWS]
         [--size WxH]
 
 For each size N (200,000 words by default; several may be given) a project is generated and, for
@@ -32,7 +32,8 @@ framebuffer pixels, "full" as the whole window). One launch makes PACED_ROUNDS r
 makes a line's last word wrap moves the rest of its paragraph, which the damage rightly redraws:
 So does a first key that scrolls a line the view cuts into view, for the whole page. --roomy-line
 PX clicks into a line PX pixels or more shorter than the longest and well inside the view instead,
-so the first key's figures are the key's own.
+so the first key's figures are the key's own; --cut-line clicks into the last line on screen, the
+one the view cuts at its bottom, where the caret's row must be brought into view.
 
 With --band ROWS the grabs take only ROWS rows of the window, its whole width, centred on the
 clicked line: a whole window's grab takes milliseconds of its own, which hide a frame's worth of
@@ -352,6 +353,8 @@ def one_launch(app, template, root, display, args, offset):
         if args.paced:
             if args.roomy_line:
                 x, y = roomy_word(window.log, args.roomy_line)
+            elif args.cut_line:
+                x, y = cut_word(window.log)
             connection = Display(display)
             keys = Keys(window, connection, args.pause, caret_band(connection, window, y, args.band))
             text = typed_text(offset + args.keys)[offset:]
@@ -413,6 +416,24 @@ def roomy_word(log, room):
         raise Failed(f"no line of the document on screen ends {room} pixels short of the others")
     words = roomy[len(roomy) // 2]
     x0, y0, x1, y1 = words[len(words) // 2]["rect"]
+    return (x0 + x1) / 2, (y0 + y1) / 2
+
+
+def cut_word(log):
+    """The centre of the shown part of a word in the prose's last line on screen, one the view cuts
+    at its bottom: the logged word boxes stop at the view's edge, so that line is lower than the
+    others."""
+    frame = frame_log.tail(log)[0]
+    prose = max(frame.get("texts", []), key=lambda t: len(t["words"]))
+    lines = {}
+    for word in prose["words"]:
+        lines.setdefault(word["line"], []).append(word)
+    height = lambda words: max(w["rect"][3] for w in words) - min(w["rect"][1] for w in words)
+    typical = median([height(words) for words in lines.values()])
+    last = max(lines.values(), key=lambda words: max(w["rect"][3] for w in words))
+    if height(last) >= typical - 1:
+        raise Failed("the view cuts no line of the document's prose")
+    x0, y0, x1, y1 = last[len(last) // 2]["rect"]
     return (x0 + x1) / 2, (y0 + y1) / 2
 
 
@@ -497,6 +518,8 @@ def main():
     parser.add_argument("--before-click", type=float, default=1.5, help="seconds of rest before each click (with --paced)")
     parser.add_argument("--roomy-line", type=float, default=0,
         help="with --paced, click into a line this many pixels shorter than the longest, so the keys wrap no word")
+    parser.add_argument("--cut-line", action="store_true",
+        help="with --paced, click into the line the view cuts at its bottom instead, as a writer clicking there would")
     parser.add_argument("--size", help="the window's size, WIDTHxHEIGHT (the program's default without)")
     parser.add_argument("--band", type=int, default=0,
         help="grab only this many rows of the window around the clicked line, whole width, to find a key's pixels sooner")
