@@ -2,7 +2,8 @@
 """What one keystroke costs in the real window on a long book, under a bare virtual display.
 
     bench/keystroke_pixels.py MIREFOLD_DEV APP [APP...] [--words N [N...]] [--rounds N] [--keys N]
-        [--cpu N] [--pause S] [--keep DIR] [--paced S] [--before-click S]
+        [--cpu N] [--pause S] [--keep DIR] [--paced S] [--before-click S] [--roomy-line PX] [--cut-line] [--band ROWS]
+        [--size WxH]
 
 For each size N (200,000 words by default; several may be given) a project is generated and, for
 every launch, made the active project of a fresh data folder. Each round starts every APP once,
@@ -31,7 +32,13 @@ framebuffer pixels, "full" as the whole window). One launch makes PACED_ROUNDS r
 makes a line's last word wrap moves the rest of its paragraph, which the damage rightly redraws:
 So does a first key that scrolls a line the view cuts into view, for the whole page. --roomy-line
 PX clicks into a line PX pixels or more shorter than the longest and well inside the view instead,
-so the first key's figures are the key's own.
+so the first key's figures are the key's own; --cut-line clicks into the last line on screen, the
+one the view cuts at its bottom, where the caret's row must be brought into view.
+
+With --band ROWS the grabs take only ROWS rows of the window, its whole width, centred on the
+clicked line: a whole window's grab takes milliseconds of its own, which hide a frame's worth of
+difference between two programs; a band around the caret holds every key's changed pixels unless
+the key scrolls.
 
 A key whose first frame after it did not hold the key down (a frame of a timer came first, so the
 changed pixels may be that frame's) is left out of the times and counted as "disturbed".
@@ -132,10 +139,10 @@ class Display:
             raise Failed(f"could not read the size of the window {window}")
         return w.value, h.value
 
-    def grab(self, window, width, height):
-        """The window's pixels as bytes."""
+    def grab(self, window, width, height, top=0):
+        """The window's pixels as bytes, HEIGHT rows from row TOP."""
         ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
-        image = self.x.XGetImage(self.handle, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        image = self.x.XGetImage(self.handle, window, 0, top, width, height, ALL_PLANES, Z_PIXMAP)
         if not image:
             raise Failed(f"could not grab the window {window} ({width}x{height})")
         head = self.Image.from_address(image)
@@ -185,11 +192,18 @@ def keysym_of(char):
 class Keys:
     """The window under measurement and the keys sent to it over the kept connection."""
 
-    def __init__(self, window, display, pause):
+    def __init__(self, window, display, pause, band=None):
         self.window, self.display, self.pause = window, display, pause
         self.wid = int(window.wid)
         self.width, self.height = display.size(self.wid)
         self.marker = display.keycode("Pause")
+        # (top row, rows) of the band the key's pixels are looked for in; the whole window without.
+        self.band = band
+
+    def grab(self):
+        if self.band:
+            return self.display.grab(self.wid, self.width, self.band[1], self.band[0])
+        return self.display.grab(self.wid, self.width, self.height)
 
     def picture_at_rest(self, what):
         """The window's pixels grabbed while its log ends with a rest line, and the log's size.
@@ -200,7 +214,7 @@ class Keys:
             self.window.wait(resting, KEY_DEADLINE_S, f"rest {what}")
             mark = frame_log.size_of(self.window.log)
             still = resting()
-            picture = self.display.grab(self.wid, self.width, self.height)
+            picture = self.grab()
             if still and frame_log.size_of(self.window.log) == mark:
                 return picture, mark
 
@@ -214,7 +228,7 @@ class Keys:
         sent = time.monotonic()
         display.key(code, True)
         while True:
-            after = display.grab(self.wid, self.width, self.height)
+            after = self.grab()
             seen = time.monotonic()
             grabs += 1
             if after != before:
@@ -240,13 +254,13 @@ class Keys:
         """One key without waiting for the window: seconds to changed pixels against a grab just
         before it, the processor nanoseconds until NEXT_AT (monotonic), and the log offset before it."""
         code = self.display.keycode(name)
-        before = self.display.grab(self.wid, self.width, self.height)
+        before = self.grab()
         mark = frame_log.size_of(self.window.log)
         start_ns = run_time_ns(self.window.proc.pid)
         sent = time.monotonic()
         self.display.key(code, True)
         while True:
-            after = self.display.grab(self.wid, self.width, self.height)
+            after = self.grab()
             seen = time.monotonic()
             if after != before:
                 break
@@ -339,14 +353,16 @@ def one_launch(app, template, root, display, args, offset):
         if args.paced:
             if args.roomy_line:
                 x, y = roomy_word(window.log, args.roomy_line)
+            elif args.cut_line:
+                x, y = cut_word(window.log)
             connection = Display(display)
-            keys = Keys(window, connection, args.pause)
+            keys = Keys(window, connection, args.pause, caret_band(connection, window, y, args.band))
             text = typed_text(offset + args.keys)[offset:]
             return [keys.paced_round(text, args.paced, args.before_click, (x, y)) for _ in range(args.paced_rounds)]
         window.click(x, y)
         window.quiet("the click into the document", 300)
         connection = Display(display)
-        keys = Keys(window, connection, args.pause)
+        keys = Keys(window, connection, args.pause, caret_band(connection, window, y, args.band))
         # Each launch types the next stretch of the same text, so the rounds' words differ.
         text = typed_text(offset + args.keys)[offset:]
         return keys.round(text)
@@ -360,6 +376,24 @@ def one_launch(app, template, root, display, args, offset):
             for name in ("frames.jsonl", "app.err"):
                 if os.path.exists(os.path.join(root, name)):
                     shutil.copy(os.path.join(root, name), kept)
+
+
+def window_size(data, size):
+    """Opens the window at SIZE ("WIDTHxHEIGHT") in the top left corner: the window state the
+    program keeps in its data folder."""
+    width, height = (int(v) for v in size.lower().split("x"))
+    with open(os.path.join(data, "window.ron"), "w", encoding="utf-8") as out:
+        out.write(f'(\n    x: 0,\n    y: 0,\n    width: {width},\n    height: {height},\n    maximized: false,\n    interface: "",\n)\n')
+
+
+def caret_band(connection, window, y, rows):
+    """The band of ROWS window rows centred on row Y, inside the window; None for no band."""
+    if not rows:
+        return None
+    height = connection.size(int(window.wid))[1]
+    rows = min(int(rows), height)
+    top = max(0, min(int(y) - rows // 2, height - rows))
+    return top, rows
 
 
 def roomy_word(log, room):
@@ -382,6 +416,24 @@ def roomy_word(log, room):
         raise Failed(f"no line of the document on screen ends {room} pixels short of the others")
     words = roomy[len(roomy) // 2]
     x0, y0, x1, y1 = words[len(words) // 2]["rect"]
+    return (x0 + x1) / 2, (y0 + y1) / 2
+
+
+def cut_word(log):
+    """The centre of the shown part of a word in the prose's last line on screen, one the view cuts
+    at its bottom: the logged word boxes stop at the view's edge, so that line is lower than the
+    others."""
+    frame = frame_log.tail(log)[0]
+    prose = max(frame.get("texts", []), key=lambda t: len(t["words"]))
+    lines = {}
+    for word in prose["words"]:
+        lines.setdefault(word["line"], []).append(word)
+    height = lambda words: max(w["rect"][3] for w in words) - min(w["rect"][1] for w in words)
+    typical = median([height(words) for words in lines.values()])
+    last = max(lines.values(), key=lambda words: max(w["rect"][3] for w in words))
+    if height(last) >= typical - 1:
+        raise Failed("the view cuts no line of the document's prose")
+    x0, y0, x1, y1 = last[len(last) // 2]["rect"]
     return (x0 + x1) / 2, (y0 + y1) / 2
 
 
@@ -466,6 +518,11 @@ def main():
     parser.add_argument("--before-click", type=float, default=1.5, help="seconds of rest before each click (with --paced)")
     parser.add_argument("--roomy-line", type=float, default=0,
         help="with --paced, click into a line this many pixels shorter than the longest, so the keys wrap no word")
+    parser.add_argument("--cut-line", action="store_true",
+        help="with --paced, click into the line the view cuts at its bottom instead, as a writer clicking there would")
+    parser.add_argument("--size", help="the window's size, WIDTHxHEIGHT (the program's default without)")
+    parser.add_argument("--band", type=int, default=0,
+        help="grab only this many rows of the window around the clicked line, whole width, to find a key's pixels sooner")
     parser.add_argument("--paced-rounds", type=int, default=5, help="clicks and their keys a launch (with --paced)")
     args = parser.parse_args()
     # The same program may be given twice, to see how far two runs of one build differ.
@@ -478,6 +535,8 @@ def main():
         for words in args.words:
             os.makedirs(os.path.join(root, f"w{words}"))
             template = make_library(args.dev, words, os.path.join(root, f"w{words}"))
+            if args.size:
+                window_size(template, args.size)
             rounds = {name: [] for name, _ in programs}
             for n in range(args.rounds):
                 for name, app in programs:

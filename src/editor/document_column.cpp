@@ -145,7 +145,7 @@ public:
             ImGui::InvisibleButton("##unit", vec(m_width, height));
         }
         bool secondary_click = ImGui::IsItemClicked(ImGuiMouseButton_Right);
-        pointer(cursor, *galley, pos);
+        bool pressed = pointer(cursor, *galley, pos);
         m_frame.view.drawn_units.push_back({ m_ref, { pos.x, pos.y, pos.x + m_width, pos.y + height }, galley });
         paint(*galley, pos, cursor);
         if (auto replace = spelling(*galley, pos, cursor, secondary_click))
@@ -154,7 +154,11 @@ public:
             session.focus = m_ref;
             session.caret = core::CharIndex { cursor.caret };
             session.anchor = core::CharIndex { cursor.anchor };
-            if (moved || session.scroll_to_caret || m_frame.centre_caret)
+            // A press into a row the view cuts brings the row in at once: left to the first key,
+            // the scroll would come with the edit and redraw the whole view in the frame the
+            // writer waits on. Typewriter scrolling centres the row at the first key anyway.
+            bool placed = pressed && !m_frame.options.typewriter;
+            if (moved || placed || session.scroll_to_caret || m_frame.centre_caret)
                 keep_caret_visible(*galley, pos, cursor);
             session.scroll_to_caret = false;
         }
@@ -210,8 +214,9 @@ private:
     }
 
     // A press places the caret (Shift extends the selection, a double click selects the word, a
-    // third click soon after the paragraph), a drag moves it with the pointer.
-    void pointer(UnitCursor& cursor, const ui::Galley& galley, ImVec2 pos)
+    // third click soon after the paragraph), a drag moves it with the pointer. True when a press
+    // placed the caret in this frame.
+    bool pointer(UnitCursor& cursor, const ui::Galley& galley, ImVec2 pos)
     {
         ImVec2 mouse = ImGui::GetIO().MousePos;
         std::size_t under = ui::caret_at(galley, mouse.x - pos.x, mouse.y - pos.y).index;
@@ -230,10 +235,13 @@ private:
             }
             m_frame.view.focused = m_id;
             m_frame.session.cross_selection.reset();
-        } else if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+            return true;
+        }
+        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
             cursor.caret = under;
             m_frame.session.frame_focus = m_ref;
         }
+        return false;
     }
 
     void paint(const ui::Galley& galley, ImVec2 pos, const UnitCursor& cursor)

@@ -20,6 +20,10 @@ constexpr double FULL_SHARE = 0.5;
 // grid of tiles first so merging stays linear in their number.
 constexpr std::size_t EXACT_MERGE_LIMIT = 64;
 constexpr int DAMAGE_TILE = 16;
+// Tiles are as low as this where the boxes span few rows of tiles: lines of text lie a few pixels
+// apart, and tiles that bridge the gap would join a line's empty end to the full line beside it.
+constexpr int LOW_TILE = 4;
+constexpr int TILE_ROWS = 64;
 // How far the pairing looks ahead for the next pair after an inserted or removed run.
 constexpr std::size_t LOOKAHEAD = 24;
 
@@ -121,15 +125,24 @@ bool touching(const PixelBox& a, const PixelBox& b)
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
-// Merges touching boxes until none touch.
-void merge_touching(std::vector<PixelBox>& boxes)
+// Whether drawing A and B as one box redraws no more pixels than drawing them apart: boxes that
+// overlap enough or line up along a shared edge. The rows of a rewrapped paragraph share edges
+// but differ in width; their union would redraw the empty corners beside the shorter rows.
+bool merges_for_free(const PixelBox& a, const PixelBox& b)
+{
+    return touching(a, b) && unite(a, b).area() <= a.area() + b.area();
+}
+
+// Merges touching boxes until none touch; with ONLY_FREE, only those whose union redraws no
+// more pixels than the two apart.
+void merge_touching(std::vector<PixelBox>& boxes, bool only_free)
 {
     bool merged = true;
     while (merged) {
         merged = false;
         for (std::size_t a = 0; a < boxes.size() && !merged; ++a)
             for (std::size_t b = a + 1; b < boxes.size(); ++b)
-                if (touching(boxes[a], boxes[b])) {
+                if (only_free ? merges_for_free(boxes[a], boxes[b]) : touching(boxes[a], boxes[b])) {
                     boxes[a] = unite(boxes[a], boxes[b]);
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
                     merged = true;
@@ -142,10 +155,16 @@ void merge_touching(std::vector<PixelBox>& boxes)
 // the same.
 std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, int height)
 {
-    int cols = (width + DAMAGE_TILE - 1) / DAMAGE_TILE, rows = (height + DAMAGE_TILE - 1) / DAMAGE_TILE;
+    PixelBox around;
+    for (auto const& b : boxes)
+        around = unite(around, b);
+    // Low tiles over a short span, square ones over a tall one: about TILE_ROWS rows of tiles at
+    // most over the boxes, so the runs stay few enough to merge quickly.
+    int tile_height = std::clamp((around.y1 - around.y0 + TILE_ROWS - 1) / TILE_ROWS, LOW_TILE, DAMAGE_TILE);
+    int cols = (width + DAMAGE_TILE - 1) / DAMAGE_TILE, rows = (height + tile_height - 1) / tile_height;
     std::vector<bool> touched(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), false);
     for (auto const& b : boxes)
-        for (int r = b.y0 / DAMAGE_TILE; r <= (b.y1 - 1) / DAMAGE_TILE; ++r)
+        for (int r = b.y0 / tile_height; r <= (b.y1 - 1) / tile_height; ++r)
             for (int c = b.x0 / DAMAGE_TILE; c <= (b.x1 - 1) / DAMAGE_TILE; ++c)
                 touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] = true;
     std::vector<PixelBox> out;
@@ -160,7 +179,7 @@ std::vector<PixelBox> tile_boxes(const std::vector<PixelBox>& boxes, int width, 
             int start = c;
             while (c < cols && touched[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)])
                 ++c;
-            PixelBox run { start * DAMAGE_TILE, r * DAMAGE_TILE, c * DAMAGE_TILE, (r + 1) * DAMAGE_TILE };
+            PixelBox run { start * DAMAGE_TILE, r * tile_height, c * DAMAGE_TILE, (r + 1) * tile_height };
             auto same_columns = std::ranges::find_if(open, [&](std::size_t k) { return out[k].x0 == run.x0 && out[k].x1 == run.x1; });
             if (same_columns != open.end()) {
                 out[*same_columns].y1 = run.y1;
@@ -216,6 +235,7 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
         const ImDrawList& list = *frame.CmdLists[n];
         for (const ImDrawCmd& command : list.CmdBuffer) {
             record.m_reach.emplace_back();
+            record.m_command_of.push_back(-1);
             if (command.UserCallback) {
                 record.m_callback = true;
                 continue;
@@ -244,14 +264,16 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
                 if (box.empty())
                     continue;
                 std::uint64_t h = vertex_hash(vertex_hash(vertex_hash(0x51ed27u, *v[0]), *v[1]), *v[2]);
-                record.m_triangles.push_back({ h, box });
+                record.m_triangles.push_back({ h, box, i });
                 kept.hash = hash_mix(kept.hash, h);
                 kept.bounds = unite(kept.bounds, box);
             }
             kept.count = static_cast<std::uint32_t>(record.m_triangles.size()) - kept.first;
             record.m_reach.back() = kept.bounds;
-            if (kept.count > 0)
+            if (kept.count > 0) {
+                record.m_command_of.back() = static_cast<int>(record.m_commands.size());
                 record.m_commands.push_back(kept);
+            }
         }
     }
     return record;
@@ -312,7 +334,10 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
         for (auto& b : boxes)
             b = intersect(b, screen);
     }
-    merge_touching(boxes);
+    // Runs of tiles still too many to search (a scroll) are merged wherever they touch, which
+    // keeps the search below quick.
+    bool only_free = boxes.size() <= EXACT_MERGE_LIMIT;
+    merge_touching(boxes, only_free);
     while (boxes.size() > std::max<std::size_t>(max, 1)) {
         std::size_t best_a = 0, best_b = 1;
         long long best = -1;
@@ -327,7 +352,7 @@ Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::siz
             }
         boxes[best_a] = intersect(unite(boxes[best_a], boxes[best_b]), screen);
         boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best_b));
-        merge_touching(boxes);
+        merge_touching(boxes, only_free);
     }
     long long covered = 0;
     for (auto const& b : boxes)

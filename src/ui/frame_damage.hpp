@@ -37,6 +37,8 @@ public:
     struct Triangle {
         std::uint64_t hash = 0;
         PixelBox box;
+        // Where its three indices start in its list's index buffer.
+        std::uint32_t index = 0;
     };
     struct Command {
         PixelBox scissor;
@@ -61,6 +63,8 @@ public:
     // The pixels each draw command of the frame touches, in the frame's order of lists and
     // commands, those left out as well (empty).
     const std::vector<PixelBox>& reach() const { return m_reach; }
+    // Per draw command of the frame, in the same order, its place in commands(); -1 for one left out.
+    const std::vector<int>& command_of() const { return m_command_of; }
 
 private:
     int m_width = 0;
@@ -71,6 +75,7 @@ private:
     std::vector<Command> m_commands;
     std::vector<Triangle> m_triangles;
     std::vector<PixelBox> m_reach;
+    std::vector<int> m_command_of;
 };
 
 // A few rectangles to draw again, or the whole frame; neither when nothing changed.
@@ -91,8 +96,9 @@ inline constexpr std::size_t MAX_DAMAGE_BOXES = 4;
 // by the same triangles in the same order in both frames, so they are the same.
 Damage damage_between(const FrameRecord& last, const FrameRecord& next);
 
-// BOXES merged where they touch, then where merging grows the area least, until at most MAX
-// remain; the whole frame of WIDTH × HEIGHT once they cover most of it.
+// BOXES merged where they overlap or touch and one box redraws no more than the two, then where
+// merging grows the area least, until at most MAX remain; the whole frame of WIDTH × HEIGHT once
+// they cover most of it.
 Damage merge_damage(std::vector<PixelBox> boxes, int width, int height, std::size_t max = MAX_DAMAGE_BOXES);
 
 }

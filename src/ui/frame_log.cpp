@@ -98,6 +98,7 @@ struct FrameState {
     bool maximized = false;
     std::optional<std::pair<std::string, bool>> cursor;
     std::optional<std::pair<bool, std::vector<std::array<int, 4>>>> damage;
+    std::optional<std::array<double, 3>> times;
 };
 
 int g_fd = -1;
@@ -592,6 +593,12 @@ void damage(bool full, const std::vector<std::array<int, 4>>& boxes)
         g_frame.damage = std::pair { full, boxes };
 }
 
+void times(double waking, double passes, double presenting)
+{
+    if (recording())
+        g_frame.times = std::array { waking, passes, presenting };
+}
+
 void end_frame(std::optional<bool> drawn)
 {
     if (!recording())
@@ -669,6 +676,15 @@ void end_frame(std::optional<bool> drawn)
     out.number(g_markers);
     out.key("maximized");
     out.boolean(g_frame.maximized);
+    if (g_frame.times) {
+        // Milliseconds: from the wait's end to the frame's start, of the interface passes, and of
+        // drawing and presenting.
+        out.key("ms");
+        out.begin_array();
+        for (double t : *g_frame.times)
+            out.number(std::round(t * 1000.0) / 1000.0);
+        out.end_array();
+    }
     out.key("popups");
     write_popups(out);
     out.key("size");

@@ -57,6 +57,9 @@ void cursor(std::string_view name, bool made);
 // What the kept frame drew again for this frame: the whole frame or these framebuffer boxes, so a
 // measurement can tell a frame that redrew a line from one that redrew the window.
 void damage(bool full, const std::vector<std::array<int, 4>>& boxes);
+// Where the frame's time went, in milliseconds: from the end of the window's wait for input to the
+// frame's start, in the interface passes, and in drawing and presenting the frame.
+void times(double waking, double passes, double presenting);
 // After the GUI library's Render: writes the frame's line, with whether the frame was DRAWN to
 // the screen when told (a frame that changed nothing on it shows nothing).
 void end_frame(std::optional<bool> drawn = std::nullopt);

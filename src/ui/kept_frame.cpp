@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <imgui.h>
 #include <utility>
 
@@ -205,45 +207,96 @@ void KeptFrame::DrawDataCopy::forget()
     m_kept = false;
 }
 
-// Draws the commands of FRAME whose triangles reach into BOX (as RECORD found them) with their
-// scissors cut to it, then gives every command its clip rectangle back. The others, and lists
-// with nothing in the box, are left out of the pass: their vertices are neither uploaded nor
-// shaded for it.
+struct KeptFrame::Parts {
+    std::deque<ImDrawList> lists;
+};
+
+// Draws the triangles of FRAME that reach into BOX (as RECORD found them), in their order, each
+// command's within its scissor cut to the box. They go through lists of their own: a line's
+// command holds the glyphs of the whole page, and a software renderer would shade all of their
+// vertices for each box. A triangle left out writes no pixel in the box, and the ones drawn are
+// the same vertices in the same order, so the box's pixels are those of the whole frame.
 void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box)
 {
+    if (!m_parts)
+        m_parts = std::make_shared<Parts>();
+    std::deque<ImDrawList>& parts = m_parts->lists;
     int fb_height = static_cast<int>(frame.DisplaySize.y * frame.FramebufferScale.y);
-    std::vector<ImVec4> clips;
-    m_lists.clear();
+    // Indices count from the start of their list: a list holds no more vertices than they reach.
+    constexpr std::size_t MAX_VERTICES = std::numeric_limits<ImDrawIdx>::max();
+    std::size_t used = 0;
+    auto next_part = [&]() -> ImDrawList& {
+        if (used == parts.size())
+            parts.emplace_back(nullptr);
+        ImDrawList& part = parts[used++];
+        part.CmdBuffer.resize(0);
+        part.IdxBuffer.resize(0);
+        part.VtxBuffer.resize(0);
+        return part;
+    };
+    ImDrawList* part = nullptr;
+    std::size_t index = 0;
     for (int n = 0; n < frame.CmdListsCount; ++n) {
-        ImDrawList& list = *frame.CmdLists[n];
-        bool reaches = false;
-        for (ImDrawCmd& command : list.CmdBuffer) {
-            clips.push_back(command.ClipRect);
-            if (command.UserCallback)
+        const ImDrawList& list = *frame.CmdLists[n];
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            std::size_t at = index++;
+            int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
+            if (command.UserCallback || kept < 0)
+                continue;
+            const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
+            if (intersect(recorded.bounds, box).empty())
                 continue;
             PixelBox scissor = scissor_box({ command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w }, frame.DisplayPos.x,
                 frame.DisplayPos.y, frame.FramebufferScale.x, frame.FramebufferScale.y, fb_height);
-            std::size_t index = clips.size() - 1;
-            bool touches = index < record.reach().size() && !intersect(record.reach()[index], box).empty();
-            PixelBox cut = touches ? intersect(scissor, box) : PixelBox {};
-            auto clip = clip_for_scissor(frame, cut.empty() ? PixelBox {} : cut, fb_height);
-            // Any pixel edge is expressible under the scales pixel_exact lets through.
-            std::array<float, 4> c = clip.value_or(std::array<float, 4> { 0, 0, 0, 0 });
-            command.ClipRect = ImVec4(c[0], c[1], c[2], c[3]);
-            reaches = reaches || !cut.empty();
+            PixelBox cut = intersect(scissor, box);
+            auto clip = clip_for_scissor(frame, cut, fb_height);
+            if (cut.empty() || !clip)
+                continue;
+            ImDrawCmd drawn;
+            drawn.ClipRect = ImVec4((*clip)[0], (*clip)[1], (*clip)[2], (*clip)[3]);
+            drawn.TextureId = command.TextureId;
+            bool open = false;
+            const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
+            for (std::uint32_t t = 0; t < recorded.count; ++t) {
+                if (intersect(triangles[t].box, box).empty())
+                    continue;
+                if (!part || static_cast<std::size_t>(part->VtxBuffer.Size) + 3 > MAX_VERTICES) {
+                    if (part && open)
+                        part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
+                    part = &next_part();
+                    open = false;
+                }
+                if (!open) {
+                    drawn.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
+                    drawn.ElemCount = 0;
+                    part->CmdBuffer.push_back(drawn);
+                    open = true;
+                }
+                for (unsigned k = 0; k < 3; ++k) {
+                    part->VtxBuffer.push_back(list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]]);
+                    part->IdxBuffer.push_back(static_cast<ImDrawIdx>(part->VtxBuffer.Size - 1));
+                }
+            }
+            if (open)
+                part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
         }
-        if (reaches)
-            m_lists.push_back(&list);
     }
-    ImDrawData part = frame;
-    part.CmdLists = m_lists.data();
-    part.CmdListsCount = static_cast<int>(m_lists.size());
-    if (part.CmdListsCount > 0)
-        m_target.draw(part);
-    std::size_t k = 0;
-    for (int n = 0; n < frame.CmdListsCount; ++n)
-        for (ImDrawCmd& command : frame.CmdLists[n]->CmdBuffer)
-            command.ClipRect = clips[k++];
+    m_lists.clear();
+    for (std::size_t k = 0; k < used; ++k)
+        if (!parts[k].CmdBuffer.empty())
+            m_lists.push_back(&parts[k]);
+    if (m_lists.empty())
+        return;
+    ImDrawData drawn = frame;
+    drawn.CmdLists = m_lists.data();
+    drawn.CmdListsCount = static_cast<int>(m_lists.size());
+    drawn.TotalVtxCount = 0;
+    drawn.TotalIdxCount = 0;
+    for (ImDrawList* l : m_lists) {
+        drawn.TotalVtxCount += l->VtxBuffer.Size;
+        drawn.TotalIdxCount += l->IdxBuffer.Size;
+    }
+    m_target.draw(drawn);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "ui/frame_damage.hpp"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -77,12 +78,16 @@ private:
 
     void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box);
 
+    // The lists a box is drawn from: the triangles of the frame that reach into it.
+    struct Parts;
+
     FrameTarget& m_target;
     bool m_presented = false;
     std::optional<FrameRecord> m_last;
     DrawDataCopy m_last_data;
     Damage m_damage;
     std::vector<ImDrawList*> m_lists;
+    std::shared_ptr<Parts> m_parts;
 };
 
 // The clip rectangle, in the coordinates of FRAME, whose scissor (as scissor_box computes it) is

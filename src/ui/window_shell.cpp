@@ -423,6 +423,7 @@ public:
         while (running) {
             note_rest();
             auto first = wait_for_event(event_wait_ms(now(), m_repaint_at, platform::earlier(persist_at(), release_at())));
+            m_waited_until = now();
             FrameInput input;
             // Keys held back by the last frame come before anything that arrived since.
             input.events = std::exchange(m_held, {});
@@ -489,6 +490,7 @@ public:
             }
         };
 
+        double started = now();
         ImGui_ImplOpenGL3_NewFrame();
         std::uint64_t atlas_generation = m_atlas.generation();
         // Keys that a late frame gathered are applied one pass each, as they would be one frame
@@ -503,6 +505,7 @@ public:
             request_repaint();
         m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
+        double rendered = now();
         // The GUI library's own font texture is on the GPU before the first frame; its pixels need
         // not stay in memory as well.
         if (m_frames == 0)
@@ -525,9 +528,11 @@ public:
         m_track.exposed = false;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
+        double presented = now();
         if (m_check_kept_frame)
             check_kept_frame(data, clear);
         log_damage(drawn);
+        frame_log::times(1000 * (started - m_waited_until), 1000 * (rendered - started), 1000 * (presented - rendered));
         frame_log::end_frame(drawn);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
@@ -662,6 +667,8 @@ private:
     std::optional<double> m_repaint_at;
     std::vector<InputEvent> m_held;
     bool m_woken = false;
+    // When the last wait for input ended, for the frame log's times.
+    double m_waited_until = 0;
     bool m_state_changed = false;
     bool m_redrawn_for_atlas = false;
     unsigned m_popup_frames = 0;

@@ -3,6 +3,8 @@
 #include "ui/frame_damage.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 using namespace mirefold::ui;
@@ -147,6 +149,36 @@ TEST(FrameDamage, BoxesMergeWhereTheyTouchAndDownToTheLimit)
     }
 }
 
+// The rows a rewrapped paragraph damages share edges but differ in width: one box around them
+// would redraw the empty corners, so they stay apart while the limit allows; boxes whose union
+// costs nothing more (lined up, or overlapping) still become one.
+TEST(FrameDamage, BoxesThatOnlyShareAnEdgeStayApartWhenOneBoxWouldRedrawMore)
+{
+    struct Case {
+        const char* name;
+        std::vector<PixelBox> boxes;
+        std::size_t max;
+        Damage expected;
+    };
+    const Case cases[] = {
+        { "a row's tail over a short row", { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } }, 4,
+            { false, { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } } } },
+        { "rows of a rewrapped paragraph", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 4,
+            { false, { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } } } },
+        { "corners that meet", { { 0, 0, 10, 10 }, { 10, 10, 20, 20 } }, 4, { false, { { 0, 0, 10, 10 }, { 10, 10, 20, 20 } } } },
+        { "rows of one width", { { 10, 20, 190, 40 }, { 10, 40, 190, 60 } }, 4, { false, { { 10, 20, 190, 60 } } } },
+        { "overlapping", { { 0, 0, 30, 20 }, { 10, 0, 40, 20 } }, 4, { false, { { 0, 0, 40, 20 } } } },
+        { "over the limit, the cheapest union", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 2,
+            { false, { { 150, 0, 190, 20 }, { 10, 20, 190, 60 } } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage damage = merge_damage(c.boxes, 200, 100, c.max);
+        EXPECT_EQ(damage.full, c.expected.full);
+        EXPECT_EQ(damage.boxes, c.expected.boxes);
+    }
+}
+
 // Many small boxes (a reflowed paragraph) still come to at most the limit, covering every one.
 TEST(FrameDamage, ManyBoxesComeToAFewThatCoverThemAll)
 {
@@ -163,4 +195,35 @@ TEST(FrameDamage, ManyBoxesComeToAFewThatCoverThemAll)
             covered = covered || intersect(b, d) == b;
         EXPECT_TRUE(covered) << b.x0 << "," << b.y0;
     }
+}
+
+// A key that pushes a word onto the next line moves every glyph after it, hundreds of boxes: the
+// damage covers them all, yet leaves out the empty ends of the first and last rows that one box
+// around the paragraph would redraw.
+TEST(FrameDamage, ARewrappedParagraphLeavesOutTheEmptyEndsOfItsRows)
+{
+    std::vector<PixelBox> glyphs;
+    PixelBox around;
+    for (int row = 0; row < 8; ++row) {
+        int from = row == 0 ? 500 : 100, to = row == 7 ? 300 : 700;
+        for (int x = from; x < to; x += 10) {
+            PixelBox glyph { x, 100 + row * 26, x + 9, 118 + row * 26 };
+            glyphs.push_back(glyph);
+            around = unite(around, glyph);
+        }
+    }
+    Damage damage = merge_damage(glyphs, 1000, 800);
+    ASSERT_FALSE(damage.full);
+    EXPECT_LE(damage.boxes.size(), MAX_DAMAGE_BOXES);
+    long long redrawn = 0;
+    for (auto const& d : damage.boxes)
+        redrawn += d.area();
+    EXPECT_LT(static_cast<double>(redrawn), 0.9 * static_cast<double>(around.area()));
+    // Every pixel of every glyph lies in a box (a glyph may lie across two).
+    for (auto const& g : glyphs)
+        for (int y = g.y0; y < g.y1; ++y)
+            for (int x = g.x0; x < g.x1; ++x) {
+                bool covered = std::ranges::any_of(damage.boxes, [&](const PixelBox& d) { return !intersect(d, { x, y, x + 1, y + 1 }).empty(); });
+                ASSERT_TRUE(covered) << x << "," << y;
+            }
 }

@@ -45,6 +45,14 @@ public:
                     scissors.push_back(box);
             }
         draws.push_back(scissors);
+        std::vector<ImVec2> corners;
+        for (int n = 0; n < frame.CmdListsCount; ++n) {
+            const ImDrawList& list = *frame.CmdLists[n];
+            for (const ImDrawCmd& command : list.CmdBuffer)
+                for (unsigned i = command.IdxOffset; i < command.IdxOffset + command.ElemCount; ++i)
+                    corners.push_back(list.VtxBuffer[static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(i)])].pos);
+        }
+        drawn_corners.push_back(corners);
     }
     void present(const Damage& changed) override
     {
@@ -57,6 +65,7 @@ public:
     {
         clears.clear();
         draws.clear();
+        drawn_corners.clear();
         presents = 0;
         begins = 0;
         on_screen = 0;
@@ -66,6 +75,8 @@ public:
     int begins = 0;
     int on_screen = 0;
     std::vector<std::vector<PixelBox>> draws;
+    // Per draw, the position of each vertex of each triangle drawn, in order.
+    std::vector<std::vector<ImVec2>> drawn_corners;
     int presents = 0;
     Damage shown;
 
@@ -163,6 +174,27 @@ TEST(KeptFrame, AChangedCommandIsDrawnOnlyWithinItsBox)
     EXPECT_EQ(k.target.shown.boxes, (std::vector<PixelBox> { count }));
     const ImVec4& clip = next.data().CmdLists[1]->CmdBuffer[0].ClipRect;
     EXPECT_EQ((std::array<float, 4> { clip.x, clip.y, clip.z, clip.w }), (std::array<float, 4> { 150, 80, 200, 100 }));
+}
+
+// A command's quads far from the damage are left out of its box's pass: a line's command holds
+// the glyphs of the whole page, and a software renderer would shade them all for one glyph.
+TEST(KeptFrame, ABoxIsDrawnFromTheTrianglesThatReachIntoIt)
+{
+    Kept k;
+    auto changed = page();
+    changed[0][1].color = IM_COL32(255, 0, 0, 255);
+    SyntheticFrame next(changed);
+    EXPECT_TRUE(k.kept.present(next.data(), CLEAR, false));
+    PixelBox line { 9, 21, 91, 33 };
+    EXPECT_EQ(k.target.clears, (std::vector<PixelBox> { line }));
+    ASSERT_EQ(k.target.drawn_corners.size(), 1u);
+    const auto& corners = k.target.drawn_corners[0];
+    ASSERT_EQ(corners.size(), 6u) << "the changed quad's two triangles, not the other quad's";
+    for (auto const& c : corners) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_TRUE(c.y == 22 || c.y == 32);
+    }
+    EXPECT_EQ(k.target.draws[0], (std::vector<PixelBox> { line }));
 }
 
 TEST(KeptFrame, ACropToAPixelEdgeIsExactAtAScaleOfTwo)
