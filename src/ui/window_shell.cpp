@@ -415,6 +415,8 @@ public:
     Status run(ShellApp& app)
     {
         open_frame_log();
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+            m_kept.keep_from_the_first_frame();
         load_state();
         m_last_save = now();
         // The first frame is drawn at once.
@@ -523,6 +525,8 @@ public:
         if (!drawn && m_track.exposed)
             drawn = m_kept.show_again() || m_kept.present(data, clear, true);
         m_track.exposed = false;
+        if (m_frames == 0)
+            drawn = show_first_frame(data, clear) || drawn;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
         if (m_check_kept_frame)
@@ -536,6 +540,18 @@ public:
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
+    }
+
+    // The window is made hidden and mapped once its first frame is drawn, so that it is never on
+    // screen unpainted. What was swapped into the unmapped window the window system did not keep:
+    // once mapped, the kept frame is copied onto it (or, without one, drawn again) before the frame
+    // counts as shown.
+    bool show_first_frame(ImDrawData& data, const std::array<float, 4>& clear)
+    {
+        if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN))
+            return false;
+        SDL_ShowWindow(m_window);
+        return m_kept.show_again() || m_kept.present(data, clear, true);
     }
 
     void log_damage(bool drawn)
@@ -790,7 +806,7 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     request_gui_gl_context();
     (void)SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SdlWindow window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (!window)
         return fail(SDL_GetError());
     GlContext gl(SDL_GL_CreateContext(window.get()));
