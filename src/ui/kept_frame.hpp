@@ -51,9 +51,6 @@ public:
     // The first frame goes straight to the screen, so the window shows sooner: the target is made
     // and filled at the first frame that changes something.
     bool present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all);
-    // For a window mapped only after its first frame is drawn: that frame is drawn into the target
-    // like every later one, so showing it on the mapped window is a copy, not a second drawing.
-    void keep_from_the_first_frame() { m_presented = true; }
     // Forgets the kept frame and lets the target free its pixels.
     void release();
     // Shows the kept frame again, whole, where the window system lost what was on screen; false

@@ -415,8 +415,6 @@ public:
     Status run(ShellApp& app)
     {
         open_frame_log();
-        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
-            m_kept.keep_from_the_first_frame();
         load_state();
         m_last_save = now();
         // The first frame is drawn at once.
@@ -542,10 +540,10 @@ public:
         m_state_changed = true;
     }
 
-    // The window is made hidden and mapped once its first frame is drawn, so that it is never on
-    // screen unpainted. What was swapped into the unmapped window the window system did not keep:
-    // once mapped, the kept frame is copied onto it (or, without one, drawn again) before the frame
-    // counts as shown.
+    // The window is made hidden, so that it is never on screen unpainted: its first frame is drawn
+    // into the back buffer and the window is mapped just before that is swapped onto it (the kept
+    // framebuffer does). A first frame that swapped nothing (a window of no size) leaves it to be
+    // mapped here and drawn again, before the frame counts as shown.
     bool show_first_frame(ImDrawData& data, const std::array<float, 4>& clear)
     {
         if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN))
