@@ -6,15 +6,17 @@
 
 Generates a project of N words (200,000 by default), makes it the active project of a fresh data
 folder (or leaves the library empty with --empty), and starts each APP that many times, the APPs
-alternating, on one processor with software GL and MIREFOLD_DEBUG set. Each round reports: the
-seconds from launching the process to the first frame on screen (the program's own "first frame
-shown" debug line counts from the process start; the time to its first "ui took" line as seen
-from here is printed beside it), the processor time the process had used when that frame was on
-screen, the interface time of that first frame (its "ui took"), the processor time the process had
-used 10 s after the start, its private memory (Pss_Anon) then, and how often the window thread ran
-and how many frames it drew during the following 10 idle seconds. Every round starts on the same
-data folder, so the first start of a program rasterises its interface fonts and keeps them there,
-and the later rounds, which make the medians, take them from there as a writer's later starts do.
+alternating, on one processor with software GL and MIREFOLD_DEBUG set, each program on a copy of
+that data folder of its own. Each round reports: the seconds from launching the process to the first
+frame on screen (the program's own "first frame shown" debug line counts from the process start; the
+time to its first "ui took" line as seen from here is printed beside it), the processor time the
+process had used when that frame was on screen, the interface time of that first frame (its "ui
+took"), the processor time the process had used 10 s after the start, its private memory (Pss_Anon)
+then, and how often the window thread ran and how many frames it drew during the following 10 idle
+seconds. Every round of a program starts on its same data folder, so the first start of a program
+rasterises its interface fonts and keeps them there, and the later rounds, which make the medians,
+take them from there as a writer's later starts do; the summary gives the first start apart, with
+its own share above the bare window.
 
 With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
 context that clears and swaps once) takes its turn in every round, and the summary gives each
@@ -125,10 +127,22 @@ SUMMED = ("shown_s", "first_cpu_s", "first_ui_ms", "cpu_s_at_10s", "pss_anon_mib
 
 
 def summary(names, results, bare):
-    """Medians per program and, with a reference program, each one's share above it."""
+    """The first start of each program apart (it rasterises the interface fonts), then the medians
+    of the later starts per program and, with a reference program, each one's share above it."""
     fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
-    medians = {name: {key: median(r[key] for r in results[name]) for key in SUMMED} for name in names}
-    out = ["medians   " + "  ".join("%12s" % key for key in SUMMED)]
+    out = ["first start  " + "  ".join("%12s" % key for key in SUMMED)]
+    for name in names:
+        out.append("%-11s  " % name + "  ".join("%12s" % fmt(results[name][0][key]) for key in SUMMED))
+    if bare:
+        base = results["bare"][0]["first_cpu_s"]
+        for name in names:
+            own = results[name][0]["first_cpu_s"]
+            if name != "bare" and own is not None and base is not None:
+                out.append(f"{name}: first start's processor time to the first frame {own:.3f}s, own share {own - base:.3f}s above the bare window's {base:.3f}s")
+    later = {name: results[name][1:] or results[name] for name in names}
+    medians = {name: {key: median(r[key] for r in later[name]) for key in SUMMED} for name in names}
+    out.append("medians of the later starts")
+    out.append("medians   " + "  ".join("%12s" % key for key in SUMMED))
     for name in names:
         out.append("%-8s  " % name + "  ".join("%12s" % fmt(medians[name][key]) for key in SUMMED))
     if bare:
@@ -187,13 +201,18 @@ def main():
         else:
             data = make_library(args.dev, args.words, root)
         programs = [("app%d" % (i + 1), app) for i, app in enumerate(args.apps)] + ([("bare", args.bare)] if args.bare else [])
+        # A data folder for each program, so that each one's first start is a first start.
+        folders = {}
+        for name, _ in programs:
+            folders[name] = data + "-" + name
+            shutil.copytree(data, folders[name])
         results = {name: [] for name, _ in programs}
         print("load average before:", open("/proc/loadavg").read().strip())
         print("round  program  shown_s  ui_line_s  first_cpu_s  first_ui_ms  cpu_s_at_10s  pss_anon_mib  window_thread_runs_10s  frames_10s")
         fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
         for n in range(args.rounds):
             for name, app in programs:
-                r = one_round(app, data, display, args.cpu)
+                r = one_round(app, folders[name], display, args.cpu)
                 results[name].append(r)
                 print("%5d  %7s  %7s  %9s  %11s  %11s  %12.2f  %12.1f  %22d  %10d" % (n + 1, name, fmt(r["shown_s"]), fmt(r["ui_line_s"]),
                     fmt(r["first_cpu_s"]), fmt(r["first_ui_ms"], "%.1f"), r["cpu_s_at_10s"], r["pss_anon_mib"], r["runs_10s"],

@@ -199,6 +199,9 @@ void count_manuscript_words(AppState& state, ui::Shell& shell)
     if (!state.store || !state.store->project || shell.frame_count() == 0)
         return;
     start_word_count(state.word_counter, *state.store, ui::wake_window_thread, platform::spawn_named);
+    // The copy for the count goes on in the next frame.
+    if (state.word_counter.copying)
+        shell.request_repaint();
     if (const auto& job = state.word_counter.running; job && Clock::now() - job->started < COUNT_HOLDS_REST)
         shell.request_repaint_after(ui::REST_HORIZON_SECONDS);
 }
@@ -331,8 +334,9 @@ void update_app(AppState& state, ui::Shell& shell, ui::FrameInput& input)
     // screen, so that its worker does not hold up the window's opening. So does the look over the
     // opened book that lets the first edit run in place.
     if (shell.frame_count() > 0) {
-        if (state.store)
-            store::settle_open_project(*state.store, platform::spawn_named);
+        // The look's copy of a long book is taken over the next frames.
+        if (state.store && store::settle_open_project(*state.store, platform::spawn_named))
+            shell.request_repaint();
         sync_spellchecker(state);
     } else {
         shell.request_repaint();

@@ -161,22 +161,33 @@ bool collect_word_count(WordCounter& counter, const store::LibraryStore& store)
 }
 
 void start_word_count(WordCounter& counter, const store::LibraryStore& store, std::function<void()> done, const WordCountSpawner& spawn,
-    std::size_t frame_bytes)
+    std::size_t frame_bytes, std::size_t copy_bytes)
 {
-    if (!store.project || counted_for(counter.latest, *store.project, store.change_count) || counter.running)
-        return;
-    if (count_replaced_documents(counter, store, frame_bytes)) {
-        drop_counted_replacements(counter);
+    if (!store.project || counted_for(counter.latest, *store.project, store.change_count) || counter.running) {
+        counter.copying.reset();
         return;
     }
-    if (auto count = count_within(*store.project, store.change_count, frame_bytes)) {
-        counter.latest = std::move(*count);
-        drop_counted_replacements(counter);
-        return;
+    bool copy_current = counter.copying && counter.copying->project_id == store.project->id && counter.copying->change_count == store.change_count;
+    // A copy under way is for a count too long for the frame: it is not looked at again.
+    if (!copy_current) {
+        counter.copying.reset();
+        if (count_replaced_documents(counter, store, frame_bytes)) {
+            drop_counted_replacements(counter);
+            return;
+        }
+        if (auto count = count_within(*store.project, store.change_count, frame_bytes)) {
+            counter.latest = std::move(*count);
+            drop_counted_replacements(counter);
+            return;
+        }
+        counter.copying = WordCounter::Copying { store.project->id, store.change_count, core::DocumentsCopier(*store.project, core::WithNotes::No) };
     }
+    if (!counter.copying->copier.copy_more(*store.project, copy_bytes))
+        return;
+    auto project = std::make_shared<const core::Project>(counter.copying->copier.take());
+    counter.copying.reset();
     auto channel = std::make_shared<platform::Channel<CountedWords>>();
     auto closer = std::make_shared<platform::ChannelCloser<CountedWords>>(channel);
-    auto project = std::make_shared<const core::Project>(core::manuscript_documents_copy(*store.project, core::WithNotes::No));
     auto started = spawn(std::string(WORD_COUNT_THREAD), [closer, project, done = std::move(done)]() mutable {
         // On a single processor a worker of equal standing would take half of each frame it overlaps.
         platform::lower_this_thread_priority();

@@ -5,6 +5,7 @@
 
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
+#include "core/block_html.hpp"
 #include "core/derived_text.hpp"
 #include "store/library_store.hpp"
 
@@ -38,6 +39,8 @@ struct WordCount {
 
 // Markup a frame reads anew for a count of its own: about a millisecond of parsing.
 inline constexpr std::size_t WORD_COUNT_FRAME_BYTES = 32 * 1024;
+// Markup a frame copies for a worker's count: about a millisecond of copying.
+inline constexpr std::size_t WORD_COUNT_COPY_BYTES = 256 * 1024;
 
 // What a worker's count gives back: the words, and per document (by id) the derived text of each
 // of its blocks, in order, for the open project's blocks to keep where their markup is the same.
@@ -63,6 +66,13 @@ struct WordCounter {
         std::chrono::steady_clock::time_point started;
     };
     std::optional<Job> running;
+    // The copy a worker's count will read, taken a slice a frame: of this project and change.
+    struct Copying {
+        std::string project_id;
+        std::uint64_t change_count = 0;
+        core::DocumentsCopier copier;
+    };
+    std::optional<Copying> copying;
     // The replacements told since the latest count, oldest first (store::note_replaced_document):
     // when every change since that count is such a one, the next count reads those documents'
     // blocks and no other.
@@ -82,9 +92,11 @@ bool collect_word_count(WordCounter& counter, const store::LibraryStore& store);
 // since the latest count replaced documents told through note_replaced_document, only those
 // documents are read, and the rest of the count is the latest's. A count under way
 // for an older change goes on to its end and the next start after it counts the current one, so
-// one worker at most counts at any time. `done` runs on the worker once its words are sent (the
-// window thread's wake-up). When no thread can start, the count is made here and then.
+// one worker at most counts at any time. The worker's copy of the book is taken `copy_bytes` of
+// markup a call, in as many frames as the book needs (`copying` until then), and begun again after
+// a change. `done` runs on the worker once its words are sent (the window thread's wake-up). When
+// no thread can start, the count is made here and then.
 void start_word_count(WordCounter& counter, const store::LibraryStore& store, std::function<void()> done,
-    const WordCountSpawner& spawn, std::size_t frame_bytes = WORD_COUNT_FRAME_BYTES);
+    const WordCountSpawner& spawn, std::size_t frame_bytes = WORD_COUNT_FRAME_BYTES, std::size_t copy_bytes = WORD_COUNT_COPY_BYTES);
 
 }

@@ -111,6 +111,29 @@ void collect_files(const std::vector<ManuscriptNode>& children, std::vector<cons
     }
 }
 
+namespace {
+
+// The document's part of the copy, and how many bytes of text it took.
+std::size_t copy_document(const File& file, WithNotes notes, std::vector<ManuscriptNode>& into)
+{
+    File part;
+    part.id = file.id;
+    part.blocks = file.blocks;
+    std::size_t bytes = 0;
+    for (const Block& block : part.blocks)
+        bytes += block.html.size();
+    if (notes == WithNotes::Yes) {
+        part.notes = file.notes;
+        if (part.notes)
+            for (const Note& note : *part.notes)
+                bytes += note.text.size();
+    }
+    into.emplace_back(std::move(part));
+    return bytes;
+}
+
+}
+
 Project manuscript_documents_copy(const Project& project, WithNotes notes)
 {
     std::vector<const File*> files;
@@ -118,15 +141,31 @@ Project manuscript_documents_copy(const Project& project, WithNotes notes)
     Project copy;
     copy.id = project.id;
     copy.tree.children.reserve(files.size());
-    for (const File* file : files) {
-        File part;
-        part.id = file->id;
-        part.blocks = file->blocks;
-        if (notes == WithNotes::Yes)
-            part.notes = file->notes;
-        copy.tree.children.emplace_back(std::move(part));
-    }
+    for (const File* file : files)
+        (void)copy_document(*file, notes, copy.tree.children);
     return copy;
+}
+
+DocumentsCopier::DocumentsCopier(const Project& project, WithNotes notes)
+    : m_notes(notes)
+{
+    m_copy.id = project.id;
+}
+
+bool DocumentsCopier::copy_more(const Project& project, std::size_t max_bytes)
+{
+    if (m_done)
+        return true;
+    // Listing the documents only gathers pointers: the copying is what costs.
+    std::vector<const File*> files;
+    collect_files(project.tree.children, files);
+    if (m_next == 0)
+        m_copy.tree.children.reserve(files.size());
+    std::size_t copied = 0;
+    while (m_next < files.size() && copied < max_bytes)
+        copied += copy_document(*files[m_next++], m_notes, m_copy.tree.children);
+    m_done = m_next >= files.size();
+    return m_done;
 }
 
 }

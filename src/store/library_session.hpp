@@ -60,12 +60,19 @@ inline constexpr std::string_view SETTLE_THREAD = "mirefold-settle";
 // Starts a detached thread; fails with the system's text when it cannot. Tests replace it.
 using SettleSpawner = std::function<Status(std::string name, std::function<void()> body)>;
 
+// Markup the look's copy takes a call: a millisecond or so of copying.
+inline constexpr std::size_t SETTLE_FRAME_BYTES = 256 * 1024;
+
 // Looks whether the project open_active_project opened is settled, once; until then it is Unchecked,
 // and a command run before takes the longer way that settles it. The look is a pass over the whole
-// book: here the frame only copies the documents' blocks and notes, and a worker started through
-// `spawn` looks at the copy; collect_settled_state takes its outcome. When no thread can start, the
-// look is made here and then. `done` runs on the worker once the outcome is sent.
-void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done = {});
+// book: here the frames only copy the documents' blocks and notes, `frame_bytes` of their markup a
+// call (a long book over many frames), and a worker started through `spawn` looks at the copy;
+// collect_settled_state takes its outcome. A change while the copy is taken starts it again, unless
+// a command settled the project. When no thread can start, the look is made here and then. `done`
+// runs on the worker once the outcome is sent. True while the copy is still being taken: the next
+// frame takes more of it.
+bool settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done = {},
+    std::size_t frame_bytes = SETTLE_FRAME_BYTES);
 
 // Takes the outcome of the look under way once its worker sent it, as settle_open_project in place
 // would have set it: only while the project is still the one looked at, unchanged since and

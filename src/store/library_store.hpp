@@ -3,6 +3,7 @@
 // The store of the open library and project: what it holds, what the chrome shows of saving, and the
 // saves under way on their own threads.
 
+#include "core/block_html.hpp"
 #include "core/model.hpp"
 #include "core/progress.hpp"
 #include "core/project_state.hpp"
@@ -152,6 +153,13 @@ struct SettleLook {
     platform::SharedChannel<core::ProjectState> channel;
 };
 
+// The copy that look reads, taken a slice a frame before its worker starts: of the store's change
+// it was begun at.
+struct SettleCopy {
+    std::uint64_t change_count = 0;
+    core::DocumentsCopier copier;
+};
+
 // The handle of the project library: the open project with its history, pending writing progress
 // and save bookkeeping. The file operations use only its folder and recovery budget.
 struct LibraryStore {
@@ -176,6 +184,8 @@ struct LibraryStore {
     bool settle_pending = false;
     // That look while its worker is under way; collect_settled_state takes its outcome.
     std::optional<SettleLook> settle_look;
+    // The copy for that look while it is being taken.
+    std::optional<SettleCopy> settle_copy;
     std::optional<std::string> error;
     MonotonicInstant started {};
     std::optional<MonotonicInstant> first_unsaved_at;

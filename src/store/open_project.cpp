@@ -49,6 +49,7 @@ void open_tail(LibraryStore& store, core::Project project, std::uint64_t revisio
     store.pending_progress.clear();
     store.files_kept_current.forget_all();
     store.settle_look.reset();
+    store.settle_copy.reset();
     store.project = std::move(project);
     // Every project opened here has been validated; one the anchor pass leaves as it is takes the
     // first command in place, as after any command.
@@ -90,17 +91,24 @@ LibraryStatus open_project(LibraryStore& store, std::string_view project_id)
     return open_project_with(store, project_id, SettleCheck::Now);
 }
 
-void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done)
+bool settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::function<void()> done, std::size_t frame_bytes)
 {
-    if (!std::exchange(store.settle_pending, false) || !store.project)
-        return;
+    bool wanted = std::exchange(store.settle_pending, false) || store.settle_copy;
     // Every project the store holds has been validated, so the check holds for it as it is now; a
     // command since the open has settled it already.
-    if (store.project_state != core::ProjectState::Unchecked)
-        return;
+    if (!wanted || !store.project || store.project_state != core::ProjectState::Unchecked) {
+        store.settle_copy.reset();
+        return false;
+    }
+    // An undo or a redo since the copy was begun leaves the project Unchecked but not as copied.
+    if (!store.settle_copy || store.settle_copy->change_count != store.change_count)
+        store.settle_copy = SettleCopy { store.change_count, core::DocumentsCopier(*store.project, core::WithNotes::Yes) };
+    if (!store.settle_copy->copier.copy_more(*store.project, frame_bytes))
+        return true;
+    auto copy = std::make_shared<const core::Project>(store.settle_copy->copier.take());
+    store.settle_copy.reset();
     auto channel = std::make_shared<platform::Channel<core::ProjectState>>();
     auto closer = std::make_shared<platform::ChannelCloser<core::ProjectState>>(channel);
-    auto copy = std::make_shared<const core::Project>(core::manuscript_documents_copy(*store.project, core::WithNotes::Yes));
     auto started = spawn(std::string(SETTLE_THREAD), [closer, copy, done = std::move(done)]() mutable {
         // On a single processor a worker of equal standing would take half of each frame it overlaps.
         platform::lower_this_thread_priority();
@@ -116,9 +124,10 @@ void settle_open_project(LibraryStore& store, const SettleSpawner& spawn, std::f
     });
     if (!started) {
         store.project_state = core::state_of_valid_project(*store.project);
-        return;
+        return false;
     }
     store.settle_look = SettleLook { store.change_count, std::move(channel) };
+    return false;
 }
 
 bool collect_settled_state(LibraryStore& store)

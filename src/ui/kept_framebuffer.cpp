@@ -221,6 +221,10 @@ void KeptFramebuffer::draw(ImDrawData& frame)
 void KeptFramebuffer::present(const Damage& changed)
 {
     if (auto size = std::exchange(m_on_screen, std::nullopt)) {
+        // A window made hidden is mapped once its first frame is drawn, just before that frame is
+        // swapped onto it: a window unmapped at the swap would not keep what it was given.
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+            SDL_ShowWindow(m_window);
         SDL_GL_SwapWindow(m_window);
         m_back_holds = false;
         m_shown_width = size->first;

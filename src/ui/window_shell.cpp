@@ -526,6 +526,8 @@ public:
         if (!drawn && m_track.exposed)
             drawn = m_kept.show_again() || m_kept.present(data, clear, true);
         m_track.exposed = false;
+        if (m_frames == 0)
+            drawn = show_first_frame(data, clear) || drawn;
         if (drawn)
             m_presented_atlas_generation = m_atlas.generation();
         double presented = now();
@@ -541,6 +543,18 @@ public:
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
+    }
+
+    // The window is made hidden, so that it is never on screen unpainted: its first frame is drawn
+    // into the back buffer and the window is mapped just before that is swapped onto it (the kept
+    // framebuffer does). A first frame that swapped nothing (a window of no size) leaves it to be
+    // mapped here and drawn again, before the frame counts as shown.
+    bool show_first_frame(ImDrawData& data, const std::array<float, 4>& clear)
+    {
+        if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN))
+            return false;
+        SDL_ShowWindow(m_window);
+        return m_kept.show_again() || m_kept.present(data, clear, true);
     }
 
     void log_damage(bool drawn)
@@ -797,7 +811,7 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     request_gui_gl_context();
     (void)SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SdlWindow window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (!window)
         return fail(SDL_GetError());
     GlContext gl(SDL_GL_CreateContext(window.get()));

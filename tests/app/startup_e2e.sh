@@ -17,6 +17,17 @@ mkdir -p "$DATA/library/projects"
 printf '{\n  "active": "%s",\n  "progress": {}\n}' "$id" >"$DATA/library/settings.json"
 
 launch app MIREFOLD_DATA_DIR="$DATA"
+# The window is mapped only once its first frame is drawn: by the time it is first seen on the
+# display, the first frame's interface has run (its "ui took" line is written before the frame is
+# swapped). Looked for as often as xdotool can, for up to a minute.
+for _ in $(seq 3000); do
+  if [ -n "$(command xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ]; then
+    grep -c 'ui took' "$OUT/app.err" >"$OUT/ui-lines-when-mapped"
+    break
+  fi
+  kill -0 "$app" 2>/dev/null || break
+done
+[ -s "$OUT/ui-lines-when-mapped" ] || problem "the window was never seen mapped"
 # The frames that follow the first one settle within a moment; then nothing is due.
 await_window
 sed -n 's/^first frame shown at \([0-9.]*\)s.*/\1/p' "$OUT/app.err" >"$OUT/first-frame"

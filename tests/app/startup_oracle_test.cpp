@@ -18,7 +18,7 @@ using mirefold::test_support::slurp;
 }
 
 // The real program in a virtual display with a large project active: the project is shown, the
-// first frame comes soon after the start, an idle window thread sleeps through ten seconds
+// first frame comes soon after the start and before the window is mapped, an idle window thread sleeps through ten seconds
 // (waking at most once) without drawing, and a termination request still wakes and ends it.
 TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
 {
@@ -37,6 +37,8 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     double first_frame = std::strtod(slurp(out / "first-frame").c_str(), nullptr);
     EXPECT_GT(first_frame, 0.0);
     EXPECT_LT(first_frame, 20.0);
+    // The window is never on screen unpainted: it is mapped once its first frame is drawn.
+    EXPECT_GE(std::atoi(slurp(out / "ui-lines-when-mapped").c_str()), 1) << "the window was mapped before its first frame";
 
     std::string text = slurp(out / "shown.txt");
     EXPECT_NE(text.find("Mirefold"), std::string::npos) << text;

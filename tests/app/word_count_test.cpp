@@ -271,3 +271,58 @@ TEST(WordCount, ADocumentsReplacementIsCountedFromThatDocumentAlone)
         EXPECT_EQ(count(), core::manuscript_word_count(*store.project));
     }
 }
+
+namespace {
+
+// A book of `documents` documents of one paragraph of `words` words each.
+core::Project book_of(std::string id, std::size_t documents, std::size_t words)
+{
+    core::Project project;
+    project.id = std::move(id);
+    for (std::size_t d = 0; d < documents; ++d) {
+        auto file = core::new_file_node("Chapter");
+        std::string html;
+        for (std::size_t w = 0; w < words; ++w)
+            html += "word ";
+        file.blocks.push_back(core::new_block("p", std::move(html)));
+        project.tree.children.push_back(core::ManuscriptNode(std::move(file)));
+    }
+    return project;
+}
+
+}
+
+// A long book's count is handed to its worker only once the frames have copied it a slice each:
+// no frame copies the whole book, and a change while it is copied starts the copy again, so the
+// worker counts the book as it is and never a copy mixed of two changes.
+TEST(WordCount, ALongBooksCopyIsTakenASliceAFrame)
+{
+    store::LibraryStore store;
+    open_in(store, book_of("p1", 4, 200));
+    const std::size_t document_bytes = std::get<core::File>(store.project->tree.children[0]).blocks[0].html.size();
+    WordCounter counter;
+    HeldWorkers workers;
+    auto frame = [&] { app::start_word_count(counter, store, {}, workers.spawner(), 0, document_bytes); };
+
+    for (int call = 1; call < 4; ++call) {
+        SCOPED_TRACE(call);
+        frame();
+        EXPECT_TRUE(counter.copying) << "a document a frame";
+        EXPECT_TRUE(workers.bodies.empty());
+    }
+    // A change before the last slice: the copy so far is of a book no longer open.
+    open_in(store, book_of("p1", 4, 100));
+    frame();
+    EXPECT_TRUE(workers.bodies.empty()) << "the copy begins again";
+    for (int call = 0; call < 3 && workers.bodies.empty(); ++call)
+        frame();
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    EXPECT_FALSE(counter.copying);
+    expect_count_lands(workers.bodies[0], counter, store, 400);
+
+    // A short book is copied and handed over in the frame that needs its count.
+    open_in(store, book_of("p1", 1, 3));
+    frame();
+    EXPECT_EQ(workers.bodies.size(), 2u);
+    expect_count_lands(workers.bodies[1], counter, store, 3);
+}

@@ -311,6 +311,44 @@ TEST_F(SettleTest, TheLookOverTheBookRunsOnItsWorkerAndLandsAsInPlace)
     }
 }
 
+// A long book's look is handed to its worker only once the frames have copied it a slice each;
+// the copy holds the whole book, its last document too.
+TEST_F(SettleTest, ALongBooksLookIsCopiedASliceAFrame)
+{
+    // Notes out of anchor order in the last document only: a look at less than the whole book
+    // would find it settled.
+    core::Project book = with_file({ "Seven." }, {});
+    for (int d = 0; d < 2; ++d) {
+        auto file = core::new_file_node("More");
+        file.blocks.push_back(core::new_block("p", d == 0 ? std::string("Eight.") : "Nine." + note_anchor("q2") + note_anchor("q1")));
+        if (d == 1)
+            file.notes = std::vector<core::Note> { { "q1", "footnote", "A note." }, { "q2", "footnote", "A note." } };
+        book.tree.children.push_back(core::ManuscriptNode(std::move(file)));
+    }
+    restart_on(book);
+    ASSERT_EQ(core::state_of_valid_project(*store.project), core::ProjectState::Unchecked);
+
+    HeldWorkers held;
+    // A byte a call: one document each.
+    EXPECT_TRUE(settle_open_project(store, held.spawner(), {}, 1));
+    EXPECT_TRUE(settle_open_project(store, held.spawner(), {}, 1));
+    EXPECT_TRUE(held.bodies.empty()) << "two of the three documents are copied";
+    EXPECT_FALSE(settle_open_project(store, held.spawner(), {}, 1));
+    held.run_the_one();
+    EXPECT_TRUE(collect_settled_state(store));
+    EXPECT_EQ(store.project_state, core::ProjectState::Unchecked);
+    EXPECT_FALSE(settle_open_project(store, held.spawner(), {}, 1)) << "the book is looked over once";
+    EXPECT_TRUE(held.bodies.empty());
+
+    // A command while the copy is taken settles the book itself: the copy is let go.
+    restart_on(book);
+    EXPECT_TRUE(settle_open_project(store, held.spawner(), {}, 1));
+    type("an edit");
+    EXPECT_FALSE(settle_open_project(store, held.spawner(), {}, 1));
+    EXPECT_TRUE(held.bodies.empty());
+    EXPECT_FALSE(store.settle_copy);
+}
+
 TEST_F(SettleTest, AnOutcomeForAProjectNoLongerAsLookedAtIsDropped)
 {
     // The held look will find the opened project settled; what the store holds by then is not.
