@@ -10,7 +10,7 @@ namespace mirefold::ui {
 
 namespace {
 
-constexpr std::string_view MAGIC = "mirefold interface atlas 1\n";
+constexpr std::string_view MAGIC = "mirefold interface atlas 2\n";
 // A texture wider or taller than this is no atlas of ours.
 constexpr std::uint32_t MAX_SIDE = 16384;
 
@@ -22,9 +22,12 @@ struct StoredGlyph {
     float u0, v0, u1, v1;
 };
 
+// `sources`: how many of the font's faces gave it glyphs when it was rasterised; a merged face
+// with nothing to add is left out of the font's count, and the loaded font must count alike.
 struct StoredFont {
     float size, ascent, descent;
     std::uint32_t glyphs;
+    std::uint32_t sources;
 };
 
 class Writer {
@@ -100,7 +103,8 @@ std::optional<std::string> save_gui_atlas(const ImFontAtlas& atlas, std::string_
     out.put(atlas.TexUvLines);
     out.put(static_cast<std::uint32_t>(atlas.Fonts.Size));
     for (const ImFont* font : atlas.Fonts) {
-        out.put(StoredFont { font->FontSize, font->Ascent, font->Descent, static_cast<std::uint32_t>(font->Glyphs.Size) });
+        out.put(StoredFont { font->FontSize, font->Ascent, font->Descent, static_cast<std::uint32_t>(font->Glyphs.Size),
+            static_cast<std::uint32_t>(font->ConfigDataCount) });
         for (const ImFontGlyph& glyph : font->Glyphs)
             out.put(StoredGlyph { glyph.Codepoint, glyph.AdvanceX, glyph.X0, glyph.Y0, glyph.X1, glyph.Y1, glyph.U0, glyph.V0, glyph.U1, glyph.V1 });
     }
@@ -129,7 +133,8 @@ bool load_gui_atlas(ImFontAtlas& atlas, std::string_view bytes, std::string_view
     std::vector<std::pair<StoredFont, std::vector<StoredGlyph>>> fonts(font_count);
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         auto& [font, glyphs] = fonts[i];
-        if (!in.get(font) || !sources[i].first || font.glyphs > bytes.size() / sizeof(StoredGlyph))
+        if (!in.get(font) || !sources[i].first || font.glyphs > bytes.size() / sizeof(StoredGlyph) || font.sources < 1
+            || font.sources > static_cast<std::uint32_t>(sources[i].second))
             return false;
         glyphs.resize(font.glyphs);
         for (StoredGlyph& glyph : glyphs)
@@ -154,7 +159,7 @@ bool load_gui_atlas(ImFontAtlas& atlas, std::string_view bytes, std::string_view
         font.ClearOutputData();
         font.ContainerAtlas = &atlas;
         font.ConfigData = sources[i].first;
-        font.ConfigDataCount = sources[i].second;
+        font.ConfigDataCount = static_cast<short>(stored.sources);
         font.FontSize = stored.size;
         font.Ascent = stored.ascent;
         font.Descent = stored.descent;

@@ -34,17 +34,12 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0,
 };
 
-// The document title's large face takes the scripts and punctuation of titles only: at its size
-// every symbol more is a large bitmap rasterised before the first frame.
+// The document title's large face: its field, like every field, is drawn by the program's text
+// engine, which only takes the face and its size from the atlas font. The atlas keeps just enough
+// for the library's own measurements: at this size every glyph more is a large bitmap rasterised
+// before the first frame of a first start, and texture memory for the whole run.
 constexpr ImWchar TITLE_GLYPH_RANGES[] = {
-    0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
-    0x0370, 0x03FF, // Greek
-    0x0400, 0x052F, // Cyrillic and its supplement
-    0x1E00, 0x1EFF, // Latin Extended Additional
-    0x2000, 0x206F, // General Punctuation
-    0x20A0, 0x20CF, // currency symbols
-    0x2100, 0x218F, // letter-like symbols, number forms
-    0x2190, 0x21FF, // arrows
+    0x0020, 0x007E, // Basic Latin
     0xFFFD, 0xFFFD, // replacement character
     0,
 };

@@ -43,7 +43,7 @@ std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
 // Cuts each built font's per-character lookup tables after the last character that draws other
 // than the font's fallback glyph. Past a table's end the GUI library draws and measures the
 // fallback glyph, so the cut changes no drawn text; the title font, whose table ran to the
-// replacement character for that one glyph, keeps an eighth of it. Run again after any rebuild
+// replacement character for that one glyph, keeps the Latin alphabet's part. Run again after any rebuild
 // of the atlas, which makes whole tables again.
 void trim_gui_glyph_lookups(ImFontAtlas& atlas);
 

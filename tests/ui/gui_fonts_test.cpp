@@ -6,6 +6,7 @@
 #include "ui/frame_log.hpp"
 #include "ui/gui_fonts.hpp"
 #include "ui/label.hpp"
+#include "ui/text_face.hpp"
 
 #include <filesystem>
 #include <fmt/format.h>
@@ -56,11 +57,30 @@ TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
         }
         EXPECT_FALSE(gui_font_face(font).empty());
         EXPECT_NE(gui_font_face(font), BUILTIN_FACE);
+        // The document title's face only measures its field, which the text engine draws: letters
+        // of the Latin alphabet are all it keeps.
+        const bool title = font.FontSize > FACE_TITLE_FIELD.size;
         for (char32_t cp : TYPOGRAPHIC_CHARS) {
             SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
-            EXPECT_NE(font.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
+            if (!title || cp < 0x80) {
+                EXPECT_NE(font.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
+            }
         }
     }
+}
+
+// The title face's glyphs are a sliver of the atlas: rasterised on a first start before the first
+// frame, they were two thirds of its work when they took every script a title may have.
+TEST(GuiFonts, TheTitleFaceHoldsOnlyWhatItsMeasurementsNeed)
+{
+    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
+    ASSERT_EQ(atlas.Fonts.Size, 3);
+    const ImFont& body = *atlas.Fonts[0];
+    const ImFont& title = *atlas.Fonts[2];
+    ASSERT_EQ(gui_font_family(title), FAMILY_SERIF);
+    EXPECT_LE(title.Glyphs.Size, 100);
+    EXPECT_LT(title.Glyphs.Size * 4, body.Glyphs.Size);
+    EXPECT_NE(title.FindGlyphNoFallback(U'W'), nullptr);
 }
 
 TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
@@ -91,7 +111,7 @@ TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
 }
 
 // Cutting the look-up tables leaves every character drawn with the same glyph at the same
-// advance, and the title font, whose characters stop at the arrows but for the replacement
+// advance, and the title font, whose characters stop at the Latin alphabet but for the replacement
 // character, loses most of its table.
 TEST(GuiFonts, TrimmedLookupsDrawEveryCharacterAsBefore)
 {
@@ -125,7 +145,7 @@ TEST(GuiFonts, TrimmedLookupsDrawEveryCharacterAsBefore)
     ASSERT_EQ(atlas.Fonts.Size, 3);
     const ImFont& title = *atlas.Fonts[2];
     ASSERT_EQ(gui_font_family(title), FAMILY_SERIF);
-    EXPECT_LE(title.IndexLookup.Size, 0x2200);
+    EXPECT_LE(title.IndexLookup.Size, 0x80);
     EXPECT_EQ(title.IndexLookup.Capacity, title.IndexLookup.Size);
     EXPECT_EQ(title.IndexAdvanceX.Size, title.IndexLookup.Size);
 }
