@@ -487,7 +487,7 @@ public:
         switch (slot.want) {
         case Want::OptionalText: static_cast<std::optional<std::string>*>(slot.target)->reset(); return true;
         case Want::OptionalPublication: static_cast<std::optional<PublicationLayout>*>(slot.target)->reset(); return true;
-        case Want::OptionalTypography: static_cast<std::optional<Typography>*>(slot.target)->reset(); return true;
+        case Want::OptionalTypography: static_cast<OptionalBox<Typography>*>(slot.target)->reset(); return true;
         case Want::OptionalNotes: static_cast<std::optional<std::vector<Note>>*>(slot.target)->reset(); return true;
         default: return false;
         }
@@ -545,7 +545,7 @@ public:
             open(Frame { false, Record::Publication, Element::Text, &static_cast<std::optional<PublicationLayout>*>(slot.target)->emplace() });
             return true;
         case Want::OptionalTypography:
-            open(Frame { false, Record::Typography, Element::Text, &static_cast<std::optional<Typography>*>(slot.target)->emplace() });
+            open(Frame { false, Record::Typography, Element::Text, &static_cast<OptionalBox<Typography>*>(slot.target)->emplace() });
             return true;
         default: return false;
         }
