@@ -518,14 +518,16 @@ public:
         *static_cast<double*>(slot.target) = v;
         return true;
     }
-    // The parser's token buffer is copied, not moved: it keeps its capacity for the next string.
+    // The parser's token buffer is copied, not moved: it keeps its capacity for the next string. The
+    // copy is made to its length: assigned into an empty string, one of 16 to 29 bytes would get room
+    // for 30, and the project keeps its strings for the whole run.
     bool string(std::string& v)
     {
         if (!count())
             return false;
         const Slot slot = next_slot();
         switch (slot.want) {
-        case Want::Text: *static_cast<std::string*>(slot.target) = v; return true;
+        case Want::Text: *static_cast<std::string*>(slot.target) = std::string(v); return true;
         case Want::OptionalText: static_cast<std::optional<std::string>*>(slot.target)->emplace(v); return true;
         case Want::Tag: return v == slot.tag;
         case Want::EntryType: return settle_type(*static_cast<ManuscriptNode*>(slot.target), v, MANUSCRIPT_ENTRY);
