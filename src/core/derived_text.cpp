@@ -102,8 +102,12 @@ DerivedText DerivedText::derive(const Block& block)
     out.words = count_words(plain);
     if (plain == block.html)
         out.m_plain_is_html = true;
-    else
+    else {
+        // Built by appending, the text has room for up to twice its length; the value is kept for
+        // every block of the open project, so it keeps no more than its text.
+        plain.shrink_to_fit();
         out.m_plain = std::move(plain);
+    }
     if (auto anchors = parse_note_carriers(block.html, out.table))
         out.anchors = std::make_unique<const ParsedNoteCarriers>(std::move(*anchors));
     return out;

@@ -179,8 +179,8 @@ Status read_record(J& v, R& out, std::string_view name, const std::array<Field<R
 }
 
 // Optional members: null (or a missing member) leaves them absent.
-template<class T, class J>
-Status read_optional(J& v, std::optional<T>& out, ReadFn<T, J> read_value)
+template<class T, class J, class Optional>
+Status read_optional(J& v, Optional& out, ReadFn<T, J> read_value)
 {
     if (v.is_null()) {
         out.reset();

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/optional_box.hpp"
+
 namespace mirefold::core {
 
 // The project records. They are plain values: a project owns everything in it and records refer to
@@ -65,7 +67,8 @@ struct Block {
     std::string id;
     std::string tag;
     std::string html;
-    std::optional<Typography> typography;
+    // Boxed: almost no block has one, and inline it would take 72 bytes of every block.
+    OptionalBox<Typography> typography;
     DerivedTextSlot derived {};
 
     bool operator==(const Block&) const = default;

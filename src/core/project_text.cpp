@@ -487,7 +487,7 @@ public:
         switch (slot.want) {
         case Want::OptionalText: static_cast<std::optional<std::string>*>(slot.target)->reset(); return true;
         case Want::OptionalPublication: static_cast<std::optional<PublicationLayout>*>(slot.target)->reset(); return true;
-        case Want::OptionalTypography: static_cast<std::optional<Typography>*>(slot.target)->reset(); return true;
+        case Want::OptionalTypography: static_cast<OptionalBox<Typography>*>(slot.target)->reset(); return true;
         case Want::OptionalNotes: static_cast<std::optional<std::vector<Note>>*>(slot.target)->reset(); return true;
         default: return false;
         }
@@ -518,14 +518,16 @@ public:
         *static_cast<double*>(slot.target) = v;
         return true;
     }
-    // The parser's token buffer is copied, not moved: it keeps its capacity for the next string.
+    // The parser's token buffer is copied, not moved: it keeps its capacity for the next string. The
+    // copy is made to its length: assigned into an empty string, one of 16 to 29 bytes would get room
+    // for 30, and the project keeps its strings for the whole run.
     bool string(std::string& v)
     {
         if (!count())
             return false;
         const Slot slot = next_slot();
         switch (slot.want) {
-        case Want::Text: *static_cast<std::string*>(slot.target) = v; return true;
+        case Want::Text: *static_cast<std::string*>(slot.target) = std::string(v); return true;
         case Want::OptionalText: static_cast<std::optional<std::string>*>(slot.target)->emplace(v); return true;
         case Want::Tag: return v == slot.tag;
         case Want::EntryType: return settle_type(*static_cast<ManuscriptNode*>(slot.target), v, MANUSCRIPT_ENTRY);
@@ -545,7 +547,7 @@ public:
             open(Frame { false, Record::Publication, Element::Text, &static_cast<std::optional<PublicationLayout>*>(slot.target)->emplace() });
             return true;
         case Want::OptionalTypography:
-            open(Frame { false, Record::Typography, Element::Text, &static_cast<std::optional<Typography>*>(slot.target)->emplace() });
+            open(Frame { false, Record::Typography, Element::Text, &static_cast<OptionalBox<Typography>*>(slot.target)->emplace() });
             return true;
         default: return false;
         }

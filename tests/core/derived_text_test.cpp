@@ -181,6 +181,33 @@ TEST(DerivedText, AValueHoldsNoSecondCopyOfItsMarkup)
     }
 }
 
+// The value stays for as long as the project is open; its text, built by appending, must not keep
+// the room that building it left.
+TEST(DerivedText, APlainTextKeepsNoSpareRoom)
+{
+    std::string inline_marked;
+    std::string parsed;
+    for (int i = 0; i < 300; ++i) {
+        inline_marked += "<b>word</b> ";
+        parsed += "<span class=\"x\"><b>word</b></span> ";
+    }
+    struct Case {
+        std::string name;
+        std::string html;
+    };
+    const std::vector<Case> cases = {
+        { "simple inline markup", inline_marked },
+        { "markup that needs a parse", parsed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Block block = command_testing::block("b", c.html);
+        const std::string& plain = derived_text(block)->plain_text(block);
+        EXPECT_EQ(plain, html_to_plain_text(block.html));
+        EXPECT_EQ(plain.capacity(), plain.size());
+    }
+}
+
 TEST(DerivedText, AFilledSlotFollowsHtmlAssignedSince)
 {
     struct Change {

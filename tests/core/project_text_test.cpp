@@ -223,6 +223,23 @@ TEST(ReadProjectText, AnswersAsTheValuePathForEveryText)
     EXPECT_FALSE(read_project_text(over_limit));
 }
 
+// A loaded project keeps its strings for the whole run: each is read to its own length, also those
+// of 16 to 29 bytes that a copy into an empty string would give room for 30.
+TEST(ReadProjectText, ReadsStringsToTheirLength)
+{
+    Project project = testing::sample_project();
+    File& file = testing::first_file(project);
+    file.blocks[0].html = "Twenty bytes of text";
+    file.blocks[1].html = std::string(300, 'x');
+    auto read = read_project_text(to_compact_json(project_to_json(project)));
+    ASSERT_TRUE(read);
+    const File& loaded = testing::first_file(*read);
+    for (const std::string* s : { &loaded.blocks[0].html, &loaded.blocks[1].html, &loaded.created }) {
+        SCOPED_TRACE(*s);
+        EXPECT_EQ(s->capacity(), s->size());
+    }
+}
+
 // A library's project file reads in one pass when it is the wrapper and nothing else, in any order.
 TEST(ReadProjectText, ReadsALibraryProjectFileWrapper)
 {
