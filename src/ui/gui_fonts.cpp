@@ -14,6 +14,9 @@ namespace mirefold::ui {
 
 namespace {
 
+// The library's own texts are the program's fixed words and symbols: a writer's titles and text,
+// in every script, are drawn by the program's text engine. Kana and full-width forms are left out
+// for that reason (their ideographs never were in): they took texture memory for the whole run.
 constexpr ImWchar GLYPH_RANGES[] = {
     0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
     0x0250, 0x02FF, // IPA extensions, spacing modifier letters
@@ -28,8 +31,6 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x2300, 0x23FF, // miscellaneous technical (the command key)
     0x25A0, 0x25FF, // geometric shapes
     0x2600, 0x27BF, // miscellaneous symbols, dingbats
-    0x3000, 0x30FF, // CJK punctuation, hiragana, katakana
-    0xFF00, 0xFFEF, // half- and full-width forms
     0xFFFD, 0xFFFD, // replacement character
     0,
 };
