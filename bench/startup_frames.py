@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from typing_frames import Failed, start_display  # noqa: E402
-from window_figures import make_library  # noqa: E402
+from window_figures import make_library, median  # noqa: E402
 
 FIRST_FRAME_LINE = re.compile(r"first frame shown at ([0-9.]+)s, ([0-9.]+)s of processor time")
 UI_TOOK_LINE = re.compile(r"ui took ([0-9.]+) ms")
@@ -85,14 +85,6 @@ def one_start(app, data, display, cpu, seconds, frame_log_path=None):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-
-
-def median(values):
-    values = sorted(v for v in values if v is not None)
-    if not values:
-        return None
-    mid = len(values) // 2
-    return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
 
 
 def main():

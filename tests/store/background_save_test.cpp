@@ -29,6 +29,17 @@ std::string cacheless_file_text(const LibraryStore& store)
     return text ? *text : std::string("<unencodable>");
 }
 
+// The draft saved at once: by the window's save on its own thread or by the direct save; nothing
+// when the window's save could not start.
+std::optional<LibraryStatus> save_now(LibraryStore& store, bool background)
+{
+    if (!background)
+        return save_project_checked(store);
+    if (!start_background_save(store))
+        return std::nullopt;
+    return finish_background_save(store, SaveWait::Yes);
+}
+
 // Two chapters, so that the second save of the pair takes the unchanged one from the text cache.
 class BackgroundSaveTest : public SessionTest {
 protected:
@@ -366,13 +377,7 @@ TEST_F(BackgroundSaveTest, ADraftThatDoesNotValidateIsRefusedAndNothingIsWritten
             ASSERT_FALSE(events.empty());
             const std::uint64_t revision = store.revision;
 
-            std::optional<LibraryStatus> outcome;
-            if (background) {
-                ASSERT_TRUE(start_background_save(store));
-                outcome = finish_background_save(store, SaveWait::Yes);
-            } else {
-                outcome = save_project_checked(store);
-            }
+            std::optional<LibraryStatus> outcome = save_now(store, background);
             ASSERT_TRUE(outcome);
             ASSERT_FALSE(*outcome);
             const std::string sentence = outcome->error().to_string();
@@ -514,13 +519,7 @@ TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirO
             const std::string before = stored_bytes();
             const std::uint64_t revision = store.revision;
 
-            std::optional<LibraryStatus> outcome;
-            if (background) {
-                ASSERT_TRUE(start_background_save(store));
-                outcome = finish_background_save(store, SaveWait::Yes);
-            } else {
-                outcome = save_project_checked(store);
-            }
+            std::optional<LibraryStatus> outcome = save_now(store, background);
             ASSERT_TRUE(outcome);
             ASSERT_FALSE(*outcome);
             EXPECT_EQ(outcome->error().to_string(), expected);
