@@ -205,6 +205,26 @@ double timed_autosave(benchmark::State& state, Session& s, std::int64_t round)
     return seconds;
 }
 
+// The window's autosave after an edit of one chapter: the project file's text made as the frames
+// before the save make it, slice by slice, then written on the save thread; timed from the first
+// slice to the save's end on the wall clock, paused on return as above.
+double timed_window_autosave(benchmark::State& state, Session& s, std::int64_t round)
+{
+    state.PauseTiming();
+    s.edit(round);
+    state.ResumeTiming();
+    double seconds = bench::wall_seconds([&] {
+        while (store::prepare_save_text(s.store, std::chrono::hours(1))) { }
+        if (!store::start_background_save(s.store))
+            die("the window's save did not start");
+        auto outcome = store::finish_background_save(s.store, store::SaveWait::Yes);
+        if (!outcome || !*outcome)
+            die(s.store.error.value_or("the window's save failed"));
+    });
+    state.PauseTiming();
+    return seconds;
+}
+
 // One autosave after an edit of one chapter; ratio: against a plain write, fsync and rename of the
 // bytes that autosave wrote, timed right after it in every iteration (wall clock: the waits for
 // the disk are the larger part of both).
@@ -240,7 +260,8 @@ void BM_autosave(benchmark::State& state)
 // One autosave after an edit of one chapter; ratio: against its floor (SaveFloor) writing the
 // settings.json and project file bytes that this autosave wrote, timed right after it in every
 // iteration (wall clock).
-void BM_autosave_floor(benchmark::State& state)
+template<double (*timed)(benchmark::State&, Session&, std::int64_t)>
+void autosave_against_floor(benchmark::State& state)
 {
     Session& s = session(static_cast<std::size_t>(state.range(0)));
     SaveFloor floor(s.dir);
@@ -249,7 +270,7 @@ void BM_autosave_floor(benchmark::State& state)
     std::vector<double> autosave_times;
     std::vector<double> floor_times;
     for (auto _ : state) {
-        autosave_times.push_back(timed_autosave(state, s, ++round));
+        autosave_times.push_back(timed(state, s, ++round));
         std::string ledger = read_whole(settings);
         floor_times.push_back(bench::wall_seconds([&] { floor.write(ledger, s.store.save_text); }));
         state.ResumeTiming();
@@ -257,6 +278,18 @@ void BM_autosave_floor(benchmark::State& state)
     state.counters["ratio"] = bench::median(autosave_times) / bench::median(floor_times);
     state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;
     state.counters["floor_ms"] = bench::median(floor_times) * 1e3;
+}
+
+void BM_autosave_floor(benchmark::State& state)
+{
+    autosave_against_floor<timed_autosave>(state);
+}
+
+// The same for the window's autosave, which makes its text in the frames before it and writes on
+// the save thread.
+void BM_window_autosave_floor(benchmark::State& state)
+{
+    autosave_against_floor<timed_window_autosave>(state);
 }
 
 // The parts of the autosave that the plain write does not have.
@@ -282,6 +315,7 @@ void BM_encode_project_file(benchmark::State& state)
 
 BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_autosave_floor)->Arg(50'000)->Arg(200'000)->Arg(800'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_window_autosave_floor)->Arg(50'000)->Arg(200'000)->Arg(800'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_stored_revision)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_encode_project_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 
