@@ -44,7 +44,7 @@ HOLDERS = (
     ("spelling dictionary", ("nuspell::", "SpellEngine")),
     ("spelling state", ("SpellingState", "check_spelling_words", "spelling_candidates", "read_user_words")),
     ("derived texts", ("DerivedText", "derived_text", "InlinePlainText", "html_to_plain_text")),
-    ("document copies", ("manuscript_documents_copy", "FileTextCache", "prepare_save_text")),
+    ("document copies", ("DocumentsCopier", "FileTextCache", "prepare_save_text")),
     ("project as loaded", ("read_stored_project", "read_text_into", "load_current_project", "ProjectBuilder")),
     ("fonts and glyphs", ("GuiFont", "gui_glyph", "gui_atlas", "GlyphAtlas", "GlyphTexture", "FontLibrary",
         "font_families", "font_definitions")),

@@ -134,18 +134,6 @@ std::size_t copy_document(const File& file, WithNotes notes, std::vector<Manuscr
 
 }
 
-Project manuscript_documents_copy(const Project& project, WithNotes notes)
-{
-    std::vector<const File*> files;
-    collect_files(project.tree.children, files);
-    Project copy;
-    copy.id = project.id;
-    copy.tree.children.reserve(files.size());
-    for (const File* file : files)
-        (void)copy_document(*file, notes, copy.tree.children);
-    return copy;
-}
-
 DocumentsCopier::DocumentsCopier(const Project& project, WithNotes notes)
     : m_notes(notes)
 {

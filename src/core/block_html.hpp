@@ -31,23 +31,20 @@ void sanitize_tree_html(Folder& root, bool& changed);
 void collect_files(const std::vector<ManuscriptNode>& children, std::vector<const File*>& files);
 
 enum class WithNotes : bool { No, Yes };
+
 // A project of the same id holding only its manuscript documents, in one flat list, each with its
 // id and blocks (and its notes when asked), without its versions or the boards: what a worker reads
-// of the prose, copied in a frame no larger than that.
-Project manuscript_documents_copy(const Project& project, WithNotes notes);
-
-// manuscript_documents_copy taken a few documents at a time, so that no single frame copies the
-// whole book: each call copies the next documents, in collect_files order, until at least
-// `max_bytes` of their blocks' markup (and notes' text) have been copied, or all of them. The
-// project must stay as it was between the calls; after any change the caller starts a new copy.
+// of the prose. It is taken a few documents at a time, so that no single frame copies the whole
+// book: each call copies the next documents, in collect_files order, until at least `max_bytes` of
+// their blocks' markup (and notes' text) have been copied, or all of them. The project must stay as
+// it was between the calls; after any change the caller starts a new copy.
 class DocumentsCopier {
 public:
     explicit DocumentsCopier(const Project& project, WithNotes notes);
 
     // True once every document is in the copy.
     bool copy_more(const Project& project, std::size_t max_bytes);
-    bool done() const { return m_done; }
-    // The copy, equal to manuscript_documents_copy's once done.
+    // The copy, whole once copy_more said so.
     Project take() { return std::move(m_copy); }
 
 private:
