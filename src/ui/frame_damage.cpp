@@ -234,7 +234,6 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
     for (int n = 0; n < frame.CmdListsCount; ++n) {
         const ImDrawList& list = *frame.CmdLists[n];
         for (const ImDrawCmd& command : list.CmdBuffer) {
-            record.m_reach.emplace_back();
             record.m_command_of.push_back(-1);
             if (command.UserCallback) {
                 record.m_callback = true;
@@ -269,7 +268,6 @@ FrameRecord FrameRecord::of(const ImDrawData& frame, const std::array<float, 4>&
                 kept.bounds = unite(kept.bounds, box);
             }
             kept.count = static_cast<std::uint32_t>(record.m_triangles.size()) - kept.first;
-            record.m_reach.back() = kept.bounds;
             if (kept.count > 0) {
                 record.m_command_of.back() = static_cast<int>(record.m_commands.size());
                 record.m_commands.push_back(kept);

@@ -60,9 +60,6 @@ public:
     bool comparable(const FrameRecord& other) const;
     // A draw callback runs code the record cannot see into.
     bool has_callback() const { return m_callback; }
-    // The pixels each draw command of the frame touches, in the frame's order of lists and
-    // commands, those left out as well (empty).
-    const std::vector<PixelBox>& reach() const { return m_reach; }
     // Per draw command of the frame, in the same order, its place in commands(); -1 for one left out.
     const std::vector<int>& command_of() const { return m_command_of; }
 
@@ -74,7 +71,6 @@ private:
     bool m_callback = false;
     std::vector<Command> m_commands;
     std::vector<Triangle> m_triangles;
-    std::vector<PixelBox> m_reach;
     std::vector<int> m_command_of;
 };
 

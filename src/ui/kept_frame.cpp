@@ -246,9 +246,8 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
             const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
             if (intersect(recorded.bounds, box).empty())
                 continue;
-            PixelBox scissor = scissor_box({ command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w }, frame.DisplayPos.x,
-                frame.DisplayPos.y, frame.FramebufferScale.x, frame.FramebufferScale.y, fb_height);
-            PixelBox cut = intersect(scissor, box);
+            // The recorded scissor is the command's within the screen, and so is every damaged box.
+            PixelBox cut = intersect(recorded.scissor, box);
             auto clip = clip_for_scissor(frame, cut, fb_height);
             if (cut.empty() || !clip)
                 continue;
