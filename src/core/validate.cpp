@@ -749,25 +749,39 @@ Result<IdIndex> validate_project(const Project& project)
     return index;
 }
 
-Result<IdIndex> validate_project_lean(const Project& project)
+namespace {
+
+// Every rule of the project in its order, up to the agreement of the ids kept in snapshots: the
+// files `skipped` answers true for are left out of the walk, and links find their ends among the
+// `checked` files' ids as well as in the index.
+template<class Skip>
+Status validate_project_walk(IdIndex& index, const Project& project, const Skip& skipped, const CheckedFileIds* checked)
 {
     if (project.version != 3)
         return fail("unsupported schema version");
-    IdIndex index;
-    reserve_for(index, project);
     MF_TRY_STATUS(check_unique_id(index, project.id, EntityKind::Project, NONE, NONE));
     MF_TRY_STATUS(check_text_limit(project.project_name, "project name", 1000));
     MF_TRY_STATUS(check_iso_timestamp(project.created));
     MF_TRY_STATUS(check_iso_timestamp(project.content_modified));
     MF_TRY_STATUS(validate_publication_layout(project.publication));
-    MF_TRY_STATUS(validate_folder_tree(index, project.tree, NONE));
+    MF_TRY_STATUS(validate_folder_tree_skipping(index, project.tree, NONE, skipped));
     for (auto const& board : project.whiteboards)
         MF_TRY_STATUS(validate_whiteboard(index, board));
     std::unordered_set<std::string_view> referenced;
     MF_TRY_STATUS(validate_board_tree(index, project.wb_folder_tree, NONE, referenced));
     if (referenced.size() != project.whiteboards.size())
         return fail("every board must have exactly one reference");
-    MF_TRY_STATUS(validate_links(index, project.links));
+    MF_TRY_STATUS(validate_links(index, project.links, checked));
+    return {};
+}
+
+}
+
+Result<IdIndex> validate_project_lean(const Project& project)
+{
+    IdIndex index;
+    reserve_for(index, project);
+    MF_TRY_STATUS(validate_project_walk(index, project, [](const File&) { return false; }, nullptr));
     MF_TRY_STATUS(merge_pending(index));
     return index;
 }
@@ -870,18 +884,7 @@ bool known_valid_reusing_files(const Project& project, const CheckedBefore& chec
     };
     // Every rule but those inside the checked files, the other files' ids entered into the index.
     IdIndex index;
-    if (!check_unique_id(index, project.id, EntityKind::Project, NONE, NONE)
-        || !check_text_limit(project.project_name, "project name", 1000) || !check_iso_timestamp(project.created)
-        || !check_iso_timestamp(project.content_modified) || !validate_publication_layout(project.publication)
-        || !validate_folder_tree_skipping(index, project.tree, NONE, skipped))
-        return false;
-    for (auto const& board : project.whiteboards)
-        if (!validate_whiteboard(index, board))
-            return false;
-    std::unordered_set<std::string_view> referenced;
-    if (!validate_board_tree(index, project.wb_folder_tree, NONE, referenced) || referenced.size() != project.whiteboards.size())
-        return false;
-    if (!validate_links(index, project.links, &checked))
+    if (!validate_project_walk(index, project, skipped, &checked))
         return false;
     // The two sets of ids apart from each other, then the ids kept in snapshots over both.
     for (auto const& [id, entry] : index.live)
