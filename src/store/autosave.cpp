@@ -146,10 +146,12 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
 }
 
 // The sentence that refuses a project that does not validate, if it does not. A file that the cache
-// keeps as it is and that an earlier save checked is checked only against the rest of the project;
-// the files checked whole are left in `checked_anew`, for the cache to note once it keeps them. Any
-// doubt goes to the whole validation, which words the refusal.
-std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const KeptFiles& kept,
+// keeps as it is (named in `kept`, the ids of the files it keeps as the project has them, or else
+// found equal to the one it keeps) and that an earlier save checked is checked only against the rest
+// of the project; the files checked whole are left in `checked_anew`, for the cache to note once it
+// keeps them. Any doubt goes to the whole validation, which words the refusal.
+template<class FileIdSet>
+std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const FileIdSet& kept,
     std::vector<const core::File*>& checked_anew)
 {
     auto checked_before = [&](const core::File& file) {
@@ -309,16 +311,8 @@ void trade_kept_files(core::Folder& folder, BackgroundWork& work)
 std::optional<std::string> draft_refusal(BackgroundWork& work)
 {
     std::vector<const core::File*> checked_anew;
-    auto checked_before = [&work, &checked_anew](const core::File& file) {
-        if (work.from_cache.contains(file.id) ? work.cache.checked(file.id) : work.cache.checked_as(file))
-            return true;
-        checked_anew.push_back(&file);
-        return false;
-    };
     trade_kept_files(work.draft.tree, work);
-    std::optional<std::string> refusal;
-    if (!core::known_valid_reusing_files(work.draft, checked_before))
-        refusal = core::validation_error_of(work.draft);
+    auto refusal = save_refusal(work.draft, work.cache, work.from_cache, checked_anew);
     trade_kept_files(work.draft.tree, work);
     if (refusal)
         return refusal;

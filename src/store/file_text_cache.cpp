@@ -17,7 +17,7 @@ const std::string* FileTextCache::find(const core::File& file)
 void FileTextCache::keep(const core::File& file, std::string_view text)
 {
     Entry& entry = m_entries[file.id];
-    if (!(entry.file == file && entry.file.id == file.id)) {
+    if (entry.file != file) {
         entry.file = file;
         entry.checked = false;
     }
