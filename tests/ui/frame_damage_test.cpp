@@ -40,6 +40,24 @@ Damage damage_of(std::vector<std::vector<Quad>> last, std::vector<std::vector<Qu
     return damage_between(FrameRecord::of(a.data(), CLEAR), FrameRecord::of(b.data(), CLEAR));
 }
 
+// Boxes merged on a 200 × 100 frame down to at most `max`, and what they should come to.
+struct MergeCase {
+    const char* name;
+    std::vector<PixelBox> boxes;
+    std::size_t max;
+    Damage expected;
+};
+
+void expect_merges(const std::vector<MergeCase>& cases)
+{
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage damage = merge_damage(c.boxes, 200, 100, c.max);
+        EXPECT_EQ(damage.full, c.expected.full);
+        EXPECT_EQ(damage.boxes, c.expected.boxes);
+    }
+}
+
 }
 
 TEST(FrameDamage, SameDrawDataDamagesNothing)
@@ -127,26 +145,14 @@ TEST(FrameDamage, ADrawCallbackIsAWholeFrame)
 
 TEST(FrameDamage, BoxesMergeWhereTheyTouchAndDownToTheLimit)
 {
-    struct Case {
-        const char* name;
-        std::vector<PixelBox> boxes;
-        std::size_t max;
-        Damage expected;
-    };
-    const Case cases[] = {
+    expect_merges({
         { "touching", { { 0, 0, 10, 10 }, { 10, 0, 20, 10 } }, 4, { false, { { 0, 0, 20, 10 } } } },
         { "apart", { { 0, 0, 10, 10 }, { 50, 50, 60, 60 } }, 4, { false, { { 0, 0, 10, 10 }, { 50, 50, 60, 60 } } } },
         { "the nearest two first", { { 0, 0, 10, 10 }, { 12, 0, 22, 10 }, { 150, 80, 160, 90 } }, 2,
             { false, { { 0, 0, 22, 10 }, { 150, 80, 160, 90 } } } },
         { "cut to the frame", { { -5, -5, 10, 10 } }, 4, { false, { { 0, 0, 10, 10 } } } },
         { "most of the frame", { { 0, 0, 150, 100 } }, 4, { true, {} } },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Damage damage = merge_damage(c.boxes, 200, 100, c.max);
-        EXPECT_EQ(damage.full, c.expected.full);
-        EXPECT_EQ(damage.boxes, c.expected.boxes);
-    }
+    });
 }
 
 // The rows a rewrapped paragraph damages share edges but differ in width: one box around them
@@ -154,13 +160,7 @@ TEST(FrameDamage, BoxesMergeWhereTheyTouchAndDownToTheLimit)
 // costs nothing more (lined up, or overlapping) still become one.
 TEST(FrameDamage, BoxesThatOnlyShareAnEdgeStayApartWhenOneBoxWouldRedrawMore)
 {
-    struct Case {
-        const char* name;
-        std::vector<PixelBox> boxes;
-        std::size_t max;
-        Damage expected;
-    };
-    const Case cases[] = {
+    expect_merges({
         { "a row's tail over a short row", { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } }, 4,
             { false, { { 120, 20, 180, 40 }, { 40, 40, 140, 60 } } } },
         { "rows of a rewrapped paragraph", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 4,
@@ -170,13 +170,7 @@ TEST(FrameDamage, BoxesThatOnlyShareAnEdgeStayApartWhenOneBoxWouldRedrawMore)
         { "overlapping", { { 0, 0, 30, 20 }, { 10, 0, 40, 20 } }, 4, { false, { { 0, 0, 40, 20 } } } },
         { "over the limit, the cheapest union", { { 150, 0, 190, 20 }, { 10, 20, 190, 40 }, { 10, 40, 70, 60 } }, 2,
             { false, { { 150, 0, 190, 20 }, { 10, 20, 190, 60 } } } },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Damage damage = merge_damage(c.boxes, 200, 100, c.max);
-        EXPECT_EQ(damage.full, c.expected.full);
-        EXPECT_EQ(damage.boxes, c.expected.boxes);
-    }
+    });
 }
 
 // Many small boxes (a reflowed paragraph) still come to at most the limit, covering every one.
