@@ -268,7 +268,7 @@ class Keys:
                 raise Failed(f"the window's pixels had not changed {KEY_DEADLINE_S:.0f} s after the key {name}")
         self.display.key(code, False)
         time.sleep(max(0.0, next_at - time.monotonic()))
-        return seen - sent, run_time_ns(self.window.proc.pid) - start_ns, mark
+        return seen - sent, run_time_ns(self.window.proc.pid) - start_ns, mark, sent
 
     def key_frame(self, name, mark):
         """The frame log's line of the first frame after MARK, whether it held key NAME, and the
@@ -300,9 +300,12 @@ class Keys:
         for char in chars:
             name = keysym_of(char)
             next_at += interval
-            took, cpu_ns, mark = self.paced_key(name, next_at)
+            took, cpu_ns, mark, sent = self.paced_key(name, next_at)
             held, damage = self.key_frame(name, mark)
-            keys.append({"key_to_pixels_ms": round(1000 * took, 1), "cpu_ms": round(cpu_ns / 1e6, 2), "held": held, "damage": damage})
+            # When the key went down (monotonic seconds), to find its stretch in a profile taken
+            # with the same clock (perf record -k CLOCK_MONOTONIC).
+            keys.append({"key_to_pixels_ms": round(1000 * took, 1), "cpu_ms": round(cpu_ns / 1e6, 2), "held": held, "damage": damage,
+                "sent": round(sent, 6)})
         # The typed keys go again, so the next round clicks into the same text.
         for _ in chars:
             self.press("BackSpace")
