@@ -216,6 +216,14 @@ struct FanPoint {
     double x = 0, y = 0;
 };
 
+// A vertex colour as the clear takes it: what an opaque shape of that colour, filled from a white
+// texel, leaves in each pixel.
+std::array<float, 4> colour_of(std::uint32_t colour)
+{
+    auto channel = [&](int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; };
+    return { channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), channel(IM_COL32_A_SHIFT) };
+}
+
 bool same_point(const FanPoint& a, const FanPoint& b)
 {
     return a.x == b.x && a.y == b.y;
@@ -271,6 +279,7 @@ bool convex_polygon_holds(const std::vector<FanPoint>& points, const PixelBox& b
 // its first point, each starting where the one before ended, then draws its soft edge after it.
 // A fan drawn at full opacity from the opaque texel that holds the whole box writes every pixel of
 // the box without regard to what is beneath: neither the clear nor anything drawn before it shows.
+// A fan of one colour writes that colour into every pixel of the box.
 std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const
 {
     if (!m_opaque)
@@ -280,6 +289,7 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
     auto opaque = [&](const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF && v.uv.x == m_opaque->u && v.uv.y == m_opaque->v; };
     std::optional<Cover> found;
     std::vector<FanPoint> fan;
+    ImU32 colour = 0;
     std::size_t index = 0;
     for (int n = 0; n < frame.CmdListsCount; ++n) {
         const ImDrawList& list = *frame.CmdLists[n];
@@ -292,13 +302,13 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
             if (intersect(recorded.scissor, box) != box || intersect(recorded.bounds, box) != box)
                 continue;
             const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
-            bool open = false;
+            bool open = false, one_colour = false;
             std::uint32_t start = 0;
             PixelBox reach;
             ImVec2 apex, last;
-            auto close = [&] {
+            auto close = [&](std::uint32_t end) {
                 if (open && intersect(reach, box) == box && convex_polygon_holds(fan, box))
-                    found = Cover { at, start };
+                    found = Cover { at, start, end, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt };
                 open = false;
             };
             for (std::uint32_t t = 0; t < recorded.count; ++t) {
@@ -310,9 +320,10 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
                     fan.push_back(pixel(v[2]->pos));
                     last = v[2]->pos;
                     reach = unite(reach, triangles[t].box);
+                    one_colour = one_colour && v[2]->col == colour;
                     continue;
                 }
-                close();
+                close(t);
                 if (!solid)
                     continue;
                 open = true;
@@ -320,9 +331,11 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
                 apex = v[0]->pos;
                 last = v[2]->pos;
                 reach = triangles[t].box;
+                colour = v[0]->col;
+                one_colour = v[1]->col == colour && v[2]->col == colour;
                 fan.assign({ pixel(v[0]->pos), pixel(v[1]->pos), pixel(v[2]->pos) });
             }
-            close();
+            close(recorded.count);
         }
     }
     return found;
@@ -333,12 +346,15 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
 // command holds the glyphs of the whole page, and a software renderer would shade all of their
 // vertices for each box. A triangle left out writes no pixel in the box, and the ones drawn are
 // the same vertices in the same order, so the box's pixels are those of the whole frame. The box is
-// cleared first, unless an opaque shape covers it; then drawing starts at that shape.
+// cleared first, unless an opaque shape covers it; then drawing starts at that shape, or after it
+// with the box filled in the shape's one colour (a page under a paragraph's rows).
 void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color)
 {
     std::optional<Cover> cover = cover_of(frame, record, box);
     if (!cover)
         m_target.clear(box, clear_color);
+    else if (cover->fill)
+        m_target.clear(box, colour_of(*cover->fill));
     if (!m_parts)
         m_parts = std::make_shared<Parts>();
     std::deque<ImDrawList>& parts = m_parts->lists;
@@ -377,7 +393,10 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
             drawn.TextureId = command.TextureId;
             bool open = false;
             const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
-            for (std::uint32_t t = cover && at == cover->command ? cover->triangle : 0; t < recorded.count; ++t) {
+            std::uint32_t from = 0;
+            if (cover && at == cover->command)
+                from = cover->fill ? cover->end : cover->triangle;
+            for (std::uint32_t t = from; t < recorded.count; ++t) {
                 if (intersect(triangles[t].box, box).empty())
                     continue;
                 if (!part || static_cast<std::size_t>(part->VtxBuffer.Size) + 3 > MAX_VERTICES) {

@@ -89,10 +89,14 @@ private:
         float u = 0.0f, v = 0.0f;
     };
     // Where drawing BOX may start: the command (counted over the frame's lists) and the triangle
-    // (counted in the command's record) of the last opaque filled shape that covers the box.
+    // (counted in the command's record) of the last opaque filled shape that covers the box, and
+    // the one after the shape. A shape of one colour leaves the box in that colour, which is
+    // written as pixels instead of shading the shape.
     struct Cover {
         std::size_t command = 0;
         std::uint32_t triangle = 0;
+        std::uint32_t end = 0;
+        std::optional<std::uint32_t> fill;
     };
     std::optional<Cover> cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const;
     void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color);
