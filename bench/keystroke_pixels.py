@@ -28,7 +28,8 @@ keys. Each key's time to changed pixels is taken as above, but against a grab ju
 and its processor time is the run time of the program's threads from the key going down to the
 next key (the last one: S seconds). The first key's figures and the later keys' are given apart,
 with the damage the frame log gives for the first frame holding each key (the area it redrew, in
-framebuffer pixels, "full" as the whole window). One launch makes PACED_ROUNDS rounds. A key that
+framebuffer pixels, "full" as the whole window), and the click's processor time, from the click to
+the first key (a click may do work that spares the first key). One launch makes PACED_ROUNDS rounds. A key that
 makes a line's last word wrap moves the rest of its paragraph, which the damage rightly redraws:
 So does a first key that scrolls a line the view cuts into view, for the whole page. --roomy-line
 PX clicks into a line PX pixels or more shorter than the longest and well inside the view instead,
@@ -199,6 +200,8 @@ class Keys:
         self.marker = display.keycode("Pause")
         # (top row, rows) of the band the key's pixels are looked for in; the whole window without.
         self.band = band
+        # Per paced round, the processor milliseconds from the click to the first key.
+        self.click_cpu_ms = []
 
     def grab(self):
         if self.band:
@@ -268,7 +271,7 @@ class Keys:
                 raise Failed(f"the window's pixels had not changed {KEY_DEADLINE_S:.0f} s after the key {name}")
         self.display.key(code, False)
         time.sleep(max(0.0, next_at - time.monotonic()))
-        return seen - sent, run_time_ns(self.window.proc.pid) - start_ns, mark
+        return seen - sent, run_time_ns(self.window.proc.pid) - start_ns, mark, sent
 
     def key_frame(self, name, mark):
         """The frame log's line of the first frame after MARK, whether it held key NAME, and the
@@ -292,17 +295,23 @@ class Keys:
         window.wait(frame_log.at_rest(window.log), KEY_DEADLINE_S, "rest before the click")
         time.sleep(before_click)
         env = dict(os.environ, DISPLAY=window.display)
+        click_ns = run_time_ns(window.proc.pid)
         subprocess.run(["xdotool", "mousemove", "--window", window.wid, str(int(word[0])), str(int(word[1])), "click", "1"], env=env,
             check=True, timeout=60)
         next_at = time.monotonic() + interval
         time.sleep(interval)
+        # What the click cost the program: its processor time from the click to the first key.
+        self.click_cpu_ms.append(round((run_time_ns(window.proc.pid) - click_ns) / 1e6, 2))
         keys = []
         for char in chars:
             name = keysym_of(char)
             next_at += interval
-            took, cpu_ns, mark = self.paced_key(name, next_at)
+            took, cpu_ns, mark, sent = self.paced_key(name, next_at)
             held, damage = self.key_frame(name, mark)
-            keys.append({"key_to_pixels_ms": round(1000 * took, 1), "cpu_ms": round(cpu_ns / 1e6, 2), "held": held, "damage": damage})
+            # When the key went down (monotonic seconds), to find its stretch in a profile taken
+            # with the same clock (perf record -k CLOCK_MONOTONIC).
+            keys.append({"key_to_pixels_ms": round(1000 * took, 1), "cpu_ms": round(cpu_ns / 1e6, 2), "held": held, "damage": damage,
+                "sent": round(sent, 6)})
         # The typed keys go again, so the next round clicks into the same text.
         for _ in chars:
             self.press("BackSpace")
@@ -358,7 +367,10 @@ def one_launch(app, template, root, display, args, offset):
             connection = Display(display)
             keys = Keys(window, connection, args.pause, caret_band(connection, window, y, args.band))
             text = typed_text(offset + args.keys)[offset:]
-            return [keys.paced_round(text, args.paced, args.before_click, (x, y)) for _ in range(args.paced_rounds)]
+            rounds = [keys.paced_round(text, args.paced, args.before_click, (x, y)) for _ in range(args.paced_rounds)]
+            for keys_of_round, click_ms in zip(rounds, keys.click_cpu_ms):
+                keys_of_round[0]["click_cpu_ms"] = click_ms
+            return rounds
         window.click(x, y)
         window.quiet("the click into the document", 300)
         connection = Display(display)
@@ -445,6 +457,7 @@ def paced_figures(name, app, words, rounds, launches=0):
     return {"name": name, "app": app, "words": words, "rounds": len(rounds),
         "first_key_cpu_ms": pick(first, "cpu_ms"), "later_keys_cpu_ms": pick(later, "cpu_ms"),
         "first_key_to_pixels_ms": pick(first, "key_to_pixels_ms"), "later_keys_to_pixels_ms": pick(later, "key_to_pixels_ms"),
+        "click_cpu_ms": rounded(median([k["click_cpu_ms"] for k in first if "click_cpu_ms" in k])),
         # The launch's first key: whatever the program does once per run at the first edit.
         "first_rounds_first_keys": [{"cpu_ms": k["cpu_ms"], "key_to_pixels_ms": k["key_to_pixels_ms"], "damage": k["damage"]}
             for k in first[::max(1, len(first) // max(1, launches))]] if launches else [],
@@ -454,12 +467,12 @@ def paced_figures(name, app, words, rounds, launches=0):
 
 def paced_summary(results, interval):
     out = [f"medians over the rounds (a click, then keys {interval} s apart without waiting for the window)"]
-    out.append("%-8s %9s %16s %16s %18s %18s %10s" % ("app", "words", "first cpu ms", "later cpu ms", "first ->pixels ms",
-        "later ->pixels ms", "disturbed"))
+    out.append("%-8s %9s %14s %16s %16s %18s %18s %10s" % ("app", "words", "click cpu ms", "first cpu ms", "later cpu ms",
+        "first ->pixels ms", "later ->pixels ms", "disturbed"))
     fmt = lambda v: "-" if v is None else "%.2f" % v
     for r in results:
-        out.append("%-8s %9d %16s %16s %18s %18s %10d" % (r["name"], r["words"], fmt(r["first_key_cpu_ms"]), fmt(r["later_keys_cpu_ms"]),
-            fmt(r["first_key_to_pixels_ms"]), fmt(r["later_keys_to_pixels_ms"]), r["disturbed"]))
+        out.append("%-8s %9d %14s %16s %16s %18s %18s %10d" % (r["name"], r["words"], fmt(r["click_cpu_ms"]), fmt(r["first_key_cpu_ms"]),
+            fmt(r["later_keys_cpu_ms"]), fmt(r["first_key_to_pixels_ms"]), fmt(r["later_keys_to_pixels_ms"]), r["disturbed"]))
         out.append(f"  first keys' damage (pixels): {r['first_key_damage']}; later keys': {r['later_keys_damage']}")
         out.append(f"  each launch's first key: {r['first_rounds_first_keys']}")
     return "\n".join(out)

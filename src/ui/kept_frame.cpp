@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <numbers>
 #include <imgui.h>
 #include <utility>
 
@@ -100,10 +101,8 @@ bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_col
         m_target.clear(whole, clear_color);
         m_target.draw(frame);
     } else {
-        for (auto const& box : m_damage.boxes) {
-            m_target.clear(box, clear_color);
-            draw_within(frame, next, box);
-        }
+        for (auto const& box : m_damage.boxes)
+            draw_within(frame, next, box, clear_color);
     }
     m_target.present(m_damage);
     m_presented = true;
@@ -211,13 +210,151 @@ struct KeptFrame::Parts {
     std::deque<ImDrawList> lists;
 };
 
+namespace {
+
+struct FanPoint {
+    double x = 0, y = 0;
+};
+
+// A vertex colour as the clear takes it: what an opaque shape of that colour, filled from a white
+// texel, leaves in each pixel.
+std::array<float, 4> colour_of(std::uint32_t colour)
+{
+    auto channel = [&](int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; };
+    return { channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), channel(IM_COL32_A_SHIFT) };
+}
+
+bool same_point(const FanPoint& a, const FanPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// Whether the polygon through POINTS, in order, is convex and holds the whole of BOX. Every pixel
+// centre of the box then lies half a pixel or more inside it, out of reach of the rounding of
+// vertices to the rasteriser's grid.
+bool convex_polygon_holds(const std::vector<FanPoint>& points, const PixelBox& box)
+{
+    std::vector<FanPoint> p;
+    p.reserve(points.size());
+    for (auto const& q : points)
+        if (p.empty() || !same_point(q, p.back()))
+            p.push_back(q);
+    while (p.size() > 1 && same_point(p.front(), p.back()))
+        p.pop_back();
+    std::size_t n = p.size();
+    if (n < 3)
+        return false;
+    double sign = 0, turning = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FanPoint &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+        double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - b.x, wy = c.y - b.y;
+        double cross = ux * wy - uy * wx;
+        if (cross != 0) {
+            double s = cross > 0 ? 1 : -1;
+            if (sign == 0)
+                sign = s;
+            else if (s != sign)
+                return false;
+        }
+        turning += std::atan2(cross, ux * wx + uy * wy);
+    }
+    // Turning the same way at every corner, a star goes round more than once and a spike turns
+    // back; a convex polygon goes round once.
+    if (sign == 0 || std::abs(std::abs(turning) - 2 * std::numbers::pi) > 1e-6)
+        return false;
+    const FanPoint corners[4] = { { static_cast<double>(box.x0), static_cast<double>(box.y0) }, { static_cast<double>(box.x1), static_cast<double>(box.y0) },
+        { static_cast<double>(box.x1), static_cast<double>(box.y1) }, { static_cast<double>(box.x0), static_cast<double>(box.y1) } };
+    for (auto const& q : corners)
+        for (std::size_t i = 0; i < n; ++i) {
+            const FanPoint &a = p[i], &b = p[(i + 1) % n];
+            if (sign * ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) < 0)
+                return false;
+        }
+    return true;
+}
+
+}
+
+// The GUI library fills a convex shape (a rectangle, a rounded page) as a fan of triangles from
+// its first point, each starting where the one before ended, then draws its soft edge after it.
+// A fan drawn at full opacity from the opaque texel that holds the whole box writes every pixel of
+// the box without regard to what is beneath: neither the clear nor anything drawn before it shows.
+// A fan of one colour writes that colour into every pixel of the box.
+std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const
+{
+    if (!m_opaque)
+        return std::nullopt;
+    float ox = frame.DisplayPos.x, oy = frame.DisplayPos.y, sx = frame.FramebufferScale.x, sy = frame.FramebufferScale.y;
+    auto pixel = [&](const ImVec2& p) { return FanPoint { (static_cast<double>(p.x) - ox) * sx, (static_cast<double>(p.y) - oy) * sy }; };
+    auto opaque = [&](const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF && v.uv.x == m_opaque->u && v.uv.y == m_opaque->v; };
+    std::optional<Cover> found;
+    std::vector<FanPoint> fan;
+    ImU32 colour = 0;
+    std::size_t index = 0;
+    for (int n = 0; n < frame.CmdListsCount; ++n) {
+        const ImDrawList& list = *frame.CmdLists[n];
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            std::size_t at = index++;
+            int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
+            if (command.UserCallback || kept < 0 || reinterpret_cast<std::uintptr_t>(command.TextureId) != m_opaque->texture)
+                continue;
+            const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
+            if (intersect(recorded.scissor, box) != box || intersect(recorded.bounds, box) != box)
+                continue;
+            const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
+            bool open = false, one_colour = false;
+            std::uint32_t start = 0;
+            PixelBox reach;
+            ImVec2 apex, last;
+            auto close = [&](std::uint32_t end) {
+                if (open && intersect(reach, box) == box && convex_polygon_holds(fan, box))
+                    found = Cover { at, start, end, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt };
+                open = false;
+            };
+            for (std::uint32_t t = 0; t < recorded.count; ++t) {
+                const ImDrawVert* v[3];
+                for (unsigned k = 0; k < 3; ++k)
+                    v[k] = &list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]];
+                bool solid = opaque(*v[0]) && opaque(*v[1]) && opaque(*v[2]);
+                if (open && solid && v[0]->pos.x == apex.x && v[0]->pos.y == apex.y && v[1]->pos.x == last.x && v[1]->pos.y == last.y) {
+                    fan.push_back(pixel(v[2]->pos));
+                    last = v[2]->pos;
+                    reach = unite(reach, triangles[t].box);
+                    one_colour = one_colour && v[2]->col == colour;
+                    continue;
+                }
+                close(t);
+                if (!solid)
+                    continue;
+                open = true;
+                start = t;
+                apex = v[0]->pos;
+                last = v[2]->pos;
+                reach = triangles[t].box;
+                colour = v[0]->col;
+                one_colour = v[1]->col == colour && v[2]->col == colour;
+                fan.assign({ pixel(v[0]->pos), pixel(v[1]->pos), pixel(v[2]->pos) });
+            }
+            close(recorded.count);
+        }
+    }
+    return found;
+}
+
 // Draws the triangles of FRAME that reach into BOX (as RECORD found them), in their order, each
 // command's within its scissor cut to the box. They go through lists of their own: a line's
 // command holds the glyphs of the whole page, and a software renderer would shade all of their
 // vertices for each box. A triangle left out writes no pixel in the box, and the ones drawn are
-// the same vertices in the same order, so the box's pixels are those of the whole frame.
-void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box)
+// the same vertices in the same order, so the box's pixels are those of the whole frame. The box is
+// cleared first, unless an opaque shape covers it; then drawing starts at that shape, or after it
+// with the box filled in the shape's one colour (a page under a paragraph's rows).
+void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color)
 {
+    std::optional<Cover> cover = cover_of(frame, record, box);
+    if (!cover)
+        m_target.clear(box, clear_color);
+    else if (cover->fill)
+        m_target.clear(box, colour_of(*cover->fill));
     if (!m_parts)
         m_parts = std::make_shared<Parts>();
     std::deque<ImDrawList>& parts = m_parts->lists;
@@ -241,7 +378,7 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
         for (const ImDrawCmd& command : list.CmdBuffer) {
             std::size_t at = index++;
             int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
-            if (command.UserCallback || kept < 0)
+            if (command.UserCallback || kept < 0 || (cover && at < cover->command))
                 continue;
             const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
             if (intersect(recorded.bounds, box).empty())
@@ -256,7 +393,10 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
             drawn.TextureId = command.TextureId;
             bool open = false;
             const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
-            for (std::uint32_t t = 0; t < recorded.count; ++t) {
+            std::uint32_t from = 0;
+            if (cover && at == cover->command)
+                from = cover->fill ? cover->end : cover->triangle;
+            for (std::uint32_t t = from; t < recorded.count; ++t) {
                 if (intersect(triangles[t].box, box).empty())
                     continue;
                 if (!part || static_cast<std::size_t>(part->VtxBuffer.Size) + 3 > MAX_VERTICES) {

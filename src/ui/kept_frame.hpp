@@ -6,6 +6,8 @@
 #include "ui/frame_damage.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +63,12 @@ public:
     // What the last call to present drew: the whole frame, or these boxes (none when nothing).
     const Damage& last_damage() const { return m_damage; }
 
+    // A texel of TEXTURE, at texture coordinates (U, V), that is opaque white: the GUI library's
+    // white pixel, which its filled shapes sample. A damaged box wholly inside such a shape, drawn
+    // at full opacity, is drawn from that shape on: what lies beneath it (the clear, a window's
+    // background under a page) shows nowhere in the box.
+    void set_opaque_texel(std::uintptr_t texture, float u, float v) { m_opaque = OpaqueTexel { texture, u, v }; }
+
 private:
     // The draw data of the frame presented last, as bytes: a frame whose draw data is the same
     // byte for byte has the same record and differs nowhere, which comparing finds far sooner
@@ -76,7 +84,22 @@ private:
         bool m_kept = false;
     };
 
-    void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box);
+    struct OpaqueTexel {
+        std::uintptr_t texture = 0;
+        float u = 0.0f, v = 0.0f;
+    };
+    // Where drawing BOX may start: the command (counted over the frame's lists) and the triangle
+    // (counted in the command's record) of the last opaque filled shape that covers the box, and
+    // the one after the shape. A shape of one colour leaves the box in that colour, which is
+    // written as pixels instead of shading the shape.
+    struct Cover {
+        std::size_t command = 0;
+        std::uint32_t triangle = 0;
+        std::uint32_t end = 0;
+        std::optional<std::uint32_t> fill;
+    };
+    std::optional<Cover> cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const;
+    void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color);
 
     // The lists a box is drawn from: the triangles of the frame that reach into it.
     struct Parts;
@@ -88,6 +111,7 @@ private:
     Damage m_damage;
     std::vector<ImDrawList*> m_lists;
     std::shared_ptr<Parts> m_parts;
+    std::optional<OpaqueTexel> m_opaque;
 };
 
 // The clip rectangle, in the coordinates of FRAME, whose scissor (as scissor_box computes it) is

@@ -7,6 +7,8 @@
 #include <imgui_impl_opengl3.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -199,11 +201,13 @@ void KeptFramebuffer::clear(const PixelBox& box, const std::array<float, 4>& col
     // A software renderer clears a part of a buffer by drawing a rectangle with shaders of its
     // own, compiled on first use and kept for the context's life: half a megabyte for a clear.
     // Writing the clear colour's pixels into the texture is a copy.
+    // The colour is packed once and the pixels filled a word at a time: rounding it per channel
+    // and pixel took longer than the copy for a paragraph's rows.
     auto unorm = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(part.area()) * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4)
-        for (std::size_t c = 0; c < 4; ++c)
-            pixels[i + c] = unorm(color[c]);
+    const std::uint8_t bytes[4] = { unorm(color[0]), unorm(color[1]), unorm(color[2]), unorm(color[3]) };
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(part.area()), pixel);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, m_kept.colour);

@@ -520,6 +520,9 @@ public:
         ImDrawData& data = *ImGui::GetDrawData();
         m_texture.fit_coordinates(data);
         std::array<float, 4> clear { m_options.clear_color[0], m_options.clear_color[1], m_options.clear_color[2], m_options.clear_color[3] };
+        // The GUI library fills its shapes from the white pixel of its own atlas.
+        if (ImFontAtlas* atlas = ImGui::GetIO().Fonts; atlas && atlas->TexID)
+            m_kept.set_opaque_texel(reinterpret_cast<std::uintptr_t>(atlas->TexID), atlas->TexUvWhitePixel.x, atlas->TexUvWhitePixel.y);
         bool drawn = m_kept.present(data, clear, glyphs_changed);
         // Where nothing is kept to show again (the first frame went straight to the screen), the
         // frame is drawn again whole.

@@ -3,6 +3,9 @@
 #include "ui/kept_frame.hpp"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,11 @@ public:
         m_width = 0;
         m_drawing_height = height;
     }
-    void clear(const PixelBox& box, const std::array<float, 4>&) override { clears.push_back(box); }
+    void clear(const PixelBox& box, const std::array<float, 4>& color) override
+    {
+        clears.push_back(box);
+        clear_colors.push_back(color);
+    }
     void draw(ImDrawData& frame) override
     {
         std::vector<PixelBox> scissors;
@@ -64,6 +71,7 @@ public:
     void forget()
     {
         clears.clear();
+        clear_colors.clear();
         draws.clear();
         drawn_corners.clear();
         presents = 0;
@@ -72,6 +80,7 @@ public:
     }
 
     std::vector<PixelBox> clears;
+    std::vector<std::array<float, 4>> clear_colors;
     int begins = 0;
     int on_screen = 0;
     std::vector<std::vector<PixelBox>> draws;
@@ -249,4 +258,133 @@ TEST(KeptFrame, AFrameWithoutPixelsDrawsNothingAndTheNextOneWhole)
     SyntheticFrame back(page());
     EXPECT_TRUE(k.kept.present(back.data(), CLEAR, false));
     EXPECT_TRUE(k.kept.last_damage().full);
+}
+
+namespace {
+
+// The texture and texel the shapes of the cover cases below are filled from: the quads of the
+// synthetic frames sample (0, 0).
+constexpr std::uintptr_t SHAPES = 1;
+constexpr std::uintptr_t GLYPHS = 2;
+
+// A filled shape as the GUI library draws one: a fan of triangles from its first point.
+struct Fan {
+    std::array<float, 4> clip = SCREEN;
+    std::uintptr_t texture = SHAPES;
+    std::vector<ImVec2> points;
+    ImU32 color = IM_COL32_WHITE;
+    // The colour of each point, where they differ.
+    std::vector<ImU32> colors = {};
+};
+
+Fan rectangle(float x0, float y0, float x1, float y1, ImU32 color = IM_COL32_WHITE)
+{
+    return { SCREEN, SHAPES, { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, color };
+}
+
+void add_fan(ImDrawList& list, const Fan& fan)
+{
+    ImDrawCmd command;
+    command.ClipRect = ImVec4(fan.clip[0], fan.clip[1], fan.clip[2], fan.clip[3]);
+    command.TextureId = reinterpret_cast<ImTextureID>(fan.texture);
+    command.IdxOffset = static_cast<unsigned>(list.IdxBuffer.Size);
+    command.VtxOffset = 0;
+    auto base = static_cast<ImDrawIdx>(list.VtxBuffer.Size);
+    for (std::size_t k = 0; k < fan.points.size(); ++k) {
+        ImDrawVert v;
+        v.pos = fan.points[k];
+        v.uv = ImVec2(0, 0);
+        v.col = k < fan.colors.size() ? fan.colors[k] : fan.color;
+        list.VtxBuffer.push_back(v);
+    }
+    for (std::size_t k = 2; k < fan.points.size(); ++k)
+        for (std::size_t i : { std::size_t { 0 }, k - 1, k })
+            list.IdxBuffer.push_back(static_cast<ImDrawIdx>(base + i));
+    command.ElemCount = static_cast<unsigned>(list.IdxBuffer.Size) - command.IdxOffset;
+    list.CmdBuffer.push_back(command);
+}
+
+// The shapes in a list of their own, then two glyphs in another, the second in COLOR.
+struct ShapedFrame {
+    SyntheticFrame frame;
+
+    ShapedFrame(const std::vector<Fan>& shapes, ImU32 color)
+        : frame({ {}, { { SCREEN, GLYPHS, 60, 40, 68, 50 }, { SCREEN, GLYPHS, 70, 40, 78, 50, color } } })
+    {
+        for (auto const& shape : shapes)
+            add_fan(*frame.data().CmdLists[0], shape);
+    }
+};
+
+}
+
+// Drawing a damaged box starts at the last opaque filled shape that holds all of it: the clear and
+// whatever that shape hides (a window's background under a page) write no pixel that shows, and a
+// shape of one colour is written as that colour's pixels. Where no one shape holds the box at full
+// opacity, from the opaque texel, within its clip, the box is cleared and drawn from the start.
+TEST(KeptFrame, ABoxInsideAnOpaqueShapeIsDrawnFromThatShapeOn)
+{
+    const ImU32 background = IM_COL32(240, 236, 230, 255);
+    Fan clipped = rectangle(40, 10, 160, 90);
+    clipped.clip = { 0, 0, 74, 100 };
+    Fan elsewhere = rectangle(40, 10, 160, 90);
+    elsewhere.texture = 3;
+    // A notch runs into the glyph's box from the right.
+    Fan notched { SCREEN, SHAPES, { { 40, 10 }, { 160, 10 }, { 160, 90 }, { 74, 45 }, { 40, 90 } }, IM_COL32_WHITE };
+    // A five-pointed star around the glyph: every turn goes the same way and its middle holds the
+    // box, but it goes round twice and its points overlap.
+    Fan star { SCREEN, SHAPES, {}, IM_COL32_WHITE };
+    for (int k : { 0, 2, 4, 1, 3 }) {
+        double angle = (-90.0 + 72.0 * k) * std::numbers::pi / 180.0;
+        star.points.push_back({ static_cast<float>(74 + 120 * std::cos(angle)), static_cast<float>(45 + 120 * std::sin(angle)) });
+    }
+    Fan shaded = rectangle(40, 10, 160, 90);
+    shaded.colors = { IM_COL32_WHITE, IM_COL32_WHITE, background, background };
+    const std::array<float, 4> white { 1, 1, 1, 1 }, grey { 240 / 255.0f, 236 / 255.0f, 230 / 255.0f, 1 };
+    const ImVec2 glyph_corner { 70, 40 };
+    struct Case {
+        const char* name;
+        std::vector<Fan> shapes;
+        // The colour the box is filled with first; none when it is not.
+        std::optional<std::array<float, 4>> filled;
+        ImVec2 first_drawn;
+    };
+    const Case cases[] = {
+        { "an opaque page", { rectangle(40, 10, 160, 90) }, white, glyph_corner },
+        { "a page over a window's background", { rectangle(0, 0, 200, 100, background), rectangle(40, 10, 160, 90) }, white, glyph_corner },
+        { "a page shaded from white to grey", { rectangle(0, 0, 200, 100, background), shaded }, std::nullopt, { 40, 10 } },
+        { "a page a little transparent, over a background", { rectangle(0, 0, 200, 100, background), rectangle(40, 10, 160, 90, IM_COL32(255, 255, 255, 250)) },
+            grey, { 40, 10 } },
+        { "a page a little transparent", { rectangle(40, 10, 160, 90, IM_COL32(255, 255, 255, 250)) }, CLEAR, { 40, 10 } },
+        { "a page that ends within the box", { rectangle(40, 10, 74, 90) }, CLEAR, { 40, 10 } },
+        { "two halves that only together hold the box", { rectangle(40, 10, 74, 90), rectangle(74, 10, 160, 90) }, CLEAR, { 40, 10 } },
+        { "a page clipped within the box", { clipped }, CLEAR, { 40, 10 } },
+        { "a page filled from another texture", { elsewhere }, CLEAR, { 40, 10 } },
+        { "a shape with a notch into the box", { notched }, CLEAR, { 40, 10 } },
+        { "a star", { star }, CLEAR, star.points[0] },
+    };
+    const PixelBox glyph { 69, 39, 79, 51 };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTarget target;
+        KeptFrame kept(target);
+        kept.set_opaque_texel(SHAPES, 0, 0);
+        SyntheticFrame first({});
+        ShapedFrame last(c.shapes, IM_COL32_WHITE), next(c.shapes, IM_COL32(255, 0, 0, 255));
+        ASSERT_TRUE(kept.present(first.data(), CLEAR, false));
+        ASSERT_TRUE(kept.present(last.frame.data(), CLEAR, false));
+        target.forget();
+        ASSERT_TRUE(kept.present(next.frame.data(), CLEAR, false));
+        ASSERT_EQ(kept.last_damage().boxes, (std::vector<PixelBox> { glyph }));
+        EXPECT_EQ(target.clears, c.filled ? std::vector<PixelBox> { glyph } : std::vector<PixelBox> {});
+        if (c.filled && target.clear_colors.size() == 1) {
+            EXPECT_EQ(target.clear_colors[0], *c.filled);
+        }
+        ASSERT_EQ(target.drawn_corners.size(), 1u);
+        ASSERT_FALSE(target.drawn_corners[0].empty());
+        EXPECT_EQ(target.drawn_corners[0][0].x, c.first_drawn.x);
+        EXPECT_EQ(target.drawn_corners[0][0].y, c.first_drawn.y);
+        // The changed glyph is drawn last, over the shapes.
+        EXPECT_EQ(target.drawn_corners[0].back().x, 70);
+    }
 }
