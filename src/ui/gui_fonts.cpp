@@ -35,11 +35,12 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0,
 };
 
-// The document title's large face: its field, like every field, is drawn by the program's text
-// engine, which only takes the face and its size from the atlas font. The atlas keeps just enough
-// for the library's own measurements: at this size every glyph more is a large bitmap rasterised
-// before the first frame of a first start, and texture memory for the whole run.
-constexpr ImWchar TITLE_GLYPH_RANGES[] = {
+// The fonts that only carry a field's face: the title fields of the command bar, the sidebar and
+// the cards, and the document title. Every field is drawn by the program's text engine, which only
+// takes the face and its size from the atlas font, so the atlas keeps just enough for the
+// library's own measurements: every glyph more is rasterised before the first frame of a first
+// start, and is texture memory and a glyph record for the whole run.
+constexpr ImWchar FIELD_GLYPH_RANGES[] = {
     0x0020, 0x007E, // Basic Latin
     0xFFFD, 0xFFFD, // replacement character
     0,
@@ -49,8 +50,8 @@ constexpr ImWchar TITLE_GLYPH_RANGES[] = {
 // sidebar and the cards, and the document title.
 constexpr GuiFontSpec FONT_SPECS[] = {
     { FACE_BODY.family, FACE_BODY.size, GLYPH_RANGES },
-    { FACE_TITLE_FIELD.family, FACE_TITLE_FIELD.size, GLYPH_RANGES },
-    { FAMILY_SERIF, 38, TITLE_GLYPH_RANGES },
+    { FACE_TITLE_FIELD.family, FACE_TITLE_FIELD.size, FIELD_GLYPH_RANGES },
+    { FAMILY_SERIF, 38, FIELD_GLYPH_RANGES },
 };
 
 constexpr char NAME_SEPARATOR = '/';

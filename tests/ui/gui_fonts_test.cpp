@@ -57,12 +57,12 @@ TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
         }
         EXPECT_FALSE(gui_font_face(font).empty());
         EXPECT_NE(gui_font_face(font), BUILTIN_FACE);
-        // The document title's face only measures its field, which the text engine draws: letters
-        // of the Latin alphabet are all it keeps.
-        const bool title = font.FontSize > FACE_TITLE_FIELD.size;
+        // The fonts after the default only give a field, which the text engine draws, its face and
+        // size: letters of the Latin alphabet are all they keep.
+        const bool field_face = i > 0;
         for (char32_t cp : TYPOGRAPHIC_CHARS) {
             SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
-            if (!title || cp < 0x80) {
+            if (!field_face || cp < 0x80) {
                 EXPECT_NE(font.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
             }
         }
@@ -81,6 +81,40 @@ TEST(GuiFonts, TheTitleFaceHoldsOnlyWhatItsMeasurementsNeed)
     EXPECT_LE(title.Glyphs.Size, 100);
     EXPECT_LT(title.Glyphs.Size * 4, body.Glyphs.Size);
     EXPECT_NE(title.FindGlyphNoFallback(U'W'), nullptr);
+}
+
+// Every font but the default is only a field's face and size. Each glyph more in one of them is
+// rasterised before a first start's first frame and held for the whole run, as texture pixels,
+// a glyph record and a slot of the per-character tables up to its character.
+TEST(GuiFonts, TheFieldFacesHoldOnlyTheLatinAlphabet)
+{
+    ImFontAtlas atlas;
+    (void)install_gui_fonts(atlas, mirefold::test_support::fonts());
+    ASSERT_TRUE(atlas.Build());
+    trim_gui_glyph_lookups(atlas);
+    ASSERT_EQ(atlas.Fonts.Size, 3);
+    const ImFont& body = *atlas.Fonts[0];
+    ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
+    auto pixels = [](const ImFont& font) {
+        int area = 0;
+        for (const ImFontGlyph& glyph : font.Glyphs)
+            area += static_cast<int>((glyph.X1 - glyph.X0 + 1) * (glyph.Y1 - glyph.Y0 + 1));
+        return area;
+    };
+    struct Case {
+        int font;
+        std::string_view family;
+    } cases[] = { { 1, FACE_TITLE_FIELD.family }, { 2, FAMILY_SERIF } };
+    for (auto const& c : cases) {
+        const ImFont& font = *atlas.Fonts[c.font];
+        SCOPED_TRACE(font.GetDebugName());
+        EXPECT_EQ(gui_font_family(font), c.family);
+        EXPECT_LE(font.Glyphs.Size, 100);
+        EXPECT_LE(font.IndexLookup.Size, 0x80);
+        EXPECT_LE(font.IndexAdvanceX.Size, 0x80);
+        EXPECT_LT(pixels(font) * 3, pixels(body));
+        EXPECT_NE(font.FindGlyphNoFallback(U'W'), nullptr);
+    }
 }
 
 TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
