@@ -17,6 +17,8 @@ namespace {
 // The library's own texts are the program's fixed words and symbols: a writer's titles and text,
 // in every script, are drawn by the program's text engine. Kana and full-width forms are left out
 // for that reason (their ideographs never were in): they took texture memory for the whole run.
+// The letters of the scripts stay whole; of the symbol blocks, whose glyphs were a third of the
+// font, only the symbols an interface text shows and their close kin.
 constexpr ImWchar GLYPH_RANGES[] = {
     0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
     0x0250, 0x02FF, // IPA extensions, spacing modifier letters
@@ -25,12 +27,25 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x1E00, 0x1EFF, // Latin Extended Additional
     0x2000, 0x206F, // General Punctuation: dashes, curly quotes, ellipsis, bullets
     0x20A0, 0x20CF, // currency symbols
-    0x2100, 0x218F, // letter-like symbols, number forms
+    0x2116, 0x2116, // numero sign
+    0x2122, 0x2122, // trade mark sign
+    0x2153, 0x215E, // vulgar fractions
     0x2190, 0x21FF, // arrows
-    0x2200, 0x22FF, // mathematical operators
-    0x2300, 0x23FF, // miscellaneous technical (the command key)
+    0x2212, 0x2212, // minus sign
+    0x221E, 0x221E, // infinity
+    0x2248, 0x2248, // almost equal to
+    0x2260, 0x2265, // not equal to, identical to, less- and greater-than or equal to
+    0x2303, 0x2303, // the control key
+    0x2318, 0x2318, // the command key
+    0x2325, 0x2326, // the option key, erase to the right
+    0x232B, 0x232B, // erase to the left
+    0x238B, 0x238B, // the escape key
+    0x23CE, 0x23CE, // the return key
     0x25A0, 0x25FF, // geometric shapes
-    0x2600, 0x27BF, // miscellaneous symbols, dingbats
+    0x2605, 0x2606, // stars
+    0x2610, 0x2612, // ballot boxes
+    0x2713, 0x2718, // check marks and crosses
+    0x275B, 0x275E, // heavy quotation marks
     0xFFFD, 0xFFFD, // replacement character
     0,
 };

@@ -24,7 +24,7 @@ struct GuiFontSpec {
     float size = 13;
     // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for the
     // menus and the library's own texts Latin, Greek and Cyrillic, general punctuation, currency,
-    // letter-like symbols, arrows and common symbols; for the fonts that only give a field its
+    // arrows, geometric shapes and the few other symbols interface texts show; for the fonts that only give a field its
     // face and size (the title fields and the document title, drawn by the text engine) the Basic
     // Latin letters and punctuation.
     std::span<const ImWchar> ranges;

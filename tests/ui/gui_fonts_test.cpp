@@ -117,6 +117,32 @@ TEST(GuiFonts, TheFieldFacesHoldOnlyTheLatinAlphabet)
     }
 }
 
+// The default font draws the menus and the library's own texts: the letters of its scripts and the
+// symbols those texts show, but not the thousand more symbols of their blocks, which took a third
+// of its glyph records and texture for the whole run.
+TEST(GuiFonts, TheDefaultFontKeepsTheSymbolsInterfaceTextsShow)
+{
+    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
+    ASSERT_GE(atlas.Fonts.Size, 1);
+    const ImFont& body = *atlas.Fonts[0];
+    ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
+    constexpr char32_t SHOWN[] = { U'\u2020', U'\u2022', U'\u2039', U'\u203A', U'\u2122', U'\u2192', U'\u2194', U'\u2198',
+        U'\u21B6', U'\u21B7', U'\u2212', U'\u2261', U'\u2318', U'\u25A0', U'\u25B8', U'\u25BE', U'\u25CB', U'\u25CF',
+        U'\u2713', U'\u275E', U'\u0416', U'\u03A9', U'\u1EA0', U'\u0259' };
+    for (char32_t cp : SHOWN) {
+        SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
+        EXPECT_NE(body.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
+    }
+    int other_symbols = 0;
+    for (const ImFontGlyph& glyph : body.Glyphs) {
+        const unsigned cp = glyph.Codepoint;
+        const bool arrow_or_shape = (cp >= 0x2190 && cp <= 0x21FF) || (cp >= 0x25A0 && cp <= 0x25FF);
+        if (cp >= 0x2100 && cp <= 0x27BF && !arrow_or_shape)
+            ++other_symbols;
+    }
+    EXPECT_LE(other_symbols, 48);
+}
+
 TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
 {
     mirefold::test_support::HeadlessGui gui(400, 300, &mirefold::test_support::interface_font_atlas());
