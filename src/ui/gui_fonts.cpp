@@ -26,6 +26,7 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x0400, 0x052F, // Cyrillic and its supplement
     0x1E00, 0x1EFF, // Latin Extended Additional
     0x2000, 0x206F, // General Punctuation: dashes, curly quotes, ellipsis, bullets
+    0x2070, 0x209F, // superscripts and subscripts: the format buttons' H₁ and H₂
     0x20A0, 0x20CF, // currency symbols
     0x2116, 0x2116, // numero sign
     0x2122, 0x2122, // trade mark sign

@@ -126,7 +126,7 @@ TEST(GuiFonts, TheDefaultFontKeepsTheSymbolsInterfaceTextsShow)
     ASSERT_GE(atlas.Fonts.Size, 1);
     const ImFont& body = *atlas.Fonts[0];
     ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
-    constexpr char32_t SHOWN[] = { U'\u2020', U'\u2022', U'\u2039', U'\u203A', U'\u2122', U'\u2192', U'\u2194', U'\u2198',
+    constexpr char32_t SHOWN[] = { U'\u2020', U'\u2022', U'\u2039', U'\u2081', U'\u2082', U'\u203A', U'\u2122', U'\u2192', U'\u2194', U'\u2198',
         U'\u21B6', U'\u21B7', U'\u2212', U'\u2261', U'\u2318', U'\u25A0', U'\u25B8', U'\u25BE', U'\u25CB', U'\u25CF',
         U'\u2713', U'\u275E', U'\u0416', U'\u03A9', U'\u1EA0', U'\u0259' };
     for (char32_t cp : SHOWN) {
