@@ -53,9 +53,16 @@ bool GlyphAtlas::grow()
     if (m_rows >= m_height)
         return false;
     // Rows are appended below the ones in use: every placed bitmap keeps its pixels and, since
-    // coordinates refer to the whole texture, its coordinates.
-    m_rows = std::min(m_height, m_rows * 2);
-    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
+    // coordinates refer to the whole texture, its coordinates. They come a quarter at a time, not
+    // doubled: the rows are held twice, here and by the GL driver, and doubling left up to half of
+    // them unused for the whole run. A few more grows are the price, each one upload.
+    int step = std::max(ATLAS_ROW_STEP, m_rows / 4);
+    int rows = (m_rows + step + ATLAS_ROW_STEP - 1) / ATLAS_ROW_STEP * ATLAS_ROW_STEP;
+    m_rows = std::min(m_height, rows);
+    std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows);
+    // Exactly the rows held: growing the vector by itself would double its room.
+    m_pixels.reserve(size);
+    m_pixels.resize(size, 0u);
     dirty = true;
     return true;
 }

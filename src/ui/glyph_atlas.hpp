@@ -24,14 +24,17 @@ struct AtlasGlyph {
     bool colored = false;
 };
 
+// The fewest rows the glyph atlas grows by.
+inline constexpr int ATLAS_ROW_STEP = 16;
+
 // Glyph bitmaps rasterised on demand at any size into one RGBA texture the renderer uploads when
 // `dirty` is set. Texture coordinates refer to the full `width` × `height` texture, but only as
-// many rows as the glyphs placed so far need are held (and uploaded): they grow by doubling from
-// `start_rows`, so what was handed out stays valid. Once all rows are full the atlas is cleared
-// and refilled from what is drawn next.
+// many rows as the glyphs placed so far need are held (and uploaded): they grow from `start_rows`
+// by a quarter, at least ATLAS_ROW_STEP rows, so what was handed out stays valid. Once all rows
+// are full the atlas is cleared and refilled from what is drawn next.
 class GlyphAtlas {
 public:
-    explicit GlyphAtlas(int width = 1024, int height = 1024, int start_rows = 64);
+    explicit GlyphAtlas(int width = 1024, int height = 1024, int start_rows = ATLAS_ROW_STEP);
 
     const AtlasGlyph* glyph(FontLibrary& fonts, std::uint16_t face, std::uint32_t glyph_id, float size);
 

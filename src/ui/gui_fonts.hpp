@@ -22,10 +22,11 @@ class FontLibrary;
 struct GuiFontSpec {
     std::string_view family;
     float size = 13;
-    // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for every
-    // field and menu Latin, Greek and Cyrillic, general punctuation, currency, letter-like
-    // symbols, arrows, common symbols and the CJK punctuation and kana of the fallback faces; for
-    // the document title's large font the letters and punctuation of these.
+    // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for the
+    // menus and the library's own texts Latin, Greek and Cyrillic, general punctuation, currency,
+    // arrows, geometric shapes and the few other symbols interface texts show; for the fonts that only give a field its
+    // face and size (the title fields and the document title, drawn by the text engine) the Basic
+    // Latin letters and punctuation.
     std::span<const ImWchar> ranges;
 };
 

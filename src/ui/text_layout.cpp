@@ -183,6 +183,11 @@ Shaped shape_job(FontLibrary& fonts, const LayoutJob& job, std::size_t& total_ch
     std::vector<UBiDiLevel> levels = job.visual_order ? char_levels(chars) : std::vector<UBiDiLevel>(chars.size(), 0);
 
     Shaped shaped;
+    // A character makes at most one cluster and, but for marks a face decomposes, at most one
+    // glyph: room for that many up front, which the galley keeps, instead of the spare room of
+    // growing by doubling.
+    shaped.clusters.reserve(chars.size());
+    shaped.glyphs.reserve(chars.size());
     auto char_index_of = [&](std::size_t byte) {
         auto it = std::lower_bound(chars.begin(), chars.end(), byte, [](const CharInfo& c, std::size_t b) { return c.byte < b; });
         return static_cast<std::size_t>(it - chars.begin());

@@ -98,3 +98,26 @@ TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
     EXPECT_EQ(after->v1, before.v1);
     EXPECT_EQ(pixels_of(*after), q_pixels);
 }
+
+// The rows are held twice, by the atlas and by the GL driver, for the whole run: however many
+// glyphs are placed, no more than a step of rows past the lowest one is held, and exactly those.
+TEST(GlyphAtlas, HoldsLessThanAStepOfRowsPastItsLowestGlyph)
+{
+    GlyphAtlas atlas(256, 1024, ATLAS_ROW_STEP);
+    Galley text = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 10.0f));
+    int needed = 0;
+    for (float size = 10.0f; needed <= 2 * ATLAS_ROW_STEP && size < 20.0f; size += 0.25f) {
+        for (auto const& glyph : text.glyphs) {
+            const AtlasGlyph* placed = atlas.glyph(fonts(), glyph.face, glyph.glyph_id, size);
+            ASSERT_NE(placed, nullptr);
+            if (placed->height > 0)
+                needed = std::max(needed, static_cast<int>(std::lround(placed->v1 * static_cast<float>(atlas.height()))) + 1);
+            if (needed > 2 * ATLAS_ROW_STEP)
+                break;
+        }
+    }
+    ASSERT_GT(needed, 2 * ATLAS_ROW_STEP);
+    EXPECT_GE(atlas.rows(), needed);
+    EXPECT_LT(atlas.rows() - needed, ATLAS_ROW_STEP);
+    EXPECT_EQ(atlas.pixels().capacity(), static_cast<std::size_t>(atlas.width()) * static_cast<std::size_t>(atlas.rows()));
+}

@@ -57,12 +57,12 @@ TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
         }
         EXPECT_FALSE(gui_font_face(font).empty());
         EXPECT_NE(gui_font_face(font), BUILTIN_FACE);
-        // The document title's face only measures its field, which the text engine draws: letters
-        // of the Latin alphabet are all it keeps.
-        const bool title = font.FontSize > FACE_TITLE_FIELD.size;
+        // The fonts after the default only give a field, which the text engine draws, its face and
+        // size: letters of the Latin alphabet are all they keep.
+        const bool field_face = i > 0;
         for (char32_t cp : TYPOGRAPHIC_CHARS) {
             SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
-            if (!title || cp < 0x80) {
+            if (!field_face || cp < 0x80) {
                 EXPECT_NE(font.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
             }
         }
@@ -81,6 +81,66 @@ TEST(GuiFonts, TheTitleFaceHoldsOnlyWhatItsMeasurementsNeed)
     EXPECT_LE(title.Glyphs.Size, 100);
     EXPECT_LT(title.Glyphs.Size * 4, body.Glyphs.Size);
     EXPECT_NE(title.FindGlyphNoFallback(U'W'), nullptr);
+}
+
+// Every font but the default is only a field's face and size. Each glyph more in one of them is
+// rasterised before a first start's first frame and held for the whole run, as texture pixels,
+// a glyph record and a slot of the per-character tables up to its character.
+TEST(GuiFonts, TheFieldFacesHoldOnlyTheLatinAlphabet)
+{
+    ImFontAtlas atlas;
+    (void)install_gui_fonts(atlas, mirefold::test_support::fonts());
+    ASSERT_TRUE(atlas.Build());
+    trim_gui_glyph_lookups(atlas);
+    ASSERT_EQ(atlas.Fonts.Size, 3);
+    const ImFont& body = *atlas.Fonts[0];
+    ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
+    auto pixels = [](const ImFont& font) {
+        int area = 0;
+        for (const ImFontGlyph& glyph : font.Glyphs)
+            area += static_cast<int>((glyph.X1 - glyph.X0 + 1) * (glyph.Y1 - glyph.Y0 + 1));
+        return area;
+    };
+    struct Case {
+        int font;
+        std::string_view family;
+    } cases[] = { { 1, FACE_TITLE_FIELD.family }, { 2, FAMILY_SERIF } };
+    for (auto const& c : cases) {
+        const ImFont& font = *atlas.Fonts[c.font];
+        SCOPED_TRACE(font.GetDebugName());
+        EXPECT_EQ(gui_font_family(font), c.family);
+        EXPECT_LE(font.Glyphs.Size, 100);
+        EXPECT_LE(font.IndexLookup.Size, 0x80);
+        EXPECT_LE(font.IndexAdvanceX.Size, 0x80);
+        EXPECT_LT(pixels(font) * 3, pixels(body));
+        EXPECT_NE(font.FindGlyphNoFallback(U'W'), nullptr);
+    }
+}
+
+// The default font draws the menus and the library's own texts: the letters of its scripts and the
+// symbols those texts show, but not the thousand more symbols of their blocks, which took a third
+// of its glyph records and texture for the whole run.
+TEST(GuiFonts, TheDefaultFontKeepsTheSymbolsInterfaceTextsShow)
+{
+    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
+    ASSERT_GE(atlas.Fonts.Size, 1);
+    const ImFont& body = *atlas.Fonts[0];
+    ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
+    constexpr char32_t SHOWN[] = { U'\u2020', U'\u2022', U'\u2039', U'\u2081', U'\u2082', U'\u203A', U'\u2122', U'\u2192', U'\u2194', U'\u2198',
+        U'\u21B6', U'\u21B7', U'\u2212', U'\u2261', U'\u2318', U'\u25A0', U'\u25B8', U'\u25BE', U'\u25CB', U'\u25CF',
+        U'\u2713', U'\u275E', U'\u0416', U'\u03A9', U'\u1EA0', U'\u0259' };
+    for (char32_t cp : SHOWN) {
+        SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
+        EXPECT_NE(body.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
+    }
+    int other_symbols = 0;
+    for (const ImFontGlyph& glyph : body.Glyphs) {
+        const unsigned cp = glyph.Codepoint;
+        const bool arrow_or_shape = (cp >= 0x2190 && cp <= 0x21FF) || (cp >= 0x25A0 && cp <= 0x25FF);
+        if (cp >= 0x2100 && cp <= 0x27BF && !arrow_or_shape)
+            ++other_symbols;
+    }
+    EXPECT_LE(other_symbols, 48);
 }
 
 TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)

@@ -180,3 +180,32 @@ TEST(TextLayout, FallsBackPerGlyphThroughTheFamily)
     EXPECT_EQ(fonts().face_name(g.glyphs[1].face), "cjk");
     EXPECT_NE(g.glyphs[1].glyph_id, 0u);
 }
+
+// A galley is kept for as long as its paragraph stays on screen: its clusters and glyphs hold no
+// spare room beyond one for each character, in any script and with any number of faces.
+TEST(TextLayout, AGalleyKeepsNoSpareRoomPastItsCharacters)
+{
+    std::string latin;
+    while (latin.size() < 300)
+        latin += "The quick brown fox jumps over the lazy dog. ";
+    std::string mixed;
+    while (mixed.size() < 600)
+        mixed += "Mir \xD0\x9C\xD0\xB8\xD1\x80 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string family;
+    } cases[] = {
+        { "latin", latin, "serif" },
+        { "several faces and rows", mixed, "serif" },
+        { "monospace", latin, std::string(FAMILY_MONOSPACE) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Galley g = layout_text(fonts(), job(c.text, 200.0f, c.family));
+        ASSERT_GT(g.char_count, 256u);
+        ASSERT_LE(g.glyphs.size(), g.char_count);
+        EXPECT_LE(g.clusters.capacity(), g.char_count);
+        EXPECT_LE(g.glyphs.capacity(), g.char_count);
+    }
+}
