@@ -17,6 +17,9 @@ namespace {
 // The library's own texts are the program's fixed words and symbols: a writer's titles and text,
 // in every script, are drawn by the program's text engine. Kana and full-width forms are left out
 // for that reason (their ideographs never were in): they took texture memory for the whole run.
+// The letters of every script a writer's names are given in stay, for the menus and hover texts
+// that name them. Of the symbol blocks only the characters the interface's own texts use are in:
+// the whole blocks were a third of the atlas, rasterised before the first frame of a first start.
 constexpr ImWchar GLYPH_RANGES[] = {
     0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
     0x0250, 0x02FF, // IPA extensions, spacing modifier letters
@@ -24,22 +27,25 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x0400, 0x052F, // Cyrillic and its supplement
     0x1E00, 0x1EFF, // Latin Extended Additional
     0x2000, 0x206F, // General Punctuation: dashes, curly quotes, ellipsis, bullets
+    0x2070, 0x209F, // superscripts and subscripts: the format buttons' x² and H₁
     0x20A0, 0x20CF, // currency symbols
     0x2100, 0x218F, // letter-like symbols, number forms
     0x2190, 0x21FF, // arrows
-    0x2200, 0x22FF, // mathematical operators
-    0x2300, 0x23FF, // miscellaneous technical (the command key)
-    0x25A0, 0x25FF, // geometric shapes
-    0x2600, 0x27BF, // miscellaneous symbols, dingbats
+    0x2261, 0x2261, // the menu button's ≡
+    0x2318, 0x2318, // the command key
+    0x25B8, 0x25B8, // the closed and open disclosure triangles
+    0x25BE, 0x25BE,
+    0x275E, 0x275E, // the quotation button's mark
     0xFFFD, 0xFFFD, // replacement character
     0,
 };
 
-// The document title's large face: its field, like every field, is drawn by the program's text
-// engine, which only takes the face and its size from the atlas font. The atlas keeps just enough
-// for the library's own measurements: at this size every glyph more is a large bitmap rasterised
-// before the first frame of a first start, and texture memory for the whole run.
-constexpr ImWchar TITLE_GLYPH_RANGES[] = {
+// The faces only text fields are drawn in: the document title's and the title fields' of the
+// command bar, the sidebar and the cards. A field, like every field, is drawn by the program's
+// text engine, which only takes the face and its size from the atlas font. The atlas keeps just
+// enough for the library's own measurements: every glyph more is a bitmap rasterised before the
+// first frame of a first start, and texture memory for the whole run.
+constexpr ImWchar FIELD_GLYPH_RANGES[] = {
     0x0020, 0x007E, // Basic Latin
     0xFFFD, 0xFFFD, // replacement character
     0,
@@ -49,8 +55,8 @@ constexpr ImWchar TITLE_GLYPH_RANGES[] = {
 // sidebar and the cards, and the document title.
 constexpr GuiFontSpec FONT_SPECS[] = {
     { FACE_BODY.family, FACE_BODY.size, GLYPH_RANGES },
-    { FACE_TITLE_FIELD.family, FACE_TITLE_FIELD.size, GLYPH_RANGES },
-    { FAMILY_SERIF, 38, TITLE_GLYPH_RANGES },
+    { FACE_TITLE_FIELD.family, FACE_TITLE_FIELD.size, FIELD_GLYPH_RANGES },
+    { FAMILY_SERIF, 38, FIELD_GLYPH_RANGES },
 };
 
 constexpr char NAME_SEPARATOR = '/';
