@@ -239,6 +239,12 @@ TEST(GuiFonts, TheFieldFacesHoldOnlyWhatTheirMeasurementsNeed)
 // text with a symbol no range holds fails here rather than showing the fallback glyph.
 TEST(GuiFonts, EveryCharacterOfTheInterfaceStringsIsInTheMenuFont)
 {
+    // The reading of strings is itself sound: quotes in comments and character literals start
+    // none, raw strings and escapes are read as the compiler reads them.
+    const std::vector<std::string> read = string_literals(
+        "// \"no\"\n/* \"no\" */ char q = '\"'; int n = 1'000; auto a = \"\\u2261\\x41\\\"\"; auto b = u8R\"x(\"\u2318\")x\";");
+    EXPECT_EQ(read, (std::vector<std::string> { "\u2261A\"", "\"\u2318\"" }));
+
     std::span<const ImWchar> ranges = gui_font_specs()[0].ranges;
     const std::filesystem::path sources = source_folder();
     ASSERT_TRUE(std::filesystem::is_directory(sources / "ui")) << sources;
