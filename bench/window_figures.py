@@ -2,7 +2,7 @@
 """Start-up, memory, idle and frame figures of the real window under a bare virtual display.
 
     bench/window_figures.py MIREFOLD_DEV APP [APP...] [--words N] [--rounds N] [--cpu N] [--empty]
-        [--bare BARE_WINDOW] [--typing-app APP]
+        [--bare BARE_WINDOW] [--typing-app APP] [--first-starts]
 
 Generates a project of N words (200,000 by default), makes it the active project of a fresh data
 folder (or leaves the library empty with --empty), and starts each APP that many times, the APPs
@@ -17,6 +17,10 @@ seconds. Every round of a program starts on its same data folder, so the first s
 rasterises its interface fonts and keeps them there, and the later rounds, which make the medians,
 take them from there as a writer's later starts do; the summary gives the first start apart, with
 its own share above the bare window.
+
+With --first-starts, every round starts without the kept interface fonts (their cache file is
+removed from the data folder before each start), so every round is a first start and the medians
+are those of first starts.
 
 With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
 context that clears and swaps once) takes its turn in every round, and the summary gives each
@@ -73,6 +77,9 @@ def runs_of(pid, tid):
     return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[2])
 
 
+# The program keeps its rasterised interface fonts here, in its data folder.
+INTERFACE_FONT_CACHE = "interface-fonts.cache"
+
 FIRST_FRAME_LINE = re.compile(r"first frame shown at ([0-9.]+)s, ([0-9.]+)s of processor time")
 UI_TOOK_LINE = re.compile(r"ui took ([0-9.]+) ms")
 
@@ -126,9 +133,10 @@ def median(values):
 SUMMED = ("shown_s", "first_cpu_s", "first_ui_ms", "cpu_s_at_10s", "pss_anon_mib")
 
 
-def summary(names, results, bare):
+def summary(names, results, bare, first_starts=False):
     """The first start of each program apart (it rasterises the interface fonts), then the medians
-    of the later starts per program and, with a reference program, each one's share above it."""
+    of the later starts per program (of every start, all first ones, with first_starts) and, with a
+    reference program, each one's share above it."""
     fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
     out = ["first start  " + "  ".join("%12s" % key for key in SUMMED)]
     for name in names:
@@ -139,9 +147,9 @@ def summary(names, results, bare):
             own = results[name][0]["first_cpu_s"]
             if name != "bare" and own is not None and base is not None:
                 out.append(f"{name}: first start's processor time to the first frame {own:.3f}s, own share {own - base:.3f}s above the bare window's {base:.3f}s")
-    later = {name: results[name][1:] or results[name] for name in names}
+    later = {name: results[name] if first_starts else results[name][1:] or results[name] for name in names}
     medians = {name: {key: median(r[key] for r in later[name]) for key in SUMMED} for name in names}
-    out.append("medians of the later starts")
+    out.append("medians of the first starts" if first_starts else "medians of the later starts")
     out.append("medians   " + "  ".join("%12s" % key for key in SUMMED))
     for name in names:
         out.append("%-8s  " % name + "  ".join("%12s" % fmt(medians[name][key]) for key in SUMMED))
@@ -186,6 +194,7 @@ def main():
     parser.add_argument("--cpu", type=int, default=0)
     parser.add_argument("--empty", action="store_true")
     parser.add_argument("--bare", help="the reference program bench/bare_window, run in every round")
+    parser.add_argument("--first-starts", action="store_true", help="remove the kept interface fonts before every start")
     parser.add_argument("--typing-app", help="a build with the frame log to run bench/typing_frames.py on after the rounds")
     parser.add_argument("--chars", type=int, default=300, help="characters a typing round (with --typing-app)")
     parser.add_argument("--delay", type=int, default=40, help="milliseconds between keys (with --typing-app)")
@@ -212,12 +221,16 @@ def main():
         fmt = lambda v, spec="%.3f": "-" if v is None else spec % v
         for n in range(args.rounds):
             for name, app in programs:
+                if args.first_starts:
+                    cache = os.path.join(folders[name], INTERFACE_FONT_CACHE)
+                    if os.path.exists(cache):
+                        os.remove(cache)
                 r = one_round(app, folders[name], display, args.cpu)
                 results[name].append(r)
                 print("%5d  %7s  %7s  %9s  %11s  %11s  %12.2f  %12.1f  %22d  %10d" % (n + 1, name, fmt(r["shown_s"]), fmt(r["ui_line_s"]),
                     fmt(r["first_cpu_s"]), fmt(r["first_ui_ms"], "%.1f"), r["cpu_s_at_10s"], r["pss_anon_mib"], r["runs_10s"],
                     r["frames_10s"]), flush=True)
-        print(summary([name for name, _ in programs], results, bool(args.bare)))
+        print(summary([name for name, _ in programs], results, bool(args.bare), args.first_starts))
         print("load average:", open("/proc/loadavg").read().strip())
         if args.typing_app:
             print(typing_figures(args, root, display), flush=True)

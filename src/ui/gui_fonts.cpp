@@ -17,8 +17,9 @@ namespace {
 // The library's own texts are the program's fixed words and symbols: a writer's titles and text,
 // in every script, are drawn by the program's text engine. Kana and full-width forms are left out
 // for that reason (their ideographs never were in): they took texture memory for the whole run.
-// The letters of the scripts stay whole; of the symbol blocks, whose glyphs were a third of the
-// font, only the symbols an interface text shows and their close kin.
+// The letters of every script a writer's names are given in stay, for the menus and hover texts
+// that name them. Of the symbol blocks only the characters the interface's own texts use are in:
+// the whole blocks were a third of the atlas, rasterised before the first frame of a first start.
 constexpr ImWchar GLYPH_RANGES[] = {
     0x0020, 0x024F, // Basic Latin, Latin-1, Latin Extended-A and -B
     0x0250, 0x02FF, // IPA extensions, spacing modifier letters
@@ -26,36 +27,24 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x0400, 0x052F, // Cyrillic and its supplement
     0x1E00, 0x1EFF, // Latin Extended Additional
     0x2000, 0x206F, // General Punctuation: dashes, curly quotes, ellipsis, bullets
-    0x2070, 0x209F, // superscripts and subscripts: the format buttons' H₁ and H₂
+    0x2070, 0x209F, // superscripts and subscripts: the format buttons' x² and H₁
     0x20A0, 0x20CF, // currency symbols
-    0x2116, 0x2116, // numero sign
-    0x2122, 0x2122, // trade mark sign
-    0x2153, 0x215E, // vulgar fractions
+    0x2100, 0x218F, // letter-like symbols, number forms
     0x2190, 0x21FF, // arrows
-    0x2212, 0x2212, // minus sign
-    0x221E, 0x221E, // infinity
-    0x2248, 0x2248, // almost equal to
-    0x2260, 0x2265, // not equal to, identical to, less- and greater-than or equal to
-    0x2303, 0x2303, // the control key
+    0x2261, 0x2261, // the menu button's ≡
     0x2318, 0x2318, // the command key
-    0x2325, 0x2326, // the option key, erase to the right
-    0x232B, 0x232B, // erase to the left
-    0x238B, 0x238B, // the escape key
-    0x23CE, 0x23CE, // the return key
-    0x25A0, 0x25FF, // geometric shapes
-    0x2605, 0x2606, // stars
-    0x2610, 0x2612, // ballot boxes
-    0x2713, 0x2718, // check marks and crosses
-    0x275B, 0x275E, // heavy quotation marks
+    0x25B8, 0x25B8, // the closed and open disclosure triangles
+    0x25BE, 0x25BE,
+    0x275E, 0x275E, // the quotation button's mark
     0xFFFD, 0xFFFD, // replacement character
     0,
 };
 
-// The fonts that only carry a field's face: the title fields of the command bar, the sidebar and
-// the cards, and the document title. Every field is drawn by the program's text engine, which only
-// takes the face and its size from the atlas font, so the atlas keeps just enough for the
-// library's own measurements: every glyph more is rasterised before the first frame of a first
-// start, and is texture memory and a glyph record for the whole run.
+// The faces only text fields are drawn in: the document title's and the title fields' of the
+// command bar, the sidebar and the cards. A field, like every field, is drawn by the program's
+// text engine, which only takes the face and its size from the atlas font. The atlas keeps just
+// enough for the library's own measurements: every glyph more is a bitmap rasterised before the
+// first frame of a first start, and texture memory for the whole run.
 constexpr ImWchar FIELD_GLYPH_RANGES[] = {
     0x0020, 0x007E, // Basic Latin
     0xFFFD, 0xFFFD, // replacement character

@@ -23,10 +23,10 @@ struct GuiFontSpec {
     std::string_view family;
     float size = 13;
     // The characters, as inclusive pairs ending in a zero as the GUI library takes them: for the
-    // menus and the library's own texts Latin, Greek and Cyrillic, general punctuation, currency,
-    // arrows, geometric shapes and the few other symbols interface texts show; for the fonts that only give a field its
-    // face and size (the title fields and the document title, drawn by the text engine) the Basic
-    // Latin letters and punctuation.
+    // menus and hover texts Latin, Greek and Cyrillic, general punctuation, currency, letter-like
+    // symbols, arrows and the few other symbols the interface's texts use; for the fonts only text
+    // fields are drawn in, whose text the program's text engine draws, the Basic Latin letters
+    // and punctuation.
     std::span<const ImWchar> ranges;
 };
 
@@ -43,9 +43,9 @@ std::string install_gui_fonts(ImFontAtlas& atlas, const FontLibrary& fonts);
 
 // Cuts each built font's per-character lookup tables after the last character that draws other
 // than the font's fallback glyph. Past a table's end the GUI library draws and measures the
-// fallback glyph, so the cut changes no drawn text; the title font, whose table ran to the
-// replacement character for that one glyph, keeps the Latin alphabet's part. Run again after any rebuild
-// of the atlas, which makes whole tables again.
+// fallback glyph, so the cut changes no drawn text; a field's font, whose table ran to the
+// replacement character for that one glyph, keeps the Latin alphabet's part. Run again after any
+// rebuild of the atlas, which makes whole tables again.
 void trim_gui_glyph_lookups(ImFontAtlas& atlas);
 
 // The atlas font of the family for text of `size` points: the smallest one rasterised at that size

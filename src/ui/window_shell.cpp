@@ -91,8 +91,8 @@ public:
     }
 
     // The interface atlas as the last start left it when its fonts and settings are the same;
-    // otherwise it is rasterised here and kept for the next start, written once the first frame
-    // is on screen.
+    // otherwise it is rasterised (with the font texture) and kept for the next start once the
+    // first frame is on screen.
     void prepare_gui_atlas(const std::string& key)
     {
         ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -101,21 +101,23 @@ public:
         auto bytes = platform::read_file_capped(*m_options.font_cache_path, MAX_FONT_CACHE_BYTES);
         if (bytes && load_gui_atlas(atlas, *bytes, key))
             return;
-        if (!m_options.write_file)
-            return;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-        m_font_cache = save_gui_atlas(atlas, key);
+        if (m_options.write_file)
+            m_font_cache_key = key;
     }
 
+    // Once the first frame is on screen: an atlas rasterised at this start is turned into bytes
+    // and written only now, so that neither is part of a first start's wait for its window. Its
+    // pixels are on the GPU since before the first frame and need not stay in memory as well.
     void keep_gui_atlas()
     {
-        if (!m_font_cache)
-            return;
-        // Without the file the next start rasterises the atlas again, as this one did.
-        (void)m_options.write_file(*m_options.font_cache_path, *m_font_cache);
-        m_font_cache.reset();
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        if (m_font_cache_key) {
+            // Without the file the next start rasterises the atlas again, as this one did.
+            if (auto bytes = save_gui_atlas(atlas, *m_font_cache_key))
+                (void)m_options.write_file(*m_options.font_cache_path, *bytes);
+            m_font_cache_key.reset();
+        }
+        atlas.ClearTexData();
     }
 
     void request_repaint() override { m_repaint_at = now(); }
@@ -506,10 +508,6 @@ public:
         m_redrawn_for_atlas = atlas_changed && !m_redrawn_for_atlas;
         ImGui::Render();
         double rendered = now();
-        // The GUI library's own font texture is on the GPU before the first frame; its pixels need
-        // not stay in memory as well.
-        if (m_frames == 0)
-            ImGui::GetIO().Fonts->ClearTexData();
         // An atlas started afresh changes what the kept commands sample without changing the
         // commands. New glyphs do not: they land in pixels no glyph drawn so far samples (every
         // glyph keeps a pixel of space around it), and a taller texture moves every glyph's
@@ -669,8 +667,8 @@ private:
     GlyphAtlas m_atlas;
     GlyphTexture m_texture;
     std::optional<GuiFontTexture> m_gui_font_texture;
-    // The atlas rasterised at this start, until it is written for the next.
-    std::optional<std::string> m_font_cache;
+    // The key of the atlas rasterised at this start, until it is written for the next.
+    std::optional<std::string> m_font_cache_key;
     IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;

@@ -8,9 +8,15 @@
 #include "ui/label.hpp"
 #include "ui/text_face.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <span>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -27,6 +33,143 @@ namespace {
 // ellipsis, arrows and letters of the Latin, Greek and Cyrillic scripts.
 constexpr char32_t TYPOGRAPHIC_CHARS[] = { U'\u2014', U'\u2013', U'\u201C', U'\u201D', U'\u2018', U'\u2019', U'\u2026', U'\u2192',
     U'\u2190', U'\u2191', U'\u2193', U'\u2198', U'?', U'A', U'Z', U'a', U'z', U'\u00E9', U'\u0142', U'\u03A9', U'\u0416' };
+
+// The code points a UTF-8 text holds; a byte that starts no character stands for itself.
+std::vector<char32_t> code_points(std::string_view text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+        char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool identifier_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The text of the string literal whose opening quote is at `at`, escapes read as the compiler
+// reads them (a \u or \U as its character, a \x as its byte, the others as themselves or, for
+// control characters, left out); `at` ends past the closing quote.
+std::string ordinary_literal(std::string_view code, std::size_t& at)
+{
+    std::string text;
+    for (++at; at < code.size() && code[at] != '"'; ++at) {
+        if (code[at] != '\\' || at + 1 >= code.size()) {
+            text += code[at];
+            continue;
+        }
+        char kind = code[++at];
+        auto hex = [&](std::size_t digits) {
+            std::size_t begin = at + 1, end = begin;
+            while (end < code.size() && end - begin < digits && std::isxdigit(static_cast<unsigned char>(code[end])))
+                ++end;
+            at = end - 1;
+            return static_cast<char32_t>(std::stoul(std::string(code.substr(begin, end - begin)), nullptr, 16));
+        };
+        if (kind == 'u')
+            append_utf8(text, hex(4));
+        else if (kind == 'U')
+            append_utf8(text, hex(8));
+        else if (kind == 'x')
+            text += static_cast<char>(hex(2));
+        else if (kind == '"' || kind == '\\' || kind == '\'' || kind == '?')
+            text += kind;
+    }
+    ++at;
+    return text;
+}
+
+// A quote between the digits of a number, as in 1'000 (not the u8 of a character literal's prefix).
+bool digit_separator(std::string_view code, std::size_t at)
+{
+    return at > 0 && std::isdigit(static_cast<unsigned char>(code[at - 1])) && !(at > 1 && code.substr(at - 2, 2) == "u8");
+}
+
+// The text of every string literal of a source file, raw ones included; comments and character
+// literals are passed over, so that a quote inside them starts nothing.
+std::vector<std::string> string_literals(std::string_view code)
+{
+    std::vector<std::string> literals;
+    std::size_t at = 0;
+    while (at < code.size()) {
+        if (code.substr(at, 2) == "//") {
+            at = code.find('\n', at);
+        } else if (code.substr(at, 2) == "/*") {
+            at = code.find("*/", at + 2);
+            at = at == std::string_view::npos ? at : at + 2;
+        } else if (code[at] == '\'' && !digit_separator(code, at)) {
+            for (++at; at < code.size() && code[at] != '\''; ++at)
+                if (code[at] == '\\')
+                    ++at;
+            ++at;
+        } else if (code[at] == 'R' && code.substr(at + 1, 1) == "\"" && (at == 0 || !identifier_char(code[at - 1]) || code.substr(at - 1, 1) == "8"
+                       || code.substr(at - 1, 1) == "u" || code.substr(at - 1, 1) == "U" || code.substr(at - 1, 1) == "L")) {
+            std::size_t open = code.find('(', at);
+            std::string close = ")" + std::string(code.substr(at + 2, open - at - 2)) + "\"";
+            std::size_t end = code.find(close, open);
+            literals.emplace_back(code.substr(open + 1, end - open - 1));
+            at = end == std::string_view::npos ? end : end + close.size();
+        } else if (code[at] == '"') {
+            literals.push_back(ordinary_literal(code, at));
+        } else {
+            ++at;
+        }
+    }
+    return literals;
+}
+
+bool in_ranges(std::span<const ImWchar> ranges, char32_t cp)
+{
+    for (const ImWchar* range = ranges.data(); range[0]; range += 2)
+        if (cp >= range[0] && cp <= range[1])
+            return true;
+    return false;
+}
+
+// Whether a character of a string is one that text shows: control characters are not, nor the
+// byte-order mark, which the program only looks for to strip it.
+bool shown(char32_t cp)
+{
+    return cp >= 0x20 && cp != 0x7F && cp != 0xFEFF;
+}
+
+// The program's sources, found from this file's place in the tree.
+std::filesystem::path source_folder()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "src";
+}
+
+// The libraries whose strings never reach the interface: the document writers' (font names and
+// list marks written into the files they make) and the text readers' (characters they recognise
+// in a writer's text).
+constexpr std::string_view NOT_INTERFACE_LIBRARIES[] = { "export", "storyreaders" };
 
 // The built-in face's bytes as the font library holds them, to tell them from any other face.
 const std::uint8_t* builtin_bytes_of(const FontLibrary& fonts)
@@ -69,23 +212,83 @@ TEST(GuiFonts, EveryAtlasFontIsAnInterfaceFaceWithTheTypographicCharacters)
     }
 }
 
-// The title face's glyphs are a sliver of the atlas: rasterised on a first start before the first
-// frame, they were two thirds of its work when they took every script a title may have.
-TEST(GuiFonts, TheTitleFaceHoldsOnlyWhatItsMeasurementsNeed)
+// Every character of the interface's own strings is among the menu font's characters, so a new
+// text with a symbol no range holds fails here rather than showing the fallback glyph.
+TEST(GuiFonts, EveryCharacterOfTheInterfaceStringsIsInTheMenuFont)
 {
-    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
-    ASSERT_EQ(atlas.Fonts.Size, 3);
-    const ImFont& body = *atlas.Fonts[0];
-    const ImFont& title = *atlas.Fonts[2];
-    ASSERT_EQ(gui_font_family(title), FAMILY_SERIF);
-    EXPECT_LE(title.Glyphs.Size, 100);
-    EXPECT_LT(title.Glyphs.Size * 4, body.Glyphs.Size);
-    EXPECT_NE(title.FindGlyphNoFallback(U'W'), nullptr);
+    // The reading of strings is itself sound: quotes in comments and character literals start
+    // none, raw strings and escapes are read as the compiler reads them.
+    const std::vector<std::string> read = string_literals(
+        "// \"no\"\n/* \"no\" */ char q = '\"'; int n = 1'000; auto a = \"\\u2261\\x41\\\"\"; auto b = u8R\"x(\"\u2318\")x\";");
+    EXPECT_EQ(read, (std::vector<std::string> { "\u2261A\"", "\"\u2318\"" }));
+
+    std::span<const ImWchar> ranges = gui_font_specs()[0].ranges;
+    const std::filesystem::path sources = source_folder();
+    ASSERT_TRUE(std::filesystem::is_directory(sources / "ui")) << sources;
+    std::size_t files = 0;
+    std::map<char32_t, std::string> missing;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(sources)) {
+        auto relative = std::filesystem::relative(entry.path(), sources);
+        auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp"))
+            continue;
+        if (std::find(std::begin(NOT_INTERFACE_LIBRARIES), std::end(NOT_INTERFACE_LIBRARIES), relative.begin()->string())
+            != std::end(NOT_INTERFACE_LIBRARIES))
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream code;
+        code << in.rdbuf();
+        ++files;
+        for (auto const& literal : string_literals(code.str()))
+            for (char32_t cp : code_points(literal))
+                if (shown(cp) && !in_ranges(ranges, cp))
+                    missing.emplace(cp, relative.string());
+    }
+    EXPECT_GT(files, 100u);
+    for (auto const& [cp, file] : missing)
+        ADD_FAILURE() << fmt::format("U+{:04X} of {} is not in the menu font", static_cast<unsigned>(cp), file);
 }
 
-// Every font but the default is only a field's face and size. Each glyph more in one of them is
-// rasterised before a first start's first frame and held for the whole run, as texture pixels,
-// a glyph record and a slot of the per-character tables up to its character.
+// The symbol blocks the interface takes a few characters from are not rasterised whole: their
+// other characters are in no font of the atlas.
+TEST(GuiFonts, TheSymbolBlocksKeepOnlyTheCharactersTheInterfaceUses)
+{
+    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
+    struct Case {
+        char32_t cp;
+        bool kept;
+    } cases[] = {
+        { U'\u2261', true }, // the menu button
+        { U'\u2318', true }, // the command key
+        { U'\u25B8', true }, // the disclosure triangles
+        { U'\u25BE', true },
+        { U'\u275E', true }, // the quotation button
+        { U'\u2200', false }, // mathematical operators
+        { U'\u2264', false },
+        { U'\u231A', false }, // miscellaneous technical
+        { U'\u25A0', false }, // geometric shapes
+        { U'\u25C6', false },
+        { U'\u2605', false }, // miscellaneous symbols
+        { U'\u2713', false }, // dingbats
+        { U'\u2764', false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(c.cp)));
+        EXPECT_EQ(in_ranges(gui_font_specs()[0].ranges, c.cp), c.kept);
+        // What is kept is drawn by one of the menu font's faces; what is not, by no font.
+        if (c.kept) {
+            EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c.cp)), nullptr);
+            continue;
+        }
+        for (const ImFont* font : atlas.Fonts)
+            EXPECT_EQ(font->FindGlyphNoFallback(static_cast<ImWchar>(c.cp)), nullptr) << font->GetDebugName();
+    }
+}
+
+// Every font but the default is only a field's face and size, which the text engine draws. Each
+// glyph more in one of them is rasterised before a first start's first frame and held for the
+// whole run, as texture pixels, a glyph record and a slot of the per-character tables up to its
+// character: they were two thirds of a first start's rasterising when they took every script.
 TEST(GuiFonts, TheFieldFacesHoldOnlyTheLatinAlphabet)
 {
     ImFontAtlas atlas;
@@ -114,33 +317,8 @@ TEST(GuiFonts, TheFieldFacesHoldOnlyTheLatinAlphabet)
         EXPECT_LE(font.IndexAdvanceX.Size, 0x80);
         EXPECT_LT(pixels(font) * 3, pixels(body));
         EXPECT_NE(font.FindGlyphNoFallback(U'W'), nullptr);
+        EXPECT_EQ(font.FindGlyphNoFallback(U'\u00E9'), nullptr);
     }
-}
-
-// The default font draws the menus and the library's own texts: the letters of its scripts and the
-// symbols those texts show, but not the thousand more symbols of their blocks, which took a third
-// of its glyph records and texture for the whole run.
-TEST(GuiFonts, TheDefaultFontKeepsTheSymbolsInterfaceTextsShow)
-{
-    ImFontAtlas& atlas = mirefold::test_support::interface_font_atlas();
-    ASSERT_GE(atlas.Fonts.Size, 1);
-    const ImFont& body = *atlas.Fonts[0];
-    ASSERT_EQ(gui_font_family(body), FACE_BODY.family);
-    constexpr char32_t SHOWN[] = { U'\u2020', U'\u2022', U'\u2039', U'\u2081', U'\u2082', U'\u203A', U'\u2122', U'\u2192', U'\u2194', U'\u2198',
-        U'\u21B6', U'\u21B7', U'\u2212', U'\u2261', U'\u2318', U'\u25A0', U'\u25B8', U'\u25BE', U'\u25CB', U'\u25CF',
-        U'\u2713', U'\u275E', U'\u0416', U'\u03A9', U'\u1EA0', U'\u0259' };
-    for (char32_t cp : SHOWN) {
-        SCOPED_TRACE(fmt::format("U+{:04X}", static_cast<unsigned>(cp)));
-        EXPECT_NE(body.FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr);
-    }
-    int other_symbols = 0;
-    for (const ImFontGlyph& glyph : body.Glyphs) {
-        const unsigned cp = glyph.Codepoint;
-        const bool arrow_or_shape = (cp >= 0x2190 && cp <= 0x21FF) || (cp >= 0x25A0 && cp <= 0x25FF);
-        if (cp >= 0x2100 && cp <= 0x27BF && !arrow_or_shape)
-            ++other_symbols;
-    }
-    EXPECT_LE(other_symbols, 48);
 }
 
 TEST(GuiFonts, AFieldTakesItsFamilyAtTheNearestSizeAtOrAboveItsOwn)
