@@ -273,6 +273,25 @@ bool convex_polygon_holds(const std::vector<FanPoint>& points, const PixelBox& b
     return true;
 }
 
+// Calls FN(at, list, command, recorded) for each command of FRAME that RECORD kept, `at` counting
+// every command over the frame's lists; commands the record has no entry for, and callbacks,
+// draw nothing of their own.
+template<class Fn>
+void for_each_recorded_command(const ImDrawData& frame, const FrameRecord& record, Fn&& fn)
+{
+    std::size_t index = 0;
+    for (int n = 0; n < frame.CmdListsCount; ++n) {
+        const ImDrawList& list = *frame.CmdLists[n];
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            std::size_t at = index++;
+            int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
+            if (command.UserCallback || kept < 0)
+                continue;
+            fn(at, list, command, record.commands()[static_cast<std::size_t>(kept)]);
+        }
+    }
+}
+
 }
 
 // The GUI library fills a convex shape (a rectangle, a rounded page) as a fan of triangles from
@@ -290,54 +309,47 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
     std::optional<Cover> found;
     std::vector<FanPoint> fan;
     ImU32 colour = 0;
-    std::size_t index = 0;
-    for (int n = 0; n < frame.CmdListsCount; ++n) {
-        const ImDrawList& list = *frame.CmdLists[n];
-        for (const ImDrawCmd& command : list.CmdBuffer) {
-            std::size_t at = index++;
-            int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
-            if (command.UserCallback || kept < 0 || reinterpret_cast<std::uintptr_t>(command.TextureId) != m_opaque->texture)
-                continue;
-            const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
-            if (intersect(recorded.scissor, box) != box || intersect(recorded.bounds, box) != box)
-                continue;
-            const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
-            bool open = false, one_colour = false;
-            std::uint32_t start = 0;
-            PixelBox reach;
-            ImVec2 apex, last;
-            auto close = [&](std::uint32_t end) {
-                if (open && intersect(reach, box) == box && convex_polygon_holds(fan, box))
-                    found = Cover { at, start, end, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt };
-                open = false;
-            };
-            for (std::uint32_t t = 0; t < recorded.count; ++t) {
-                const ImDrawVert* v[3];
-                for (unsigned k = 0; k < 3; ++k)
-                    v[k] = &list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]];
-                bool solid = opaque(*v[0]) && opaque(*v[1]) && opaque(*v[2]);
-                if (open && solid && v[0]->pos.x == apex.x && v[0]->pos.y == apex.y && v[1]->pos.x == last.x && v[1]->pos.y == last.y) {
-                    fan.push_back(pixel(v[2]->pos));
-                    last = v[2]->pos;
-                    reach = unite(reach, triangles[t].box);
-                    one_colour = one_colour && v[2]->col == colour;
-                    continue;
-                }
-                close(t);
-                if (!solid)
-                    continue;
-                open = true;
-                start = t;
-                apex = v[0]->pos;
+    for_each_recorded_command(frame, record, [&](std::size_t at, const ImDrawList& list, const ImDrawCmd& command, const FrameRecord::Command& recorded) {
+        if (reinterpret_cast<std::uintptr_t>(command.TextureId) != m_opaque->texture)
+            return;
+        if (intersect(recorded.scissor, box) != box || intersect(recorded.bounds, box) != box)
+            return;
+        const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
+        bool open = false, one_colour = false;
+        std::uint32_t start = 0;
+        PixelBox reach;
+        ImVec2 apex, last;
+        auto close = [&](std::uint32_t end) {
+            if (open && intersect(reach, box) == box && convex_polygon_holds(fan, box))
+                found = Cover { at, start, end, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt };
+            open = false;
+        };
+        for (std::uint32_t t = 0; t < recorded.count; ++t) {
+            const ImDrawVert* v[3];
+            for (unsigned k = 0; k < 3; ++k)
+                v[k] = &list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]];
+            bool solid = opaque(*v[0]) && opaque(*v[1]) && opaque(*v[2]);
+            if (open && solid && v[0]->pos.x == apex.x && v[0]->pos.y == apex.y && v[1]->pos.x == last.x && v[1]->pos.y == last.y) {
+                fan.push_back(pixel(v[2]->pos));
                 last = v[2]->pos;
-                reach = triangles[t].box;
-                colour = v[0]->col;
-                one_colour = v[1]->col == colour && v[2]->col == colour;
-                fan.assign({ pixel(v[0]->pos), pixel(v[1]->pos), pixel(v[2]->pos) });
+                reach = unite(reach, triangles[t].box);
+                one_colour = one_colour && v[2]->col == colour;
+                continue;
             }
-            close(recorded.count);
+            close(t);
+            if (!solid)
+                continue;
+            open = true;
+            start = t;
+            apex = v[0]->pos;
+            last = v[2]->pos;
+            reach = triangles[t].box;
+            colour = v[0]->col;
+            one_colour = v[1]->col == colour && v[2]->col == colour;
+            fan.assign({ pixel(v[0]->pos), pixel(v[1]->pos), pixel(v[2]->pos) });
         }
-    }
+        close(recorded.count);
+    });
     return found;
 }
 
@@ -372,54 +384,45 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
         return part;
     };
     ImDrawList* part = nullptr;
-    std::size_t index = 0;
-    for (int n = 0; n < frame.CmdListsCount; ++n) {
-        const ImDrawList& list = *frame.CmdLists[n];
-        for (const ImDrawCmd& command : list.CmdBuffer) {
-            std::size_t at = index++;
-            int kept = at < record.command_of().size() ? record.command_of()[at] : -1;
-            if (command.UserCallback || kept < 0 || (cover && at < cover->command))
+    for_each_recorded_command(frame, record, [&](std::size_t at, const ImDrawList& list, const ImDrawCmd& command, const FrameRecord::Command& recorded) {
+        if ((cover && at < cover->command) || intersect(recorded.bounds, box).empty())
+            return;
+        // The recorded scissor is the command's within the screen, and so is every damaged box.
+        PixelBox cut = intersect(recorded.scissor, box);
+        auto clip = clip_for_scissor(frame, cut, fb_height);
+        if (cut.empty() || !clip)
+            return;
+        ImDrawCmd drawn;
+        drawn.ClipRect = ImVec4((*clip)[0], (*clip)[1], (*clip)[2], (*clip)[3]);
+        drawn.TextureId = command.TextureId;
+        bool open = false;
+        const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
+        std::uint32_t from = 0;
+        if (cover && at == cover->command)
+            from = cover->fill ? cover->end : cover->triangle;
+        for (std::uint32_t t = from; t < recorded.count; ++t) {
+            if (intersect(triangles[t].box, box).empty())
                 continue;
-            const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(kept)];
-            if (intersect(recorded.bounds, box).empty())
-                continue;
-            // The recorded scissor is the command's within the screen, and so is every damaged box.
-            PixelBox cut = intersect(recorded.scissor, box);
-            auto clip = clip_for_scissor(frame, cut, fb_height);
-            if (cut.empty() || !clip)
-                continue;
-            ImDrawCmd drawn;
-            drawn.ClipRect = ImVec4((*clip)[0], (*clip)[1], (*clip)[2], (*clip)[3]);
-            drawn.TextureId = command.TextureId;
-            bool open = false;
-            const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
-            std::uint32_t from = 0;
-            if (cover && at == cover->command)
-                from = cover->fill ? cover->end : cover->triangle;
-            for (std::uint32_t t = from; t < recorded.count; ++t) {
-                if (intersect(triangles[t].box, box).empty())
-                    continue;
-                if (!part || static_cast<std::size_t>(part->VtxBuffer.Size) + 3 > MAX_VERTICES) {
-                    if (part && open)
-                        part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
-                    part = &next_part();
-                    open = false;
-                }
-                if (!open) {
-                    drawn.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
-                    drawn.ElemCount = 0;
-                    part->CmdBuffer.push_back(drawn);
-                    open = true;
-                }
-                for (unsigned k = 0; k < 3; ++k) {
-                    part->VtxBuffer.push_back(list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]]);
-                    part->IdxBuffer.push_back(static_cast<ImDrawIdx>(part->VtxBuffer.Size - 1));
-                }
+            if (!part || static_cast<std::size_t>(part->VtxBuffer.Size) + 3 > MAX_VERTICES) {
+                if (part && open)
+                    part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
+                part = &next_part();
+                open = false;
             }
-            if (open)
-                part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
+            if (!open) {
+                drawn.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
+                drawn.ElemCount = 0;
+                part->CmdBuffer.push_back(drawn);
+                open = true;
+            }
+            for (unsigned k = 0; k < 3; ++k) {
+                part->VtxBuffer.push_back(list.VtxBuffer.Data[command.VtxOffset + list.IdxBuffer.Data[triangles[t].index + k]]);
+                part->IdxBuffer.push_back(static_cast<ImDrawIdx>(part->VtxBuffer.Size - 1));
+            }
         }
-    }
+        if (open)
+            part->CmdBuffer.back().ElemCount = static_cast<unsigned>(part->IdxBuffer.Size) - part->CmdBuffer.back().IdxOffset;
+    });
     m_lists.clear();
     for (std::size_t k = 0; k < used; ++k)
         if (!parts[k].CmdBuffer.empty())
