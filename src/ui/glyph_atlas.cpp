@@ -44,8 +44,20 @@ GlyphAtlas::GlyphAtlas(int width, int height, int start_rows)
     , m_height(height)
     , m_start_rows(std::clamp(start_rows, 1, height))
     , m_rows(m_start_rows)
-    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(m_rows), 0)
 {
+}
+
+void GlyphAtlas::uploaded()
+{
+    // Swapped out, not cleared: a frame that meets much new text at once (the first one) would
+    // otherwise keep room for all of it for the whole run.
+    std::vector<GlyphUpload>().swap(m_uploads);
+    std::vector<std::uint32_t>().swap(m_upload_pixels);
+}
+
+std::size_t GlyphAtlas::waiting_bytes() const
+{
+    return m_upload_pixels.capacity() * sizeof(std::uint32_t) + m_uploads.capacity() * sizeof(GlyphUpload);
 }
 
 bool GlyphAtlas::grow()
@@ -54,15 +66,11 @@ bool GlyphAtlas::grow()
         return false;
     // Rows are appended below the ones in use: every placed bitmap keeps its pixels and, since
     // coordinates refer to the whole texture, its coordinates. They come a quarter at a time, not
-    // doubled: the rows are held twice, here and by the GL driver, and doubling left up to half of
-    // them unused for the whole run. A few more grows are the price, each one upload.
+    // doubled: the GL driver holds every row for the whole run, and doubling left up to half of
+    // them unused. A few more grows are the price, each one copy of the rows in the texture.
     int step = std::max(ATLAS_ROW_STEP, m_rows / 4);
     int rows = (m_rows + step + ATLAS_ROW_STEP - 1) / ATLAS_ROW_STEP * ATLAS_ROW_STEP;
     m_rows = std::min(m_height, rows);
-    std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows);
-    // Exactly the rows held: growing the vector by itself would double its room.
-    m_pixels.reserve(size);
-    m_pixels.resize(size, 0u);
     dirty = true;
     return true;
 }
@@ -70,8 +78,8 @@ bool GlyphAtlas::grow()
 void GlyphAtlas::clear()
 {
     m_rows = m_start_rows;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
-    m_pixels.shrink_to_fit();
+    // Bitmaps still waiting belong to the glyphs dropped here; the texture starts afresh.
+    uploaded();
     m_glyphs.clear();
     m_shelf_x = m_shelf_y = 1;
     m_shelf_h = 0;
@@ -134,6 +142,10 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
             if (!place(w, h, x, y))
                 return &m_glyphs.emplace(key, AtlasGlyph {}).first->second;
         }
+        std::size_t offset = m_upload_pixels.size();
+        m_uploads.push_back({ x, y, w, h, offset });
+        m_upload_pixels.resize(offset + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        std::uint32_t* out = m_upload_pixels.data() + offset;
         for (int row = 0; row < h; ++row) {
             int sy = std::min(src_h - 1, static_cast<int>(static_cast<float>(row) / bitmap_scale));
             for (int col = 0; col < w; ++col) {
@@ -149,7 +161,7 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
                 } else {
                     pixel = rgba(255, 255, 255, src[sx]);
                 }
-                m_pixels[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x + col)] = pixel;
+                out[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)] = pixel;
             }
         }
         entry.u0 = static_cast<float>(x) / static_cast<float>(m_width);

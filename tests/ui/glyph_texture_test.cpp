@@ -1,11 +1,78 @@
 #include "../support/headless_gui.hpp"
+#include "memory_glyph_rows.hpp"
+#include "test_fonts.hpp"
 
+#include "ui/font_library.hpp"
 #include "ui/glyph_texture.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 using namespace mirefold::ui;
+using mirefold::test_support::fonts;
+using mirefold::test_support::MemoryGlyphRows;
+
+// An atlas that fills up and starts afresh, brought up to date after every few glyphs or only at
+// the end: the texture then shows exactly the glyphs placed since, each with the pixels a roomy
+// atlas gives it, and nothing at all anywhere else, whatever was there before.
+TEST(GlyphTexture, ShowsOnlyTheGlyphsPlacedSinceTheAtlasStartedAfresh)
+{
+    LayoutJob job;
+    job.text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    LayoutSection section;
+    section.byte_end = job.text.size();
+    section.format.family = "serif";
+    section.format.size = 30.0f;
+    job.sections.push_back(section);
+    Galley text = layout_text(fonts(), job);
+
+    GlyphAtlas roomy(1024, 1024, 1024);
+    MemoryGlyphRows roomy_texture;
+    GlyphRowsState roomy_state;
+    for (auto const& glyph : text.glyphs)
+        roomy.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+    bring_up_to_date(roomy, roomy_texture, roomy_state);
+
+    for (int every : { 1, 5, 1000 }) {
+        SCOPED_TRACE(every);
+        GlyphAtlas atlas(128, 128);
+        MemoryGlyphRows texture;
+        GlyphRowsState state;
+        std::uint64_t first_generation = atlas.generation();
+        std::vector<PlacedGlyph> since_fresh;
+        for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
+            auto const& glyph = text.glyphs[i];
+            std::uint64_t generation = atlas.generation();
+            atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+            if (atlas.generation() != generation)
+                since_fresh.clear();
+            since_fresh.push_back(glyph);
+            if ((i + 1) % static_cast<std::size_t>(every) == 0)
+                bring_up_to_date(atlas, texture, state);
+        }
+        bring_up_to_date(atlas, texture, state);
+        ASSERT_GT(atlas.generation(), first_generation) << "the atlas started afresh";
+        ASSERT_LT(since_fresh.size(), text.glyphs.size());
+        EXPECT_EQ(texture.rows, atlas.rows());
+
+        std::vector<bool> covered(texture.pixels.size(), false);
+        for (auto const& glyph : since_fresh) {
+            const AtlasGlyph* placed = atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+            const AtlasGlyph* reference = roomy.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+            EXPECT_TRUE(atlas.uploads().empty()) << "a glyph placed since was placed again";
+            EXPECT_EQ(texture.of(*placed, atlas), roomy_texture.of(*reference, roomy)) << "glyph " << glyph.glyph_id;
+            int x0 = static_cast<int>(std::lround(placed->u0 * static_cast<float>(atlas.width())));
+            int y0 = static_cast<int>(std::lround(placed->v0 * static_cast<float>(atlas.height())));
+            for (int y = y0; y < y0 + static_cast<int>(placed->height); ++y)
+                for (int x = x0; x < x0 + static_cast<int>(placed->width); ++x)
+                    covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(texture.width) + static_cast<std::size_t>(x)] = true;
+        }
+        std::size_t stale = 0;
+        for (std::size_t p = 0; p < texture.pixels.size(); ++p)
+            stale += !covered[p] && texture.pixels[p] != 0;
+        EXPECT_EQ(stale, 0u) << "pixels outside every glyph placed since the atlas started afresh";
+    }
+}
 
 // The glyph texture is shorter than the atlas's coordinates assume: every vertex drawn with it is
 // brought to its height once, though the two triangles of a glyph share two of its four vertices,
