@@ -28,14 +28,16 @@ struct AtlasGlyph {
 inline constexpr int ATLAS_ROW_STEP = 16;
 
 // A newly rasterised bitmap waiting to be written into the texture: its box in the texture's
-// pixels and where its rows start in GlyphAtlas::upload_pixels().
+// pixels and where its rows start in GlyphAtlas::upload_bytes().
 struct GlyphUpload {
     int x = 0, y = 0, width = 0, height = 0;
     std::size_t offset = 0;
 };
 
-// Glyph bitmaps rasterised on demand at any size into one RGBA texture the renderer brings up to
-// date when `dirty` is set. Texture coordinates refer to the full `width` × `height` texture, but
+// Glyph bitmaps rasterised on demand at any size into one texture the renderer brings up to date
+// when `dirty` is set. The texture holds only coverage, one byte a pixel drawn as white of that
+// opacity, until the first colour bitmap (emoji) is placed: the atlas then starts afresh in RGBA,
+// plain glyphs white with their coverage as alpha, and stays so. Texture coordinates refer to the full `width` × `height` texture, but
 // only as many rows as the glyphs placed so far need are in use: they grow from `start_rows` by a
 // quarter, at least ATLAS_ROW_STEP rows, so what was handed out stays valid. Once all rows are full
 // the atlas is cleared and refilled from what is drawn next. The atlas keeps no copy of its rows:
@@ -53,7 +55,10 @@ public:
     // The bitmaps placed since uploaded() was last called, in the order placed; none placed before
     // the atlas was last cleared.
     const std::vector<GlyphUpload>& uploads() const { return m_uploads; }
-    const std::vector<std::uint32_t>& upload_pixels() const { return m_upload_pixels; }
+    const std::vector<std::uint8_t>& upload_bytes() const { return m_upload_bytes; }
+    // Whether the texture holds RGBA pixels rather than coverage alone, and the bytes of a pixel.
+    bool colour() const { return m_colour; }
+    std::size_t bytes_per_pixel() const { return m_colour ? 4 : 1; }
     // The texture took the waiting bitmaps: their room is let go.
     void uploaded();
     // The bytes the atlas holds for pixels not yet in the texture.
@@ -73,7 +78,8 @@ private:
     int m_start_rows;
     int m_rows;
     std::vector<GlyphUpload> m_uploads;
-    std::vector<std::uint32_t> m_upload_pixels;
+    std::vector<std::uint8_t> m_upload_bytes;
+    bool m_colour = false;
     int m_shelf_x = 1, m_shelf_y = 1, m_shelf_h = 0;
     std::uint64_t m_generation = 0;
     std::uint64_t m_fonts_generation = 0;

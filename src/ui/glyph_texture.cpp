@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <cstddef>
+
 namespace mirefold::ui {
 
 namespace {
@@ -73,12 +75,29 @@ private:
     GLboolean m_scissor = GL_FALSE;
 };
 
-void specify(GLuint texture, int width, int rows, const void* pixels)
+// The texture's storage and how it is sampled: coverage alone is one byte a pixel, read as white
+// of that opacity, which is what an RGBA glyph of white pixels gives.
+struct Format {
+    GLint internal;
+    GLenum pixels;
+    std::size_t bytes;
+};
+
+Format format_of(bool colour)
 {
+    return colour ? Format { GL_RGBA8, GL_RGBA, 4 } : Format { GL_R8, GL_RED, 1 };
+}
+
+void specify(GLuint texture, int width, int rows, bool colour, const void* pixels)
+{
+    Format format = format_of(colour);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, rows, 0, format.pixels, GL_UNSIGNED_BYTE, pixels);
+    const GLint coverage[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
+    const GLint straight[] = { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA };
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, colour ? straight : coverage);
 }
 
 }
@@ -98,15 +117,16 @@ public:
     GlRows(const GlRows&) = delete;
     GlRows& operator=(const GlRows&) = delete;
 
-    void make(int width, int rows) override
+    void make(int width, int rows, bool colour) override
     {
         SavedState saved;
+        m_colour = colour;
         if (!framebuffer()) {
-            std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0u);
-            specify(m_texture, width, rows, clear.data());
+            std::vector<std::uint8_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * format_of(colour).bytes, 0u);
+            specify(m_texture, width, rows, colour, clear.data());
             return;
         }
-        specify(m_texture, width, rows, nullptr);
+        specify(m_texture, width, rows, colour, nullptr);
         clear_texture();
     }
 
@@ -114,33 +134,34 @@ public:
     {
         SavedState saved;
         if (!framebuffer()) {
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0u);
+            Format format = format_of(m_colour);
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * format.bytes, 0u);
             glBindTexture(GL_TEXTURE_2D, m_texture);
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            specify(m_texture, width, rows, pixels.data());
+            glGetTexImage(GL_TEXTURE_2D, 0, format.pixels, GL_UNSIGNED_BYTE, pixels.data());
+            specify(m_texture, width, rows, m_colour, pixels.data());
             return;
         }
         // Kept rows go to a texture of their own while this one is made taller under the same
         // name, which commands kept from earlier frames sample.
         GLuint kept_rows = 0;
         glGenTextures(1, &kept_rows);
-        specify(kept_rows, width, kept, nullptr);
+        specify(kept_rows, width, kept, m_colour, nullptr);
         copy_rows(m_texture, kept_rows, width, kept);
-        specify(m_texture, width, rows, nullptr);
+        specify(m_texture, width, rows, m_colour, nullptr);
         clear_texture();
         copy_rows(kept_rows, m_texture, width, kept);
         framebuffer_functions().attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glDeleteTextures(1, &kept_rows);
     }
 
-    void write(const GlyphUpload& box, const std::uint32_t* pixels) override
+    void write(const GlyphUpload& box, const std::uint8_t* pixels) override
     {
         glBindTexture(GL_TEXTURE_2D, m_texture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, box.x, box.y, box.width, box.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, box.x, box.y, box.width, box.height, format_of(m_colour).pixels, GL_UNSIGNED_BYTE, pixels);
     }
 
 private:
@@ -179,18 +200,20 @@ private:
 
     GLuint m_texture;
     GLuint m_framebuffer = 0;
+    bool m_colour = false;
 };
 
 void bring_up_to_date(GlyphAtlas& atlas, GlyphRows& rows, GlyphRowsState& state)
 {
-    bool afresh = !state.made || state.generation != atlas.generation() || state.width != atlas.width() || atlas.rows() < state.rows;
+    bool afresh = !state.made || state.generation != atlas.generation() || state.width != atlas.width() || atlas.rows() < state.rows
+        || state.colour != atlas.colour();
     if (afresh)
-        rows.make(atlas.width(), atlas.rows());
+        rows.make(atlas.width(), atlas.rows(), atlas.colour());
     else if (atlas.rows() > state.rows)
         rows.grow(atlas.width(), state.rows, atlas.rows());
-    state = { true, atlas.width(), atlas.rows(), atlas.generation() };
+    state = { true, atlas.width(), atlas.rows(), atlas.colour(), atlas.generation() };
     for (const GlyphUpload& box : atlas.uploads())
-        rows.write(box, atlas.upload_pixels().data() + box.offset);
+        rows.write(box, atlas.upload_bytes().data() + box.offset);
     atlas.uploaded();
     atlas.dirty = false;
 }

@@ -17,12 +17,13 @@ struct GlyphUpload;
 class GlyphRows {
 public:
     virtual ~GlyphRows() = default;
-    // Made anew, `rows` rows of `width` pixels, every pixel clear.
-    virtual void make(int width, int rows) = 0;
+    // Made anew, `rows` rows of `width` pixels, every pixel clear: RGBA pixels if `colour`, else
+    // one byte of coverage each, sampled as white of that opacity.
+    virtual void make(int width, int rows, bool colour) = 0;
     // Made `rows` tall, keeping the first `kept` rows as they are; the rows added are clear.
     virtual void grow(int width, int kept, int rows) = 0;
-    // The box's pixels, row after row, each row `box.width` pixels.
-    virtual void write(const GlyphUpload& box, const std::uint32_t* pixels) = 0;
+    // The box's pixels, row after row, each row `box.width` pixels of the bytes make() set.
+    virtual void write(const GlyphUpload& box, const std::uint8_t* pixels) = 0;
 };
 
 // What `rows` holds of an atlas, as last brought up to date by bring_up_to_date().
@@ -30,6 +31,7 @@ struct GlyphRowsState {
     bool made = false;
     int width = 0;
     int rows = 0;
+    bool colour = false;
     std::uint64_t generation = 0;
 };
 

@@ -79,7 +79,7 @@ TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
     bring_up_to_date(atlas, texture, state);
     auto q_pixels = texture.of(before, atlas);
     ASSERT_FALSE(q_pixels.empty());
-    ASSERT_TRUE(std::any_of(q_pixels.begin(), q_pixels.end(), [](std::uint32_t p) { return p != 0; }));
+    ASSERT_TRUE(std::any_of(q_pixels.begin(), q_pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; }));
 
     std::uint64_t generation = atlas.generation();
     Galley more = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyz", 24.0f));
@@ -118,9 +118,9 @@ TEST(GlyphAtlas, KeepsOnlyTheBitmapsWaitingForTheTexture)
             bitmap_pixels += static_cast<std::size_t>(placed->width * placed->height);
         }
         ASSERT_GT(bitmap_pixels, 0u);
-        EXPECT_EQ(atlas.upload_pixels().size(), bitmap_pixels);
-        EXPECT_LE(atlas.waiting_bytes(), 2 * (bitmap_pixels * sizeof(std::uint32_t) + text.glyphs.size() * sizeof(GlyphUpload)));
-        EXPECT_LT(atlas.waiting_bytes(), static_cast<std::size_t>(atlas.width()) * static_cast<std::size_t>(atlas.rows()) * sizeof(std::uint32_t))
+        EXPECT_EQ(atlas.upload_bytes().size(), bitmap_pixels * atlas.bytes_per_pixel());
+        EXPECT_LE(atlas.waiting_bytes(), 2 * (bitmap_pixels * atlas.bytes_per_pixel() + text.glyphs.size() * sizeof(GlyphUpload)));
+        EXPECT_LT(atlas.waiting_bytes(), static_cast<std::size_t>(atlas.width()) * static_cast<std::size_t>(atlas.rows()) * atlas.bytes_per_pixel())
             << "less than a copy of the rows in use";
         bring_up_to_date(atlas, texture, state);
         EXPECT_EQ(atlas.waiting_bytes(), 0u);

@@ -16,15 +16,20 @@ class MemoryGlyphRows final : public ui::GlyphRows {
 public:
     int width = 0;
     int rows = 0;
-    std::vector<std::uint32_t> pixels;
+    bool colour = false;
+    std::size_t bytes = 1;
+    // Every pixel's bytes, row after row.
+    std::vector<std::uint8_t> pixels;
     int makes = 0;
     int grows = 0;
 
-    void make(int w, int r) override
+    void make(int w, int r, bool in_colour) override
     {
         width = w;
         rows = r;
-        pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(r), 0u);
+        colour = in_colour;
+        bytes = in_colour ? 4 : 1;
+        pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(r) * bytes, 0u);
         ++makes;
     }
 
@@ -34,11 +39,11 @@ public:
         EXPECT_EQ(kept, rows) << "the rows kept are the ones there were";
         EXPECT_GT(r, rows);
         rows = r;
-        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(r), 0u);
+        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(r) * bytes, 0u);
         ++grows;
     }
 
-    void write(const ui::GlyphUpload& box, const std::uint32_t* from) override
+    void write(const ui::GlyphUpload& box, const std::uint8_t* from) override
     {
         ASSERT_GE(box.x, 0);
         ASSERT_GE(box.y, 0);
@@ -46,13 +51,24 @@ public:
         ASSERT_LE(box.y + box.height, rows) << "a box below the rows the texture has";
         for (int y = 0; y < box.height; ++y)
             for (int x = 0; x < box.width; ++x)
-                pixels[static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(box.x + x)]
-                    = from[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) + static_cast<std::size_t>(x)];
+                for (std::size_t b = 0; b < bytes; ++b)
+                    pixels[index(box.x + x, box.y + y) + b]
+                        = from[(static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) + static_cast<std::size_t>(x)) * bytes + b];
     }
 
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    std::size_t index(int x, int y) const { return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * bytes; }
 
-    // The pixels of a glyph's box, found from its texture coordinates over the atlas's full height.
+    // A pixel as it is sampled, RGBA: coverage reads as white of that opacity.
+    std::uint32_t at(int x, int y) const
+    {
+        const std::uint8_t* p = &pixels[index(x, y)];
+        if (!colour)
+            return ui::rgba(255, 255, 255, p[0]);
+        return ui::rgba(p[0], p[1], p[2], p[3]);
+    }
+
+    // The sampled pixels of a glyph's box, found from its texture coordinates over the atlas's
+    // full height.
     std::vector<std::uint32_t> of(const ui::AtlasGlyph& glyph, const ui::GlyphAtlas& atlas) const
     {
         std::vector<std::uint32_t> out;
