@@ -46,6 +46,7 @@ HOLDERS = (
     ("derived texts", ("DerivedText", "derived_text", "InlinePlainText", "html_to_plain_text")),
     ("document copies", ("DocumentsCopier", "FileTextCache", "prepare_save_text")),
     ("project as loaded", ("read_stored_project", "read_text_into", "load_current_project", "ProjectBuilder")),
+    ("icons", ("IconCache", "baked_icon", "rasterize_svg")),
     ("fonts and glyphs", ("GuiFont", "gui_glyph", "gui_atlas", "GlyphAtlas", "GlyphTexture", "FontLibrary",
         "font_families", "font_definitions")),
     ("text layout", ("shape_item", "Galley", "layout_")),

@@ -44,8 +44,20 @@ GlyphAtlas::GlyphAtlas(int width, int height, int start_rows)
     , m_height(height)
     , m_start_rows(std::clamp(start_rows, 1, height))
     , m_rows(m_start_rows)
-    , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(m_rows), 0)
 {
+}
+
+void GlyphAtlas::uploaded()
+{
+    // Swapped out, not cleared: a frame that meets much new text at once (the first one) would
+    // otherwise keep room for all of it for the whole run.
+    std::vector<GlyphUpload>().swap(m_uploads);
+    std::vector<std::uint8_t>().swap(m_upload_bytes);
+}
+
+std::size_t GlyphAtlas::waiting_bytes() const
+{
+    return m_upload_bytes.capacity() + m_uploads.capacity() * sizeof(GlyphUpload);
 }
 
 bool GlyphAtlas::grow()
@@ -54,15 +66,11 @@ bool GlyphAtlas::grow()
         return false;
     // Rows are appended below the ones in use: every placed bitmap keeps its pixels and, since
     // coordinates refer to the whole texture, its coordinates. They come a quarter at a time, not
-    // doubled: the rows are held twice, here and by the GL driver, and doubling left up to half of
-    // them unused for the whole run. A few more grows are the price, each one upload.
+    // doubled: the GL driver holds every row for the whole run, and doubling left up to half of
+    // them unused. A few more grows are the price, each one copy of the rows in the texture.
     int step = std::max(ATLAS_ROW_STEP, m_rows / 4);
     int rows = (m_rows + step + ATLAS_ROW_STEP - 1) / ATLAS_ROW_STEP * ATLAS_ROW_STEP;
     m_rows = std::min(m_height, rows);
-    std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows);
-    // Exactly the rows held: growing the vector by itself would double its room.
-    m_pixels.reserve(size);
-    m_pixels.resize(size, 0u);
     dirty = true;
     return true;
 }
@@ -70,8 +78,8 @@ bool GlyphAtlas::grow()
 void GlyphAtlas::clear()
 {
     m_rows = m_start_rows;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_rows), 0u);
-    m_pixels.shrink_to_fit();
+    // Bitmaps still waiting belong to the glyphs dropped here; the texture starts afresh.
+    uploaded();
     m_glyphs.clear();
     m_shelf_x = m_shelf_y = 1;
     m_shelf_h = 0;
@@ -128,28 +136,44 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
     entry.width = static_cast<float>(w);
     entry.height = static_cast<float>(h);
     if (w > 0 && h > 0) {
+        // The first colour bitmap turns the texture to colour for the rest of the run; the
+        // coverage placed so far is dropped with the texture it was in.
+        if (entry.colored && !m_colour) {
+            clear();
+            m_colour = true;
+        }
         int x = 0, y = 0;
         if (!place(w, h, x, y)) {
             clear();
             if (!place(w, h, x, y))
                 return &m_glyphs.emplace(key, AtlasGlyph {}).first->second;
         }
+        std::size_t bytes = bytes_per_pixel();
+        std::size_t offset = m_upload_bytes.size();
+        m_uploads.push_back({ x, y, w, h, offset });
+        m_upload_bytes.resize(offset + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * bytes);
+        std::uint8_t* out = m_upload_bytes.data() + offset;
         for (int row = 0; row < h; ++row) {
             int sy = std::min(src_h - 1, static_cast<int>(static_cast<float>(row) / bitmap_scale));
             for (int col = 0; col < w; ++col) {
                 int sx = std::min(src_w - 1, static_cast<int>(static_cast<float>(col) / bitmap_scale));
                 const unsigned char* src = bitmap.buffer + sy * bitmap.pitch;
-                std::uint32_t pixel;
+                std::uint8_t* pixel = out + (static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)) * bytes;
                 if (entry.colored) {
                     const unsigned char* p = src + sx * 4;
-                    pixel = rgba(p[2], p[1], p[0], p[3]);
-                } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-                    bool on = (src[sx / 8] >> (7 - sx % 8)) & 1;
-                    pixel = rgba(255, 255, 255, on ? 255 : 0);
-                } else {
-                    pixel = rgba(255, 255, 255, src[sx]);
+                    pixel[0] = p[2];
+                    pixel[1] = p[1];
+                    pixel[2] = p[0];
+                    pixel[3] = p[3];
+                    continue;
                 }
-                m_pixels[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x + col)] = pixel;
+                std::uint8_t coverage = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (((src[sx / 8] >> (7 - sx % 8)) & 1) ? 255 : 0) : src[sx];
+                if (m_colour) {
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                    pixel[3] = coverage;
+                } else {
+                    pixel[0] = coverage;
+                }
             }
         }
         entry.u0 = static_cast<float>(x) / static_cast<float>(m_width);

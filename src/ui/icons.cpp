@@ -71,43 +71,62 @@ int icon_pixel_size(float points, float scale)
     return std::max(1, static_cast<int>(std::lround(points * scale)));
 }
 
+IconTextures gl_icon_textures()
+{
+    return { upload_texture, [](unsigned texture) { glDeleteTextures(1, &texture); } };
+}
+
+IconCache::IconCache(IconTextures textures)
+    : m_textures(std::move(textures))
+{
+}
+
 IconCache::~IconCache()
 {
     for (auto& [key, entry] : m_entries)
         if (entry.texture)
-            glDeleteTextures(1, &entry.texture);
+            m_textures.release(entry.texture);
 }
 
-IconCache::Entry& IconCache::entry(const std::string& address, std::string_view bytes, int pixel_size)
+std::optional<RgbaImage> IconCache::draw(std::string_view bytes, int pixel_size)
+{
+    ++m_rasterized;
+    if (auto image = baked_icon(bytes, pixel_size))
+        return std::move(*image);
+    if (auto drawn = rasterize_svg(bytes, pixel_size))
+        return std::move(*drawn);
+    return std::nullopt;
+}
+
+std::optional<RgbaImage> IconCache::raster(const std::string& address, std::string_view bytes, int pixel_size)
 {
     auto key = std::make_pair(address, pixel_size);
-    if (auto found = m_entries.find(key); found != m_entries.end()) {
+    auto found = m_entries.find(key);
+    if (found != m_entries.end() && found->second.broken) {
         ++m_hits;
-        return found->second;
+        return std::nullopt;
     }
-    Entry fresh;
-    // An image that cannot be drawn stays empty; asking again would only fail again.
-    if (auto image = baked_icon(bytes, pixel_size))
-        fresh.image = std::move(*image);
-    else if (auto drawn = rasterize_svg(bytes, pixel_size))
-        fresh.image = std::move(*drawn);
-    ++m_rasterized;
-    return m_entries.emplace(std::move(key), std::move(fresh)).first->second;
-}
-
-const RgbaImage* IconCache::raster(const std::string& address, std::string_view bytes, int pixel_size)
-{
-    Entry& e = entry(address, bytes, pixel_size);
-    return e.image ? &*e.image : nullptr;
+    auto image = draw(bytes, pixel_size);
+    if (!image)
+        m_entries[std::move(key)].broken = true;
+    return image;
 }
 
 void* IconCache::texture(const std::string& address, std::string_view bytes, int pixel_size)
 {
-    Entry& e = entry(address, bytes, pixel_size);
-    if (!e.image)
+    auto found = m_entries.try_emplace(std::make_pair(address, pixel_size)).first;
+    Entry& e = found->second;
+    if (e.broken || e.texture) {
+        ++m_hits;
+        return e.texture ? texture_id(e.texture) : nullptr;
+    }
+    // The pixels live only until the texture is made from them.
+    auto image = draw(bytes, pixel_size);
+    if (!image) {
+        e.broken = true;
         return nullptr;
-    if (!e.texture)
-        e.texture = upload_texture(*e.image);
+    }
+    e.texture = m_textures.upload(*image);
     return texture_id(e.texture);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,34 +37,47 @@ IconImage icon_svg(std::string_view name, float size, Color32 tint);
 // least one pixel.
 int icon_pixel_size(float points, float scale);
 
-// Icons rasterised once per address and pixel size, kept with their textures for the whole run.
-// The bytes of an address are read only at its first request: the same address always carries
-// the same document. A table icon at a baked size takes its build-time image; anything else is
-// rasterised, which loads the SVG library at the first such request.
+// How an icon's texture is made from its pixels and let go: by the window's GL, or a stand-in.
+struct IconTextures {
+    std::function<unsigned(const RgbaImage&)> upload;
+    std::function<void(unsigned)> release;
+};
+IconTextures gl_icon_textures();
+
+// Icons rasterised once per address and pixel size into textures kept for the whole run; the
+// pixels are let go once the texture holds them (the GL driver keeps its own copy). The bytes of
+// an address are read only at its first request: the same address always carries the same
+// document. A table icon at a baked size takes its build-time image; anything else is rasterised,
+// which loads the SVG library at the first such request.
 class IconCache {
 public:
-    IconCache() = default;
+    explicit IconCache(IconTextures textures = gl_icon_textures());
     ~IconCache();
     IconCache(const IconCache&) = delete;
     IconCache& operator=(const IconCache&) = delete;
 
-    // The pixels of the address at the pixel size; none when the document cannot be rasterised.
-    const RgbaImage* raster(const std::string& address, std::string_view bytes, int pixel_size);
-    // The texture of the same image for draw lists (needs the window's drawing context); none
-    // when it cannot be rasterised.
+    // The pixels of the address at the pixel size, the very ones its texture was made from; none
+    // when the document cannot be rasterised. Nothing draws with them, so they are rasterised
+    // again for each call rather than kept beside the textures.
+    std::optional<RgbaImage> raster(const std::string& address, std::string_view bytes, int pixel_size);
+    // The texture of the same image for draw lists (needs the window's drawing context unless
+    // made with other textures); none when it cannot be rasterised.
     void* texture(const std::string& address, std::string_view bytes, int pixel_size);
 
-    // How many images were rasterised, and how many requests found theirs already there.
+    // How many images were rasterised, and how many requests found what they needed already there
+    // (a texture, or that the document cannot be drawn).
     std::size_t rasterized_count() const { return m_rasterized; }
     std::size_t hit_count() const { return m_hits; }
 
 private:
     struct Entry {
-        std::optional<RgbaImage> image;
+        // Set once the document was found not to rasterise: asking again would only fail again.
+        bool broken = false;
         unsigned texture = 0;
     };
-    Entry& entry(const std::string& address, std::string_view bytes, int pixel_size);
+    std::optional<RgbaImage> draw(std::string_view bytes, int pixel_size);
 
+    IconTextures m_textures;
     std::map<std::pair<std::string, int>, Entry> m_entries;
     std::size_t m_rasterized = 0;
     std::size_t m_hits = 0;

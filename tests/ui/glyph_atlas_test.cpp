@@ -1,13 +1,16 @@
 #include "ui/font_library.hpp"
 #include "ui/glyph_atlas.hpp"
 
+#include "memory_glyph_rows.hpp"
 #include "test_fonts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
 using namespace mirefold::ui;
 using mirefold::test_support::fonts;
+using mirefold::test_support::MemoryGlyphRows;
 
 namespace {
 
@@ -61,26 +64,22 @@ TEST(GlyphAtlas, StartsAfreshWhenFull)
     EXPECT_GT(atlas.glyph(fonts(), last.face, last.glyph_id, last.size)->width, 0.0f);
 }
 
-// Only the rows that drawn glyphs need are held; growing keeps every placed bitmap where it was,
-// and the coordinates handed out before still point at its pixels.
+// Only the rows that drawn glyphs need are in use; growing keeps every placed bitmap where it was
+// in the texture, and the coordinates handed out before still point at its pixels.
 TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
 {
     GlyphAtlas atlas(128, 1024, 16);
+    MemoryGlyphRows texture;
+    GlyphRowsState state;
     EXPECT_EQ(atlas.rows(), 16);
     Galley first = layout_text(fonts(), one_line("Q", 12.0f));
     auto const& q = first.glyphs.front();
     const AtlasGlyph* entry = atlas.glyph(fonts(), q.face, q.glyph_id, q.size);
     AtlasGlyph before = *entry;
-    auto pixels_of = [&](const AtlasGlyph& g) {
-        std::vector<std::uint32_t> out;
-        int x0 = static_cast<int>(std::lround(g.u0 * atlas.width())), y0 = static_cast<int>(std::lround(g.v0 * atlas.height()));
-        for (int y = y0; y < y0 + static_cast<int>(g.height); ++y)
-            for (int x = x0; x < x0 + static_cast<int>(g.width); ++x)
-                out.push_back(atlas.pixels()[static_cast<std::size_t>(y) * atlas.width() + x]);
-        return out;
-    };
-    auto q_pixels = pixels_of(before);
+    bring_up_to_date(atlas, texture, state);
+    auto q_pixels = texture.of(before, atlas);
     ASSERT_FALSE(q_pixels.empty());
+    ASSERT_TRUE(std::any_of(q_pixels.begin(), q_pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; }));
 
     std::uint64_t generation = atlas.generation();
     Galley more = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyz", 24.0f));
@@ -88,7 +87,10 @@ TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
         atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
     EXPECT_GT(atlas.rows(), 16);
     EXPECT_LT(atlas.rows(), atlas.height());
-    EXPECT_EQ(atlas.pixels().size(), static_cast<std::size_t>(atlas.width()) * atlas.rows());
+    bring_up_to_date(atlas, texture, state);
+    EXPECT_EQ(texture.rows, atlas.rows());
+    EXPECT_EQ(texture.makes, 1) << "growing keeps the texture's rows rather than making it anew";
+    EXPECT_EQ(texture.grows, 1);
     EXPECT_EQ(atlas.generation(), generation) << "growing invalidates nothing";
     EXPECT_EQ(atlas.glyph_count(), more.glyphs.size() + 1) << "nothing was dropped";
 
@@ -96,14 +98,45 @@ TEST(GlyphAtlas, GrowsByRowsAndKeepsWhatItHolds)
     EXPECT_EQ(after, entry);
     EXPECT_EQ(after->v0, before.v0);
     EXPECT_EQ(after->v1, before.v1);
-    EXPECT_EQ(pixels_of(*after), q_pixels);
+    EXPECT_EQ(texture.of(*after, atlas), q_pixels);
 }
 
-// The rows are held twice, by the atlas and by the GL driver, for the whole run: however many
-// glyphs are placed, no more than a step of rows past the lowest one is held, and exactly those.
+// The atlas keeps no copy of the texture's rows: only the bitmaps placed since the texture last
+// took them wait, no more room than they need, and nothing once it took them.
+TEST(GlyphAtlas, KeepsOnlyTheBitmapsWaitingForTheTexture)
+{
+    GlyphAtlas atlas(1024, 1024, ATLAS_ROW_STEP);
+    MemoryGlyphRows texture;
+    GlyphRowsState state;
+    EXPECT_EQ(atlas.waiting_bytes(), 0u);
+    Galley text = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 30.0f));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::size_t bitmap_pixels = 0;
+        for (auto const& glyph : text.glyphs) {
+            const AtlasGlyph* placed = atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size + static_cast<float>(round));
+            bitmap_pixels += static_cast<std::size_t>(placed->width * placed->height);
+        }
+        ASSERT_GT(bitmap_pixels, 0u);
+        EXPECT_EQ(atlas.upload_bytes().size(), bitmap_pixels * atlas.bytes_per_pixel());
+        EXPECT_LE(atlas.waiting_bytes(), 2 * (bitmap_pixels * atlas.bytes_per_pixel() + text.glyphs.size() * sizeof(GlyphUpload)));
+        EXPECT_LT(atlas.waiting_bytes(), static_cast<std::size_t>(atlas.width()) * static_cast<std::size_t>(atlas.rows()) * atlas.bytes_per_pixel())
+            << "less than a copy of the rows in use";
+        bring_up_to_date(atlas, texture, state);
+        EXPECT_EQ(atlas.waiting_bytes(), 0u);
+        EXPECT_TRUE(atlas.uploads().empty());
+        EXPECT_FALSE(atlas.dirty);
+    }
+    EXPECT_GT(texture.grows, 0) << "the second round grew the atlas";
+}
+
+// The GL driver holds the rows in use for the whole run: however many glyphs are placed, no more
+// than a step of rows past the lowest one is in use, and the texture has exactly those.
 TEST(GlyphAtlas, HoldsLessThanAStepOfRowsPastItsLowestGlyph)
 {
     GlyphAtlas atlas(256, 1024, ATLAS_ROW_STEP);
+    MemoryGlyphRows texture;
+    GlyphRowsState state;
     Galley text = layout_text(fonts(), one_line("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 10.0f));
     int needed = 0;
     for (float size = 10.0f; needed <= 2 * ATLAS_ROW_STEP && size < 20.0f; size += 0.25f) {
@@ -119,5 +152,6 @@ TEST(GlyphAtlas, HoldsLessThanAStepOfRowsPastItsLowestGlyph)
     ASSERT_GT(needed, 2 * ATLAS_ROW_STEP);
     EXPECT_GE(atlas.rows(), needed);
     EXPECT_LT(atlas.rows() - needed, ATLAS_ROW_STEP);
-    EXPECT_EQ(atlas.pixels().capacity(), static_cast<std::size_t>(atlas.width()) * static_cast<std::size_t>(atlas.rows()));
+    bring_up_to_date(atlas, texture, state);
+    EXPECT_EQ(texture.rows, atlas.rows());
 }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-
+#include <map>
 #include <set>
 
 using namespace mirefold::ui;
@@ -107,32 +107,92 @@ TEST(Icons, PixelSizeFollowsTheDisplayScale)
     EXPECT_EQ(icon_pixel_size(0.1f, 1), 1);
 }
 
+namespace {
+
+// Textures made from memory: the pixels each one was made from, by name, and which were let go.
+struct RecordedTextures {
+    std::map<unsigned, RgbaImage> made;
+    std::set<unsigned> released;
+
+    IconTextures hooks()
+    {
+        return { [this](const RgbaImage& image) {
+                    unsigned name = static_cast<unsigned>(made.size()) + 1;
+                    made.emplace(name, image);
+                    return name;
+                },
+            [this](unsigned name) { released.insert(name); } };
+    }
+};
+
+unsigned name_of(void* texture)
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(texture));
+}
+
+}
+
 TEST(Icons, CacheRasterisesOncePerAddressAndPixelSize)
 {
-    IconCache cache;
-    IconImage plus = icon_svg("plus", 16, 0);
-    const RgbaImage* first = cache.raster(plus.address, *plus.bytes, 16);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(cache.rasterized_count(), 1u);
-    EXPECT_EQ(cache.hit_count(), 0u);
+    RecordedTextures textures;
+    {
+        IconCache cache(textures.hooks());
+        IconImage plus = icon_svg("plus", 16, 0);
+        void* first = cache.texture(plus.address, *plus.bytes, 16);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(cache.rasterized_count(), 1u);
+        EXPECT_EQ(cache.hit_count(), 0u);
 
-    // The same icon built again in a later frame carries the same address and bytes: a hit.
-    IconImage again = icon_svg("plus", 16, rgba(1, 2, 3));
-    EXPECT_EQ(cache.raster(again.address, *again.bytes, 16), first);
-    EXPECT_EQ(cache.hit_count(), 1u);
+        // The same icon built again in a later frame carries the same address and bytes: a hit.
+        IconImage again = icon_svg("plus", 16, rgba(1, 2, 3));
+        EXPECT_EQ(cache.texture(again.address, *again.bytes, 16), first);
+        EXPECT_EQ(cache.hit_count(), 1u);
 
-    // A new pixel size or a new address is drawn anew.
-    const RgbaImage* big = cache.raster(plus.address, *plus.bytes, 32);
-    ASSERT_TRUE(big);
-    EXPECT_EQ(big->width, 32);
-    IconImage other = icon_svg("Plus", 16, 0);
-    EXPECT_TRUE(cache.raster(other.address, *other.bytes, 16));
-    EXPECT_EQ(cache.rasterized_count(), 3u);
+        // A new pixel size or a new address is drawn anew.
+        void* big = cache.texture(plus.address, *plus.bytes, 32);
+        ASSERT_TRUE(big);
+        EXPECT_EQ(textures.made.at(name_of(big)).width, 32);
+        IconImage other = icon_svg("Plus", 16, 0);
+        EXPECT_TRUE(cache.texture(other.address, *other.bytes, 16));
+        EXPECT_EQ(cache.rasterized_count(), 3u);
+        EXPECT_EQ(textures.made.size(), 3u);
 
-    // A document that cannot be drawn is remembered as such, not tried on every frame.
-    EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
-    EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
-    EXPECT_EQ(cache.rasterized_count(), 4u);
+        // A document that cannot be drawn is remembered as such, not tried on every frame, whether
+        // its pixels or its texture are asked for.
+        EXPECT_FALSE(cache.texture("bytes://icon/broken.svg", "<svg", 16));
+        EXPECT_FALSE(cache.raster("bytes://icon/broken.svg", "<svg", 16));
+        EXPECT_FALSE(cache.texture("bytes://icon/broken.svg", "<svg", 16));
+        EXPECT_FALSE(cache.raster("bytes://other-broken.svg", "<svg", 16));
+        EXPECT_FALSE(cache.texture("bytes://other-broken.svg", "<svg", 16));
+        EXPECT_EQ(cache.rasterized_count(), 5u);
+        EXPECT_EQ(textures.made.size(), 3u);
+    }
+    EXPECT_EQ(textures.released, (std::set<unsigned> { 1, 2, 3 })) << "every texture is let go with the cache";
+}
+
+// Once its texture is made an icon's pixels are not kept: asking for them draws them again, the
+// very pixels the texture was made from, and leaves the texture as it was.
+TEST(Icons, CacheKeepsTexturesNotPixels)
+{
+    RecordedTextures textures;
+    IconCache cache(textures.hooks());
+    struct Case {
+        std::string name;
+        int size;
+    } cases[] = { { "plus", 16 }, { "search", 24 }, { "search", BAKED_ICON_MAX_PIXELS + 3 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(fmt::format("{} at {}", c.name, c.size));
+        IconImage icon = icon_svg(c.name, static_cast<float>(c.size), 0);
+        void* texture = cache.texture(icon.address, *icon.bytes, c.size);
+        ASSERT_TRUE(texture);
+        std::size_t drawn = cache.rasterized_count();
+        auto pixels = cache.raster(icon.address, *icon.bytes, c.size);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(cache.rasterized_count(), drawn + 1) << "the pixels were kept beside the texture";
+        EXPECT_TRUE(*pixels == textures.made.at(name_of(texture)));
+        EXPECT_EQ(cache.texture(icon.address, *icon.bytes, c.size), texture);
+    }
+    EXPECT_EQ(textures.made.size(), std::size(cases));
 }
 
 // The build-time images stand in for the run-time rasteriser only if they are its very pixels.
@@ -176,7 +236,7 @@ TEST(Icons, CacheRasterisesAnUnbakedSizeThroughTheLoadedLibrary)
     IconImage search = icon_svg("search", 16, 0);
     const int size = BAKED_ICON_MAX_PIXELS + 7;
     ASSERT_FALSE(baked_icon(*search.bytes, size));
-    const RgbaImage* image = cache.raster(search.address, *search.bytes, size);
+    auto image = cache.raster(search.address, *search.bytes, size);
     ASSERT_TRUE(image);
     auto drawn = rasterize_svg(*search.bytes, size);
     ASSERT_TRUE(drawn) << drawn.error();
