@@ -538,3 +538,38 @@ TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirO
 
 }
 }
+
+namespace mirefold::store {
+namespace {
+
+// A save writes the chapters the text cache keeps as they were from where it keeps them: the text
+// the store keeps holds the rest alone, and the file holds the same bytes as the text made whole.
+TEST_F(BackgroundSaveTest, ASaveWritesTheChaptersTheCacheKeepsWithoutCopyingThem)
+{
+    const std::size_t typed = chapter(*store.project, 0).id == file_id ? 0 : 1;
+    const std::string other_id = chapter(*store.project, 1 - typed).id;
+    const std::string kept_text = "The heron stood in the reeds and did not move. ";
+    std::string long_text;
+    for (int i = 0; i < 200; ++i)
+        long_text += kept_text;
+    ASSERT_TRUE(apply_project_command(store, core::ReplaceDocument { other_id, { core::new_block("p", long_text) } },
+        "doc:" + other_id));
+    ASSERT_TRUE(save_project_checked(store));
+    for (bool background : { false, true }) {
+        SCOPED_TRACE(background ? "window's autosave" : "save");
+        clock.advance(5s);
+        type(background ? "Typed before the window's autosave." : "Typed before the save.");
+        while (prepare_save_text(store, 1h)) { }
+        std::optional<LibraryStatus> outcome = save_now(store, background);
+        ASSERT_TRUE(outcome && *outcome);
+        const std::string bytes = stored_bytes();
+        EXPECT_EQ(bytes, cacheless_file_text(store));
+        EXPECT_NE(bytes.find(long_text), std::string::npos);
+        EXPECT_EQ(store.save_text.find(kept_text), std::string::npos) << "the kept chapter was copied into the text";
+        EXPECT_NE(store.save_text.find(background ? "Typed before the window" : "Typed before the save."), std::string::npos)
+            << "the chapter typed in is made anew";
+    }
+}
+
+}
+}
