@@ -9,6 +9,7 @@
 #include "platform/fs.hpp"
 #include "store/autosave.hpp"
 #include "store/library_session.hpp"
+#include "store/project_files.hpp"
 #include "store/stored_project.hpp"
 
 #include <algorithm>
@@ -188,6 +189,15 @@ std::string read_whole(const std::filesystem::path& path)
     return std::move(*bytes);
 }
 
+// The bytes of the open project's file as the last save left them.
+std::string saved_project_bytes(const Session& s)
+{
+    auto path = store::project_file_path(s.store.root, s.store.project->id);
+    if (!path)
+        die("no project file path");
+    return read_whole(*path);
+}
+
 // One edit and the autosave it makes due, timed on the wall clock; the benchmark's own timing is
 // paused on return, for the reference to be timed next.
 double timed_autosave(benchmark::State& state, Session& s, std::int64_t round)
@@ -236,7 +246,8 @@ void BM_autosave(benchmark::State& state)
     std::vector<double> plain_times;
     for (auto _ : state) {
         autosave_times.push_back(timed_autosave(state, s, ++round));
-        plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, s.store.save_text); }));
+        std::string project = saved_project_bytes(s);
+        plain_times.push_back(bench::wall_seconds([&] { plain_write_fsync_rename(s.dir, project); }));
         state.ResumeTiming();
     }
     // What one autosave asks of the disk, counted on one more save after the timed ones; the plain
@@ -254,7 +265,7 @@ void BM_autosave(benchmark::State& state)
     state.counters["ratio"] = bench::median(autosave_times) / bench::median(plain_times);
     state.counters["autosave_ms"] = bench::median(autosave_times) * 1e3;
     state.counters["plain_ms"] = bench::median(plain_times) * 1e3;
-    state.counters["bytes"] = static_cast<double>(s.store.save_text.size());
+    state.counters["bytes"] = static_cast<double>(saved_project_bytes(s).size());
 }
 
 // One autosave after an edit of one chapter; ratio: against its floor (SaveFloor) writing the
@@ -272,7 +283,8 @@ void autosave_against_floor(benchmark::State& state)
     for (auto _ : state) {
         autosave_times.push_back(timed(state, s, ++round));
         std::string ledger = read_whole(settings);
-        floor_times.push_back(bench::wall_seconds([&] { floor.write(ledger, s.store.save_text); }));
+        std::string project = saved_project_bytes(s);
+        floor_times.push_back(bench::wall_seconds([&] { floor.write(ledger, project); }));
         state.ResumeTiming();
     }
     state.counters["ratio"] = bench::median(autosave_times) / bench::median(floor_times);

@@ -82,6 +82,11 @@ enum class FilePermissions : bool { Shared, OwnerOnly };
 [[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::string_view bytes,
     FileCreation creation = FileCreation::ReplaceExisting, FilePermissions permissions = FilePermissions::Shared,
     const std::filesystem::path& replaces = {});
+// The same for a content given in pieces, written in order as the one text they make when joined,
+// without joining them: a large file made mostly of texts kept elsewhere is written from where they are.
+[[nodiscard]] IoStatus write_file_synced(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+    FileCreation creation = FileCreation::ReplaceExisting, FilePermissions permissions = FilePermissions::Shared,
+    const std::filesystem::path& replaces = {});
 
 // Moves `from` over `to`, replacing an existing file in one step.
 [[nodiscard]] IoStatus rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -189,6 +194,9 @@ public:
     virtual void changed(const FsChange& change) = 0;
     // Asked before each folder flush; an error is returned in place of flushing.
     virtual std::optional<IoError> directory_sync_failure(const std::filesystem::path& dir);
+    // Asked before each write of a file's content: the system call is given at most this many bytes,
+    // as a system that took only part of a write would, so that a test sees what follows a short write.
+    virtual std::size_t write_limit(const std::filesystem::path& path);
 };
 
 // Installs the hook for the whole process (nullptr removes it); returns the one it replaced.

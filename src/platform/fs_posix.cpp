@@ -12,7 +12,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <climits>
+#include <cstdint>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <vector>
 #include <unistd.h>
 
 namespace mirefold::platform {
@@ -59,6 +63,61 @@ IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::ui
             hook->changed(FsChange { FsChange::Kind::Write, path, {}, false, offset + done,
                 bytes.substr(done, static_cast<std::size_t>(n)) });
         done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Writes the pieces in order from the file's start. A write that takes part of what it was given
+// goes on from the first byte it did not take, within a piece or at the next.
+IoStatus write_pieces(int fd, std::span<const std::string_view> pieces, const fs::path& path)
+{
+    std::vector<iovec> runs;
+    runs.reserve(pieces.size());
+    for (std::string_view piece : pieces)
+        if (!piece.empty())
+            runs.push_back(iovec { const_cast<char*>(piece.data()), piece.size() });
+    std::size_t first = 0;
+    std::uint64_t offset = 0;
+    std::vector<iovec> capped;
+    while (first < runs.size()) {
+        const std::size_t limit = std::max<std::size_t>(1, test_hook() ? test_hook()->write_limit(path) : SIZE_MAX);
+        // Each call is given at most IOV_MAX runs and `limit` bytes; the last run given may be cut.
+        std::size_t count = 0;
+        std::size_t given = 0;
+        while (first + count < runs.size() && count < IOV_MAX && given < limit)
+            given += runs[first + count++].iov_len;
+        const iovec* request = &runs[first];
+        if (given > limit) {
+            capped.assign(runs.begin() + static_cast<std::ptrdiff_t>(first),
+                runs.begin() + static_cast<std::ptrdiff_t>(first + count));
+            capped.back().iov_len -= given - limit;
+            request = capped.data();
+        }
+        ssize_t n = ::writev(fd, request, static_cast<int>(count));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(io_error(errno));
+        }
+        if (n == 0)
+            return std::unexpected(io_error(std::string("failed to write whole buffer")));
+        // The hook hears of each call once, as of a write of one buffer; the join is made only for it.
+        std::string heard;
+        auto left = static_cast<std::size_t>(n);
+        while (left > 0) {
+            iovec& run = runs[first];
+            const std::size_t taken = std::min(left, run.iov_len);
+            if (test_hook())
+                heard.append(static_cast<const char*>(run.iov_base), taken);
+            left -= taken;
+            run.iov_base = static_cast<char*>(run.iov_base) + taken;
+            run.iov_len -= taken;
+            if (run.iov_len == 0)
+                ++first;
+        }
+        if (auto* hook = test_hook())
+            hook->changed(FsChange { FsChange::Kind::Write, path, {}, false, offset, heard });
+        offset += static_cast<std::size_t>(n);
     }
     return {};
 }
@@ -156,6 +215,8 @@ void report_fs_change(const FsChange& change)
 
 std::optional<IoError> FsTestHook::directory_sync_failure(const fs::path&) { return std::nullopt; }
 
+std::size_t FsTestHook::write_limit(const fs::path&) { return SIZE_MAX; }
+
 IoStatus create_directories(const fs::path& dir)
 {
     fs::path top = dir;
@@ -186,6 +247,12 @@ IoStatus create_directories(const fs::path& dir)
 IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCreation creation, FilePermissions permissions,
     const fs::path& replaces)
 {
+    return write_file_synced(path, std::span<const std::string_view>(&bytes, 1), creation, permissions, replaces);
+}
+
+IoStatus write_file_synced(const fs::path& path, std::span<const std::string_view> pieces, FileCreation creation,
+    FilePermissions permissions, const fs::path& replaces)
+{
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == FileCreation::NewOnly ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     const bool owner_only = permissions == FilePermissions::OwnerOnly;
     std::optional<mode_t> mode;
@@ -202,7 +269,7 @@ IoStatus write_file_synced(const fs::path& path, std::string_view bytes, FileCre
     if (mode && ::fchmod(fd.get(), *mode) != 0)
         return std::unexpected(io_error(errno));
     report(FsChange::Kind::CreateFile, path, {}, creation == FileCreation::ReplaceExisting);
-    if (auto written = write_all(fd.get(), bytes, path, 0); !written)
+    if (auto written = write_pieces(fd.get(), pieces, path); !written)
         return written;
     if (::fsync(fd.get()) != 0)
         return std::unexpected(io_error(errno));

@@ -79,6 +79,12 @@ StagedFile::~StagedFile()
 platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes, bool keep_identity,
     platform::FilePermissions permissions)
 {
+    return stage_file(target, std::span<const std::string_view>(&bytes, 1), keep_identity, permissions);
+}
+
+platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::span<const std::string_view> pieces,
+    bool keep_identity, platform::FilePermissions permissions)
+{
     auto folder = target.parent_path();
     if (!folder.empty())
         MF_TRY_STATUS(platform::create_directories(folder));
@@ -88,7 +94,7 @@ platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, s
     // The temporary name is fresh; creating it exclusively means nothing placed there beforehand
     // (a link, say) is ever written through.
     // The new file takes the place of the target, and so the mode the target was given, if any.
-    if (auto written = platform::write_file_synced(temp, bytes, platform::FileCreation::NewOnly, permissions, target); !written)
+    if (auto written = platform::write_file_synced(temp, pieces, platform::FileCreation::NewOnly, permissions, target); !written)
         return std::unexpected(std::move(written.error()));
     if (keep_identity)
         if (auto identity = platform::file_identity(temp))
@@ -116,9 +122,16 @@ platform::IoResult<Durability> place_staged_file(StagedFile& staged, std::option
 platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target, std::string_view bytes,
     std::optional<platform::FileIdentity>* placed, platform::FilePermissions permissions)
 {
+    return replace_file_atomic(target, std::span<const std::string_view>(&bytes, 1), placed, permissions);
+}
+
+platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target,
+    std::span<const std::string_view> pieces, std::optional<platform::FileIdentity>* placed,
+    platform::FilePermissions permissions)
+{
     if (placed)
         placed->reset();
-    auto staged = MF_TRY(stage_file(target, bytes, placed != nullptr, permissions));
+    auto staged = MF_TRY(stage_file(target, pieces, placed != nullptr, permissions));
     return place_staged_file(staged, placed);
 }
 

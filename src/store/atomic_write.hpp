@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ enum class Durability : bool { Durable, NotYetDurable };
     std::optional<platform::FileIdentity>* placed = nullptr,
     platform::FilePermissions permissions = platform::FilePermissions::Shared);
 
+// The same for a content given in pieces, which the file holds joined, in order: a large text made
+// mostly of parts kept elsewhere is written from where they are, never copied into one.
+[[nodiscard]] platform::IoResult<Durability> replace_file_atomic(const std::filesystem::path& target,
+    std::span<const std::string_view> pieces, std::optional<platform::FileIdentity>* placed = nullptr,
+    platform::FilePermissions permissions = platform::FilePermissions::Shared);
+
 // The two halves of replace_file_atomic, for a writer that has other work to finish before the
 // new content may take the target's place: stage_file writes and flushes the bytes under a fresh
 // temporary name beside the target (creating missing folders), and place_staged_file renames them
@@ -49,7 +56,7 @@ public:
 private:
     StagedFile(std::filesystem::path target, std::filesystem::path temp);
 
-    friend platform::IoResult<StagedFile> stage_file(const std::filesystem::path&, std::string_view, bool,
+    friend platform::IoResult<StagedFile> stage_file(const std::filesystem::path&, std::span<const std::string_view>, bool,
         platform::FilePermissions);
     friend platform::IoResult<Durability> place_staged_file(StagedFile&, std::optional<platform::FileIdentity>*);
 
@@ -62,6 +69,10 @@ private:
 // With `keep_identity`, the written file's identity is taken for place_staged_file's `placed`.
 [[nodiscard]] platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes,
     bool keep_identity = false, platform::FilePermissions permissions = platform::FilePermissions::Shared);
+// The same for a content given in pieces, as for replace_file_atomic.
+[[nodiscard]] platform::IoResult<StagedFile> stage_file(const std::filesystem::path& target,
+    std::span<const std::string_view> pieces, bool keep_identity = false,
+    platform::FilePermissions permissions = platform::FilePermissions::Shared);
 
 // Places a staged file once; `placed` as for replace_file_atomic.
 [[nodiscard]] platform::IoResult<Durability> place_staged_file(StagedFile& staged,

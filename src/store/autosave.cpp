@@ -58,7 +58,7 @@ void drop_first_events(LibraryStore& store, std::size_t count)
 class ProjectFileStager {
 public:
     // `make_text` fills `text` with the project file's text, or says why it cannot.
-    ProjectFileStager(std::function<Status(std::string&)> make_text, std::filesystem::path path, std::string& text)
+    ProjectFileStager(std::function<Status(PiecedText&)> make_text, std::filesystem::path path, PiecedText& text)
     {
         auto done = std::make_shared<std::promise<void>>();
         m_done = done->get_future();
@@ -91,12 +91,13 @@ public:
     }
 
 private:
-    static LibraryResult<StagedFile> stage_project_file(const std::function<Status(std::string&)>& make_text,
-        const std::filesystem::path& path, std::string& text)
+    static LibraryResult<StagedFile> stage_project_file(const std::function<Status(PiecedText&)>& make_text,
+        const std::filesystem::path& path, PiecedText& text)
     {
         if (auto made = make_text(text); !made)
             return library_fail(made.error());
-        auto staged = stage_file(path, text, true);
+        // Written from its pieces: the chapters the cache keeps go to the disk from where it keeps them.
+        auto staged = stage_file(path, text.pieces(), true);
         if (!staged)
             return std::unexpected(library_io_error(staged.error()));
         return std::move(*staged);
@@ -149,9 +150,11 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
 // keeps as it is (named in `kept`, the ids of the files it keeps as the project has them, or else
 // found equal to the one it keeps) and that an earlier save checked is checked only against the rest
 // of the project; the files checked whole are left in `checked_anew`, for the cache to note once it
-// keeps them. Any doubt goes to the whole validation, which words the refusal.
+// keeps them. The ids of the files checked before are those the cache kept from the last save, so
+// only the files checked since are entered anew. Any doubt goes to the whole validation, which words
+// the refusal.
 template<class FileIdSet>
-std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const FileIdSet& kept,
+std::optional<std::string> save_refusal(const core::Project& project, FileTextCache& cache, const FileIdSet& kept,
     std::vector<const core::File*>& checked_anew)
 {
     auto checked_before = [&](const core::File& file) {
@@ -160,14 +163,15 @@ std::optional<std::string> save_refusal(const core::Project& project, const File
         checked_anew.push_back(&file);
         return false;
     };
-    if (core::known_valid_reusing_files(project, checked_before))
+    if (core::known_valid_reusing_files(project, checked_before, cache.checked_ids()))
         return std::nullopt;
     checked_anew.clear();
     return core::validation_error_of(project);
 }
 
 // Where a revision is written and what writing it keeps: the library's folder, the project file
-// last written there (so the next save need not read it back), and the text's memory.
+// last written there (so the next save need not read it back), and the memory of the text's own
+// bytes (those not taken from the cache).
 struct RevisionTarget {
     const std::filesystem::path& root;
     std::optional<WrittenProjectFile>& last_written;
@@ -188,13 +192,14 @@ struct RevisionWrite {
 // what an earlier save of that same revision added, whose project file never got there, is taken
 // back first, and a save without events writes settings.json only to take such a share back.
 LibraryResult<std::uint64_t> write_revision_files(const RevisionTarget& target, const std::string& project_id,
-    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, std::function<Status(std::string&)> make_text,
+    std::uint64_t expected, const std::vector<core::ProgressEvent>& events, std::function<Status(PiecedText&)> make_text,
     RevisionWrite& done)
 {
     if (MF_TRY(stored_revision(target.root, target.last_written, project_id)) != expected)
         return std::unexpected(LibraryError::conflict());
     auto path = MF_TRY(project_file_path(target.root, project_id));
-    ProjectFileStager stager(std::move(make_text), path, target.save_text);
+    PiecedText text(target.save_text);
+    ProjectFileStager stager(std::move(make_text), path, text);
 
     if (!events.empty() || holds_unplaced_save(target.root, project_id, expected)) {
         MF_TRY_STATUS(update_library_settings(target.root, [&](LibrarySettings& settings) {
@@ -335,7 +340,7 @@ BackgroundSaveResult write_in_background(BackgroundWork& work)
             std::move(work.cache), false };
     // False until the text is made: a save that fails before it (a conflict) kept nothing either.
     bool text_made = false;
-    auto make_text = [&work, &text_made, revision = work.expected + 1](std::string& text) {
+    auto make_text = [&work, &text_made, revision = work.expected + 1](PiecedText& text) {
         Status made = write_project_file_text(work.draft, revision, text, &work.cache, &work.from_cache);
         text_made = made.has_value();
         return made;
@@ -471,7 +476,7 @@ LibraryStatus save_project_checked(LibraryStore& store)
         return apply_save_outcome(store, library_fail(store_error_to_string(*invalid)), false, taken);
     RevisionWrite done;
     bool text_made = false;
-    auto make_text = [&draft, &text_made, revision = store.revision + 1, cache = &store.save_text_cache](std::string& text) {
+    auto make_text = [&draft, &text_made, revision = store.revision + 1, cache = &store.save_text_cache](PiecedText& text) {
         Status made = write_project_file_text(draft, revision, text, cache);
         text_made = made.has_value();
         return made;

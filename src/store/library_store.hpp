@@ -195,7 +195,8 @@ struct LibraryStore {
     bool dirty = false;
     SaveState save_state = SaveState::NoProject;
     std::optional<WrittenProjectFile> last_written;
-    // The text of the last save, kept so that the next one writes into memory already in place.
+    // The bytes of the last save's text that were not taken from save_text_cache (which the file was
+    // written from where it keeps them), kept so that the next one writes into memory already in place.
     std::string save_text;
     // The manuscript files' texts of the last save, so that the next one escapes only what changed.
     // A save on its own thread holds it until its outcome is taken.

@@ -225,6 +225,10 @@ public:
         : m_out(out), m_cache(cache), m_from_cache(from_cache)
     {
     }
+    RecordWriter(PiecedText& out, FileTextCache* cache, const FileIds* from_cache)
+        : m_out(out.own()), m_cache(cache), m_from_cache(from_cache), m_pieced(&out)
+    {
+    }
 
     Status result() const
     {
@@ -385,13 +389,22 @@ private:
             return;
         }
         if (const std::string* kept = m_cache->find(f)) {
-            m_out += *kept;
+            put_kept(*kept);
             return;
         }
         const std::size_t start = m_out.size();
         file_records(f);
         if (!m_error)
             m_cache->keep(f, std::string_view(m_out).substr(start));
+    }
+
+    // A text the cache keeps, named rather than copied when the text is made of pieces.
+    void put_kept(const std::string& kept)
+    {
+        if (m_pieced)
+            m_pieced->borrow(kept);
+        else
+            m_out += kept;
     }
 
     // A file that stands in the project by its id alone: the cache holds it, and its text once made.
@@ -403,7 +416,7 @@ private:
             return;
         }
         if (kept.text) {
-            m_out += *kept.text;
+            put_kept(*kept.text);
             return;
         }
         const std::size_t start = m_out.size();
@@ -543,8 +556,20 @@ private:
     std::string& m_out;
     FileTextCache* m_cache = nullptr;
     const FileIds* m_from_cache = nullptr;
+    PiecedText* m_pieced = nullptr;
     std::optional<std::string> m_error;
 };
+
+template<class Out>
+Status write_records(const core::Project& project, Out& out, FileTextCache* cache, const FileIds* from_cache)
+{
+    RecordWriter writer(out, cache, from_cache);
+    writer.project(project);
+    Status written = writer.result();
+    if (written && cache)
+        cache->drop_unused();
+    return written;
+}
 
 }
 
@@ -581,12 +606,62 @@ Status append_json_text(std::string_view text, std::string& out)
 
 Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache, const FileIds* from_cache)
 {
-    RecordWriter writer(out, cache, from_cache);
-    writer.project(project);
-    Status written = writer.result();
-    if (written && cache)
-        cache->drop_unused();
-    return written;
+    return write_records(project, out, cache, from_cache);
+}
+
+Status write_project_records(const core::Project& project, PiecedText& out, FileTextCache* cache, const FileIds* from_cache)
+{
+    return write_records(project, out, cache, from_cache);
+}
+
+PiecedText::PiecedText(std::string& own)
+    : m_own(own)
+{
+    m_own.clear();
+}
+
+void PiecedText::clear()
+{
+    m_own.clear();
+    m_runs.clear();
+    m_own_from = 0;
+}
+
+void PiecedText::borrow(const std::string& kept)
+{
+    if (m_own.size() > m_own_from)
+        m_runs.push_back(Run { nullptr, m_own_from, m_own.size() - m_own_from });
+    m_own_from = m_own.size();
+    m_runs.push_back(Run { &kept, 0, kept.size() });
+}
+
+std::vector<std::string_view> PiecedText::pieces() const
+{
+    std::vector<std::string_view> pieces;
+    pieces.reserve(m_runs.size() + 1);
+    for (const Run& run : m_runs)
+        pieces.push_back(run.kept ? std::string_view(*run.kept) : std::string_view(m_own).substr(run.offset, run.size));
+    if (m_own.size() > m_own_from)
+        pieces.push_back(std::string_view(m_own).substr(m_own_from));
+    return pieces;
+}
+
+std::string PiecedText::joined() const
+{
+    std::string text;
+    text.reserve(size());
+    for (std::string_view piece : pieces())
+        text += piece;
+    return text;
+}
+
+std::size_t PiecedText::size() const
+{
+    std::size_t size = m_own.size();
+    for (const Run& run : m_runs)
+        if (run.kept)
+            size += run.size;
+    return size;
 }
 
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirefold::store {
 
@@ -27,6 +28,43 @@ namespace mirefold::store {
 // fails with MISSING_FILE_TEXT rather than write the file empty.
 inline constexpr std::string_view MISSING_FILE_TEXT = "A chapter was missing from the text of the save; save again.";
 [[nodiscard]] Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache = nullptr,
+    const FileIds* from_cache = nullptr);
+
+// A text made of the bytes written into `own` and, between them, texts kept elsewhere that it
+// names without copying: a project's file text is mostly chapters the cache keeps as they were, and
+// copying them into one string cost more than the rest of making the text. What it names must stay
+// as it is for as long as the pieces are used.
+class PiecedText {
+public:
+    // Writes into `own`, which it empties first: its memory is used again from one text to the next.
+    explicit PiecedText(std::string& own);
+
+    std::string& own() { return m_own; }
+    // Empties the text, keeping `own`'s memory.
+    void clear();
+    // Puts `kept` after what was written so far; what is written next goes after it.
+    void borrow(const std::string& kept);
+
+    // The text's pieces in order: joined, they are the text.
+    std::vector<std::string_view> pieces() const;
+    std::string joined() const;
+    std::size_t size() const;
+
+private:
+    struct Run {
+        const std::string* kept = nullptr;
+        // Where in `own` a run written in place lies.
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    std::string& m_own;
+    std::vector<Run> m_runs;
+    // Where the bytes of `own` not yet in a run start.
+    std::size_t m_own_from = 0;
+};
+
+// write_project_records appending to `out`, which is given the texts the cache keeps by name.
+[[nodiscard]] Status write_project_records(const core::Project& project, PiecedText& out, FileTextCache* cache,
     const FileIds* from_cache = nullptr);
 
 // How many manuscript files the writer has escaped on the calling thread since it started, so that

@@ -40,17 +40,37 @@ Status write_project_json(const core::Project& project, std::string& buffer, Fil
     return write_project_records(project, buffer, cache);
 }
 
+namespace {
+
+// `own` is where the bytes outside the records go: the text itself, or the part a pieced text writes.
+template<class Text>
+Status write_file_text(const core::Project& project, std::uint64_t revision, Text& text, std::string& own,
+    FileTextCache* cache, const FileIds* from_cache)
+{
+    own += "{\"id\":";
+    MF_TRY_STATUS(append_json_text(project.id, own));
+    own += ",\"revision\":";
+    own += std::to_string(revision);
+    own += ",\"project\":";
+    MF_TRY_STATUS(write_project_records(project, text, cache, from_cache));
+    own += '}';
+    return {};
+}
+
+}
+
 Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text, FileTextCache* cache,
     const FileIds* from_cache)
 {
-    text = "{\"id\":";
-    MF_TRY_STATUS(append_json_text(project.id, text));
-    text += ",\"revision\":";
-    text += std::to_string(revision);
-    text += ",\"project\":";
-    MF_TRY_STATUS(write_project_records(project, text, cache, from_cache));
-    text += '}';
-    return {};
+    text.clear();
+    return write_file_text(project, revision, text, text, cache, from_cache);
+}
+
+Status write_project_file_text(const core::Project& project, std::uint64_t revision, PiecedText& text, FileTextCache* cache,
+    const FileIds* from_cache)
+{
+    text.clear();
+    return write_file_text(project, revision, text, text.own(), cache, from_cache);
 }
 
 Result<std::string> project_file_text(const core::Project& project, std::uint64_t revision)

@@ -29,6 +29,9 @@ namespace mirefold::store {
 // The same text in place of what `text` held; `from_cache` as for write_project_records.
 [[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, std::string& text,
     FileTextCache* cache = nullptr, const FileIds* from_cache = nullptr);
+// The same text in place of what `text` held, the texts the cache keeps named in it, not copied.
+[[nodiscard]] Status write_project_file_text(const core::Project& project, std::uint64_t revision, PiecedText& text,
+    FileTextCache* cache, const FileIds* from_cache = nullptr);
 
 // Durability::NotYetDurable: the file holds the revision, but its folder flush failed.
 [[nodiscard]] LibraryResult<Durability> write_project_file(const std::filesystem::path& root, const core::Project& project,

@@ -174,8 +174,14 @@ std::size_t project_hash(std::string_view file_text) { return std::hash<std::str
             write_all(fd, "E the save failed: " + error_text(saved.error()) + "\n");
             ::_exit(2);
         }
-        // The store keeps the text it has just put in place.
-        write_all(fd, fmt::format("A {} {}\n", library->revision, project_hash(library->save_text)));
+        // What the save has just put in place: the project's file text, made here whole and apart
+        // from the save's own, which writes the chapters it kept from where it keeps them.
+        auto text = store::project_file_text(*library->project, library->revision);
+        if (!text) {
+            write_all(fd, "E the text failed: " + text.error() + "\n");
+            ::_exit(2);
+        }
+        write_all(fd, fmt::format("A {} {}\n", library->revision, project_hash(*text)));
     }
     write_all(fd, "D\n");
     ::_exit(0);

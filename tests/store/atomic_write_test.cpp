@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace mirefold;
 using namespace mirefold::store;
@@ -254,4 +262,138 @@ TEST(AtomicWrite, AStagedFileIsInvisibleUntilPlacedAndGoneWhenDropped)
     EXPECT_EQ(*placed, *platform::file_identity(target));
     auto moved = std::move(*staged);
     EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file" }) << "a placed file is not removed";
+}
+
+namespace {
+
+// Gives each write of a file's content at most `limit` bytes, as a system that takes only part of
+// a write does, and keeps where each write went.
+class ShortWrites final : public platform::FsTestHook {
+public:
+    explicit ShortWrites(std::size_t limit) : m_limit(limit), m_previous(platform::set_fs_test_hook(this)) {}
+    ~ShortWrites() override { platform::set_fs_test_hook(m_previous); }
+    void changed(const platform::FsChange& change) override
+    {
+        if (change.kind == platform::FsChange::Kind::Write)
+            writes.emplace_back(change.offset, std::string(change.bytes));
+    }
+    std::size_t write_limit(const std::filesystem::path&) override { return m_limit; }
+
+    std::vector<std::pair<std::uint64_t, std::string>> writes;
+
+private:
+    std::size_t m_limit;
+    platform::FsTestHook* m_previous;
+};
+
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string text;
+    for (const auto& piece : pieces)
+        text += piece;
+    return text;
+}
+
+std::vector<std::string_view> views_of(const std::vector<std::string>& pieces)
+{
+    return { pieces.begin(), pieces.end() };
+}
+
+}
+
+// A content given in pieces is on disk as the pieces joined, whatever their sizes and however much
+// of it each write takes: a write that takes part goes on from the first byte not taken, within a
+// piece or across into the next.
+TEST(AtomicWrite, PiecesAreWrittenAsTheirJoinedTextAcrossShortWrites)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(std::to_string(i) + (i % 3 == 0 ? "" : ","));
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        { "one piece", { "{\"a\":1}" }, SIZE_MAX },
+        { "none", {}, SIZE_MAX },
+        { "empty pieces among others", { "", "ab", "", "", "cde", "" }, SIZE_MAX },
+        { "every write takes one byte", { "ab", "", "cde", "f" }, 1 },
+        { "writes end inside pieces", { "abcdefg", "hi", "jklmnopqrstu", "v" }, 5 },
+        { "writes end on a piece's end", { "abc", "def", "ghi" }, 3 },
+        { "more pieces than one write may name", many, SIZE_MAX },
+        { "more pieces than one write may name, cut short", many, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        auto target = tmp / "file.json";
+        test::put_bytes(target, "old");
+        const auto views = views_of(c.pieces);
+        const std::string expected = joined(c.pieces);
+        ShortWrites hook(c.limit);
+        std::optional<platform::FileIdentity> placed;
+        auto written = replace_file_atomic(target, std::span<const std::string_view>(views), &placed);
+        ASSERT_TRUE(written) << written.error().text;
+        EXPECT_EQ(test::read_bytes(target), expected);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->size, expected.size());
+        EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file.json" });
+        // Each write is heard of once, right where the one before it ended.
+        std::uint64_t at = 0;
+        for (const auto& [offset, bytes] : hook.writes) {
+            EXPECT_EQ(offset, at);
+            EXPECT_LE(bytes.size(), c.limit);
+            EXPECT_EQ(bytes, expected.substr(offset, bytes.size()));
+            at += bytes.size();
+        }
+        EXPECT_EQ(at, expected.size());
+    }
+}
+
+// A write of pieces that fails part way, after the system took some of them, leaves the target as
+// it was and no temporary file, staged or replaced alike.
+TEST(AtomicWrite, PiecesThatFailPartWayLeaveTheTargetAndNoTemporaryFile)
+{
+    // Past the limit of a file's size, a write takes what fits and the next one fails.
+    struct SizeLimit {
+        rlimit old {};
+        void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        explicit SizeLimit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit limited = old;
+            limited.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        ~SizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            ::signal(SIGXFSZ, old_handler);
+        }
+    };
+    const std::vector<std::string> pieces { std::string(3000, 'a'), std::string(3000, 'b'), std::string(3000, 'c') };
+    const auto views = views_of(pieces);
+    for (bool staged_only : { false, true }) {
+        SCOPED_TRACE(staged_only ? "staged" : "replaced");
+        TempFolder tmp;
+        auto target = tmp / "file.json";
+        test::put_bytes(target, "old");
+        ShortWrites hook(SIZE_MAX);
+        {
+            SizeLimit limit(4096);
+            if (staged_only) {
+                auto staged = stage_file(target, std::span<const std::string_view>(views));
+                ASSERT_FALSE(staged);
+            } else {
+                auto written = replace_file_atomic(target, std::span<const std::string_view>(views));
+                ASSERT_FALSE(written);
+                EXPECT_FALSE(written.error().text.empty());
+            }
+        }
+        ASSERT_EQ(hook.writes.size(), 1u) << "the system took part before the failure";
+        EXPECT_EQ(hook.writes[0].second.size(), 4096u);
+        EXPECT_EQ(test::read_bytes(target), "old");
+        EXPECT_EQ(test::names_in(tmp.path()), std::vector<std::string> { "file.json" });
+    }
 }
