@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mirefold::store {
 namespace {
@@ -629,6 +631,69 @@ TEST_F(BackgroundSaveTest, ASaveWritesTheChaptersTheCacheKeepsWithoutCopyingThem
         EXPECT_EQ(store.save_text.find(kept_text), std::string::npos) << "the kept chapter was copied into the text";
         EXPECT_NE(store.save_text.find(background ? "Typed before the window" : "Typed before the save."), std::string::npos)
             << "the chapter typed in is made anew";
+    }
+}
+
+}
+}
+
+namespace mirefold::store {
+namespace {
+
+// A draft that does not validate is refused before anything reaches the disk, however far its text
+// was made meanwhile: no file is created, written or renamed, not even a temporary one.
+TEST_F(BackgroundSaveTest, ARefusedDraftCreatesNoFileAtAnyMoment)
+{
+    class Changes final : public platform::FsTestHook {
+    public:
+        Changes() : m_previous(platform::set_fs_test_hook(this)) {}
+        ~Changes() override { platform::set_fs_test_hook(m_previous); }
+        void changed(const platform::FsChange& change) override
+        {
+            std::lock_guard lock(m_mutex);
+            m_paths.push_back(change.path.string());
+        }
+        std::vector<std::string> paths()
+        {
+            std::lock_guard lock(m_mutex);
+            return m_paths;
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<std::string> m_paths;
+        platform::FsTestHook* m_previous;
+    };
+    const std::size_t typed = chapter(*store.project, 0).id == file_id ? 0 : 1;
+    const std::string other_block = "kept-block";
+    const std::string other_id = chapter(*store.project, 1 - typed).id;
+    ASSERT_TRUE(apply_project_command(store, core::ReplaceDocument { other_id, { core::new_block("p", "Kept.", other_block) } },
+        "doc:" + other_id));
+    ASSERT_TRUE(save_project_checked(store));
+    for (bool background : { false, true }) {
+        SCOPED_TRACE(background ? "window's autosave" : "save");
+        clock.advance(5s);
+        type(background ? "Before the window's autosave." : "Before the save.");
+        while (prepare_save_text(store, 1h)) { }
+        const core::Project good = *store.project;
+        store.files_kept_current.forget(file_id);
+        chapter(*store.project, typed).blocks.push_back(core::new_block("p", "Twice.", other_block));
+        std::optional<LibraryStatus> outcome;
+        std::vector<std::string> changed;
+        {
+            Changes changes;
+            outcome = save_now(store, background);
+            changed = changes.paths();
+        }
+        ASSERT_TRUE(outcome);
+        ASSERT_FALSE(*outcome);
+        EXPECT_EQ(outcome->error().to_string(), "Invalid project: duplicate ID " + other_block);
+        EXPECT_EQ(changed, std::vector<std::string> {});
+        *store.project = good;
+        for (const core::ManuscriptNode& node : good.tree.children)
+            store.files_kept_current.forget(std::get<core::File>(node).id);
+        ASSERT_TRUE(save_project_checked(store));
+        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
     }
 }
 
