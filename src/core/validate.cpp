@@ -129,10 +129,81 @@ std::optional<EntityKind> endpoint_kind(std::string_view type)
     return std::nullopt;
 }
 
-// The kind an id has in the index or, failing that, among the checked files' ids.
-std::optional<EntityKind> live_kind(const IdIndex& index, const CheckedFileIds::Table* checked, std::string_view id);
+// The ids of the manuscript files known to pass the rules that look inside them, in one flat
+// table: a large book has tens of thousands, and a node of its own for each (as IdMap takes) cost
+// more than every other rule a save checks. Only what the rules spanning files ask is kept: the
+// kind and, for the ids a file owns, the file.
+class CheckedFileIds {
+public:
+    struct Found {
+        EntityKind kind;
+        std::optional<std::string_view> owner;
+    };
 
-Status check_endpoint(const IdIndex& index, const Endpoint& endpoint, const CheckedFileIds::Table* checked = nullptr)
+    explicit CheckedFileIds(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // False when the id is held already.
+    bool insert(std::string_view id, EntityKind kind, const std::string* owner)
+    {
+        const std::size_t hash = std::hash<std::string_view> {}(id);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = Slot { id, owner, hash, kind, true };
+                return true;
+            }
+            if (slot.hash == hash && slot.id == id)
+                return false;
+        }
+    }
+
+    std::optional<Found> find(std::string_view id) const
+    {
+        const std::size_t hash = std::hash<std::string_view> {}(id);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return std::nullopt;
+            if (slot.hash == hash && slot.id == id)
+                return Found { slot.kind, slot.owner ? std::optional<std::string_view>(*slot.owner) : std::nullopt };
+        }
+    }
+
+    // The ids kept only in the files' snapshots, each with the file that keeps it.
+    std::vector<std::pair<std::string_view, const std::string*>> kept_blocks;
+    std::vector<std::pair<std::string_view, const std::string*>> kept_notes;
+
+private:
+    struct Slot {
+        std::string_view id;
+        const std::string* owner = nullptr;
+        std::size_t hash = 0;
+        EntityKind kind = EntityKind::Project;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// The kind an id has in the index or, failing that, among the checked files' ids.
+std::optional<EntityKind> live_kind(const IdIndex& index, const CheckedFileIds* checked, std::string_view id)
+{
+    if (auto it = index.live.find(id); it != index.live.end())
+        return it->second.entity_kind;
+    if (checked)
+        if (auto found = checked->find(id))
+            return found->kind;
+    return std::nullopt;
+}
+
+Status check_endpoint(const IdIndex& index, const Endpoint& endpoint, const CheckedFileIds* checked = nullptr)
 {
     auto kind = endpoint_kind(endpoint.type);
     auto found = live_kind(index, checked, endpoint.id);
@@ -141,7 +212,7 @@ Status check_endpoint(const IdIndex& index, const Endpoint& endpoint, const Chec
     return {};
 }
 
-Status validate_links(IdIndex& index, const std::vector<Link>& links, const CheckedFileIds::Table* checked = nullptr)
+Status validate_links(IdIndex& index, const std::vector<Link>& links, const CheckedFileIds* checked = nullptr)
 {
     std::unordered_set<std::string> link_keys;
     for (auto const& link : links) {
@@ -684,7 +755,7 @@ namespace {
 // files `skipped` answers true for are left out of the walk, and links find their ends among the
 // `checked` files' ids as well as in the index.
 template<class Skip>
-Status validate_project_walk(IdIndex& index, const Project& project, const Skip& skipped, const CheckedFileIds::Table* checked)
+Status validate_project_walk(IdIndex& index, const Project& project, const Skip& skipped, const CheckedFileIds* checked)
 {
     if (project.version != 3)
         return fail("unsupported schema version");
@@ -717,306 +788,95 @@ Result<IdIndex> validate_project_lean(const Project& project)
 
 namespace {
 
-bool same_owner(const std::string* kept, std::optional<std::string_view> owner)
-{
-    return kept ? owner && *owner == *kept : !owner;
-}
-
-}
-
-// The checked files' ids as the rules spanning files ask for them, kept consistent: no id twice
-// among them, and every id kept only in snapshots agreeing in kind and owner with the live entity
-// of that id and with its other copies. A file whose ids would break that is not entered; the
-// table is cleared instead and the check answers false, which leaves the decision to the whole
-// validation. An owner is the key of its file's record, so owners compare by address.
-struct CheckedFileIds::Table {
-    // How an id stands in the file that holds it, in the order a file's ids are met.
-    enum class Role : std::uint8_t { File, Block, Note, Snapshot, KeptBlock, KeptNote };
-
-    static EntityKind kind_of(Role role)
-    {
-        switch (role) {
-        case Role::File: return EntityKind::File;
-        case Role::Block:
-        case Role::KeptBlock: return EntityKind::Block;
-        case Role::Note:
-        case Role::KeptNote: return EntityKind::Note;
-        case Role::Snapshot: return EntityKind::Snapshot;
-        }
-        return EntityKind::File;
-    }
-
-    static bool kept_only_in_snapshots(Role role)
-    {
-        return role == Role::KeptBlock || role == Role::KeptNote;
-    }
-
-    // A file's own ids, its snapshots' included, in one fixed order.
-    template<class Visit> static void visit_file_ids(const File& file, const Visit& visit)
-    {
-        visit(Role::File, file.id);
-        for (auto const& block : file.blocks)
-            visit(Role::Block, block.id);
-        if (file.notes)
-            for (auto const& note : *file.notes)
-                visit(Role::Note, note.id);
-        for (auto const& snapshot : file.versions) {
-            visit(Role::Snapshot, snapshot.id);
-            for (auto const& block : snapshot.blocks)
-                visit(Role::KeptBlock, block.id);
-            if (snapshot.notes)
-                for (auto const& note : *snapshot.notes)
-                    visit(Role::KeptNote, note.id);
-        }
-    }
-
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view> {}(id); }
-    };
-
-    template<class Value> using IdTable = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
-
-    // A file's ids in the order they are met, side by side in one text (so that comparing them
-    // with the file's reads one run of memory here), each with its role and where it ends.
-    struct Record {
-        std::string text;
-        std::vector<std::pair<Role, std::uint32_t>> ends;
-        std::uint64_t seen = 0;
-
-        std::size_t size() const { return ends.size(); }
-        std::string_view id(std::size_t i) const
-        {
-            const std::size_t start = i == 0 ? 0 : ends[i - 1].second;
-            return std::string_view(text).substr(start, ends[i].second - start);
-        }
-        void add(Role role, std::string_view id)
-        {
-            text.append(id);
-            ends.emplace_back(role, static_cast<std::uint32_t>(text.size()));
-        }
-    };
-    // What the checked files hold under one id: its live entity, and the copies kept only in
-    // snapshots, which all have one kind and one owner.
-    struct Slot {
-        bool live = false;
-        EntityKind live_kind = EntityKind::File;
-        const std::string* live_owner = nullptr;
-        std::size_t copies = 0;
-        EntityKind kept_kind = EntityKind::Block;
-        const std::string* kept_owner = nullptr;
-    };
-
-    IdTable<Record> records;
-    IdTable<Slot> ids;
-    std::uint64_t generation = 0;
-    std::size_t entered = 0;
-
-    const Slot* find(std::string_view id) const
-    {
-        auto found = ids.find(id);
-        return found == ids.end() ? nullptr : &found->second;
-    }
-
-    static bool holds_ids_of(const Record& record, const File& file)
-    {
-        std::size_t next = 0;
-        bool same = true;
-        visit_file_ids(file, [&](Role role, const std::string& id) {
-            if (same && (next >= record.size() || record.ends[next].first != role || record.id(next) != id))
-                same = false;
-            ++next;
-        });
-        return same && next == record.size();
-    }
-
-    bool claim(Role role, std::string_view id, const std::string* file)
-    {
-        const EntityKind kind = kind_of(role);
-        Slot& slot = ids.try_emplace(std::string(id)).first->second;
-        if (!kept_only_in_snapshots(role)) {
-            const std::string* owner = role == Role::File ? nullptr : file;
-            if (slot.live)
-                return false;
-            slot.live = true;
-            slot.live_kind = kind;
-            slot.live_owner = owner;
-            return slot.copies == 0 || (slot.kept_kind == kind && slot.kept_owner == owner);
-        }
-        if (slot.copies == 0) {
-            slot.kept_kind = kind;
-            slot.kept_owner = file;
-        } else if (slot.kept_kind != kind || slot.kept_owner != file) {
-            return false;
-        }
-        ++slot.copies;
-        return !slot.live || (slot.live_kind == kind && slot.live_owner == file);
-    }
-
-    // Only for a table kept consistent: each id of the record is its own, each copy counted there.
-    void release(const Record& record)
-    {
-        for (std::size_t i = 0; i < record.size(); ++i) {
-            auto slot = ids.find(record.id(i));
-            if (slot == ids.end())
-                continue;
-            if (kept_only_in_snapshots(record.ends[i].first))
-                --slot->second.copies;
-            else
-                slot->second.live = false;
-            if (!slot->second.live && slot->second.copies == 0)
-                ids.erase(slot);
-        }
-    }
-
-    bool enter(const File& file)
-    {
-        auto [slot, fresh] = records.try_emplace(file.id);
-        if (!fresh)
-            return false;
-        Record& record = slot->second;
-        record.seen = generation;
-        visit_file_ids(file, [&](Role role, const std::string& id) { record.add(role, id); });
-        ++entered;
-        for (std::size_t i = 0; i < record.size(); ++i)
-            if (!claim(record.ends[i].first, record.id(i), &slot->first))
-                return false;
-        return true;
-    }
-
-    void clear()
-    {
-        records.clear();
-        ids.clear();
-    }
-
-    // Makes the table hold the ids of exactly `files`, as they are now; false when two of them share
-    // an id or disagree over one kept in snapshots.
-    bool hold_exactly(const std::vector<const File*>& files)
-    {
-        ++generation;
-        std::vector<const File*> missing;
-        for (const File* file : files) {
-            auto found = records.find(file->id);
-            if (found != records.end() && found->second.seen == generation)
-                return false;
-            if (found != records.end() && holds_ids_of(found->second, *file))
-                found->second.seen = generation;
-            else
-                missing.push_back(file);
-        }
-        for (auto it = records.begin(); it != records.end();) {
-            if (it->second.seen == generation) {
-                ++it;
-                continue;
-            }
-            release(it->second);
-            it = records.erase(it);
-        }
-        for (const File* file : missing) {
-            if (!enter(*file)) {
-                clear();
-                return false;
-            }
-        }
-        return true;
-    }
+// The manuscript files in tree order, each with whether it passed the rules inside it before.
+struct FileChecks {
+    std::vector<const File*> checked;
+    std::size_t checked_ids = 0;
 };
 
-CheckedFileIds::CheckedFileIds()
-    : m_table(std::make_unique<Table>())
-{
-}
-
-CheckedFileIds::~CheckedFileIds() = default;
-CheckedFileIds::CheckedFileIds(CheckedFileIds&&) noexcept = default;
-CheckedFileIds& CheckedFileIds::operator=(CheckedFileIds&&) noexcept = default;
-
-CheckedFileIds::Table& CheckedFileIds::table()
-{
-    if (!m_table)
-        m_table = std::make_unique<Table>();
-    return *m_table;
-}
-
-std::size_t CheckedFileIds::files() const
-{
-    return m_table ? m_table->records.size() : 0;
-}
-
-std::size_t CheckedFileIds::files_entered() const
-{
-    return m_table ? m_table->entered : 0;
-}
-
-namespace {
-
-std::optional<EntityKind> live_kind(const IdIndex& index, const CheckedFileIds::Table* checked, std::string_view id)
-{
-    if (auto it = index.live.find(id); it != index.live.end())
-        return it->second.entity_kind;
-    if (checked)
-        if (const auto* found = checked->find(id); found && found->live)
-            return found->live_kind;
-    return std::nullopt;
-}
-
-// The manuscript files in tree order that passed the rules inside them before.
-void sort_files(const Folder& folder, const CheckedBefore& checked_before, std::vector<const File*>& checked)
+void sort_files(const Folder& folder, const CheckedBefore& checked_before, FileChecks& files)
 {
     for (auto const& child : folder.children) {
         if (auto const* sub = std::get_if<Folder>(&child)) {
-            sort_files(*sub, checked_before, checked);
+            sort_files(*sub, checked_before, files);
             continue;
         }
         auto const& file = std::get<File>(child);
-        if (checked_before(file))
-            checked.push_back(&file);
+        if (!checked_before(file))
+            continue;
+        files.checked.push_back(&file);
+        files.checked_ids += 1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0);
     }
 }
 
-// An id of the walked part, live there, is none of the checked files' own, and agrees with their
-// snapshots' copies of it.
-bool live_id_fits(const CheckedFileIds::Table& checked, std::string_view id, const IdEntry& entry)
+// The checked files' own ids, each once across them all; their snapshots' ids are kept apart.
+bool enter_checked_files(const FileChecks& files, CheckedFileIds& ids)
 {
-    const auto* found = checked.find(id);
-    if (!found)
-        return true;
-    if (found->live)
-        return false;
-    return found->copies == 0 || (found->kept_kind == entry.entity_kind && same_owner(found->kept_owner, entry.owner_id));
+    for (const File* file : files.checked) {
+        const std::string* owner = &file->id;
+        if (!ids.insert(file->id, EntityKind::File, nullptr))
+            return false;
+        for (auto const& block : file->blocks)
+            if (!ids.insert(block.id, EntityKind::Block, owner))
+                return false;
+        if (file->notes)
+            for (auto const& note : *file->notes)
+                if (!ids.insert(note.id, EntityKind::Note, owner))
+                    return false;
+        for (auto const& snapshot : file->versions) {
+            if (!ids.insert(snapshot.id, EntityKind::Snapshot, owner))
+                return false;
+            for (auto const& block : snapshot.blocks)
+                ids.kept_blocks.emplace_back(block.id, owner);
+            if (snapshot.notes)
+                for (auto const& note : *snapshot.notes)
+                    ids.kept_notes.emplace_back(note.id, owner);
+        }
+    }
+    return true;
 }
 
-// An id kept only in a snapshot of the walked part agrees in kind and owner with the live entity of
-// that id, and with the other snapshots that keep it, wherever they are.
-bool kept_id_agrees(IdIndex& index, const CheckedFileIds::Table& checked, std::string_view id, const IdEntry& entry)
+// An id kept only in snapshots agrees in kind and owner with the live entity of that id, and with
+// the other snapshots that keep it, wherever they are.
+bool kept_id_agrees(IdIndex& index, const CheckedFileIds& checked, std::string_view id, EntityKind kind,
+    std::optional<std::string_view> owner)
 {
     if (const IdEntry* known = find_any_id(index, id))
-        return known->entity_kind == entry.entity_kind && known->owner_id == entry.owner_id;
-    if (const auto* found = checked.find(id)) {
-        if (found->live)
-            return found->live_kind == entry.entity_kind && same_owner(found->live_owner, entry.owner_id);
-        if (found->copies > 0)
-            return found->kept_kind == entry.entity_kind && same_owner(found->kept_owner, entry.owner_id);
-    }
-    index.full.emplace(id, entry);
+        return known->entity_kind == kind && known->owner_id == owner;
+    if (auto found = checked.find(id))
+        return found->kind == kind && found->owner == owner;
+    index.full.emplace(id, IdEntry { kind, owner, std::nullopt });
+    return true;
+}
+
+bool kept_ids_agree(IdIndex& index, const CheckedFileIds& checked)
+{
+    for (auto const& [id, entry] : index.pending)
+        if (!kept_id_agrees(index, checked, id, entry.entity_kind, entry.owner_id))
+            return false;
+    for (auto const& [id, owner] : checked.kept_blocks)
+        if (!kept_id_agrees(index, checked, id, EntityKind::Block, *owner))
+            return false;
+    for (auto const& [id, owner] : checked.kept_notes)
+        if (!kept_id_agrees(index, checked, id, EntityKind::Note, *owner))
+            return false;
     return true;
 }
 
 }
 
-bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before, CheckedFileIds& kept_ids)
+bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before)
 {
     if (project.version != 3)
         return false;
-    std::vector<const File*> files;
+    FileChecks files;
     sort_files(project.tree, checked_before, files);
-    CheckedFileIds::Table& checked = kept_ids.table();
-    if (!checked.hold_exactly(files))
+    CheckedFileIds checked(files.checked_ids);
+    if (!enter_checked_files(files, checked))
         return false;
     std::size_t next_checked = 0;
     auto skipped = [&](const File& file) {
-        if (next_checked < files.size() && files[next_checked] == &file) {
+        if (next_checked < files.checked.size() && files.checked[next_checked] == &file) {
             ++next_checked;
             return true;
         }
@@ -1028,18 +888,9 @@ bool known_valid_reusing_files(const Project& project, const CheckedBefore& chec
         return false;
     // The two sets of ids apart from each other, then the ids kept in snapshots over both.
     for (auto const& [id, entry] : index.live)
-        if (!live_id_fits(checked, id, entry))
+        if (checked.find(id))
             return false;
-    for (auto const& [id, entry] : index.pending)
-        if (!kept_id_agrees(index, checked, id, entry))
-            return false;
-    return true;
-}
-
-bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before)
-{
-    CheckedFileIds fresh;
-    return known_valid_reusing_files(project, checked_before, fresh);
+    return kept_ids_agree(index, checked);
 }
 
 IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)

@@ -7,7 +7,6 @@
 #include "platform/result.hpp"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,39 +55,10 @@ Result<IdIndex> validate_project_lean(Project&&) = delete;
 // Whether a manuscript file, as it is now, is known to have passed the rules that look inside one file.
 using CheckedBefore = std::function<bool(const File&)>;
 
-// The ids held by the manuscript files known to pass the rules that look inside them, kept from one
-// check to the next: a large book has tens of thousands, and entering them all anew at every save
-// cost more than every other rule a save checks. A check compares each such file's ids with those
-// kept for it, in order, and enters anew only the files whose ids differ or are not kept; files no
-// longer among them are taken out. Not safe to use from two threads at once.
-class CheckedFileIds {
-public:
-    struct Table;
-
-    CheckedFileIds();
-    ~CheckedFileIds();
-    CheckedFileIds(CheckedFileIds&&) noexcept;
-    CheckedFileIds& operator=(CheckedFileIds&&) noexcept;
-
-    // How many files' ids are kept now.
-    std::size_t files() const;
-    // How many times a file's ids were entered, since this table was made.
-    std::size_t files_entered() const;
-
-    // A table moved from is empty again when next used.
-    Table& table();
-
-private:
-    std::unique_ptr<Table> m_table;
-};
-
 // True when `project` is sure to pass validate_project, given that every file `checked_before` answers
 // true for passed the rules that look inside it: the other files are checked whole, and every rule
 // that spans files (unique ids, ids kept in snapshots, references, links) over the whole project.
-// False says nothing: the full validation decides, and words the refusal. `kept_ids` holds the ids
-// of the files a call before found checked, and is brought up to date for this one.
-bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before, CheckedFileIds& kept_ids);
-// The same with nothing kept from before.
+// False says nothing: the full validation decides, and words the refusal.
 bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before);
 
 // True when `changed` is sure to pass validate_project, given that `original` passed it with `index`

@@ -150,11 +150,9 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
 // keeps as it is (named in `kept`, the ids of the files it keeps as the project has them, or else
 // found equal to the one it keeps) and that an earlier save checked is checked only against the rest
 // of the project; the files checked whole are left in `checked_anew`, for the cache to note once it
-// keeps them. The ids of the files checked before are those the cache kept from the last save, so
-// only the files checked since are entered anew. Any doubt goes to the whole validation, which words
-// the refusal.
+// keeps them. Any doubt goes to the whole validation, which words the refusal.
 template<class FileIdSet>
-std::optional<std::string> save_refusal(const core::Project& project, FileTextCache& cache, const FileIdSet& kept,
+std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const FileIdSet& kept,
     std::vector<const core::File*>& checked_anew)
 {
     auto checked_before = [&](const core::File& file) {
@@ -163,7 +161,7 @@ std::optional<std::string> save_refusal(const core::Project& project, FileTextCa
         checked_anew.push_back(&file);
         return false;
     };
-    if (core::known_valid_reusing_files(project, checked_before, cache.checked_ids()))
+    if (core::known_valid_reusing_files(project, checked_before))
         return std::nullopt;
     checked_anew.clear();
     return core::validation_error_of(project);

@@ -4,7 +4,6 @@
 // an edit writes only the changed chapters anew.
 
 #include "core/model.hpp"
-#include "core/validate.hpp"
 
 #include <cstddef>
 #include <string>
@@ -84,8 +83,6 @@ public:
     bool holds(const std::string& file_id) const { return m_entries.contains(file_id); }
     // Forgets the files that no write asked for since the last call: those removed from the project.
     void drop_unused();
-    // The ids of the files a save last found checked, for the next save's check across files.
-    core::CheckedFileIds& checked_ids() { return m_checked_ids; }
 
 private:
     struct Entry {
@@ -100,7 +97,6 @@ private:
 
     std::unordered_map<std::string, Entry> m_entries;
     std::size_t m_files_checked = 0;
-    core::CheckedFileIds m_checked_ids;
 };
 
 }

@@ -1,5 +1,4 @@
 #include "core/validate.hpp"
-#include "core/ids.hpp"
 #include "sample_project.hpp"
 
 #include <gtest/gtest.h>
@@ -220,81 +219,6 @@ TEST(ValidateProject, ReportsTheFirstBrokenRule)
         Project p = testing::sample_project();
         c.mutate(p);
         EXPECT_EQ(error_of(p), c.error);
-    }
-}
-
-// The checked files' ids kept from one check to the next answer as the whole validation does while
-// the files' ids change between checks: an id given twice, moved, dropped or kept in a snapshot of
-// another file. Only the files whose ids changed are entered anew.
-TEST(KnownValidReusingFiles, KeptIdsFollowTheFilesAcrossChecks)
-{
-    Project p = testing::sample_project();
-    Folder& part = std::get<Folder>(p.tree.children[0]);
-    for (const char* id : { "file2", "file3" }) {
-        File more = new_file_node(std::string("Chapter ") + id, id, testing::T0);
-        more.blocks.push_back(Block { std::string(id) + "-b", "p", "More.", std::nullopt });
-        part.children.push_back(more);
-    }
-    auto file = [&](std::size_t i) -> File& { return std::get<File>(part.children.at(i)); };
-    const CheckedBefore every_file = [](const File&) { return true; };
-    CheckedFileIds kept;
-
-    struct Step {
-        const char* name;
-        std::function<void(Project&)> change;
-        bool valid;
-        // Files entered anew, for a step after one that passed; -1 when not counted.
-        int entered;
-    };
-    const Step steps[] = {
-        { "the project as built", [](Project&) {}, true, 3 },
-        { "checked again unchanged", [](Project&) {}, true, 0 },
-        { "a block's text changed, its id kept", [&](Project&) { file(1).blocks[0].html = "Changed."; }, true, 0 },
-        { "a block renamed", [&](Project&) { file(1).blocks[0].id = "x1"; }, true, 1 },
-        { "that block moved to the third file",
-            [&](Project&) {
-                file(2).blocks.push_back(file(1).blocks.back());
-                file(1).blocks.pop_back();
-            },
-            true, 2 },
-        { "the third file given the moved block twice",
-            [&](Project&) { file(2).blocks.push_back(Block { "x1", "p", "Twice.", std::nullopt }); }, false, -1 },
-        { "that block dropped and the moved one brought back",
-            [&](Project&) {
-                file(2).blocks.pop_back();
-                file(1).blocks.push_back(file(2).blocks.back());
-                file(2).blocks.pop_back();
-            },
-            true, -1 },
-        { "the second file given a block of the first's id", [&](Project&) { file(1).blocks.push_back(Block { "b1", "p", "Twice.", std::nullopt }); }, false, -1 },
-        { "that block dropped", [&](Project&) { file(1).blocks.pop_back(); }, true, -1 },
-        { "a snapshot of the first keeping the second's live block",
-            [&](Project&) { file(0).versions[0].blocks.push_back(Block { "x1", "p", "Then.", std::nullopt }); }, false, -1 },
-        { "the second's block dropped, the snapshot keeping it alone", [&](Project&) { file(1).blocks.clear(); }, true, -1 },
-        { "the third file's snapshot keeping it as well",
-            [&](Project&) { file(2).versions.push_back(Snapshot { "s3", testing::T0, "Old", { Block { "x1", "p", "Old.", std::nullopt } }, std::nullopt }); },
-            false, -1 },
-        { "that snapshot dropped", [&](Project&) { file(2).versions.clear(); }, true, -1 },
-        { "a link to the third file's block", [&](Project& q) { q.links.push_back(Link { "l2", Endpoint { "file", "file1" }, Endpoint { "block", "file3-b" }, "", std::nullopt }); }, true, 0 },
-        { "that block renamed under the link", [&](Project&) { file(2).blocks[0].id = "file3-c"; }, false, -1 },
-        { "the link dropped", [&](Project& q) { q.links.pop_back(); }, true, -1 },
-        { "the third file given the first file's id", [&](Project&) { file(2).id = "file1"; }, false, -1 },
-        { "its own id back, nothing else changed", [&](Project&) { file(2).id = "file3"; }, true, -1 },
-        { "then checked again", [](Project&) {}, true, 0 },
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.change(p);
-        ASSERT_EQ(error_of(p) == "<valid>", step.valid) << error_of(p);
-        const std::size_t entered_before = kept.files_entered();
-        EXPECT_EQ(known_valid_reusing_files(p, every_file, kept), step.valid);
-        EXPECT_EQ(known_valid_reusing_files(p, every_file), step.valid) << "nothing kept from before";
-        if (step.entered >= 0) {
-            EXPECT_EQ(kept.files_entered() - entered_before, static_cast<std::size_t>(step.entered));
-        }
-        if (step.valid) {
-            EXPECT_EQ(kept.files(), 3u);
-        }
     }
 }
 

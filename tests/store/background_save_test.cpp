@@ -538,67 +538,6 @@ TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirO
     }
 }
 
-// A chapter kept as it is between saves is checked against the others by the ids it holds now: an id
-// it took in an earlier save still collides, one it gave up no longer does, and each save enters anew
-// only the ids of the chapters checked since the one before.
-TEST_F(BackgroundSaveTest, AKeptChapterIsCheckedAcrossChaptersByTheIdsItHoldsNow)
-{
-    const std::size_t typed = chapter(*store.project, 0).id == file_id ? 0 : 1;
-    const std::string other_id = chapter(*store.project, 1 - typed).id;
-    auto rewrite = [&](const std::string& id, const std::string& block_id) {
-        ASSERT_TRUE(apply_project_command(store, core::ReplaceDocument { id, { core::new_block("p", "Text of " + block_id, block_id) } },
-            "doc:" + id));
-        clock.advance(5s);
-    };
-    for (bool background : { false, true }) {
-        SCOPED_TRACE(background ? "window's autosave" : "save");
-        const std::string taken = background ? "taken-2" : "taken-1";
-        const std::string given_up = background ? "given-up-2" : "given-up-1";
-        // The chapter left alone takes an id in a save of its own, then stays as it is.
-        rewrite(other_id, taken);
-        ASSERT_TRUE(save_project_checked(store));
-        type(std::string("Typed, ") + taken);
-        clock.advance(5s);
-        while (prepare_save_text(store, 1h)) { }
-        const std::size_t entered = store.save_text_cache.checked_ids().files_entered();
-        std::optional<LibraryStatus> outcome = save_now(store, background);
-        ASSERT_TRUE(outcome && *outcome);
-        EXPECT_EQ(store.save_text_cache.checked_ids().files_entered(), entered + 1) << "the chapter checked since, alone";
-
-        // The chapter typed in given that id: refused with the whole validation's sentence.
-        type(std::string("Twice, ") + taken);
-        clock.advance(5s);
-        while (prepare_save_text(store, 1h)) { }
-        const core::Project good = *store.project;
-        store.files_kept_current.forget(file_id);
-        chapter(*store.project, typed).blocks.push_back(core::new_block("p", "Twice.", taken));
-        const std::string before = stored_bytes();
-        outcome = save_now(store, background);
-        ASSERT_TRUE(outcome);
-        ASSERT_FALSE(*outcome);
-        EXPECT_EQ(outcome->error().to_string(), "Invalid project: duplicate ID " + taken);
-        EXPECT_EQ(stored_bytes(), before) << "nothing is written";
-        *store.project = good;
-        for (const core::ManuscriptNode& node : good.tree.children)
-            store.files_kept_current.forget(std::get<core::File>(node).id);
-        ASSERT_TRUE(save_project_checked(store));
-
-        // The chapter left alone gives that id up in a save of its own; the chapter typed in takes
-        // it, and is the only one checked whole.
-        rewrite(other_id, given_up);
-        ASSERT_TRUE(save_project_checked(store));
-        rewrite(file_id, taken);
-        while (prepare_save_text(store, 1h)) { }
-        const std::size_t checked = store.save_text_cache.files_checked();
-        outcome = save_now(store, background);
-        ASSERT_TRUE(outcome && *outcome);
-        EXPECT_EQ(store.save_text_cache.files_checked(), checked + 1) << "the chapter typed in alone";
-        EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
-        type("Done with " + taken);
-        ASSERT_TRUE(save_project_checked(store));
-    }
-}
-
 }
 }
 
