@@ -419,7 +419,7 @@ std::vector<KeptFrame::Shape> KeptFrame::large_shapes(const ImDrawData& frame, c
             return;
         PixelBox held = box_held_by(fan);
         if (held.area() >= least)
-            shapes.push_back(Shape { Start { fan.command, fan.start }, held });
+            shapes.push_back(Shape { Cover { fan.command, fan.start, fan.end, fan.fill }, held });
     });
     constexpr std::size_t MOST = 12;
     if (shapes.size() > MOST) {
@@ -533,10 +533,6 @@ void KeptFrame::draw_from(ImDrawData& frame, const FrameRecord& record, const Pi
     m_target.draw(drawn);
 }
 
-}
-
-namespace mirefold::ui {
-
 namespace {
 
 // A part of a frame drawn on its own, and the large shape that holds it (-1 for none).
@@ -590,45 +586,69 @@ std::vector<Tile> tiles_of(const PixelBox& box, const std::vector<PixelBox>& hel
     return done;
 }
 
-bool later(const std::size_t command, const std::uint32_t triangle, const std::size_t than_command, const std::uint32_t than_triangle)
+// The colour of the one-colour shapes that most of the window's tiles are drawn from; none when
+// no tile is.
+template<class Cover>
+std::optional<std::uint32_t> most_filled(const std::vector<Tile>& tiles, const std::vector<std::optional<Cover>>& bases)
 {
-    return command > than_command || (command == than_command && triangle > than_triangle);
+    std::vector<std::pair<std::uint32_t, long long>> areas;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!bases[i] || !bases[i]->fill)
+            continue;
+        auto same = std::find_if(areas.begin(), areas.end(), [&](const auto& a) { return a.first == *bases[i]->fill; });
+        if (same == areas.end())
+            areas.push_back({ *bases[i]->fill, tiles[i].box.area() });
+        else
+            same->second += tiles[i].box.area();
+    }
+    auto most = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == areas.end())
+        return std::nullopt;
+    return most->first;
 }
 
 }
 
-// A whole frame is cleared and drawn from the last opaque shape that holds the whole window, where
-// there is one: what lies beneath shows nowhere, and a software renderer would shade every pixel
-// of it. A shape of one colour there is left to the clear, which fills the whole buffer for next to
-// nothing. Where large opaque shapes lie over others (a page over its panel's background), the
-// frame is drawn in tiles cut along their edges, each from the last of them that holds it: the
-// pixels beneath them are then not shaded either. The tiles' clips lie on pixel edges and every
-// triangle is drawn within them as the whole frame draws it, so the pixels are the same.
+// A whole frame is drawn from the last opaque shape that holds the whole window, where there is
+// one: what lies beneath shows nowhere, and a software renderer would shade every pixel of it.
+// Where large opaque shapes lie over others (a page over its panel's background), the frame is
+// drawn in tiles cut along their edges, each from the last of them that holds it: the pixels
+// beneath are not shaded either. The tiles' clips lie on pixel edges and every triangle is drawn
+// within them as the whole frame draws it, so the pixels are the same. The clear shows only in
+// tiles that no shape holds; where every tile has one, the clear (which fills the whole buffer for
+// next to nothing) writes the colour of the one-colour shapes that hold the most of the window, and
+// their tiles start after them.
 void KeptFrame::draw_whole(ImDrawData& frame, const FrameRecord& record, const std::array<float, 4>& clear_color)
 {
     PixelBox whole { 0, 0, record.width(), record.height() };
     std::optional<Cover> cover = cover_of(frame, record, whole);
-    m_target.clear(whole, cover && cover->fill ? colour_of(*cover->fill) : clear_color);
-    std::optional<Start> start;
-    if (cover)
-        start = Start { cover->command, cover->fill ? cover->end : cover->triangle };
     std::vector<Shape> shapes = pixel_exact(frame) ? large_shapes(frame, record) : std::vector<Shape> {};
     std::vector<PixelBox> held;
     for (auto const& shape : shapes)
         held.push_back(shape.holds);
     std::vector<Tile> tiles = tiles_of(whole, held);
-    if (tiles.size() <= 1) {
-        draw_whole_from(frame, record, start);
-        return;
-    }
+    std::vector<std::optional<Cover>> bases;
     for (auto const& tile : tiles) {
-        std::optional<Start> from = start;
+        std::optional<Cover> base = cover;
         if (tile.shape >= 0) {
-            const Start& s = shapes[static_cast<std::size_t>(tile.shape)].start;
-            if (!from || later(s.command, s.triangle, from->command, from->triangle))
-                from = s;
+            const Cover& own = shapes[static_cast<std::size_t>(tile.shape)].cover;
+            if (!base || own.command > base->command || (own.command == base->command && own.triangle > base->triangle))
+                base = own;
         }
-        draw_from(frame, record, tile.box, from);
+        bases.push_back(base);
+    }
+    std::optional<std::uint32_t> filled;
+    if (std::all_of(bases.begin(), bases.end(), [](const std::optional<Cover>& base) { return base.has_value(); }))
+        filled = most_filled(tiles, bases);
+    m_target.clear(whole, filled ? colour_of(*filled) : clear_color);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        std::optional<Start> from;
+        if (const auto& base = bases[i])
+            from = Start { base->command, filled && base->fill == filled ? base->end : base->triangle };
+        if (tiles.size() == 1)
+            draw_whole_from(frame, record, from);
+        else
+            draw_from(frame, record, tiles[i].box, from);
     }
 }
 

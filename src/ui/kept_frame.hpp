@@ -107,7 +107,7 @@ private:
     };
     // A large opaque filled shape of a frame and the box of whole pixels it holds.
     struct Shape {
-        Start start;
+        Cover cover;
         PixelBox holds;
     };
     std::vector<Shape> large_shapes(const ImDrawData& frame, const FrameRecord& record) const;

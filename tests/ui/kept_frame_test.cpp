@@ -443,7 +443,7 @@ public:
 TEST(KeptFrame, AWholeFrameIsDrawnFromTheShapesThatHideWhatIsBeneath)
 {
     const ImU32 background = IM_COL32(240, 236, 230, 255);
-    const std::array<float, 4> grey { 240 / 255.0f, 236 / 255.0f, 230 / 255.0f, 1 };
+    const std::array<float, 4> grey { 240 / 255.0f, 236 / 255.0f, 230 / 255.0f, 1 }, white { 1, 1, 1, 1 };
     Fan shaded = rectangle(0, 0, 200, 100, background);
     shaded.colors = { background, background, IM_COL32_WHITE, IM_COL32_WHITE };
     Fan elsewhere = rectangle(0, 0, 200, 100, background);
@@ -474,7 +474,12 @@ TEST(KeptFrame, AWholeFrameIsDrawnFromTheShapesThatHideWhatIsBeneath)
             200 * 100 + 20 * 20 },
         { "a page over a background that the page does not hide", { rectangle(0, 0, 200, 100, background), page, rectangle(0, 0, 200, 100, background) },
             grey, { 60, 40 }, 2 * 200 * 100 + 120 * 80 },
-        { "a background shaded from grey to white", { rectangle(10, 10, 30, 30), shaded, page }, CLEAR, { 0, 0 }, 20 * 20 + under_page },
+        // Every tile is drawn from a shape: the page's tile starts after it, the clear in its colour.
+        { "a background shaded from grey to white", { rectangle(10, 10, 30, 30), shaded, page }, white, { 0, 0 }, 20 * 20 + 2 * under_page },
+        // White holds more of the window than grey: the white panel and the page are left to the
+        // clear, and neither panel is shaded under the page.
+        { "two panels of one colour each", { rectangle(0, 0, 120, 100, background), rectangle(120, 0, 200, 100), page }, white, { 0, 0 },
+            80 * 100 + 120 * 80 + 80 * 80 },
         { "a background a little transparent", { rectangle(0, 0, 200, 100, IM_COL32(240, 236, 230, 250)), page }, CLEAR, { 0, 0 }, under_page },
         { "a background a pixel short of the window", { rectangle(0, 0, 200, 99, background), page }, CLEAR, { 0, 0 }, under_page },
         { "a background clipped short of the window", { clipped, page }, CLEAR, { 0, 0 }, under_page },
