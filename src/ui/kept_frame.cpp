@@ -588,8 +588,8 @@ std::vector<Tile> tiles_of(const PixelBox& box, const std::vector<PixelBox>& hel
 
 // The colour of the one-colour shapes that most of the window's tiles are drawn from; none when
 // no tile is.
-template<class Cover>
-std::optional<std::uint32_t> most_filled(const std::vector<Tile>& tiles, const std::vector<std::optional<Cover>>& bases)
+template<class Base>
+std::optional<std::uint32_t> most_filled(const std::vector<Tile>& tiles, const std::vector<std::optional<Base>>& bases)
 {
     std::vector<std::pair<std::uint32_t, long long>> areas;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
