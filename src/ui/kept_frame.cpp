@@ -1,5 +1,6 @@
 #include "ui/kept_frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,14 +93,12 @@ bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_col
         m_target.begin_on_screen(next.width(), next.height());
     else
         m_target.begin(next.width(), next.height());
-    PixelBox whole { 0, 0, next.width(), next.height() };
     // Under a scale that cannot put every clip edge on a pixel edge exactly, parts would not be
     // cut as the whole frame cuts them: such a frame is drawn whole.
     if (!m_damage.full && !pixel_exact(frame))
         m_damage = { true, {} };
     if (m_damage.full) {
-        m_target.clear(whole, clear_color);
-        m_target.draw(frame);
+        draw_whole(frame, next, clear_color);
     } else {
         for (auto const& box : m_damage.boxes)
             draw_within(frame, next, box, clear_color);
@@ -208,6 +207,9 @@ void KeptFrame::DrawDataCopy::forget()
 
 struct KeptFrame::Parts {
     std::deque<ImDrawList> lists;
+    // The first list a whole frame is drawn from when it starts within a list: the frame's own
+    // vertices and indices, lent to it for the draw, and the commands from the first one drawn.
+    ImDrawList head { nullptr };
 };
 
 namespace {
@@ -294,25 +296,31 @@ void for_each_recorded_command(const ImDrawData& frame, const FrameRecord& recor
 
 }
 
-// The GUI library fills a convex shape (a rectangle, a rounded page) as a fan of triangles from
-// its first point, each starting where the one before ended, then draws its soft edge after it.
-// A fan drawn at full opacity from the opaque texel that holds the whole box writes every pixel of
-// the box without regard to what is beneath: neither the clear nor anything drawn before it shows.
-// A fan of one colour writes that colour into every pixel of the box.
-std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const
+namespace {
+
+// A run of opaque triangles from the opaque texel that make one fan, as found in a command.
+struct OpaqueFan {
+    std::size_t command = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    PixelBox scissor;
+    PixelBox reach;
+    const std::vector<FanPoint>* points = nullptr;
+    std::optional<std::uint32_t> fill;
+};
+
+// Calls FN(fan) for each fan of opaque triangles sampling TEXTURE at TEXEL in the commands of
+// FRAME that WANTED(recorded command) accepts, in drawing order.
+template<class Wanted, class Fn>
+void for_each_opaque_fan(const ImDrawData& frame, const FrameRecord& record, std::uintptr_t texture, ImVec2 texel, Wanted&& wanted, Fn&& fn)
 {
-    if (!m_opaque)
-        return std::nullopt;
     float ox = frame.DisplayPos.x, oy = frame.DisplayPos.y, sx = frame.FramebufferScale.x, sy = frame.FramebufferScale.y;
     auto pixel = [&](const ImVec2& p) { return FanPoint { (static_cast<double>(p.x) - ox) * sx, (static_cast<double>(p.y) - oy) * sy }; };
-    auto opaque = [&](const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF && v.uv.x == m_opaque->u && v.uv.y == m_opaque->v; };
-    std::optional<Cover> found;
+    auto opaque = [&](const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF && v.uv.x == texel.x && v.uv.y == texel.y; };
     std::vector<FanPoint> fan;
     ImU32 colour = 0;
     for_each_recorded_command(frame, record, [&](std::size_t at, const ImDrawList& list, const ImDrawCmd& command, const FrameRecord::Command& recorded) {
-        if (reinterpret_cast<std::uintptr_t>(command.TextureId) != m_opaque->texture)
-            return;
-        if (intersect(recorded.scissor, box) != box || intersect(recorded.bounds, box) != box)
+        if (reinterpret_cast<std::uintptr_t>(command.TextureId) != texture || !wanted(recorded))
             return;
         const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
         bool open = false, one_colour = false;
@@ -320,8 +328,8 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
         PixelBox reach;
         ImVec2 apex, last;
         auto close = [&](std::uint32_t end) {
-            if (open && intersect(reach, box) == box && convex_polygon_holds(fan, box))
-                found = Cover { at, start, end, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt };
+            if (open)
+                fn(OpaqueFan { at, start, end, recorded.scissor, reach, &fan, one_colour ? std::optional<std::uint32_t>(colour) : std::nullopt });
             open = false;
         };
         for (std::uint32_t t = 0; t < recorded.count; ++t) {
@@ -350,7 +358,81 @@ std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, con
         }
         close(recorded.count);
     });
+}
+
+// The box of whole pixels within FAN's points' bounds and its scissor, drawn in from every side
+// by as little as it takes for the fan to hold it (a rounded page's corners); empty when none does.
+PixelBox box_held_by(const OpaqueFan& fan)
+{
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (auto const& p : *fan.points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    auto whole = [](double v, int low, int high) { return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high))); };
+    PixelBox bounds = intersect(PixelBox { whole(std::ceil(x0), fan.scissor.x0, fan.scissor.x1), whole(std::ceil(y0), fan.scissor.y0, fan.scissor.y1),
+                                    whole(std::floor(x1), fan.scissor.x0, fan.scissor.x1), whole(std::floor(y1), fan.scissor.y0, fan.scissor.y1) },
+        intersect(fan.scissor, fan.reach));
+    for (int inset : { 0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32 }) {
+        PixelBox box { bounds.x0 + inset, bounds.y0 + inset, bounds.x1 - inset, bounds.y1 - inset };
+        if (box.empty())
+            break;
+        if (convex_polygon_holds(*fan.points, box))
+            return box;
+    }
+    return {};
+}
+
+}
+
+// The GUI library fills a convex shape (a rectangle, a rounded page) as a fan of triangles from
+// its first point, each starting where the one before ended, then draws its soft edge after it.
+// A fan drawn at full opacity from the opaque texel that holds the whole box writes every pixel of
+// the box without regard to what is beneath: neither the clear nor anything drawn before it shows.
+// A fan of one colour writes that colour into every pixel of the box.
+std::optional<KeptFrame::Cover> KeptFrame::cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const
+{
+    if (!m_opaque)
+        return std::nullopt;
+    std::optional<Cover> found;
+    auto reaches = [&](const FrameRecord::Command& recorded) { return intersect(recorded.scissor, box) == box && intersect(recorded.bounds, box) == box; };
+    for_each_opaque_fan(frame, record, m_opaque->texture, ImVec2(m_opaque->u, m_opaque->v), reaches, [&](const OpaqueFan& fan) {
+        if (intersect(fan.reach, box) == box && convex_polygon_holds(*fan.points, box))
+            found = Cover { fan.command, fan.start, fan.end, fan.fill };
+    });
     return found;
+}
+
+// The opaque shapes that hold a sixty-fourth of the window or more, the largest few, in drawing
+// order: the backgrounds of the panels, a page, a bar.
+std::vector<KeptFrame::Shape> KeptFrame::large_shapes(const ImDrawData& frame, const FrameRecord& record) const
+{
+    std::vector<Shape> shapes;
+    if (!m_opaque)
+        return shapes;
+    const long long least = static_cast<long long>(record.width()) * record.height() / 64;
+    auto large = [&](const FrameRecord::Command& recorded) { return recorded.bounds.area() >= least; };
+    for_each_opaque_fan(frame, record, m_opaque->texture, ImVec2(m_opaque->u, m_opaque->v), large, [&](const OpaqueFan& fan) {
+        if (fan.reach.area() < least)
+            return;
+        PixelBox held = box_held_by(fan);
+        if (held.area() >= least)
+            shapes.push_back(Shape { Cover { fan.command, fan.start, fan.end, fan.fill }, held });
+    });
+    constexpr std::size_t MOST = 12;
+    if (shapes.size() > MOST) {
+        std::vector<Shape> by_size = shapes;
+        std::nth_element(by_size.begin(), by_size.begin() + MOST - 1, by_size.end(), [](const Shape& a, const Shape& b) { return a.holds.area() > b.holds.area(); });
+        long long smallest = by_size[MOST - 1].holds.area();
+        std::vector<Shape> kept;
+        for (auto const& shape : shapes)
+            if (shape.holds.area() > smallest || (shape.holds.area() == smallest && kept.size() < MOST))
+                kept.push_back(shape);
+        shapes = std::move(kept);
+    }
+    return shapes;
 }
 
 // Draws the triangles of FRAME that reach into BOX (as RECORD found them), in their order, each
@@ -367,6 +449,16 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
         m_target.clear(box, clear_color);
     else if (cover->fill)
         m_target.clear(box, colour_of(*cover->fill));
+    std::optional<Start> start;
+    if (cover)
+        start = Start { cover->command, cover->fill ? cover->end : cover->triangle };
+    draw_from(frame, record, box, start);
+}
+
+// Draws the triangles of FRAME that reach into BOX, from START on (from the first when none),
+// over what the box holds.
+void KeptFrame::draw_from(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, std::optional<Start> start)
+{
     if (!m_parts)
         m_parts = std::make_shared<Parts>();
     std::deque<ImDrawList>& parts = m_parts->lists;
@@ -385,7 +477,7 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
     };
     ImDrawList* part = nullptr;
     for_each_recorded_command(frame, record, [&](std::size_t at, const ImDrawList& list, const ImDrawCmd& command, const FrameRecord::Command& recorded) {
-        if ((cover && at < cover->command) || intersect(recorded.bounds, box).empty())
+        if ((start && at < start->command) || intersect(recorded.bounds, box).empty())
             return;
         // The recorded scissor is the command's within the screen, and so is every damaged box.
         PixelBox cut = intersect(recorded.scissor, box);
@@ -398,8 +490,8 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
         bool open = false;
         const FrameRecord::Triangle* triangles = record.triangles().data() + recorded.first;
         std::uint32_t from = 0;
-        if (cover && at == cover->command)
-            from = cover->fill ? cover->end : cover->triangle;
+        if (start && at == start->command)
+            from = start->triangle;
         for (std::uint32_t t = from; t < recorded.count; ++t) {
             if (intersect(triangles[t].box, box).empty())
                 continue;
@@ -439,6 +531,174 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
         drawn.TotalIdxCount += l->IdxBuffer.Size;
     }
     m_target.draw(drawn);
+}
+
+namespace {
+
+// A part of a frame drawn on its own, and the large shape that holds it (-1 for none).
+struct Tile {
+    PixelBox box;
+    int shape = -1;
+};
+
+// BOX cut along the edges of the boxes HELD into tiles, each marked with the last of them (in
+// drawing order) that holds it whole; neighbours marked alike are joined, along rows and then
+// where a row's tile continues the one above.
+std::vector<Tile> tiles_of(const PixelBox& box, const std::vector<PixelBox>& held)
+{
+    std::vector<int> xs { box.x0, box.x1 }, ys { box.y0, box.y1 };
+    for (auto const& h : held) {
+        xs.insert(xs.end(), { std::clamp(h.x0, box.x0, box.x1), std::clamp(h.x1, box.x0, box.x1) });
+        ys.insert(ys.end(), { std::clamp(h.y0, box.y0, box.y1), std::clamp(h.y1, box.y0, box.y1) });
+    }
+    for (auto* edges : { &xs, &ys }) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    std::vector<Tile> done, above;
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+        std::vector<Tile> row;
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+            PixelBox cell { xs[i], ys[j], xs[i + 1], ys[j + 1] };
+            int shape = -1;
+            for (std::size_t k = held.size(); k-- > 0;)
+                if (intersect(held[k], cell) == cell) {
+                    shape = static_cast<int>(k);
+                    break;
+                }
+            if (!row.empty() && row.back().shape == shape)
+                row.back().box.x1 = cell.x1;
+            else
+                row.push_back({ cell, shape });
+        }
+        for (auto& tile : row) {
+            auto same = std::find_if(above.begin(), above.end(),
+                [&](const Tile& t) { return t.shape == tile.shape && t.box.x0 == tile.box.x0 && t.box.x1 == tile.box.x1; });
+            if (same == above.end())
+                continue;
+            tile.box.y0 = same->box.y0;
+            above.erase(same);
+        }
+        done.insert(done.end(), above.begin(), above.end());
+        above = std::move(row);
+    }
+    done.insert(done.end(), above.begin(), above.end());
+    return done;
+}
+
+// The colour of the one-colour shapes that most of the window's tiles are drawn from; none when
+// no tile is.
+template<class Base>
+std::optional<std::uint32_t> most_filled(const std::vector<Tile>& tiles, const std::vector<std::optional<Base>>& bases)
+{
+    std::vector<std::pair<std::uint32_t, long long>> areas;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!bases[i] || !bases[i]->fill)
+            continue;
+        auto same = std::find_if(areas.begin(), areas.end(), [&](const auto& a) { return a.first == *bases[i]->fill; });
+        if (same == areas.end())
+            areas.push_back({ *bases[i]->fill, tiles[i].box.area() });
+        else
+            same->second += tiles[i].box.area();
+    }
+    auto most = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == areas.end())
+        return std::nullopt;
+    return most->first;
+}
+
+}
+
+// A whole frame is drawn from the last opaque shape that holds the whole window, where there is
+// one: what lies beneath shows nowhere, and a software renderer would shade every pixel of it.
+// Where large opaque shapes lie over others (a page over its panel's background), the frame is
+// drawn in tiles cut along their edges, each from the last of them that holds it: the pixels
+// beneath are not shaded either. The tiles' clips lie on pixel edges and every triangle is drawn
+// within them as the whole frame draws it, so the pixels are the same. The clear shows only in
+// tiles that no shape holds; where every tile has one, the clear (which fills the whole buffer for
+// next to nothing) writes the colour of the one-colour shapes that hold the most of the window, and
+// their tiles start after them.
+void KeptFrame::draw_whole(ImDrawData& frame, const FrameRecord& record, const std::array<float, 4>& clear_color)
+{
+    PixelBox whole { 0, 0, record.width(), record.height() };
+    std::optional<Cover> cover = cover_of(frame, record, whole);
+    std::vector<Shape> shapes = pixel_exact(frame) ? large_shapes(frame, record) : std::vector<Shape> {};
+    std::vector<PixelBox> held;
+    for (auto const& shape : shapes)
+        held.push_back(shape.holds);
+    std::vector<Tile> tiles = tiles_of(whole, held);
+    std::vector<std::optional<Cover>> bases;
+    for (auto const& tile : tiles) {
+        std::optional<Cover> base = cover;
+        if (tile.shape >= 0) {
+            const Cover& own = shapes[static_cast<std::size_t>(tile.shape)].cover;
+            if (!base || own.command > base->command || (own.command == base->command && own.triangle > base->triangle))
+                base = own;
+        }
+        bases.push_back(base);
+    }
+    std::optional<std::uint32_t> filled;
+    if (std::all_of(bases.begin(), bases.end(), [](const std::optional<Cover>& base) { return base.has_value(); }))
+        filled = most_filled(tiles, bases);
+    m_target.clear(whole, filled ? colour_of(*filled) : clear_color);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        std::optional<Start> from;
+        if (const auto& base = bases[i])
+            from = Start { base->command, filled && base->fill == filled ? base->end : base->triangle };
+        if (tiles.size() == 1)
+            draw_whole_from(frame, record, from);
+        else
+            draw_from(frame, record, tiles[i].box, from);
+    }
+}
+
+// Draws the whole of FRAME from START on (all of it when none).
+void KeptFrame::draw_whole_from(ImDrawData& frame, const FrameRecord& record, std::optional<Start> start)
+{
+    if (!start) {
+        m_target.draw(frame);
+        return;
+    }
+    // The list and command drawing starts in, and where in its indices.
+    int n = 0;
+    std::size_t first = start->command;
+    while (n < frame.CmdListsCount && first >= static_cast<std::size_t>(frame.CmdLists[n]->CmdBuffer.Size)) {
+        first -= static_cast<std::size_t>(frame.CmdLists[n]->CmdBuffer.Size);
+        ++n;
+    }
+    if (n == frame.CmdListsCount)
+        return;
+    ImDrawList& list = *frame.CmdLists[n];
+    const ImDrawCmd& command = list.CmdBuffer[static_cast<int>(first)];
+    const FrameRecord::Command& recorded = record.commands()[static_cast<std::size_t>(record.command_of()[start->command])];
+    std::uint32_t from = start->triangle;
+    unsigned end = command.IdxOffset + command.ElemCount;
+    unsigned offset = from < recorded.count ? record.triangles()[recorded.first + from].index : end;
+    if (!m_parts)
+        m_parts = std::make_shared<Parts>();
+    ImDrawList& head = m_parts->head;
+    head.CmdBuffer.resize(0);
+    for (int c = static_cast<int>(first); c < list.CmdBuffer.Size; ++c)
+        head.CmdBuffer.push_back(list.CmdBuffer[c]);
+    head.CmdBuffer[0].IdxOffset = offset;
+    head.CmdBuffer[0].ElemCount = end - offset;
+    head.VtxBuffer.swap(list.VtxBuffer);
+    head.IdxBuffer.swap(list.IdxBuffer);
+    m_lists.assign({ &head });
+    for (int k = n + 1; k < frame.CmdListsCount; ++k)
+        m_lists.push_back(frame.CmdLists[k]);
+    ImDrawData drawn = frame;
+    drawn.CmdLists = m_lists.data();
+    drawn.CmdListsCount = static_cast<int>(m_lists.size());
+    drawn.TotalVtxCount = 0;
+    drawn.TotalIdxCount = 0;
+    for (ImDrawList* l : m_lists) {
+        drawn.TotalVtxCount += l->VtxBuffer.Size;
+        drawn.TotalIdxCount += l->IdxBuffer.Size;
+    }
+    m_target.draw(drawn);
+    head.VtxBuffer.swap(list.VtxBuffer);
+    head.IdxBuffer.swap(list.IdxBuffer);
 }
 
 }

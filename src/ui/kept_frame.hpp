@@ -99,7 +99,22 @@ private:
         std::optional<std::uint32_t> fill;
     };
     std::optional<Cover> cover_of(const ImDrawData& frame, const FrameRecord& record, const PixelBox& box) const;
+    // Where drawing a box starts: a command (counted over the frame's lists) and a triangle of its
+    // record.
+    struct Start {
+        std::size_t command = 0;
+        std::uint32_t triangle = 0;
+    };
+    // A large opaque filled shape of a frame and the box of whole pixels it holds.
+    struct Shape {
+        Cover cover;
+        PixelBox holds;
+    };
+    std::vector<Shape> large_shapes(const ImDrawData& frame, const FrameRecord& record) const;
+    void draw_from(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, std::optional<Start> start);
     void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color);
+    void draw_whole(ImDrawData& frame, const FrameRecord& record, const std::array<float, 4>& clear_color);
+    void draw_whole_from(ImDrawData& frame, const FrameRecord& record, std::optional<Start> start);
 
     // The lists a box is drawn from: the triangles of the frame that reach into it.
     struct Parts;

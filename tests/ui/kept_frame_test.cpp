@@ -1,8 +1,10 @@
+#include "../support/raster.hpp"
 #include "synthetic_frames.hpp"
 
 #include "ui/kept_frame.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -386,5 +388,126 @@ TEST(KeptFrame, ABoxInsideAnOpaqueShapeIsDrawnFromThatShapeOn)
         EXPECT_EQ(target.drawn_corners[0][0].y, c.first_drawn.y);
         // The changed glyph is drawn last, over the shapes.
         EXPECT_EQ(target.drawn_corners[0].back().x, 70);
+    }
+}
+
+namespace {
+
+// Stands in for the window's buffer: clears and draws land in a raster as the renderer leaves
+// them, so a frame drawn in parts can be held against the same frame drawn plainly.
+class RasterTarget final : public FrameTarget {
+public:
+    RasterTarget(int width, int height)
+        : raster(width, height)
+    {
+    }
+    bool holds(int, int) const override { return false; }
+    void begin(int, int) override { }
+    void begin_on_screen(int, int) override { }
+    void clear(const PixelBox& box, const std::array<float, 4>& color) override
+    {
+        clear_colors.push_back(color);
+        for (int y = std::max(box.y0, 0); y < std::min(box.y1, raster.height); ++y)
+            for (int x = std::max(box.x0, 0); x < std::min(box.x1, raster.width); ++x)
+                raster.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.width) + static_cast<std::size_t>(x)]
+                    = { static_cast<int>(std::lround(color[0] * 255)), static_cast<int>(std::lround(color[1] * 255)),
+                          static_cast<int>(std::lround(color[2] * 255)) };
+    }
+    void draw(ImDrawData& frame) override
+    {
+        raster.draw(frame);
+        if (first_drawn.empty())
+            for (int n = 0; n < frame.CmdListsCount && first_drawn.empty(); ++n) {
+                const ImDrawList& list = *frame.CmdLists[n];
+                for (const ImDrawCmd& command : list.CmdBuffer)
+                    if (command.ElemCount > 0) {
+                        first_drawn.push_back(list.VtxBuffer[static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset)])].pos);
+                        break;
+                    }
+            }
+    }
+    void present(const Damage&) override { }
+    void release() override { }
+
+    mirefold::test_support::Raster raster;
+    std::vector<std::array<float, 4>> clear_colors;
+    std::vector<ImVec2> first_drawn;
+};
+
+}
+
+// A whole frame is drawn from the last opaque shape that holds the whole window: what lies beneath
+// shows nowhere, and a shape of one colour (the window's background) is left to the clear. Where a
+// large opaque shape lies over others, the part it holds is drawn from it on. The pixels are those
+// of the frame drawn plainly, and the shapes hidden shade none of theirs.
+TEST(KeptFrame, AWholeFrameIsDrawnFromTheShapesThatHideWhatIsBeneath)
+{
+    const ImU32 background = IM_COL32(240, 236, 230, 255);
+    const std::array<float, 4> grey { 240 / 255.0f, 236 / 255.0f, 230 / 255.0f, 1 }, white { 1, 1, 1, 1 };
+    Fan shaded = rectangle(0, 0, 200, 100, background);
+    shaded.colors = { background, background, IM_COL32_WHITE, IM_COL32_WHITE };
+    Fan elsewhere = rectangle(0, 0, 200, 100, background);
+    elsewhere.texture = 3;
+    Fan clipped = rectangle(0, 0, 200, 100, background);
+    clipped.clip = { 0, 0, 200, 99 };
+    const Fan page = rectangle(40, 10, 160, 90);
+    const Fan faint_page = rectangle(40, 10, 160, 90, IM_COL32(255, 255, 255, 250));
+    Fan half_page = page;
+    half_page.clip = { 0, 0, 100, 100 };
+    Fan other_page = page;
+    other_page.texture = 3;
+    // Corners cut by four pixels: the box it holds stands two pixels in from its bounds.
+    const Fan rounded { SCREEN, SHAPES, { { 44, 10 }, { 156, 10 }, { 160, 14 }, { 160, 86 }, { 156, 90 }, { 44, 90 }, { 40, 86 }, { 40, 14 } }, IM_COL32_WHITE };
+    // Under a page, the background's pixels are not shaded.
+    const long long under_page = 120 * 80;
+    struct Case {
+        const char* name;
+        std::vector<Fan> shapes;
+        std::array<float, 4> cleared;
+        ImVec2 first_drawn;
+        // The pixels the shapes left out would have shaded.
+        long long saved;
+    };
+    const Case cases[] = {
+        { "a window's background of one colour", { rectangle(0, 0, 200, 100, background), page }, grey, { 40, 10 }, 200 * 100 },
+        { "a mark the background hides", { rectangle(10, 10, 30, 30), rectangle(0, 0, 200, 100, background), page }, grey, { 40, 10 },
+            200 * 100 + 20 * 20 },
+        { "a page over a background that the page does not hide", { rectangle(0, 0, 200, 100, background), page, rectangle(0, 0, 200, 100, background) },
+            grey, { 60, 40 }, 2 * 200 * 100 + 120 * 80 },
+        // Every tile is drawn from a shape: the page's tile starts after it, the clear in its colour.
+        { "a background shaded from grey to white", { rectangle(10, 10, 30, 30), shaded, page }, white, { 0, 0 }, 20 * 20 + 2 * under_page },
+        // White holds more of the window than grey: the white panel and the page are left to the
+        // clear, and neither panel is shaded under the page.
+        { "two panels of one colour each", { rectangle(0, 0, 120, 100, background), rectangle(120, 0, 200, 100), page }, white, { 0, 0 },
+            80 * 100 + 120 * 80 + 80 * 80 },
+        { "a background a little transparent", { rectangle(0, 0, 200, 100, IM_COL32(240, 236, 230, 250)), page }, CLEAR, { 0, 0 }, under_page },
+        { "a background a pixel short of the window", { rectangle(0, 0, 200, 99, background), page }, CLEAR, { 0, 0 }, under_page },
+        { "a background clipped short of the window", { clipped, page }, CLEAR, { 0, 0 }, under_page },
+        { "a background from another texture", { elsewhere, page }, CLEAR, { 0, 0 }, under_page },
+        { "a page a little transparent", { elsewhere, faint_page }, CLEAR, { 0, 0 }, 0 },
+        { "a page a little transparent over a background of one colour", { rectangle(0, 0, 200, 100, background), faint_page }, grey, { 40, 10 },
+            200 * 100 },
+        { "a rounded page", { elsewhere, rounded }, CLEAR, { 0, 0 }, 116 * 76 },
+        { "a page clipped to half of it", { elsewhere, half_page }, CLEAR, { 0, 0 }, 60 * 80 },
+        { "a page from another texture", { elsewhere, other_page }, CLEAR, { 0, 0 }, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(200, 100);
+        KeptFrame kept(target);
+        kept.set_opaque_texel(SHAPES, 0, 0);
+        ShapedFrame frame(c.shapes, IM_COL32(255, 0, 0, 255));
+        ASSERT_TRUE(kept.present(frame.frame.data(), CLEAR, false));
+        // Drawn plainly after it: the frame's own lists are as they were.
+        RasterTarget plain(200, 100);
+        plain.clear({ 0, 0, 200, 100 }, CLEAR);
+        plain.draw(frame.frame.data());
+        EXPECT_EQ(target.raster.pixels_apart(plain.raster), 0u);
+        EXPECT_EQ(plain.raster.blends - target.raster.blends, c.saved);
+        ASSERT_EQ(target.clear_colors.size(), 1u);
+        EXPECT_EQ(target.clear_colors[0], c.cleared);
+        ASSERT_EQ(target.first_drawn.size(), 1u);
+        EXPECT_EQ(target.first_drawn[0].x, c.first_drawn.x);
+        EXPECT_EQ(target.first_drawn[0].y, c.first_drawn.y);
     }
 }
