@@ -46,30 +46,10 @@ IoStatus status_of(const std::error_code& ec)
     return {};
 }
 
-// Writes at the file's current position, which starts at `offset`; the path is only for the hook.
-IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::unexpected(io_error(errno));
-        }
-        if (n == 0)
-            return std::unexpected(io_error(std::string("failed to write whole buffer")));
-        if (auto* hook = test_hook())
-            hook->changed(FsChange { FsChange::Kind::Write, path, {}, false, offset + done,
-                bytes.substr(done, static_cast<std::size_t>(n)) });
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-// Writes the pieces in order from the file's start. A write that takes part of what it was given
-// goes on from the first byte it did not take, within a piece or at the next.
-IoStatus write_pieces(int fd, std::span<const std::string_view> pieces, const fs::path& path)
+// Writes the pieces in order at the file's current position, which starts at `offset`; the path is
+// only for the hook. A write that takes part of what it was given goes on from the first byte it
+// did not take, within a piece or at the next.
+IoStatus write_pieces(int fd, std::span<const std::string_view> pieces, const fs::path& path, std::uint64_t offset = 0)
 {
     std::vector<iovec> runs;
     runs.reserve(pieces.size());
@@ -77,7 +57,6 @@ IoStatus write_pieces(int fd, std::span<const std::string_view> pieces, const fs
         if (!piece.empty())
             runs.push_back(iovec { const_cast<char*>(piece.data()), piece.size() });
     std::size_t first = 0;
-    std::uint64_t offset = 0;
     std::vector<iovec> capped;
     while (first < runs.size()) {
         const std::size_t limit = std::max<std::size_t>(1, test_hook() ? test_hook()->write_limit(path) : SIZE_MAX);
@@ -120,6 +99,11 @@ IoStatus write_pieces(int fd, std::span<const std::string_view> pieces, const fs
         offset += static_cast<std::size_t>(n);
     }
     return {};
+}
+
+IoStatus write_all(int fd, std::string_view bytes, const fs::path& path, std::uint64_t offset)
+{
+    return write_pieces(fd, std::span<const std::string_view>(&bytes, 1), path, offset);
 }
 
 // The permission bits of the regular file at a path; nothing when none stands there (a symbolic

@@ -1,10 +1,10 @@
 #include "ui/glyph_texture.hpp"
 
 #include "ui/glyph_atlas.hpp"
+#include "ui/gl_framebuffers.hpp"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 #include <imgui.h>
 
 #include <cstddef>
@@ -12,35 +12,6 @@
 namespace mirefold::ui {
 
 namespace {
-
-// The framebuffer functions of OpenGL 3, which the GUI library's renderer does not load.
-struct FramebufferFunctions {
-    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC remove = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC attach = nullptr;
-
-    bool complete() const { return gen && remove && bind && attach; }
-};
-
-template<class F>
-void load(F& f, const char* name)
-{
-    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-}
-
-const FramebufferFunctions& framebuffer_functions()
-{
-    static FramebufferFunctions functions = [] {
-        FramebufferFunctions f;
-        load(f.gen, "glGenFramebuffers");
-        load(f.remove, "glDeleteFramebuffers");
-        load(f.bind, "glBindFramebuffer");
-        load(f.attach, "glFramebufferTexture2D");
-        return f;
-    }();
-    return functions;
-}
 
 // The bindings and settings the copies and clears below change, put back as they were: they run
 // between recording a frame and rendering it.
@@ -58,8 +29,8 @@ public:
     {
         auto const& gl = framebuffer_functions();
         if (gl.complete()) {
-            gl.bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_read));
-            gl.bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(m_draw));
+            gl.bind_framebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_read));
+            gl.bind_framebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(m_draw));
         }
         glClearColor(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
         if (m_scissor)
@@ -112,7 +83,7 @@ public:
     ~GlRows() override
     {
         if (m_framebuffer)
-            framebuffer_functions().remove(1, &m_framebuffer);
+            framebuffer_functions().delete_framebuffers(1, &m_framebuffer);
     }
     GlRows(const GlRows&) = delete;
     GlRows& operator=(const GlRows&) = delete;
@@ -152,7 +123,7 @@ public:
         specify(m_texture, width, rows, m_colour, nullptr);
         clear_texture();
         copy_rows(kept_rows, m_texture, width, kept);
-        framebuffer_functions().attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        framebuffer_functions().framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glDeleteTextures(1, &kept_rows);
     }
 
@@ -171,7 +142,7 @@ private:
         if (!gl.complete())
             return false;
         if (!m_framebuffer)
-            gl.gen(1, &m_framebuffer);
+            gl.gen_framebuffers(1, &m_framebuffer);
         return m_framebuffer != 0;
     }
 
@@ -180,20 +151,20 @@ private:
     void clear_texture()
     {
         auto const& gl = framebuffer_functions();
-        gl.bind(GL_FRAMEBUFFER, m_framebuffer);
-        gl.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        gl.bind_framebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        gl.framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        gl.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl.framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     }
 
     // The first `rows` rows of `from` into `to`.
     void copy_rows(GLuint from, GLuint to, int width, int rows)
     {
         auto const& gl = framebuffer_functions();
-        gl.bind(GL_FRAMEBUFFER, m_framebuffer);
-        gl.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+        gl.bind_framebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        gl.framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
         glBindTexture(GL_TEXTURE_2D, to);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, rows);
     }

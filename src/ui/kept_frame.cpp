@@ -455,6 +455,21 @@ void KeptFrame::draw_within(ImDrawData& frame, const FrameRecord& record, const 
     draw_from(frame, record, box, start);
 }
 
+// Draws m_lists in place of FRAME's own lists, with FRAME's position and scale.
+void KeptFrame::draw_lists(const ImDrawData& frame)
+{
+    ImDrawData drawn = frame;
+    drawn.CmdLists = m_lists.data();
+    drawn.CmdListsCount = static_cast<int>(m_lists.size());
+    drawn.TotalVtxCount = 0;
+    drawn.TotalIdxCount = 0;
+    for (ImDrawList* l : m_lists) {
+        drawn.TotalVtxCount += l->VtxBuffer.Size;
+        drawn.TotalIdxCount += l->IdxBuffer.Size;
+    }
+    m_target.draw(drawn);
+}
+
 // Draws the triangles of FRAME that reach into BOX, from START on (from the first when none),
 // over what the box holds.
 void KeptFrame::draw_from(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, std::optional<Start> start)
@@ -521,16 +536,7 @@ void KeptFrame::draw_from(ImDrawData& frame, const FrameRecord& record, const Pi
             m_lists.push_back(&parts[k]);
     if (m_lists.empty())
         return;
-    ImDrawData drawn = frame;
-    drawn.CmdLists = m_lists.data();
-    drawn.CmdListsCount = static_cast<int>(m_lists.size());
-    drawn.TotalVtxCount = 0;
-    drawn.TotalIdxCount = 0;
-    for (ImDrawList* l : m_lists) {
-        drawn.TotalVtxCount += l->VtxBuffer.Size;
-        drawn.TotalIdxCount += l->IdxBuffer.Size;
-    }
-    m_target.draw(drawn);
+    draw_lists(frame);
 }
 
 namespace {
@@ -687,16 +693,7 @@ void KeptFrame::draw_whole_from(ImDrawData& frame, const FrameRecord& record, st
     m_lists.assign({ &head });
     for (int k = n + 1; k < frame.CmdListsCount; ++k)
         m_lists.push_back(frame.CmdLists[k]);
-    ImDrawData drawn = frame;
-    drawn.CmdLists = m_lists.data();
-    drawn.CmdListsCount = static_cast<int>(m_lists.size());
-    drawn.TotalVtxCount = 0;
-    drawn.TotalIdxCount = 0;
-    for (ImDrawList* l : m_lists) {
-        drawn.TotalVtxCount += l->VtxBuffer.Size;
-        drawn.TotalIdxCount += l->IdxBuffer.Size;
-    }
-    m_target.draw(drawn);
+    draw_lists(frame);
     head.VtxBuffer.swap(list.VtxBuffer);
     head.IdxBuffer.swap(list.IdxBuffer);
 }

@@ -115,6 +115,7 @@ private:
     void draw_within(ImDrawData& frame, const FrameRecord& record, const PixelBox& box, const std::array<float, 4>& clear_color);
     void draw_whole(ImDrawData& frame, const FrameRecord& record, const std::array<float, 4>& clear_color);
     void draw_whole_from(ImDrawData& frame, const FrameRecord& record, std::optional<Start> start);
+    void draw_lists(const ImDrawData& frame);
 
     // The lists a box is drawn from: the triangles of the frame that reach into it.
     struct Parts;

@@ -1,5 +1,7 @@
 #include "ui/kept_framebuffer.hpp"
 
+#include "ui/gl_framebuffers.hpp"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
@@ -14,21 +16,6 @@
 #include <vector>
 
 namespace mirefold::ui {
-
-// The framebuffer functions of OpenGL 3, which the GUI library's renderer does not load.
-struct KeptFramebuffer::Functions {
-    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blit_framebuffer = nullptr;
-
-    bool complete() const
-    {
-        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status && blit_framebuffer;
-    }
-};
 
 namespace {
 
@@ -98,17 +85,7 @@ struct KeptFramebuffer::SubBufferCopy {
 KeptFramebuffer::KeptFramebuffer(SDL_Window* window)
     : m_window(window)
 {
-    static Functions functions = [] {
-        Functions f;
-        load(f.gen_framebuffers, "glGenFramebuffers");
-        load(f.delete_framebuffers, "glDeleteFramebuffers");
-        load(f.bind_framebuffer, "glBindFramebuffer");
-        load(f.framebuffer_texture_2d, "glFramebufferTexture2D");
-        load(f.check_framebuffer_status, "glCheckFramebufferStatus");
-        load(f.blit_framebuffer, "glBlitFramebuffer");
-        return f;
-    }();
-    m_gl = &functions;
+    m_gl = &framebuffer_functions();
     m_direct = !m_gl->complete();
     if (!m_direct)
         m_copy = SubBufferCopy::find();

@@ -21,6 +21,8 @@ struct PixelDifference {
     PixelBox box;
 };
 
+struct FramebufferFunctions;
+
 class KeptFramebuffer final : public FrameTarget {
 public:
     // Needs the window's OpenGL context current.
@@ -44,7 +46,6 @@ public:
     std::optional<PixelDifference> differs_from_full_redraw(ImDrawData& frame, const std::array<float, 4>& clear_color);
 
 private:
-    struct Functions;
     struct SubBufferCopy;
     struct Buffer {
         unsigned framebuffer = 0;
@@ -54,7 +55,7 @@ private:
     void drop(Buffer& buffer);
 
     SDL_Window* m_window;
-    const Functions* m_gl = nullptr;
+    const FramebufferFunctions* m_gl = nullptr;
     const SubBufferCopy* m_copy = nullptr;
     // Whether the back buffer holds the frame last shown (only while it is not swapped), and the
     // size of the frame last swapped onto the screen.

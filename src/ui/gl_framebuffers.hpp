@@ -1,0 +1,27 @@
+#pragma once
+
+// The framebuffer functions of OpenGL 3, which the GUI library's renderer does not load.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace mirefold::ui {
+
+struct FramebufferFunctions {
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blit_framebuffer = nullptr;
+
+    bool complete() const
+    {
+        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status && blit_framebuffer;
+    }
+};
+
+// Loaded by name once, on the first call, which must come with a GL context current.
+const FramebufferFunctions& framebuffer_functions();
+
+}
