@@ -10,20 +10,14 @@
 
 using namespace mirefold::ui;
 using mirefold::test_support::fonts;
+using mirefold::test_support::one_style_job;
 using mirefold::test_support::MemoryGlyphRows;
 
 namespace {
 
 LayoutJob one_line(std::string text, float size)
 {
-    LayoutJob job;
-    job.text = std::move(text);
-    LayoutSection s;
-    s.byte_end = job.text.size();
-    s.format.family = "serif";
-    s.format.size = size;
-    job.sections.push_back(s);
-    return job;
+    return one_style_job(std::move(text), "serif", size);
 }
 
 }

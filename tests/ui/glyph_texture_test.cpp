@@ -14,20 +14,14 @@
 
 using namespace mirefold::ui;
 using mirefold::test_support::fonts;
+using mirefold::test_support::one_style_job;
 using mirefold::test_support::MemoryGlyphRows;
 
 namespace {
 
 LayoutJob text_line(std::string text, float size)
 {
-    LayoutJob job;
-    job.text = std::move(text);
-    LayoutSection section;
-    section.byte_end = job.text.size();
-    section.format.family = "serif";
-    section.format.size = size;
-    job.sections.push_back(section);
-    return job;
+    return one_style_job(std::move(text), "serif", size);
 }
 
 // The system's colour emoji face before a plain one: the fonts the program installs have no

@@ -9,20 +9,13 @@
 
 using namespace mirefold::ui;
 using mirefold::test_support::fonts;
+using mirefold::test_support::one_style_job;
 
 namespace {
 
 LayoutJob job(std::string text, float wrap, std::string family = std::string(FAMILY_MONOSPACE), float size = 16.0f)
 {
-    LayoutJob j;
-    j.text = std::move(text);
-    j.wrap_width = wrap;
-    LayoutSection s;
-    s.byte_end = j.text.size();
-    s.format.family = std::move(family);
-    s.format.size = size;
-    j.sections.push_back(s);
-    return j;
+    return one_style_job(std::move(text), std::move(family), size, wrap);
 }
 
 std::vector<std::string> row_texts(const Galley& g)
