@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace mirefold::core {
 
@@ -129,10 +130,17 @@ std::optional<EntityKind> endpoint_kind(std::string_view type)
     return std::nullopt;
 }
 
+std::uint64_t id_hash(std::string_view id)
+{
+    return std::hash<std::string_view> {}(id);
+}
+
 // The ids of the manuscript files known to pass the rules that look inside them, in one flat
 // table: a large book has tens of thousands, and a node of its own for each (as IdMap takes) cost
 // more than every other rule a save checks. Only what the rules spanning files ask is kept: the
-// kind and, for the ids a file owns, the file.
+// kind and, for the ids a file owns, the file. A slot holds the entry's place and the high half of
+// its id's hash, so that the table a save walks at random stays small and a probe reads an id's
+// bytes only when the halves match.
 class CheckedFileIds {
 public:
     struct Found {
@@ -147,48 +155,64 @@ public:
             size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
+        m_entries.reserve(count);
     }
 
-    // False when the id is held already.
-    bool insert(std::string_view id, EntityKind kind, const std::string* owner)
+    // False when the id is held already. `hash` is the id's, as file_id_hashes gives it.
+    bool insert(std::string_view id, std::uint64_t hash, EntityKind kind, const std::string* owner)
     {
-        const std::size_t hash = std::hash<std::string_view> {}(id);
+        const std::uint64_t tag = tag_of(hash);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            Slot& slot = m_slots[i];
-            if (!slot.used) {
-                slot = Slot { id, owner, hash, kind, true };
+            std::uint64_t& slot = m_slots[i];
+            if (slot == 0) {
+                m_entries.push_back(Entry { id, owner, kind });
+                slot = tag | m_entries.size();
                 return true;
             }
-            if (slot.hash == hash && slot.id == id)
+            if ((slot & TAG_MASK) == tag && entry_of(slot).id == id)
                 return false;
         }
     }
 
-    std::optional<Found> find(std::string_view id) const
+    std::optional<Found> find(std::string_view id) const { return find(id, id_hash(id)); }
+
+    std::optional<Found> find(std::string_view id, std::uint64_t hash) const
     {
-        const std::size_t hash = std::hash<std::string_view> {}(id);
+        const std::uint64_t tag = tag_of(hash);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0)
                 return std::nullopt;
-            if (slot.hash == hash && slot.id == id)
-                return Found { slot.kind, slot.owner ? std::optional<std::string_view>(*slot.owner) : std::nullopt };
+            if ((slot & TAG_MASK) != tag)
+                continue;
+            const Entry& entry = entry_of(slot);
+            if (entry.id == id)
+                return Found { entry.kind, entry.owner ? std::optional<std::string_view>(*entry.owner) : std::nullopt };
         }
     }
 
-    // The ids kept only in the files' snapshots, each with the file that keeps it.
-    std::vector<std::pair<std::string_view, const std::string*>> kept_blocks;
-    std::vector<std::pair<std::string_view, const std::string*>> kept_notes;
+    // The ids the files' snapshots keep, each with its hash and the file that keeps it.
+    struct Kept {
+        std::string_view id;
+        std::uint64_t hash;
+        const std::string* owner;
+    };
+    std::vector<Kept> kept_blocks;
+    std::vector<Kept> kept_notes;
 
 private:
-    struct Slot {
+    struct Entry {
         std::string_view id;
         const std::string* owner = nullptr;
-        std::size_t hash = 0;
         EntityKind kind = EntityKind::Project;
-        bool used = false;
     };
-    std::vector<Slot> m_slots;
+    static constexpr std::uint64_t TAG_MASK = 0xffffffff00000000u;
+    static std::uint64_t tag_of(std::uint64_t hash) { return hash & TAG_MASK; }
+    // The low half is the entry's place plus one, so that no used slot is zero.
+    const Entry& entry_of(std::uint64_t slot) const { return m_entries[(slot & ~TAG_MASK) - 1]; }
+
+    std::vector<std::uint64_t> m_slots;
+    std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
 };
 
@@ -788,9 +812,44 @@ Result<IdIndex> validate_project_lean(const Project& project)
 
 namespace {
 
-// The manuscript files in tree order, each with whether it passed the rules inside it before.
+// Calls `visit(id, kind)` for each id of `file` in the order of file_id_hashes; a snapshot's kept
+// blocks and notes come as Block and Note after every live id, with `kept` true.
+template<class Visit>
+void for_each_file_id(const File& file, const Visit& visit)
+{
+    visit(file.id, EntityKind::File, false);
+    for (auto const& block : file.blocks)
+        visit(block.id, EntityKind::Block, false);
+    if (file.notes)
+        for (auto const& note : *file.notes)
+            visit(note.id, EntityKind::Note, false);
+    for (auto const& snapshot : file.versions)
+        visit(snapshot.id, EntityKind::Snapshot, false);
+    for (auto const& snapshot : file.versions) {
+        for (auto const& block : snapshot.blocks)
+            visit(block.id, EntityKind::Block, true);
+        if (snapshot.notes)
+            for (auto const& note : *snapshot.notes)
+                visit(note.id, EntityKind::Note, true);
+    }
+}
+
+std::size_t file_id_count(const File& file)
+{
+    std::size_t count = 1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0);
+    for (auto const& snapshot : file.versions)
+        count += snapshot.blocks.size() + (snapshot.notes ? snapshot.notes->size() : 0);
+    return count;
+}
+
+// The manuscript files in tree order that passed the rules inside them before: each where it
+// stands in the tree, and as checked.
 struct FileChecks {
-    std::vector<const File*> checked;
+    struct Checked {
+        const File* in_tree;
+        CheckedFile as_checked;
+    };
+    std::vector<Checked> checked;
     std::size_t checked_ids = 0;
 };
 
@@ -802,49 +861,59 @@ void sort_files(const Folder& folder, const CheckedBefore& checked_before, FileC
             continue;
         }
         auto const& file = std::get<File>(child);
-        if (!checked_before(file))
-            continue;
-        files.checked.push_back(&file);
-        files.checked_ids += 1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0);
+        const CheckedFile checked = checked_before(file);
+        if (checked.ids && checked.file) {
+            files.checked.push_back({ &file, checked });
+            files.checked_ids += checked.ids->hashes.size();
+        }
     }
 }
 
-// The checked files' own ids, each once across them all; their snapshots' ids are kept apart.
+// The checked files' own ids, each once across them all; of the ids their snapshots keep, those
+// that the file's own ids do not settle are kept apart. False also for hashes that do not count the
+// file's ids, which cannot be the file's.
 bool enter_checked_files(const FileChecks& files, CheckedFileIds& ids)
 {
-    for (const File* file : files.checked) {
-        const std::string* owner = &file->id;
-        if (!ids.insert(file->id, EntityKind::File, nullptr))
+    for (auto const& checked : files.checked) {
+        const File& file = *checked.as_checked.file;
+        const FileIdHashes& hashes = *checked.as_checked.ids;
+        if (hashes.hashes.size() != file_id_count(file) || file.id != checked.in_tree->id)
             return false;
-        for (auto const& block : file->blocks)
-            if (!ids.insert(block.id, EntityKind::Block, owner))
-                return false;
-        if (file->notes)
-            for (auto const& note : *file->notes)
-                if (!ids.insert(note.id, EntityKind::Note, owner))
-                    return false;
-        for (auto const& snapshot : file->versions) {
-            if (!ids.insert(snapshot.id, EntityKind::Snapshot, owner))
-                return false;
-            for (auto const& block : snapshot.blocks)
-                ids.kept_blocks.emplace_back(block.id, owner);
-            if (snapshot.notes)
-                for (auto const& note : *snapshot.notes)
-                    ids.kept_notes.emplace_back(note.id, owner);
-        }
+        const std::string* owner = &file.id;
+        std::size_t next = 0;
+        std::uint32_t kept_place = 0;
+        std::size_t next_elsewhere = 0;
+        bool apart = true;
+        for_each_file_id(file, [&](const std::string& id, EntityKind kind, bool kept) {
+            const std::uint64_t hash = hashes.hashes[next++];
+            if (!kept) {
+                if (apart && !ids.insert(id, hash, kind, kind == EntityKind::File ? nullptr : owner))
+                    apart = false;
+                return;
+            }
+            if (next_elsewhere < hashes.kept_elsewhere.size() && hashes.kept_elsewhere[next_elsewhere] == kept_place) {
+                (kind == EntityKind::Block ? ids.kept_blocks : ids.kept_notes).push_back({ id, hash, owner });
+                ++next_elsewhere;
+            }
+            ++kept_place;
+        });
+        if (!apart || next_elsewhere != hashes.kept_elsewhere.size())
+            return false;
     }
     return true;
 }
 
 // An id kept only in snapshots agrees in kind and owner with the live entity of that id, and with
-// the other snapshots that keep it, wherever they are.
-bool kept_id_agrees(IdIndex& index, const CheckedFileIds& checked, std::string_view id, EntityKind kind,
-    std::optional<std::string_view> owner)
+// the other snapshots that keep it, wherever they are. The checked files' ids, the index's live ones
+// and those it gathers here from snapshots are apart from each other, so which is asked first does
+// not change the answer; the checked files are, as most snapshots copy their own file's blocks.
+bool kept_id_agrees(IdIndex& index, const CheckedFileIds& checked, std::string_view id, std::uint64_t hash,
+    EntityKind kind, std::optional<std::string_view> owner)
 {
+    if (auto found = checked.find(id, hash))
+        return found->kind == kind && found->owner == owner;
     if (const IdEntry* known = find_any_id(index, id))
         return known->entity_kind == kind && known->owner_id == owner;
-    if (auto found = checked.find(id))
-        return found->kind == kind && found->owner == owner;
     index.full.emplace(id, IdEntry { kind, owner, std::nullopt });
     return true;
 }
@@ -852,13 +921,13 @@ bool kept_id_agrees(IdIndex& index, const CheckedFileIds& checked, std::string_v
 bool kept_ids_agree(IdIndex& index, const CheckedFileIds& checked)
 {
     for (auto const& [id, entry] : index.pending)
-        if (!kept_id_agrees(index, checked, id, entry.entity_kind, entry.owner_id))
+        if (!kept_id_agrees(index, checked, id, id_hash(id), entry.entity_kind, entry.owner_id))
             return false;
-    for (auto const& [id, owner] : checked.kept_blocks)
-        if (!kept_id_agrees(index, checked, id, EntityKind::Block, *owner))
+    for (auto const& kept : checked.kept_blocks)
+        if (!kept_id_agrees(index, checked, kept.id, kept.hash, EntityKind::Block, *kept.owner))
             return false;
-    for (auto const& [id, owner] : checked.kept_notes)
-        if (!kept_id_agrees(index, checked, id, EntityKind::Note, *owner))
+    for (auto const& kept : checked.kept_notes)
+        if (!kept_id_agrees(index, checked, kept.id, kept.hash, EntityKind::Note, *kept.owner))
             return false;
     return true;
 }
@@ -876,7 +945,7 @@ bool known_valid_reusing_files(const Project& project, const CheckedBefore& chec
         return false;
     std::size_t next_checked = 0;
     auto skipped = [&](const File& file) {
-        if (next_checked < files.checked.size() && files.checked[next_checked] == &file) {
+        if (next_checked < files.checked.size() && files.checked[next_checked].in_tree == &file) {
             ++next_checked;
             return true;
         }
@@ -891,6 +960,29 @@ bool known_valid_reusing_files(const Project& project, const CheckedBefore& chec
         if (checked.find(id))
             return false;
     return kept_ids_agree(index, checked);
+}
+
+FileIdHashes file_id_hashes(const File& file)
+{
+    FileIdHashes out;
+    out.hashes.reserve(file_id_count(file));
+    // A kept id that is the file's own live id of its kind agrees with it for as long as the file
+    // is as it is now, whatever the rest of the project holds.
+    std::unordered_map<std::string_view, EntityKind> live;
+    live.reserve(1 + file.blocks.size() + file.versions.size() + (file.notes ? file.notes->size() : 0));
+    std::uint32_t kept_place = 0;
+    for_each_file_id(file, [&](const std::string& id, EntityKind kind, bool kept) {
+        out.hashes.push_back(id_hash(id));
+        if (!kept) {
+            live.emplace(id, kind);
+            return;
+        }
+        auto found = live.find(id);
+        if (found == live.end() || found->second != kind)
+            out.kept_elsewhere.push_back(kept_place);
+        ++kept_place;
+    });
+    return out;
 }
 
 IdAllocator id_allocator_from_index(const IdIndex& index, IdGenerator generator)

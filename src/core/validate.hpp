@@ -6,6 +6,7 @@
 #include "core/model.hpp"
 #include "platform/result.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,11 +53,33 @@ Result<IdIndex> validate_project(Project&&) = delete;
 [[nodiscard]] Result<IdIndex> validate_project_lean(const Project& project);
 Result<IdIndex> validate_project_lean(Project&&) = delete;
 
-// Whether a manuscript file, as it is now, is known to have passed the rules that look inside one file.
-using CheckedBefore = std::function<bool(const File&)>;
+// What is kept beside a manuscript file that passed the rules that look inside one file, so that a
+// later check of the rules that span files reads none of its ids unless two hashes meet: a long
+// book's ids lie scattered through its texts, and reading each again at every save cost more than
+// all the rest of the check.
+struct FileIdHashes {
+    // The hash of every id: the file's, its blocks', its notes', its snapshots', then those of the
+    // blocks and notes each snapshot keeps, in that order.
+    std::vector<std::uint64_t> hashes;
+    // The places, among the ids the snapshots keep (counted from 0), of those that are not one of
+    // the file's own live ids of the same kind: only these can disagree with the rest of a project.
+    std::vector<std::uint32_t> kept_elsewhere;
+};
+FileIdHashes file_id_hashes(const File& file);
 
-// True when `project` is sure to pass validate_project, given that every file `checked_before` answers
-// true for passed the rules that look inside it: the other files are checked whole, and every rule
+// A manuscript file known to have passed the rules that look inside one file, as it is now, with
+// what file_id_hashes gave for it then; no hashes, for a file not known to.
+struct CheckedFile {
+    const File* file = nullptr;
+    const FileIdHashes* ids = nullptr;
+};
+
+// For a manuscript file of the project: the file that it is (it may stand in for one kept elsewhere,
+// which must then have passed) when it passed those rules, else no hashes.
+using CheckedBefore = std::function<CheckedFile(const File&)>;
+
+// True when `project` is sure to pass validate_project, given that every file `checked_before` gives
+// hashes for passed the rules that look inside it: the other files are checked whole, and every rule
 // that spans files (unique ids, ids kept in snapshots, references, links) over the whole project.
 // False says nothing: the full validation decides, and words the refusal.
 bool known_valid_reusing_files(const Project& project, const CheckedBefore& checked_before);

@@ -146,25 +146,25 @@ LibraryStatus merge_revision_events(LibrarySettings& settings, const std::string
     return {};
 }
 
-// The sentence that refuses a project that does not validate, if it does not. A file that the cache
+// Whether a project is sure to validate, reusing the checks of earlier saves: a file that the cache
 // keeps as it is (named in `kept`, the ids of the files it keeps as the project has them, or else
 // found equal to the one it keeps) and that an earlier save checked is checked only against the rest
 // of the project; the files checked whole are left in `checked_anew`, for the cache to note once it
-// keeps them. Any doubt goes to the whole validation, which words the refusal.
+// keeps them. False says nothing: the whole validation decides, and words the refusal.
 template<class FileIdSet>
-std::optional<std::string> save_refusal(const core::Project& project, const FileTextCache& cache, const FileIdSet& kept,
+bool known_valid_reusing_cache(const core::Project& project, const FileTextCache& cache, const FileIdSet& kept,
     std::vector<const core::File*>& checked_anew)
 {
     auto checked_before = [&](const core::File& file) {
-        if (kept.contains(file.id) ? cache.checked(file.id) : cache.checked_as(file))
-            return true;
-        checked_anew.push_back(&file);
-        return false;
+        core::CheckedFile checked = kept.contains(file.id) ? cache.checked(file.id) : cache.checked_as(file);
+        if (!checked.ids)
+            checked_anew.push_back(&file);
+        return checked;
     };
     if (core::known_valid_reusing_files(project, checked_before))
-        return std::nullopt;
+        return true;
     checked_anew.clear();
-    return core::validation_error_of(project);
+    return false;
 }
 
 // Where a revision is written and what writing it keeps: the library's folder, the project file
@@ -291,34 +291,43 @@ struct BackgroundWork {
     std::vector<const core::File*> checked_copies;
 };
 
-// Trades each file of the draft that stands by its id alone with the file the cache keeps for it,
-// which is the file as the project has it now. Trading twice puts both back, so the whole project
-// can be validated without copying a chapter.
-void trade_kept_files(core::Folder& folder, BackgroundWork& work)
+// Trades each file of the draft that stands by its id alone, and that `traded` answers true for,
+// with the file the cache keeps for it, which is the file as the project has it now. Trading twice
+// puts both back, so the whole project can be validated without copying a chapter.
+template<class Traded>
+void trade_kept_files(core::Folder& folder, BackgroundWork& work, const Traded& traded)
 {
     for (core::ManuscriptNode& node : folder.children) {
         if (auto* sub = std::get_if<core::Folder>(&node)) {
-            trade_kept_files(*sub, work);
+            trade_kept_files(*sub, work, traded);
             continue;
         }
         core::File& file = std::get<core::File>(node);
-        if (work.from_cache.contains(file.id))
+        if (work.from_cache.contains(file.id) && traded(file))
             work.cache.trade_file(file);
     }
 }
 
 // The sentence that refuses a draft that does not validate, if it does not; the cache notes every
 // file of a draft that does as checked. A file the cache keeps as it is, checked by an earlier save,
-// is checked only against the rest of the draft: the rules that look inside one file see only the
-// files changed since. Any doubt goes to the whole validation, which words the refusal.
+// is checked only against the rest of the draft, where the cache keeps it: the rules that look
+// inside one file see only the files changed since. Any doubt goes to the whole validation, which
+// words the refusal and sees every file in the draft.
 std::optional<std::string> draft_refusal(BackgroundWork& work)
 {
     std::vector<const core::File*> checked_anew;
-    trade_kept_files(work.draft.tree, work);
-    auto refusal = save_refusal(work.draft, work.cache, work.from_cache, checked_anew);
-    trade_kept_files(work.draft.tree, work);
-    if (refusal)
-        return refusal;
+    auto unchecked = [&](const core::File& file) { return !work.cache.checked(file.id).ids; };
+    trade_kept_files(work.draft.tree, work, unchecked);
+    const bool known = known_valid_reusing_cache(work.draft, work.cache, work.from_cache, checked_anew);
+    trade_kept_files(work.draft.tree, work, unchecked);
+    if (!known) {
+        auto every = [](const core::File&) { return true; };
+        trade_kept_files(work.draft.tree, work, every);
+        auto refusal = core::validation_error_of(work.draft);
+        trade_kept_files(work.draft.tree, work, every);
+        if (refusal)
+            return refusal;
+    }
     for (const core::File* file : checked_anew) {
         if (work.from_cache.contains(file->id))
             work.cache.mark_checked(file->id);
@@ -470,12 +479,16 @@ LibraryStatus save_project_checked(LibraryStore& store)
     // Every way into store.project validates it, and the save checks again before anything is
     // written: a project that fails is refused whole rather than written as the next revision.
     std::vector<const core::File*> checked_anew;
-    if (auto invalid = save_refusal(draft, store.save_text_cache, store.files_kept_current, checked_anew))
-        return apply_save_outcome(store, library_fail(store_error_to_string(*invalid)), false, taken);
+    if (!known_valid_reusing_cache(draft, store.save_text_cache, store.files_kept_current, checked_anew))
+        if (auto invalid = core::validation_error_of(draft))
+            return apply_save_outcome(store, library_fail(store_error_to_string(*invalid)), false, taken);
     RevisionWrite done;
     bool text_made = false;
-    auto make_text = [&draft, &text_made, revision = store.revision + 1, cache = &store.save_text_cache](PiecedText& text) {
-        Status made = write_project_file_text(draft, revision, text, cache);
+    // The files the cache keeps as the project has them are written from what it keeps, without
+    // comparing each chapter with its copy again.
+    auto make_text = [&draft, &text_made, revision = store.revision + 1, cache = &store.save_text_cache,
+                         kept = &store.files_kept_current.ids()](PiecedText& text) {
+        Status made = write_project_file_text(draft, revision, text, cache, kept);
         text_made = made.has_value();
         return made;
     };

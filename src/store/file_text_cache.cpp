@@ -20,6 +20,7 @@ void FileTextCache::keep(const core::File& file, std::string_view text)
     if (entry.file != file) {
         entry.file = file;
         entry.checked = false;
+        entry.id_hashes = {};
     }
     entry.text.assign(text);
     entry.has_text = true;
@@ -36,6 +37,7 @@ void FileTextCache::keep_file(const core::File& file)
     entry.text.clear();
     entry.has_text = false;
     entry.checked = false;
+    entry.id_hashes = {};
 }
 
 FileTextCache::Kept FileTextCache::kept(const std::string& file_id)
@@ -56,16 +58,20 @@ bool FileTextCache::trade_file(core::File& with)
     return true;
 }
 
-bool FileTextCache::checked(const std::string& file_id) const
+core::CheckedFile FileTextCache::checked(const std::string& file_id) const
 {
     auto found = m_entries.find(file_id);
-    return found != m_entries.end() && found->second.checked;
+    if (found == m_entries.end() || !found->second.checked)
+        return {};
+    return { &found->second.file, &found->second.id_hashes };
 }
 
-bool FileTextCache::checked_as(const core::File& file) const
+core::CheckedFile FileTextCache::checked_as(const core::File& file) const
 {
     auto found = m_entries.find(file.id);
-    return found != m_entries.end() && found->second.checked && found->second.file == file;
+    if (found == m_entries.end() || !found->second.checked || !(found->second.file == file))
+        return {};
+    return { &found->second.file, &found->second.id_hashes };
 }
 
 void FileTextCache::mark_checked(const std::string& file_id)
@@ -84,6 +90,7 @@ void FileTextCache::note_checked(Entry& entry)
 {
     ++m_files_checked;
     entry.checked = true;
+    entry.id_hashes = core::file_id_hashes(entry.file);
 }
 
 void FileTextCache::keep_text(const std::string& file_id, std::string_view text)

@@ -4,6 +4,7 @@
 // an edit writes only the changed chapters anew.
 
 #include "core/model.hpp"
+#include "core/validate.hpp"
 
 #include <cstddef>
 #include <string>
@@ -21,6 +22,7 @@ using FileIds = std::unordered_set<std::string>;
 class KeptFiles {
 public:
     bool contains(const std::string& file_id) const { return m_ids.contains(file_id); }
+    const FileIds& ids() const { return m_ids; }
     void insert(const std::string& file_id) { m_ids.insert(file_id); }
     // The file changed: it is not kept as it is now.
     void forget(const std::string& file_id)
@@ -69,10 +71,11 @@ public:
     bool trade_file(core::File& with);
     // Keeps `text` as the text of the file kept for this id, when one is.
     void keep_text(const std::string& file_id, std::string_view text);
-    // Whether the file kept for this id passed the rules of validation that look inside one file.
-    bool checked(const std::string& file_id) const;
-    // Whether `file` is the file kept for its id and that one passed those rules.
-    bool checked_as(const core::File& file) const;
+    // Whether the file kept for this id passed the rules of validation that look inside one file:
+    // that file with the hashes of its ids noted then, or no hashes.
+    core::CheckedFile checked(const std::string& file_id) const;
+    // The same, when `file` is the file kept for its id.
+    core::CheckedFile checked_as(const core::File& file) const;
     // Notes that the file kept for this id passed those rules.
     void mark_checked(const std::string& file_id);
     // Notes it for the file kept for `file`'s id, when that is equal to `file`.
@@ -92,6 +95,8 @@ private:
         bool used = true;
         // `file` passed the rules that look inside one file: a save checks only the rest for it.
         bool checked = false;
+        // Its ids' hashes, while checked.
+        core::FileIdHashes id_hashes;
     };
     void note_checked(Entry& entry);
 

@@ -23,8 +23,9 @@ namespace mirefold::store {
 // Appends the same text as write_ordered_project_json(core::project_to_json(project), out), written
 // straight from the records: no JSON value is built and every text is escaped once, into `out`.
 // With a cache, a manuscript file equal to one written before is given that text again, and a file
-// whose id is in `from_cache` stands in `project` by its id alone: it is written as the cache keeps
-// it (its text, made now when the cache holds only the file). Such an id the cache holds nothing for
+// whose id is in `from_cache` stands in `project` by its id alone, or is known to be the file the
+// cache keeps: it is written as the cache keeps it (its text, made now when the cache holds only
+// the file). Such an id the cache holds nothing for
 // fails with MISSING_FILE_TEXT rather than write the file empty.
 inline constexpr std::string_view MISSING_FILE_TEXT = "A chapter was missing from the text of the save; save again.";
 [[nodiscard]] Status write_project_records(const core::Project& project, std::string& out, FileTextCache* cache = nullptr,

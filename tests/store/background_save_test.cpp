@@ -208,7 +208,11 @@ TEST_F(BackgroundSaveTest, AFailedSaveGivesItsSentenceWhenTaken)
     type("draft");
     std::atomic<int> woken { 0 };
     clock.advance(600ms);
-    EXPECT_FALSE(autosave_in_background(store, [&] { ++woken; }));
+    // The wait below is woken by the notice, or finds the count already raised.
+    EXPECT_FALSE(autosave_in_background(store, [&] {
+        ++woken;
+        woken.notify_all();
+    }));
     ASSERT_TRUE(store.background_save);
     EXPECT_FALSE(store.error) << "the frame that starts the save does not wait for it";
 
@@ -433,7 +437,7 @@ TEST_F(BackgroundSaveTest, ASaveValidatesWholeOnlyTheChaptersChangedSinceTheLast
             }
             EXPECT_EQ(store.save_text_cache.files_checked(), checked_before + 1) << "the chapter typed in alone";
             for (const core::ManuscriptNode& node : store.project->tree.children)
-                EXPECT_TRUE(store.save_text_cache.checked(std::get<core::File>(node).id));
+                EXPECT_TRUE(store.save_text_cache.checked(std::get<core::File>(node).id).ids);
             EXPECT_EQ(stored_bytes(), cacheless_file_text(store));
         }
     }
@@ -449,6 +453,13 @@ TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirO
     const std::string other_id = chapter(*store.project, other).id;
     ASSERT_TRUE(apply_project_command(store, core::ReplaceDocument { other_id, { core::new_block("p", "Kept as it is.") } },
         "doc:" + other_id));
+    // The chapter left alone also keeps, in a snapshot, a block it no longer has.
+    {
+        core::File& kept = chapter(*store.project, other);
+        kept.versions.push_back(core::Snapshot { "snapshot-kept", kept.created, "Earlier",
+            { kept.blocks.at(0), core::new_block("p", "Gone since.", "gone-block") }, std::nullopt });
+        store.files_kept_current.forget(other_id);
+    }
     ASSERT_TRUE(save_project_checked(store));
     auto spoil_typed = [typed](LibraryStore& s, const std::function<void(core::File&)>& change) {
         core::File& file = chapter(*s.project, typed);
@@ -493,6 +504,11 @@ TEST_F(BackgroundSaveTest, TheRulesSpanningChaptersAreCheckedAtEverySaveInTheirO
                 spoil_typed(s, [&](core::File& f) {
                     f.versions.push_back(core::Snapshot { "snapshot-1", f.created, "Kept", { core::new_block("p", "Then.", id) }, std::nullopt });
                 });
+                return std::string("historical block identity belongs to another entity or document");
+            } },
+        { "the chapter typed in given a block with the id only a snapshot of the kept chapter keeps",
+            [&](LibraryStore& s) {
+                spoil_typed(s, [](core::File& f) { f.blocks.push_back(core::new_block("p", "Back again.", "gone-block")); });
                 return std::string("historical block identity belongs to another entity or document");
             } },
         { "a tag no block may have in the chapter typed in, before a folder with a kept block's id",
