@@ -1,5 +1,7 @@
 #include "core/json_scan.hpp"
 
+#include "core/utf8.hpp"
+
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -9,21 +11,21 @@ namespace mirefold::core::json_scan {
 
 namespace {
 
-constexpr std::uint64_t ONES = 0x0101010101010101;
-constexpr std::uint64_t HIGH = 0x8080808080808080;
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
 
 // The high bit of each byte of `word` below `n` (n at most 0x80). A borrow only reaches upward, so
 // the lowest bit set is exact.
-constexpr std::uint64_t below(std::uint64_t word, std::uint8_t n) { return (word - ONES * n) & ~word & HIGH; }
+constexpr std::uint64_t bytes_below(std::uint64_t word, std::uint8_t n) { return (word - EVERY_BYTE * n) & ~word & HIGH_BITS; }
 
 // The bytes that end a run of plain string text: a quote, a backslash, a control character, or
 // the first byte of a multi-byte character.
 constexpr std::uint64_t run_enders(std::uint64_t word)
 {
-    return below(word, 0x20) | below(word ^ (ONES * '"'), 1) | below(word ^ (ONES * '\\'), 1) | (word & HIGH);
+    return bytes_below(word, 0x20) | bytes_below(word ^ (EVERY_BYTE * '"'), 1) | bytes_below(word ^ (EVERY_BYTE * '\\'), 1) | (word & HIGH_BITS);
 }
 
-bool plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+bool plain_byte(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
 
 // Past the run of plain bytes that starts at `p`, eight at a time.
 const char* skip_plain(const char* p, const char* end)
@@ -39,12 +41,12 @@ const char* skip_plain(const char* p, const char* end)
         }
         p += 8;
     }
-    while (p != end && plain(static_cast<unsigned char>(*p)))
+    while (p != end && plain_byte(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
 
-bool within(const char* p, const char* end, std::size_t i, unsigned lo, unsigned hi)
+bool byte_within(const char* p, const char* end, std::size_t i, unsigned lo, unsigned hi)
 {
     if (end - p <= static_cast<std::ptrdiff_t>(i))
         return false;
@@ -73,10 +75,10 @@ const char* skip_character(const char* p, const char* end)
     } else {
         return nullptr;
     }
-    if (!within(p, end, 1, lo, hi))
+    if (!byte_within(p, end, 1, lo, hi))
         return nullptr;
     for (std::size_t i = 2; i < length; ++i)
-        if (!within(p, end, i, 0x80, 0xBF))
+        if (!byte_within(p, end, i, 0x80, 0xBF))
             return nullptr;
     return p + length;
 }
@@ -107,25 +109,6 @@ long code_unit(const char* p, const char* end)
     return unit;
 }
 
-void append_utf8(std::string& out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes the escape at `p` (its backslash) onto `out`; past it, or null where the library would
 // refuse it: an unknown escape, a short \u, or a surrogate that is not half of a pair.
 const char* read_escape(const char* p, const char* end, std::string& out)
@@ -148,21 +131,21 @@ const char* read_escape(const char* p, const char* end, std::string& out)
     if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
         return nullptr;
     if (unit < 0xD800 || unit > 0xDBFF) {
-        append_utf8(out, static_cast<unsigned long>(unit));
+        append_utf8(out, static_cast<char32_t>(unit));
         return p + 6;
     }
     const long low = code_unit(p + 6, end);
     if (low < 0xDC00 || low > 0xDFFF)
         return nullptr;
-    append_utf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) + (static_cast<unsigned long>(low) - 0xDC00));
+    append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
     return p + 12;
 }
 
-bool is_digit(const char* p, const char* end) { return p != end && *p >= '0' && *p <= '9'; }
+bool digit_at(const char* p, const char* end) { return p != end && *p >= '0' && *p <= '9'; }
 
 const char* skip_digits(const char* p, const char* end)
 {
-    while (is_digit(p, end))
+    while (digit_at(p, end))
         ++p;
     return p;
 }
@@ -219,7 +202,7 @@ bool read_number(Cursor& c, Number& out)
     const bool negative = p != c.end && *p == '-';
     if (negative)
         ++p;
-    if (!is_digit(p, c.end))
+    if (!digit_at(p, c.end))
         return false;
     // No leading zeros: a 0 ends the whole part, and what follows it is the next token's.
     p = *p == '0' ? p + 1 : skip_digits(p, c.end);
@@ -227,7 +210,7 @@ bool read_number(Cursor& c, Number& out)
     bool fraction_or_exponent = false;
     if (p != c.end && *p == '.') {
         ++p;
-        if (!is_digit(p, c.end))
+        if (!digit_at(p, c.end))
             return false;
         p = skip_digits(p, c.end);
         fraction_or_exponent = true;
@@ -236,7 +219,7 @@ bool read_number(Cursor& c, Number& out)
         ++p;
         if (p != c.end && (*p == '+' || *p == '-'))
             ++p;
-        if (!is_digit(p, c.end))
+        if (!digit_at(p, c.end))
             return false;
         p = skip_digits(p, c.end);
         fraction_or_exponent = true;
