@@ -1,9 +1,11 @@
-// Loading a project of about 16 MiB: the full load (bounded parse, input limits, reader and
-// validation) next to a bare parse of the same bytes, and writing the project back.
+// Loading a project of about 16 MiB: the full load (direct reading, or bounded parse, input limits
+// and reader, then validation) next to a bare parse of the same bytes, and writing the project back.
+// Also the direct reading of a library's project file of 200,000 words, the size the start-up reads.
 #include "core/json_parse.hpp"
 #include "core/json_write.hpp"
 #include "core/json_read.hpp"
 #include "core/load.hpp"
+#include "core/project_text.hpp"
 #include "core/validate.hpp"
 #include "gen_project.hpp"
 
@@ -83,6 +85,40 @@ void BM_stage_bounded_parse(benchmark::State& state)
         benchmark::DoNotOptimize(core::parse_json_text(project_text()));
 }
 
+// The direct reading alone: the scan of the text and the records it fills, with no validation.
+void BM_stage_read_text(benchmark::State& state)
+{
+    const std::string& text = project_text();
+    for (auto _ : state) {
+        auto project = core::read_project_text(text);
+        if (!project)
+            state.SkipWithError("the direct reading stepped aside");
+        benchmark::DoNotOptimize(project);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// A library's project file as the start-up reads it, for a book of 200,000 words.
+void BM_stored_200k_words(benchmark::State& state)
+{
+    static const std::string text = [] {
+        auto project = gen::gen_project(200'000, 42);
+        if (!project) {
+            std::fprintf(stderr, "%s\n", project.error().c_str());
+            std::exit(1);
+        }
+        return "{\"id\":\"" + project->id + "\",\"revision\":7,\"project\":" + core::to_compact_json(core::project_to_json(*project)) + "}";
+    }();
+    for (auto _ : state) {
+        auto stored = core::read_stored_project_text(text);
+        if (!stored)
+            state.SkipWithError("the direct reading stepped aside");
+        benchmark::DoNotOptimize(stored);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+}
+
 void BM_stage_limits(benchmark::State& state)
 {
     auto value = core::parse_json_text(project_text()).value();
@@ -119,6 +155,7 @@ void BM_stage_dump(benchmark::State& state)
 }
 
 BENCHMARK(BM_stage_bounded_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stage_read_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_limits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_validate)->Unit(benchmark::kMillisecond);
@@ -127,6 +164,7 @@ BENCHMARK(BM_stage_dump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bare_parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_full_load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_write)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_stored_200k_words)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }
 

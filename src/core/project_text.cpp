@@ -1,11 +1,13 @@
 #include "core/project_text.hpp"
 
 #include "core/json_parse.hpp"
+#include "core/json_scan.hpp"
 #include "core/load.hpp"
 
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -468,8 +470,8 @@ void become_leaf(BoardNode& entry)
     entry = std::move(ref);
 }
 
-// Fills a project as the SAX parse goes. Any event the reader would not accept as it stands ends
-// the parse, and the caller falls back to the value path.
+// Fills a project as the scan goes. Any event the reader would not accept as it stands ends the
+// scan, and the caller falls back to the value path.
 class ProjectBuilder {
 public:
     // `root` is the slot of the whole text: a project, or a library's project file.
@@ -504,7 +506,7 @@ public:
     }
     bool number_integer(Json::number_integer_t v) { return whole_number(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return whole_number(v); }
-    bool number_float(Json::number_float_t v, const std::string& written)
+    bool number_float(Json::number_float_t v, std::string_view written)
     {
         if (!count())
             return false;
@@ -518,10 +520,10 @@ public:
         *static_cast<double*>(slot.target) = v;
         return true;
     }
-    // The parser's token buffer is copied, not moved: it keeps its capacity for the next string. The
-    // copy is made to its length: assigned into an empty string, one of 16 to 29 bytes would get room
-    // for 30, and the project keeps its strings for the whole run.
-    bool string(std::string& v)
+    // The text is a view into the file's text (or the scanner's buffer, where it had escapes), built
+    // into a string of its exact length: assigned into an empty string, one of 16 to 29 bytes would
+    // get room for 30, and the project keeps its strings for the whole run.
+    bool string(std::string_view v)
     {
         if (!count())
             return false;
@@ -535,7 +537,6 @@ public:
         default: return false;
         }
     }
-    bool binary(Json::binary_t&) { return false; }
     bool start_object(std::size_t)
     {
         if (!count())
@@ -567,7 +568,7 @@ public:
         }
         return false;
     }
-    bool key(std::string& k)
+    bool key(std::string_view k)
     {
         Frame& frame = m_stack.back();
         const Keys keys = keys_of(frame.record).keys;
@@ -598,7 +599,6 @@ public:
         m_stack.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     // The bounds of the parse, as parse_json_bounded counts them.
     JsonShape shape() const { return JsonShape { m_items, m_max_depth, false, m_float_growth }; }
@@ -660,7 +660,7 @@ private:
     }
 
     template<class Entry>
-    bool settle_type(Entry& entry, const std::string& type, const EntryRule& rule)
+    bool settle_type(Entry& entry, std::string_view type, const EntryRule& rule)
     {
         Frame& frame = m_stack.back();
         if (type == rule.folder_type && entry.index() == 0) {
@@ -706,12 +706,10 @@ bool read_text_into(std::string_view text, Slot root)
     if (text.size() > MAX_JSON_COMPACT_BYTES)
         return false;
     ProjectBuilder builder(root);
-    try {
-        if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false))
-            return false;
-    } catch (const std::exception&) {
+    // Our own scan, not the library's parse: it gives the same events for every text it reads, and
+    // reads the long strings of a project several times faster.
+    if (!scan_json(text, builder))
         return false;
-    }
     return limits_hold_by_shape(builder.shape(), text.size());
 }
 

@@ -195,6 +195,34 @@ TEST(ReadProjectText, AnswersAsTheValuePathForEveryText)
         { "not UTF-8", with_replaced(text, "Chapter One", "Chapter \xff"), Direct::StepsAside },
         { "lone surrogate", with_replaced(text, "Chapter One", "\\ud800"), Direct::StepsAside },
         { "control character", with_replaced(text, "Chapter One", "a\tb"), Direct::StepsAside },
+        { "numbers at the edges of their kinds", with_replaced(with_replaced(with_replaced(text, "\"x\":120", "\"x\":18446744073709551615"),
+                                                       "\"y\":-35", "\"y\":-9223372036854775808"), "\"h\":160.5", "\"h\":1.5e-3"),
+            Direct::Reads },
+        { "whole numbers past their kinds", with_replaced(with_replaced(text, "\"x\":120", "\"x\":18446744073709551616"), "\"y\":-35", "\"y\":-9223372036854775809"),
+            Direct::Reads },
+        { "exponents and zeros", with_replaced(with_replaced(with_replaced(text, "\"x\":120", "\"x\":1E5"), "\"y\":-35", "\"y\":-0.0e0"), "\"w\":240", "\"w\":0.0"),
+            Direct::Reads },
+        { "card x underflowing", with_replaced(text, "\"x\":120", "\"x\":1e-400"), Direct::StepsAside },
+        { "card x overflowing below", with_replaced(text, "\"x\":120", "\"x\":-1e400"), Direct::StepsAside },
+        { "card x with a leading zero", with_replaced(text, "\"x\":120", "\"x\":0120"), Direct::StepsAside },
+        { "card x with no fraction digits", with_replaced(text, "\"x\":120", "\"x\":120."), Direct::StepsAside },
+        { "long block text of every kind of character", mutated([&](Json& j) {
+              std::string html;
+              for (int i = 0; i < 40; ++i)
+                  html += std::string(static_cast<std::size_t>(i % 9), 'a') + "\xC3\xA9\"<\\>\n\x01\xE2\x80\xA0\xF0\x9F\x98\x80";
+              first_file(j)["blocks"][1]["html"] = html;
+          }),
+            Direct::Reads },
+        { "escapes of every kind in a block", with_replaced(text, "late.", R"(\" \\ \/ \b \f \n \r \t \u00e9 \uD83D\uDE00 \u0000)"), Direct::Reads },
+        { "encoded surrogate", with_replaced(text, "Chapter One", "Chapter \xED\xA0\x80"), Direct::StepsAside },
+        { "overlong character", with_replaced(text, "Chapter One", "Chapter \xC0\xAF"), Direct::StepsAside },
+        { "character past U+10FFFF", with_replaced(text, "Chapter One", "Chapter \xF4\x90\x80\x80"), Direct::StepsAside },
+        { "truncated character", with_replaced(text, "Chapter One", "Chapter \xE2\x80"), Direct::StepsAside },
+        { "high surrogate alone", with_replaced(text, "Chapter One", "\\ud83d!"), Direct::StepsAside },
+        { "white space around", " \r\n\t" + text + "\n ", Direct::Reads },
+        { "NUL after the project", text + std::string(1, '\0') + "x", Direct::StepsAside },
+        { "truncated", text.substr(0, text.size() - 1), Direct::StepsAside },
+        { "trailing comma", with_replaced(text, R"("tags":["draft","opening"])", R"("tags":["draft","opening",])"), Direct::StepsAside },
         { "trailing text", text + " x", Direct::StepsAside },
         { "two values", text + text, Direct::StepsAside },
         { "empty", "", Direct::StepsAside },
@@ -221,6 +249,19 @@ TEST(ReadProjectText, AnswersAsTheValuePathForEveryText)
     const std::string over_limit = with_replaced(text, R"("tags":["draft","opening"])",
         "\"tags\":[" + testing::repeated("\"t\"", MAX_JSON_ITEMS - sample_items + 3, ",") + "]");
     EXPECT_FALSE(read_project_text(over_limit));
+}
+
+// Cut anywhere, the sample is no project: the loader answers as the value path does, and the direct
+// reading never answers.
+TEST(ReadProjectText, ReadsNoCutText)
+{
+    const std::string text = to_compact_json(project_to_json(testing::sample_project()));
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string_view part = std::string_view(text).substr(0, cut);
+        EXPECT_FALSE(read_project_text(part));
+        EXPECT_EQ(answer_of(load_project_json_text(part)), answer_of(value_path_load(part)));
+    }
 }
 
 // A loaded project keeps its strings for the whole run: each is read to its own length, also those
