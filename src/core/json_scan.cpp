@@ -46,41 +46,12 @@ const char* skip_plain(const char* p, const char* end)
     return p;
 }
 
-bool byte_within(const char* p, const char* end, std::size_t i, unsigned lo, unsigned hi)
-{
-    if (end - p <= static_cast<std::ptrdiff_t>(i))
-        return false;
-    const auto b = static_cast<unsigned char>(p[i]);
-    return b >= lo && b <= hi;
-}
-
-// Past the multi-byte character at `p`, or null where it is not well-formed UTF-8: the library's
-// ranges, which leave out overlong forms, encoded surrogates and code points past U+10FFFF.
+// Past the multi-byte character at `p`, or null where it is not well-formed UTF-8, by the
+// library's ranges.
 const char* skip_character(const char* p, const char* end)
 {
-    const auto lead = static_cast<unsigned char>(*p);
-    unsigned lo = 0x80;
-    unsigned hi = 0xBF;
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        lo = lead == 0xE0 ? 0xA0 : 0x80;
-        hi = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        lo = lead == 0xF0 ? 0x90 : 0x80;
-        hi = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return nullptr;
-    }
-    if (!byte_within(p, end, 1, lo, hi))
-        return nullptr;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!byte_within(p, end, i, 0x80, 0xBF))
-            return nullptr;
-    return p + length;
+    const std::size_t length = well_formed_utf8_length(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+    return length == 0 ? nullptr : p + length;
 }
 
 int hex_digit(char ch)

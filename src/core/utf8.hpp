@@ -24,6 +24,10 @@ void append_utf8(std::string& out, char32_t cp);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view text);
 
+// The length of the well-formed character that starts at `pos` (1 for ASCII; no overlong forms,
+// encoded surrogates or code points past U+10FFFF), or 0 where the bytes there are not one.
+std::size_t well_formed_utf8_length(std::string_view text, std::size_t pos);
+
 // Characters of well-formed UTF-8 text: the bytes that do not continue a sequence.
 std::size_t utf8_char_count(std::string_view text);
 

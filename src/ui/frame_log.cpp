@@ -1,5 +1,6 @@
 #include "ui/frame_log.hpp"
 
+#include "core/utf8.hpp"
 #include "ui/font_library.hpp"
 #include "ui/gui_fonts.hpp"
 
@@ -315,25 +316,9 @@ private:
                 ++i;
                 continue;
             }
-            std::size_t length = 0;
-            unsigned char low = 0x80, high = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF)
-                length = 2;
-            else if (c >= 0xE0 && c <= 0xEF) {
-                length = 3;
-                low = c == 0xE0 ? 0xA0 : 0x80;
-                high = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                length = 4;
-                low = c == 0xF0 ? 0x90 : 0x80;
-                high = c == 0xF4 ? 0x8F : 0xBF;
-            } else
+            const std::size_t length = core::well_formed_utf8_length(text, i);
+            if (length == 0)
                 return false;
-            if (i + length > n || byte(i + 1) < low || byte(i + 1) > high)
-                return false;
-            for (std::size_t k = 2; k < length; ++k)
-                if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-                    return false;
             i += length;
         }
         return true;
