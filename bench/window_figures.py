@@ -18,9 +18,9 @@ rasterises its interface fonts and keeps them there, and the later rounds, which
 take them from there as a writer's later starts do; the summary gives the first start apart, with
 its own share above the bare window.
 
-With --first-starts, every round starts without the kept interface fonts (their cache file is
-removed from the data folder before each start), so every round is a first start and the medians
-are those of first starts.
+With --first-starts, every round starts without the kept interface fonts and font folders (their
+files are removed from the data folder before each start), so every round is a first start and the
+medians are those of first starts.
 
 With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
 context that clears and swaps once) takes its turn in every round, and the summary gives each
@@ -77,8 +77,9 @@ def runs_of(pid, tid):
     return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[2])
 
 
-# The program keeps its rasterised interface fonts here, in its data folder.
-INTERFACE_FONT_CACHE = "interface-fonts.cache"
+# The program keeps its rasterised interface fonts and the font folders the system's configuration
+# names here, in its data folder; a first start finds neither.
+KEPT_AT_FIRST_START = ("interface-fonts.cache", "font-folders.cache")
 
 FIRST_FRAME_LINE = re.compile(r"first frame shown at ([0-9.]+)s, ([0-9.]+)s of processor time")
 UI_TOOK_LINE = re.compile(r"ui took ([0-9.]+) ms")
@@ -194,7 +195,7 @@ def main():
     parser.add_argument("--cpu", type=int, default=0)
     parser.add_argument("--empty", action="store_true")
     parser.add_argument("--bare", help="the reference program bench/bare_window, run in every round")
-    parser.add_argument("--first-starts", action="store_true", help="remove the kept interface fonts before every start")
+    parser.add_argument("--first-starts", action="store_true", help="remove the kept interface fonts and font folders before every start")
     parser.add_argument("--typing-app", help="a build with the frame log to run bench/typing_frames.py on after the rounds")
     parser.add_argument("--chars", type=int, default=300, help="characters a typing round (with --typing-app)")
     parser.add_argument("--delay", type=int, default=40, help="milliseconds between keys (with --typing-app)")
@@ -222,9 +223,10 @@ def main():
         for n in range(args.rounds):
             for name, app in programs:
                 if args.first_starts:
-                    cache = os.path.join(folders[name], INTERFACE_FONT_CACHE)
-                    if os.path.exists(cache):
-                        os.remove(cache)
+                    for kept in KEPT_AT_FIRST_START:
+                        cache = os.path.join(folders[name], kept)
+                        if os.path.exists(cache):
+                            os.remove(cache)
                 r = one_round(app, folders[name], display, args.cpu)
                 results[name].append(r)
                 print("%5d  %7s  %7s  %9s  %11s  %11s  %12.2f  %12.1f  %22d  %10d" % (n + 1, name, fmt(r["shown_s"]), fmt(r["ui_line_s"]),

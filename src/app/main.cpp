@@ -21,6 +21,7 @@ namespace {
 
 // Beside the window state, in the data folder.
 constexpr std::string_view INTERFACE_FONT_CACHE_FILE = "interface-fonts.cache";
+constexpr std::string_view FONT_FOLDERS_FILE = "font-folders.cache";
 
 class MirefoldApp final : public ui::ShellApp {
 public:
@@ -44,16 +45,22 @@ ui::WindowOptions main_window_options()
     options.height = 860;
     options.min_width = 760;
     options.min_height = 520;
-    int w = 0, h = 0, channels = 0;
-    if (unsigned char* pixels = stbi_load_from_memory(ICON_PNG, static_cast<int>(ICON_PNG_SIZE), &w, &h, &channels, 4)) {
-        options.icon_rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-        options.icon_width = w;
-        options.icon_height = h;
-        stbi_image_free(pixels);
-    }
+    options.icon = [] {
+        ui::WindowIcon icon;
+        int w = 0, h = 0, channels = 0;
+        if (unsigned char* pixels = stbi_load_from_memory(ICON_PNG, static_cast<int>(ICON_PNG_SIZE), &w, &h, &channels, 4)) {
+            icon.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+            icon.width = w;
+            icon.height = h;
+            stbi_image_free(pixels);
+        }
+        return icon;
+    };
     options.persistence_path = store::window_state_path();
-    if (options.persistence_path)
+    if (options.persistence_path) {
         options.font_cache_path = options.persistence_path->parent_path() / INTERFACE_FONT_CACHE_FILE;
+        options.font_folders_path = options.persistence_path->parent_path() / FONT_FOLDERS_FILE;
+    }
     options.persist_interval_seconds = 30.0;
     float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };
     std::copy(std::begin(clear), std::end(clear), options.clear_color);

@@ -177,7 +177,11 @@ FT_FaceRec_* FontLibrary::raster_face(std::uint16_t face)
 
 void install_font_families(FontLibrary& fonts)
 {
-    auto folders = platform::font_folders();
+    install_font_families(fonts, platform::font_folders());
+}
+
+void install_font_families(FontLibrary& fonts, const platform::FontFolders& folders)
+{
     std::vector<std::filesystem::path> order = folders.system;
     order.insert(order.end(), folders.user.begin(), folders.user.end());
     FontFileIndex index(std::move(order));

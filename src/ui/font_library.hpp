@@ -2,6 +2,7 @@
 
 // The installed fonts loaded for shaping text, one face per font, at every size.
 
+#include "platform/font_folders.hpp"
 #include "ui/font_families.hpp"
 
 #include <cstdint>
@@ -70,5 +71,7 @@ private:
 // Assembles the font families from the system's font files over the toolkit's defaults and
 // installs them. Never fails: missing faces fall back down the family lists.
 void install_font_families(FontLibrary& fonts);
+// The same from font folders already named.
+void install_font_families(FontLibrary& fonts, const platform::FontFolders& folders);
 
 }

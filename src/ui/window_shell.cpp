@@ -35,6 +35,7 @@
 #include <pthread.h>
 
 #include "platform/clock.hpp"
+#include "platform/font_folders.hpp"
 #include "platform/fs.hpp"
 #include "platform/memory.hpp"
 #include "platform/thread.hpp"
@@ -74,6 +75,19 @@ constexpr unsigned MAX_POPUP_FRAMES = 3;
 // The font cache holds one atlas texture and its glyphs; a larger file is not ours.
 constexpr std::size_t MAX_FONT_CACHE_BYTES = 64u << 20;
 constexpr double RELEASE_AFTER_SECONDS = 1.0;
+// The kept font folders are a few dozen lines; a larger file is not ours.
+constexpr std::size_t MAX_FONT_FOLDERS_BYTES = 1u << 20;
+
+void set_window_icon(SDL_Window* window, WindowIcon image)
+{
+    if (image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 || image.width <= 0 || image.height <= 0)
+        return;
+    // SDL copies the pixels into the window's property; the image goes at the end of this call.
+    SdlSurface icon(SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
+    // A window without its icon is still the same window.
+    if (icon)
+        SDL_SetWindowIcon(window, icon.get());
+}
 
 class SdlShell final : public Shell {
 public:
@@ -83,7 +97,7 @@ public:
         , m_framebuffer(window)
         , m_kept(m_framebuffer)
     {
-        install_font_families(m_fonts);
+        install_font_families(m_fonts, choose_font_folders());
         prepare_gui_atlas(install_gui_fonts(*ImGui::GetIO().Fonts, m_fonts));
         // Made before the first frame, which draws with it.
         m_gui_font_texture.emplace();
@@ -103,6 +117,29 @@ public:
             return;
         if (m_options.write_file)
             m_font_cache_key = key;
+    }
+
+    // The font folders kept by an earlier start while the configuration they came from is as it
+    // was then; otherwise they are asked for, and kept once the first frame is on screen.
+    platform::FontFolders choose_font_folders()
+    {
+        if (m_options.font_folders_path) {
+            auto bytes = platform::read_file_capped(*m_options.font_folders_path, MAX_FONT_FOLDERS_BYTES);
+            if (auto kept = bytes ? platform::kept_font_folders(*bytes) : std::nullopt)
+                return std::move(*kept);
+        }
+        platform::FontFolderScan scan = platform::scan_font_folders();
+        if (m_options.font_folders_path && m_options.write_file)
+            m_font_folders_text = platform::kept_font_folders_text(scan);
+        return std::move(scan.folders);
+    }
+
+    void keep_font_folders()
+    {
+        // Without the file the next start asks the configuration again, as this one did.
+        if (m_font_folders_text && !m_font_folders_text->empty())
+            (void)m_options.write_file(*m_options.font_folders_path, *m_font_folders_text);
+        m_font_folders_text.reset();
     }
 
     // Once the first frame is on screen: an atlas rasterised at this start is turned into bytes
@@ -539,8 +576,12 @@ public:
         frame_log::end_frame(drawn);
         if (m_frames == 0 && m_options.first_frame_shown)
             m_options.first_frame_shown();
-        if (m_frames == 0)
+        if (m_frames == 0) {
             keep_gui_atlas();
+            keep_font_folders();
+            if (m_options.icon)
+                set_window_icon(m_window, m_options.icon());
+        }
         ++m_frames;
         m_last_frame = now();
         m_state_changed = true;
@@ -669,6 +710,8 @@ private:
     std::optional<GuiFontTexture> m_gui_font_texture;
     // The key of the atlas rasterised at this start, until it is written for the next.
     std::optional<std::string> m_font_cache_key;
+    // The font folders asked for at this start, until they are kept for the next.
+    std::optional<std::string> m_font_folders_text;
     IconCache m_icons;
     std::vector<Rect> m_drag_areas;
     CursorIcon m_cursor = CursorIcon::Default;
@@ -786,18 +829,6 @@ public:
     WakeRegistration& operator=(const WakeRegistration&) = delete;
 };
 
-void set_window_icon(SDL_Window* window, const WindowOptions& options)
-{
-    if (options.icon_rgba.empty() || options.icon_width <= 0 || options.icon_height <= 0)
-        return;
-    // SDL only reads the pixels through the surface; they stay the options' own.
-    SdlSurface icon(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba.data()), options.icon_width,
-        options.icon_height, 32, options.icon_width * 4, SDL_PIXELFORMAT_RGBA32));
-    // A window without its icon is still the same window.
-    if (icon)
-        SDL_SetWindowIcon(window, icon.get());
-}
-
 }
 
 Status run_native(WindowOptions options, const ShellCreator& creator)
@@ -821,9 +852,6 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     // Without vertical sync a frame is still drawn only when something asks for one.
     (void)SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
-    set_window_icon(window.get(), options);
-    // The window has its own copy now; the pixels would otherwise stay for the whole run.
-    std::vector<std::uint8_t>().swap(options.icon_rgba);
 
     // The shell keeps the interface memory in its own persistence file.
     GuiSession gui(window.get(), gl.get());

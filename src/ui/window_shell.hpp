@@ -58,6 +58,13 @@ private:
     std::optional<Press> m_last;
 };
 
+// RGBA pixels of a window icon; none when empty.
+struct WindowIcon {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+};
+
 struct WindowOptions {
     std::string title;
     std::string app_id;
@@ -65,10 +72,10 @@ struct WindowOptions {
     int height = 600;
     int min_width = 0;
     int min_height = 0;
-    // RGBA pixels of the window icon; none when empty. The window takes them once it is made.
-    std::vector<std::uint8_t> icon_rgba;
-    int icon_width = 0;
-    int icon_height = 0;
+    // Makes the window icon, once the first frame is on screen: nothing in that frame shows it, and
+    // decoding and handing it to the window system are part of no wait for the window. None, or
+    // empty pixels, leave the window without one.
+    std::function<WindowIcon()> icon;
     // Where the geometry and interface memory are kept between runs; none keeps nothing.
     std::optional<std::filesystem::path> persistence_path;
     double persist_interval_seconds = 30.0;
@@ -77,6 +84,9 @@ struct WindowOptions {
     // Where the interface fonts' rasterised atlas is kept, so later starts need not rasterise it
     // again; none rasterises it at every start.
     std::optional<std::filesystem::path> font_cache_path;
+    // Where the font folders the system's configuration names are kept with what they depend on,
+    // so later starts need not read that configuration again; none reads it at every start.
+    std::optional<std::filesystem::path> font_folders_path;
     // Writes the persistence file and the font cache; the shell stays free of any particular file
     // layer.
     std::function<bool(const std::filesystem::path&, std::string_view)> write_file;

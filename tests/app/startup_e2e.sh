@@ -30,6 +30,8 @@ done
 [ -s "$OUT/ui-lines-when-mapped" ] || problem "the window was never seen mapped"
 # The frames that follow the first one settle within a moment; then nothing is due.
 await_window
+# The icon is handed to the window system right after the first frame: by the rest it is there.
+command xprop -id "$wid" -len 8 -notype _NET_WM_ICON >"$OUT/icon" 2>&1
 sed -n 's/^first frame shown at \([0-9.]*\)s.*/\1/p' "$OUT/app.err" >"$OUT/first-frame"
 [ -s "$OUT/first-frame" ] || problem "no first frame"
 shot shown

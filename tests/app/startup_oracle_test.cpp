@@ -40,6 +40,10 @@ TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
     // The window is never on screen unpainted: it is mapped once its first frame is drawn.
     EXPECT_GE(std::atoi(slurp(out / "ui-lines-when-mapped").c_str()), 1) << "the window was mapped before its first frame";
 
+    // Set after the first frame is on screen, the icon is still the window's once it rests.
+    std::string icon = slurp(out / "icon");
+    EXPECT_NE(icon.find("Icon ("), std::string::npos) << "the window has no icon: " << icon;
+
     std::string text = slurp(out / "shown.txt");
     EXPECT_NE(text.find("Mirefold"), std::string::npos) << text;
     EXPECT_EQ(text.find("Projects"), std::string::npos) << "the project did not open: " << text;
