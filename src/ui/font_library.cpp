@@ -4,6 +4,7 @@
 #include "platform/unique_handle.hpp"
 
 #include <atomic>
+#include <cmath>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,6 +30,9 @@ struct FontLibrary::Face {
     float descent_units = 0;
     FT_Face ft_face = nullptr;
     bool ft_failed = false;
+    // The size `ft_face` was last set to, and its bitmaps' scale there.
+    float ft_size = -1.0f;
+    float ft_bitmap_scale = 1.0f;
 
     ~Face()
     {
@@ -161,8 +165,31 @@ hb_font_t* FontLibrary::shaping_font(std::uint16_t face) const
     return face < m_faces.size() ? m_faces[face]->hb_font : nullptr;
 }
 
-FT_FaceRec_* FontLibrary::raster_face(std::uint16_t face)
+namespace {
+
+bool set_pixel_size(FT_Face face, float size, float& bitmap_scale)
 {
+    bitmap_scale = 1.0f;
+    if (FT_IS_SCALABLE(face))
+        return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64.0f)), 72, 72) == 0;
+    // Bitmap-only faces (colour emoji) come in fixed strikes: take the nearest and scale it.
+    if (face->num_fixed_sizes <= 0)
+        return false;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i)
+        if (std::abs(face->available_sizes[i].y_ppem / 64.0f - size) < std::abs(face->available_sizes[best].y_ppem / 64.0f - size))
+            best = i;
+    if (FT_Select_Size(face, best) != 0)
+        return false;
+    bitmap_scale = size / (static_cast<float>(face->available_sizes[best].y_ppem) / 64.0f);
+    return true;
+}
+
+}
+
+FT_FaceRec_* FontLibrary::raster_face(std::uint16_t face, float size, float& bitmap_scale)
+{
+    bitmap_scale = 1.0f;
     if (face >= m_faces.size() || !m_freetype)
         return nullptr;
     auto& f = *m_faces[face];
@@ -172,6 +199,17 @@ FT_FaceRec_* FontLibrary::raster_face(std::uint16_t face)
             f.ft_failed = true;
         }
     }
+    if (!f.ft_face)
+        return nullptr;
+    // Setting a hinted face's size runs its size program again at the next glyph, which cost more
+    // than rasterising the glyph itself: a face is set only when the size asked for changes.
+    if (f.ft_size != size) {
+        f.ft_size = -1.0f;
+        if (!set_pixel_size(f.ft_face, size, f.ft_bitmap_scale))
+            return nullptr;
+        f.ft_size = size;
+    }
+    bitmap_scale = f.ft_bitmap_scale;
     return f.ft_face;
 }
 

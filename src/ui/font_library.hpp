@@ -53,8 +53,10 @@ public:
     // The identity of the face's font bytes (FontBytes::identity); "" for a face not installed.
     std::string_view face_identity(std::uint16_t face) const;
     hb_font_t* shaping_font(std::uint16_t face) const;
-    // FreeType face for rasterising; created on first use.
-    FT_FaceRec_* raster_face(std::uint16_t face);
+    // FreeType face for rasterising, created on first use and set to `size` pixels; null where it
+    // cannot be. A face of fixed bitmap strikes (colour emoji) is set to its nearest strike, and
+    // `bitmap_scale` says how much its bitmaps are to be scaled to reach `size`.
+    FT_FaceRec_* raster_face(std::uint16_t face, float size, float& bitmap_scale);
 
     // Raised by every install, so caches of laid-out text know to drop their contents.
     std::uint64_t generation() const { return m_generation; }

@@ -19,24 +19,6 @@ int size_key(float size)
     return static_cast<int>(std::lround(size * 4.0f));
 }
 
-bool set_pixel_size(FT_Face face, float size, float& bitmap_scale)
-{
-    bitmap_scale = 1.0f;
-    if (FT_IS_SCALABLE(face))
-        return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64.0f)), 72, 72) == 0;
-    // Bitmap-only faces (colour emoji) come in fixed strikes: take the nearest and scale it.
-    if (face->num_fixed_sizes <= 0)
-        return false;
-    int best = 0;
-    for (int i = 1; i < face->num_fixed_sizes; ++i)
-        if (std::abs(face->available_sizes[i].y_ppem / 64.0f - size) < std::abs(face->available_sizes[best].y_ppem / 64.0f - size))
-            best = i;
-    if (FT_Select_Size(face, best) != 0)
-        return false;
-    bitmap_scale = size / (static_cast<float>(face->available_sizes[best].y_ppem) / 64.0f);
-    return true;
-}
-
 }
 
 GlyphAtlas::GlyphAtlas(int width, int height, int start_rows)
@@ -119,10 +101,9 @@ const AtlasGlyph* GlyphAtlas::glyph(FontLibrary& fonts, std::uint16_t face_index
         return &it->second;
 
     AtlasGlyph entry;
-    FT_Face face = fonts.raster_face(face_index);
     float bitmap_scale = 1.0f;
-    if (!face || !set_pixel_size(face, static_cast<float>(std::get<2>(key)) / 4.0f, bitmap_scale)
-        || FT_Load_Glyph(face, glyph_id, FT_LOAD_RENDER | FT_LOAD_COLOR) != 0)
+    FT_Face face = fonts.raster_face(face_index, static_cast<float>(std::get<2>(key)) / 4.0f, bitmap_scale);
+    if (!face || FT_Load_Glyph(face, glyph_id, FT_LOAD_RENDER | FT_LOAD_COLOR) != 0)
         return &m_glyphs.emplace(key, entry).first->second;
 
     FT_Bitmap const& bitmap = face->glyph->bitmap;

@@ -149,3 +149,52 @@ TEST(GlyphAtlas, HoldsLessThanAStepOfRowsPastItsLowestGlyph)
     bring_up_to_date(atlas, texture, state);
     EXPECT_EQ(texture.rows, atlas.rows());
 }
+
+namespace {
+
+// The bitmap of the glyph an atlas placed last, with its box.
+struct Placed {
+    float left, top, width, height;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator==(const Placed&) const = default;
+};
+
+Placed last_placed(const GlyphAtlas& atlas, const AtlasGlyph& glyph)
+{
+    Placed placed { glyph.left, glyph.top, glyph.width, glyph.height, {} };
+    if (!atlas.uploads().empty()) {
+        const GlyphUpload& upload = atlas.uploads().back();
+        const auto start = atlas.upload_bytes().begin() + static_cast<std::ptrdiff_t>(upload.offset);
+        const auto count = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(upload.width) * static_cast<std::size_t>(upload.height) * atlas.bytes_per_pixel());
+        placed.bytes.assign(start, start + count);
+    }
+    return placed;
+}
+
+}
+
+// The library keeps each face at the size it was last set to; a glyph rasterised after others at
+// other sizes has the bitmap it has when rasterised first, on a face never set before.
+TEST(GlyphAtlas, AGlyphsBitmapDoesNotDependOnTheSizesRasterisedBefore)
+{
+    const float sizes[] = { 18.0f, 7.0f, 18.0f, 96.0f, 7.25f, 18.25f, 7.0f };
+    GlyphAtlas atlas;
+    for (float size : sizes) {
+        Galley g = layout_text(fonts(), one_line("Ag\xE6\x97\xA5", size));
+        for (auto const& glyph : g.glyphs) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", glyph " << glyph.glyph_id);
+            const std::size_t before = atlas.glyph_count();
+            const AtlasGlyph* entry = atlas.glyph(fonts(), glyph.face, glyph.glyph_id, glyph.size);
+            ASSERT_NE(entry, nullptr);
+            if (atlas.glyph_count() == before)
+                continue;
+            FontLibrary fresh;
+            install_font_families(fresh);
+            GlyphAtlas alone;
+            const AtlasGlyph* first = alone.glyph(fresh, glyph.face, glyph.glyph_id, glyph.size);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(last_placed(atlas, *entry), last_placed(alone, *first));
+        }
+    }
+}
