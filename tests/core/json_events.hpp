@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -50,5 +51,15 @@ struct Recorder {
     bool binary(core::Json::binary_t&) { return put("binary"); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 };
+
+// Whether the JSON library's strict SAX parse reads `text`, its events written down in `recorder`.
+inline bool library_parse(std::string_view text, Recorder& recorder)
+{
+    try {
+        return core::Json::sax_parse(text.begin(), text.end(), &recorder, nlohmann::json::input_format_t::json, true, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 }

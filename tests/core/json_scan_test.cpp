@@ -28,12 +28,7 @@ struct Reading {
 Reading library_reading(std::string_view text)
 {
     Recorder recorder;
-    bool read = false;
-    try {
-        read = Json::sax_parse(text.begin(), text.end(), &recorder, nlohmann::json::input_format_t::json, true, false);
-    } catch (const std::exception&) {
-        read = false;
-    }
+    const bool read = test_support::library_parse(text, recorder);
     return { read, std::move(recorder.events), recorder.tiny_float };
 }
 

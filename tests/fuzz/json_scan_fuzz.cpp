@@ -18,12 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text = mirefold::fuzz::input_text(data, size);
     Recorder library;
-    bool library_read = false;
-    try {
-        library_read = Json::sax_parse(text.begin(), text.end(), &library, nlohmann::json::input_format_t::json, true, false);
-    } catch (const std::exception&) {
-        library_read = false;
-    }
+    const bool library_read = mirefold::test_support::library_parse(text, library);
     Recorder scan;
     const bool scan_read = scan_json(text, scan);
     if (scan_read && (!library_read || scan.events != library.events))
