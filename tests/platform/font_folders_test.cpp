@@ -53,7 +53,7 @@ void write_font_file(const fs::path& path, const std::string& text)
     ASSERT_TRUE(write_file_synced(path, text));
 }
 
-// Moves a file's time of change back a day, its size and bytes unchanged.
+// Moves a file's (or folder's) time of change back a day, its size and bytes unchanged.
 void backdate_file(const fs::path& path)
 {
     struct stat info {};
@@ -87,6 +87,9 @@ TEST(KeptFontFolders, TakenBackOnlyWhileEverySourceIsAsRecorded)
         write_font_file(tmp.path / "fonts.conf", "<fontconfig/>");
         ASSERT_TRUE(fs::create_directory(tmp.path / "conf.d"));
         write_font_file(tmp.path / "conf.d" / "10-a.conf", "<fontconfig/>");
+        // A file system may keep times coarser than the moments between these steps: the folder's
+        // time is moved back first, so adding a file to it changes its time on any of them.
+        backdate_file(tmp.path / "conf.d");
         FontFolderScan scan { { { "/usr/share/fonts", "/opt/fonts" }, { tmp.path / "own fonts" } },
             { tmp.path / "fonts.conf", tmp.path / "conf.d", tmp.path / "conf.d" / "10-a.conf", tmp.path / "user.conf" } };
         std::string text = kept_font_folders_text(scan);
