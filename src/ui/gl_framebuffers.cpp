@@ -23,7 +23,6 @@ const FramebufferFunctions& framebuffer_functions()
         load(f.bind_framebuffer, "glBindFramebuffer");
         load(f.framebuffer_texture_2d, "glFramebufferTexture2D");
         load(f.check_framebuffer_status, "glCheckFramebufferStatus");
-        load(f.blit_framebuffer, "glBlitFramebuffer");
         return f;
     }();
     return functions;

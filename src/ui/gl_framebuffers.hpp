@@ -13,11 +13,10 @@ struct FramebufferFunctions {
     PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blit_framebuffer = nullptr;
 
     bool complete() const
     {
-        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status && blit_framebuffer;
+        return gen_framebuffers && delete_framebuffers && bind_framebuffer && framebuffer_texture_2d && check_framebuffer_status;
     }
 };
 

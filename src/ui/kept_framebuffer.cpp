@@ -223,15 +223,8 @@ void KeptFramebuffer::present(const Damage& changed)
     std::vector<PixelBox> boxes = changed.boxes;
     if (changed.full || swap || !m_back_holds)
         boxes = { { 0, 0, m_width, m_height } };
-    // A software renderer copies between buffers of different layouts pixel by pixel: the whole
-    // window costs milliseconds, a changed line next to nothing.
-    m_gl->bind_framebuffer(GL_READ_FRAMEBUFFER, m_kept.framebuffer);
-    m_gl->bind_framebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    for (auto const& b : boxes) {
-        int y0 = m_height - b.y1, y1 = m_height - b.y0;
-        m_gl->blit_framebuffer(b.x0, y0, b.x1, y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
     m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
+    copy_to_back(boxes);
     if (swap) {
         SDL_GL_SwapWindow(m_window);
         // What the back buffer holds after a swap is the window system's business.
@@ -243,6 +236,60 @@ void KeptFramebuffer::present(const Damage& changed)
     for (auto const& b : boxes)
         m_copy->copy(m_copy->display, m_copy->drawable, b.x0, m_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
     m_back_holds = true;
+}
+
+// A software renderer blits from a framebuffer object to the window's buffer, which it stores the
+// other way up, with shaders of its own that it compiles afresh at every start: about 20 ms of the
+// first frame that shows the kept buffer. The kept texture is drawn instead, a rectangle a box,
+// by the GUI library's own program with blending off: the same pixels, exactly (white vertices,
+// nearest texels at pixel centres), through the shaders every frame already uses. A whole window
+// costs milliseconds, a changed line next to nothing.
+void KeptFramebuffer::copy_to_back(const std::vector<PixelBox>& boxes)
+{
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    ImDrawCmd blending_off;
+    blending_off.UserCallback = [](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); };
+    list.CmdBuffer.push_back(blending_off);
+    auto const width = static_cast<float>(m_width);
+    auto const height = static_cast<float>(m_height);
+    auto const texture = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(m_kept.colour));
+    // The texture's rows run from the window's foot up.
+    auto corner = [&](int x, int y) {
+        auto fx = static_cast<float>(x);
+        auto fy = static_cast<float>(y);
+        list.VtxBuffer.push_back(ImDrawVert { ImVec2(fx, fy), ImVec2(fx / width, (height - fy) / height), IM_COL32_WHITE });
+    };
+    // Indices are 16 bits; so many boxes would take longer than the whole window anyway.
+    constexpr std::size_t MOST_BOXES = 4096;
+    const std::vector<PixelBox> whole { { 0, 0, m_width, m_height } };
+    for (auto const& b : boxes.size() > MOST_BOXES ? whole : boxes) {
+        if (b.empty())
+            continue;
+        ImDrawCmd cmd;
+        cmd.ClipRect = ImVec4(static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1), static_cast<float>(b.y1));
+        cmd.TextureId = texture;
+        cmd.IdxOffset = static_cast<unsigned>(list.IdxBuffer.Size);
+        cmd.ElemCount = 6;
+        auto const first = static_cast<ImDrawIdx>(list.VtxBuffer.Size);
+        corner(b.x0, b.y0);
+        corner(b.x1, b.y0);
+        corner(b.x1, b.y1);
+        corner(b.x0, b.y1);
+        for (int i : { 0, 1, 2, 0, 2, 3 })
+            list.IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
+        list.CmdBuffer.push_back(cmd);
+    }
+    ImDrawList* lists[] = { &list };
+    ImDrawData frame;
+    frame.Valid = true;
+    frame.CmdLists = lists;
+    frame.CmdListsCount = 1;
+    frame.TotalVtxCount = list.VtxBuffer.Size;
+    frame.TotalIdxCount = list.IdxBuffer.Size;
+    frame.DisplayPos = ImVec2(0, 0);
+    frame.DisplaySize = ImVec2(width, height);
+    frame.FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(&frame);
 }
 
 void KeptFramebuffer::release()

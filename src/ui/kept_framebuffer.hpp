@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 struct SDL_Window;
 
@@ -53,6 +54,7 @@ private:
     };
     bool make(Buffer& buffer, int width, int height);
     void drop(Buffer& buffer);
+    void copy_to_back(const std::vector<PixelBox>& boxes);
 
     SDL_Window* m_window;
     const FramebufferFunctions* m_gl = nullptr;
