@@ -4,25 +4,20 @@
 
 namespace mirefold::ui {
 
-namespace {
-
-template<class F>
-void load(F& f, const char* name)
+void* gl_function(const char* name)
 {
-    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-}
-
+    return SDL_GL_GetProcAddress(name);
 }
 
 const FramebufferFunctions& framebuffer_functions()
 {
     static FramebufferFunctions functions = [] {
         FramebufferFunctions f;
-        load(f.gen_framebuffers, "glGenFramebuffers");
-        load(f.delete_framebuffers, "glDeleteFramebuffers");
-        load(f.bind_framebuffer, "glBindFramebuffer");
-        load(f.framebuffer_texture_2d, "glFramebufferTexture2D");
-        load(f.check_framebuffer_status, "glCheckFramebufferStatus");
+        load_gl_function(f.gen_framebuffers, "glGenFramebuffers");
+        load_gl_function(f.delete_framebuffers, "glDeleteFramebuffers");
+        load_gl_function(f.bind_framebuffer, "glBindFramebuffer");
+        load_gl_function(f.framebuffer_texture_2d, "glFramebufferTexture2D");
+        load_gl_function(f.check_framebuffer_status, "glCheckFramebufferStatus");
         return f;
     }();
     return functions;

@@ -23,4 +23,14 @@ struct FramebufferFunctions {
 // Loaded by name once, on the first call, which must come with a GL context current.
 const FramebufferFunctions& framebuffer_functions();
 
+// The OpenGL (or GLX) function of that name, as the current context's driver gives it; null where
+// it has none.
+void* gl_function(const char* name);
+
+template<class F>
+void load_gl_function(F& f, const char* name)
+{
+    f = reinterpret_cast<F>(gl_function(name));
+}
+
 }

@@ -59,7 +59,9 @@ Format format_of(bool colour)
     return colour ? Format { GL_RGBA8, GL_RGBA, 4 } : Format { GL_R8, GL_RED, 1 };
 }
 
-void specify(GLuint texture, int width, int rows, bool colour, const void* pixels)
+}
+
+void specify_glyph_texture(unsigned texture, int width, int rows, bool colour, const void* pixels)
 {
     Format format = format_of(colour);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -69,8 +71,6 @@ void specify(GLuint texture, int width, int rows, bool colour, const void* pixel
     const GLint coverage[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
     const GLint straight[] = { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA };
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, colour ? straight : coverage);
-}
-
 }
 
 // The rows in the GL texture. Its pixels are copied and cleared by the GL itself, through a
@@ -94,10 +94,10 @@ public:
         m_colour = colour;
         if (!framebuffer()) {
             std::vector<std::uint8_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * format_of(colour).bytes, 0u);
-            specify(m_texture, width, rows, colour, clear.data());
+            specify_glyph_texture(m_texture, width, rows, colour, clear.data());
             return;
         }
-        specify(m_texture, width, rows, colour, nullptr);
+        specify_glyph_texture(m_texture, width, rows, colour, nullptr);
         clear_texture();
     }
 
@@ -111,16 +111,16 @@ public:
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
             glGetTexImage(GL_TEXTURE_2D, 0, format.pixels, GL_UNSIGNED_BYTE, pixels.data());
-            specify(m_texture, width, rows, m_colour, pixels.data());
+            specify_glyph_texture(m_texture, width, rows, m_colour, pixels.data());
             return;
         }
         // Kept rows go to a texture of their own while this one is made taller under the same
         // name, which commands kept from earlier frames sample.
         GLuint kept_rows = 0;
         glGenTextures(1, &kept_rows);
-        specify(kept_rows, width, kept, m_colour, nullptr);
+        specify_glyph_texture(kept_rows, width, kept, m_colour, nullptr);
         copy_rows(m_texture, kept_rows, width, kept);
-        specify(m_texture, width, rows, m_colour, nullptr);
+        specify_glyph_texture(m_texture, width, rows, m_colour, nullptr);
         clear_texture();
         copy_rows(kept_rows, m_texture, width, kept);
         framebuffer_functions().framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -26,6 +26,11 @@ public:
     virtual void write(const GlyphUpload& box, const std::uint8_t* pixels) = 0;
 };
 
+// Makes `texture` `rows` rows of `width` pixels from `pixels` (rows packed tight; none leaves them
+// undefined), and leaves it bound: RGBA if `colour`, else one byte of coverage a pixel, sampled as
+// white of that opacity.
+void specify_glyph_texture(unsigned texture, int width, int rows, bool colour, const void* pixels);
+
 // What `rows` holds of an atlas, as last brought up to date by bring_up_to_date().
 struct GlyphRowsState {
     bool made = false;

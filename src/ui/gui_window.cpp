@@ -1,5 +1,6 @@
 #include "ui/gui_window.hpp"
 
+#include "ui/glyph_texture.hpp"
 #include "ui/sections.hpp"
 
 #include <cstdint>
@@ -100,17 +101,12 @@ GuiFontTexture::GuiFontTexture()
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // White with the coverage as alpha, as the four-byte form holds it.
-    const GLint swizzle[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     GLint last_alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &last_alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    // White with the coverage as alpha, as the four-byte form holds it.
+    specify_glyph_texture(texture, width, height, false, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, last_alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
     m_texture = texture;

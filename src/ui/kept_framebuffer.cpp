@@ -19,12 +19,6 @@ namespace mirefold::ui {
 
 namespace {
 
-template<class F>
-void load(F& f, const char* name)
-{
-    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-}
-
 constexpr int GLX_SCREEN = 0x800C;
 
 }
@@ -48,12 +42,12 @@ struct KeptFramebuffer::SubBufferCopy {
         int (*query_context)(void*, void*, int, int*) = nullptr;
         const char* (*extensions)(void*, int) = nullptr;
         SubBufferCopy found;
-        load(current_context, "glXGetCurrentContext");
-        load(current_display, "glXGetCurrentDisplay");
-        load(current_drawable, "glXGetCurrentDrawable");
-        load(query_context, "glXQueryContext");
-        load(extensions, "glXQueryExtensionsString");
-        load(found.copy, "glXCopySubBufferMESA");
+        load_gl_function(current_context, "glXGetCurrentContext");
+        load_gl_function(current_display, "glXGetCurrentDisplay");
+        load_gl_function(current_drawable, "glXGetCurrentDrawable");
+        load_gl_function(query_context, "glXQueryContext");
+        load_gl_function(extensions, "glXQueryExtensionsString");
+        load_gl_function(found.copy, "glXCopySubBufferMESA");
         if (!current_context || !current_display || !current_drawable || !query_context || !extensions || !found.copy)
             return nullptr;
         void* context = current_context();
