@@ -273,6 +273,26 @@ void KeptFramebuffer::copy_to_back(const std::vector<PixelBox>& boxes)
             list.IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
         list.CmdBuffer.push_back(cmd);
     }
+    // The renderer holds on to the textures the last draw sampled until a later draw samples
+    // others: the kept texture, let go a second into a rest, would keep its megabytes all through
+    // the rest. Last comes a draw that reaches no pixel (a clear triangle off the window, within a
+    // one-pixel clip) sampling the GUI library's own texture, as the next frame's draws do.
+    if (ImTextureID atlas = ImGui::GetIO().Fonts ? ImGui::GetIO().Fonts->TexID : nullptr) {
+        ImDrawCmd blending_on;
+        blending_on.UserCallback = [](const ImDrawList*, const ImDrawCmd*) { glEnable(GL_BLEND); };
+        list.CmdBuffer.push_back(blending_on);
+        ImDrawCmd nothing;
+        nothing.ClipRect = ImVec4(0, 0, 1, 1);
+        nothing.TextureId = atlas;
+        nothing.IdxOffset = static_cast<unsigned>(list.IdxBuffer.Size);
+        nothing.ElemCount = 3;
+        auto const first = static_cast<ImDrawIdx>(list.VtxBuffer.Size);
+        for (ImVec2 at : { ImVec2(-4, -4), ImVec2(-3, -4), ImVec2(-4, -3) })
+            list.VtxBuffer.push_back(ImDrawVert { at, ImVec2(0, 0), 0 });
+        for (int i : { 0, 1, 2 })
+            list.IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
+        list.CmdBuffer.push_back(nothing);
+    }
     ImDrawList* lists[] = { &list };
     ImDrawData frame;
     frame.Valid = true;
