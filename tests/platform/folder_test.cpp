@@ -1,4 +1,5 @@
 #include "platform/folder.hpp"
+#include "../store/temp_folder.hpp"
 #include "platform/sha256.hpp"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FolderScratch {
-    fs::path path = *make_temp_dir("mirefold-folder-test-");
-    ~FolderScratch() { (void)mirefold::platform::remove_all(path); }
-
-    fs::path base() const { return path / "base"; }
-    fs::path outside() const { return path / "outside"; }
+struct FolderScratch : mirefold::test::TempFolder {
+    fs::path base() const { return path() / "base"; }
+    fs::path outside() const { return path() / "outside"; }
 };
 
 std::string folder_test_text(const fs::path& file)
@@ -46,7 +44,7 @@ TEST(Folder, OpensAndMakesFoldersBelowTheBaseButNeverThroughALink)
 
     ASSERT_TRUE(mirefold::platform::create_directories(tmp.outside()));
     ASSERT_EQ(::symlink(tmp.outside().c_str(), (tmp.base() / "linked").c_str()), 0);
-    ASSERT_EQ(::symlink((tmp.path / "nowhere").c_str(), (tmp.base() / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp.path() / "nowhere").c_str(), (tmp.base() / "dangling").c_str()), 0);
     ASSERT_TRUE(write_file_synced(tmp.base() / "file", "x"));
     struct Case {
         std::vector<std::string_view> names;
@@ -70,16 +68,16 @@ TEST(Folder, OpensAndMakesFoldersBelowTheBaseButNeverThroughALink)
         EXPECT_EQ(refused.error().is_refused_link(), c.link) << refused.error().text;
     }
     EXPECT_TRUE(list_directory(tmp.outside())->empty());
-    EXPECT_FALSE(*entry_kind(tmp.path / "nowhere", FollowLinks::No));
+    EXPECT_FALSE(*entry_kind(tmp.path() / "nowhere", FollowLinks::No));
     EXPECT_FALSE(*entry_kind(tmp.base() / "missing", FollowLinks::No));
 
     // A link above the base is where the user keeps the folders; one at the base itself is refused
     // like any below it, and nothing is made behind it.
-    ASSERT_EQ(::symlink(tmp.path.c_str(), (tmp.path / "above link").c_str()), 0);
+    ASSERT_EQ(::symlink(tmp.path().c_str(), (tmp.path() / "above link").c_str()), 0);
     const std::array<std::string_view, 1> one { "one" };
-    EXPECT_TRUE(Folder::open_below(tmp.path / "above link" / "base", one, MissingFolders::Fail));
-    ASSERT_EQ(::symlink(tmp.base().c_str(), (tmp.path / "base link").c_str()), 0);
-    ASSERT_EQ(::symlink((tmp.path / "nowhere").c_str(), (tmp.path / "dangling base").c_str()), 0);
+    EXPECT_TRUE(Folder::open_below(tmp.path() / "above link" / "base", one, MissingFolders::Fail));
+    ASSERT_EQ(::symlink(tmp.base().c_str(), (tmp.path() / "base link").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp.path() / "nowhere").c_str(), (tmp.path() / "dangling base").c_str()), 0);
     struct BaseCase {
         const char* base;
         MissingFolders missing;
@@ -92,12 +90,12 @@ TEST(Folder, OpensAndMakesFoldersBelowTheBaseButNeverThroughALink)
     for (const BaseCase& c : base_cases) {
         SCOPED_TRACE(std::string(c.base) + (c.missing == MissingFolders::Create ? " (create)" : ""));
         for (const auto& names : { std::span<const std::string_view>(), std::span<const std::string_view>(one) }) {
-            auto refused = Folder::open_below(tmp.path / c.base, names, c.missing);
+            auto refused = Folder::open_below(tmp.path() / c.base, names, c.missing);
             ASSERT_FALSE(refused);
             EXPECT_TRUE(refused.error().is_refused_link()) << refused.error().text;
         }
     }
-    EXPECT_FALSE(*entry_kind(tmp.path / "nowhere", FollowLinks::No));
+    EXPECT_FALSE(*entry_kind(tmp.path() / "nowhere", FollowLinks::No));
 }
 
 TEST(Folder, FilesAreOpenedAndMadeOnlyWhereNoLinkStands)
@@ -105,9 +103,9 @@ TEST(Folder, FilesAreOpenedAndMadeOnlyWhereNoLinkStands)
     FolderScratch tmp;
     auto folder = Folder::open_below(tmp.base(), {}, MissingFolders::Create);
     ASSERT_TRUE(folder);
-    ASSERT_TRUE(write_file_synced(tmp.path / "target", "theirs"));
-    ASSERT_EQ(::symlink((tmp.path / "target").c_str(), (tmp.base() / "to-file").c_str()), 0);
-    ASSERT_EQ(::symlink((tmp.path / "made-outside").c_str(), (tmp.base() / "to-nothing").c_str()), 0);
+    ASSERT_TRUE(write_file_synced(tmp.path() / "target", "theirs"));
+    ASSERT_EQ(::symlink((tmp.path() / "target").c_str(), (tmp.base() / "to-file").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp.path() / "made-outside").c_str(), (tmp.base() / "to-nothing").c_str()), 0);
     ASSERT_TRUE(mirefold::platform::create_directories(tmp.base() / "dir"));
     ASSERT_EQ(::mkfifo((tmp.base() / "pipe").c_str(), 0600), 0);
 
@@ -125,8 +123,8 @@ TEST(Folder, FilesAreOpenedAndMadeOnlyWhereNoLinkStands)
         ASSERT_FALSE(pipe);
         EXPECT_FALSE(pipe.error().is_refused_link());
     }
-    EXPECT_EQ(folder_test_text(tmp.path / "target"), "theirs");
-    EXPECT_FALSE(*entry_kind(tmp.path / "made-outside", FollowLinks::No));
+    EXPECT_EQ(folder_test_text(tmp.path() / "target"), "theirs");
+    EXPECT_FALSE(*entry_kind(tmp.path() / "made-outside", FollowLinks::No));
     EXPECT_FALSE(folder->open_file("new", FileAccess::Read));
 
     auto made = folder->open_file("new", FileAccess::ReadAppendCreate);
@@ -150,8 +148,8 @@ TEST(Folder, EntriesRenamesAndRemovalsStayInsideTheFolder)
     FolderScratch tmp;
     auto folder = Folder::open_below(tmp.base(), {}, MissingFolders::Create);
     ASSERT_TRUE(folder);
-    ASSERT_TRUE(write_file_synced(tmp.path / "target", "theirs"));
-    ASSERT_EQ(::symlink((tmp.path / "target").c_str(), (tmp.base() / "link").c_str()), 0);
+    ASSERT_TRUE(write_file_synced(tmp.path() / "target", "theirs"));
+    ASSERT_EQ(::symlink((tmp.path() / "target").c_str(), (tmp.base() / "link").c_str()), 0);
     ASSERT_TRUE(write_file_synced(tmp.base() / "new.part", "ours"));
 
     EXPECT_EQ((*folder->entry("link"))->kind, EntryKind::Symlink);
@@ -164,11 +162,11 @@ TEST(Folder, EntriesRenamesAndRemovalsStayInsideTheFolder)
     ASSERT_TRUE(folder->rename("new.part", "link"));
     EXPECT_EQ((*folder->entry("link"))->kind, EntryKind::File);
     EXPECT_EQ(folder_test_text(tmp.base() / "link"), "ours");
-    EXPECT_EQ(folder_test_text(tmp.path / "target"), "theirs");
+    EXPECT_EQ(folder_test_text(tmp.path() / "target"), "theirs");
     EXPECT_FALSE(folder->rename("link", "../escaped"));
 
-    ASSERT_EQ(::symlink((tmp.path / "target").c_str(), (tmp.base() / "second").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp.path() / "target").c_str(), (tmp.base() / "second").c_str()), 0);
     ASSERT_TRUE(folder->remove_file("second"));
     EXPECT_FALSE(*folder->entry("second"));
-    EXPECT_EQ(folder_test_text(tmp.path / "target"), "theirs");
+    EXPECT_EQ(folder_test_text(tmp.path() / "target"), "theirs");
 }

@@ -1,4 +1,5 @@
 #include "platform/font_folders.hpp"
+#include "../store/temp_folder.hpp"
 #include "platform/fs.hpp"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@ using namespace mirefold::platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FontScratch {
-    fs::path path = *make_temp_dir("mirefold-font-folders-test-");
-    ~FontScratch() { (void)mirefold::platform::remove_all(path); }
-};
 
 // Sets an environment variable for one scope and puts back what was there.
 class ScopedFontEnv {
@@ -82,19 +78,19 @@ TEST(KeptFontFolders, TakenBackOnlyWhileEverySourceIsAsRecorded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FontScratch tmp;
+        mirefold::test::TempFolder tmp;
         ScopedFontEnv data_dirs("XDG_DATA_DIRS", std::nullopt);
-        write_font_file(tmp.path / "fonts.conf", "<fontconfig/>");
-        ASSERT_TRUE(fs::create_directory(tmp.path / "conf.d"));
-        write_font_file(tmp.path / "conf.d" / "10-a.conf", "<fontconfig/>");
+        write_font_file(tmp.path() / "fonts.conf", "<fontconfig/>");
+        ASSERT_TRUE(fs::create_directory(tmp.path() / "conf.d"));
+        write_font_file(tmp.path() / "conf.d" / "10-a.conf", "<fontconfig/>");
         // A file system may keep times coarser than the moments between these steps: the folder's
         // time is moved back first, so adding a file to it changes its time on any of them.
-        backdate_file(tmp.path / "conf.d");
-        FontFolderScan scan { { { "/usr/share/fonts", "/opt/fonts" }, { tmp.path / "own fonts" } },
-            { tmp.path / "fonts.conf", tmp.path / "conf.d", tmp.path / "conf.d" / "10-a.conf", tmp.path / "user.conf" } };
+        backdate_file(tmp.path() / "conf.d");
+        FontFolderScan scan { { { "/usr/share/fonts", "/opt/fonts" }, { tmp.path() / "own fonts" } },
+            { tmp.path() / "fonts.conf", tmp.path() / "conf.d", tmp.path() / "conf.d" / "10-a.conf", tmp.path() / "user.conf" } };
         std::string text = kept_font_folders_text(scan);
         ASSERT_FALSE(text.empty());
-        c.change(tmp.path);
+        c.change(tmp.path());
         auto kept = kept_font_folders(text);
         if (std::string_view(c.what) == "nothing changed") {
             ASSERT_TRUE(kept);
@@ -107,9 +103,9 @@ TEST(KeptFontFolders, TakenBackOnlyWhileEverySourceIsAsRecorded)
 
 TEST(KeptFontFolders, TextsNotWhollyOursAreNotTaken)
 {
-    FontScratch tmp;
-    write_font_file(tmp.path / "fonts.conf", "<fontconfig/>");
-    FontFolderScan scan { { { "/usr/share/fonts" }, {} }, { tmp.path / "fonts.conf" } };
+    mirefold::test::TempFolder tmp;
+    write_font_file(tmp.path() / "fonts.conf", "<fontconfig/>");
+    FontFolderScan scan { { { "/usr/share/fonts" }, {} }, { tmp.path() / "fonts.conf" } };
     std::string text = kept_font_folders_text(scan);
     ASSERT_TRUE(kept_font_folders(text));
     struct Case {
@@ -127,7 +123,7 @@ TEST(KeptFontFolders, TextsNotWhollyOursAreNotTaken)
         EXPECT_FALSE(kept_font_folders(c.text));
     }
     // A path that would break the one-per-line form is not kept at all.
-    scan.folders.user.push_back(tmp.path / "two\nlines");
+    scan.folders.user.push_back(tmp.path() / "two\nlines");
     EXPECT_EQ(kept_font_folders_text(scan), "");
 }
 
@@ -135,9 +131,9 @@ TEST(KeptFontFolders, TextsNotWhollyOursAreNotTaken)
 // folders is seen at the next start.
 TEST(KeptFontFolders, ScanRecordsTheConfigurationItRead)
 {
-    FontScratch tmp;
-    fs::path config = tmp.path / "fonts.conf";
-    fs::path folder = tmp.path / "my fonts";
+    mirefold::test::TempFolder tmp;
+    fs::path config = tmp.path() / "fonts.conf";
+    fs::path folder = tmp.path() / "my fonts";
     write_font_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + folder.string() + "</dir></fontconfig>\n");
     ScopedFontEnv file("FONTCONFIG_FILE", config.string());
     FontFolderScan scan = scan_font_folders();
@@ -148,6 +144,6 @@ TEST(KeptFontFolders, ScanRecordsTheConfigurationItRead)
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, scan.folders);
     EXPECT_EQ(kept->system, font_folders().system);
-    write_font_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (tmp.path / "other").string() + "</dir></fontconfig>\n");
+    write_font_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (tmp.path() / "other").string() + "</dir></fontconfig>\n");
     EXPECT_FALSE(kept_font_folders(text));
 }

@@ -1,4 +1,5 @@
 #include "platform/fs.hpp"
+#include "../store/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,51 +16,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    fs::path path = *make_temp_dir("mirefold-fs-test-");
-    ~Scratch() { (void)mirefold::platform::remove_all(path); }
-};
+using Scratch = mirefold::test::TempFolder;
 
 }
 
 TEST(Files, ReadingStopsAtTheCap)
 {
     Scratch tmp;
-    auto file = tmp.path / "f";
+    auto file = tmp.path() / "f";
     ASSERT_TRUE(write_file_synced(file, std::string(100, 'x')));
     EXPECT_EQ(read_file_capped(file, 100)->size(), 100u);
     auto over = read_file_capped(file, 99);
     ASSERT_FALSE(over);
     EXPECT_TRUE(over.error().is_too_large());
-    auto missing = read_file_capped(tmp.path / "missing", 10);
+    auto missing = read_file_capped(tmp.path() / "missing", 10);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().is_not_found());
-    EXPECT_FALSE(read_file_capped(tmp.path, 10));
+    EXPECT_FALSE(read_file_capped(tmp.path(), 10));
 }
 
 TEST(Files, ListingNamesKindsWithoutFollowingLinks)
 {
     Scratch tmp;
-    ASSERT_TRUE(write_file_synced(tmp.path / "file", ""));
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "dir"));
-    ASSERT_EQ(::symlink("dir", (tmp.path / "link").c_str()), 0);
-    auto listed = list_directory(tmp.path);
+    ASSERT_TRUE(write_file_synced(tmp.path() / "file", ""));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "dir"));
+    ASSERT_EQ(::symlink("dir", (tmp.path() / "link").c_str()), 0);
+    auto listed = list_directory(tmp.path());
     ASSERT_TRUE(listed);
     std::map<std::string, EntryKind> kinds;
     for (const auto& entry : *listed)
         kinds[entry->name] = entry->kind;
     EXPECT_EQ(kinds, (std::map<std::string, EntryKind> {
                          { "dir", EntryKind::Directory }, { "file", EntryKind::File }, { "link", EntryKind::Symlink } }));
-    EXPECT_EQ(*entry_kind(tmp.path / "link", FollowLinks::No), EntryKind::Symlink);
-    EXPECT_EQ(*entry_kind(tmp.path / "link", FollowLinks::Yes), EntryKind::Directory);
-    EXPECT_FALSE(*entry_kind(tmp.path / "none", FollowLinks::No));
-    EXPECT_FALSE(list_directory(tmp.path / "none"));
+    EXPECT_EQ(*entry_kind(tmp.path() / "link", FollowLinks::No), EntryKind::Symlink);
+    EXPECT_EQ(*entry_kind(tmp.path() / "link", FollowLinks::Yes), EntryKind::Directory);
+    EXPECT_FALSE(*entry_kind(tmp.path() / "none", FollowLinks::No));
+    EXPECT_FALSE(list_directory(tmp.path() / "none"));
 }
 
 TEST(Files, ExclusiveLockFailsAtOnceWhileHeld)
 {
     Scratch tmp;
-    auto path = tmp.path / "library.lock";
+    auto path = tmp.path() / "library.lock";
     auto first = FileLock::try_lock_exclusive(path);
     ASSERT_TRUE(first);
     auto second = FileLock::try_lock_exclusive(path);
@@ -72,13 +70,13 @@ TEST(Files, ExclusiveLockFailsAtOnceWhileHeld)
 TEST(Files, NewOnlyNeverWritesThroughWhatIsAlreadyThere)
 {
     Scratch tmp;
-    auto victim = tmp.path / "victim";
+    auto victim = tmp.path() / "victim";
     ASSERT_TRUE(write_file_synced(victim, "kept"));
-    ASSERT_EQ(::symlink(victim.c_str(), (tmp.path / "tmp-link").c_str()), 0);
-    EXPECT_FALSE(write_file_synced(tmp.path / "tmp-link", "overwritten", FileCreation::NewOnly));
+    ASSERT_EQ(::symlink(victim.c_str(), (tmp.path() / "tmp-link").c_str()), 0);
+    EXPECT_FALSE(write_file_synced(tmp.path() / "tmp-link", "overwritten", FileCreation::NewOnly));
     EXPECT_FALSE(write_file_synced(victim, "overwritten", FileCreation::NewOnly));
     EXPECT_EQ(*read_file_capped(victim, 100), "kept");
-    EXPECT_TRUE(write_file_synced(tmp.path / "fresh", "new", FileCreation::NewOnly));
+    EXPECT_TRUE(write_file_synced(tmp.path() / "fresh", "new", FileCreation::NewOnly));
     EXPECT_TRUE(write_file_synced(victim, "replaced"));
     EXPECT_EQ(*read_file_capped(victim, 100), "replaced");
 }
@@ -133,16 +131,16 @@ TEST(Files, AFileWrittenToReplaceAnotherTakesItsPermissionBits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch tmp;
-        const fs::path target = tmp.path / "target";
+        const fs::path target = tmp.path() / "target";
         if (c.replaced) {
-            const fs::path file = c.replaced_through_link ? tmp.path / "elsewhere" : target;
+            const fs::path file = c.replaced_through_link ? tmp.path() / "elsewhere" : target;
             ASSERT_TRUE(write_file_synced(file, "old"));
             ASSERT_EQ(::chmod(file.c_str(), *c.replaced), 0);
             if (c.replaced_through_link) {
                 ASSERT_EQ(::symlink(file.c_str(), target.c_str()), 0);
             }
         }
-        const fs::path staged = tmp.path / "staged";
+        const fs::path staged = tmp.path() / "staged";
         {
             Umask mask(c.umask);
             ASSERT_TRUE(write_file_synced(staged, "new", FileCreation::NewOnly, c.permissions, target));
@@ -150,7 +148,7 @@ TEST(Files, AFileWrittenToReplaceAnotherTakesItsPermissionBits)
         EXPECT_EQ(permission_bits(staged), c.expected) << std::oct << permission_bits(staged);
         EXPECT_EQ(read_file_capped(staged, 100).value_or("<unread>"), "new");
         if (c.replaced) {
-            EXPECT_EQ(permission_bits(c.replaced_through_link ? tmp.path / "elsewhere" : target), *c.replaced)
+            EXPECT_EQ(permission_bits(c.replaced_through_link ? tmp.path() / "elsewhere" : target), *c.replaced)
                 << "the replaced file itself is left alone";
         }
     }
@@ -159,15 +157,15 @@ TEST(Files, AFileWrittenToReplaceAnotherTakesItsPermissionBits)
 TEST(Files, EntryInfoGivesKindAndSizeWithOrWithoutLinks)
 {
     Scratch tmp;
-    ASSERT_TRUE(write_file_synced(tmp.path / "file", "12345"));
-    ASSERT_EQ(::symlink("file", (tmp.path / "link").c_str()), 0);
-    auto file = entry_info(tmp.path / "file", FollowLinks::No);
+    ASSERT_TRUE(write_file_synced(tmp.path() / "file", "12345"));
+    ASSERT_EQ(::symlink("file", (tmp.path() / "link").c_str()), 0);
+    auto file = entry_info(tmp.path() / "file", FollowLinks::No);
     ASSERT_TRUE(file && *file);
     EXPECT_EQ((*file)->kind, EntryKind::File);
     EXPECT_EQ((*file)->size, 5u);
-    EXPECT_EQ((*entry_info(tmp.path / "link", FollowLinks::No))->kind, EntryKind::Symlink);
-    EXPECT_EQ((*entry_info(tmp.path / "link", FollowLinks::Yes))->size, 5u);
-    auto missing = entry_info(tmp.path / "missing" / "deeper", FollowLinks::Yes);
+    EXPECT_EQ((*entry_info(tmp.path() / "link", FollowLinks::No))->kind, EntryKind::Symlink);
+    EXPECT_EQ((*entry_info(tmp.path() / "link", FollowLinks::Yes))->size, 5u);
+    auto missing = entry_info(tmp.path() / "missing" / "deeper", FollowLinks::Yes);
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
 }
@@ -175,24 +173,24 @@ TEST(Files, EntryInfoGivesKindAndSizeWithOrWithoutLinks)
 TEST(Files, OnlyEmptyFoldersAreRemoved)
 {
     Scratch tmp;
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "empty"));
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "full"));
-    ASSERT_TRUE(write_file_synced(tmp.path / "full" / "f", ""));
-    EXPECT_TRUE(remove_empty_directory(tmp.path / "empty"));
-    EXPECT_FALSE(remove_empty_directory(tmp.path / "full"));
-    EXPECT_TRUE(*entry_kind(tmp.path / "full" / "f", FollowLinks::No));
-    EXPECT_FALSE(*entry_kind(tmp.path / "empty", FollowLinks::No));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "empty"));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "full"));
+    ASSERT_TRUE(write_file_synced(tmp.path() / "full" / "f", ""));
+    EXPECT_TRUE(remove_empty_directory(tmp.path() / "empty"));
+    EXPECT_FALSE(remove_empty_directory(tmp.path() / "full"));
+    EXPECT_TRUE(*entry_kind(tmp.path() / "full" / "f", FollowLinks::No));
+    EXPECT_FALSE(*entry_kind(tmp.path() / "empty", FollowLinks::No));
 }
 
 TEST(Files, BlocksOfAFileAddUpToItsBytes)
 {
     Scratch tmp;
-    ASSERT_TRUE(write_file_synced(tmp.path / "f", "abcdefghij"));
+    ASSERT_TRUE(write_file_synced(tmp.path() / "f", "abcdefghij"));
     char buffer[4];
     std::vector<std::string> blocks;
-    ASSERT_TRUE(read_file_blocks(tmp.path / "f", buffer, [&](std::string_view b) { blocks.emplace_back(b); }));
+    ASSERT_TRUE(read_file_blocks(tmp.path() / "f", buffer, [&](std::string_view b) { blocks.emplace_back(b); }));
     EXPECT_EQ(blocks, (std::vector<std::string> { "abcd", "efgh", "ij" }));
-    auto missing = read_file_blocks(tmp.path / "missing", buffer, [](std::string_view) {});
+    auto missing = read_file_blocks(tmp.path() / "missing", buffer, [](std::string_view) {});
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().is_not_found());
 }
@@ -230,27 +228,27 @@ private:
 TEST(Files, EachFolderMadeIsFollowedByAFlushOfItsParent)
 {
     Scratch tmp;
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a"));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "a"));
     FolderLog log;
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a" / "b" / "c" / ""));
-    auto at = [&](const std::string& rest) { return (tmp.path / rest).string(); };
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "a" / "b" / "c" / ""));
+    auto at = [&](const std::string& rest) { return (tmp.path() / rest).string(); };
     EXPECT_EQ(log.steps, (std::vector<std::string> { "mkdir " + at("a/b"), "flush " + at("a"), "mkdir " + at("a/b/c"),
                              "flush " + at("a/b") }));
-    EXPECT_TRUE(fs::is_directory(tmp.path / "a" / "b" / "c"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "a" / "b" / "c"));
 
     log.steps.clear();
-    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path / "a" / "b"));
+    ASSERT_TRUE(mirefold::platform::create_directories(tmp.path() / "a" / "b"));
     EXPECT_TRUE(log.steps.empty()) << "a folder that stands needs nothing";
 
     // A folder whose entry may not reach the disk is not reported as made.
-    log.failing = tmp.path / "a";
-    auto made = mirefold::platform::create_directories(tmp.path / "a" / "d" / "e");
+    log.failing = tmp.path() / "a";
+    auto made = mirefold::platform::create_directories(tmp.path() / "a" / "d" / "e");
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().code, EIO);
-    EXPECT_FALSE(fs::exists(tmp.path / "a" / "d" / "e"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "a" / "d" / "e"));
 
-    ASSERT_TRUE(write_file_synced(tmp.path / "file", "x"));
-    auto under_file = mirefold::platform::create_directories(tmp.path / "file" / "x");
+    ASSERT_TRUE(write_file_synced(tmp.path() / "file", "x"));
+    auto under_file = mirefold::platform::create_directories(tmp.path() / "file" / "x");
     ASSERT_FALSE(under_file);
     EXPECT_TRUE(under_file.error().is_not_found() || under_file.error().code == ENOTDIR);
 }

@@ -1,4 +1,5 @@
 #include "platform/sha256.hpp"
+#include "../store/temp_folder.hpp"
 
 #include "platform/fs.hpp"
 #include "platform/hex.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr std::string_view SHA_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr std::string_view SHA_ABC = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-struct DigestScratch {
-    fs::path path = *make_temp_dir("mirefold-sha256-test-");
-    ~DigestScratch() { (void)mirefold::platform::remove_all(path); }
-};
 
 // 1 MiB and 3 bytes of "a" with a "b" as the first byte of the second block, so the digest depends on
 // the block seam being fed in order.
@@ -42,7 +38,7 @@ TEST(Sha256, DigestOfBytes)
 
 TEST(Sha256, HashesWholeFilesBlockByBlock)
 {
-    DigestScratch tmp;
+    mirefold::test::TempFolder tmp;
     struct Case {
         const char* name;
         std::string bytes;
@@ -55,12 +51,12 @@ TEST(Sha256, HashesWholeFilesBlockByBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(write_file_synced(tmp.path / c.name, c.bytes));
-        auto digest = file_sha256_hex(tmp.path / c.name);
+        ASSERT_TRUE(write_file_synced(tmp.path() / c.name, c.bytes));
+        auto digest = file_sha256_hex(tmp.path() / c.name);
         ASSERT_TRUE(digest) << digest.error();
         EXPECT_EQ(*digest, c.want);
     }
-    auto missing = file_sha256_hex(tmp.path / "missing");
+    auto missing = file_sha256_hex(tmp.path() / "missing");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory");
 }

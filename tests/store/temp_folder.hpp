@@ -16,7 +16,7 @@ class TempFolder {
 public:
     TempFolder()
     {
-        auto made = platform::make_temp_dir("mirefold-store-test-");
+        auto made = platform::make_temp_dir("mirefold-test-");
         if (!made)
             throw std::runtime_error(made.error().text);
         m_path = *made;
