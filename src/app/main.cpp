@@ -22,6 +22,7 @@ namespace {
 // Beside the window state, in the data folder.
 constexpr std::string_view INTERFACE_FONT_CACHE_FILE = "interface-fonts.cache";
 constexpr std::string_view FONT_FOLDERS_FILE = "font-folders.cache";
+constexpr std::string_view GUI_PROGRAM_FILE = "interface-program.cache";
 
 class MirefoldApp final : public ui::ShellApp {
 public:
@@ -60,6 +61,7 @@ ui::WindowOptions main_window_options()
     if (options.persistence_path) {
         options.font_cache_path = options.persistence_path->parent_path() / INTERFACE_FONT_CACHE_FILE;
         options.font_folders_path = options.persistence_path->parent_path() / FONT_FOLDERS_FILE;
+        options.gui_program_path = options.persistence_path->parent_path() / GUI_PROGRAM_FILE;
     }
     options.persist_interval_seconds = 30.0;
     float clear[4] = { 8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f };

@@ -1,6 +1,6 @@
 #pragma once
 
-// The framebuffer functions of OpenGL 3, which the GUI library's renderer does not load.
+// The framebuffer functions of OpenGL 3, which the interface's renderer does not load.
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -7,26 +7,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_internal.h>
 
 namespace mirefold::ui {
-
-namespace {
-
-// The renderer's one shader program is linked by now and nothing compiles another. The GL
-// library keeps what it needs to compile GLSL (with a software renderer, the built-in function
-// library: megabytes) for as long as the context lives unless told it may let it go; a later
-// compile would load it again.
-void release_shader_compiler()
-{
-    auto release = reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(SDL_GL_GetProcAddress("glReleaseShaderCompiler"));
-    if (release)
-        release();
-}
-
-}
 
 void request_gui_gl_context()
 {
@@ -40,7 +24,7 @@ void request_gui_gl_context()
     (void)SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-GuiSession::GuiSession(SDL_Window* window, SDL_GLContext gl)
+GuiSession::GuiSession(SDL_Window* window, SDL_GLContext gl, std::string_view kept_program)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -48,14 +32,14 @@ GuiSession::GuiSession(SDL_Window* window, SDL_GLContext gl)
     // Before the persistence file is read, so the sections' remembered flags are read with it.
     install_section_memory();
     m_platform = ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    m_renderer = m_platform && ImGui_ImplOpenGL3_Init("#version 330");
+    if (m_platform)
+        m_renderer = std::make_unique<GuiRenderer>(kept_program);
 }
 
 GuiSession::~GuiSession()
 {
-    // Each backend is shut down only when it started; the library asserts otherwise.
-    if (m_renderer)
-        ImGui_ImplOpenGL3_Shutdown();
+    m_renderer.reset();
+    // The backend is shut down only when it started; the library asserts otherwise.
     if (m_platform)
         ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -76,24 +60,7 @@ void release_gui_draw_buffers()
 
 GuiFontTexture::GuiFontTexture()
 {
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas* fonts = io.Fonts;
-    // The renderer makes its shaders and buffers together with a font texture of the atlas it is
-    // given: a one-pixel stand-in, already in its four-byte form, so that nothing is rasterised or
-    // converted for it. Its texture goes again at once.
-    ImFontAtlas stand_in;
-    stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *stand_in.TexPixelsRGBA32 = 0;
-    stand_in.TexWidth = 1;
-    stand_in.TexHeight = 1;
-    io.Fonts = &stand_in;
-    bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    io.Fonts = fonts;
-    if (!made)
-        return;
-    release_shader_compiler();
-
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     fonts->GetTexDataAsAlpha8(&pixels, &width, &height);

@@ -3,8 +3,12 @@
 // SDL, the window and its OpenGL context, each released when its owner goes out of scope.
 
 #include "platform/unique_handle.hpp"
+#include "ui/gui_renderer.hpp"
 
 #include <SDL.h>
+
+#include <memory>
+#include <string_view>
 
 namespace mirefold::ui {
 
@@ -31,26 +35,28 @@ private:
     bool m_started;
 };
 
-// Asks for the OpenGL 3.3 core context the GUI library's renderer is started for, without depth
+// Asks for the OpenGL 3.3 core context the interface's renderer is started for, without depth
 // or stencil buffer; call before the window is created.
 void request_gui_gl_context();
 
-// The GUI library's context, which keeps no settings file of its own, with its SDL and OpenGL
-// backends bound to the window. Declared after the window and its context, it is undone before
-// them.
+// The GUI library's context, which keeps no settings file of its own, with its SDL backend and
+// our renderer (gui_renderer.hpp) bound to the window; `kept_program` is what an earlier start
+// kept of the renderer's program, or nothing. Declared after the window and its context, it is
+// undone before them.
 class [[nodiscard]] GuiSession {
 public:
-    GuiSession(SDL_Window* window, SDL_GLContext gl);
+    GuiSession(SDL_Window* window, SDL_GLContext gl, std::string_view kept_program = {});
     ~GuiSession();
     GuiSession(const GuiSession&) = delete;
     GuiSession& operator=(const GuiSession&) = delete;
 
-    // False when a backend could not start (the renderer finds no OpenGL functions to load).
-    bool started() const { return m_platform && m_renderer; }
+    // False when a backend could not start (the renderer finds no OpenGL functions to load, or
+    // its program would not link).
+    bool started() const { return m_platform && m_renderer && m_renderer->started(); }
 
 private:
     bool m_platform = false;
-    bool m_renderer = false;
+    std::unique_ptr<GuiRenderer> m_renderer;
 };
 
 // Frees the vertex, index and command buffers of every draw list the last frame filled: hundreds
@@ -60,10 +66,9 @@ private:
 void release_gui_draw_buffers();
 
 // The GUI library's font texture, made from its atlas (rasterised here if it was not yet) as one
-// byte a pixel that the sampler reads as white with that coverage: the renderer's own would convert
-// the atlas to four bytes a pixel and keep that copy on the GPU, four times the memory, for the same
-// drawing. The renderer's other device objects are made here too, so it never makes its own
-// texture. Made after the fonts are installed, with the window's context current; deleted with it.
+// byte a pixel that the sampler reads as white with that coverage: a four-byte form would keep
+// four times the memory on the GPU for the same drawing. Made after the fonts are installed, with
+// the window's context current; deleted with it.
 class [[nodiscard]] GuiFontTexture {
 public:
     GuiFontTexture();

@@ -31,7 +31,7 @@ public:
     virtual void begin_on_screen(int width, int height) = 0;
     // Fills BOX with COLOR (premultiplied RGBA, 0-1).
     virtual void clear(const PixelBox& box, const std::array<float, 4>& color) = 0;
-    // Draws FRAME as the GUI library's renderer does, each command within its scissor.
+    // Draws FRAME as the interface's renderer does, each command within its scissor.
     virtual void draw(ImDrawData& frame) = 0;
     // Shows what was drawn; CHANGED says where it differs from what was shown before (all of it
     // when full), which is all a target that keeps the shown pixels too needs to copy.

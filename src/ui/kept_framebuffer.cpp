@@ -1,12 +1,12 @@
 #include "ui/kept_framebuffer.hpp"
 
 #include "ui/gl_framebuffers.hpp"
+#include "ui/gui_renderer.hpp"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -190,7 +190,7 @@ void KeptFramebuffer::clear(const PixelBox& box, const std::array<float, 4>& col
 
 void KeptFramebuffer::draw(ImDrawData& frame)
 {
-    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    render_gui(frame);
 }
 
 void KeptFramebuffer::present(const Damage& changed)
@@ -235,7 +235,7 @@ void KeptFramebuffer::present(const Damage& changed)
 // A software renderer blits from a framebuffer object to the window's buffer, which it stores the
 // other way up, with shaders of its own that it compiles afresh at every start: about 20 ms of the
 // first frame that shows the kept buffer. The kept texture is drawn instead, a rectangle a box,
-// by the GUI library's own program with blending off: the same pixels, exactly (white vertices,
+// by the interface's own program with blending off: the same pixels, exactly (white vertices,
 // nearest texels at pixel centres), through the shaders every frame already uses. A whole window
 // costs milliseconds, a changed line next to nothing.
 void KeptFramebuffer::copy_to_back(const std::vector<PixelBox>& boxes)
@@ -303,7 +303,7 @@ void KeptFramebuffer::copy_to_back(const std::vector<PixelBox>& boxes)
     frame.DisplayPos = ImVec2(0, 0);
     frame.DisplaySize = ImVec2(width, height);
     frame.FramebufferScale = ImVec2(1, 1);
-    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    render_gui(frame);
 }
 
 void KeptFramebuffer::release()
@@ -326,7 +326,7 @@ std::optional<PixelDifference> KeptFramebuffer::differs_from_full_redraw(ImDrawD
     glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    render_gui(frame);
     std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
     std::vector<std::uint32_t> drawn(size), kept(size);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

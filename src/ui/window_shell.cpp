@@ -11,6 +11,7 @@
 #include "ui/kept_framebuffer.hpp"
 #include "ui/sdl_events.hpp"
 #include "ui/text_field.hpp"
+#include "ui/gui_renderer.hpp"
 #include "ui/gui_window.hpp"
 #include "ui/window_state.hpp"
 #include "ui/x11_clipboard.hpp"
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_internal.h>
 #include <iterator>
@@ -77,6 +77,8 @@ constexpr std::size_t MAX_FONT_CACHE_BYTES = 64u << 20;
 constexpr double RELEASE_AFTER_SECONDS = 1.0;
 // The kept font folders are a few dozen lines; a larger file is not ours.
 constexpr std::size_t MAX_FONT_FOLDERS_BYTES = 1u << 20;
+// The kept program is a driver's binary of two small shaders: kilobytes.
+constexpr std::size_t MAX_GUI_PROGRAM_BYTES = 16u << 20;
 
 void set_window_icon(SDL_Window* window, WindowIcon image)
 {
@@ -155,6 +157,16 @@ public:
             m_font_cache_key.reset();
         }
         atlas.ClearTexData();
+    }
+
+    // Once the first frame is on screen: a program compiled at this start, for the next to take.
+    void keep_gui_program()
+    {
+        if (!m_options.gui_program_path || !m_options.write_file)
+            return;
+        // Without the file the next start compiles the program again, as this one did.
+        if (auto bytes = take_gui_program_to_keep())
+            (void)m_options.write_file(*m_options.gui_program_path, *bytes);
     }
 
     void request_repaint() override { m_repaint_at = now(); }
@@ -530,7 +542,6 @@ public:
         };
 
         double started = now();
-        ImGui_ImplOpenGL3_NewFrame();
         std::uint64_t atlas_generation = m_atlas.generation();
         // Keys that a late frame gathered are applied one pass each, as they would be one frame
         // each; only the last pass is drawn.
@@ -579,6 +590,7 @@ public:
         if (m_frames == 0) {
             keep_gui_atlas();
             keep_font_folders();
+            keep_gui_program();
             if (m_options.icon)
                 set_window_icon(m_window, m_options.icon());
         }
@@ -853,8 +865,13 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     (void)SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
 
+    // What an earlier start kept of the interface's program; without it the program is compiled.
+    std::string kept_program;
+    if (options.gui_program_path)
+        if (auto bytes = platform::read_file_capped(*options.gui_program_path, MAX_GUI_PROGRAM_BYTES))
+            kept_program = std::move(*bytes);
     // The shell keeps the interface memory in its own persistence file.
-    GuiSession gui(window.get(), gl.get());
+    GuiSession gui(window.get(), gl.get(), kept_program);
     if (!gui.started())
         return fail("The window's drawing functions could not be loaded.");
     SdlShell shell(window.get(), options);

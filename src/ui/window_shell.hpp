@@ -87,7 +87,10 @@ struct WindowOptions {
     // Where the font folders the system's configuration names are kept with what they depend on,
     // so later starts need not read that configuration again; none reads it at every start.
     std::optional<std::filesystem::path> font_folders_path;
-    // Writes the persistence file and the font cache; the shell stays free of any particular file
+    // Where the interface's shader program is kept as the driver linked it, so later starts need
+    // not compile it again; none compiles it at every start.
+    std::optional<std::filesystem::path> gui_program_path;
+    // Writes the persistence file and the kept caches; the shell stays free of any particular file
     // layer.
     std::function<bool(const std::filesystem::path&, std::string_view)> write_file;
     // Called once, right after the first frame was handed to the display.

@@ -2,7 +2,9 @@
 # Starts the real executable under a virtual display with a generated 200,000-word project active
 # and leaves it alone: records when the first frame was shown, what the window reads, how often
 # the window thread ran and how many frames were drawn during ten idle seconds, and whether a
-# termination request still ends the sleeping process. Run on a virtual display; writes into $OUT.
+# termination request still ends the sleeping process; then starts it again on the same data folder,
+# which takes what the first start kept and shows the same. Run on a virtual display; writes into
+# $OUT.
 set -u
 APP=$1
 DEV=$2
@@ -56,4 +58,23 @@ if ! await_exit 10; then
 fi
 wait $app
 echo $? >"$OUT/rc"
+
+# A second start takes back what the first kept: the interface's program is handed to the driver
+# as it kept it (the file is not written again) and the window shows the same picture.
+program="$DATA/interface-program.cache"
+kept=""
+if [ "$(head -c 28 "$program" 2>/dev/null)" = "mirefold interface program 1" ]; then
+  kept=$(stat -c %i "$program")
+else
+  problem "the first start kept no interface program"
+fi
+launch again MIREFOLD_DATA_DIR="$DATA"
+await_window
+shot again
+[ -n "$kept" ] && [ "$(stat -c %i "$program" 2>/dev/null)" != "$kept" ] && problem "the second start wrote the interface program again instead of taking it"
+differ=$(command compare -metric AE "$OUT/shown.png" "$OUT/again.png" null: 2>&1)
+[ "$differ" = "0" ] || problem "the second start shows another picture than the first: $differ"
+kill -TERM $app
+await_exit 10 || kill -KILL $app
+wait $app
 

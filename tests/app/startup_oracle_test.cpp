@@ -19,7 +19,8 @@ using mirefold::test_support::slurp;
 
 // The real program in a virtual display with a large project active: the project is shown, the
 // first frame comes soon after the start and before the window is mapped, an idle window thread sleeps through ten seconds
-// (waking at most once) without drawing, and a termination request still wakes and ends it.
+// (waking at most once) without drawing, and a termination request still wakes and ends it. A
+// second start takes what the first kept and shows the same picture (the script's problems).
 TEST(OracleStartup, LargeProjectOpensThenTheWindowSleeps)
 {
     std::string tmpl = (fs::temp_directory_path() / "mirefold-startup-XXXXXX").string();

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 #include <string>
@@ -131,13 +130,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The page's rectangles are filled from the white pixel of the GUI library's font texture.
+    GuiFontTexture font_texture;
     FontLibrary fonts;
     install_font_families(fonts);
     GlyphAtlas atlas;
     GlyphTexture texture;
     auto paragraphs = page(palette);
 
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    render_gui(*ImGui::GetDrawData());
 
     std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
