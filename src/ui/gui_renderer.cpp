@@ -127,6 +127,11 @@ constexpr const char* FRAGMENT_SHADER = "#version 330\n"
 
 // A driver's binary of two small shaders is kilobytes; anything near this is no program of ours.
 constexpr GLint MOST_BINARY_BYTES = 16 << 20;
+// A software rasteriser keeps a frame's triangles, sorted into the tiles they cross, until it is
+// flushed: a window of text is megabytes of them, and at the first frame every page of that is
+// new memory (about a thousand page faults before the window shows). Flushed whenever a few
+// hundred triangles were drawn since the last flush, it draws each part into the same memory.
+constexpr GLsizei SOFTWARE_FLUSH_INDICES = 900;
 
 std::string gl_string(GLenum name)
 {
@@ -161,6 +166,8 @@ struct GuiRenderer::State {
     GLuint program = 0;
     // Set when the program was compiled at this start and the driver can give it back as a binary.
     bool keep = false;
+    // The driver rasterises on the processor.
+    bool software = false;
     GLint texture_place = -1, projection_place = -1;
     GLuint position = 0, uv = 0, colour = 0;
     GLuint vertices = 0, indices = 0, vertex_array = 0;
@@ -273,6 +280,8 @@ GuiRenderer::GuiRenderer(std::string_view kept) : m(std::make_unique<State>())
     s.gl.gen_buffers(1, &s.vertices);
     s.gl.gen_buffers(1, &s.indices);
     s.gl.gen_vertex_arrays(1, &s.vertex_array);
+    std::string renderer = gl_string(GL_RENDERER);
+    s.software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     s.started = true;
 }
 
@@ -333,6 +342,7 @@ void GuiRenderer::render(const ImDrawData& frame)
     s.set_up(frame, width, height);
     ImVec2 const origin = frame.DisplayPos, scale = frame.FramebufferScale;
     constexpr GLenum INDEX_TYPE = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    GLsizei unflushed = 0;
     for (int n = 0; n < frame.CmdListsCount; ++n) {
         const ImDrawList& list = *frame.CmdLists[n];
         auto const vertex_bytes = static_cast<GLsizeiptr>(list.VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
@@ -366,6 +376,11 @@ void GuiRenderer::render(const ImDrawData& frame)
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
             gl.draw_elements_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), INDEX_TYPE,
                 reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))), static_cast<GLint>(cmd.VtxOffset));
+            unflushed += static_cast<GLsizei>(cmd.ElemCount);
+            if (s.software && unflushed >= SOFTWARE_FLUSH_INDICES) {
+                glFlush();
+                unflushed = 0;
+            }
         }
     }
 
