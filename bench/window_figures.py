@@ -18,9 +18,9 @@ rasterises its interface fonts and keeps them there, and the later rounds, which
 take them from there as a writer's later starts do; the summary gives the first start apart, with
 its own share above the bare window.
 
-With --first-starts, every round starts without the kept interface fonts and font folders (their
-files are removed from the data folder before each start), so every round is a first start and the
-medians are those of first starts.
+With --first-starts, every round starts without the kept interface fonts, font folders and
+interface program (their files are removed from the data folder before each start), so every round
+is a first start and the medians are those of first starts.
 
 With --bare, the reference program bench/bare_window (a bare SDL2 window with an OpenGL 3.3
 context that clears and swaps once) takes its turn in every round, and the summary gives each
@@ -77,9 +77,9 @@ def runs_of(pid, tid):
     return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[2])
 
 
-# The program keeps its rasterised interface fonts and the font folders the system's configuration
-# names here, in its data folder; a first start finds neither.
-KEPT_AT_FIRST_START = ("interface-fonts.cache", "font-folders.cache")
+# The program keeps its rasterised interface fonts, the font folders the system's configuration
+# names and its linked interface program here, in its data folder; a first start finds none.
+KEPT_AT_FIRST_START = ("interface-fonts.cache", "font-folders.cache", "interface-program.cache")
 
 FIRST_FRAME_LINE = re.compile(r"first frame shown at ([0-9.]+)s, ([0-9.]+)s of processor time")
 UI_TOOK_LINE = re.compile(r"ui took ([0-9.]+) ms")
