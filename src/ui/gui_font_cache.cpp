@@ -1,9 +1,10 @@
 #include "ui/gui_font_cache.hpp"
 
+#include "ui/kept_bytes.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <imgui.h>
-#include <type_traits>
 #include <vector>
 
 namespace mirefold::ui {
@@ -30,48 +31,6 @@ struct StoredFont {
     std::uint32_t sources;
 };
 
-class Writer {
-public:
-    template<class T>
-    void put(const T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        m_out.append(reinterpret_cast<const char*>(&value), sizeof(T));
-    }
-    void put_bytes(const void* data, std::size_t size) { m_out.append(static_cast<const char*>(data), size); }
-    std::string take() { return std::move(m_out); }
-
-private:
-    std::string m_out;
-};
-
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_rest(bytes) { }
-    template<class T>
-    bool get(T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        if (m_rest.size() < sizeof(T))
-            return false;
-        std::memcpy(&value, m_rest.data(), sizeof(T));
-        m_rest.remove_prefix(sizeof(T));
-        return true;
-    }
-    std::optional<std::string_view> get_bytes(std::size_t size)
-    {
-        if (m_rest.size() < size)
-            return std::nullopt;
-        auto bytes = m_rest.substr(0, size);
-        m_rest.remove_prefix(size);
-        return bytes;
-    }
-    bool done() const { return m_rest.empty(); }
-
-private:
-    std::string_view m_rest;
-};
-
 // The first source of each font and how many there are: the fonts point into the atlas's list.
 std::vector<std::pair<const ImFontConfig*, short>> font_sources(const ImFontAtlas& atlas)
 {
@@ -93,7 +52,7 @@ std::optional<std::string> save_gui_atlas(const ImFontAtlas& atlas, std::string_
 {
     if (!atlas.IsBuilt() || !atlas.TexPixelsAlpha8 || atlas.TexWidth <= 0 || atlas.TexHeight <= 0)
         return std::nullopt;
-    Writer out;
+    KeptBytesWriter out;
     out.put_bytes(MAGIC.data(), MAGIC.size());
     out.put(static_cast<std::uint32_t>(key.size()));
     out.put_bytes(key.data(), key.size());
@@ -114,7 +73,7 @@ std::optional<std::string> save_gui_atlas(const ImFontAtlas& atlas, std::string_
 
 bool load_gui_atlas(ImFontAtlas& atlas, std::string_view bytes, std::string_view key)
 {
-    Reader in(bytes);
+    KeptBytesReader in(bytes);
     std::uint32_t key_size = 0, width = 0, height = 0, font_count = 0;
     auto magic = in.get_bytes(MAGIC.size());
     if (!magic || *magic != MAGIC || !in.get(key_size))

@@ -80,6 +80,15 @@ constexpr std::size_t MAX_FONT_FOLDERS_BYTES = 1u << 20;
 // The kept program is a driver's binary of two small shaders: kilobytes.
 constexpr std::size_t MAX_GUI_PROGRAM_BYTES = 16u << 20;
 
+// What an earlier start kept of the interface's program; without it the program is compiled.
+std::string kept_gui_program(const WindowOptions& options)
+{
+    if (!options.gui_program_path)
+        return {};
+    auto bytes = platform::read_file_capped(*options.gui_program_path, MAX_GUI_PROGRAM_BYTES);
+    return bytes ? std::move(*bytes) : std::string();
+}
+
 void set_window_icon(SDL_Window* window, WindowIcon image)
 {
     if (image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 || image.width <= 0 || image.height <= 0)
@@ -865,13 +874,9 @@ Status run_native(WindowOptions options, const ShellCreator& creator)
     (void)SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
 
-    // What an earlier start kept of the interface's program; without it the program is compiled.
-    std::string kept_program;
-    if (options.gui_program_path)
-        if (auto bytes = platform::read_file_capped(*options.gui_program_path, MAX_GUI_PROGRAM_BYTES))
-            kept_program = std::move(*bytes);
-    // The shell keeps the interface memory in its own persistence file.
-    GuiSession gui(window.get(), gl.get(), kept_program);
+    // The shell keeps the interface memory in its own persistence file. What an earlier start kept
+    // of the interface's program is read for the renderer alone and goes again once it is made.
+    GuiSession gui(window.get(), gl.get(), kept_gui_program(options));
     if (!gui.started())
         return fail("The window's drawing functions could not be loaded.");
     SdlShell shell(window.get(), options);
