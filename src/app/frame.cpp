@@ -287,6 +287,11 @@ bool has_open_project(const AppState& state)
 
 std::optional<std::size_t> pending_reviews(const AppState& state)
 {
+    // The helper's state is opened by the frame's background work, after the drawing: the window's
+    // first frame shows the helper on with nothing waiting, as the next one does, rather than make
+    // room for it a frame later.
+    if (!state.research && state.settings.research_helper && has_open_project(state))
+        return 0;
     return assist::pending_review_count(state.research, state.settings.research_helper, state.store ? state.store->change_count : 0);
 }
 

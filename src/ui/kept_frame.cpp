@@ -112,7 +112,11 @@ bool KeptFrame::present(ImDrawData& frame, const std::array<float, 4>& clear_col
 
 bool KeptFrame::show_again()
 {
-    if (!m_last || !m_target.holds(m_last->width(), m_last->height()))
+    if (!m_last)
+        return false;
+    if (m_target.show_shown(m_last->width(), m_last->height()))
+        return true;
+    if (!m_target.holds(m_last->width(), m_last->height()))
         return false;
     m_target.present({ true, {} });
     return true;

@@ -38,6 +38,9 @@ public:
     virtual void present(const Damage& changed) = 0;
     // Lets the pixels go; the next frame is drawn whole.
     virtual void release() = 0;
+    // Shows again, whole, the frame at WIDTH × HEIGHT pixels that was drawn straight onto the
+    // screen, from what the window system kept of it; false when it kept nothing.
+    virtual bool show_shown(int /*width*/, int /*height*/) { return false; }
 };
 
 class KeptFrame {
@@ -56,8 +59,9 @@ public:
     bool present(ImDrawData& frame, const std::array<float, 4>& clear_color, bool redraw_all);
     // Forgets the kept frame and lets the target free its pixels.
     void release();
-    // Shows the kept frame again, whole, where the window system lost what was on screen; false
-    // when the target keeps nothing to show (the frame must then be drawn again).
+    // Shows the kept frame again, whole, where the window system lost what was on screen (or the
+    // first frame, from where it kept that); false when nothing is kept to show (the frame must
+    // then be drawn again).
     bool show_again();
 
     // What the last call to present drew: the whole frame, or these boxes (none when nothing).

@@ -127,8 +127,18 @@ bool KeptFramebuffer::holds(int width, int height) const
     return !m_direct && m_kept.framebuffer && m_width == width && m_height == height;
 }
 
+bool KeptFramebuffer::show_shown(int width, int height)
+{
+    if (m_direct || !m_copy || m_back_shown != std::pair { width, height })
+        return false;
+    m_copy->copy(m_copy->display, m_copy->drawable, 0, 0, width, height);
+    return true;
+}
+
 void KeptFramebuffer::begin(int width, int height)
 {
+    // The frame drawn into the kept buffer is copied into the back buffer over the one shown.
+    m_back_shown.reset();
     if (!m_direct && !holds(width, height)) {
         // The window's buffers are made anew at another size too.
         m_back_holds = false;
@@ -200,10 +210,18 @@ void KeptFramebuffer::present(const Damage& changed)
         // swapped onto it: a window unmapped at the swap would not keep what it was given.
         if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
             SDL_ShowWindow(m_window);
-        SDL_GL_SwapWindow(m_window);
         m_back_holds = false;
         m_shown_width = size->first;
         m_shown_height = size->second;
+        // Copied rather than swapped, the frame stays in the back buffer: the window system's
+        // expose that follows the window's mapping shows it again from there, instead of a frame
+        // drawn whole once more.
+        if (m_copy && !m_direct) {
+            m_copy->copy(m_copy->display, m_copy->drawable, 0, 0, size->first, size->second);
+            m_back_shown = size;
+            return;
+        }
+        SDL_GL_SwapWindow(m_window);
         return;
     }
     if (m_direct) {
@@ -309,6 +327,7 @@ void KeptFramebuffer::copy_to_back(const std::vector<PixelBox>& boxes)
 void KeptFramebuffer::release()
 {
     m_on_screen.reset();
+    m_back_shown.reset();
     m_back_holds = false;
     drop(m_kept);
     m_width = 0;

@@ -39,6 +39,7 @@ public:
     void draw(ImDrawData& frame) override;
     void present(const Damage& changed) override;
     void release() override;
+    bool show_shown(int width, int height) override;
 
     // Draws FRAME whole into a framebuffer of its own and compares it with the kept pixels, and
     // those with the back buffer where that is copied to the screen in pieces: a debug check that
@@ -71,6 +72,9 @@ private:
     bool m_direct = false;
     // The size of a frame being drawn straight into the window, until it is presented.
     std::optional<std::pair<int, int>> m_on_screen;
+    // The size of the frame drawn straight into the window and copied onto the screen, while the
+    // back buffer still holds it.
+    std::optional<std::pair<int, int>> m_back_shown;
 };
 
 }

@@ -551,6 +551,8 @@ public:
         };
 
         double started = now();
+        if (m_frames == 0)
+            lay_out_unseen(app, input);
         std::uint64_t atlas_generation = m_atlas.generation();
         // Keys that a late frame gathered are applied one pass each, as they would be one frame
         // each; only the last pass is drawn.
@@ -628,6 +630,26 @@ public:
         for (auto const& b : m_kept.last_damage().boxes)
             boxes.push_back({ b.x0, b.y0, b.x1, b.y1 });
         frame_log::damage(m_kept.last_damage().full, boxes);
+    }
+
+    // The GUI library lays a window out from what it measured the frame before: whether a list
+    // needs a scroll bar, how wide an area that fits its contents is. The first frame is laid out
+    // once unseen, without the frame's input, so that what the window first shows is what the
+    // frames after it show too, rather than a frame that moves its rows and controls at once.
+    void lay_out_unseen(ShellApp& app, const FrameInput& input)
+    {
+        FrameInput unseen;
+        unseen.modifiers = input.modifiers;
+        unseen.pointer = input.pointer;
+        unseen.primary_down = input.primary_down;
+        unseen.time = input.time;
+        unseen.focused = input.focused;
+        unseen.frame = input.frame;
+        unseen.maximized = input.maximized;
+        unseen.fullscreen = input.fullscreen;
+        unseen.on_consume = input.on_consume;
+        interface_pass(app, unseen);
+        ImGui::EndFrame();
     }
 
     void interface_pass(ShellApp& app, FrameInput& input)

@@ -65,6 +65,12 @@ log costs nothing to wait on.
   frame_log.py mismatches LOG                every frame whose kept pixels differed from the frame
                                              drawn whole (a run with MIREFOLD_CHECK_KEPT_FRAME),
                                              one a line
+  frame_log.py first-moves LOG               every item, text and icon the log's first frame drew
+                                             that the frame after it drew otherwise or not at
+                                             all, and the other way round, one a line
+  frame_log.py next-drawn LOG                how the frame after the log's first was drawn:
+                                             "full", its boxes ("[]" for the first frame shown
+                                             again), or "none"
   frame_log.py missing NAME.json TEXT [X0 Y0 X1 Y1]
                                              the most characters any drawn text holding TEXT
                                              (letter case kept), its centre in the box when given,
@@ -571,6 +577,37 @@ def mismatches(path):
                 print(f"frame {line['kept_frame_mismatch']}: {line['pixels']} pixels within {line['box']}")
 
 
+def first_moves(path):
+    # An icon's tint follows the pointer's hover, which the frame after the first may be the first
+    # to see: where the icons lie is what is compared.
+    def drawn(frame):
+        shown = set()
+        for kind in ("items", "texts", "icons"):
+            for entry in frame.get(kind, []):
+                shown.add((kind, json.dumps({k: v for k, v in entry.items() if k != "tint"}, sort_keys=True)))
+        return shown
+    with open(path, encoding="utf-8") as f:
+        frames = [json.loads(raw) for raw in f if is_frame(raw)]
+    if len(frames) < 2:
+        print("the log holds fewer than two frames")
+        return
+    first, second = drawn(frames[0]), drawn(frames[1])
+    for kind, entry in sorted(first - second):
+        print(f"first frame only: {kind} {entry[:200]}")
+    for kind, entry in sorted(second - first):
+        print(f"next frame only: {kind} {entry[:200]}")
+
+
+def next_drawn(path):
+    with open(path, encoding="utf-8") as f:
+        frames = [json.loads(raw) for raw in f if is_frame(raw)]
+    if len(frames) < 2 or not frames[1].get("drawn"):
+        print("none")
+        return
+    damage = frames[1].get("damage")
+    print(damage if damage == "full" else json.dumps(damage))
+
+
 def missing(name, text, box=None):
     def inside(item):
         if box is None:
@@ -634,6 +671,10 @@ def main(argv):
         faces(log)
     elif command == "mismatches":
         mismatches(log)
+    elif command == "first-moves":
+        first_moves(log)
+    elif command == "next-drawn":
+        next_drawn(log)
     elif command == "missing":
         return 0 if missing(log, argv[3], [float(v) for v in argv[4:8]] if len(argv) >= 8 else None) else 1
     else:

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mirefold::ui;
@@ -30,13 +31,22 @@ public:
         ++begins;
         m_width = width;
         m_height = height;
+        m_screen_holds.reset();
     }
-    // The screen is drawn into; the target keeps nothing of it.
-    void begin_on_screen(int, int height) override
+    // The screen is drawn into; the target keeps nothing of it, unless the screen keeps it.
+    void begin_on_screen(int width, int height) override
     {
         ++on_screen;
         m_width = 0;
         m_drawing_height = height;
+        m_drawing_on_screen = std::pair { width, height };
+    }
+    bool show_shown(int width, int height) override
+    {
+        if (m_screen_holds != std::pair { width, height })
+            return false;
+        ++shown_again;
+        return true;
     }
     void clear(const PixelBox& box, const std::array<float, 4>& color) override
     {
@@ -67,8 +77,14 @@ public:
     {
         ++presents;
         shown = changed;
+        if (auto size = std::exchange(m_drawing_on_screen, std::nullopt); size && screen_keeps)
+            m_screen_holds = size;
     }
-    void release() override { m_width = m_height = 0; }
+    void release() override
+    {
+        m_width = m_height = 0;
+        m_screen_holds.reset();
+    }
 
     void forget()
     {
@@ -79,6 +95,7 @@ public:
         presents = 0;
         begins = 0;
         on_screen = 0;
+        shown_again = 0;
     }
 
     std::vector<PixelBox> clears;
@@ -90,11 +107,16 @@ public:
     std::vector<std::vector<ImVec2>> drawn_corners;
     int presents = 0;
     Damage shown;
+    // Whether the screen keeps a frame drawn straight onto it, to be shown again from there.
+    bool screen_keeps = false;
+    int shown_again = 0;
 
 private:
     int m_width = 0;
     int m_height = 0;
     int m_drawing_height = 0;
+    std::optional<std::pair<int, int>> m_drawing_on_screen;
+    std::optional<std::pair<int, int>> m_screen_holds;
 };
 
 // Two commands: a line of text at the top left and a status count at the bottom right.
@@ -156,6 +178,33 @@ TEST(KeptFrame, TheFirstFrameGoesToTheScreenAndTheFirstChangeFillsTheTarget)
     EXPECT_EQ(target.clears, (std::vector<PixelBox> { { 159, 84, 191, 96 } }));
     EXPECT_FALSE(target.shown.full);
     EXPECT_TRUE(kept.show_again());
+}
+
+// Where the screen keeps the first frame, the window shows it again from there, without drawing;
+// the first change is still drawn whole into the target, which from then on is what is shown again.
+TEST(KeptFrame, AFirstFrameTheScreenKeptIsShownAgainFromThere)
+{
+    RecordingTarget target;
+    target.screen_keeps = true;
+    KeptFrame kept(target);
+    SyntheticFrame first(page());
+    EXPECT_TRUE(kept.present(first.data(), CLEAR, false));
+    EXPECT_EQ(target.on_screen, 1);
+    target.forget();
+
+    EXPECT_TRUE(kept.show_again());
+    EXPECT_EQ(target.shown_again, 1);
+    EXPECT_EQ(target.presents, 0);
+    EXPECT_TRUE(target.draws.empty());
+
+    SyntheticFrame changed(page(IM_COL32(255, 0, 0, 255)));
+    EXPECT_TRUE(kept.present(changed.data(), CLEAR, false));
+    EXPECT_EQ(target.begins, 1);
+    EXPECT_TRUE(target.shown.full);
+    target.forget();
+    EXPECT_TRUE(kept.show_again());
+    EXPECT_EQ(target.shown_again, 0);
+    EXPECT_EQ(target.presents, 1);
 }
 
 TEST(KeptFrame, SameDrawDataPresentsNothing)
