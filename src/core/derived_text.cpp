@@ -2,7 +2,9 @@
 
 #include "core/text.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -92,21 +94,23 @@ bool DerivedText::derived_from(const Block& block) const
     return table == is_table_block(block) && m_html_size == block.html.size() && m_html_hash == html_hash(block.html);
 }
 
+// The value and its shared counts take one allocation of 64 bytes: one value is kept for every
+// block of the open project.
+static_assert(sizeof(DerivedText) <= 40);
+
 DerivedText DerivedText::derive(const Block& block)
 {
     DerivedText out;
-    out.m_html_size = block.html.size();
+    out.m_html_size = static_cast<std::uint32_t>(std::min<std::size_t>(block.html.size(), UINT32_MAX));
     out.m_html_hash = html_hash(block.html);
     out.table = is_table_block(block);
     std::string plain = html_to_plain_text(block.html);
-    out.words = count_words(plain);
-    if (plain == block.html)
-        out.m_plain_is_html = true;
-    else {
+    out.words = static_cast<std::uint32_t>(std::min<std::uint64_t>(count_words(plain), UINT32_MAX));
+    if (plain != block.html) {
         // Built by appending, the text has room for up to twice its length; the value is kept for
         // every block of the open project, so it keeps no more than its text.
         plain.shrink_to_fit();
-        out.m_plain = std::move(plain);
+        out.m_plain = std::make_unique<const std::string>(std::move(plain));
     }
     if (auto anchors = parse_note_carriers(block.html, out.table))
         out.anchors = std::make_unique<const ParsedNoteCarriers>(std::move(*anchors));
@@ -156,7 +160,9 @@ std::size_t derived_text_bytes(const DerivedText& text)
     // make_shared puts the value and its counts in one allocation; strings past the short-string
     // buffer hold their characters apart.
     auto string_heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
-    std::size_t bytes = sizeof(DerivedText) + 2 * sizeof(long) + string_heap(text.m_plain);
+    std::size_t bytes = sizeof(DerivedText) + 2 * sizeof(long);
+    if (text.m_plain)
+        bytes += sizeof(std::string) + string_heap(*text.m_plain);
     if (text.anchors) {
         bytes += sizeof(ParsedNoteCarriers);
         if (text.anchors->rewritten)

@@ -17,7 +17,8 @@ namespace mirefold::core {
 // (as `html_to_plain_text`), the words of that text (as `count_words`) and, for markup that names a
 // note, what the anchor pass needs to keep its anchors without parsing again.
 struct DerivedText {
-    std::uint64_t words = 0;
+    // The words of one block, whose markup is far below the 4 GiB a count of more would need.
+    std::uint32_t words = 0;
     // Null for markup without "data-note-id", which the anchor pass passes over. Held apart, since
     // every block keeps one of these values and few carry an anchor.
     std::unique_ptr<const ParsedNoteCarriers> anchors;
@@ -26,7 +27,7 @@ struct DerivedText {
 
     // The plain text of BLOCK, a block this value was derived from (see derived_from): markup
     // without tags or entities is its own plain text, which the block holds already.
-    const std::string& plain_text(const Block& block) const { return m_plain_is_html ? block.html : m_plain; }
+    const std::string& plain_text(const Block& block) const { return m_plain ? *m_plain : block.html; }
 
     // Whether this value was derived from the block's markup as it is now.
     bool derived_from(const Block& block) const;
@@ -36,14 +37,15 @@ struct DerivedText {
     friend std::size_t derived_text_bytes(const DerivedText& text);
 
 private:
-    // The flag sits beside `table`, so the two share one word of the value.
-    bool m_plain_is_html = false;
     // The markup the rest was derived from, known by its length and a 64-bit hash of its bytes
     // rather than by a copy of it: every block keeps a value, so a copy would hold the whole
-    // manuscript's markup a second time. A change that keeps both is all but impossible.
-    std::size_t m_html_size = 0;
+    // manuscript's markup a second time. A change that keeps both is all but impossible. (Markup
+    // of 4 GiB or more never matches its length here, and is derived again at each use.)
+    std::uint32_t m_html_size = 0;
     std::uint64_t m_html_hash = 0;
-    std::string m_plain;
+    // Null where the markup is its own plain text. Held apart, like the anchors: every block of
+    // the open project keeps one of these values, most of them for markup without tags.
+    std::unique_ptr<const std::string> m_plain;
 };
 
 // The derived text of the block's current html: the value its slot holds when that was derived from
