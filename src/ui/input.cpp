@@ -126,23 +126,29 @@ std::size_t pass_length(const std::vector<InputEvent>& events)
     return events.size();
 }
 
+FrameInput frame_state_of(const FrameInput& frame)
+{
+    FrameInput state;
+    state.modifiers = frame.modifiers;
+    state.pointer = frame.pointer;
+    state.press_origin = frame.press_origin;
+    state.primary_down = frame.primary_down;
+    state.time = frame.time;
+    state.focused = frame.focused;
+    state.frame = frame.frame;
+    state.maximized = frame.maximized;
+    state.fullscreen = frame.fullscreen;
+    state.on_consume = frame.on_consume;
+    return state;
+}
+
 void run_frame_passes(FrameInput& frame, const std::function<void(FrameInput&)>& run, const std::function<void()>& discard)
 {
     std::vector<InputEvent> pending = std::exchange(frame.events, {});
     frame.held.clear();
     bool close = std::exchange(frame.close_requested, false);
     for (unsigned n = 1;; ++n) {
-        FrameInput pass;
-        pass.modifiers = frame.modifiers;
-        pass.pointer = frame.pointer;
-        pass.press_origin = frame.press_origin;
-        pass.primary_down = frame.primary_down;
-        pass.time = frame.time;
-        pass.focused = frame.focused;
-        pass.frame = frame.frame;
-        pass.maximized = frame.maximized;
-        pass.fullscreen = frame.fullscreen;
-        pass.on_consume = frame.on_consume;
+        FrameInput pass = frame_state_of(frame);
         if (n == 1) {
             pass.scroll_delta = frame.scroll_delta;
             pass.zoom_delta = frame.zoom_delta;

@@ -121,6 +121,10 @@ std::size_t pass_length(const std::vector<InputEvent>& events);
 // next frame, which follows at once.
 inline constexpr unsigned MAX_PASSES_PER_FRAME = 64;
 
+// The frame-wide values of FRAME (pointer, modifiers, time, window state), without its events,
+// scrolling, zoom or close request: what every interface pass of the frame starts from.
+FrameInput frame_state_of(const FrameInput& frame);
+
 // Applies one frame's input in interface passes (see `pass_length`). `run` runs the interface
 // over one pass's input; every pass but the last is then closed with `discard` without being
 // drawn, and the last one is left open for the caller to draw. The frame-wide values (pointer,

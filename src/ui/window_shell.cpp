@@ -638,16 +638,7 @@ public:
     // frames after it show too, rather than a frame that moves its rows and controls at once.
     void lay_out_unseen(ShellApp& app, const FrameInput& input)
     {
-        FrameInput unseen;
-        unseen.modifiers = input.modifiers;
-        unseen.pointer = input.pointer;
-        unseen.primary_down = input.primary_down;
-        unseen.time = input.time;
-        unseen.focused = input.focused;
-        unseen.frame = input.frame;
-        unseen.maximized = input.maximized;
-        unseen.fullscreen = input.fullscreen;
-        unseen.on_consume = input.on_consume;
+        FrameInput unseen = frame_state_of(input);
         interface_pass(app, unseen);
         ImGui::EndFrame();
     }
