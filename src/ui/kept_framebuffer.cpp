@@ -217,8 +217,8 @@ void KeptFramebuffer::present(const Damage& changed)
         // expose that follows the window's mapping shows it again from there, instead of a frame
         // drawn whole once more.
         if (m_copy && !m_direct) {
-            m_copy->copy(m_copy->display, m_copy->drawable, 0, 0, size->first, size->second);
             m_back_shown = size;
+            show_shown(size->first, size->second);
             return;
         }
         SDL_GL_SwapWindow(m_window);

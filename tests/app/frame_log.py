@@ -577,6 +577,12 @@ def mismatches(path):
                 print(f"frame {line['kept_frame_mismatch']}: {line['pixels']} pixels within {line['box']}")
 
 
+def frames_in(path):
+    log = After(path, 0)
+    log.read()
+    return list(log.frames())
+
+
 def first_moves(path):
     # An icon's tint follows the pointer's hover, which the frame after the first may be the first
     # to see: where the icons lie is what is compared.
@@ -586,8 +592,7 @@ def first_moves(path):
             for entry in frame.get(kind, []):
                 shown.add((kind, json.dumps({k: v for k, v in entry.items() if k != "tint"}, sort_keys=True)))
         return shown
-    with open(path, encoding="utf-8") as f:
-        frames = [json.loads(raw) for raw in f if is_frame(raw)]
+    frames = frames_in(path)
     if len(frames) < 2:
         print("the log holds fewer than two frames")
         return
@@ -599,8 +604,7 @@ def first_moves(path):
 
 
 def next_drawn(path):
-    with open(path, encoding="utf-8") as f:
-        frames = [json.loads(raw) for raw in f if is_frame(raw)]
+    frames = frames_in(path)
     if len(frames) < 2 or not frames[1].get("drawn"):
         print("none")
         return
