@@ -80,7 +80,9 @@ function(mirefold_test_suite name)
   # can be listed and run on their own (ctest -L oracle).
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-Oracle*" PROPERTIES LABELS ${name})
   # A window check drives a virtual display, the program and a text reader at once: it is given
-  # three of ctest's slots, so that on a busy machine its clicks and screenshots still keep pace.
-  # These are the longest tests, so a run starts them first rather than leaving them for its end.
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS oracle PROCESSORS 3 COST 1000)
+  # MIREFOLD_WINDOW_CHECK_SLOTS of ctest's slots (three on a machine of six processors or more), so
+  # that on a busy machine its clicks and screenshots still keep pace. These are the longest tests,
+  # so a run starts them first rather than leaving them for its end.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Oracle*" PROPERTIES LABELS oracle
+    PROCESSORS ${MIREFOLD_WINDOW_CHECK_SLOTS} COST 1000)
 endfunction()
