@@ -93,6 +93,7 @@ Status app_main()
 int main()
 {
     mirefold::platform::share_one_heap_among_threads();
+    mirefold::platform::take_middle_sized_blocks_from_the_heap();
     auto result = mirefold::app::app_main();
     if (!result) {
         std::fprintf(stderr, "Error: %s\n", result.error().c_str());

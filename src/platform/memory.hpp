@@ -14,4 +14,10 @@ void release_free_memory();
 // for a window whose workers come and go; the threads that allocate at once are few and brief.
 void share_one_heap_among_threads();
 
+// Has the allocator take blocks of up to a few megabytes from its heap from now on, as it comes to
+// once a block that large has been freed; to be called at the start. Below that the program's
+// start-up maps every such buffer apart and hands it back when freed, so the next is faulted in
+// afresh page by page: most of a thousand page faults before the first frame.
+void take_middle_sized_blocks_from_the_heap();
+
 }
