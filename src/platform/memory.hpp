@@ -15,8 +15,8 @@ void release_free_memory();
 void share_one_heap_among_threads();
 
 // Has the allocator take blocks of up to a few megabytes from its heap from now on, as it comes to
-// once a block that large has been freed; to be called at the start. Below that the program's
-// start-up maps every such buffer apart and hands it back when freed, so the next is faulted in
+// by itself once a block that large has been freed; to be called at the start. Until then it maps
+// every buffer above 128 KiB apart and hands it back when freed, so the next one is faulted in
 // afresh page by page: most of a thousand page faults before the first frame.
 void take_middle_sized_blocks_from_the_heap();
 
